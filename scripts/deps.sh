@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the game need, when they
+# are missing. Safe to run again: it only installs what is not there yet.
+set -euo pipefail
+
+packages=(
+    # toolchain and test frameworks
+    g++ cmake ninja-build ccache pkg-config
+    libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev
+    # libraries the runner calls
+    zlib1g-dev libpng-dev libjpeg-dev libgif-dev libfreetype-dev
+    libpcre3-dev libjson-c-dev libzip-dev
+    libogg-dev libvorbisidec-dev
+    libbox2d-dev
+    libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
+    libcurl4-openssl-dev libmpg123-dev
+    # the game's font, rasterised at pack time
+    fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "deps: installing ${missing[*]}"
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo_cmd=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,32 @@
+#include "foundation/Shell_Services.h"
+
+bool g_Headless = false;
+PlatformTlsSlot g_MainThreadSlot = kPlatformTlsInvalid;
+
+namespace {
+ShellPumpHook s_pump = nullptr;
+}
+
+void Shell_SetMessagePump(ShellPumpHook pump)
+{
+    s_pump = pump;
+}
+
+void Win32_PumpMessages()
+{
+    if (s_pump == nullptr || !Shell_IsMainThread()) return;
+    s_pump();
+}
+
+void Shell_MarkMainThread()
+{
+    if (g_MainThreadSlot == kPlatformTlsInvalid) g_MainThreadSlot = Platform_TlsAlloc();
+    Platform_TlsSetValue(g_MainThreadSlot, 1);
+}
+
+bool Shell_IsMainThread()
+{
+    // Before start-up has marked a thread there is only the one that runs main.
+    if (g_MainThreadSlot == kPlatformTlsInvalid) return true;
+    return Platform_TlsGetValue(g_MainThreadSlot) == 1;
+}

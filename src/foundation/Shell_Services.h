@@ -1,0 +1,22 @@
+// What the foundation needs of the application shell: the message pump that
+// waits keep alive, the headless flag, and the main-thread mark. The shell
+// installs its pump at start-up; until then pumping does nothing.
+#pragma once
+
+#include "platform/Platform_Thread.h"
+
+using ShellPumpHook = void (*)();
+void Shell_SetMessagePump(ShellPumpHook pump);  // null: pumping does nothing
+
+// Takes every pending window message; only on the main thread, any other
+// thread returns at once.
+void Win32_PumpMessages();
+
+// "-headless": standard output and the runtime's message boxes are silenced.
+extern bool g_Headless;
+
+// The thread-local slot that holds 1 on the main thread and 0 on threads
+// started through Thread. Allocated by Shell_MarkMainThread at start-up.
+extern PlatformTlsSlot g_MainThreadSlot;
+void Shell_MarkMainThread();
+bool Shell_IsMainThread();

@@ -1,0 +1,29 @@
+// The process as the runtime sees it: its end, its fatal message boxes, the
+// environment and stack back-traces. Exit and the message box are hooks so the
+// window layer can show real boxes and tests can catch the end of the process.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Ends the process with the code through the installed exit hook (default:
+// std::_Exit after flushing standard streams). The hook may return control by
+// throwing; the default never returns.
+using PlatformExitHook = void (*)(int code);
+void Platform_SetExitHook(PlatformExitHook hook);  // null restores the default
+[[noreturn]] void Platform_Exit(int code);
+
+// Shows a modal message box; without a display (or before the window layer
+// installs its hook) the title and text go to standard error.
+using PlatformMessageBoxHook = void (*)(const char* title, const char* text);
+void Platform_SetMessageBoxHook(PlatformMessageBoxHook hook);  // null: standard error
+void Platform_MessageBox(const char* title, const char* text);
+
+// The value of an environment variable, or false when it is not set.
+bool Platform_GetEnv(const char* name, std::string& value);
+
+// Captures up to max return addresses of the calling thread, skipping the
+// innermost `skip` frames (this function itself is never included).
+size_t Platform_CaptureBackTrace(void** frames, size_t max, size_t skip);
+// The symbol name of a code address, or an empty string when unknown.
+std::string Platform_SymbolName(void* address);

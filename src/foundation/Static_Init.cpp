@@ -1,0 +1,1 @@
+// Placeholder until the static initialisers land.

@@ -21,6 +21,21 @@ void MemoryManager_Init();
 // The calling thread's stack as text (process heap, free with std::free).
 char* MemoryManager_Backtrace();
 
+// The bytes requested by the tracked blocks in use (pool blocks are not counted).
+size_t MemoryManager_UsedBytes();
+// The block size of the registered pool that owns the block, 0 for any other.
+int MemoryManager_PoolBlockSize(const void* block);
+
+// The process's answer to a failed allocation: "Out of Memory!" box (unless
+// headless), the size on standard output, and the end of the process with
+// exit code -1. Install makes it the handler of failed `new` as well.
+[[noreturn]] void MemoryManager_OutOfMemory(size_t size);
+void MemoryManager_InstallOutOfMemoryHandler();
+
+// The exit code of the process when a block the allocator never handed out is
+// reallocated: the caller's pointer is corrupt and nothing sound can follow.
+constexpr int kMemoryManagerBadReallocExitCode = 3;
+
 // Forwarders of the compiled game code and the value code.
 void* Mem_Alloc(size_t size);
 void* Mem_Realloc(void* block, size_t size);

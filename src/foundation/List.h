@@ -1,0 +1,52 @@
+// A growable list of distinct items (pointers or small plain values): adding
+// an item it already holds changes nothing. Starts with room for 32 and doubles.
+#pragma once
+
+#include <cstring>
+#include <type_traits>
+
+#include "foundation/MemoryManager.h"
+
+template <typename T>
+class List {
+public:
+    static_assert(std::is_trivially_copyable_v<T>);
+
+    List()
+        : m_pItems(static_cast<T*>(MemoryManager_Alloc(sizeof(T) * kInitialCapacity, __FILE__, __LINE__, true))),
+          m_Capacity(kInitialCapacity)
+    {
+    }
+    ~List() { MemoryManager_Free(m_pItems); }
+
+    List(const List&) = delete;
+    List& operator=(const List&) = delete;
+
+    // Appends the item unless the list holds it; returns its position.
+    int Add(T item)
+    {
+        for (int i = 0; i < m_Count; ++i)
+            if (m_pItems[i] == item) return i;
+        if (m_Count == m_Capacity) {
+            m_Capacity *= 2;
+            m_pItems = static_cast<T*>(MemoryManager_Realloc(m_pItems, sizeof(T) * size_t(m_Capacity), __FILE__, __LINE__));
+        }
+        m_pItems[m_Count] = item;
+        return m_Count++;
+    }
+
+    // Forgets every item, keeping the room.
+    void Clear() { m_Count = 0; }
+
+    int GetCount() const { return m_Count; }
+    int GetCapacity() const { return m_Capacity; }
+    // The item at the index, or an empty one outside the list.
+    T Get(int index) const { return index >= 0 && index < m_Count ? m_pItems[index] : T{}; }
+
+private:
+    static constexpr int kInitialCapacity = 32;
+
+    T* m_pItems;
+    int m_Capacity;
+    int m_Count = 0;
+};

@@ -1,6 +1,9 @@
 #include "foundation/Shell_Services.h"
 
 bool g_Headless = false;
+bool g_NewerRuntimeModel = false;
+int g_PendingRoomChange = kRoomChangeNone;
+bool g_GameRunning = false;
 PlatformTlsSlot g_MainThreadSlot = kPlatformTlsInvalid;
 
 namespace {
@@ -29,4 +32,11 @@ bool Shell_IsMainThread()
     // Before start-up has marked a thread there is only the one that runs main.
     if (g_MainThreadSlot == kPlatformTlsInvalid) return true;
     return Platform_TlsGetValue(g_MainThreadSlot) == 1;
+}
+
+void Win32_PostQuit()
+{
+    // The window layer's quit message arrives with the main window; until then
+    // the quit is the running flag falling.
+    g_GameRunning = false;
 }

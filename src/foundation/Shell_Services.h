@@ -15,6 +15,22 @@ void Win32_PumpMessages();
 // "-headless": standard output and the runtime's message boxes are silenced.
 extern bool g_Headless;
 
+// The game data's runtime model is 2 or more (GEN8 model word); off for this game.
+extern bool g_NewerRuntimeModel;
+
+// The room change the frame loop acts on at the end of the frame: a room
+// index, or one of these codes.
+constexpr int kRoomChangeNone = -1;
+constexpr int kRoomChangeEndGame = -100;
+constexpr int kRoomChangeRestart = -200;
+constexpr int kRoomChangeErrorEnd = -400;
+extern int g_PendingRoomChange;
+
+// Set while the game runs; a quit message clears it.
+extern bool g_GameRunning;
+// Posts the quit message to the main loop.
+void Win32_PostQuit();
+
 // The thread-local slot that holds 1 on the main thread and 0 on threads
 // started through Thread. Allocated by Shell_MarkMainThread at start-up.
 extern PlatformTlsSlot g_MainThreadSlot;

@@ -1,0 +1,62 @@
+// The shared record of an array value: rows of values, a reference count and
+// an owner. The owner value may write in place; any other holder of a shared
+// record copies it before writing (copy on write). Two-dimensional indexes
+// travel packed as row * 32000 + column.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/RValue.h"
+
+struct RefArrayRow {
+    int32_t length;    // elements
+    RValue* elements;  // memory manager, zero-filled; null when empty
+};
+
+struct RefArray {
+    int32_t count;       // values holding the record
+    RefArrayRow* rows;   // memory manager, zero-filled; null when no rows
+    RValue* owner;       // the value that may write in place, or null
+    int32_t visitMark;   // step of the last text conversion that wrote it
+    int32_t rowCount;
+};
+
+constexpr int32_t ARRAY_INDEX_NONE = INT32_MIN;
+constexpr int32_t kArrayRowStride = 32000;
+
+inline int32_t Array_PackIndex(int32_t row, int32_t column)
+{
+    return row * kArrayRowStride + column;
+}
+inline int32_t Array_IndexRow(int32_t packed)
+{
+    return packed / kArrayRowStride;
+}
+inline int32_t Array_IndexColumn(int32_t packed)
+{
+    return packed % kArrayRowStride;
+}
+
+// The last failed element access; read by the interpreter and array_get.
+struct ArrayIndexErrorRecord {
+    int32_t flag;
+    int32_t row;
+    int32_t column;
+    int32_t rowCount;   // 0 without a record
+    int32_t rowLength;  // -1 when the row does not exist
+};
+extern ArrayIndexErrorRecord g_ArrayIndexError;
+
+RefArray* Array_Create(RValue* owner);
+RefArray* Array_CopyOnWrite(RefArray* record, RValue* newOwner);
+// Drops one reference held by `holder`; the last one releases every element
+// and frees the record.
+void Array_Dec(RefArray* record, const RValue* holder);
+
+RValue* Array_ElementPtr(RValue* v, int32_t index);
+RValue* Array_ElementForRead(RValue* v, int32_t index);
+RValue* Array_ElementForWrite(RValue* v, int32_t index);
+void Array_SetElement(RValue* arrayValue, const RValue* value, int32_t index);
+
+bool RValue_GetIndexed(RValue* result, RValue* slot, int32_t index);
+void RValue_SetIndexed(RValue* slot, const RValue* value, int32_t index);

@@ -1,0 +1,13 @@
+// UTF-8 helpers shared by the text builtins and the runtime. Characters are
+// 16-bit; texts are zero-terminated. Decoding never steps past the
+// terminating zero, and a malformed sequence reads as one byte.
+#pragma once
+
+#include <cstdint>
+
+uint16_t Utf8_DecodeChar(const char*& cursor);
+void Utf8_EncodeChar(char*& cursor, uint16_t character);
+int Utf8_Length(const char* text);
+int Utf8_CompareNoCase(const char* a, const char* b);
+int Utf8_CompareN(const char* a, const char* b, int n);
+const char* Utf8_FindSubstring(const char* text, const char* pattern);

@@ -121,6 +121,11 @@ RValue* RValue_MakeString(RValue* v, const char* text);
 void RValue_SetStringFromRecord(RValue* v, RefString* record);
 const char* RValue_GetStringPtr(const RValue* v);
 const char* RValue_KindName(const RValue* v);
+// A bitwise copy that holds its own string or array reference without claiming
+// the array, for a store whose own release or growth may free or move its
+// source; RValue_Unpin drops that reference again.
+void RValue_Pin(RValue* pinned, const RValue* source);
+void RValue_Unpin(RValue* pinned);
 
 // The argument block of a compiled script call: copies of the arguments in the
 // caller's storage and an array of their addresses.

@@ -1,0 +1,99 @@
+#include "foundation/Utf8.h"
+
+namespace {
+
+bool IsContinuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
+uint16_t LowerAscii(uint16_t c)
+{
+    return c >= 'A' && c <= 'Z' ? uint16_t(c + ('a' - 'A')) : c;
+}
+
+}  // namespace
+
+// The lead byte decides the length (bit 5 set: three bytes, else two); when a
+// continuation byte is missing, the terminating zero included, the lead byte
+// reads as a character of its own so that the cursor never passes the end.
+uint16_t Utf8_DecodeChar(const char*& cursor)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(cursor);
+    unsigned char lead = p[0];
+    if (lead == 0) return 0;
+    if ((lead & 0x80) == 0) {
+        ++cursor;
+        return lead;
+    }
+    if ((lead & 0x20) != 0) {
+        if (IsContinuation(p[1]) && IsContinuation(p[2])) {
+            cursor += 3;
+            return uint16_t(((lead & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+        }
+    } else if (IsContinuation(p[1])) {
+        cursor += 2;
+        return uint16_t(((lead & 0x1F) << 6) | (p[1] & 0x3F));
+    }
+    ++cursor;
+    return lead;
+}
+
+void Utf8_EncodeChar(char*& cursor, uint16_t character)
+{
+    auto* p = reinterpret_cast<unsigned char*>(cursor);
+    if (character < 0x80) {
+        p[0] = static_cast<unsigned char>(character);
+        cursor += 1;
+    } else if (character < 0x800) {
+        p[0] = static_cast<unsigned char>(0xC0 | (character >> 6));
+        p[1] = static_cast<unsigned char>(0x80 | (character & 0x3F));
+        cursor += 2;
+    } else {
+        p[0] = static_cast<unsigned char>(0xE0 | (character >> 12));
+        p[1] = static_cast<unsigned char>(0x80 | ((character >> 6) & 0x3F));
+        p[2] = static_cast<unsigned char>(0x80 | (character & 0x3F));
+        cursor += 3;
+    }
+}
+
+int Utf8_Length(const char* text)
+{
+    int count = 0;
+    while (*text != '\0') {
+        Utf8_DecodeChar(text);
+        ++count;
+    }
+    return count;
+}
+
+int Utf8_CompareNoCase(const char* a, const char* b)
+{
+    for (;;) {
+        int ca = Utf8_DecodeChar(a);
+        int cb = Utf8_DecodeChar(b);
+        if (ca == 0 || cb == 0 || LowerAscii(uint16_t(ca)) != LowerAscii(uint16_t(cb)))
+            return ca - cb;
+    }
+}
+
+int Utf8_CompareN(const char* a, const char* b, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        int ca = Utf8_DecodeChar(a);
+        int cb = Utf8_DecodeChar(b);
+        if (ca != cb) return ca - cb;
+        if (ca == 0) return 0;
+    }
+    return 0;
+}
+
+const char* Utf8_FindSubstring(const char* text, const char* pattern)
+{
+    int n = Utf8_Length(pattern);
+    while (*text != '\0') {
+        if (Utf8_CompareN(text, pattern, n) == 0) return text;
+        Utf8_DecodeChar(text);
+    }
+    return nullptr;
+}

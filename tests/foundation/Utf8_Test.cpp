@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "foundation/Utf8.h"
+
+TEST(Utf8, DecodeReadsOneCharacterAndStopsAtTheEnd)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        uint16_t character;
+        int advance;
+    } cases[] = {
+        {"ascii", "Az", 'A', 1},
+        {"two bytes", "\xC3\xA9!", 0xE9, 2},
+        {"three bytes", "\xE2\x82\xAC", 0x20AC, 3},
+        {"highest three bytes", "\xEF\xBF\xBF", 0xFFFF, 3},
+        {"the terminating zero", "", 0, 0},
+        {"two-byte lead before the zero", "\xC3", 0xC3, 1},
+        {"three-byte lead, one continuation, zero", "\xE2\x82", 0xE2, 1},
+        {"three-byte lead before the zero", "\xE2", 0xE2, 1},
+        {"lead followed by ascii", "\xC3" "A", 0xC3, 1},
+        {"three-byte lead, second byte ascii", "\xE2\x82" "A", 0xE2, 1},
+    };
+    for (const Case& c : cases) {
+        const char* cursor = c.text;
+        EXPECT_EQ(Utf8_DecodeChar(cursor), c.character) << c.name;
+        EXPECT_EQ(cursor - c.text, c.advance) << c.name;
+    }
+}
+
+TEST(Utf8, EncodeWritesTheShortestFormAndDecodesBack)
+{
+    struct Case {
+        uint16_t character;
+        const char* bytes;
+    } cases[] = {
+        {0x41, "A"},           {0x7F, "\x7F"},         {0x80, "\xC2\x80"},
+        {0xE9, "\xC3\xA9"},    {0x7FF, "\xDF\xBF"},    {0x800, "\xE0\xA0\x80"},
+        {0x20AC, "\xE2\x82\xAC"}, {0xFFFF, "\xEF\xBF\xBF"},
+    };
+    for (const Case& c : cases) {
+        char buffer[4] = {};
+        char* cursor = buffer;
+        Utf8_EncodeChar(cursor, c.character);
+        EXPECT_EQ(size_t(cursor - buffer), std::strlen(c.bytes)) << c.character;
+        EXPECT_STREQ(buffer, c.bytes) << c.character;
+        const char* read = buffer;
+        EXPECT_EQ(Utf8_DecodeChar(read), c.character) << c.character;
+    }
+}
+
+TEST(Utf8, LengthCountsCharacters)
+{
+    struct Case {
+        const char* text;
+        int length;
+    } cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"h\xC3\xA9llo", 5},
+        {"\xE2\x82\xAC" "1", 2},
+        // Cut-off sequences count byte by byte and never pass the end.
+        {"a\xE2\x82", 3},
+        {"\xC3", 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Utf8_Length(c.text), c.length) << c.text;
+}
+
+TEST(Utf8, CompareNoCaseFoldsOnlyAsciiLetters)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int expected;
+    } cases[] = {
+        {"Hello", "hELLO", 0},
+        {"", "", 0},
+        {"abc", "abd", 'c' - 'd'},
+        {"abc", "ab", 'c'},
+        {"ab", "abc", -'c'},
+        // The difference is of the characters as written, not folded.
+        {"A", "b", 'A' - 'b'},
+        {"\xC3\x89", "\xC3\xA9", 0xC9 - 0xE9},  // no folding outside A to Z
+        {"[", "{", '[' - '{'},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8_CompareNoCase(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+}
+
+TEST(Utf8, CompareNLooksAtTheFirstNCharacters)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int n;
+        int expected;
+    } cases[] = {
+        {"abcdef", "abcxyz", 3, 0},
+        {"abcdef", "abcxyz", 4, 'd' - 'x'},
+        {"ab", "abc", 3, -'c'},
+        {"ab", "ab", 5, 0},
+        {"x", "y", 0, 0},
+        {"a\xE2\x82\xAC", "a\xE2\x82\xAD", 2, 0x20AC - 0x20AD},
+        {"a", "A", 1, 'a' - 'A'},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8_CompareN(c.a, c.b, c.n), c.expected) << c.a << " vs " << c.b << " n " << c.n;
+}
+
+TEST(Utf8, FindSubstringAnswersTheFirstMatch)
+{
+    struct Case {
+        const char* text;
+        const char* pattern;
+        int offset;  // -1: not found
+    } cases[] = {
+        {"hello world", "world", 6},
+        {"aaab", "ab", 2},
+        {"hello", "", 0},
+        {"", "", -1},
+        {"", "a", -1},
+        {"abc", "abcd", -1},
+        {"h\xC3\xA9llo", "llo", 3},
+        {"h\xC3\xA9llo", "\xC3\xA9", 1},
+        {"ab\xE2", "x", -1},
+        {"abAB", "AB", 2},
+    };
+    for (const Case& c : cases) {
+        const char* found = Utf8_FindSubstring(c.text, c.pattern);
+        int offset = found != nullptr ? int(found - c.text) : -1;
+        EXPECT_EQ(offset, c.offset) << '"' << c.text << "\" / \"" << c.pattern << '"';
+    }
+}

@@ -1,7 +1,10 @@
 // The log sinks of the runtime. Every diagnostic goes through one of three
 // consoles reached by global pointers: the debug console (the main log), the
 // output console (the game's own messages) and the trace console (start-up
-// traces, silent by default). Tests may point a global at a console of theirs.
+// traces, silent until "-debugoutput" is given). The console objects are
+// constant-initialised and never destroyed, so they work before any
+// constructor and after every destructor of the process. Tests may point a
+// global at a console of theirs.
 #pragma once
 
 #include <cstdarg>
@@ -13,7 +16,9 @@ public:
     virtual void Output(const char* format, ...) __attribute__((format(printf, 2, 3))) = 0;
 };
 
-// Standard output (unless headless) and, for the file flag's console, its log file.
+// Standard output (unless headless) and, when its switch was given, the log
+// file of its file flag. One lock covers every sink, so the messages of
+// different threads never mix within a message.
 class TConsole : public tagIConsole {
 public:
     constexpr explicit TConsole(int fileFlag) : m_fileFlag(fileFlag) {}
@@ -22,7 +27,29 @@ public:
 
 private:
     int m_reserved = 0;
-    int m_fileFlag;  // 1 debug console, 0 output console
+    int m_fileFlag;  // 1 debug console ("-debugoutput" file), 0 output console ("-output" file)
+};
+
+// Collects what it is given in one memory-manager text, for the runtime error
+// report. Each message is cut to a 16 KB scratch.
+class TErrStreamConsole : public tagIConsole {
+public:
+    static constexpr int kInitialCapacity = 102400;
+    static constexpr int kScratchSize = 16384;
+
+    TErrStreamConsole();
+    ~TErrStreamConsole() override;
+    TErrStreamConsole(const TErrStreamConsole&) = delete;
+    TErrStreamConsole& operator=(const TErrStreamConsole&) = delete;
+
+    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+
+    const char* Text() const { return m_pText; }
+    int Capacity() const { return m_capacity; }
+
+private:
+    int m_capacity;
+    char* m_pText;
 };
 
 // Discards everything.
@@ -34,5 +61,12 @@ public:
 extern tagIConsole* g_pDebugConsole;
 extern tagIConsole* g_pOutputConsole;
 extern tagIConsole* g_pTraceConsole;
+
+// "-output" file: every message of the output console is appended to it (the
+// file is opened and closed for each). Null stops the appending.
+void Console_SetOutputFile(const char* path);
+// "-debugoutput" file: the same for the debug console; it also wakes the trace
+// console, which then writes like the output console. Null undoes both.
+void Console_SetDebugOutputFile(const char* path);
 
 #define DebugConsoleOutput(...) g_pDebugConsole->Output(__VA_ARGS__)

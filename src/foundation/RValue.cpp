@@ -1,7 +1,7 @@
 // Value lifetime: release, copy, assignment and the string setters.
 #include "foundation/RValue.h"
 
-#include "foundation/Object_Class.h"
+#include "foundation/VVObjectBase.h"
 #include "foundation/RefArray.h"
 #include "foundation/RefString.h"
 

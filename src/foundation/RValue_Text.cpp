@@ -7,7 +7,7 @@
 
 #include "code/Code_Error.h"
 #include "foundation/MemoryManager.h"
-#include "foundation/Object_Class.h"
+#include "foundation/VVObjectBase.h"
 #include "foundation/RValue.h"
 #include "foundation/RefArray.h"
 #include "foundation/RefString.h"

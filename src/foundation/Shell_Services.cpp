@@ -2,6 +2,8 @@
 
 bool g_Headless = false;
 bool g_NewerRuntimeModel = false;
+bool g_ObjectModelFlag = false;
+int g_GameDataVersion = 16;
 int g_PendingRoomChange = kRoomChangeNone;
 bool g_GameRunning = false;
 PlatformTlsSlot g_MainThreadSlot = kPlatformTlsInvalid;

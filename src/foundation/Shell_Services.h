@@ -18,6 +18,14 @@ extern bool g_Headless;
 // The game data's runtime model is 2 or more (GEN8 model word); off for this game.
 extern bool g_NewerRuntimeModel;
 
+// The object-model flag (GEN8 info flags bit 15): garbage collection, owner
+// context stack, accessor properties on instances; off for this game.
+extern bool g_ObjectModelFlag;
+
+// The game data's format version (byte 1 of the GEN8 header's first word);
+// above 14 selects the scoped variable layout. 16 for this game.
+extern int g_GameDataVersion;
+
 // The room change the frame loop acts on at the end of the frame: a room
 // index, or one of these codes.
 constexpr int kRoomChangeNone = -1;

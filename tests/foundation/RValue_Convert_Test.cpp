@@ -11,7 +11,7 @@
 #include "builtins/JS_Conversions.h"
 #include "code/Code_Function.h"
 #include "foundation/MemoryManager.h"
-#include "foundation/Object_Class.h"
+#include "foundation/VVObjectBase.h"
 #include "foundation/RValue.h"
 #include "foundation/RefArray.h"
 #include "foundation/RefString.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/Object_Class.h"
+#include "foundation/VVObjectBase.h"
 #include "foundation/RValue.h"
 #include "foundation/RefArray.h"
 #include "foundation/RefString.h"

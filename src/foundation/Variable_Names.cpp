@@ -1,0 +1,376 @@
+#include "foundation/Variable_Names.h"
+
+#include <cstring>
+#include <string>
+
+#include "foundation/Console.h"
+#include "foundation/Hashing.h"
+#include "foundation/MemoryManager.h"
+#include "foundation/Shell_Services.h"
+#include "foundation/Variable_BuiltIn.h"
+#include "foundation/Variable_Global.h"
+
+VariableNameTable g_GlobalVariableNames;
+VariableNameTable g_InstanceVariableNames;
+VariableNameTable g_FlatVariableNames;
+VarNameMap* g_pVarNameMap = nullptr;
+LocalVariableNames* g_pLocalVariableNames = nullptr;
+int g_LocalVariableNameCount = 0;
+
+const char* (*g_pRunningCodeName)() = nullptr;
+const char* (*g_pSharedScriptName)(const char* codeEntryName) = nullptr;
+
+namespace {
+
+constexpr const char* kUnknownVariable = "<unknown variable>";
+constexpr int kVarNameMapCapacity = 128;
+constexpr int kNameTableStep = 8;
+
+char* CopyText(const char* text)
+{
+    const size_t length = std::strlen(text);
+    char* copy = static_cast<char*>(MemoryManager_Alloc(length + 1, __FILE__, __LINE__, false));
+    std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
+// The map owns its key copies: frees them with the map.
+void FreeVarNameMap()
+{
+    if (g_pVarNameMap == nullptr) return;
+    int cursor = 0;
+    const char* key = nullptr;
+    while (g_pVarNameMap->IterNext(cursor, &key) != nullptr) MemoryManager_Free(const_cast<char*>(key));
+    delete g_pVarNameMap;
+    g_pVarNameMap = nullptr;
+}
+
+// Stores name -> value; a name already present keeps its key copy.
+void VarNameMap_Set(const char* name, int value)
+{
+    if (g_pVarNameMap == nullptr) g_pVarNameMap = new VarNameMap(kVarNameMapCapacity);
+    if (int* existing = g_pVarNameMap->Find(name)) {
+        *existing = value;
+        return;
+    }
+    g_pVarNameMap->Insert(CopyText(name), value);
+}
+
+void FreeLocalNames()
+{
+    for (int i = 0; i < g_LocalVariableNameCount; ++i) {
+        LocalVariableNames& record = g_pLocalVariableNames[i];
+        for (int k = 0; k < record.count; ++k) MemoryManager_Free(record.names[k]);
+        MemoryManager_Free(record.names);
+        MemoryManager_Free(record.codeName);
+    }
+    MemoryManager_Free(g_pLocalVariableNames);
+    g_pLocalVariableNames = nullptr;
+    g_LocalVariableNameCount = 0;
+}
+
+const LocalVariableNames* FindLocalRecord(const char* codeName)
+{
+    if (codeName == nullptr) return nullptr;
+    for (int i = 0; i < g_LocalVariableNameCount; ++i) {
+        const LocalVariableNames& record = g_pLocalVariableNames[i];
+        if (record.codeName != nullptr && std::strcmp(record.codeName, codeName) == 0) return &record;
+    }
+    return nullptr;
+}
+
+// The name of local position n of the code entry, null when the entry has
+// no record or the position lies outside it.
+const char* LocalName(const char* codeName, int n, bool* recordFound)
+{
+    const LocalVariableNames* record = FindLocalRecord(codeName);
+    *recordFound = record != nullptr;
+    if (record == nullptr || n >= record->count) return nullptr;
+    return record->names[n];
+}
+
+// The key stored under the value: the last such entry in slot order.
+const char* InstanceNameByValue(int value)
+{
+    if (g_pVarNameMap == nullptr) return nullptr;
+    const char* found = nullptr;
+    int cursor = 0;
+    const char* key = nullptr;
+    while (const int* v = g_pVarNameMap->IterNext(cursor, &key))
+        if (*v == value) found = key;
+    return found;
+}
+
+bool IsGlobalObjectWithGlobalNames(VVObjectBase* object)
+{
+    return object != nullptr && object == g_pGlobalObject && !g_ObjectModelFlag;
+}
+
+// A bounds-checked cursor over the local-names block.
+class LocalNamesReader {
+public:
+    LocalNamesReader(const uint8_t* block, size_t blockSize, const uint8_t* data, size_t dataSize)
+        : m_pBlock(block), m_BlockSize(block != nullptr ? blockSize : 0), m_pData(data),
+          m_DataSize(data != nullptr ? dataSize : 0)
+    {
+    }
+
+    bool U32(uint32_t& value)
+    {
+        if (m_BlockSize - m_Pos < 4) return false;
+        const uint8_t* p = m_pBlock + m_Pos;
+        value = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        m_Pos += 4;
+        return true;
+    }
+
+    // True when `count` items of `bytesEach` bytes remain in the block.
+    bool Holds(uint32_t count, size_t bytesEach) const { return count <= (m_BlockSize - m_Pos) / bytesEach; }
+
+    // Reads an offset and copies the text it names (null for offset 0).
+    bool Text(char*& copy)
+    {
+        copy = nullptr;
+        uint32_t offset;
+        if (!U32(offset)) return false;
+        if (offset == 0) return true;
+        if (offset >= m_DataSize) return false;
+        const char* text = reinterpret_cast<const char*>(m_pData + offset);
+        const size_t room = m_DataSize - offset;
+        const int limit = room > size_t(INT32_MAX) ? INT32_MAX : int(room);
+        if (Text_LengthWithin(text, limit) == limit) return false;
+        copy = CopyText(text);
+        return true;
+    }
+
+private:
+    const uint8_t* m_pBlock;
+    size_t m_BlockSize;
+    const uint8_t* m_pData;
+    size_t m_DataSize;
+    size_t m_Pos = 0;
+};
+
+bool RefuseLocalNames(const char* what, uint32_t record)
+{
+    FreeLocalNames();
+    g_pDebugConsole->Output("FUNC: local variable names: %s (record %u)\n", what, record);
+    return false;
+}
+
+}  // namespace
+
+// ---- VariableNameTable ----
+
+void VariableNameTable::Reset(int capacity)
+{
+    for (int i = 0; i < m_Names.GetLength(); ++i) MemoryManager_Free(m_Names[i]);
+    m_Names.SetLength(0);
+    if (capacity > 0) m_Names.SetLength(capacity);
+    m_Count = 0;
+}
+
+void VariableNameTable::Set(int position, const char* name)
+{
+    if (position < 0 || position >= m_Names.GetLength()) return;
+    MemoryManager_Free(m_Names[position]);
+    m_Names[position] = CopyText(name);
+    if (m_Count < position + 1) m_Count = position + 1;
+}
+
+int VariableNameTable::Add(const char* name, int step)
+{
+    for (int i = 0; i < m_Count; ++i) {
+        if (m_Names[i] == nullptr) {
+            m_Names[i] = CopyText(name);
+            return i;
+        }
+    }
+    if (m_Count >= m_Names.GetLength()) m_Names.SetLength(m_Names.GetLength() + step);
+    m_Names[m_Count] = CopyText(name);
+    return m_Count++;
+}
+
+int VariableNameTable::Find(const char* name) const
+{
+    for (int i = 0; i < m_Count; ++i) {
+        const char* entry = m_Names.Get(i);
+        if (entry != nullptr && std::strcmp(entry, name) == 0) return i;
+    }
+    return -1;
+}
+
+// ---- Name tables ----
+
+void Variable_InitNameTables(int globalCount, int instanceCount)
+{
+    g_GlobalVariableNames.Reset(globalCount);
+    g_InstanceVariableNames.Reset(instanceCount);
+    FreeVarNameMap();
+    g_pVarNameMap = new VarNameMap(kVarNameMapCapacity);
+}
+
+int Variable_RegisterName(const char* name, int scope, int index)
+{
+    if (name == nullptr) return -1;
+    switch (scope) {
+    case kVariableScopeGlobal:
+        g_GlobalVariableNames.Set(index, name);
+        break;
+    case kVariableScopeInstance:
+        // Positions past the table (the bytecode loader's far index) live in the map only.
+        if (index >= 0 && index < g_InstanceVariableNames.GetCapacity()) g_InstanceVariableNames.Set(index, name);
+        VarNameMap_Set(name, index);
+        break;
+    case kVariableScopeAny: {
+        const int global = Variable_FindGlobalName(name);
+        if (global >= 0) return kVariableSlotBase + global;
+        if (g_pVarNameMap != nullptr)
+            if (const int* slot = g_pVarNameMap->Find(name)) return kVariableSlotBase + *slot;
+        return Variable_BuiltInFind(name);
+    }
+    default:
+        break;
+    }
+    return kVariableSlotBase + index;
+}
+
+int Variable_GetId(const char* name)
+{
+    if (name == nullptr) return -1;
+    const int builtin = Variable_BuiltInFind(name);
+    if (builtin >= 0) return builtin;
+    int position = g_FlatVariableNames.Find(name);
+    if (position < 0) position = g_FlatVariableNames.Add(name, 1);
+    return kVariableSlotBase + position;
+}
+
+int Variable_FindGlobalName(const char* name)
+{
+    return name != nullptr ? g_GlobalVariableNames.Find(name) : -1;
+}
+
+int Variable_FindInstanceName(const char* name)
+{
+    if (name == nullptr || g_pVarNameMap == nullptr) return -1;
+    const int* slot = g_pVarNameMap->Find(name);
+    return slot != nullptr ? *slot : -1;
+}
+
+int Variable_Find(VVObjectBase* object, const char* name)
+{
+    // With the object model the global object's variables share the instance names.
+    if (IsGlobalObjectWithGlobalNames(object)) return Variable_FindGlobalName(name);
+    return Variable_FindInstanceName(name);
+}
+
+int Variable_FindOrAdd(VVObjectBase* object, const char* name)
+{
+    if (name == nullptr) return -1;
+    if (IsGlobalObjectWithGlobalNames(object)) {
+        const int position = Variable_FindGlobalName(name);
+        return position >= 0 ? position : g_GlobalVariableNames.Add(name, kNameTableStep);
+    }
+    const int slot = Variable_FindInstanceName(name);
+    if (slot >= 0) return slot;
+    const int position = g_InstanceVariableNames.Add(name, kNameTableStep);
+    VarNameMap_Set(name, position);
+    return position;
+}
+
+int Variable_FindByScope(const char* name, int scope)
+{
+    if (name == nullptr) return -1;
+    const int builtin = Variable_BuiltInFind(name);
+    if (builtin >= 0) return builtin;
+    if (scope == kVariableFindInstance || scope == kVariableFindAny) {
+        const int slot = Variable_FindInstanceName(name);
+        if (slot >= 0) return kVariableSlotBase + slot;
+    }
+    if (scope == kVariableFindGlobal || scope == kVariableFindAny) {
+        const int position = Variable_FindGlobalName(name);
+        if (position >= 0) return kVariableSlotBase + position;
+    }
+    if ((scope == kVariableFindLocal || scope == kVariableFindAny) && g_pRunningCodeName != nullptr) {
+        if (const LocalVariableNames* record = FindLocalRecord(g_pRunningCodeName())) {
+            for (int k = 0; k < record->count; ++k)
+                if (record->names[k] != nullptr && std::strcmp(record->names[k], name) == 0)
+                    return kVariableSlotBase + k;
+        }
+    }
+    return -1;
+}
+
+const char* Variable_GetName(const char* codeEntryName, int scope, int id)
+{
+    if (id < kVariableSlotBase) return Variable_BuiltInGetName(id);
+    const int n = id - kVariableSlotBase;
+    if (g_GameDataVersion <= 14) {
+        const char* name = g_FlatVariableNames.Get(n);
+        return name != nullptr ? name : kUnknownVariable;
+    }
+
+    if (scope == kVariableScopeGlobal)
+        return n < g_GlobalVariableNames.GetCount() ? g_GlobalVariableNames.Get(n) : kUnknownVariable;
+
+    // -7 and -12 are the two local scope kinds; -9 and -11 the other instance ones.
+    if (scope == kVariableScopeLocal || scope == -12) {
+        bool recordFound = false;
+        const char* name = LocalName(codeEntryName, n, &recordFound);
+        if (!recordFound && g_ObjectModelFlag && g_pSharedScriptName != nullptr && codeEntryName != nullptr) {
+            if (const char* script = g_pSharedScriptName(codeEntryName)) {
+                const std::string shared = std::string("fsl_Script_") + script;
+                name = LocalName(shared.c_str(), n, &recordFound);
+            }
+        }
+        return name != nullptr ? name : kUnknownVariable;
+    }
+
+    if (scope == kVariableScopeInstance || scope == -9 || scope == -11 || scope > kVariableSlotBase) {
+        const char* name = g_InstanceVariableNames.Get(n);
+        if (name == nullptr) name = InstanceNameByValue(n);
+        return name != nullptr ? name : kUnknownVariable;
+    }
+    return kUnknownVariable;
+}
+
+bool Variable_LoadLocalNames(const uint8_t* block, size_t blockSize, const uint8_t* gameData, size_t gameDataSize)
+{
+    FreeLocalNames();
+    LocalNamesReader r(block, blockSize, gameData, gameDataSize);
+    uint32_t recordCount;
+    // Every record takes at least its count and its name offset.
+    if (!r.U32(recordCount) || !r.Holds(recordCount, 8)) return RefuseLocalNames("record count past the block", 0);
+
+    g_pLocalVariableNames = static_cast<LocalVariableNames*>(
+        MemoryManager_Alloc(sizeof(LocalVariableNames) * (recordCount > 0 ? recordCount : 1), __FILE__, __LINE__, true));
+    for (uint32_t i = 0; i < recordCount; ++i) {
+        LocalVariableNames& record = g_pLocalVariableNames[i];
+        uint32_t count;
+        if (!r.U32(count)) return RefuseLocalNames("local count past the block", i);
+        ++g_LocalVariableNameCount;
+        if (!r.Text(record.codeName)) return RefuseLocalNames("code name outside the game data", i);
+        // Each local takes a reserved word and a name offset.
+        if (!r.Holds(count, 8)) return RefuseLocalNames("local names past the block", i);
+        record.names = static_cast<char**>(
+            MemoryManager_Alloc(sizeof(char*) * (count > 0 ? count : 1), __FILE__, __LINE__, true));
+        for (uint32_t k = 0; k < count; ++k) {
+            uint32_t reserved;
+            r.U32(reserved);
+            record.count = int(k + 1);
+            if (!r.Text(record.names[k])) return RefuseLocalNames("local name outside the game data", i);
+        }
+    }
+    return true;
+}
+
+void Variable_FreeNames() {}
+
+void Variable_FreeNameStorage()
+{
+    g_GlobalVariableNames.Reset(0);
+    g_InstanceVariableNames.Reset(0);
+    g_FlatVariableNames.Reset(0);
+    FreeVarNameMap();
+    FreeLocalNames();
+}

@@ -6,6 +6,9 @@
 #include "foundation/FrameTimer.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/Random.h"
+#include "foundation/VVObjectBase.h"
+#include "foundation/Variable_Global.h"
+#include "world/Instance_Main.h"
 
 constinit StaticExitRegistry g_StaticExitRegistry;
 
@@ -51,14 +54,20 @@ struct RuntimeTable {
 // commented rows are the tables still to come); the exits run in reverse.
 constexpr RuntimeTable kRuntimeTables[] = {
     //  1 InstanceMap: Hash of 512 buckets
+    {InstanceMap_Init, InstanceMap_Exit},
     //  2 ObjectTable: 128 entries
+    {ObjectTable_Init, ObjectTable_Exit},
     //  3 GCGeneration x 4
-    //  4 the global variables' flag table
+    //  4 the global variables' flag table: static, nothing to build
+    {[] {}, Variable_FreeGlobalFlags},
     //  5 the surface table: Hash of 128 buckets
     //  6 the render-state cache
     //  7 ObjectChangeList: List of 32 entries
+    {[] { PendingList_Init(ObjectChangeList); }, [] { PendingList_Exit(ObjectChangeList); }},
     //  8 DepthChangeList: List of 32 entries
+    {[] { PendingList_Init(DepthChangeList); }, [] { PendingList_Exit(DepthChangeList); }},
     //  9 ActivationChangeList: List of 32 entries
+    {[] { PendingList_Init(ActivationChangeList); }, [] { PendingList_Exit(ActivationChangeList); }},
     // 10 the persistent instances carried to the next room
     // 11 the rooms kept for a later return
     // 12 the process frame timer

@@ -1,0 +1,39 @@
+// The runner's tables of instances: every instance by id (InstanceMap), and
+// the three lists of instances whose depth, object or activation changed
+// during an event pass and wait for the changes to be applied after it.
+// The static initialisers build them; their exit routines take them down.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/Hash.h"
+#include "foundation/List.h"
+#include "world/Instance_Class.h"
+
+using InstanceList = List<CInstance*>;
+
+// Instances by id (512 buckets); null outside the static initialisers' lifetime.
+extern Hash<CInstance>* InstanceMap;
+// The pending-change lists; null outside the static initialisers' lifetime.
+extern InstanceList* ObjectChangeList;
+extern InstanceList* DepthChangeList;
+extern InstanceList* ActivationChangeList;
+
+// Static initialiser row of InstanceMap and its exit, which deletes every
+// instance still in the table through its virtual destructor.
+void InstanceMap_Init();
+void InstanceMap_Exit();
+// Static initialiser rows of the pending-change lists and their exit.
+void PendingList_Init(InstanceList*& list);
+void PendingList_Exit(InstanceList*& list);
+
+void InstanceMap_Insert(CInstance* instance);
+// Takes the instance's id out of the table; the instance is left alone.
+void InstanceMap_Remove(CInstance* instance);
+// The instance with the id, null when none.
+CInstance* Instance_FindById(int32_t id);
+
+// Takes the instance off the activation, depth and object change lists; an
+// instance waiting for its activation change also leaves the running room's
+// list.
+void Instance_RemoveFromPendingLists(CInstance* instance);

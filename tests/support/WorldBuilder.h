@@ -1,0 +1,36 @@
+// Builds a small game world for tests: object definitions with a parent chain
+// and instances in the running room. Callers free it with Room_Destroy and
+// Object_Free.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+
+#include "world/Instance_Class.h"
+#include "world/Instance_Main.h"
+#include "world/Object_Main.h"
+#include "world/Room_Main.h"
+
+// Defines the objects in order, {name, parent index or -100 for none}, links
+// their parents and makes the running room.
+inline void World_Build(std::initializer_list<std::pair<const char*, int32_t>> objects)
+{
+    Object_Init();
+    for (const auto& [name, parent] : objects) {
+        CObject* definition = Object_Get(Object_Add());
+        CObject_SetName(definition, name);
+        definition->parent_index = parent;
+    }
+    Object_LinkParents();
+    Run_Room = Room_Construct();
+}
+
+// A new instance of the object, in the running room and the instance map.
+inline CInstance* World_AddToRoom(int32_t id, int32_t objectIndex)
+{
+    auto* instance = new CInstance(id, objectIndex);
+    Run_Room->m_Active.Append(instance);
+    InstanceMap_Insert(instance);
+    return instance;
+}

@@ -1,7 +1,7 @@
-// Lets a test see runtime error reports instead of ending the process: errors
-// behave as in a game launched by another game (a fatal error ends the game
-// and returns), no box is shown, and the reports are collected from the output
-// console. Each Take() re-arms reporting for the next error.
+// Lets a test see runtime error reports: no box is shown and the reports are
+// collected from the output console. A fatal error ends the run (error status,
+// exit code, quit posted) and returns to the caller as it always does; each
+// Take() re-arms reporting for the next error.
 #pragma once
 
 #include <string>
@@ -14,16 +14,13 @@ class ErrorCapture {
 public:
     ErrorCapture() : m_output(g_pOutputConsole)
     {
-        m_savedLaunched = g_LaunchedGame;
         m_savedHeadless = g_Headless;
-        g_LaunchedGame = true;
         g_Headless = true;
         Rearm();
     }
     ~ErrorCapture()
     {
         Rearm();
-        g_LaunchedGame = m_savedLaunched;
         g_Headless = m_savedHeadless;
     }
     ErrorCapture(const ErrorCapture&) = delete;
@@ -44,10 +41,10 @@ private:
     {
         g_FatalErrorShown = false;
         g_ErrorFlag = false;
+        g_ErrorExitCode = 0;
         g_PendingRoomChange = kRoomChangeNone;
     }
 
     ScopedConsoleCapture m_output;
-    bool m_savedLaunched;
     bool m_savedHeadless;
 };

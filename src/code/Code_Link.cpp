@@ -1,0 +1,73 @@
+#include "code/Code_Link.h"
+
+#include <cstdio>
+
+#include "code/Code_Error.h"
+#include "code/Code_Main.h"
+#include "foundation/Console.h"
+#include "foundation/Variable_BuiltIn.h"
+#include "foundation/Variable_Names.h"
+#include "game/Game_LinkRecord.h"
+
+namespace {
+
+GameLinkRecord* s_pLinkRecord = nullptr;
+
+// The compiled code numbers global and instance variables in one slot space,
+// and the global-name table holds a name for every slot: a name's first
+// position there is its slot, also for an instance variable that shares a
+// global's name. (The flat list of the older layout would number names by
+// first use instead, and drift by one after each shared name.)
+int32_t LinkVariableId(const char* name)
+{
+    const int builtin = Variable_BuiltInFind(name);
+    if (builtin >= 0) return builtin;
+    const int position = Variable_FindGlobalName(name);
+    if (position >= 0) return kVariableSlotBase + position;
+    return Variable_GetId(name);
+}
+
+int32_t LinkFunctionId(const char* name)
+{
+    int id = -1;
+    if (Function_Find(name, &id)) return id;
+    g_pDebugConsole->Output("builtin %s is not implemented\n", name != nullptr ? name : "");
+    Function_Add(name, Code_BuiltinNotImplemented, -1, 0);
+    return Function_Count() - 1;
+}
+
+} // namespace
+
+void Code_SetLinkRecord(GameLinkRecord* record)
+{
+    s_pLinkRecord = record;
+    CallFrame_SetHeadAddress(record != nullptr ? record->callStackHead : nullptr);
+    if (record != nullptr) g_CodeCount = record->codeCount;
+}
+
+GameLinkRecord* Code_LinkRecord()
+{
+    return s_pLinkRecord;
+}
+
+void Code_ResolveLinkNames(GameLinkRecord* record)
+{
+    if (record == nullptr) return;
+    if (record->variableNames != nullptr) {
+        for (LinkNameEntry** entry = record->variableNames; *entry != nullptr; ++entry)
+            (*entry)->id = LinkVariableId((*entry)->name);
+    }
+    if (record->builtinNames != nullptr) {
+        for (LinkNameEntry** entry = record->builtinNames; *entry != nullptr; ++entry)
+            (*entry)->id = LinkFunctionId((*entry)->name);
+    }
+}
+
+void Code_BuiltinNotImplemented(RValue& result, CInstance* self, CInstance* other, int argc,
+                                RValue* args)
+{
+    char message[128];
+    std::snprintf(message, sizeof(message), "builtin %s is not implemented",
+                  Function_CurrentName());
+    Error_ReportRuntime(message, false);
+}

@@ -1,0 +1,29 @@
+// The runner's side of the compiled game's link record: keeping the record
+// (its code table, code count and call-frame head) when the game is loaded,
+// and resolving its variable-name and builtin-name tables once every chunk has
+// been read. The record belongs to the compiled game.
+#pragma once
+
+#include "code/Code_Function.h"
+
+struct GameLinkRecord;
+
+// Keeps the record: the code count becomes its word 4 and the call-frame chain
+// uses the head its word 8 gives (the runner's own head when that is null).
+// Null forgets the record.
+void Code_SetLinkRecord(GameLinkRecord* record);
+GameLinkRecord* Code_LinkRecord();
+
+// Gives every entry of the variable-name table the variable id of its name
+// (a builtin variable's index, else 100000 + the name's first position in the
+// global-name table) and every entry of the builtin-name table the function id
+// of its name. A builtin name that nothing resolves is entered in the registry
+// bound to Code_BuiltinNotImplemented, so a call of it is reported rather than
+// made through an id of -1.
+void Code_ResolveLinkNames(GameLinkRecord* record);
+
+// The routine of an unresolved builtin name: reports "builtin %s is not
+// implemented" as a non-fatal runtime error, naming the builtin being called
+// (its registry record carries the name), and leaves the result undefined.
+void Code_BuiltinNotImplemented(RValue& result, CInstance* self, CInstance* other, int argc,
+                                RValue* args);

@@ -1,0 +1,18 @@
+#include "code/vm/VMBuffer.h"
+
+#include "code/GameData_Block.h"
+#include "foundation/MemoryManager.h"
+
+VMBuffer::VMBuffer(const uint8_t* code, int32_t size, int32_t localsCount, int32_t argumentWord)
+    : m_size(size), m_localsCount(localsCount), m_argumentWord(argumentWord), m_pCode(code)
+{
+}
+
+VMBuffer::~VMBuffer()
+{
+    MemoryManager_Free(m_pHandlers);
+    MemoryManager_Free(m_pPositions);
+    // Bytecode inside the game data is used in place and never freed.
+    if (m_pCode != nullptr && !GameData_ContainsPointer(m_pCode))
+        MemoryManager_Free(const_cast<uint8_t*>(m_pCode));
+}

@@ -1,8 +1,193 @@
 #include "code/Code_Function.h"
 
+#include <alloca.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "code/Code_Error.h"
+#include "code/Script_Main.h"
+#include "code/VM_Context.h"
+#include "code/VM_Mode.h"
+#include "foundation/Console.h"
+#include "foundation/MemoryManager.h"
+#include "foundation/RValue.h"
+
+// The builtin categories' registrars, in the order their builtins take
+// registry positions. A registrar calls Function_Add once per builtin.
+void Function_Debug_Register();
+
+namespace {
+
+using Registrar = void (*)();
+constexpr Registrar kRegistrars[] = {
+    Function_Debug_Register,
+};
+
+constexpr int kFunctionRegistryGrowth = 500;
+
+FunctionRecord* s_pFunctions = nullptr; // memory manager
+int s_functionCount = 0;
+int s_functionCapacity = 0;
+bool s_registrarsRun = false;
+
+// Builtin calls in progress through Code_CallBuiltinByIndex; the argument
+// getters' temporary texts are freed when the outermost one returns.
+int s_builtinCallDepth = 0;
+
+// Restores the current builtin and the argument globals, and ends the call's
+// nesting level, also when a script-object exception unwinds the call.
+class BuiltinCallScope {
+public:
+    BuiltinCallScope(const FunctionRecord* record, RValue* args, int argc)
+        : m_pSaved(g_pCurrentFunction), m_arguments(args, argc)
+    {
+        g_pCurrentFunction = record;
+        ++s_builtinCallDepth;
+    }
+    ~BuiltinCallScope()
+    {
+        g_pCurrentFunction = m_pSaved;
+        if (--s_builtinCallDepth == 0) VVGetString_FreeTemporaries();
+    }
+    BuiltinCallScope(const BuiltinCallScope&) = delete;
+    BuiltinCallScope& operator=(const BuiltinCallScope&) = delete;
+
+private:
+    const FunctionRecord* m_pSaved;
+    ArgumentGlobalsScope m_arguments;
+};
+
+} // namespace
+
 const FunctionRecord* g_pCurrentFunction = nullptr;
 
 const char* Function_CurrentName()
 {
     return g_pCurrentFunction != nullptr ? g_pCurrentFunction->name : "";
+}
+
+void Function_Add(const char* name, TRoutine routine, int argumentCount, uint8_t flags)
+{
+    if (name == nullptr) name = "";
+    if (s_functionCount == s_functionCapacity) {
+        s_functionCapacity += kFunctionRegistryGrowth;
+        s_pFunctions = static_cast<FunctionRecord*>(
+            MEMORY_REALLOC(s_pFunctions, sizeof(FunctionRecord) * size_t(s_functionCapacity)));
+    }
+    FunctionRecord& record = s_pFunctions[s_functionCount++];
+    const size_t length = std::strlen(name);
+    if (length >= sizeof(record.name)) {
+        g_pDebugConsole->Output("Function_Add: the name %s is cut to %zu characters\n", name,
+                                sizeof(record.name) - 1);
+    }
+    std::snprintf(record.name, sizeof(record.name), "%s", name);
+    record.routine = routine;
+    record.argumentCount = argumentCount;
+    record.flags = flags;
+    record.last = -1;
+}
+
+void Function_Replace(const char* name, TRoutine routine)
+{
+    if (name == nullptr) return;
+    for (int i = 0; i < s_functionCount; ++i) {
+        if (std::strcmp(s_pFunctions[i].name, name) == 0) {
+            s_pFunctions[i].routine = routine;
+            return;
+        }
+    }
+}
+
+bool Function_Find(const char* name, int* id)
+{
+    *id = -1;
+    if (name == nullptr || name[0] == '\0') return false;
+
+    const int script = Script_Find(name);
+    if (script >= 0) {
+        *id = kFunctionIdScriptBase + script;
+        return true;
+    }
+    // Extension functions come between scripts and builtins once the extension
+    // module provides its lookup.
+    if (!g_CompiledCode && std::strcmp(name, "script_execute") == 0) {
+        *id = kFunctionIdScriptExecute;
+        return true;
+    }
+    for (int i = 0; i < s_functionCount; ++i) {
+        if (std::strcmp(s_pFunctions[i].name, name) == 0) {
+            *id = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Function_GetInfo(int index, const char** name, TRoutine* routine, int* argumentCount,
+                      int* flags)
+{
+    if (index < 0 || index >= s_functionCount) return;
+    const FunctionRecord& record = s_pFunctions[index];
+    if (name != nullptr) *name = record.name;
+    if (routine != nullptr) *routine = record.routine;
+    if (argumentCount != nullptr) *argumentCount = record.argumentCount;
+    if (flags != nullptr) *flags = record.flags;
+}
+
+int Function_Count()
+{
+    return s_functionCount;
+}
+
+int Function_Capacity()
+{
+    return s_functionCapacity;
+}
+
+void Function_Free()
+{
+    MemoryManager_Free(s_pFunctions);
+    s_pFunctions = nullptr;
+    s_functionCount = 0;
+    s_functionCapacity = 0;
+    s_registrarsRun = false;
+}
+
+void InitFSLFunctions()
+{
+    if (s_registrarsRun) return;
+    s_registrarsRun = true;
+    for (Registrar registrar : kRegistrars) registrar();
+}
+
+RValue& Code_CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& result, int argc,
+                                int index, RValue** args)
+{
+    // An id the load-time resolution could not find (-1) must not index the block.
+    if (index < 0 || index >= s_functionCount) {
+        Error_Fatal("Code_CallBuiltinByIndex: no builtin function with id %d", index);
+        return result;
+    }
+    if (argc < 0) argc = 0;
+    // Bit copies on this call's stack: the routine may read and convert them
+    // freely while the caller keeps the references.
+    RValue* copies = static_cast<RValue*>(alloca(sizeof(RValue) * size_t(argc > 0 ? argc : 1)));
+    for (int i = 0; i < argc; ++i) std::memcpy(&copies[i], args[i], sizeof(RValue));
+
+    RValue_Release(&result);
+    const FunctionRecord* record = &s_pFunctions[index];
+    BuiltinCallScope scope(record, copies, argc);
+    record->routine(result, self, other, argc, copies);
+    return result;
+}
+
+RValue& Code_CallExtension(CInstance* self, CInstance* other, RValue& result, int argc, int id,
+                           RValue** args)
+{
+    char message[96];
+    std::snprintf(message, sizeof(message), "extension function %d is not available",
+                  id - kFunctionIdExtensionBase);
+    Error_ReportRuntime(message, false);
+    return result;
 }

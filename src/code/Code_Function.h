@@ -1,5 +1,8 @@
-// The registry record of a builtin function, and the record of the builtin
-// being called, whose name the argument getters put into their messages.
+// The registry of builtin functions: one record per builtin, filled once at
+// start-up by the category registrars and read by position afterwards. One
+// integer, the function id, names anything callable: a builtin by its registry
+// position, a script by 100000 + its index, an extension function by 500000 +
+// its extension id. The registry owns its block; main thread only.
 #pragma once
 
 #include <cstdint>
@@ -10,15 +13,57 @@ class CInstance;
 using TRoutine = void (*)(RValue& result, CInstance* self, CInstance* other, int argc,
                           RValue* args);
 
+// Wide enough for the longest name the registrars give (64 characters) with
+// its terminator; Function_Add cuts longer names to fit.
+constexpr int kFunctionNameSize = 72;
+
 struct FunctionRecord {
-    char name[64];
+    char name[kFunctionNameSize];
     TRoutine routine;
     int32_t argumentCount;  // -1: any
-    uint8_t flags;
+    uint8_t flags;          // as the registrar gives it; never tested
     int32_t last = -1;
 };
+
+// The function id ranges.
+constexpr int kFunctionIdScriptBase = 100000;
+constexpr int kFunctionIdScriptExecute = 499999;  // script_execute, bytecode mode only
+constexpr int kFunctionIdExtensionBase = 500000;
 
 // The builtin being called, or null outside builtin calls.
 extern const FunctionRecord* g_pCurrentFunction;
 // Its name, or the empty text.
 const char* Function_CurrentName();
+
+void Function_Add(const char* name, TRoutine routine, int argumentCount, uint8_t flags);
+// Sets the routine of the first record of that name; an unknown name changes nothing.
+void Function_Replace(const char* name, TRoutine routine);
+// The id of whatever has the name: scripts first (so a script hides a builtin
+// of the same name), then extension functions, then builtins. -1 and false
+// when nothing has it.
+bool Function_Find(const char* name, int* id);
+// The record's fields at a registry position; nothing is written for a position
+// outside the registry (null outputs are skipped).
+void Function_GetInfo(int index, const char** name, TRoutine* routine, int* argumentCount,
+                      int* flags);
+int Function_Count();
+int Function_Capacity();
+// The shutdown step: frees the registry.
+void Function_Free();
+
+// Calls every builtin category's registrar in order; once per process (a
+// second call, made when a restarted game reads its header again, finds the
+// registry filled and leaves it alone).
+void InitFSLFunctions();
+
+// The compiled code's call of a builtin by registry position. The arguments are
+// copied bit for bit (the caller keeps them), the result is released and left
+// undefined before the routine runs. Text made by VVGetString during the call
+// lives until the outermost builtin call returns.
+RValue& Code_CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& result, int argc,
+                                int index, RValue** args);
+// The compiled code's call of an extension function by id (500000 + its
+// extension id). Extension functions are not available in this build yet: the
+// call is reported as a non-fatal runtime error and the result is left as it was.
+RValue& Code_CallExtension(CInstance* self, CInstance* other, RValue& result, int argc, int id,
+                           RValue** args);

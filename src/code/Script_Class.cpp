@@ -1,0 +1,71 @@
+#include "code/Script_Class.h"
+
+#include <cstring>
+
+#include "code/Code_Link.h"
+#include "code/Code_Main.h"
+#include "code/VM_Mode.h"
+#include "foundation/ByteReader.h"
+#include "foundation/MemoryManager.h"
+#include "game/Game_LinkRecord.h"
+
+CScript::~CScript()
+{
+    delete m_pCode;
+    MemoryManager_Free(m_pText);
+}
+
+const char* CScript::LoadFromChunk(const ByteReader& data, uint32_t entryOffset)
+{
+    ByteReader entry = data.Window(entryOffset, 8, "SCPT");
+    uint32_t nameOffset = 0, second = 0;
+    if (!entry.u32(nameOffset) || !entry.u32(second)) return "entry lies outside the game data";
+    const char* name = nullptr;
+    if (!entry.textAt(nameOffset, name)) return "name lies outside the game data";
+    if (name == nullptr) return "no name";
+
+    delete m_pCode;
+    m_pCode = nullptr;
+    MemoryManager_Free(m_pText);
+    m_pText = nullptr;
+    m_codeIndex = -1;
+    m_pName = name;
+
+    if (g_CompiledCode || Code_ChunkPresent()) {
+        m_codeIndex = int32_t(second);
+        return nullptr;
+    }
+    const char* text = nullptr;
+    if (!entry.textAt(second, text)) return "source text lies outside the game data";
+    if (text == nullptr) text = "";
+    const size_t size = std::strlen(text) + 1;
+    m_pText = static_cast<char*>(MEMORY_ALLOC(size));
+    std::memcpy(m_pText, text, size);
+    return nullptr;
+}
+
+bool CScript_Compile(CScript* script)
+{
+    if (g_CompiledCode) {
+        const GameLinkRecord* record = Code_LinkRecord();
+        if (record == nullptr || record->codeTable == nullptr || script->m_codeIndex < 0 ||
+            script->m_codeIndex >= record->codeCount)
+            return false;
+        script->m_pCompiledEntry = &record->codeTable[script->m_codeIndex];
+        return true;
+    }
+    if (!Code_ChunkPresent()) return false;
+    delete script->m_pCode;
+    script->m_pCode = new CCode(script->m_codeIndex, 0);
+    return true;
+}
+
+CCode* CScript_GetCode(CScript* script)
+{
+    return script->m_pCode;
+}
+
+const char* CScript_GetText(CScript* script)
+{
+    return script->m_pText != nullptr ? script->m_pText : "";
+}

@@ -1,0 +1,261 @@
+#include "code/Script_Main.h"
+
+#include <alloca.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "code/Code_Error.h"
+#include "code/Code_Main.h"
+#include "code/Script_Class.h"
+#include "code/VM_Context.h"
+#include "code/vm/VMBuffer.h"
+#include "foundation/ByteReader.h"
+#include "foundation/MemoryManager.h"
+#include "foundation/RValue.h"
+#include "foundation/Shell_Services.h"
+#include "foundation/VVObjectBase.h"
+#include "foundation/Variable_Global.h"
+#include "foundation/Variable_Names.h"
+#include "game/Game_LinkRecord.h"
+
+namespace {
+
+// Two parallel arrays of s_scriptCount slots (memory manager).
+CScript** s_ppScripts = nullptr;
+char** s_ppNames = nullptr;
+int s_scriptCount = 0;
+
+std::vector<int32_t> s_globalInitCodes;
+
+constexpr char kUndefinedName[] = "<undefined>";
+constexpr char kScriptCodePrefix[] = "fsl_Script_";
+
+char* CopyName(const char* name)
+{
+    const size_t size = std::strlen(name) + 1;
+    char* copy = static_cast<char*>(MEMORY_ALLOC(size));
+    std::memcpy(copy, name, size);
+    return copy;
+}
+
+// For the variable-name tables: the code entry of a script is named after the
+// script, and a script whose body holds others names their locals for them.
+const char* SharedScriptName(const char* codeEntryName)
+{
+    const size_t prefix = sizeof(kScriptCodePrefix) - 1;
+    if (std::strncmp(codeEntryName, kScriptCodePrefix, prefix) != 0) return nullptr;
+    const CScript* container = Script_FindContainer(codeEntryName + prefix);
+    return container != nullptr ? container->m_pName : nullptr;
+}
+
+// Deletes every script and name; the global-initialisation entries stay, as
+// the GLOB chunk may come before the SCPT chunk.
+void ClearTable()
+{
+    for (int i = 0; i < s_scriptCount; ++i) {
+        delete s_ppScripts[i];
+        MemoryManager_Free(s_ppNames[i]);
+    }
+    MemoryManager_Free(s_ppScripts);
+    MemoryManager_Free(s_ppNames);
+    s_ppScripts = nullptr;
+    s_ppNames = nullptr;
+    s_scriptCount = 0;
+}
+
+// A result value that the step hands from code to code and lets go at the end.
+class PrepareResult {
+public:
+    explicit PrepareResult(uint32_t kind)
+    {
+        RValue_SetUndefined(&value);
+        value.kind = kind;
+    }
+    ~PrepareResult() { RValue_Release(&value); }
+    PrepareResult(const PrepareResult&) = delete;
+    PrepareResult& operator=(const PrepareResult&) = delete;
+    RValue value;
+};
+
+} // namespace
+
+bool Script_Load(ByteReader& chunk)
+{
+    ClearTable();
+    uint32_t count = 0;
+    if (!chunk.u32(count)) return chunk.fail("no script count");
+    if (!chunk.require(count, 4)) return chunk.fail("%u scripts do not fit the chunk", count);
+
+    s_ppScripts = static_cast<CScript**>(MEMORY_ALLOC_CLEAR(sizeof(CScript*) * (size_t(count) + 1)));
+    s_ppNames = static_cast<char**>(MEMORY_ALLOC_CLEAR(sizeof(char*) * (size_t(count) + 1)));
+    s_scriptCount = int(count);
+    g_pSharedScriptName = SharedScriptName;
+
+    const ByteReader data(chunk.block(), chunk.blockSize(), "SCPT");
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t offset = 0;
+        chunk.u32(offset);
+        if (offset == 0) continue;
+        CScript* script = new CScript();
+        if (const char* problem = script->LoadFromChunk(data, offset)) {
+            delete script;
+            ClearTable();
+            return chunk.fail("script %u (entry at %u): %s", i, offset, problem);
+        }
+        s_ppScripts[i] = script;
+        s_ppNames[i] = CopyName(script->m_pName);
+    }
+    return true;
+}
+
+bool GlobalInit_Load(ByteReader& chunk)
+{
+    s_globalInitCodes.clear();
+    uint32_t count = 0;
+    if (!chunk.u32(count)) return chunk.fail("no entry count");
+    if (!chunk.require(count, 4)) return chunk.fail("%u entries do not fit the chunk", count);
+    s_globalInitCodes.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        chunk.s32(s_globalInitCodes[i]);
+        if (s_globalInitCodes[i] < 0) {
+            const int32_t code = s_globalInitCodes[i];
+            s_globalInitCodes.clear();
+            return chunk.fail("entry %u: code index %d", i, code);
+        }
+    }
+    return true;
+}
+
+int GlobalInit_Count()
+{
+    return int(s_globalInitCodes.size());
+}
+
+int32_t GlobalInit_Get(int index)
+{
+    if (index < 0 || index >= GlobalInit_Count()) return -1;
+    return s_globalInitCodes[size_t(index)];
+}
+
+int Script_Count()
+{
+    return s_scriptCount;
+}
+
+bool Script_Exists(int index)
+{
+    return Script_Get(index) != nullptr;
+}
+
+CScript* Script_Get(int index)
+{
+    if (index < 0 || index >= s_scriptCount) return nullptr;
+    return s_ppScripts[index];
+}
+
+const char* Script_GetName(int index)
+{
+    if (index < 0 || index >= s_scriptCount || s_ppNames[index] == nullptr) return kUndefinedName;
+    return s_ppNames[index];
+}
+
+int Script_Find(const char* name)
+{
+    if (name == nullptr) return -1;
+    for (int i = s_scriptCount - 1; i >= 0; --i) {
+        if (s_ppNames[i] != nullptr && std::strcmp(s_ppNames[i], name) == 0) return i;
+    }
+    return -1;
+}
+
+CScript* Script_FindContainer(const char* name)
+{
+    const CScript* named = Script_Get(Script_Find(name));
+    if (named == nullptr || named->m_pCode == nullptr || named->m_pCode->m_pVM == nullptr)
+        return nullptr;
+    const uint8_t* block = named->m_pCode->m_pVM->m_pCode;
+    for (int i = s_scriptCount - 1; i >= 0; --i) {
+        CScript* script = s_ppScripts[i];
+        if (script == nullptr || script->m_pCode == nullptr || script->m_pCode->m_pVM == nullptr)
+            continue;
+        if (script->m_pCode->m_pVM->m_pCode == block && script->m_pCode->m_entryOffset == 0)
+            return script;
+    }
+    return nullptr;
+}
+
+bool Script_Perform(int index, CInstance* self, CInstance* other, int argc, RValue* result,
+                    RValue* args)
+{
+    CScript* script = Script_Get(index);
+    if (script == nullptr) return false;
+    CCode* code = script->m_pCode;
+    if (code != nullptr &&
+        (code->m_pCompiledEntry != nullptr || code->m_pVM == nullptr || code->m_pVM->m_size == 0))
+        return true;
+    if (argc < 0 || args == nullptr) argc = 0;
+
+    {
+        ArgumentGlobalsScope arguments(args, argc);
+        if (code != nullptr) {
+            Code_ExecuteForValue(self, other, code, result, self != nullptr);
+        } else if (script->m_pCompiledEntry != nullptr &&
+                   script->m_pCompiledEntry->function.script != nullptr) {
+            RValue** pointers =
+                static_cast<RValue**>(alloca(sizeof(RValue*) * size_t(argc > 0 ? argc : 1)));
+            for (int i = 0; i < argc; ++i) pointers[i] = &args[i];
+            script->m_pCompiledEntry->function.script(self, other, result, argc, pointers);
+        }
+    }
+    for (int i = 0; i < argc; ++i) RValue_Release(&args[i]);
+    return true;
+}
+
+bool Script_Prepare()
+{
+    for (int i = 0; i < s_scriptCount; ++i) {
+        if (s_ppScripts[i] == nullptr || CScript_Compile(s_ppScripts[i])) continue;
+        const char* name = s_ppNames[i];
+        std::vector<char> text(2 * std::strlen(name) + 68);
+        std::snprintf(text.data(), text.size(), "COMPILATION ERROR in Script: %s\n%s", name, "");
+        Error_Show(text.data(), true);
+        return false;
+    }
+
+    CInstance* global = VVObjectBase_AsSelf(g_pGlobalObject);
+    {
+        PrepareResult result(VALUE_UNDEFINED);
+        for (int32_t codeIndex : s_globalInitCodes) {
+            CCode* code = new CCode(codeIndex, 0);
+            Code_ExecuteAndReport(global, global, code, &result.value, 0);
+            delete code;
+        }
+    }
+
+    // A remote debugger that holds the game at its start would be served here;
+    // this runner has none yet.
+    if (g_ObjectModelFlag) {
+        for (int i = 0; i < s_scriptCount; ++i) {
+            const CScript* script = s_ppScripts[i];
+            if (script == nullptr || script->m_pCode == nullptr || script->m_pCode->m_entryOffset != 0)
+                continue;
+            PrepareResult result(VALUE_UNSET);
+            Script_Perform(i, global, global, 0, &result.value, nullptr);
+        }
+    }
+    return true;
+}
+
+void Script_Clear()
+{
+    ClearTable();
+    s_globalInitCodes.clear();
+}
+
+void Script_Free()
+{
+    Script_Clear();
+    g_pSharedScriptName = nullptr;
+}

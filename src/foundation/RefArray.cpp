@@ -12,18 +12,6 @@ ArrayIndexErrorRecord g_ArrayIndexError = {};
 
 namespace {
 
-// A row block that moved while growing leaves the inner arrays owned by its
-// elements pointing at the freed block: their owner follows the element.
-void FollowMovedOwners(RValue* elements, uintptr_t oldBlock, int32_t count)
-{
-    for (int32_t i = 0; i < count; ++i) {
-        RValue* element = &elements[i];
-        if (RValue_Kind(element) != VALUE_ARRAY || element->pRefArray == nullptr) continue;
-        uintptr_t owner = reinterpret_cast<uintptr_t>(element->pRefArray->owner);
-        if (owner == oldBlock + uintptr_t(i) * sizeof(RValue)) element->pRefArray->owner = element;
-    }
-}
-
 void GrowRows(RefArray* record, int32_t row)
 {
     if (row < record->rowCount) return;
@@ -41,7 +29,7 @@ void GrowRow(RefArrayRow* row, int32_t column)
     MemoryManager_ReallocPtr(&elements, size_t(column + 1) * sizeof(RValue), __FILE__, __LINE__);
     row->elements = static_cast<RValue*>(elements);
     if (reinterpret_cast<uintptr_t>(elements) != oldBlock)
-        FollowMovedOwners(row->elements, oldBlock, row->length);
+        Array_FollowMovedOwners(row->elements, oldBlock, row->length);
     row->length = column + 1;
 }
 
@@ -266,4 +254,14 @@ void RValue_SetIndexed(RValue* slot, const RValue* value, int32_t index)
     MakeWritable(slot);
     Array_SetElement(slot, &held, index);
     RValue_Unpin(&held);
+}
+
+void Array_FollowMovedOwners(RValue* values, uintptr_t oldBlock, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        RValue* value = &values[i];
+        if (RValue_Kind(value) != VALUE_ARRAY || value->pRefArray == nullptr) continue;
+        uintptr_t owner = reinterpret_cast<uintptr_t>(value->pRefArray->owner);
+        if (owner == oldBlock + uintptr_t(i) * sizeof(RValue)) value->pRefArray->owner = value;
+    }
 }

@@ -58,5 +58,9 @@ RValue* Array_ElementForRead(RValue* v, int32_t index);
 RValue* Array_ElementForWrite(RValue* v, int32_t index);
 void Array_SetElement(RValue* arrayValue, const RValue* value, int32_t index);
 
+// A block of values that moved (grown by reallocation) leaves the arrays owned
+// by its values naming the old addresses: their owners follow the values.
+void Array_FollowMovedOwners(RValue* values, uintptr_t oldBlock, int32_t count);
+
 bool RValue_GetIndexed(RValue* result, RValue* slot, int32_t index);
 void RValue_SetIndexed(RValue* slot, const RValue* value, int32_t index);

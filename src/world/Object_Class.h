@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "foundation/SLinkedList.h"
+#include "world/Instance_Class.h"  // the instance lists delete through CInstance
 
 class CInstance;
 

@@ -71,6 +71,17 @@ const char* Object_GetName(int32_t index)
     return definition != nullptr && definition->name != nullptr ? definition->name : "<undefined>";
 }
 
+int32_t Object_FindByName(const char* name)
+{
+    if (name == nullptr) return -1;
+    for (int32_t index = 0; index < ObjectCount; ++index) {
+        CObject* definition = Object_Get(index);
+        if (definition != nullptr && definition->name != nullptr && std::strcmp(definition->name, name) == 0)
+            return index;
+    }
+    return -1;
+}
+
 int32_t Object_Add()
 {
     if (ObjectHash == nullptr) Object_Init();

@@ -22,6 +22,8 @@ void Object_Free();
 CObject* Object_Get(int32_t index);
 // The name of the index's definition, "<undefined>" when it has none.
 const char* Object_GetName(int32_t index);
+// The lowest object index whose definition is named exactly the text, -1 when none.
+int32_t Object_FindByName(const char* name);
 // A new definition under index ObjectCount, named "__newobject" and its index.
 int32_t Object_Add();
 // Sets each definition's parent from its parent index (0 to 99999 with a

@@ -224,18 +224,18 @@ TEST_F(ErrorReportTest, InterpreterPositionLineAndActionNumber)
         const char* header;    // first two lines
         const char* position_line;
     } cases[] = {
-        {{"gml_Object_obj_a_Step_0", true, "fsl_Object_obj_a_Step_7", 4, "x = 1;"},
+        {{"fsl_Object_obj_a_Step_0", true, "fsl_Object_obj_a_Step_7", 4, "x = 1;"},
          "ERROR in\naction number 7\n",
          " at fsl_Object_obj_a_Step_7 (line 4) - x = 1;\n"},
-        {{"gml_Object_obj_a_Step_0", true, "fsl_Object_obj_a_Step_", 2, "y"},
+        {{"fsl_Object_obj_a_Step_0", true, "fsl_Object_obj_a_Step_", 2, "y"},
          "ERROR in\naction number 0\n", " at fsl_Object_obj_a_Step_ (line 2) - y\n"},
         // The first ten characters decide: the underscore after them does not.
         {{"code", true, "fsl_ObjectX12", 1, ""}, "ERROR in\naction number 12\n",
          " at fsl_ObjectX12 (line 1) - \n"},
-        {{"gml_Script_move", true, "", 9, "move();"}, "ERROR in\naction number 1\n",
-         " at gml_Script_move (line 9) - move();\n"},
-        {{"gml_Script_move", false, "fsl_Object_obj_a_Step_7", 9, "z"},
-         "ERROR in\naction number 1\n", "at gml_Script_move\n"},
+        {{"fsl_Script_move", true, "", 9, "move();"}, "ERROR in\naction number 1\n",
+         " at fsl_Script_move (line 9) - move();\n"},
+        {{"fsl_Script_move", false, "fsl_Object_obj_a_Step_7", 9, "z"},
+         "ERROR in\naction number 1\n", "at fsl_Script_move\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position_line);

@@ -303,8 +303,8 @@ struct CodeData {
     CodeData()
     {
         bytes.text("FORM");
-        const size_t nameA = bytes.text("gml_Script_a");
-        const size_t nameB = bytes.text("gml_Object_b_Step_0");
+        const size_t nameA = bytes.text("fsl_Script_a");
+        const size_t nameB = bytes.text("fsl_Object_b_Step_0");
         bytecode = bytes.data.size();
         for (int i = 0; i < 4; ++i) bytes.u32(0x11000000u + uint32_t(i));
 
@@ -355,8 +355,8 @@ TEST_F(CodeChunk, BuildsCodeObjectsFromNewFormatEntries)
 
     const uint8_t* words = game.bytes.data.data() + game.bytecode;
     struct Case { int32_t index; const char* name; int32_t entryOffset; } cases[] = {
-        {0, "gml_Script_a", 0},
-        {1, "gml_Object_b_Step_0", 8},
+        {0, "fsl_Script_a", 0},
+        {1, "fsl_Object_b_Step_0", 8},
     };
     for (const Case& c : cases) {
         CCode code(c.index, 0);
@@ -408,7 +408,7 @@ TEST_F(CodeChunk, OldFormatEntriesHoldTheirBytecodeInPlace)
     g_GameDataVersion = 14;
     Bytes bytes;
     bytes.text("FORM");
-    const size_t name = bytes.text("gml_Script_old");
+    const size_t name = bytes.text("fsl_Script_old");
     const size_t entry = bytes.u32(uint32_t(name));
     bytes.u32(8);
     bytes.u16(7);                        // first bytecode bytes, read as the locals count
@@ -422,7 +422,7 @@ TEST_F(CodeChunk, OldFormatEntriesHoldTheirBytecodeInPlace)
 
     CCode code(0, 0);
     ASSERT_NE(code.m_pVM, nullptr);
-    EXPECT_STREQ(code.m_pName, "gml_Script_old");
+    EXPECT_STREQ(code.m_pName, "fsl_Script_old");
     EXPECT_EQ(code.m_pVM->m_pCode, bytes.data.data() + entry + 8);
     EXPECT_EQ(code.m_pVM->m_size, 8);
     EXPECT_EQ(code.m_pVM->m_localsCount, 7);

@@ -385,8 +385,8 @@ void RecordVMExec(CCode* code, CInstance* self, CInstance* other, RValue* result
 // (it sits just past the block).
 size_t WriteBytecodeScripts(Bytes& bytes, size_t& codeBody)
 {
-    const size_t names[] = {bytes.text("gml_Script_outer"), bytes.text("gml_Script_inner"),
-                            bytes.text("gml_Script_empty")};
+    const size_t names[] = {bytes.text("fsl_Script_outer"), bytes.text("fsl_Script_inner"),
+                            bytes.text("fsl_Script_empty")};
     const size_t block = bytes.data.size();
     for (int i = 0; i < 4; ++i) bytes.u32(0x0A0B0C0D);
     struct Entry { uint32_t length, entryOffset, start; } entries[] = {{16, 0, 0}, {16, 8, 0}, {0, 0, 16}};
@@ -424,7 +424,7 @@ TEST_F(Scripts, BytecodeScriptsRunThroughTheirCodeObjects)
     s_vmRuns.clear();
     ASSERT_TRUE(Script_Prepare());
     ASSERT_EQ(s_vmRuns.size(), 1u);
-    EXPECT_EQ(s_vmRuns[0].name, "gml_Script_outer");
+    EXPECT_EQ(s_vmRuns[0].name, "fsl_Script_outer");
 
     EXPECT_EQ(Script_FindContainer("inner"), Script_Get(0));
     EXPECT_EQ(Script_FindContainer("outer"), Script_Get(0));

@@ -1,0 +1,391 @@
+#include "support/FormWriter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A misuse of the writer is a fault of the fixture itself: stop at once.
+void Require(bool condition, const char* what)
+{
+    if (condition) return;
+    std::fprintf(stderr, "FormWriter: %s\n", what);
+    std::abort();
+}
+
+uint32_t TagWord(const char* tag)
+{
+    Require(tag != nullptr && std::strlen(tag) == 4, "a chunk tag has four letters");
+    return uint32_t(uint8_t(tag[0])) | uint32_t(uint8_t(tag[1])) << 8 |
+           uint32_t(uint8_t(tag[2])) << 16 | uint32_t(uint8_t(tag[3])) << 24;
+}
+
+void Zeros(ByteBuilder& b, size_t count)
+{
+    b.data.insert(b.data.end(), count, 0);
+}
+
+void U64(ByteBuilder& b, uint64_t value)
+{
+    b.u32(uint32_t(value));
+    b.u32(uint32_t(value >> 32));
+}
+
+// Writes `count` placeholder words; answers where the first one lies.
+size_t OffsetTable(FormChunk& chunk, size_t count)
+{
+    const size_t at = chunk.u32(uint32_t(count));
+    for (size_t i = 0; i < count; ++i) chunk.u32(0);
+    return at + 4;
+}
+
+// The per-option OPTN layout's word offset of each bit of the flag-word
+// layout's flags; -1 where that layout has no such option.
+constexpr int kOldFlagOffsets[32] = {
+    0,  4,  8,  12, 16, 24, 28, 36, 52,  60,  64,  68,  72,  76,  80,  88,
+    92, 108, 116, -1, 124, 128, 132, 136, -1, -1, -1, -1, -1, -1, -1, -1,
+};
+
+void OptionConstants(FormChunk& chunk, const FormOptions& options)
+{
+    chunk.u32(uint32_t(options.constants.size()));
+    for (const auto& [name, value] : options.constants) {
+        chunk.StringRef(name);
+        chunk.StringRef(value);
+    }
+}
+
+} // namespace
+
+FormChunk::FormChunk(FormWriter& form, size_t index, const char* tag)
+    : m_form(form), m_index(index), m_tag(TagWord(tag))
+{
+}
+
+size_t FormChunk::StringRef(const std::string& text)
+{
+    const size_t at = u32(0);
+    m_fixups.push_back({at, {m_index, m_form.StringIndex(text)}, true});
+    return at;
+}
+
+size_t FormChunk::Ref(FormLabel target)
+{
+    const size_t at = u32(0);
+    PatchRef(at, target);
+    return at;
+}
+
+void FormChunk::PatchRef(size_t at, FormLabel target)
+{
+    Require(at + 4 <= data.size(), "a reference lies inside its body");
+    m_fixups.push_back({at, target, false});
+}
+
+size_t FormChunk::bytes(const std::vector<uint8_t>& raw)
+{
+    const size_t at = data.size();
+    data.insert(data.end(), raw.begin(), raw.end());
+    return at;
+}
+
+FormChunk& FormWriter::Chunk(const char* tag)
+{
+    return m_chunks.emplace_back(*this, m_chunks.size(), tag);
+}
+
+FormChunk& FormWriter::AddRaw(const char* tag, const std::vector<uint8_t>& body)
+{
+    FormChunk& chunk = Chunk(tag);
+    chunk.bytes(body);
+    return chunk;
+}
+
+FormChunk& FormWriter::AddGEN8(const FormGen8& h)
+{
+    FormChunk& c = Chunk(h.tag.c_str());
+    c.u8(h.debugOff);
+    c.u8(h.version);
+    c.u16(0);
+    c.StringRef(h.gameName);
+    c.StringRef(h.configName);
+    c.u32(h.lastInstanceId);
+    c.u32(h.lastTileId);
+    c.u32(h.gameId);
+    Zeros(c, 12);
+    // Before version 8 the room order follows here, at 36.
+    if (h.version >= 8) {
+        Zeros(c, 4);
+        c.StringRef(h.projectName);
+        c.u32(h.runtimeModel);
+        Zeros(c, 12);
+        c.u32(h.width);
+        c.u32(h.height);
+        c.u32(h.infoFlags);
+        Zeros(c, 4);
+        c.data.insert(c.data.end(), h.identifier, h.identifier + 16);
+        Zeros(c, 8);
+        if (h.version >= 10) c.StringRef(h.displayName);
+        if (h.version >= 11) U64(c, h.word104);
+        if (h.version >= 12) U64(c, h.featureMask);
+        if (h.version >= 13) c.u32(h.steamAppId);
+        if (h.version >= 14) c.u32(h.word124);
+    }
+    c.table(h.roomOrder);
+    return c;
+}
+
+FormChunk& FormWriter::AddOPTN(const FormOptions& o)
+{
+    FormChunk& c = Chunk("OPTN");
+    if (o.flagWordLayout) {
+        c.u32(0x80000000u);
+        c.u32(o.layoutVersion);
+        c.u32(o.flags);
+        c.u32(0);
+        for (uint32_t word : {o.integer16, o.windowColour, o.colourDepth, o.resolution,
+                              o.frequency, o.integer36, o.integer40})
+            c.u32(word);
+        Zeros(c, 8);
+        c.u32(o.dataOffset);
+        c.u32(o.flag56);
+    } else {
+        uint32_t words[35] = {};
+        for (int bit = 0; bit < 32; ++bit)
+            if (kOldFlagOffsets[bit] >= 0) words[kOldFlagOffsets[bit] / 4] = (o.flags >> bit) & 1;
+        words[20 / 4] = o.integer16;
+        words[32 / 4] = o.windowColour;
+        words[40 / 4] = o.colourDepth;
+        words[44 / 4] = o.resolution;
+        words[48 / 4] = o.frequency;
+        words[56 / 4] = o.integer36;
+        words[84 / 4] = o.integer40;
+        words[104 / 4] = o.dataOffset;
+        words[112 / 4] = o.flag56;
+        for (uint32_t word : words) c.u32(word);
+    }
+    OptionConstants(c, o);
+    return c;
+}
+
+FormChunk& FormWriter::AddLANG(const FormLanguages& l)
+{
+    FormChunk& c = Chunk("LANG");
+    c.u32(l.word0);
+    c.u32(uint32_t(l.languages.size()));
+    c.u32(uint32_t(l.ids.size()));
+    for (const std::string& id : l.ids) c.StringRef(id);
+    for (const FormLanguage& language : l.languages) {
+        c.StringRef(language.name);
+        c.StringRef(language.region);
+        // Exactly one text per id; missing texts are null references.
+        for (size_t i = 0; i < l.ids.size(); ++i) {
+            if (i < language.texts.size())
+                c.StringRef(language.texts[i]);
+            else
+                c.u32(0);
+        }
+    }
+    return c;
+}
+
+FormChunk& FormWriter::AddSCPT(const std::vector<FormScript>& scripts)
+{
+    FormChunk& c = Chunk("SCPT");
+    const size_t table = OffsetTable(c, scripts.size());
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        if (scripts[i].empty) continue;
+        c.PatchRef(table + 4 * i, c.Here());
+        c.StringRef(scripts[i].name);
+        c.u32(scripts[i].code);
+    }
+    return c;
+}
+
+FormChunk& FormWriter::AddGLOB(const std::vector<uint32_t>& codeIndices)
+{
+    FormChunk& c = Chunk("GLOB");
+    c.table(codeIndices);
+    return c;
+}
+
+FormChunk& FormWriter::AddCODE(const FormCode& code)
+{
+    FormChunk& c = Chunk("CODE");
+    const size_t table = OffsetTable(c, code.entries.size());
+    std::vector<size_t> blocks;
+    if (code.newFormat) {
+        // The blocks come first, so entries point backwards at them.
+        for (const std::vector<uint8_t>& block : code.blocks) blocks.push_back(c.bytes(block));
+    }
+    for (size_t i = 0; i < code.entries.size(); ++i) {
+        const FormCodeEntry& e = code.entries[i];
+        Require(e.block < code.blocks.size(), "a code entry names an existing block");
+        const std::vector<uint8_t>& block = code.blocks[e.block];
+        const size_t at = c.StringRef(e.name);
+        c.PatchRef(table + 4 * i, c.At(at));
+        c.u32(uint32_t(block.size()));
+        if (!code.newFormat) {
+            c.bytes(block);
+            continue;
+        }
+        c.u16(e.locals);
+        c.u16(uint16_t((e.arguments & 0x1FFF) | (e.codeFlags << 13)));
+        c.u32(uint32_t(int64_t(blocks[e.block]) - int64_t(at + 12)));
+        c.u32(e.entryOffset);
+    }
+    return c;
+}
+
+FormChunk& FormWriter::AddSTRG()
+{
+    if (m_stringChunk == SIZE_MAX) m_stringChunk = Chunk("STRG").Index();
+    return m_chunks[m_stringChunk];
+}
+
+FormChunk& FormWriter::AddDBGI(const std::vector<std::vector<uint32_t>>& lineTables)
+{
+    FormChunk& c = Chunk("DBGI");
+    const size_t table = OffsetTable(c, lineTables.size());
+    for (size_t i = 0; i < lineTables.size(); ++i) {
+        c.PatchRef(table + 4 * i, c.Here());
+        c.table(lineTables[i]);
+    }
+    return c;
+}
+
+FormChunk& FormWriter::AddDebugSCPT(const std::vector<std::string>& sources)
+{
+    FormChunk& c = Chunk("SCPT");
+    const size_t table = OffsetTable(c, sources.size());
+    for (size_t i = 0; i < sources.size(); ++i) {
+        // A record whose first word points at the text, which follows it.
+        const size_t record = c.Ref(c.At(c.data.size() + 4));
+        c.PatchRef(table + 4 * i, c.At(record));
+        c.text(sources[i].c_str());
+    }
+    return c;
+}
+
+FormChunk& FormWriter::AddINST(const std::vector<std::vector<uint8_t>>& records)
+{
+    FormChunk& c = Chunk("INST");
+    const size_t table = OffsetTable(c, records.size());
+    for (size_t i = 0; i < records.size(); ++i) c.PatchRef(table + 4 * i, c.At(c.bytes(records[i])));
+    return c;
+}
+
+uint32_t FormWriter::StringIndex(const std::string& text)
+{
+    const auto found = std::find(m_strings.begin(), m_strings.end(), text);
+    if (found != m_strings.end()) return uint32_t(found - m_strings.begin());
+    m_strings.push_back(text);
+    return uint32_t(m_strings.size() - 1);
+}
+
+bool FormWriter::StringsAppended() const
+{
+    return m_stringChunk == SIZE_MAX && !m_strings.empty();
+}
+
+FormWriter::Layout FormWriter::Lay() const
+{
+    size_t stringsSize = 4;
+    for (const std::string& text : m_strings) stringsSize += 4 + 4 + text.size() + 1;
+
+    Layout l;
+    size_t at = 8;
+    for (const FormChunk& chunk : m_chunks) {
+        l.bodies.push_back(at + 8);
+        at += 8 + (chunk.Index() == m_stringChunk ? stringsSize : chunk.data.size());
+    }
+    if (StringsAppended()) {
+        l.bodies.push_back(at + 8);
+        at += 8 + stringsSize;
+    }
+    l.end = at;
+
+    if (!m_strings.empty()) {
+        const size_t body = StringsAppended() ? l.bodies.back() : l.bodies[m_stringChunk];
+        size_t record = body + 4 + 4 * m_strings.size();
+        for (const std::string& text : m_strings) {
+            l.texts.push_back(uint32_t(record + 4));
+            record += 4 + text.size() + 1;
+        }
+    }
+    return l;
+}
+
+size_t FormWriter::ChunkStart(size_t index) const
+{
+    Require(index < m_chunks.size(), "a chunk index names a chunk");
+    return Lay().bodies[index] - 8;
+}
+
+uint32_t FormWriter::DataOffset(FormLabel label) const
+{
+    Require(label.chunk < m_chunks.size(), "a label names a chunk");
+    return uint32_t(Lay().bodies[label.chunk] + label.offset);
+}
+
+uint32_t FormWriter::StringOffset(const std::string& text) const
+{
+    const auto found = std::find(m_strings.begin(), m_strings.end(), text);
+    Require(found != m_strings.end(), "the text was used");
+    return Lay().texts[size_t(found - m_strings.begin())];
+}
+
+std::vector<uint8_t> FormWriter::Finish() const
+{
+    const Layout l = Lay();
+    ByteBuilder out;
+    out.data.reserve(l.end);
+    out.u32(TagWord("FORM"));
+    out.u32(uint32_t(l.end - 8));
+
+    auto writeStrings = [&]() {
+        out.u32(TagWord("STRG"));
+        const size_t size = out.u32(0);
+        out.u32(uint32_t(m_strings.size()));
+        for (uint32_t text : l.texts) out.u32(text - 4);
+        for (const std::string& text : m_strings) {
+            out.u32(uint32_t(text.size()));
+            out.data.insert(out.data.end(), text.begin(), text.end());
+            out.u8(0);
+        }
+        out.patch32(size, uint32_t(out.data.size() - size - 4));
+    };
+    for (const FormChunk& chunk : m_chunks) {
+        if (chunk.Index() == m_stringChunk) {
+            writeStrings();
+            continue;
+        }
+        out.u32(chunk.Tag());
+        out.u32(uint32_t(chunk.data.size()));
+        out.data.insert(out.data.end(), chunk.data.begin(), chunk.data.end());
+    }
+    if (StringsAppended()) writeStrings();
+
+    for (const FormChunk& chunk : m_chunks)
+        for (const FormChunk::Fixup& f : chunk.m_fixups) {
+            const size_t value =
+                f.string ? l.texts[f.target.offset] : l.bodies[f.target.chunk] + f.target.offset;
+            out.patch32(l.bodies[chunk.Index()] + f.at, uint32_t(value));
+        }
+    return std::move(out.data);
+}
+
+void Form_Patch32(std::vector<uint8_t>& data, size_t at, uint32_t value)
+{
+    Require(at + 4 <= data.size(), "the patched word lies inside the data");
+    for (int i = 0; i < 4; ++i) data[at + size_t(i)] = uint8_t(value >> (8 * i));
+}
+
+void Form_Cut(std::vector<uint8_t>& data, size_t size, bool fixSizeWord)
+{
+    Require(size <= data.size(), "a cut shortens the data");
+    data.resize(size);
+    if (fixSizeWord && size >= 8) Form_Patch32(data, 4, uint32_t(size - 8));
+}

@@ -1,0 +1,233 @@
+// Writes a game-data container ("FORM") in memory, chunk by chunk: the test
+// fixtures and the packer build their data with it. Plain C++ over bytes, no
+// test framework.
+//
+// Use:
+//
+//     FormWriter form;
+//     form.AddGEN8(FormGen8{});              // version 16, this game's defaults
+//     FormOptions options;                   // flag-word layout, defaults
+//     options.constants = {{"@@SleepMargin", "3"}};
+//     form.AddOPTN(options);
+//     FormChunk& raw = form.Chunk("ZZZZ");   // any tag, any body
+//     raw.u32(7);
+//     raw.StringRef("hello");                // word: data offset of the text
+//     form.AddSTRG();                        // the string table goes here
+//     std::vector<uint8_t> data = form.Finish();
+//
+// Chunks are laid out in the order they are added. A body is written with the
+// ByteBuilder calls (offsets they answer are body offsets) plus references
+// that are patched in Finish once the layout is known: StringRef (the text of
+// a string record of STRG, after its length word) and Ref (the data offset of
+// a FormLabel: a place in any chunk body). Texts are kept once each, in the
+// order of their first use. Without AddSTRG the string table goes last when
+// any text was used. All offsets are counted from the start of the data.
+//
+// Builders (each answers its chunk): AddGEN8 (tags GEN8, GEN7, GENL; format
+// versions 7 to 16, the room order where the version puts it), AddOPTN (both
+// layouts and the option constants), AddLANG, AddSCPT, AddGLOB, AddCODE (new
+// and old entry formats, shared bytecode blocks), AddSTRG; for the debug-
+// information file (the same container): AddDBGI (line tables), AddDebugSCPT
+// (source texts), AddINST (instance records).
+//
+// Where things land: ChunkStart (a chunk's tag; its size word follows, then
+// its body), DataOffset (a label: DataOffset(chunk.At(0)) is a body's start),
+// StringOffset (a text). Spoiling finished bytes: Form_Patch32 overwrites any
+// word (the container's size word is at 4), Form_Cut shortens the data.
+// VARI and FUNC have no builder: write them with Chunk.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/ByteBuilder.h"
+
+// A place in a chunk body: the chunk's index in the writer and the body offset.
+struct FormLabel {
+    size_t chunk;
+    size_t offset;
+};
+
+class FormWriter;
+
+// One chunk body being written.
+class FormChunk : public ByteBuilder {
+public:
+    FormChunk(FormWriter& form, size_t index, const char* tag);
+
+    size_t Index() const { return m_index; }
+    uint32_t Tag() const { return m_tag; }
+    FormLabel Here() const { return {m_index, data.size()}; }
+    FormLabel At(size_t offset) const { return {m_index, offset}; }
+
+    // A word holding the data offset of the text of the string (kept in STRG).
+    size_t StringRef(const std::string& text);
+    // A word holding the data offset of the label.
+    size_t Ref(FormLabel target);
+    // Makes the word at `at` hold the data offset of the label (for tables
+    // written before what they point at).
+    void PatchRef(size_t at, FormLabel target);
+    // Raw bytes as they stand.
+    size_t bytes(const std::vector<uint8_t>& raw);
+    // Offsets in a body are not data offsets: read the finished bytes instead.
+    ByteReader Window(size_t start, const char* what) const = delete;
+
+private:
+    friend class FormWriter;
+    struct Fixup {
+        size_t at;
+        FormLabel target;
+        bool string;  // target.offset is then a string index
+    };
+
+    FormWriter& m_form;
+    size_t m_index;
+    uint32_t m_tag;
+    std::vector<Fixup> m_fixups;
+};
+
+// The GEN8 header. Names are string references; fields a version lacks are
+// not written.
+struct FormGen8 {
+    std::string tag = "GEN8";
+    uint8_t debugOff = 1;
+    uint8_t version = 16;
+    std::string gameName = "Orbit Courier";
+    std::string configName = "Default";
+    uint32_t lastInstanceId = 100000;
+    uint32_t lastTileId = 10000000;
+    uint32_t gameId = 0;
+    std::string projectName = "OrbitCourier";  // 8 and later
+    uint32_t runtimeModel = 1;                  // 2 or more: the newer model
+    uint32_t width = 1024;
+    uint32_t height = 768;
+    uint32_t infoFlags = 0;
+    uint8_t identifier[16] = {};
+    std::string displayName = "Orbit Courier";  // 10 and later
+    uint64_t word104 = 0;                       // 11 and later, not used
+    uint64_t featureMask = 0;                   // 12 and later
+    uint32_t steamAppId = 0;                    // 13 and later
+    uint32_t word124 = 0;                       // 14 and later, not used
+    std::vector<uint32_t> roomOrder;
+};
+
+// The OPTN options. Flag options are the bits of `flags` as the flag-word
+// layout stores them; the per-option layout writes each as a word of its own
+// (1 or 0), bits 24 to 27 not at all.
+struct FormOptions {
+    bool flagWordLayout = true;
+    uint32_t layoutVersion = 2;  // the flag-word layout's second word
+    // Defaults: new audio system (bit 2, as this game's data has it), show
+    // cursor (4), Alt+Enter (9), bits 10 to 14, 16 and 18.
+    uint32_t flags = 0x57E14;
+    uint32_t integer16 = 100;        // flag-word offset 16, per-option 20
+    uint32_t windowColour = 0xFFFFFF;
+    uint32_t colourDepth = 0;        // 1: 16 bits, 2: 32 bits
+    uint32_t resolution = 0;         // 1 to 6
+    uint32_t frequency = 0;          // 1 to 5
+    uint32_t integer36 = 0;          // per-option 56
+    uint32_t integer40 = 0;          // per-option 84
+    uint32_t dataOffset = 0;         // flag-word 52, per-option 104
+    uint32_t flag56 = 255;           // per-option 112
+    std::vector<std::pair<std::string, std::string>> constants;  // {name, value}
+};
+
+struct FormLanguage {
+    std::string name;
+    std::string region;
+    std::vector<std::string> texts;  // one per string id
+};
+
+struct FormLanguages {
+    uint32_t word0 = 1;  // not read
+    std::vector<std::string> ids;
+    std::vector<FormLanguage> languages;
+};
+
+struct FormScript {
+    std::string name;
+    uint32_t code = 0;  // the CODE index
+    bool empty = false; // a slot without a script (offset 0)
+};
+
+struct FormCodeEntry {
+    std::string name;
+    size_t block = 0;         // index into FormCode::blocks
+    uint16_t locals = 0;
+    uint16_t arguments = 0;   // bits 0-12 of the argument word
+    uint16_t codeFlags = 0;   // bits 13-15
+    uint32_t entryOffset = 0;
+};
+
+// CODE: in the new format (versions above 14) entries point at bytecode
+// blocks that several of them may share; in the old format each entry holds
+// its block inline after its length word.
+struct FormCode {
+    bool newFormat = true;
+    std::vector<std::vector<uint8_t>> blocks;
+    std::vector<FormCodeEntry> entries;
+};
+
+class FormWriter {
+public:
+    FormWriter() = default;
+    FormWriter(const FormWriter&) = delete;  // its chunks point back at it
+    FormWriter& operator=(const FormWriter&) = delete;
+
+    // A chunk with this four-letter tag whose body the caller writes.
+    FormChunk& Chunk(const char* tag);
+    FormChunk& AddRaw(const char* tag, const std::vector<uint8_t>& body);
+
+    FormChunk& AddGEN8(const FormGen8& header);
+    FormChunk& AddOPTN(const FormOptions& options);
+    FormChunk& AddLANG(const FormLanguages& languages);
+    FormChunk& AddSCPT(const std::vector<FormScript>& scripts);
+    FormChunk& AddGLOB(const std::vector<uint32_t>& codeIndices);
+    FormChunk& AddCODE(const FormCode& code);
+    // Places the string table: a count, the offsets of the string records
+    // (each a length word, the UTF-8 text and a NUL). Finish writes its body
+    // from every text used, before or after this call.
+    FormChunk& AddSTRG();
+
+    // The debug-information file's chunks, for a writer of that file.
+    FormChunk& AddDBGI(const std::vector<std::vector<uint32_t>>& lineTables);
+    FormChunk& AddDebugSCPT(const std::vector<std::string>& sources);
+    FormChunk& AddINST(const std::vector<std::vector<uint8_t>>& records);
+
+    // The string's index in STRG, adding it when new.
+    uint32_t StringIndex(const std::string& text);
+
+    size_t ChunkCount() const { return m_chunks.size(); }
+    // Data offset of the chunk's tag (its size word follows, then its body).
+    size_t ChunkStart(size_t index) const;
+    uint32_t DataOffset(FormLabel label) const;
+    // Data offset of the string's text (it must have been used).
+    uint32_t StringOffset(const std::string& text) const;
+
+    // The finished container.
+    std::vector<uint8_t> Finish() const;
+
+private:
+    // Where every chunk body and every string text lands.
+    struct Layout {
+        std::vector<size_t> bodies;  // one per chunk, then the appended STRG
+        std::vector<uint32_t> texts;
+        size_t end;
+    };
+    Layout Lay() const;
+    bool StringsAppended() const;
+
+    std::deque<FormChunk> m_chunks;
+    std::vector<std::string> m_strings;
+    size_t m_stringChunk = SIZE_MAX;
+};
+
+// Overwrites the little-endian word at `at`.
+void Form_Patch32(std::vector<uint8_t>& data, size_t at, uint32_t value);
+// Shortens the data to `size` bytes; with fixSizeWord the container's size
+// word follows, so only what lies past the cut is missing.
+void Form_Cut(std::vector<uint8_t>& data, size_t size, bool fixSizeWord);

@@ -1,0 +1,28 @@
+// The system's open-file dialog, and the dialog in which the player picks a
+// game file when none was found. On this platform the dialog is the helper
+// program zenity, shown when it is on the PATH and a display exists; anywhere
+// else, and in a headless run, every dialog answers "cancelled".
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Runs the dialog program given by its argument vector: true when it ran,
+// with what it printed and its exit status. Tests install one in place of
+// the real program; while one is installed the PATH and the display are not
+// looked at. Null: zenity.
+using FileDialogRunner = bool (*)(const std::vector<std::string>& args, std::string& output,
+                                  int& exitCode);
+void Dialog_SetFileDialogRunner(FileDialogRunner runner);
+
+// Shows the open-file dialog for existing files. The filter is a list of
+// pairs "name|patterns", themselves separated by "|", patterns by ";"
+// ("All Files (*.*)|*.*"). The owner window is not used. True with the
+// chosen path (UTF-8, zero-terminated) in the buffer; false when cancelled or
+// when the path does not fit the buffer.
+bool Win32_OpenFileDialog(void* owner, const char* filter, char* buffer, size_t bufferSize);
+
+// The game file the player picks from all files; nothing when cancelled.
+std::optional<std::string> Win32_AskGameFile();

@@ -151,11 +151,13 @@ bool ByteReader::spanAt(uint64_t offset, uint64_t length, const uint8_t*& span) 
 
 bool ByteReader::fail(const char* format, ...)
 {
-    char message[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(message, sizeof(message), format ? format : "", args);
-    va_end(args);
+    char message[512] = "";
+    if (format != nullptr) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(message, sizeof(message), format, args);
+        va_end(args);
+    }
     char where[64];
     std::snprintf(where, sizeof(where), " at byte %zu", m_pos);
     m_error = std::string(m_what) + ": " + message + where;

@@ -1,11 +1,15 @@
 #include "shell/Run_Main.h"
 
-#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "foundation/Console.h"
+#include "foundation/Variable_BuiltIn.h"
+#include "code/Code_Constant.h"
+#include "shell/Dialog_Message.h"
+#include "shell/Run_CommandLine.h"
+#include "shell/Runner_Form.h"
 
 namespace {
 
@@ -21,42 +25,57 @@ bool FileExists(const std::string& path)
 
 std::string ExecutableFolder()
 {
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n <= 0) return ".";
-    path[n] = '\0';
-    std::string full(path);
-    size_t slash = full.rfind('/');
+    const std::string full(Win32_GetExePath());
+    const size_t slash = full.rfind('/');
     return slash == std::string::npos ? "." : full.substr(0, slash);
 }
 
-// The game data to run: "-game FILE", else "data.fgd" beside the executable.
-// Empty when there is none (the embedded data arrives with the packer).
-std::string FindGameData(int argc, char** argv)
+// Loads the game and prepares it; false after telling the player why not.
+bool LoadAndPrepare()
 {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "-game") == 0) return argv[i + 1];
-    std::string beside = ExecutableFolder() + "/data.fgd";
-    return FileExists(beside) ? beside : std::string();
+    if (!RunnerLoadGame()) return false;
+    g_pTraceConsole->Output("Get Resolution\n");
+    if (!GameData_ReadHeaders(Runner_GameData(), Runner_GameDataSize())) {
+        Dialog_ShowMessage("The game data is damaged and cannot be read: see the debug output.");
+        return false;
+    }
+    if (!LoadGameData()) {
+        g_pDebugConsole->Output("Failed to load the game\n");
+        Dialog_ShowMessage("Failed to load the game: see the debug output.");
+        return false;
+    }
+    g_pTraceConsole->Output("PrepareGame()\n");
+    return PrepareGame();
 }
 
 }  // namespace
+
+const char* Win32_GetExePath()
+{
+    static const std::string s_path = [] {
+        char path[4096];
+        const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+        return n > 0 ? std::string(path, size_t(n)) : std::string();
+    }();
+    return s_path.c_str();
+}
 
 int Run_Main(int argc, char** argv)
 {
     g_pDebugConsole->Output("Orbit Courier - %s %d.%d\n", kRunnerName, kVersionMajor,
                             kVersionMinor);
-    std::string data = FindGameData(argc, argv);
-    if (data.empty()) {
-        g_pDebugConsole->Output("No game data to run: this build carries none, there is no "
-                                "data.fgd beside the executable and no -game FILE was given.\n");
-        return 1;
-    }
-    if (!FileExists(data)) {
-        g_pDebugConsole->Output("Game data file %s not found.\n", data.c_str());
-        return 1;
-    }
-    g_pDebugConsole->Output("Game data %s found, but this build cannot run games yet.\n",
-                            data.c_str());
-    return 1;
+    // "data.fgd" beside the executable is the game file unless "-game" names another.
+    const std::string beside = ExecutableFolder() + "/data.fgd";
+    g_RunnerSwitches.gameFile = FileExists(beside) ? beside : std::string();
+    Run_ParseCommandLineArgs(argc, argv);
+    Variable_Init();
+    Constant_RegisterBuiltins();
+
+    const bool loaded = LoadAndPrepare();
+    if (loaded)
+        g_pDebugConsole->Output("The game data %s is loaded, but this build cannot run games "
+                                "yet: the frame loop is still to come.\n",
+                                Runner_GameFilePath().c_str());
+    Runner_FreeGameData();
+    return loaded ? 0 : 1;
 }

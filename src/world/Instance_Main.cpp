@@ -31,6 +31,8 @@ bool PendingList_RemoveInstance(InstanceList* list, CInstance* instance)
     return true;
 }
 
+int32_t s_lastInstanceId = 0;
+
 } // namespace
 
 void InstanceMap_Init()
@@ -80,4 +82,14 @@ void Instance_RemoveFromPendingLists(CInstance* instance)
         Room_UnlinkInstance(Run_Room, instance);
     PendingList_RemoveInstance(DepthChangeList, instance);
     PendingList_RemoveInstance(ObjectChangeList, instance);
+}
+
+void Instance_SetLastId(int32_t id)
+{
+    s_lastInstanceId = id;
+}
+
+int32_t Instance_GetLastId()
+{
+    return s_lastInstanceId;
 }

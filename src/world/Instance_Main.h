@@ -37,3 +37,8 @@ CInstance* Instance_FindById(int32_t id);
 // instance waiting for its activation change also leaves the running room's
 // list.
 void Instance_RemoveFromPendingLists(CInstance* instance);
+
+// The highest instance id among the rooms' stored instances (from the game
+// data's header); instances made at run time are numbered after it.
+void Instance_SetLastId(int32_t id);
+int32_t Instance_GetLastId();

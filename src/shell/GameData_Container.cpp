@@ -1,0 +1,61 @@
+#include "shell/GameData_Container.h"
+
+#include "foundation/ByteReader.h"
+
+namespace {
+
+constexpr uint32_t kTagFORM = GameData_Tag("FORM");
+constexpr size_t kChunkHeaderSize = 8;
+
+} // namespace
+
+void GameData_TagName(uint32_t tag, char (&name)[5])
+{
+    for (int i = 0; i < 4; ++i) {
+        const char letter = char(tag >> (8 * i));
+        name[i] = letter >= 0x20 && letter < 0x7F ? letter : '?';
+    }
+    name[4] = '\0';
+}
+
+bool GameData_WalkChunks(const uint8_t* data, size_t size, const char* what,
+                         const GameDataChunkVisit& visit, std::string* error)
+{
+    ByteReader r(data, size, what);
+    auto refuse = [&](bool) {
+        if (error != nullptr) *error = r.error();
+        return false;
+    };
+
+    uint32_t form = 0, formSize = 0;
+    if (!r.u32(form) || form != kTagFORM)
+        return refuse(r.fail("the data does not begin with \"FORM\""));
+    if (!r.u32(formSize))
+        return refuse(r.fail("the data ends inside the FORM size word"));
+    if (formSize != size - kChunkHeaderSize)
+        return refuse(r.fail("the FORM size word says %u bytes follow it, but %zu do", formSize,
+                             size - kChunkHeaderSize));
+
+    while (r.remaining() > 0) {
+        GameDataChunk chunk;
+        chunk.start = r.blockOffset();
+        if (r.remaining() < kChunkHeaderSize)
+            return refuse(r.fail("a chunk header runs past the end of the data (%zu bytes left)",
+                                 r.remaining()));
+        r.u32(chunk.tag);
+        r.u32(chunk.bodySize);
+        GameData_TagName(chunk.tag, chunk.name);
+        chunk.bodyOffset = r.blockOffset();
+        if (!r.skip(chunk.bodySize))
+            return refuse(r.fail("chunk %s of %u bytes runs past the end of the data", chunk.name,
+                                 chunk.bodySize));
+        if (visit && !visit(chunk)) return false;
+    }
+    return true;
+}
+
+bool GameData_CheckContainer(const uint8_t* data, size_t size, const char* what,
+                             std::string* error)
+{
+    return GameData_WalkChunks(data, size, what, nullptr, error);
+}

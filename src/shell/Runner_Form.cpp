@@ -1,0 +1,570 @@
+#include "shell/Runner_Form.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "code/Code_Constant.h"
+#include "code/Code_Error.h"
+#include "code/Code_Link.h"
+#include "code/Code_Main.h"
+#include "code/GameData_Block.h"
+#include "code/Script_Main.h"
+#include "data/IniFile.h"
+#include "foundation/ByteReader.h"
+#include "foundation/Console.h"
+#include "foundation/MemoryManager.h"
+#include "foundation/Shell_Services.h"
+#include "foundation/VVObjectBase.h"
+#include "foundation/Variable_BuiltIn.h"
+#include "foundation/Variable_Global.h"
+#include "foundation/Variable_Names.h"
+#include "game/Game_LinkRecord.h"
+#include "shell/Dialog_File.h"
+#include "shell/Dialog_Message.h"
+#include "shell/Language_Manager.h"
+#include "shell/Option_Main.h"
+#include "shell/Run_CommandLine.h"
+#include "shell/Run_Main.h"
+#include "world/Object_Main.h"
+
+namespace {
+
+constexpr uint32_t kTagGEN8 = GameData_Tag("GEN8");
+constexpr uint32_t kTagGEN7 = GameData_Tag("GEN7");
+constexpr uint32_t kTagGENL = GameData_Tag("GENL");
+
+struct MemoryBlockFree {
+    void operator()(uint8_t* block) const { MemoryManager_Free(block); }
+};
+using MemoryBlock = std::unique_ptr<uint8_t, MemoryBlockFree>;
+
+// What this run loaded.
+struct LoadedGame {
+    std::string gameFilePath;
+    MemoryBlock data;  // the private copy
+    size_t dataSize = 0;
+    std::unique_ptr<GameLinkRecord> linkRecord;
+    std::unique_ptr<IniFile> ini;
+    std::string iniPath;
+};
+LoadedGame s_game;
+GameLinkRecordInit s_linkRecordInit = nullptr;
+
+// The debug-information file and the tables kept from it.
+struct DebugInfo {
+    MemoryBlock block;
+    size_t size = 0;
+    size_t lineTables = 0;   // DBGI: count, then a file offset per code entry
+    size_t sourceTables = 0; // SCPT: count, then a file offset per code entry
+    size_t instances = 0;    // INST: count, then a file offset per instance
+    bool hasLineTables = false;
+    bool hasSourceTables = false;
+    bool hasInstances = false;
+};
+DebugInfo s_debug;
+
+// The chunk readers by tag. Every tag of the game data is here, those whose
+// module does not exist yet without a reader; STRG and VARI were read by the
+// pre-pass and the rest of the "nothing" tags carry nothing the runner uses.
+struct ChunkReaderEntry {
+    uint32_t tag;
+    GameDataChunkReader reader;
+};
+
+bool ReadNothing(ByteReader&)
+{
+    return true;
+}
+bool ReadCode(ByteReader& body)
+{
+    return Code_SetChunk(body);
+}
+bool ReadOptions(ByteReader& body)
+{
+    if (!Option_IsKnownLayout(body)) {
+        g_pTraceConsole->Output("OPTN: unknown layout, the option defaults stay\n");
+        return true;
+    }
+    return Option_Load(body);
+}
+bool ReadLanguages(ByteReader& body)
+{
+    return Language_Load(body);
+}
+
+std::vector<ChunkReaderEntry>& ChunkReaders()
+{
+    static std::vector<ChunkReaderEntry> readers = {
+        {GameData_Tag("OPTN"), ReadOptions},
+        {GameData_Tag("LANG"), ReadLanguages},
+        {GameData_Tag("EXTN"), nullptr},
+        {GameData_Tag("SOND"), nullptr},
+        {GameData_Tag("AGRP"), nullptr},
+        {GameData_Tag("SPRT"), nullptr},
+        {GameData_Tag("BGND"), nullptr},
+        {GameData_Tag("PATH"), nullptr},
+        {GameData_Tag("SCPT"), Script_Load},
+        {GameData_Tag("GLOB"), GlobalInit_Load},
+        {GameData_Tag("SHDR"), nullptr},
+        {GameData_Tag("FONT"), nullptr},
+        {GameData_Tag("TMLN"), nullptr},
+        {GameData_Tag("OBJT"), nullptr},
+        {GameData_Tag("ROOM"), nullptr},
+        {GameData_Tag("TPAG"), nullptr},
+        {GameData_Tag("TXTR"), nullptr},
+        {GameData_Tag("AUDO"), nullptr},
+        {GameData_Tag("EMBI"), nullptr},
+        {GameData_Tag("CODE"), ReadCode},
+        {GameData_Tag("FUNC"), nullptr},
+        {GameData_Tag("STRG"), ReadNothing},
+        {GameData_Tag("VARI"), ReadNothing},
+        {GameData_Tag("DAFL"), ReadNothing},
+        {GameData_Tag("HELP"), ReadNothing},
+        {GameData_Tag("RASP"), ReadNothing},
+        {GameData_Tag("PSPS"), ReadNothing},
+        {GameData_Tag("STAT"), ReadNothing},
+    };
+    return readers;
+}
+
+ChunkReaderEntry* FindReaderEntry(uint32_t tag)
+{
+    for (ChunkReaderEntry& entry : ChunkReaders())
+        if (entry.tag == tag) return &entry;
+    return nullptr;
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The whole file in a memory-manager block; null when it cannot be read or is empty.
+MemoryBlock ReadWholeFile(const std::string& path, size_t& size)
+{
+    size = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return nullptr;
+    MemoryBlock block;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long length = std::ftell(file);
+        if (length > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+            block.reset(static_cast<uint8_t*>(MEMORY_ALLOC(size_t(length))));
+            if (std::fread(block.get(), 1, size_t(length), file) == size_t(length))
+                size = size_t(length);
+            else
+                block.reset();
+        }
+    }
+    std::fclose(file);
+    return block;
+}
+
+// The folder of a path with its separator; the path itself when it has none.
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+void LoadOptionsIni(const std::string& gamePath)
+{
+    size_t slash = gamePath.find_last_of('/');
+    if (slash == std::string::npos) slash = gamePath.find_last_of('\\');
+    s_game.iniPath = slash == std::string::npos ? std::string("options.ini")
+                                                : gamePath.substr(0, slash) + "/options.ini";
+    g_pTraceConsole->Output("Checking if INIFile exists at %s\n", s_game.iniPath.c_str());
+    if (!FileExists(s_game.iniPath)) return;
+    g_pTraceConsole->Output("INIFile %s Exists, loading....\n", s_game.iniPath.c_str());
+    s_game.ini = IniFile_Open(s_game.iniPath.c_str());
+    Options_ReadIni(*s_game.ini);
+}
+
+// The debug information sits beside the game file under its name with the
+// extension ".vvdebug". Only a "." in the file's own name starts an
+// extension: one in a folder name does not.
+void LoadDebugInfoBeside(const std::string& gamePath)
+{
+    const size_t dot = gamePath.find_last_of('.');
+    const size_t slash = gamePath.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return;
+    const std::string path = gamePath.substr(0, dot) + ".vvdebug";
+    if (!FileExists(path)) return;
+    size_t size = 0;
+    MemoryBlock block = ReadWholeFile(path, size);
+    if (block == nullptr) return;
+    // The loader keeps the block; DebugInfo_Load drops it again when it does
+    // not hold together.
+    s_debug.block = std::move(block);
+    s_debug.size = size;
+    DebugInfo_Load(s_debug.block.get(), size);
+}
+
+bool StartsWithFORM(const uint8_t* data, size_t size)
+{
+    return size >= 4 && std::memcmp(data, "FORM", 4) == 0;
+}
+
+// The variable-name tables and the global object from the link record, made
+// once per run before the first chunk is read.
+void MakeVariableTables()
+{
+    static int32_t s_globalCount = 0;
+    static int32_t s_instanceCount = 0;
+    if (g_pGlobalObject != nullptr) return;
+
+    GameLinkRecord* record = Code_LinkRecord();
+    if (record != nullptr) {
+        if (record->globalCount > 0) s_globalCount = record->globalCount;
+        if (record->instanceCount > 0) s_instanceCount = record->instanceCount;
+    }
+    Variable_InitNameTables(s_globalCount, s_instanceCount);
+    if (record != nullptr && record->variableNames != nullptr) {
+        int32_t position = 0;
+        for (LinkNameEntry** entry = record->variableNames; *entry != nullptr; ++entry, ++position) {
+            const char* name = (*entry)->name;
+            if (name == nullptr) continue;
+            if (position < s_instanceCount)
+                Variable_RegisterName(name, kVariableScopeInstance, position);
+            if (position < s_globalCount) Variable_RegisterName(name, kVariableScopeGlobal, position);
+            if ((*entry)->id == -1) (*entry)->id = Variable_BuiltInFind(name);
+        }
+    }
+    // The global object's slot n is global variable n; every slot starts unset.
+    g_pGlobalObject =
+        VVObjectBase_Alloc(std::max(s_globalCount, s_instanceCount), VALUE_UNSET, false);
+}
+
+bool DispatchChunk(const uint8_t* data, size_t size, const GameDataChunk& chunk, bool& unknown)
+{
+    ByteReader body =
+        ByteReader(data, size, chunk.name).Window(chunk.bodyOffset, chunk.bodySize, chunk.name);
+    switch (chunk.tag) {
+    case kTagGEN7:
+    case kTagGENL:
+        g_GameDataHeader.formatVariant = kFormatVariantGEN7;
+        return GameData_ReadGEN8(body);
+    case kTagGEN8:
+        return GameData_ReadGEN8(body);
+    default:
+        break;
+    }
+    const ChunkReaderEntry* entry = FindReaderEntry(chunk.tag);
+    if (entry == nullptr) {
+        g_pDebugConsole->Output("unknown Chunk %s:%d\n", chunk.name, int32_t(chunk.tag));
+        unknown = true;
+        return true;
+    }
+    if (entry->reader == nullptr) {
+        g_pTraceConsole->Output("Chunk %s has no reader in this build: skipped\n", chunk.name);
+        return true;
+    }
+    return entry->reader(body);
+}
+
+// The preparation steps of modules that do not exist yet: nothing to prepare.
+bool PrepareNothing()
+{
+    return true;
+}
+
+struct PrepareStep {
+    const char* trace;    // null: the step announces itself
+    bool (*run)();
+    const char* failure;  // null: the step cannot fail
+};
+
+const PrepareStep kPrepareSteps[] = {
+    {"Extension_Prepare() \n", PrepareNothing, "Failed to prepare extension packages."},
+    {nullptr, Code_Constant_Prepare, "Failed to define the constants."},
+    {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
+    {"TimeLine_Prepare() \n", PrepareNothing, "Failed to compile the actions in the time lines."},
+    {"Object_Prepare() \n", PrepareNothing, "Failed to compile the actions in the objects."},
+    {"Room_Prepare() \n", PrepareNothing, nullptr},
+    {"Sound_Prepare() \n", PrepareNothing, "Failed to prepare the sounds."},
+};
+
+// A debug table: its count word fits the file and the entries fit the chunk.
+bool KeepDebugTable(ByteReader body, size_t& table, bool& present)
+{
+    uint32_t count = 0;
+    if (!body.u32(count)) return body.fail("no count");
+    if (!body.require(count, 4)) return body.fail("%u entries do not fit the chunk", count);
+    table = body.blockOffset() - 4;
+    present = true;
+    return true;
+}
+
+// A word of the debug-information file; false when it lies outside the file.
+bool DebugWordAt(uint64_t offset, uint32_t& value)
+{
+    ByteReader r(s_debug.block.get(), s_debug.size, "debug information");
+    return offset <= s_debug.size && r.seek(size_t(offset)) && r.u32(value);
+}
+
+// Entry `index` of a debug table, a file offset; 0 when outside the table.
+uint32_t DebugTableEntry(size_t table, int32_t index)
+{
+    uint32_t count = 0, offset = 0;
+    if (index < 0 || !DebugWordAt(table, count) || uint32_t(index) >= count) return 0;
+    return DebugWordAt(table + 4 + uint64_t(index) * 4, offset) ? offset : 0;
+}
+
+} // namespace
+
+void GameData_SetChunkReader(uint32_t tag, GameDataChunkReader reader)
+{
+    if (ChunkReaderEntry* entry = FindReaderEntry(tag))
+        entry->reader = reader;
+    else
+        ChunkReaders().push_back({tag, reader});
+}
+
+GameDataChunkReader GameData_GetChunkReader(uint32_t tag)
+{
+    const ChunkReaderEntry* entry = FindReaderEntry(tag);
+    return entry != nullptr ? entry->reader : nullptr;
+}
+
+void Runner_SetLinkRecordInit(GameLinkRecordInit init)
+{
+    s_linkRecordInit = init;
+}
+
+bool RunnerLoadGame()
+{
+    g_pTraceConsole->Output("RunnerLoadGame: %s\n", g_RunnerSwitches.gameFile.c_str());
+    Runner_FreeGameData();
+
+    s_game.linkRecord = std::make_unique<GameLinkRecord>();
+    GameLinkRecord* record = s_game.linkRecord.get();
+    if (s_linkRecordInit != nullptr) s_linkRecordInit(record);
+    Code_SetLinkRecord(record);
+    const bool embedded = record->gameData != nullptr && record->gameDataSize > 0;
+
+    // A game file given by "-game", or "data.fgd" beside the executable,
+    // replaces the embedded data.
+    std::string& path = s_game.gameFilePath;
+    bool readFile = true;
+    if (!g_RunnerSwitches.gameFile.empty()) {
+        path = g_RunnerSwitches.gameFile;
+        g_pTraceConsole->Output("RunnerLoadGame() - %s\n", path.c_str());
+    } else if (embedded) {
+        path = Win32_GetExePath();
+        readFile = false;
+    } else if (std::optional<std::string> picked = Win32_AskGameFile()) {
+        // No game anywhere: the player may pick one (never in a headless run).
+        path = *picked;
+    }
+
+    if (!path.empty()) {
+        const std::string rule(73, '#');
+        g_pTraceConsole->Output("%s\n####!!!!$$$$$$ pwd - %s\n%s\n", rule.c_str(),
+                                FolderOf(path).c_str(), rule.c_str());
+        g_pTraceConsole->Output("ZIZ Game launching. Game file: %s\n", path.c_str());
+        LoadOptionsIni(path);
+        LoadDebugInfoBeside(path);
+        g_pTraceConsole->Output("Reading File %s\n", path.c_str());
+    }
+
+    if (!readFile) {
+        // The private copy: fix-ups made while loading stay out of the embedded image.
+        s_game.dataSize = record->gameDataSize;
+        s_game.data.reset(static_cast<uint8_t*>(MEMORY_ALLOC(s_game.dataSize)));
+        std::memcpy(s_game.data.get(), record->gameData, s_game.dataSize);
+    } else if (!path.empty()) {
+        s_game.data = ReadWholeFile(path, s_game.dataSize);
+        if (s_game.data != nullptr)
+            g_pTraceConsole->Output("Loaded File %s(%d)\n", path.c_str(), int(s_game.dataSize));
+        else
+            g_pOutputConsole->Output("FAILED to load File %s\n", path.c_str());
+    }
+
+    if (StartsWithFORM(s_game.data.get(), s_game.dataSize))
+        g_pTraceConsole->Output("IFF wad found\n");
+    if (s_game.data == nullptr) {
+        if (path.empty())
+            g_pDebugConsole->Output("No game data: none is embedded, there is no data.fgd beside "
+                                    "the executable and no -game FILE was given.\n");
+        char message[4200];
+        std::snprintf(message, sizeof(message), "Unable to find game!!: %s", path.c_str());
+        Dialog_ShowMessage(message);
+        g_pDebugConsole->Output("%s\n", message);
+        if (g_LaunchedGame) g_PendingRoomChange = kRoomChangeEndGame;
+        return false;
+    }
+    Run_SetGameParameter(path.c_str());
+    GameData_SetBlock(s_game.data.get(), s_game.dataSize);
+    return true;
+}
+
+uint8_t* Runner_GameData()
+{
+    return s_game.data.get();
+}
+
+size_t Runner_GameDataSize()
+{
+    return s_game.dataSize;
+}
+
+const std::string& Runner_GameFilePath()
+{
+    return s_game.gameFilePath;
+}
+
+const IniFile* Runner_IniFile()
+{
+    return s_game.ini.get();
+}
+
+bool LoadGameData()
+{
+    g_pTraceConsole->Output("LoadGameData()\n");
+    return GameData_ProcessChunks(s_game.data.get(), s_game.dataSize);
+}
+
+bool GameData_ProcessChunks(const uint8_t* data, size_t size)
+{
+    g_pTraceConsole->Output("initialise everything!\n");
+    Script_Clear();
+    Object_Init();
+    g_GameDataHeader.roomOrder.clear();
+    Option_SetDefaults();
+
+    MakeVariableTables();
+
+    if (data == nullptr) return false;
+    // Nothing is read from a container that does not hold together.
+    if (!GameData_CheckContainer(data, size, "game data")) return false;
+
+    bool unknown = false;
+    const bool read = GameData_WalkChunks(data, size, "game data", [&](const GameDataChunk& chunk) {
+        g_pTraceConsole->Output("Process Chunk: %s   %d\n", chunk.name, int(chunk.bodySize));
+        if (chunk.bodySize == 0) return true;
+        MemoryManager_PushTag(chunk.name);
+        const bool ok = DispatchChunk(data, size, chunk, unknown);
+        MemoryManager_PopTag();
+        return ok;
+    });
+    if (!read) return false;
+
+    Code_ResolveLinkNames(Code_LinkRecord());
+    return !unknown;
+}
+
+bool DebugInfo_Load(const uint8_t* data, size_t size)
+{
+    s_debug.hasLineTables = s_debug.hasSourceTables = s_debug.hasInstances = false;
+    if (data == nullptr) return false;
+    if (data != s_debug.block.get()) {
+        // A block of the caller's: the tables refer to a copy the loader owns.
+        s_debug.block.reset(static_cast<uint8_t*>(MEMORY_ALLOC(size)));
+        std::memcpy(s_debug.block.get(), data, size);
+        s_debug.size = size;
+        data = s_debug.block.get();
+    }
+    DebugInfo tables;
+    const bool read = GameData_WalkChunks(data, size, "debug information", [&](const GameDataChunk& chunk) {
+        g_pTraceConsole->Output("Process Chunk: %s   %d\n", chunk.name, int(chunk.bodySize));
+        if (chunk.bodySize == 0) return true;
+        ByteReader body =
+            ByteReader(data, size, chunk.name).Window(chunk.bodyOffset, chunk.bodySize, chunk.name);
+        if (chunk.tag == GameData_Tag("DBGI"))
+            return KeepDebugTable(body, tables.lineTables, tables.hasLineTables);
+        if (chunk.tag == GameData_Tag("SCPT"))
+            return KeepDebugTable(body, tables.sourceTables, tables.hasSourceTables);
+        if (chunk.tag == GameData_Tag("INST"))
+            return KeepDebugTable(body, tables.instances, tables.hasInstances);
+        return true;
+    });
+    if (!read) {
+        g_pDebugConsole->Output("The debug information is ignored.\n");
+        s_debug = DebugInfo{};
+        return false;
+    }
+    tables.block = std::move(s_debug.block);
+    tables.size = s_debug.size;
+    s_debug = std::move(tables);
+    return true;
+}
+
+bool DebugInfo_Present()
+{
+    return s_debug.block != nullptr;
+}
+
+const char* DebugInfo_GetSource(int32_t codeIndex)
+{
+    if (!s_debug.hasSourceTables) return nullptr;
+    const uint32_t recordOffset = DebugTableEntry(s_debug.sourceTables, codeIndex);
+    if (recordOffset == 0) return nullptr;
+    uint32_t textOffset = 0;
+    const char* text = nullptr;
+    const ByteReader file(s_debug.block.get(), s_debug.size, "debug information");
+    if (!DebugWordAt(recordOffset, textOffset) || !file.textAt(textOffset, text)) return nullptr;
+    return text;
+}
+
+bool DebugInfo_GetLineTable(int32_t codeIndex, const uint8_t** words, uint32_t* count)
+{
+    if (!s_debug.hasLineTables) return false;
+    const uint32_t offset = DebugTableEntry(s_debug.lineTables, codeIndex);
+    if (offset == 0) return false;
+    uint32_t wordCount = 0;
+    const uint8_t* span = nullptr;
+    const ByteReader file(s_debug.block.get(), s_debug.size, "debug information");
+    if (!DebugWordAt(offset, wordCount) ||
+        !file.spanAt(uint64_t(offset) + 4, uint64_t(wordCount) * 4, span))
+        return false;
+    if (words != nullptr) *words = span;
+    if (count != nullptr) *count = wordCount;
+    return true;
+}
+
+int32_t DebugInfo_InstanceCount()
+{
+    if (!s_debug.hasInstances) return 0;
+    uint32_t count = 0;
+    if (!DebugWordAt(s_debug.instances, count)) return 0;
+    return int32_t(std::min<uint32_t>(count, INT32_MAX));
+}
+
+uint32_t DebugInfo_InstanceRecord(int32_t index)
+{
+    return s_debug.hasInstances ? DebugTableEntry(s_debug.instances, index) : 0;
+}
+
+bool PrepareGame()
+{
+    for (const PrepareStep& step : kPrepareSteps) {
+        if (step.trace != nullptr) g_pTraceConsole->Output("%s", step.trace);
+        if (!step.run() && step.failure != nullptr) {
+            Dialog_ShowMessage(step.failure);
+            g_pDebugConsole->Output("%s\n", step.failure);
+            return false;
+        }
+    }
+    g_pTraceConsole->Output("InitGraphics() \n");
+    g_pTraceConsole->Output("Finished PrepareGame() \n");
+    return true;
+}
+
+void Runner_FreeGameData()
+{
+    GameData_SetBlock(nullptr, 0);
+    Language_Clear();
+    Code_ClearChunk();
+    GameData_ClearHeader();
+    if (s_game.linkRecord != nullptr && Code_LinkRecord() == s_game.linkRecord.get())
+        Code_SetLinkRecord(nullptr);
+    s_game = LoadedGame{};
+    s_debug = DebugInfo{};
+}

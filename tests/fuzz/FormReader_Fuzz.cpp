@@ -1,0 +1,41 @@
+// Fuzz target of the game-data container: the header pre-pass, the chunk
+// dispatch with every reader that exists, and the debug-information reader,
+// over arbitrary bytes. Nothing may read outside the input or leak.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "code/Code_Main.h"
+#include "code/Script_Main.h"
+#include "foundation/Console.h"
+#include "shell/Option_Main.h"
+#include "shell/Runner_Form.h"
+#include "world/Object_Main.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static DummyConsole s_quiet;
+    g_pDebugConsole = &s_quiet;
+    g_pOutputConsole = &s_quiet;
+    g_pTraceConsole = &s_quiet;
+
+    // The loader works on a writable copy, as a run does.
+    std::vector<uint8_t> copy(data, data + size);
+    if (GameData_ReadHeaders(copy.data(), copy.size()))
+        GameData_ProcessChunks(copy.data(), copy.size());
+
+    if (DebugInfo_Load(copy.data(), copy.size())) {
+        for (int32_t i = -1; i < 4; ++i) {
+            DebugInfo_GetSource(i);
+            DebugInfo_GetLineTable(i, nullptr, nullptr);
+            DebugInfo_InstanceRecord(i);
+        }
+    }
+    for (int32_t i = 0; i < GameData_StringCount() && i < 64; ++i) GameData_StringRecord(i);
+
+    Runner_FreeGameData();
+    Script_Clear();
+    Object_Free();
+    Option_SetDefaults();
+    return 0;
+}

@@ -1,0 +1,657 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "code/Code_Constant.h"
+#include "code/Code_Function.h"
+#include "code/Code_Link.h"
+#include "code/Code_Main.h"
+#include "code/GameData_Block.h"
+#include "code/Script_Main.h"
+#include "foundation/ByteReader.h"
+#include "foundation/Shell_Services.h"
+#include "foundation/VVObjectBase.h"
+#include "foundation/Variable_BuiltIn.h"
+#include "foundation/Variable_Global.h"
+#include "foundation/Variable_Names.h"
+#include "game/Game_LinkRecord.h"
+#include "platform/Platform_Process.h"
+#include "shell/Dialog_File.h"
+#include "shell/Language_Manager.h"
+#include "shell/Option_Main.h"
+#include "shell/Run_CommandLine.h"
+#include "shell/Run_Main.h"
+#include "shell/Runner_Form.h"
+#include "support/CaptureConsole.h"
+#include "support/FormWriter.h"
+#include "world/Instance_Main.h"
+#include "world/Object_Main.h"
+#include "world/Tile_Main.h"
+
+namespace {
+
+// What the compiled game's link record gives the loader in a test.
+GameLinkRecord s_record{};
+void FillRecord(GameLinkRecord* record)
+{
+    *record = s_record;
+}
+
+std::vector<std::string> s_boxes;
+void CaptureBox(const char*, const char* text)
+{
+    s_boxes.push_back(text);
+}
+
+// The file the player picks in the game-file dialog; empty: cancelled.
+std::string s_picked;
+bool AnswerDialog(const std::vector<std::string>&, std::string& output, int& exitCode)
+{
+    output = s_picked + "\n";
+    exitCode = s_picked.empty() ? 1 : 0;
+    return true;
+}
+
+// The values a test reader saw, in the order it was called.
+std::vector<uint32_t> s_seen;
+bool RecordFirstWord(ByteReader& body)
+{
+    uint32_t word = 0;
+    body.u32(word);
+    s_seen.push_back(word);
+    return true;
+}
+
+// A load-time fix-up: the reader overwrites its body's first byte.
+bool PatchFirstByte(ByteReader& body)
+{
+    const_cast<uint8_t*>(body.block())[body.blockOffset()] = 0xEE;
+    return true;
+}
+
+bool GetTestVariable(VVObjectBase*, int32_t, RValue* value)
+{
+    RValue_SetReal(value, 0.0);
+    return true;
+}
+
+// A game: a header, then whatever the test adds.
+std::vector<uint8_t> Game(const std::function<void(FormWriter&)>& more = {},
+                          const FormGen8& header = {})
+{
+    FormWriter form;
+    form.AddGEN8(header);
+    if (more) more(form);
+    return form.Finish();
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// A folder under /tmp that the test removes with everything in it.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        char pattern[] = "/tmp/runner_form_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        path = made != nullptr ? made : "";
+    }
+    ~TempFolder()
+    {
+        for (const std::string& file : m_files) std::remove(file.c_str());
+        rmdir(path.c_str());
+    }
+    std::string Write(const char* name, const void* bytes, size_t size)
+    {
+        const std::string file = path + "/" + name;
+        std::FILE* f = std::fopen(file.c_str(), "wb");
+        if (f != nullptr) {
+            std::fwrite(bytes, 1, size, f);
+            std::fclose(f);
+        }
+        m_files.push_back(file);
+        return file;
+    }
+    std::string Write(const char* name, const std::vector<uint8_t>& bytes)
+    {
+        return Write(name, bytes.data(), bytes.size());
+    }
+    std::string path;
+
+private:
+    std::vector<std::string> m_files;
+};
+
+class RunnerForm : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_switches = g_RunnerSwitches;
+        g_RunnerSwitches = RunnerSwitches{};
+        s_record = GameLinkRecord{};
+        s_boxes.clear();
+        s_seen.clear();
+        Runner_SetLinkRecordInit(FillRecord);
+        Platform_SetMessageBoxHook(CaptureBox);
+        s_picked.clear();
+        Dialog_SetFileDialogRunner(AnswerDialog);
+        Variable_InitWith({[] { Variable_BuiltInAdd("test_builtin_var", GetTestVariable, nullptr); }},
+                          {});
+    }
+    void TearDown() override
+    {
+        Runner_FreeGameData();
+        Runner_SetLinkRecordInit(nullptr);
+        Platform_SetMessageBoxHook(nullptr);
+        Dialog_SetFileDialogRunner(nullptr);
+        if (g_pGlobalObject != nullptr) {
+            ObjectTable_Remove(g_pGlobalObject);
+            delete g_pGlobalObject;
+            g_pGlobalObject = nullptr;
+        }
+        Script_Clear();
+        Object_Free();
+        Option_SetDefaults();
+        Constant_ClearOptionConstants();
+        Variable_FreeNameStorage();
+        Variable_BuiltInFree();
+        for (uint32_t tag : m_readers) GameData_SetChunkReader(tag, nullptr);
+        g_RunnerSwitches = m_switches;
+        g_NewerRuntimeModel = false;
+        g_ObjectModelFlag = false;
+        g_GameDataVersion = 16;
+    }
+
+    // The start-up's road with the data embedded in the link record.
+    bool Load(const std::vector<uint8_t>& data)
+    {
+        s_record.gameData = data.data();
+        s_record.gameDataSize = uint32_t(data.size());
+        return RunnerLoadGame() && GameData_ReadHeaders(Runner_GameData(), Runner_GameDataSize()) &&
+               LoadGameData();
+    }
+    void Register(const char (&tag)[5], GameDataChunkReader reader)
+    {
+        GameData_SetChunkReader(GameData_Tag(tag), reader);
+        m_readers.push_back(GameData_Tag(tag));
+    }
+
+    ScopedConsoleCapture trace{g_pTraceConsole};
+    ScopedConsoleCapture debug{g_pDebugConsole};
+
+private:
+    RunnerSwitches m_switches;
+    std::vector<uint32_t> m_readers;
+};
+
+TEST_F(RunnerForm, HeaderFieldsLandByFormatVersion)
+{
+    struct Case {
+        uint8_t version;
+        bool window;   // 8 and later: project, model, size, flags, identifier
+        bool display;  // 10 and later
+        bool mask;     // 12 and later
+        bool steam;    // 13 and later
+    } cases[] = {
+        {7, false, false, false, false},  {8, true, false, false, false},
+        {10, true, true, false, false},   {11, true, true, false, false},
+        {12, true, true, true, false},    {13, true, true, true, true},
+        {14, true, true, true, true},     {16, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        FormGen8 h;
+        h.version = c.version;
+        h.debugOff = 0;
+        h.configName = "Release";
+        h.projectName = "Courier";
+        h.gameId = 77;
+        h.lastInstanceId = 100123;
+        h.lastTileId = 10000042;
+        h.runtimeModel = 2;
+        h.width = 640;
+        h.height = 480;
+        h.infoFlags = 0x4011;
+        h.identifier[0] = 0xAB;
+        h.identifier[15] = 0xCD;
+        h.displayName = "Shown Name";
+        h.featureMask = 0x4;
+        h.steamAppId = 4242;
+        h.roomOrder = {3, 1, 2};
+        const std::vector<uint8_t> data = Game({}, h);
+        ASSERT_TRUE(Load(data)) << "version " << int(c.version) << "\n" << debug.Text();
+
+        const GameDataHeader& g = g_GameDataHeader;
+        const std::string name = "version " + std::to_string(c.version);
+        EXPECT_EQ(g.version, c.version) << name;
+        EXPECT_EQ(g_GameDataVersion, c.version) << name;
+        EXPECT_EQ(g.version15OrLater, c.version >= 15) << name;
+        EXPECT_EQ(g.debugOff, 0) << name;
+        EXPECT_EQ(g.configName, "Release") << name;
+        EXPECT_EQ(g.gameId, 77) << name;
+        EXPECT_EQ(Instance_GetLastId(), 100123) << name;
+        EXPECT_EQ(Tile_GetLastId(), 10000042) << name;
+        EXPECT_EQ(g.roomOrder, (std::vector<int32_t>{3, 1, 2})) << name;
+        EXPECT_EQ(g.formatVariant, kFormatVariantGEN8) << name;
+        EXPECT_EQ(g.pHeader, Runner_GameData() + 16) << name << ": the header sits after FORM and its chunk header";
+
+        EXPECT_EQ(g.projectName, c.window ? "Courier" : "") << name;
+        EXPECT_EQ(g_NewerRuntimeModel, c.window) << name;
+        EXPECT_EQ(g.windowWidth, c.window ? 640 : 0) << name;
+        EXPECT_EQ(g.windowHeight, c.window ? 480 : 0) << name;
+        EXPECT_EQ(g.infoFlags, c.window ? 0x4011u : 0u) << name;
+        EXPECT_EQ(g.identifier[0], c.window ? 0xAB : 0) << name;
+        EXPECT_EQ(g.identifier[15], c.window ? 0xCD : 0) << name;
+        EXPECT_EQ(g.displayName, c.display ? "Shown Name" : kDefaultDisplayName) << name;
+        EXPECT_EQ(g.featureMask, c.mask ? 0x4u : ~uint64_t(0)) << name;
+        EXPECT_EQ(g.steamAppId, c.steam ? 4242u : 0u) << name;
+        Runner_FreeGameData();
+    }
+}
+
+TEST_F(RunnerForm, InfoFlagsSetTheObjectModelAndSteamFlags)
+{
+    FormGen8 h;
+    h.infoFlags = kInfoObjectModel | kInfoSteam;
+    const std::vector<uint8_t> data = Game({}, h);
+    ASSERT_TRUE(Load(data)) << debug.Text();
+    EXPECT_TRUE(g_ObjectModelFlag);
+    EXPECT_TRUE(g_GameDataHeader.steam);
+    EXPECT_FALSE(g_NewerRuntimeModel) << "this game's model word is 1";
+}
+
+TEST_F(RunnerForm, OlderHeaderTagsGiveVariant700)
+{
+    struct Case {
+        const char* tag;
+        int32_t variant;
+    } cases[] = {{"GEN8", 800}, {"GEN7", 700}, {"GENL", 700}};
+    for (const Case& c : cases) {
+        FormGen8 h;
+        h.tag = c.tag;
+        h.roomOrder = {5};
+        const std::vector<uint8_t> data = Game({}, h);
+        ASSERT_TRUE(Load(data)) << c.tag << "\n" << debug.Text();
+        EXPECT_EQ(g_GameDataHeader.formatVariant, c.variant) << c.tag;
+        EXPECT_EQ(g_GameDataHeader.roomOrder, std::vector<int32_t>{5}) << c.tag << " is read like GEN8";
+        Runner_FreeGameData();
+    }
+}
+
+TEST_F(RunnerForm, InAWindowClearsTheFullScreenBitInBothPasses)
+{
+    FormGen8 h;
+    h.infoFlags = kInfoFullScreen | kInfoKeepAspect;
+    const std::vector<uint8_t> data = Game({}, h);
+    s_record.gameData = data.data();
+    s_record.gameDataSize = uint32_t(data.size());
+
+    g_RunnerSwitches.inAWindow = true;
+    ASSERT_TRUE(RunnerLoadGame());
+    ASSERT_TRUE(GameData_ReadHeaders(Runner_GameData(), Runner_GameDataSize()));
+    EXPECT_EQ(g_GameDataHeader.infoFlags, kInfoKeepAspect) << "pre-pass";
+    ASSERT_TRUE(LoadGameData());
+    EXPECT_EQ(g_GameDataHeader.infoFlags, kInfoKeepAspect) << "dispatch";
+
+    g_RunnerSwitches.inAWindow = false;
+    ASSERT_TRUE(Load(data));
+    EXPECT_EQ(g_GameDataHeader.infoFlags, kInfoFullScreen | kInfoKeepAspect);
+}
+
+TEST_F(RunnerForm, ChunksAreDispatchedInFileOrderAndEmptyOnesOnlyTraced)
+{
+    Register("ZAAA", RecordFirstWord);
+    Register("ZBBB", RecordFirstWord);
+    Register("ZEMP", RecordFirstWord);
+    const std::vector<uint8_t> data = Game([](FormWriter& form) {
+        form.Chunk("ZBBB").u32(1);
+        form.Chunk("ZEMP");
+        form.Chunk("ZAAA").u32(2);
+        form.Chunk("ZBBB").u32(3);
+    });
+    ASSERT_TRUE(Load(data)) << debug.Text();
+    EXPECT_EQ(s_seen, (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_TRUE(Contains(trace.Text(), "Process Chunk: ZEMP   0\n")) << trace.Text();
+    EXPECT_TRUE(Contains(trace.Text(), "Process Chunk: ZAAA   4\n")) << trace.Text();
+}
+
+TEST_F(RunnerForm, TheExistingReadersAreWired)
+{
+    const std::vector<uint8_t> data = Game([](FormWriter& form) {
+        FormOptions options;
+        options.constants = {{"VersionMajor", "3"}};
+        form.AddOPTN(options);
+        FormLanguages languages;
+        languages.ids = {"greeting"};
+        languages.languages = {{"English", "GB", {"Hello"}}};
+        form.AddLANG(languages);
+        form.AddSCPT({{"scr_launch", 0}});
+        form.AddGLOB({0});
+        FormCode code;
+        code.blocks = {{0, 0, 0, 0}};
+        code.entries = {{"fsl_Script_scr_launch", 0}};
+        form.AddCODE(code);
+    });
+    ASSERT_TRUE(Load(data)) << debug.Text();
+    EXPECT_EQ(g_GameOptions.versionMajor, 3);
+    ASSERT_EQ(Language_Tables().languages.size(), 1u);
+    EXPECT_STREQ(Language_Tables().languages[0].texts[0], "Hello");
+    ASSERT_EQ(Script_Count(), 1);
+    EXPECT_STREQ(Script_GetName(0), "scr_launch");
+    EXPECT_EQ(GlobalInit_Count(), 1);
+    EXPECT_TRUE(Code_ChunkPresent());
+}
+
+TEST_F(RunnerForm, OptionsOfAnUnknownLayoutAreIgnoredWhole)
+{
+    const std::vector<uint8_t> data = Game([](FormWriter& form) {
+        FormOptions options;
+        options.layoutVersion = 3;
+        options.constants = {{"VersionMajor", "3"}};
+        form.AddOPTN(options);
+    });
+    const int32_t defaultMajor = g_GameOptions.versionMajor;
+    ASSERT_TRUE(Load(data)) << debug.Text();
+    EXPECT_EQ(g_GameOptions.versionMajor, defaultMajor) << "the defaults stay";
+}
+
+TEST_F(RunnerForm, UnknownChunkFailsTheLoadButTheWalkGoesOn)
+{
+    const std::vector<uint8_t> data = Game([](FormWriter& form) {
+        form.Chunk("SPRT").u32(0);  // known, no reader in this build yet
+        form.Chunk("QQQQ").u32(9);
+        form.AddSCPT({{"scr_after", 0}});
+    });
+    EXPECT_FALSE(Load(data));
+    const std::string expected =
+        "unknown Chunk QQQQ:" + std::to_string(int32_t(GameData_Tag("QQQQ"))) + "\n";
+    EXPECT_TRUE(Contains(debug.Text(), expected)) << debug.Text();
+    EXPECT_FALSE(Contains(debug.Text(), "unknown Chunk SPRT")) << debug.Text();
+    EXPECT_TRUE(Contains(trace.Text(), "Chunk SPRT has no reader")) << trace.Text();
+    EXPECT_EQ(Script_Count(), 1) << "chunks after the unknown one are still read";
+}
+
+TEST_F(RunnerForm, DataThatDoesNotHoldTogetherIsRefused)
+{
+    FormWriter form;
+    form.AddGEN8(FormGen8{});
+    const size_t strings = form.AddSTRG().Index();
+    const std::vector<uint8_t> good = form.Finish();
+    const size_t gen8 = form.ChunkStart(0) + 8;
+    const size_t strg = form.ChunkStart(strings) + 8;
+
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> spoil;
+        const char* message;
+    } cases[] = {
+        {"not FORM", [](auto& d) { Form_Patch32(d, 0, GameData_Tag("MROF")); },
+         "game data: the data does not begin with \"FORM\""},
+        {"size word", [](auto& d) { Form_Patch32(d, 4, uint32_t(d.size())); },
+         "game data: the FORM size word says"},
+        {"chunk past the end", [](auto& d) { Form_Cut(d, d.size() - 2, true); },
+         "game data: chunk STRG of"},
+        {"chunk header past the end", [&](auto& d) { Form_Cut(d, strg - 4, true); },
+         "game data: a chunk header runs past the end"},
+        {"text offset", [&](auto& d) { Form_Patch32(d, gen8 + 8, uint32_t(d.size()) + 16); },
+         "GEN8: configuration name offset"},
+        {"room count", [&](auto& d) { Form_Patch32(d, gen8 + GameData_RoomOrderOffset(16), 1000); },
+         "GEN8: 1000 rooms in the room order do not fit the chunk"},
+        {"string record", [&](auto& d) { Form_Patch32(d, strg + 4, uint32_t(d.size()) - 2); },
+         "STRG: string 0 record"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> data = good;
+        c.spoil(data);
+        debug.console.text.clear();
+        EXPECT_FALSE(GameData_ReadHeaders(data.data(), data.size())) << c.name;
+        EXPECT_TRUE(Contains(debug.Text(), c.message)) << c.name << ": " << debug.Text();
+    }
+
+    // The dispatch refuses a broken container before any chunk is read.
+    Register("ZAAA", RecordFirstWord);
+    std::vector<uint8_t> data = Game([](FormWriter& f) { f.Chunk("ZAAA").u32(1); });
+    Form_Cut(data, data.size() - 1, true);
+    EXPECT_FALSE(GameData_ProcessChunks(data.data(), data.size()));
+    EXPECT_TRUE(s_seen.empty());
+}
+
+TEST_F(RunnerForm, HeaderShorterThanItsVersionIsRefused)
+{
+    FormWriter form;
+    FormChunk& header = form.Chunk("GEN8");
+    header.u8(0);
+    header.u8(16);
+    for (int i = 0; i < 30; ++i) header.u32(0);
+    const std::vector<uint8_t> shortHeader = form.Finish();
+    EXPECT_FALSE(GameData_ReadHeaders(shortHeader.data(), shortHeader.size()));
+    EXPECT_TRUE(Contains(debug.Text(), "GEN8: a version 16 header needs 132 bytes, the chunk has 122"))
+        << debug.Text();
+}
+
+TEST_F(RunnerForm, StringTableByIndex)
+{
+    FormWriter form;
+    form.AddGEN8(FormGen8{});
+    form.Chunk("ZSTR").StringRef("courier");
+    form.AddSTRG();
+    const std::vector<uint8_t> data = form.Finish();
+    ASSERT_TRUE(GameData_ReadHeaders(data.data(), data.size())) << debug.Text();
+    const uint32_t index = form.StringIndex("courier");
+    ASSERT_LT(int32_t(index), GameData_StringCount());
+    EXPECT_EQ(GameData_StringRecord(int32_t(index)), form.StringOffset("courier") - 4)
+        << "the record starts at its length word";
+    EXPECT_EQ(GameData_StringRecord(GameData_StringCount()), 0u);
+    EXPECT_EQ(GameData_StringRecord(-1), 0u);
+}
+
+// A compiled game's tables: slots score 0, speed 1, zone 2; two instance
+// variables and three globals; one builtin variable.
+LinkNameEntry s_score{"score", 0}, s_speed{"speed", 1}, s_zone{"zone", 2};
+LinkNameEntry s_builtinVar{"test_builtin_var", -1};
+LinkNameEntry* s_variableNames[] = {&s_score, &s_speed, &s_zone, &s_builtinVar, nullptr};
+LinkNameEntry s_known{"debug_get_callstack", 0}, s_missing{"runner_form_missing", 0};
+LinkNameEntry* s_builtinNames[] = {&s_known, &s_missing, nullptr};
+
+TEST_F(RunnerForm, LinkRecordGivesTheVariableTablesAndIsResolvedAfterTheChunks)
+{
+    s_record.globalCount = 3;
+    s_record.instanceCount = 2;
+    s_record.variableNames = s_variableNames;
+    s_record.builtinNames = s_builtinNames;
+    const std::vector<uint8_t> data = Game();
+    ASSERT_TRUE(Load(data)) << debug.Text();
+
+    EXPECT_STREQ(g_InstanceVariableNames.Get(1), "speed");
+    EXPECT_EQ(g_InstanceVariableNames.Get(2), nullptr) << "only the instance count is registered";
+    EXPECT_STREQ(g_GlobalVariableNames.Get(2), "zone");
+    ASSERT_NE(g_pGlobalObject, nullptr);
+    EXPECT_EQ(g_pGlobalObject->m_slotCount, 3);
+
+    EXPECT_EQ(s_score.id, kVariableSlotBase + 0);
+    EXPECT_EQ(s_zone.id, kVariableSlotBase + 2);
+    EXPECT_EQ(s_builtinVar.id, Variable_BuiltInFind("test_builtin_var"));
+    EXPECT_GE(s_builtinVar.id, 0);
+    int id = -1;
+    ASSERT_TRUE(Function_Find("debug_get_callstack", &id));
+    EXPECT_EQ(s_known.id, id);
+    EXPECT_GE(s_missing.id, 0) << "an unknown builtin is bound to a report, not -1";
+    EXPECT_EQ(Code_LinkRecord()->variableNames, s_variableNames);
+}
+
+TEST_F(RunnerForm, LoadWorksOnAFreshPrivateCopy)
+{
+    Register("ZFIX", PatchFirstByte);
+    FormWriter form;
+    form.AddGEN8(FormGen8{});
+    form.Chunk("ZFIX").u32(0x11);
+    const std::vector<uint8_t> embedded = form.Finish();
+    const size_t fix = form.ChunkStart(1) + 8;
+    const std::vector<uint8_t> pristine = embedded;
+
+    ASSERT_TRUE(Load(embedded)) << debug.Text();
+    EXPECT_NE(Runner_GameData(), embedded.data());
+    EXPECT_EQ(GameData_Base(), Runner_GameData());
+    EXPECT_EQ(GameData_Size(), embedded.size());
+    EXPECT_EQ(Runner_GameData()[fix], 0xEE) << "the fix-up landed in the copy";
+    EXPECT_EQ(embedded, pristine) << "the embedded image is untouched";
+
+    // A restart reads clean data again.
+    ASSERT_TRUE(RunnerLoadGame());
+    EXPECT_EQ(Runner_GameData()[fix], 0x11);
+    Runner_FreeGameData();
+    EXPECT_EQ(GameData_Base(), nullptr);
+}
+
+TEST_F(RunnerForm, GameFileReplacesTheEmbeddedDataAndBringsItsNeighbours)
+{
+    TempFolder folder;
+    FormGen8 fileHeader;
+    fileHeader.gameId = 5;
+    const std::string game = folder.Write("game.fgd", Game({}, fileHeader));
+    const char ini[] = "[DEFAULT]\nTrace=1\n";
+    folder.Write("options.ini", ini, sizeof(ini) - 1);
+    FormWriter debugForm;
+    debugForm.AddDBGI({{5, 6}});
+    debugForm.AddDebugSCPT({"x = 1;"});
+    debugForm.AddINST({{1, 2, 3, 4}, {5}});
+    folder.Write("game.vvdebug", debugForm.Finish());
+
+    FormGen8 embeddedHeader;
+    embeddedHeader.gameId = 9;
+    const std::vector<uint8_t> embedded = Game({}, embeddedHeader);
+    Run_ParseCommandLine("orbit-courier");
+    g_RunnerSwitches.gameFile = game;
+    ASSERT_TRUE(Load(embedded)) << debug.Text();
+    EXPECT_EQ(g_GameDataHeader.gameId, 5) << "the file wins over the embedded data";
+    EXPECT_EQ(Runner_GameFilePath(), game);
+    EXPECT_STREQ(Run_GetParameter(1), game.c_str());
+
+    ASSERT_NE(Runner_IniFile(), nullptr);
+    EXPECT_TRUE(g_RunnerSwitches.scriptTrace) << "options.ini was read";
+
+    ASSERT_TRUE(DebugInfo_Present());
+    EXPECT_STREQ(DebugInfo_GetSource(0), "x = 1;");
+    EXPECT_EQ(DebugInfo_GetSource(1), nullptr);
+    const uint8_t* words = nullptr;
+    uint32_t count = 0;
+    ASSERT_TRUE(DebugInfo_GetLineTable(0, &words, &count));
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(words[4], 6);
+    EXPECT_FALSE(DebugInfo_GetLineTable(1, &words, &count));
+    EXPECT_EQ(DebugInfo_InstanceCount(), 2);
+    EXPECT_NE(DebugInfo_InstanceRecord(1), 0u);
+    EXPECT_EQ(DebugInfo_InstanceRecord(2), 0u);
+}
+
+TEST_F(RunnerForm, DebugInformationThatDoesNotHoldTogetherIsIgnored)
+{
+    FormWriter debugForm;
+    debugForm.AddDBGI({{5, 6}});
+    std::vector<uint8_t> info = debugForm.Finish();
+    EXPECT_TRUE(DebugInfo_Load(info.data(), info.size()));
+    EXPECT_TRUE(DebugInfo_Present());
+
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> spoil;
+    } cases[] = {
+        {"size word", [](auto& d) { Form_Patch32(d, 4, 0); }},
+        {"count", [](auto& d) { Form_Patch32(d, 16, 1000); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = info;
+        c.spoil(bad);
+        EXPECT_FALSE(DebugInfo_Load(bad.data(), bad.size())) << c.name;
+        EXPECT_FALSE(DebugInfo_Present()) << c.name;
+        EXPECT_EQ(DebugInfo_GetSource(0), nullptr) << c.name;
+    }
+
+    // A line-table offset out of the file is no line table.
+    Form_Patch32(info, 20, uint32_t(info.size()) - 2);
+    ASSERT_TRUE(DebugInfo_Load(info.data(), info.size()));
+    EXPECT_FALSE(DebugInfo_GetLineTable(0, nullptr, nullptr));
+}
+
+TEST_F(RunnerForm, MissingGameIsReported)
+{
+    ScopedConsoleCapture output(g_pOutputConsole);
+    g_RunnerSwitches.gameFile = "/nonexistent/runner_form/game.fgd";
+    EXPECT_FALSE(RunnerLoadGame());
+    EXPECT_EQ(output.Text(), "FAILED to load File /nonexistent/runner_form/game.fgd\n");
+    ASSERT_EQ(s_boxes.size(), 1u);
+    EXPECT_EQ(s_boxes[0], "Unable to find game!!: /nonexistent/runner_form/game.fgd");
+
+    g_RunnerSwitches.gameFile.clear();
+    EXPECT_FALSE(RunnerLoadGame()) << "nothing embedded, no file, the dialog cancelled";
+    EXPECT_EQ(Runner_GameData(), nullptr);
+    EXPECT_EQ(s_boxes.back(), "Unable to find game!!: ");
+
+    // The player picks a game instead.
+    TempFolder folder;
+    s_picked = folder.Write("picked.fgd", Game());
+    ASSERT_TRUE(RunnerLoadGame());
+    EXPECT_EQ(Runner_GameFilePath(), s_picked);
+    EXPECT_NE(Runner_GameData(), nullptr);
+}
+
+TEST_F(RunnerForm, PreparationRunsItsStepsInOrderAndStopsAtTheFirstFailure)
+{
+    const std::vector<uint8_t> data = Game();
+    ASSERT_TRUE(Load(data)) << debug.Text();
+    trace.console.text.clear();
+    ASSERT_TRUE(PrepareGame());
+    EXPECT_EQ(trace.Text(),
+              "Extension_Prepare() \nCode_Constant_Prepare() \nScript_Prepare() \n"
+              "TimeLine_Prepare() \nObject_Prepare() \nRoom_Prepare() \nSound_Prepare() \n"
+              "InitGraphics() \nFinished PrepareGame() \n");
+
+    trace.console.text.clear();
+    Constant_KeepOptionConstant("9lives", "1");
+    EXPECT_FALSE(PrepareGame());
+    ASSERT_FALSE(s_boxes.empty());
+    EXPECT_EQ(s_boxes.back(), "Failed to define the constants.");
+    EXPECT_FALSE(Contains(trace.Text(), "Script_Prepare")) << trace.Text();
+}
+
+TEST_F(RunnerForm, ProgramExitsZeroAfterALoadAndNonZeroOnBadData)
+{
+    TempFolder folder;
+    const std::string good = folder.Write("good.fgd", Game());
+    std::vector<uint8_t> damaged = Game();
+    Form_Cut(damaged, damaged.size() - 3, true);
+    const std::string bad = folder.Write("bad.fgd", damaged);
+
+    struct Case {
+        std::string file;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {good, 0, "cannot run games yet"},
+        {bad, 1, "runs past the end of the data"},
+        {folder.path + "/none.fgd", 1, "Unable to find game!!"},
+    };
+    ScopedConsoleCapture output(g_pOutputConsole);
+    for (const Case& c : cases) {
+        std::string program = "orbit-courier", gameSwitch = "-game";
+        char* argv[] = {program.data(), gameSwitch.data(), const_cast<char*>(c.file.c_str()), nullptr};
+        debug.console.text.clear();
+        EXPECT_EQ(Run_Main(3, argv), c.exitCode) << c.file;
+        EXPECT_TRUE(Contains(debug.Text(), c.says)) << c.file << ": " << debug.Text();
+        if (g_pGlobalObject != nullptr) {
+            ObjectTable_Remove(g_pGlobalObject);
+            delete g_pGlobalObject;
+            g_pGlobalObject = nullptr;
+        }
+    }
+    EXPECT_EQ(GameData_Base(), nullptr) << "the program frees the data before it ends";
+}
+
+} // namespace

@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "code/Code_Error.h"
+#include "foundation/Console.h"
 #include "world/Instance_Class.h"
+#include "world/Instance_Main.h"
+#include "world/Room_Main.h"
 
 Hash<CObject>* ObjectHash = nullptr;
 int32_t ObjectCount = 0;
@@ -13,16 +17,68 @@ namespace {
 constexpr int kObjectHashBuckets = 512;
 constexpr int32_t kObjectIndexLimit = 100000;
 
+// True when the definition is among the first `steps` links of the chain
+// from `start`: the chain has come round to it again.
+bool AlreadyOnChain(CObject* start, int32_t steps, const CObject* definition)
+{
+    for (; steps > 0; --steps, start = start->parent)
+        if (start == definition) return true;
+    return false;
+}
+
 // Calls visit(definition) for the definition and each ancestor through the
-// parent pointers. A chain longer than there are definitions can only be a
-// cycle, and the walk stops there.
+// parent pointers, each once: a cycle of parents ends the walk where it
+// closes. Chains are a few links long, so looking back is cheap.
 template <typename Visit>
 void Object_WalkAncestry(CObject* definition, Visit visit)
 {
-    for (int32_t steps = 0; definition != nullptr && steps <= ObjectCount; ++steps) {
+    CObject* start = definition;
+    for (int32_t steps = 0; definition != nullptr; ++steps) {
+        if (AlreadyOnChain(start, steps, definition)) return;
         visit(definition);
         definition = definition->parent;
     }
+}
+
+// The definition of the parent index, null when there is none to go to.
+const CObject* ParentOf(const CObject* definition)
+{
+    return definition->parent_index >= 0 ? Object_Get(definition->parent_index) : nullptr;
+}
+
+// The upward walk of the inherited lookup through parent indices, bounded
+// like the other walks so that a cycle of parents ends it.
+CEvent* FindUpward(const CObject* definition, int32_t type, int32_t subtype, int32_t* owner)
+{
+    for (int32_t steps = 0; definition != nullptr && steps <= ObjectCount; ++steps) {
+        if (CEvent* handler = CObject_GetEvent(definition, type, subtype)) {
+            if (owner != nullptr) *owner = definition->index;
+            return handler;
+        }
+        definition = ParentOf(definition);
+    }
+    return nullptr;
+}
+
+CEvent* FindInherited(const CObject* definition, int32_t type, int32_t subtype, int32_t* owner)
+{
+    if (type < 0 || type >= EVENT_TYPE_COUNT || subtype < 0) {
+        Error_ReportRuntime("Invalid event argument", true);
+        return nullptr;
+    }
+    if (definition == nullptr) return nullptr;
+    if (CEvent* handler = FindUpward(definition, type, subtype, owner)) return handler;
+    if (type != EVENT_COLLISION) return nullptr;
+    // A handler for colliding with an ancestor of the other object fires too:
+    // the nearest ancestor wins, and for each the whole own chain goes first.
+    const CObject* other = Object_Get(subtype);
+    if (other == nullptr) return nullptr;
+    other = ParentOf(other);
+    for (int32_t steps = 0; other != nullptr && steps <= ObjectCount; ++steps) {
+        if (CEvent* handler = FindUpward(definition, type, other->index, owner)) return handler;
+        other = ParentOf(other);
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -31,6 +87,11 @@ CObject::~CObject()
 {
     for (SLinkedListNode<CInstance>* node = instances.GetFirst(); node != nullptr; node = node->m_pNext)
         if (node->m_pValue->object == this) node->m_pValue->object = nullptr;
+    for (CObjectEventArray& array : events) {
+        for (int32_t i = 0; i < array.count; ++i) delete array.events[i];
+        MemoryManager_Free(array.events);
+    }
+    MemoryManager_Free(physics_points);
     MemoryManager_Free(name);
 }
 
@@ -42,6 +103,51 @@ void CObject_SetName(CObject* definition, const char* text)
     size_t length = std::strlen(text);
     definition->name = static_cast<char*>(MEMORY_ALLOC(length + 1));
     std::memcpy(definition->name, text, length + 1);
+}
+
+CEvent** CObject_EventSlot(CObject* definition, int32_t type, int32_t subtype)
+{
+    if (type < 0 || type >= EVENT_TYPE_COUNT || subtype < 0) return nullptr;
+    CObjectEventArray& array = definition->events[type];
+    if (subtype >= array.count) {
+        // The memory manager zero-fills what a reallocation adds: new slots are empty.
+        array.events = static_cast<CEvent**>(
+            MEMORY_REALLOC(array.events, sizeof(CEvent*) * (size_t(subtype) + 1)));
+        array.count = subtype + 1;
+    }
+    return &array.events[subtype];
+}
+
+CEvent* CObject_GetEvent(const CObject* definition, int32_t type, int32_t subtype)
+{
+    if (definition == nullptr || type < 0 || type >= EVENT_TYPE_COUNT || subtype < 0) return nullptr;
+    const CObjectEventArray& array = definition->events[type];
+    if (subtype >= array.count) return nullptr;
+    CEvent* handler = array.events[subtype];
+    return handler != nullptr && handler->HasCode() ? handler : nullptr;
+}
+
+CEvent* CObject_FindEvent(const CObject* definition, int32_t type, int32_t subtype)
+{
+    return FindInherited(definition, type, subtype, nullptr);
+}
+
+CEvent* Event_FindHandler(int32_t objectIndex, int32_t type, int32_t subtype, int32_t* owner)
+{
+    return FindInherited(Object_Get(objectIndex), type, subtype, owner);
+}
+
+bool CObject_Compile(CObject* definition)
+{
+    for (int32_t type = 0; type < EVENT_TYPE_COUNT; ++type) {
+        const CObjectEventArray& array = definition->events[type];
+        for (int32_t subtype = 0; subtype < array.count; ++subtype) {
+            g_CurrentEventType = type;
+            g_CurrentEventNumber = subtype;
+            if (array.events[subtype] != nullptr && !array.events[subtype]->Compile()) return false;
+        }
+    }
+    return true;
 }
 
 void Object_Init()
@@ -60,9 +166,28 @@ void Object_Free()
     ObjectCount = 0;
 }
 
+bool Object_Prepare()
+{
+    g_pTraceConsole->Output("Preparing %d objects:\n", ObjectCount);
+    for (int32_t index = 0; index < ObjectCount; ++index) {
+        CObject* definition = Object_Get(index);
+        if (definition == nullptr) continue;
+        g_pTraceConsole->Output("\tObjects %d: %s\n", index, Object_GetName(index));
+        g_CurrentEventObject = index;
+        if (!CObject_Compile(definition)) return false;
+    }
+    Object_LinkParents();
+    return true;
+}
+
 CObject* Object_Get(int32_t index)
 {
     return ObjectHash != nullptr ? ObjectHash->Find(index) : nullptr;
+}
+
+bool Object_Exists(int32_t index)
+{
+    return Object_Get(index) != nullptr;
 }
 
 const char* Object_GetName(int32_t index)
@@ -95,6 +220,26 @@ int32_t Object_Add()
     return index;
 }
 
+void Object_Delete(int32_t index)
+{
+    CObject* definition = Object_Get(index);
+    if (definition == nullptr) return;
+    // Children keep their parent index but must not point at freed memory.
+    for (int32_t i = 0; i < ObjectCount; ++i)
+        if (CObject* child = Object_Get(i); child != nullptr && child->parent == definition) child->parent = nullptr;
+    ObjectHash->Delete(index, kDisposeDelete);
+}
+
+void Object_ClearAllInstanceLists()
+{
+    for (int32_t index = 0; index < ObjectCount; ++index) {
+        if (CObject* definition = Object_Get(index)) {
+            definition->instances.Clear(kDisposeKeep);
+            definition->descendant_instances.Clear(kDisposeKeep);
+        }
+    }
+}
+
 void Object_LinkParents()
 {
     for (int32_t index = 0; index < ObjectCount; ++index) {
@@ -118,6 +263,17 @@ bool Object_IsDescendantOf(int32_t objectIndex, int32_t ancestorIndex)
     return false;
 }
 
+bool Object_IsAncestor(const CObject* definition, int32_t objectIndex)
+{
+    if (definition == nullptr) return false;
+    return Object_IsDescendantOf(definition->parent_index, objectIndex);
+}
+
+bool Object_HasEvent(const CObject* definition, int32_t type, int32_t subtype)
+{
+    return FindUpward(definition, type, subtype, nullptr) != nullptr;
+}
+
 void Object_AddInstance(CObject* definition, CInstance* instance)
 {
     if (definition == nullptr) return;
@@ -130,4 +286,111 @@ void Object_RemoveInstance(CObject* definition, CInstance* instance)
     if (definition == nullptr) return;
     definition->instances.Remove(instance);
     Object_WalkAncestry(definition, [instance](CObject* d) { d->descendant_instances.Remove(instance); });
+}
+
+namespace {
+
+enum IteratorStage {
+    kStageDone,
+    kStageSingle,
+    kStageRoom,
+    kStageDescendants,
+    kStageObjectChanges,
+    kStageActivationChanges,
+};
+
+// The next instance of a pending list at or after the position with exactly
+// the target's object index; null at the list's end.
+CInstance* NextPending(const InstanceList* list, int32_t target, int& position)
+{
+    for (; list != nullptr && position < list->GetCount(); ++position) {
+        CInstance* instance = list->Get(position);
+        if (instance != nullptr && instance->object_index == target) return instance;
+    }
+    return nullptr;
+}
+
+// Makes the first instance at or after the iterator's place current, moving
+// through the stages of an object target.
+void Settle(InstanceIterator& it)
+{
+    it.current = nullptr;
+    for (;;) {
+        switch (it.stage) {
+        case kStageSingle:
+            it.current = it.single;
+            it.single = nullptr;
+            if (it.current == nullptr) it.stage = kStageDone;
+            return;
+        case kStageRoom:
+            it.current = it.roomNext;
+            if (it.current == nullptr) it.stage = kStageDone;
+            return;
+        case kStageDescendants:
+            if (it.node != nullptr) {
+                it.current = it.node->m_pValue;
+                return;
+            }
+            it.stage = kStageObjectChanges;
+            it.position = 0;
+            break;
+        case kStageObjectChanges:
+            if ((it.current = NextPending(ObjectChangeList, it.target, it.position)) != nullptr) return;
+            it.stage = kStageActivationChanges;
+            it.position = 0;
+            break;
+        case kStageActivationChanges:
+            if ((it.current = NextPending(ActivationChangeList, it.target, it.position)) != nullptr) return;
+            it.stage = kStageDone;
+            return;
+        default:
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void InstanceIterator_Init(InstanceIterator& it, int32_t target, CInstance* self, CInstance* other,
+                           bool includeDeactivated)
+{
+    it = InstanceIterator{};
+    it.target = target;
+    if (target == -1 || target == -2 || target >= kObjectIndexLimit) {
+        it.stage = kStageSingle;
+        it.single = target == -1 ? self : target == -2 ? other : Instance_FindById(target);
+    } else if (target == -3) {
+        it.stage = kStageRoom;
+        it.roomNext = Run_Room != nullptr ? Run_Room->m_Active.GetFirst() : nullptr;
+    } else if (CObject* definition = Object_Get(target)) {
+        it.stage = kStageDescendants;
+        it.node = definition->descendant_instances.GetFirst();
+    } else {
+        it.stage = kStageDone;
+    }
+    Settle(it);
+}
+
+CInstance* InstanceIterator_Next(InstanceIterator& it)
+{
+    return it.current;
+}
+
+void InstanceIterator_Step(InstanceIterator& it)
+{
+    switch (it.stage) {
+    case kStageRoom:
+        if (it.roomNext != nullptr) it.roomNext = it.roomNext->room_list_next;
+        break;
+    case kStageDescendants:
+        if (it.node != nullptr) it.node = it.node->m_pNext;
+        break;
+    case kStageObjectChanges:
+    case kStageActivationChanges:
+        ++it.position;
+        break;
+    default:
+        break;
+    }
+    Settle(it);
 }

@@ -1,12 +1,16 @@
 // The table of object definitions by object index, and what walks it: lookups,
-// the parent chain and the per-object instance lists. Object_Init makes the
-// table before the game data is read; Object_Free deletes every definition.
+// the OBJT reader, preparation, the handler lookup along the parent chain, the
+// per-object instance lists and the iteration over the instances a target
+// names. Object_Init makes the table before the game data is read;
+// Object_Free deletes every definition.
 #pragma once
 
 #include <cstdint>
 
 #include "foundation/Hash.h"
 #include "world/Object_Class.h"
+
+class ByteReader;
 
 // Definitions by object index (512 buckets); null before Object_Init.
 extern Hash<CObject>* ObjectHash;
@@ -18,14 +22,29 @@ void Object_Init();
 // Deletes every definition and the table; ObjectCount 0.
 void Object_Free();
 
+// The OBJT chunk reader. `chunk` is a window over the game data whose offsets
+// count from the data's start: the entry count (ObjectCount), then one data
+// offset per object index (0: no object). Replaces the table and links the
+// parents. Bad data leaves an empty table and answers false with a message
+// naming the chunk and the entry.
+bool Object_Load(ByteReader& chunk);
+// Compiles every definition's handlers before the game starts and links the
+// parents again; false at the first failure.
+bool Object_Prepare();
+
 // The definition of the index, null when it has none.
 CObject* Object_Get(int32_t index);
+bool Object_Exists(int32_t index);
 // The name of the index's definition, "<undefined>" when it has none.
 const char* Object_GetName(int32_t index);
 // The lowest object index whose definition is named exactly the text, -1 when none.
 int32_t Object_FindByName(const char* name);
 // A new definition under index ObjectCount, named "__newobject" and its index.
 int32_t Object_Add();
+// Removes and deletes the definition; nothing when it has none.
+void Object_Delete(int32_t index);
+// Empties both instance lists of every definition (before a game load).
+void Object_ClearAllInstanceLists();
 // Sets each definition's parent from its parent index (0 to 99999 with a
 // definition); other parent indices leave it as it is.
 void Object_LinkParents();
@@ -33,9 +52,45 @@ void Object_LinkParents();
 // True when the object is the ancestor object or has it as parent,
 // grandparent and so on (walked through parent indices).
 bool Object_IsDescendantOf(int32_t objectIndex, int32_t ancestorIndex);
+// True when the index is the definition's parent, grandparent and so on.
+bool Object_IsAncestor(const CObject* definition, int32_t objectIndex);
+// Whether the definition or an ancestor has its own handler for exactly
+// (type, subtype).
+bool Object_HasEvent(const CObject* definition, int32_t type, int32_t subtype);
+// The handler of (type, subtype) for the object: its own, else the nearest
+// ancestor's; a collision event (type 4) also finds handlers written for an
+// ancestor of the other object, nearest first. `owner` (may be null) gets the
+// object index whose table held it. A type outside 0-14 or a negative subtype
+// is the fatal runtime error "Invalid event argument" and finds nothing.
+CEvent* Event_FindHandler(int32_t objectIndex, int32_t type, int32_t subtype, int32_t* owner);
 
 // Appends the instance to the definition's instance list and to the
 // descendant list of the definition and of each ancestor.
 void Object_AddInstance(CObject* definition, CInstance* instance);
 // Takes the instance off those lists again.
 void Object_RemoveInstance(CObject* definition, CInstance* instance);
+
+// Iteration over the instances an instance target names: -1 self, -2 other,
+// an id above 99999 that instance, -3 the running room's active list, any
+// other value an object index (the instances of it and its descendants, then
+// those waiting on the object and activation change lists with exactly that
+// object index). Destroyed and deactivated instances are yielded too.
+struct InstanceIterator {
+    int32_t target = 0;
+    int stage = 0;
+    CInstance* single = nullptr;
+    CInstance* roomNext = nullptr;
+    SLinkedListNode<CInstance>* node = nullptr;
+    int position = 0;
+    CInstance* current = nullptr;
+};
+void InstanceIterator_Init(InstanceIterator& it, int32_t target, CInstance* self, CInstance* other,
+                           bool includeDeactivated);
+// The current instance, null once done.
+CInstance* InstanceIterator_Next(InstanceIterator& it);
+// Moves to the next instance.
+void InstanceIterator_Step(InstanceIterator& it);
+
+// Bit 31 of the sprite words that carry the game data's marker (the debug
+// overlay shows whether any did).
+extern uint32_t g_GameDataMarker;

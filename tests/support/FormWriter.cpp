@@ -57,6 +57,57 @@ void OptionConstants(FormChunk& chunk, const FormOptions& options)
     }
 }
 
+void F32(ByteBuilder& b, float value)
+{
+    uint32_t raw;
+    std::memcpy(&raw, &value, 4);
+    b.u32(raw);
+}
+
+// The object's physics block of the format version.
+void ObjectPhysics(FormChunk& c, const FormObject& o, uint8_t version)
+{
+    c.u32(o.physicsEnabled);
+    c.u32(o.sensor);
+    c.u32(uint32_t(o.shape));
+    F32(c, o.density);
+    F32(c, o.restitution);
+    c.u32(uint32_t(o.group));
+    F32(c, o.linearDamping);
+    F32(c, o.angularDamping);
+    c.u32(uint32_t(o.points.size()));
+    if (version >= 9) {
+        F32(c, o.friction);
+        c.u32(o.awake);
+        c.u32(o.kinematic);
+    }
+    for (const auto& [x, y] : o.points) {
+        F32(c, x);
+        F32(c, y);
+    }
+}
+
+// The event block: the type count and a list per type, each event with its
+// action list and 14-word action records (word 8 the code index).
+void ObjectEvents(FormChunk& c, const FormObject& o)
+{
+    const size_t types = OffsetTable(c, o.events.size());
+    for (size_t t = 0; t < o.events.size(); ++t) {
+        c.PatchRef(types + 4 * t, c.Here());
+        const size_t events = OffsetTable(c, o.events[t].size());
+        for (size_t e = 0; e < o.events[t].size(); ++e) {
+            const FormObjectEvent& event = o.events[t][e];
+            c.PatchRef(events + 4 * e, c.Here());
+            c.u32(uint32_t(event.subtype));
+            const size_t actions = OffsetTable(c, event.actions.size());
+            for (size_t a = 0; a < event.actions.size(); ++a) {
+                c.PatchRef(actions + 4 * a, c.Here());
+                for (int word = 0; word < 14; ++word) c.u32(word == 8 ? uint32_t(event.actions[a]) : 0);
+            }
+        }
+    }
+}
+
 } // namespace
 
 FormChunk::FormChunk(FormWriter& form, size_t index, const char* tag)
@@ -235,6 +286,28 @@ FormChunk& FormWriter::AddCODE(const FormCode& code)
         c.u16(uint16_t((e.arguments & 0x1FFF) | (e.codeFlags << 13)));
         c.u32(uint32_t(int64_t(blocks[e.block]) - int64_t(at + 12)));
         c.u32(e.entryOffset);
+    }
+    return c;
+}
+
+FormChunk& FormWriter::AddOBJT(const std::vector<FormObject>& objects, uint8_t version)
+{
+    FormChunk& c = Chunk("OBJT");
+    const size_t table = OffsetTable(c, objects.size());
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const FormObject& o = objects[i];
+        if (o.empty) continue;
+        c.PatchRef(table + 4 * i, c.Here());
+        c.StringRef(o.name);
+        c.u32(o.sprite);
+        c.u32(o.visible);
+        c.u32(o.solid);
+        c.u32(uint32_t(o.depth));
+        c.u32(o.persistent);
+        c.u32(uint32_t(o.parent));
+        c.u32(uint32_t(o.mask));
+        if (version > 5) ObjectPhysics(c, o, version);
+        ObjectEvents(c, o);
     }
     return c;
 }

@@ -25,7 +25,7 @@
 //
 // Builders (each answers its chunk): AddGEN8 (tags GEN8, GEN7, GENL; format
 // versions 7 to 16, the room order where the version puts it), AddOPTN (both
-// layouts and the option constants), AddLANG, AddSCPT, AddGLOB, AddCODE (new
+// layouts and the option constants), AddLANG, AddSCPT, AddGLOB, AddOBJT, AddCODE (new
 // and old entry formats, shared bytecode blocks), AddSTRG; for the debug-
 // information file (the same container): AddDBGI (line tables), AddDebugSCPT
 // (source texts), AddINST (instance records).
@@ -34,6 +34,9 @@
 // its body), DataOffset (a label: DataOffset(chunk.At(0)) is a body's start),
 // StringOffset (a text). Spoiling finished bytes: Form_Patch32 overwrites any
 // word (the container's size word is at 4), Form_Cut shortens the data.
+// AddOBJT writes object definitions: the physics block as the format version
+// lays it out (none up to 5, without friction, awake and kinematic up to 8)
+// and the event block with one action list per event.
 // VARI and FUNC have no builder: write them with Chunk.
 #pragma once
 
@@ -172,6 +175,39 @@ struct FormCode {
     std::vector<FormCodeEntry> entries;
 };
 
+// One event of an object: its subtype and the code index of each action (the
+// runner reads the first).
+struct FormObjectEvent {
+    int32_t subtype = 0;
+    std::vector<int32_t> actions;
+};
+
+struct FormObject {
+    std::string name;
+    bool empty = false;    // a slot without an object (offset 0)
+    uint32_t sprite = 0xFFFFFFFF;  // the raw sprite word
+    bool visible = true;
+    bool solid = false;
+    int32_t depth = 0;
+    bool persistent = false;
+    int32_t parent = -100;
+    int32_t mask = -1;
+    bool physicsEnabled = false;
+    bool sensor = false;
+    int32_t shape = 1;
+    float density = 0.5f;
+    float restitution = 0.1f;
+    int32_t group = 0;
+    float linearDamping = 0.1f;
+    float angularDamping = 0.1f;
+    float friction = 0.2f;  // 9 and later
+    bool awake = true;      // 9 and later
+    bool kinematic = false; // 9 and later
+    std::vector<std::pair<float, float>> points;
+    // The event lists by type; this game's data has 13 (types 0-12).
+    std::vector<std::vector<FormObjectEvent>> events = std::vector<std::vector<FormObjectEvent>>(13);
+};
+
 class FormWriter {
 public:
     FormWriter() = default;
@@ -188,6 +224,8 @@ public:
     FormChunk& AddSCPT(const std::vector<FormScript>& scripts);
     FormChunk& AddGLOB(const std::vector<uint32_t>& codeIndices);
     FormChunk& AddCODE(const FormCode& code);
+    // `version` is the game-data format version the entries are laid out for.
+    FormChunk& AddOBJT(const std::vector<FormObject>& objects, uint8_t version = 16);
     // Places the string table: a count, the offsets of the string records
     // (each a length word, the UTF-8 text and a NUL). Finish writes its body
     // from every text used, before or after this call.

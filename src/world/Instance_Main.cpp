@@ -6,6 +6,8 @@ Hash<CInstance>* InstanceMap = nullptr;
 InstanceList* ObjectChangeList = nullptr;
 InstanceList* DepthChangeList = nullptr;
 InstanceList* ActivationChangeList = nullptr;
+int64_t PassCounter = 0;
+int32_t g_DestroyedInstanceCount = 0;
 
 namespace {
 
@@ -92,4 +94,37 @@ void Instance_SetLastId(int32_t id)
 int32_t Instance_GetLastId()
 {
     return s_lastInstanceId;
+}
+
+int64_t PassCounter_Take()
+{
+    return PassCounter++;
+}
+
+void InstanceList_InsertByDepth(RoomInstanceList& list, CInstance* instance)
+{
+    instance->sort_depth = instance->depth;
+    CInstance* after = list.GetLast();
+    while (after != nullptr && after->sort_depth > instance->depth) after = after->room_list_prev;
+    // The list links only at its tail: the entries behind the place are
+    // taken off and linked again after the instance.
+    CInstance* first = after != nullptr ? after->room_list_next : list.GetFirst();
+    int count = 0;
+    for (CInstance* entry = first; entry != nullptr; entry = entry->room_list_next) ++count;
+    CInstance** behind = count > 0 ? static_cast<CInstance**>(MEMORY_ALLOC(sizeof(CInstance*) * size_t(count))) : nullptr;
+    for (int i = 0; i < count; ++i) {
+        behind[i] = first;
+        CInstance* next = first->room_list_next;
+        list.Delete(first, kDisposeKeep);
+        first = next;
+    }
+    list.Append(instance);
+    for (int i = 0; i < count; ++i) list.Append(behind[i]);
+    MemoryManager_Free(behind);
+}
+
+void InstanceList_Remove(RoomInstanceList& list, CInstance* instance)
+{
+    // Only an instance on the list has a predecessor or is its head.
+    if (instance->room_list_prev != nullptr || list.GetFirst() == instance) list.Delete(instance, kDisposeKeep);
 }

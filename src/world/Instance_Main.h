@@ -9,8 +9,29 @@
 #include "foundation/Hash.h"
 #include "foundation/List.h"
 #include "world/Instance_Class.h"
+#include "world/Room_Class.h"
 
 using InstanceList = List<CInstance*>;
+
+// Advanced by every event pass. A pass takes the value as its pass number;
+// an instance stamped (create_counter) above it was made during the pass.
+extern int64_t PassCounter;
+// Instances marked destroyed so far.
+extern int32_t g_DestroyedInstanceCount;
+
+// The pass number of a new pass; advances the counter.
+int64_t PassCounter_Take();
+// True when the instance was made after the pass began, so the pass skips it.
+inline bool Instance_MadeAfterPass(const CInstance* instance, int64_t pass)
+{
+    return instance->create_counter > pass;
+}
+
+// The room's depth-ordered list: the instance goes after the last one whose
+// sort depth is not above its depth (equal depths keep their order), and
+// takes its depth as sort depth.
+void InstanceList_InsertByDepth(RoomInstanceList& list, CInstance* instance);
+void InstanceList_Remove(RoomInstanceList& list, CInstance* instance);
 
 // Instances by id (512 buckets); null outside the static initialisers' lifetime.
 extern Hash<CInstance>* InstanceMap;

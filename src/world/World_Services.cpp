@@ -1,0 +1,138 @@
+#include "world/World_Services.h"
+
+#include <cstddef>
+
+bool g_CollisionTreeInUse = false;
+bool g_CollisionRounding = false;
+
+namespace {
+
+// Slots the loader never set stay empty.
+struct SpriteSlot {
+    bool used = false;
+    SpriteFacts facts;
+};
+
+std::vector<SpriteSlot>& SpriteTable()
+{
+    static std::vector<SpriteSlot> table;
+    return table;
+}
+
+IWorldPhysics* s_physics = nullptr;
+IWorldPaths* s_paths = nullptr;
+WorldEventPerformer s_performer = nullptr;
+WorldMovedHook s_movedHook = nullptr;
+WorldBoxHook s_boxHook = nullptr;
+WorldGoneHook s_goneHook = nullptr;
+
+} // namespace
+
+void WorldSprite_Set(int32_t sprite, const SpriteFacts& facts)
+{
+    if (sprite < 0) return;
+    std::vector<SpriteSlot>& table = SpriteTable();
+    if (std::size_t(sprite) >= table.size()) table.resize(std::size_t(sprite) + 1);
+    table[std::size_t(sprite)] = SpriteSlot{true, facts};
+}
+
+void WorldSprite_Clear()
+{
+    SpriteTable().clear();
+}
+
+const SpriteFacts* WorldSprite_Get(int32_t sprite)
+{
+    const std::vector<SpriteSlot>& table = SpriteTable();
+    if (sprite < 0 || std::size_t(sprite) >= table.size() || !table[std::size_t(sprite)].used) return nullptr;
+    return &table[std::size_t(sprite)].facts;
+}
+
+bool WorldSprite_Exists(int32_t sprite)
+{
+    return WorldSprite_Get(sprite) != nullptr;
+}
+
+int32_t WorldSprite_FrameCount(int32_t sprite)
+{
+    const SpriteFacts* facts = WorldSprite_Get(sprite);
+    return facts != nullptr ? facts->frame_count : 0;
+}
+
+bool WorldSprite_IsPrecise(int32_t sprite)
+{
+    const SpriteFacts* facts = WorldSprite_Get(sprite);
+    return facts != nullptr && facts->collision_kind == kSpriteCollisionPrecise;
+}
+
+bool WorldSprite_MaskBit(int32_t sprite, int32_t frame, int32_t x, int32_t y)
+{
+    const SpriteFacts* facts = WorldSprite_Get(sprite);
+    if (facts == nullptr || facts->masks.empty()) return false;
+    if (x < 0 || y < 0 || x >= facts->width || y >= facts->height) return false;
+    int32_t count = int32_t(facts->masks.size());
+    const std::vector<uint8_t>& mask = facts->masks[std::size_t(((frame % count) + count) % count)];
+    std::size_t at = std::size_t(y) * std::size_t(facts->width) + std::size_t(x);
+    return at < mask.size() && mask[at] != 0;
+}
+
+void World_SetPhysics(IWorldPhysics* physics)
+{
+    s_physics = physics;
+}
+
+IWorldPhysics* World_GetPhysics()
+{
+    return s_physics;
+}
+
+void World_SetPaths(IWorldPaths* paths)
+{
+    s_paths = paths;
+}
+
+IWorldPaths* World_GetPaths()
+{
+    return s_paths;
+}
+
+void World_SetEventPerformer(WorldEventPerformer performer)
+{
+    s_performer = performer;
+}
+
+void World_PerformEvent(CInstance* self, CInstance* other, int32_t type, int32_t subtype)
+{
+    if (s_performer != nullptr) s_performer(self, other, type, subtype);
+}
+
+void World_SetMovedHook(WorldMovedHook hook)
+{
+    s_movedHook = hook;
+}
+
+void World_InstanceMoved(CInstance* instance)
+{
+    if (s_movedHook != nullptr) s_movedHook(instance);
+}
+
+void World_SetBoxHook(WorldBoxHook hook)
+{
+    s_boxHook = hook;
+}
+
+void World_InstanceBoxChanged(CInstance* instance, int32_t oldLeft, int32_t oldTop, int32_t oldRight,
+                              int32_t oldBottom)
+{
+    if (s_boxHook != nullptr) s_boxHook(instance, oldLeft, oldTop, oldRight, oldBottom);
+}
+
+void World_SetGoneHook(WorldGoneHook hook)
+{
+    s_goneHook = hook;
+}
+
+void World_InstanceGone(CInstance* instance)
+{
+    if (s_goneHook != nullptr) s_goneHook(instance);
+}

@@ -1,0 +1,103 @@
+// What the game world needs of its neighbours before they exist: the facts of
+// sprites (filled into a table by the sprite loader), the physics bodies of
+// instances, paths, the performing of an event and the collision tree's
+// notice of a moved instance. Each neighbour installs its side here; until it
+// does, the world sees no sprites, no paths, no physics world and no events.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CInstance;
+class CRoom;
+
+constexpr int32_t kSpriteCollisionPrecise = 1;
+constexpr int32_t kSpriteCollisionRotatedRect = 2;
+constexpr int32_t kSpriteKindSkeleton = 2;
+
+// What the world reads of one sprite.
+struct SpriteFacts {
+    int32_t frame_count = 1;  // a skeleton sprite counts as 1
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t xorigin = 0;
+    int32_t yorigin = 0;
+    // Bounding rectangle of the collision mask, inclusive.
+    int32_t bbox_left = 0;
+    int32_t bbox_top = 0;
+    int32_t bbox_right = 0;
+    int32_t bbox_bottom = 0;
+    int32_t collision_kind = 0;  // 1 precise, 2 rotated rectangle, otherwise rectangle
+    int32_t sprite_kind = 0;     // 2 skeleton
+    // Collision mask per frame, width × height bytes row by row, non-zero set.
+    std::vector<std::vector<uint8_t>> masks;
+};
+
+// The table of sprites by index. The sprite loader fills it; an index
+// outside it, or a slot never set, is a missing sprite.
+void WorldSprite_Set(int32_t sprite, const SpriteFacts& facts);
+void WorldSprite_Clear();
+// Null for a missing sprite.
+const SpriteFacts* WorldSprite_Get(int32_t sprite);
+bool WorldSprite_Exists(int32_t sprite);
+// 0 for a missing sprite.
+int32_t WorldSprite_FrameCount(int32_t sprite);
+bool WorldSprite_IsPrecise(int32_t sprite);
+// The mask bit at (x, y) of the frame (taken modulo the frame count); false
+// outside the sprite or when the frame has no mask.
+bool WorldSprite_MaskBit(int32_t sprite, int32_t frame, int32_t x, int32_t y);
+
+// The physics subsystem's side of instance bodies.
+class IWorldPhysics {
+public:
+    virtual ~IWorldPhysics() = default;
+    virtual bool RoomHasWorld(CRoom* room) = 0;
+    // Makes the instance's body in the room's world from its object's
+    // physics properties and sets the instance's physics_object.
+    virtual void CreateBody(CRoom* room, CInstance* instance) = 0;
+    // Destroys the body and clears the instance's physics_object.
+    virtual void DestroyBody(CInstance* instance) = 0;
+};
+// Null: no physics, instances never get a body.
+void World_SetPhysics(IWorldPhysics* physics);
+IWorldPhysics* World_GetPhysics();
+
+// The paths' side of path following.
+class IWorldPaths {
+public:
+    virtual ~IWorldPaths() = default;
+    virtual bool Exists(int32_t path) = 0;
+    virtual double Length(int32_t path) = 0;
+    // The point at a position 0 … 1 and the speed factor there, in percent.
+    virtual void PointAt(int32_t path, double position, double& x, double& y, double& speed) = 0;
+};
+// Null: no path exists.
+void World_SetPaths(IWorldPaths* paths);
+IWorldPaths* World_GetPaths();
+
+// Performs event (type, subtype) on self with other; does nothing until the
+// event performer is installed.
+using WorldEventPerformer = void (*)(CInstance* self, CInstance* other, int32_t type, int32_t subtype);
+void World_SetEventPerformer(WorldEventPerformer performer);
+void World_PerformEvent(CInstance* self, CInstance* other, int32_t type, int32_t subtype);
+
+// Told of every instance whose position or box changed (the collision tree's
+// moved list); nothing until installed.
+using WorldMovedHook = void (*)(CInstance* instance);
+void World_SetMovedHook(WorldMovedHook hook);
+void World_InstanceMoved(CInstance* instance);
+// Told when a box is recomputed with the tree to update, with the old box.
+using WorldBoxHook = void (*)(CInstance* instance, int32_t oldLeft, int32_t oldTop, int32_t oldRight,
+                              int32_t oldBottom);
+void World_SetBoxHook(WorldBoxHook hook);
+void World_InstanceBoxChanged(CInstance* instance, int32_t oldLeft, int32_t oldTop, int32_t oldRight,
+                              int32_t oldBottom);
+// Told when an instance is being deleted, so the tree and its lists forget it.
+using WorldGoneHook = void (*)(CInstance* instance);
+void World_SetGoneHook(WorldGoneHook hook);
+void World_InstanceGone(CInstance* instance);
+
+// The two collision options of the game data (OPTN): the R-tree broad phase,
+// and rounding instead of truncating boxes while it is on.
+extern bool g_CollisionTreeInUse;
+extern bool g_CollisionRounding;

@@ -114,7 +114,7 @@ std::vector<ChunkReaderEntry>& ChunkReaders()
         {GameData_Tag("SHDR"), nullptr},
         {GameData_Tag("FONT"), nullptr},
         {GameData_Tag("TMLN"), nullptr},
-        {GameData_Tag("OBJT"), nullptr},
+        {GameData_Tag("OBJT"), Object_Load},
         {GameData_Tag("ROOM"), nullptr},
         {GameData_Tag("TPAG"), nullptr},
         {GameData_Tag("TXTR"), nullptr},
@@ -286,7 +286,7 @@ const PrepareStep kPrepareSteps[] = {
     {nullptr, Code_Constant_Prepare, "Failed to define the constants."},
     {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
     {"TimeLine_Prepare() \n", PrepareNothing, "Failed to compile the actions in the time lines."},
-    {"Object_Prepare() \n", PrepareNothing, "Failed to compile the actions in the objects."},
+    {"Object_Prepare() \n", Object_Prepare, "Failed to compile the actions in the objects."},
     {"Room_Prepare() \n", PrepareNothing, nullptr},
     {"Sound_Prepare() \n", PrepareNothing, "Failed to prepare the sounds."},
 };

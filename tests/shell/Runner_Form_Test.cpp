@@ -610,7 +610,8 @@ TEST_F(RunnerForm, PreparationRunsItsStepsInOrderAndStopsAtTheFirstFailure)
     ASSERT_TRUE(PrepareGame());
     EXPECT_EQ(trace.Text(),
               "Extension_Prepare() \nCode_Constant_Prepare() \nScript_Prepare() \n"
-              "TimeLine_Prepare() \nObject_Prepare() \nRoom_Prepare() \nSound_Prepare() \n"
+              "TimeLine_Prepare() \nObject_Prepare() \nPreparing 0 objects:\n"
+              "Room_Prepare() \nSound_Prepare() \n"
               "InitGraphics() \nFinished PrepareGame() \n");
 
     trace.console.text.clear();

@@ -1,0 +1,536 @@
+#include "world/Collision_Main.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "world/Event_Lists.h"
+#include "world/Instance_Main.h"
+#include "world/Object_Class.h"
+#include "world/Object_Main.h"
+#include "world/Room_Class.h"
+#include "world/Room_Main.h"
+#include "world/World_Services.h"
+
+InstanceRTree* CollisionTree = nullptr;
+CollisionInstanceList MovedList{nullptr, &CInstance::moved_link};
+CollisionInstanceList CollisionCheckList{nullptr, &CInstance::collision_link};
+
+namespace {
+
+constexpr int kTreePoolBlock = 1024;
+constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
+
+struct CandidatePair {
+    CInstance* query;
+    CInstance* found;
+};
+// Reused between passes.
+std::vector<CandidatePair> s_Pairs;
+int32_t s_CollisionPass = 0;
+
+InstanceRTree::Rect BoxOf(const CInstance* instance)
+{
+    return {std::min(instance->bbox_left, instance->bbox_right), std::min(instance->bbox_top, instance->bbox_bottom),
+            std::max(instance->bbox_left, instance->bbox_right), std::max(instance->bbox_top, instance->bbox_bottom)};
+}
+
+void RefreshBox(CInstance* instance)
+{
+    if (instance->bbox_dirty) Instance_RefreshBBox(instance);
+}
+
+bool CollisionsOn(const CInstance* instance)
+{
+    return instance->object != nullptr && (instance->object->flags & OBJECT_COLLISIONS_ON) != 0;
+}
+
+void EnsureTree()
+{
+    if (CollisionTree == nullptr) CollisionTree = new InstanceRTree(kTreePoolBlock);
+}
+
+// Removes under the rectangle, then once more under the whole tree's cover.
+void TreeRemove(const InstanceRTree::Rect& rect, CInstance* instance)
+{
+    if (CollisionTree->Remove(rect, instance)) CollisionTree->Remove(CollisionTree->RootCover(), instance);
+}
+
+const SpriteFacts* MaskFacts(const CInstance* instance)
+{
+    const SpriteFacts* facts = WorldSprite_Get(Instance_MaskSprite(instance));
+    return facts != nullptr && facts->frame_count > 0 ? facts : nullptr;
+}
+
+// Precise-test positions: truncated while the tree is on without rounding,
+// else rounded to the nearest integer.
+int32_t TestPosition(float value)
+{
+    if (g_CollisionTreeInUse && !g_CollisionRounding) return int32_t(std::trunc(value));
+    return int32_t(std::lround(value));
+}
+
+// A convex outline for the separating-axis test: a rotated rectangle (four
+// integer corners, its axes the normals of edges 0-1 and 1-2) or a segment
+// (two points, one axis).
+struct Outline {
+    int points;
+    double x[4], y[4];
+};
+
+Outline InstanceQuad(const CInstance* instance, const SpriteFacts& facts)
+{
+    double x0 = (std::min(facts.bbox_left, facts.bbox_right) - facts.xorigin) * double(instance->image_xscale);
+    double x1 = (std::max(facts.bbox_left, facts.bbox_right) - facts.xorigin + 1) * double(instance->image_xscale);
+    double y0 = (std::min(facts.bbox_top, facts.bbox_bottom) - facts.yorigin) * double(instance->image_yscale);
+    double y1 = (std::max(facts.bbox_top, facts.bbox_bottom) - facts.yorigin + 1) * double(instance->image_yscale);
+    double a = double(instance->image_angle) * kDegreesToRadians;
+    double c = std::cos(a), s = std::sin(a);
+    const double px[4] = {x0, x1, x1, x0}, py[4] = {y0, y0, y1, y1};
+    Outline quad{4, {}, {}};
+    for (int i = 0; i < 4; ++i) {
+        quad.x[i] = std::round(instance->x + px[i] * c + py[i] * s);
+        quad.y[i] = std::round(instance->y + py[i] * c - px[i] * s);
+    }
+    return quad;
+}
+
+void Project(const Outline& shape, double ax, double ay, double& lo, double& hi)
+{
+    lo = hi = shape.x[0] * ax + shape.y[0] * ay;
+    for (int i = 1; i < shape.points; ++i) {
+        double p = shape.x[i] * ax + shape.y[i] * ay;
+        lo = std::min(lo, p);
+        hi = std::max(hi, p);
+    }
+}
+
+// Touching counts as separated. A collapsed edge gives no axis.
+bool OutlinesOverlap(const Outline& a, const Outline& b)
+{
+    for (const Outline* shape : {&a, &b})
+        for (int e = 0; e < std::min(shape->points - 1, 2); ++e) {
+            double dx = shape->x[e + 1] - shape->x[e], dy = shape->y[e + 1] - shape->y[e];
+            double length = std::sqrt(dx * dx + dy * dy);
+            if (length == 0.0) continue;
+            double ax = -dy / length, ay = dx / length;
+            double aLo, aHi, bLo, bHi;
+            Project(a, ax, ay, aLo, aHi);
+            Project(b, ax, ay, bLo, bHi);
+            if (aLo >= bHi || bLo >= aHi) return false;
+        }
+    return true;
+}
+
+bool UsesRotatedRectangle(const SpriteFacts& facts)
+{
+    return facts.collision_kind == kSpriteCollisionPrecise || facts.collision_kind == kSpriteCollisionRotatedRect;
+}
+
+// Whether a pixel of the room lands on a set bit of the instance's mask,
+// undoing its position, angle and scale.
+struct MaskPlacement {
+    int32_t sprite, frame;
+    double x, y, c, s, xscale, yscale;
+    int32_t xorigin, yorigin;
+};
+
+MaskPlacement PlaceMask(const CInstance* instance, const SpriteFacts& facts)
+{
+    double a = double(instance->image_angle) * kDegreesToRadians;
+    return {Instance_MaskSprite(instance), int32_t(instance->image_index),
+            double(TestPosition(instance->x)), double(TestPosition(instance->y)),
+            std::cos(a), std::sin(a), double(instance->image_xscale), double(instance->image_yscale),
+            facts.xorigin, facts.yorigin};
+}
+
+bool MaskHit(const MaskPlacement& m, int32_t px, int32_t py)
+{
+    if (m.xscale == 0.0 || m.yscale == 0.0) return false;
+    double dx = px + 0.5 - m.x, dy = py + 0.5 - m.y;
+    double lx = (dx * m.c - dy * m.s) / m.xscale + m.xorigin;
+    double ly = (dx * m.s + dy * m.c) / m.yscale + m.yorigin;
+    return WorldSprite_MaskBit(m.sprite, m.frame, int32_t(std::floor(lx)), int32_t(std::floor(ly)));
+}
+
+// Both masks set on one pixel of the boxes' overlap.
+bool MasksMeet(const CInstance* a, const SpriteFacts& fa, const CInstance* b, const SpriteFacts& fb)
+{
+    MaskPlacement ma = PlaceMask(a, fa), mb = PlaceMask(b, fb);
+    int32_t left = std::max(a->bbox_left, b->bbox_left), right = std::min(a->bbox_right, b->bbox_right);
+    int32_t top = std::max(a->bbox_top, b->bbox_top), bottom = std::min(a->bbox_bottom, b->bbox_bottom);
+    for (int32_t py = top; py <= bottom; ++py)
+        for (int32_t px = left; px <= right; ++px)
+            if (MaskHit(ma, px, py) && MaskHit(mb, px, py)) return true;
+    return false;
+}
+
+// Integer centre and half-axes, each division truncating.
+bool PointInEllipse(int32_t l, int32_t t, int32_t r, int32_t b, double px, double py)
+{
+    double cx = (l + r) / 2, cy = (t + b) / 2;
+    double ax = (r - l) / 2, ay = (b - t) / 2;
+    double dx = px - cx, dy = py - cy;
+    double nx = ax != 0.0 ? dx / ax : (dx == 0.0 ? 0.0 : 2.0);
+    double ny = ay != 0.0 ? dy / ay : (dy == 0.0 ? 0.0 : 2.0);
+    return nx * nx + ny * ny <= 1.0;
+}
+
+// A set mask pixel inside the rectangle, or inside the ellipse inscribed in it.
+bool MaskMeetsArea(const CInstance* instance, const SpriteFacts& facts, int32_t x1, int32_t y1, int32_t x2,
+                   int32_t y2, bool ellipse)
+{
+    MaskPlacement m = PlaceMask(instance, facts);
+    int32_t left = std::max(instance->bbox_left, x1), right = std::min(instance->bbox_right, x2);
+    int32_t top = std::max(instance->bbox_top, y1), bottom = std::min(instance->bbox_bottom, y2);
+    for (int32_t py = top; py <= bottom; ++py)
+        for (int32_t px = left; px <= right; ++px)
+            if ((!ellipse || PointInEllipse(x1, y1, x2, y2, px, py)) && MaskHit(m, px, py)) return true;
+    return false;
+}
+
+// The pixels along the segment, sampled at most one pixel apart.
+bool MaskMeetsSegment(const CInstance* instance, const SpriteFacts& facts, int32_t x1, int32_t y1, int32_t x2,
+                      int32_t y2)
+{
+    MaskPlacement m = PlaceMask(instance, facts);
+    int32_t steps = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
+    for (int32_t i = 0; i <= steps; ++i) {
+        double t = steps == 0 ? 0.0 : double(i) / steps;
+        int32_t px = int32_t(std::lround(x1 + (x2 - x1) * t)), py = int32_t(std::lround(y1 + (y2 - y1) * t));
+        if (px >= instance->bbox_left && px <= instance->bbox_right && py >= instance->bbox_top &&
+            py <= instance->bbox_bottom && MaskHit(m, px, py))
+            return true;
+    }
+    return false;
+}
+
+bool BoxMissesRectangle(const CInstance* instance, double minX, double minY, double maxX, double maxY)
+{
+    return instance->bbox_right + 1 <= minX || instance->bbox_left > maxX || instance->bbox_bottom + 1 <= minY ||
+           instance->bbox_top > maxY;
+}
+
+bool HasCollisionHandler(const CInstance* instance, const CInstance* other)
+{
+    return instance->object != nullptr && CObject_FindEvent(instance->object, EVENT_COLLISION, other->object_index);
+}
+
+bool PairCallback(CInstance* found, void* context)
+{
+    auto* query = static_cast<CInstance*>(context);
+    if (found != query && (HasCollisionHandler(query, found) || HasCollisionHandler(found, query)) &&
+        found->collision_stamp != s_CollisionPass)
+        s_Pairs.push_back({query, found});
+    return true;
+}
+
+void MoveBack(CInstance* instance)
+{
+    Instance_SetPosition(instance, instance->xprevious, instance->yprevious);
+    instance->path_position = instance->path_positionprevious;
+}
+
+// The events of one colliding pair and the solid response around them.
+void CollisionResponse(CInstance* q, CInstance* p)
+{
+    bool solid = q->solid || p->solid;
+    if (solid) {
+        MoveBack(q);
+        MoveBack(p);
+    }
+    World_PerformEvent(q, p, EVENT_COLLISION, p->object_index);
+    World_PerformEvent(p, q, EVENT_COLLISION, q->object_index);
+    if (solid) {
+        Instance_AdvancePath(q);
+        Instance_AdvancePath(p);
+        Instance_SetPosition(q, q->x + q->hspeed, q->y + q->vspeed);
+        Instance_SetPosition(p, p->x + p->hspeed, p->y + p->vspeed);
+        if (Instance_CollidesWith(q, p, true)) {
+            MoveBack(q);
+            MoveBack(p);
+        }
+    }
+}
+
+void ProcessPair(CInstance* q, CInstance* p)
+{
+    if (q->deactivated || p->deactivated || !Instance_CollidesWith(q, p, true)) return;
+    CollisionList_Push(CollisionCheckList, p);
+    CollisionResponse(q, p);
+}
+
+void ProcessWithTree()
+{
+    Collision_UpdateMoved();
+    std::vector<CInstance*> recheckOrder;
+    while (CInstance* instance = CollisionCheckList.first) {
+        CollisionList_Remove(CollisionCheckList, instance);
+        if (!Instance_IsLive(instance)) continue;
+        InstanceRTree::Rect box = BoxOf(instance);
+        RTree_Search(CollisionTree, box.min_x, box.min_y, box.max_x, box.max_y, PairCallback, instance);
+        // Animated precise masks change shape without moving.
+        if (instance->bbox_precise && WorldSprite_FrameCount(Instance_MaskSprite(instance)) > 1)
+            recheckOrder.push_back(instance);
+        instance->collision_stamp = s_CollisionPass;
+    }
+    ++s_CollisionPass;
+    // Pushed last first, so the re-check list keeps the order of the walk.
+    for (auto it = recheckOrder.rbegin(); it != recheckOrder.rend(); ++it) CollisionList_Push(CollisionCheckList, *it);
+    for (size_t i = 0; i < s_Pairs.size(); ++i) ProcessPair(s_Pairs[i].query, s_Pairs[i].found);
+}
+
+// Each object pair in order: a new pass number when the first object has
+// instances, then every live instance of it against every one of the
+// second, skipping instances made during this pass.
+void ProcessWithoutTree()
+{
+    for (int32_t i = 0; i < CollisionEventPairCount; ++i) {
+        const CollisionEventPair& pair = CollisionEventPairs[i];
+        if (pair.objectA == nullptr || pair.objectB == nullptr) continue;
+        if (pair.objectA->instances.GetFirst() == nullptr) continue;
+        int64_t pass = PassCounter_Take();
+        for (SLinkedListNode<CInstance>* s = pair.objectA->instances.GetFirst(); s != nullptr; s = s->m_pNext) {
+            for (SLinkedListNode<CInstance>* t = pair.objectB->instances.GetFirst(); t != nullptr; t = t->m_pNext) {
+                CInstance* si = s->m_pValue;
+                CInstance* ti = t->m_pValue;
+                if (!Instance_IsLive(si) || !Instance_IsLive(ti) || Instance_MadeAfterPass(si, pass) ||
+                    Instance_MadeAfterPass(ti, pass))
+                    continue;
+                if (Instance_CollidesWith(si, ti, true)) CollisionResponse(si, ti);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void CollisionList_Remove(CollisionInstanceList& list, CInstance* instance)
+{
+    CInstanceLink& link = instance->*list.link;
+    if (link.list != &list) return;
+    if (link.prev != nullptr) (link.prev->*list.link).next = link.next;
+    else list.first = link.next;
+    if (link.next != nullptr) (link.next->*list.link).prev = link.prev;
+    link = CInstanceLink{};
+}
+
+void CollisionList_Push(CollisionInstanceList& list, CInstance* instance)
+{
+    CInstanceLink& link = instance->*list.link;
+    if (link.list != nullptr) CollisionList_Remove(*static_cast<CollisionInstanceList*>(link.list), instance);
+    link.prev = nullptr;
+    link.next = list.first;
+    link.list = &list;
+    if (list.first != nullptr) (list.first->*list.link).prev = instance;
+    list.first = instance;
+}
+
+void CollisionList_Clear(CollisionInstanceList& list)
+{
+    while (list.first != nullptr) CollisionList_Remove(list, list.first);
+}
+
+int32_t Instance_MaskSprite(const CInstance* instance)
+{
+    return instance->mask_index >= 0 ? instance->mask_index : instance->sprite_index;
+}
+
+bool Instance_CollisionPoint(CInstance* instance, float x, float y, bool precise)
+{
+    if (instance->marked) return false;
+    RefreshBox(instance);
+    if (x < instance->bbox_left || x >= instance->bbox_right + 1 || y < instance->bbox_top ||
+        y >= instance->bbox_bottom + 1)
+        return false;
+    const SpriteFacts* facts = MaskFacts(instance);
+    if (facts == nullptr) return false;
+    if (!precise || facts->collision_kind != kSpriteCollisionPrecise) return true;
+    return MaskHit(PlaceMask(instance, *facts), int32_t(std::lround(x)), int32_t(std::lround(y)));
+}
+
+bool Instance_CollisionRectangle(CInstance* instance, float x1, float y1, float x2, float y2, bool precise)
+{
+    if (instance->marked) return false;
+    RefreshBox(instance);
+    float minX = std::min(x1, x2), maxX = std::max(x1, x2), minY = std::min(y1, y2), maxY = std::max(y1, y2);
+    if (BoxMissesRectangle(instance, minX, minY, maxX, maxY)) return false;
+    if (!precise || !instance->bbox_precise) return true;
+    const SpriteFacts* facts = MaskFacts(instance);
+    if (facts == nullptr) return false;
+    return MaskMeetsArea(instance, *facts, int32_t(std::lround(minX)), int32_t(std::lround(minY)),
+                         int32_t(std::lround(maxX)), int32_t(std::lround(maxY)), false);
+}
+
+bool Instance_CollisionEllipse(CInstance* instance, float x1, float y1, float x2, float y2, bool precise)
+{
+    if (instance->marked) return false;
+    RefreshBox(instance);
+    float minX = std::min(x1, x2), maxX = std::max(x1, x2), minY = std::min(y1, y2), maxY = std::max(y1, y2);
+    if (BoxMissesRectangle(instance, minX, minY, maxX, maxY)) return false;
+    int32_t l = int32_t(std::lround(minX)), t = int32_t(std::lround(minY));
+    int32_t r = int32_t(std::lround(maxX)), b = int32_t(std::lround(maxY));
+    if (l == r || t == b) return Instance_CollisionRectangle(instance, x1, y1, x2, y2, precise);
+    double cx = (l + r) / 2.0, cy = (t + b) / 2.0;
+    bool meets = (cx >= instance->bbox_left && cx <= instance->bbox_right) ||
+                 (cy >= instance->bbox_top && cy <= instance->bbox_bottom) ||
+                 PointInEllipse(l, t, r, b, instance->bbox_left, instance->bbox_top) ||
+                 PointInEllipse(l, t, r, b, instance->bbox_left, instance->bbox_bottom) ||
+                 PointInEllipse(l, t, r, b, instance->bbox_right, instance->bbox_top) ||
+                 PointInEllipse(l, t, r, b, instance->bbox_right, instance->bbox_bottom);
+    if (!meets) return false;
+    if (!precise || !instance->bbox_precise) return true;
+    const SpriteFacts* facts = MaskFacts(instance);
+    return facts != nullptr && MaskMeetsArea(instance, *facts, l, t, r, b, true);
+}
+
+bool Instance_CollisionLine(CInstance* instance, float x1, float y1, float x2, float y2, bool precise)
+{
+    if (instance->marked) return false;
+    RefreshBox(instance);
+    if (BoxMissesRectangle(instance, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)))
+        return false;
+    double ax = x1, ay = y1, bx = x2, by = y2;
+    if (ax > bx) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+    }
+    // Clip to the box's columns.
+    if (instance->bbox_left > ax) {
+        ay = (by - ay + 1) / (bx - ax + 1) * (instance->bbox_left - ax) + ay;
+        ax = instance->bbox_left;
+    }
+    if (instance->bbox_right + 1 < bx) {
+        by = (by - ay + 1) / (bx - ax + 1) * (instance->bbox_right + 1 - bx) + by;
+        bx = instance->bbox_right + 1;
+    }
+    if ((ay < instance->bbox_top && by < instance->bbox_top) ||
+        (ay >= instance->bbox_bottom + 1 && by >= instance->bbox_bottom + 1))
+        return false;
+    const SpriteFacts* facts = MaskFacts(instance);
+    if (facts == nullptr) return false;
+    if (UsesRotatedRectangle(*facts) && !OutlinesOverlap(InstanceQuad(instance, *facts), Outline{2, {ax, bx}, {ay, by}}))
+        return false;
+    if (!precise || !instance->bbox_precise) return true;
+    return MaskMeetsSegment(instance, *facts, int32_t(std::lround(ax)), int32_t(std::lround(ay)),
+                            int32_t(std::lround(bx)), int32_t(std::lround(by)));
+}
+
+bool Instance_CollidesWith(CInstance* a, CInstance* b, bool precise)
+{
+    if (a == b || a->marked || b->marked) return false;
+    RefreshBox(a);
+    RefreshBox(b);
+    if (!(b->bbox_left < a->bbox_right + 1 && a->bbox_left < b->bbox_right + 1 && b->bbox_top < a->bbox_bottom + 1 &&
+          a->bbox_top < b->bbox_bottom + 1))
+        return false;
+    const SpriteFacts* fa = MaskFacts(a);
+    const SpriteFacts* fb = MaskFacts(b);
+    if (fa == nullptr || fb == nullptr) return false;
+    if ((UsesRotatedRectangle(*fa) || UsesRotatedRectangle(*fb)) && !OutlinesOverlap(InstanceQuad(a, *fa), InstanceQuad(b, *fb)))
+        return false;
+    if (!precise || (fa->collision_kind != kSpriteCollisionPrecise && fb->collision_kind != kSpriteCollisionPrecise))
+        return true;
+    return MasksMeet(a, *fa, b, *fb);
+}
+
+void Collision_Init()
+{
+    World_SetMovedHook(Collision_MarkMoved);
+    World_SetBoxHook(Collision_UpdateTreeEntry);
+    // An instance deleted while the tree or the lists hold it must leave them.
+    World_SetGoneHook(Collision_RemoveInstance);
+}
+
+void Collision_ResetTree()
+{
+    delete CollisionTree;
+    CollisionTree = new InstanceRTree(kTreePoolBlock);
+    CollisionList_Clear(MovedList);
+    CollisionList_Clear(CollisionCheckList);
+}
+
+void Collision_Free()
+{
+    delete CollisionTree;
+    CollisionTree = nullptr;
+    CollisionList_Clear(MovedList);
+    CollisionList_Clear(CollisionCheckList);
+}
+
+void Collision_RebuildTree()
+{
+    delete CollisionTree;
+    CollisionTree = new InstanceRTree(kTreePoolBlock);
+    if (Run_Room == nullptr) return;
+    for (CInstance* instance = Run_Room->m_Active.GetFirst(); instance != nullptr; instance = instance->room_list_next) {
+        if (!Instance_IsLive(instance) || !CollisionsOn(instance)) continue;
+        if (instance->bbox_dirty) Instance_ComputeBBox(instance, false);
+        CollisionTree->Insert(BoxOf(instance), instance);
+    }
+}
+
+void Collision_AddInstance(CInstance* instance)
+{
+    if (!g_CollisionTreeInUse) return;
+    EnsureTree();
+    Instance_ComputeBBox(instance, false);
+    if (Instance_IsLive(instance) && CollisionsOn(instance)) CollisionTree->Insert(BoxOf(instance), instance);
+    CollisionList_Push(CollisionCheckList, instance);
+}
+
+void Collision_MarkMoved(CInstance* instance)
+{
+    if (!g_CollisionTreeInUse) return;
+    CollisionList_Push(MovedList, instance);
+    CollisionList_Push(CollisionCheckList, instance);
+}
+
+void Collision_MarkForCheck(CInstance* instance)
+{
+    if (!g_CollisionTreeInUse) return;
+    CollisionList_Push(CollisionCheckList, instance);
+}
+
+void Collision_UpdateTreeEntry(CInstance* instance, int32_t oldLeft, int32_t oldTop, int32_t oldRight,
+                               int32_t oldBottom)
+{
+    if (!g_CollisionTreeInUse || !Instance_IsLive(instance) || !CollisionsOn(instance)) return;
+    EnsureTree();
+    TreeRemove({std::min(oldLeft, oldRight), std::min(oldTop, oldBottom), std::max(oldLeft, oldRight),
+                std::max(oldTop, oldBottom)},
+               instance);
+    CollisionTree->Insert(BoxOf(instance), instance);
+}
+
+void Collision_UpdateMoved()
+{
+    if (!g_CollisionTreeInUse) return;
+    while (CInstance* instance = MovedList.first) {
+        CollisionList_Remove(MovedList, instance);
+        if (!Instance_IsLive(instance)) continue;
+        // The box fields may have been refreshed by a reader since the entry
+        // went in; the removal then finds it under the tree's cover.
+        InstanceRTree::Rect old = BoxOf(instance);
+        Instance_ComputeBBox(instance, false);
+        Collision_UpdateTreeEntry(instance, old.min_x, old.min_y, old.max_x, old.max_y);
+    }
+}
+
+void Collision_RemoveInstance(CInstance* instance)
+{
+    if (!g_CollisionTreeInUse) return;
+    if (CollisionTree != nullptr) TreeRemove(BoxOf(instance), instance);
+    CollisionList_Remove(MovedList, instance);
+    CollisionList_Remove(CollisionCheckList, instance);
+}
+
+void Collision_ProcessEvents()
+{
+    s_Pairs.clear();
+    if (g_CollisionTreeInUse) {
+        if (CollisionTree != nullptr) ProcessWithTree();
+        return;
+    }
+    ProcessWithoutTree();
+}

@@ -1,0 +1,417 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "world/Collision_Main.h"
+#include "world/Event_Lists.h"
+#include "world/Object_Class.h"
+#include "world/Object_Main.h"
+#include "world/Room_Main.h"
+#include "world/World_Services.h"
+#include "support/SpriteDouble.h"
+#include "support/WorldBuilder.h"
+
+namespace {
+
+enum : int32_t { kObjA, kObjB, kObjC };
+enum : int32_t { kSpriteBox, kSpriteRotated, kSpriteDiagonal, kSpriteAntiDiagonal, kSpriteFrameless };
+
+struct Fired {
+    int32_t self, other, type, subtype;
+    bool operator==(const Fired&) const = default;
+};
+std::vector<Fired> s_Fired;
+
+// What a collision event does besides being recorded (the solid tests).
+void (*s_OnEvent)(CInstance* self) = nullptr;
+std::vector<float> s_SelfXAtEvent;
+
+void Record(CInstance* self, CInstance* other, int32_t type, int32_t subtype)
+{
+    s_Fired.push_back({self->id, other->id, type, subtype});
+    s_SelfXAtEvent.push_back(self->x);
+    if (s_OnEvent != nullptr) s_OnEvent(self);
+}
+
+class Collision : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        World_Build({{"obj_a", -100}, {"obj_b", -100}, {"obj_c", -100}});
+        sprites.Add(kSpriteBox, SpriteDouble::Box(10, 10, 0, 0, 0, 0, 9, 9));
+        SpriteFacts rotated = SpriteDouble::Box(10, 10, 5, 5, 0, 0, 9, 9);
+        rotated.collision_kind = kSpriteCollisionRotatedRect;
+        sprites.Add(kSpriteRotated, rotated);
+        sprites.Add(kSpriteDiagonal, SpriteDouble::Precise(0, 0, {{"#.", ".#"}}));
+        sprites.Add(kSpriteAntiDiagonal, SpriteDouble::Precise(0, 0, {{".#", "#."}}));
+        sprites.Add(kSpriteFrameless, SpriteDouble::Box(10, 10, 0, 0, 0, 0, 9, 9, 0));
+        s_Fired.clear();
+        s_SelfXAtEvent.clear();
+        s_OnEvent = nullptr;
+        World_SetEventPerformer(Record);
+    }
+    void TearDown() override
+    {
+        World_SetEventPerformer(nullptr);
+        World_SetMovedHook(nullptr);
+        World_SetBoxHook(nullptr);
+        World_SetGoneHook(nullptr);
+        Object_FreeEventLists();
+        Collision_Free();
+        g_CollisionTreeInUse = false;
+        g_CollisionRounding = false;
+        Room_Destroy(Run_Room);
+        Object_Free();
+    }
+
+    // An instance with the given sprite and inclusive box, the box up to date.
+    CInstance* Place(int32_t object, int32_t sprite, float x, float y, int32_t left, int32_t top, int32_t right,
+                     int32_t bottom)
+    {
+        CInstance* instance = World_AddToRoom(m_NextId++, object);
+        instance->sprite_index = sprite;
+        instance->mask_index = -1;
+        instance->x = instance->xprevious = x;
+        instance->y = instance->yprevious = y;
+        instance->bbox_left = left;
+        instance->bbox_top = top;
+        instance->bbox_right = right;
+        instance->bbox_bottom = bottom;
+        instance->bbox_precise = WorldSprite_IsPrecise(sprite) ? 1 : 0;
+        instance->bbox_dirty = 0;
+        return instance;
+    }
+
+    static void AddCollisionHandler(int32_t object, int32_t other)
+    {
+        CEvent** slot = CObject_EventSlot(Object_Get(object), EVENT_COLLISION, other);
+        *slot = new CEvent;
+        (*slot)->SetCode(0);
+    }
+
+    SpriteDouble sprites;
+    int32_t m_NextId = 100001;
+};
+
+TEST_F(Collision, BoxesTouchingOnlyAtAnEdgeDoNotCollide)
+{
+    CInstance* a = Place(kObjA, kSpriteBox, 0, 0, 0, 0, 9, 9);
+    struct Case {
+        const char* name;
+        int32_t sprite, left, top, right, bottom;
+        bool expected;
+    } cases[] = {
+        {"edge to the right", kSpriteBox, 10, 0, 19, 9, false},
+        {"edge below", kSpriteBox, 0, 10, 9, 19, false},
+        {"corner", kSpriteBox, 10, 10, 19, 19, false},
+        {"one column shared", kSpriteBox, 9, 0, 18, 9, true},
+        {"inside", kSpriteBox, 2, 2, 3, 3, true},
+        {"no mask sprite", -1, 0, 0, 9, 9, false},
+        {"frameless mask sprite", kSpriteFrameless, 0, 0, 9, 9, false},
+    };
+    for (const Case& c : cases) {
+        CInstance* b = Place(kObjB, c.sprite, float(c.left), float(c.top), c.left, c.top, c.right, c.bottom);
+        EXPECT_EQ(Instance_CollidesWith(a, b, false), c.expected) << c.name;
+        EXPECT_EQ(Instance_CollidesWith(b, a, true), c.expected) << c.name;
+        b->marked = 1;  // out of the way of the next case
+    }
+    EXPECT_FALSE(Instance_CollidesWith(a, a, false));
+    CInstance* dead = Place(kObjB, kSpriteBox, 0, 0, 0, 0, 9, 9);
+    dead->marked = 1;
+    EXPECT_FALSE(Instance_CollidesWith(a, dead, false));
+}
+
+TEST_F(Collision, PointAndRectangleAgainstTheBox)
+{
+    CInstance* a = Place(kObjA, kSpriteBox, 0, 0, 0, 0, 9, 9);
+    struct Case {
+        float x1, y1, x2, y2;
+        bool expected;
+    } points[] = {
+        {9.99f, 9.99f, 0, 0, true}, {10, 5, 0, 0, false}, {5, 10, 0, 0, false}, {-0.01f, 5, 0, 0, false},
+    }, rects[] = {
+        {10, 0, 20, 9, false},   // starts where the box ends
+        {9.5f, 0, 20, 9, true},
+        {20, 20, 9, 9, true},    // corners in any order
+        {-5, -5, -0.5f, 3, false},
+    };
+    for (const Case& c : points)
+        EXPECT_EQ(Instance_CollisionPoint(a, c.x1, c.y1, true), c.expected) << c.x1 << "," << c.y1;
+    for (const Case& c : rects)
+        EXPECT_EQ(Instance_CollisionRectangle(a, c.x1, c.y1, c.x2, c.y2, true), c.expected)
+            << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+    a->marked = 1;
+    EXPECT_FALSE(Instance_CollisionPoint(a, 5, 5, false));
+}
+
+TEST_F(Collision, EllipseAndLineAgainstTheShape)
+{
+    CInstance* box = Place(kObjA, kSpriteBox, 0, 0, 0, 0, 9, 9);
+    CInstance* diamond = Place(kObjA, kSpriteRotated, 100, 0, 93, -7, 107, 7);
+    diamond->image_angle = 45.0f;
+    CInstance* diagonal = Place(kObjA, kSpriteDiagonal, 200, 0, 200, 0, 201, 1);
+    enum Shape { kEllipse, kLine };
+    struct Case {
+        const char* name;
+        CInstance* instance;
+        Shape shape;
+        float x1, y1, x2, y2;
+        bool precise, expected;
+    } cases[] = {
+        {"ellipse beyond the box edge", box, kEllipse, 10, 0, 30, 9, false, false},
+        {"ellipse holding a box corner", box, kEllipse, 5, 5, 25, 25, false, true},
+        {"ellipse past the box corner", box, kEllipse, 8, 8, 30, 30, false, false},
+        {"ellipse centre above the box", box, kEllipse, -5, 3, 5, 50, false, true},
+        {"flat ellipse decided as a rectangle", box, kEllipse, 5, 5, 5, 20, false, true},
+        {"precise ellipse on a set pixel", diagonal, kEllipse, 200, 0, 201, 1, true, true},
+        {"precise ellipse on a clear pixel", diagonal, kEllipse, 201, 0, 202, 1, true, false},
+        {"line across", box, kLine, -10, -10, 20, 20, false, true},
+        {"line from the box's edge line", box, kLine, 10, 0, 20, 9, false, false},
+        {"line above within the columns", box, kLine, -10, -30, 30, 12, false, false},
+        {"line beside the diamond's tip", diamond, kLine, 105, 5, 120, 5, false, false},
+        {"line through the diamond", diamond, kLine, 80, 5, 120, 5, false, true},
+        {"precise line over a set pixel", diagonal, kLine, 200, 1, 201, 1, true, true},
+        {"precise line over clear pixels", diagonal, kLine, 201, 0, 200, 1, true, false},
+        {"imprecise line over clear pixels", diagonal, kLine, 201, 0, 200, 1, false, true},
+        {"line touching the rotated rectangle", diagonal, kLine, 200, 1, 200, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        bool hit = c.shape == kEllipse ? Instance_CollisionEllipse(c.instance, c.x1, c.y1, c.x2, c.y2, c.precise)
+                                       : Instance_CollisionLine(c.instance, c.x1, c.y1, c.x2, c.y2, c.precise);
+        EXPECT_EQ(hit, c.expected) << c.name;
+    }
+}
+
+TEST_F(Collision, RotatedRectangles)
+{
+    // A 10 x 10 square around its centre, turned 45 degrees: a diamond
+    // reaching 7 pixels along each axis; its box reaches the corners too.
+    CInstance* diamond = Place(kObjA, kSpriteRotated, 0, 0, -7, -7, 7, 7);
+    diamond->image_angle = 45.0f;
+    struct Case {
+        const char* name;
+        float x, y;
+        bool expected;
+    } cases[] = {
+        {"beside the tip", 11, 0, true},
+        {"in the box's corner only", 11, 11, false},
+        {"clear of the box", 30, 0, false},
+    };
+    for (const Case& c : cases) {
+        CInstance* square = Place(kObjB, kSpriteRotated, c.x, c.y, int32_t(c.x) - 5, int32_t(c.y) - 5,
+                                  int32_t(c.x) + 4, int32_t(c.y) + 4);
+        EXPECT_EQ(Instance_CollidesWith(diamond, square, false), c.expected) << c.name;
+        square->marked = 1;
+    }
+
+    // Unturned squares meeting along an edge: their inclusive boxes share a
+    // column, but rectangles that only touch are separated.
+    CInstance* left = Place(kObjC, kSpriteRotated, 100, 0, 95, -5, 105, 4);
+    CInstance* right = Place(kObjC, kSpriteRotated, 110, 0, 105, -5, 114, 4);
+    EXPECT_FALSE(Instance_CollidesWith(left, right, false));
+    right->x = 109.0f;
+    EXPECT_TRUE(Instance_CollidesWith(left, right, false));
+}
+
+TEST_F(Collision, PreciseMasksAndTheRoundingOption)
+{
+    // "#." / ".#" against ".#" / "#.": the boxes overlap wholly, the pixels never.
+    CInstance* a = Place(kObjA, kSpriteDiagonal, 0, 0, 0, 0, 1, 1);
+    CInstance* b = Place(kObjB, kSpriteAntiDiagonal, 0, 0, 0, 0, 2, 1);
+    EXPECT_TRUE(Instance_CollidesWith(a, b, false));
+    EXPECT_FALSE(Instance_CollidesWith(a, b, true));
+
+    // At x 0.6, b's set pixels are at (1,0) and (0,1) when truncated and at
+    // (2,0) and (1,1) when rounded; only the latter meets a's (1,1).
+    b->x = 0.6f;
+    struct Case {
+        bool tree, rounding, expected;
+    } cases[] = {
+        {false, false, true},  // without the tree positions are always rounded
+        {true, false, false},
+        {true, true, true},
+    };
+    for (const Case& c : cases) {
+        g_CollisionTreeInUse = c.tree;
+        g_CollisionRounding = c.rounding;
+        EXPECT_EQ(Instance_CollidesWith(a, b, true), c.expected) << "tree " << c.tree << " rounding " << c.rounding;
+        EXPECT_EQ(Instance_CollidesWith(b, a, true), c.expected) << "tree " << c.tree << " rounding " << c.rounding;
+    }
+}
+
+// With the tree: a's object has a handler for b's object. Each colliding pair
+// fires once per pass, from both sides, even when both of them query.
+TEST_F(Collision, PassWithTheTreeFiresEachPairOnce)
+{
+    g_CollisionTreeInUse = true;
+    AddCollisionHandler(kObjA, kObjB);
+    CInstance* a = Place(kObjA, kSpriteBox, 0, 0, 0, 0, 9, 9);
+    CInstance* b = Place(kObjB, kSpriteBox, 5, 5, 5, 5, 14, 14);
+    CInstance* farB = Place(kObjB, kSpriteBox, 100, 0, 100, 0, 109, 9);
+    CInstance* c = Place(kObjC, kSpriteBox, 2, 2, 2, 2, 11, 11);  // overlaps both, no handler
+    CInstance* touching = Place(kObjB, kSpriteBox, 10, 0, 10, 0, 19, 9);  // shares a's edge line
+    Collision_RebuildTree();
+    for (CInstance* instance : {a, b, farB, c, touching}) Collision_MarkForCheck(instance);
+
+    const std::vector<Fired> pair = {{a->id, b->id, EVENT_COLLISION, kObjB}, {b->id, a->id, EVENT_COLLISION, kObjA}};
+    const std::vector<Fired> swapped = {pair[1], pair[0]};
+    Collision_ProcessEvents();
+    EXPECT_TRUE(s_Fired == pair || s_Fired == swapped) << s_Fired.size() << " events";
+
+    // Nothing moved, but the found instance was queued again: resting
+    // overlaps keep firing every step.
+    s_Fired.clear();
+    Collision_ProcessEvents();
+    EXPECT_TRUE(s_Fired == pair || s_Fired == swapped) << s_Fired.size() << " events";
+
+    // A destroyed instance leaves the tree and fires nothing.
+    s_Fired.clear();
+    Collision_RemoveInstance(b);
+    b->marked = 1;
+    Collision_MarkForCheck(a);
+    Collision_ProcessEvents();
+    EXPECT_TRUE(s_Fired.empty());
+}
+
+// Moving through the instance setters reaches the tree before the next pass.
+TEST_F(Collision, MovedInstancesAreFoundWhereTheyAreNow)
+{
+    g_CollisionTreeInUse = true;
+    Collision_Init();
+    AddCollisionHandler(kObjA, kObjB);
+    CInstance* a = Place(kObjA, kSpriteBox, 0, 0, 0, 0, 0, 0);
+    CInstance* b = Place(kObjB, kSpriteBox, 100, 0, 0, 0, 0, 0);
+    Collision_ResetTree();
+    Collision_AddInstance(a);
+    Collision_AddInstance(b);
+    Collision_ProcessEvents();
+    EXPECT_TRUE(s_Fired.empty());
+
+    Instance_SetPosition(b, 5, 5);
+    Collision_ProcessEvents();
+    EXPECT_EQ(s_Fired.size(), 2u);
+
+    s_Fired.clear();
+    Instance_SetPosition(b, 10, 0);  // now only touching a's edge
+    Collision_ProcessEvents();
+    EXPECT_TRUE(s_Fired.empty());
+    EXPECT_EQ(MovedList.first, nullptr);
+}
+
+// A solid pair is moved back before the events, then moved on by its speed
+// only when that leaves the two apart.
+TEST_F(Collision, SolidPairMovesBackBeforeTheEvents)
+{
+    struct Case {
+        const char* name;
+        void (*onEvent)(CInstance* self);
+        float finalX;
+    } cases[] = {
+        {"the other stays in the way", nullptr, 0.0f},
+        {"the other leaves in its event",
+         [](CInstance* self) {
+             if (self->object_index == kObjB) Instance_SetPosition(self, 100, 0);
+         },
+         5.0f},
+    };
+    g_CollisionTreeInUse = true;
+    Collision_Init();
+    AddCollisionHandler(kObjA, kObjB);
+    for (const Case& c : cases) {
+        s_Fired.clear();
+        s_SelfXAtEvent.clear();
+        s_OnEvent = c.onEvent;
+        Collision_ResetTree();
+        CInstance* a = Place(kObjA, kSpriteBox, 5, 0, 5, 0, 14, 9);
+        a->xprevious = 0;
+        a->hspeed = 5;
+        a->solid = 1;
+        CInstance* b = Place(kObjB, kSpriteBox, 12, 0, 12, 0, 21, 9);
+        Collision_AddInstance(a);
+        Collision_AddInstance(b);
+        Collision_ProcessEvents();
+        ASSERT_EQ(s_Fired.size(), 2u) << c.name;
+        size_t aEvent = s_Fired[0].self == a->id ? 0 : 1;
+        EXPECT_EQ(s_SelfXAtEvent[aEvent], 0.0f) << c.name << ": back at its previous position";
+        EXPECT_EQ(a->x, c.finalX) << c.name;
+        a->marked = b->marked = 1;
+        Collision_RemoveInstance(a);
+        Collision_RemoveInstance(b);
+    }
+}
+
+TEST_F(Collision, ObjectWithCollisionsOffHasNoTreeEntries)
+{
+    g_CollisionTreeInUse = true;
+    AddCollisionHandler(kObjA, kObjB);
+    Object_Get(kObjB)->flags &= ~uint32_t(OBJECT_COLLISIONS_ON);
+    CInstance* a = Place(kObjA, kSpriteBox, 0, 0, 0, 0, 9, 9);
+    Place(kObjB, kSpriteBox, 5, 5, 5, 5, 14, 14);
+    Collision_RebuildTree();
+    Collision_MarkForCheck(a);
+    Collision_ProcessEvents();
+    EXPECT_TRUE(s_Fired.empty());
+}
+
+// Without the tree the pass walks the object pairs; a self-collision handler
+// visits each pair of instances in both orders.
+TEST_F(Collision, PassWithoutTheTree)
+{
+    AddCollisionHandler(kObjA, kObjB);
+    AddCollisionHandler(kObjC, kObjC);
+    Object_RebuildCollisionPairs();
+    CInstance* a = Place(kObjA, kSpriteBox, 0, 0, 0, 0, 9, 9);
+    CInstance* b = Place(kObjB, kSpriteBox, 5, 5, 5, 5, 14, 14);
+    Place(kObjB, kSpriteBox, 10, 0, 10, 0, 19, 9);  // touching a only
+    CInstance* c1 = Place(kObjC, kSpriteBox, 200, 0, 200, 0, 209, 9);
+    CInstance* c2 = Place(kObjC, kSpriteBox, 205, 0, 205, 0, 214, 9);
+    Collision_ProcessEvents();
+    const std::vector<Fired> expected = {
+        {a->id, b->id, EVENT_COLLISION, kObjB}, {b->id, a->id, EVENT_COLLISION, kObjA},
+        {c1->id, c2->id, EVENT_COLLISION, kObjC}, {c2->id, c1->id, EVENT_COLLISION, kObjC},
+        {c2->id, c1->id, EVENT_COLLISION, kObjC}, {c1->id, c2->id, EVENT_COLLISION, kObjC},
+    };
+    EXPECT_EQ(s_Fired, expected);
+}
+
+TEST_F(Collision, DeletedInstanceLeavesTheTreeAndTheLists)
+{
+    g_CollisionTreeInUse = true;
+    Collision_Init();
+    AddCollisionHandler(kObjA, kObjB);
+    CInstance* a = Place(kObjA, kSpriteBox, 0, 0, 0, 0, 9, 9);
+    CInstance* b = Place(kObjB, kSpriteBox, 0, 0, 0, 0, 9, 9);
+    Collision_ResetTree();
+    Collision_AddInstance(a);
+    Collision_AddInstance(b);
+    Collision_MarkMoved(b);
+
+    InstanceMap_Remove(b);
+    Room_UnlinkInstance(Run_Room, b);
+    delete b;
+    EXPECT_EQ(MovedList.first, nullptr);
+    EXPECT_EQ(CollisionCheckList.first, a);
+    Collision_UpdateMoved();
+    Collision_ProcessEvents();  // would reach the deleted instance through the tree
+    EXPECT_TRUE(s_Fired.empty());
+}
+
+TEST_F(Collision, ListsHoldAnInstanceOnce)
+{
+    g_CollisionTreeInUse = true;
+    CInstance* a = Place(kObjA, kSpriteBox, 0, 0, 0, 0, 9, 9);
+    CInstance* b = Place(kObjA, kSpriteBox, 0, 0, 0, 0, 9, 9);
+    Collision_MarkMoved(a);
+    Collision_MarkMoved(b);
+    Collision_MarkMoved(a);  // back to the front, not twice
+    std::vector<CInstance*> order;
+    for (CInstance* i = CollisionCheckList.first; i != nullptr; i = i->collision_link.next) order.push_back(i);
+    EXPECT_EQ(order, (std::vector<CInstance*>{a, b}));
+    EXPECT_EQ(MovedList.first, a);
+    Collision_RemoveInstance(a);
+    EXPECT_EQ(CollisionCheckList.first, b);
+    EXPECT_EQ(MovedList.first, b);
+    EXPECT_EQ(b->collision_link.prev, nullptr);
+}
+
+}  // namespace

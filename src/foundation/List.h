@@ -1,5 +1,6 @@
-// A growable list of distinct items (pointers or small plain values): adding
-// an item it already holds changes nothing. Starts with room for 32 and doubles.
+// A growable list of items (pointers or small plain values). Add keeps the
+// items distinct: adding an item it already holds changes nothing; Append
+// always appends. Starts with room for 32 and doubles.
 #pragma once
 
 #include <cstring>
@@ -27,12 +28,30 @@ public:
     {
         for (int i = 0; i < m_Count; ++i)
             if (m_pItems[i] == item) return i;
+        return Append(item);
+    }
+
+    // Appends the item, held already or not; returns its position.
+    int Append(T item)
+    {
         if (m_Count == m_Capacity) {
             m_Capacity *= 2;
             m_pItems = static_cast<T*>(MemoryManager_Realloc(m_pItems, sizeof(T) * size_t(m_Capacity), __FILE__, __LINE__));
         }
         m_pItems[m_Count] = item;
         return m_Count++;
+    }
+
+    // Takes every occurrence of the item out, the others keeping their order;
+    // answers how many went.
+    int RemoveAll(T item)
+    {
+        int kept = 0;
+        for (int i = 0; i < m_Count; ++i)
+            if (!(m_pItems[i] == item)) m_pItems[kept++] = m_pItems[i];
+        const int removed = m_Count - kept;
+        m_Count = kept;
+        return removed;
     }
 
     // Forgets every item, keeping the room.

@@ -13,24 +13,9 @@ namespace {
 
 constexpr int kInstanceMapBuckets = 512;
 
-// Takes every entry of the instance off the list; true when it held one. The
-// list keeps no removal of its own, so the other entries are put back in
-// their order.
 bool PendingList_RemoveInstance(InstanceList* list, CInstance* instance)
 {
-    if (list == nullptr) return false;
-    int count = list->GetCount();
-    int first = 0;
-    while (first < count && list->Get(first) != instance) ++first;
-    if (first == count) return false;
-    auto* others = static_cast<CInstance**>(MEMORY_ALLOC(sizeof(CInstance*) * size_t(count)));
-    int kept = 0;
-    for (int i = 0; i < count; ++i)
-        if (list->Get(i) != instance) others[kept++] = list->Get(i);
-    list->Clear();
-    for (int i = 0; i < kept; ++i) list->Add(others[i]);
-    MemoryManager_Free(others);
-    return true;
+    return list != nullptr && list->RemoveAll(instance) > 0;
 }
 
 int32_t s_lastInstanceId = 0;
@@ -84,6 +69,32 @@ void Instance_RemoveFromPendingLists(CInstance* instance)
         Room_UnlinkInstance(Run_Room, instance);
     PendingList_RemoveInstance(DepthChangeList, instance);
     PendingList_RemoveInstance(ObjectChangeList, instance);
+}
+
+void InstanceArray_AddUnique(InstanceList* list, CInstance* instance)
+{
+    if (list != nullptr) list->Add(instance);
+}
+
+void InstanceArray_Add(InstanceList* list, CInstance* instance)
+{
+    if (list != nullptr) list->Append(instance);
+}
+
+CInstance* InstanceArray_Get(const InstanceList* list, int index)
+{
+    return list != nullptr ? list->Get(index) : nullptr;
+}
+
+void Instance_DeleteAll()
+{
+    if (InstanceMap == nullptr) return;
+    // Out of reach while it is emptied: a destructor must not find the table
+    // half cleared.
+    Hash<CInstance>* map = InstanceMap;
+    InstanceMap = nullptr;
+    map->Clear(kDisposeDelete);
+    InstanceMap = map;
 }
 
 void Instance_SetLastId(int32_t id)

@@ -30,6 +30,12 @@ inline bool Instance_MadeAfterPass(const CInstance* instance, int64_t pass)
 // The room's depth-ordered list: the instance goes after the last one whose
 // sort depth is not above its depth (equal depths keep their order), and
 // takes its depth as sort depth.
+// The pending-change arrays: AddUnique keeps an instance once, Add takes every
+// addition (activation changes may queue one instance twice).
+void InstanceArray_AddUnique(InstanceList* list, CInstance* instance);
+void InstanceArray_Add(InstanceList* list, CInstance* instance);
+CInstance* InstanceArray_Get(const InstanceList* list, int index);
+
 void InstanceList_InsertByDepth(RoomInstanceList& list, CInstance* instance);
 void InstanceList_Remove(RoomInstanceList& list, CInstance* instance);
 
@@ -49,6 +55,8 @@ void PendingList_Init(InstanceList*& list);
 void PendingList_Exit(InstanceList*& list);
 
 void InstanceMap_Insert(CInstance* instance);
+// Deletes every instance still in the id table and empties it (shutdown).
+void Instance_DeleteAll();
 // Takes the instance's id out of the table; the instance is left alone.
 void InstanceMap_Remove(CInstance* instance);
 // The instance with the id, null when none.

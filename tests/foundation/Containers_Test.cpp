@@ -384,6 +384,19 @@ TEST(LinkedList, DeleteRejoinsTheNeighboursWherever)
     EXPECT_EQ(destroyed.size(), 5u);
 }
 
+TEST(List, AppendKeepsRepeatsAndRemoveAllTakesEveryOccurrence)
+{
+    List<intptr_t> list;
+    for (intptr_t item : {1, 2, 1, 3, 1}) list.Append(item);
+    EXPECT_EQ(list.GetCount(), 5);
+    EXPECT_EQ(list.RemoveAll(1), 3);
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.Get(0), 2);
+    EXPECT_EQ(list.Get(1), 3);
+    EXPECT_EQ(list.RemoveAll(7), 0);
+    EXPECT_EQ(list.GetCount(), 2);
+}
+
 TEST(List, AddsEachItemOnceAndDoublesWhenFull)
 {
     List<intptr_t> list;

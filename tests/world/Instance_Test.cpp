@@ -503,3 +503,41 @@ TEST_F(Instances, PhysicsBodiesComeAndGoWithTheInstance)
     Run_Room->m_Active.Delete(ship, kDisposeDelete);
     EXPECT_EQ(physics.destroyed, 2);
 }
+
+TEST_F(Instances, PendingArraysKeepUniqueOrRepeatedEntriesAndLoseDeletedInstances)
+{
+    CInstance* a = Make(0, 0, 1);
+    CInstance* b = Make(0, 0, 1);
+    InstanceArray_AddUnique(DepthChangeList, a);
+    InstanceArray_AddUnique(DepthChangeList, a);
+    InstanceArray_Add(ActivationChangeList, a);
+    InstanceArray_Add(ActivationChangeList, b);
+    InstanceArray_Add(ActivationChangeList, a);
+    EXPECT_EQ(DepthChangeList->GetCount(), 1);
+    EXPECT_EQ(ActivationChangeList->GetCount(), 3);
+    EXPECT_EQ(InstanceArray_Get(ActivationChangeList, 2), a);
+    EXPECT_EQ(InstanceArray_Get(ActivationChangeList, 3), nullptr);
+
+    Room_UnlinkInstance(Run_Room, a);
+    InstanceMap_Remove(a);
+    delete a;  // leaves every pending array, each occurrence
+    EXPECT_EQ(DepthChangeList->GetCount(), 0);
+    ASSERT_EQ(ActivationChangeList->GetCount(), 1);
+    EXPECT_EQ(InstanceArray_Get(ActivationChangeList, 0), b);
+    ActivationChangeList->Clear();
+}
+
+TEST_F(Instances, DeleteAllEmptiesTheIdTableAndKeepsIt)
+{
+    CInstance* a = Make(0, 0, 1);
+    CInstance* b = Make(0, 0, 2);
+    const int32_t ids[] = {a->id, b->id};
+    // Only the id table holds them now, as at shutdown after the rooms went.
+    Room_UnlinkInstance(Run_Room, a);
+    Room_UnlinkInstance(Run_Room, b);
+    Instance_DeleteAll();
+    ASSERT_NE(InstanceMap, nullptr);
+    for (int32_t id : ids) EXPECT_EQ(Instance_FindById(id), nullptr) << id;
+    CInstance* c = Make(0, 0, 1);
+    EXPECT_EQ(Instance_FindById(c->id), c) << "the table takes new instances again";
+}

@@ -1,0 +1,64 @@
+// Performing one event on an instance: the handler found along the parent
+// chain runs with the event context set (the current-event globals), nested
+// at most kEventNestingLimit deep; and the filters that hold back events
+// while a room change is pending. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "world/Event_Lists.h"
+#include "world/Instance_Main.h"
+#include "world/Object_Main.h"
+
+class CEvent;
+
+constexpr int32_t kEventNestingLimit = 32;
+constexpr int32_t EVENT_TIMELINE = 100000;
+
+// PerformEvent calls in progress.
+extern int32_t g_EventNesting;
+
+// Runs the handler's code for (self, other); its result is discarded.
+void CEvent_Execute(CEvent* handler, CInstance* self, CInstance* other);
+
+// Runs the handler of (type, subtype) found from the object index for
+// (self, other), with the event context set and restored around it.
+void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
+// PerformEvent, except clean-up while the error flag is raised, and, while a
+// room change is pending, anything but create, destroy, alarm, other and
+// pre-create, or for an instance that is not persistent in a room that is not.
+void Event_PerformFiltered(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type,
+                           int32_t subtype);
+// Event_PerformFiltered with self's object; nothing for a null self.
+void Event_PerformOnInstance(CInstance* self, CInstance* other, int32_t type, int32_t subtype);
+// Every live instance of the running room, each as its own other; nothing
+// while a room change is pending.
+void Event_PerformOnAll(int32_t type, int32_t subtype);
+// Delivers an asynchronous result (other 60-64, 67, 69-75) to every listed
+// instance, unfiltered; any other subtype is not delivered here.
+void Async_DispatchEvent(int32_t subtype);
+
+// Calls fn(instance) for the instances of each object listed for (type,
+// subtype), in list order: live ones not made after the pass began. Objects
+// without a definition are skipped. Instances appended during the walk are
+// left out by the stamp test, so the lists are walked as they stand.
+template <typename Fn>
+void Event_ForEachListed(int32_t type, int32_t subtype, int64_t pass, Fn&& fn)
+{
+    if (type < 0 || type >= EVENT_TYPE_COUNT || subtype < 0 || subtype >= kEventSubtypeCount) return;
+    // Read afresh each round: a handler may rebuild the lists.
+    for (int32_t i = 0; i < EventObjectList[type][subtype].count; ++i) {
+        CObject* definition = Object_Get(EventObjectList[type][subtype].objects[i]);
+        if (definition == nullptr) continue;
+        SLinkedListNode<CInstance>* node = definition->instances.GetFirst();
+        while (node != nullptr) {
+            SLinkedListNode<CInstance>* next = node->m_pNext;
+            CInstance* instance = node->m_pValue;
+            if (Instance_IsLive(instance) && !Instance_MadeAfterPass(instance, pass)) fn(instance);
+            node = next;
+        }
+    }
+}
+
+// Installs Event_PerformOnInstance as the world's event performer.
+void Event_InstallPerformer();

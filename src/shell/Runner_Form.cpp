@@ -32,6 +32,7 @@
 #include "shell/Run_CommandLine.h"
 #include "shell/Run_Main.h"
 #include "world/Object_Main.h"
+#include "world/Room_Main.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ std::vector<ChunkReaderEntry>& ChunkReaders()
         {GameData_Tag("FONT"), nullptr},
         {GameData_Tag("TMLN"), nullptr},
         {GameData_Tag("OBJT"), Object_Load},
-        {GameData_Tag("ROOM"), nullptr},
+        {GameData_Tag("ROOM"), Room_Load},
         {GameData_Tag("TPAG"), nullptr},
         {GameData_Tag("TXTR"), nullptr},
         {GameData_Tag("AUDO"), nullptr},

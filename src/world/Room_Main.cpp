@@ -1,35 +1,404 @@
 #include "world/Room_Main.h"
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "code/Code_Main.h"
+#include "world/Collision_Main.h"
 #include "world/Instance_Main.h"
+#include "world/Object_Main.h"
+#include "world/Tile_Main.h"
 
 CRoom* Run_Room = nullptr;
+std::vector<CRoom*> KeptRooms;
+
+namespace {
+
+constexpr int32_t kTreeRebuildAfter = 250;
+
+std::vector<CRoom*> s_Rooms;
+std::vector<std::string> s_Names;
+std::vector<bool> s_Named;
+std::vector<int32_t> s_Order;
+
+bool InRange(int32_t index)
+{
+    return index >= 0 && size_t(index) < s_Rooms.size();
+}
+
+void ClearList(RoomInstanceList& list, bool leavePending)
+{
+    while (CInstance* instance = list.GetFirst()) {
+        InstanceMap_Remove(instance);
+        list.Delete(instance, kDisposeKeep);
+        if (leavePending) Instance_RemoveFromPendingLists(instance);
+        delete instance;
+    }
+}
+
+bool Holds(const RoomInstanceList& list, const CInstance* instance)
+{
+    for (CInstance* entry = list.GetFirst(); entry != nullptr; entry = entry->room_list_next)
+        if (entry == instance) return true;
+    return false;
+}
+
+// The blend of a stored record is red-green-blue; instances keep blue-green-red.
+int32_t SwapRedBlue(uint32_t colour)
+{
+    return int32_t(((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF));
+}
+
+// Toward zero; a value outside int32 (or NaN) gives 0 rather than undefined behaviour.
+int32_t TruncateToInt(float value)
+{
+    return value > -2147483648.0f && value < 2147483648.0f ? int32_t(value) : 0;
+}
+
+void BuildFromRecords(CRoom* target, const CRoom* source)
+{
+    target->m_CreatedIds.clear();
+    target->m_CreatedIds.reserve(source->m_InstanceRecords.size());
+    for (const RoomInstanceRecord& record : source->m_InstanceRecords) {
+        if (record.objectIndex < 0) continue;
+        auto* instance = new CInstance(float(record.x), float(record.y), record.id, record.objectIndex, true);
+        instance->creation_code = Code_GetByIndex(record.creationCode);
+        instance->precreate_code = Code_GetByIndex(record.preCreateCode);
+        Instance_SetImageXScale(instance, record.xscale);
+        Instance_SetImageYScale(instance, record.yscale);
+        Instance_SetImageAngle(instance, record.rotation);
+        instance->image_blend = SwapRedBlue(record.colour);
+        instance->image_alpha = float(record.colour >> 24) / 255.0f;
+        InstanceList_InsertByDepth(target->m_Active, instance);
+        InstanceMap_Insert(instance);
+        Collision_AddInstance(instance);
+        target->m_CreatedIds.push_back(record.id);
+    }
+    std::vector<const uint8_t*> tiles;
+    for (const RoomTileRecord& record : source->m_TileRecords) tiles.push_back(record.data());
+    Room_BuildTilesFromRecords(&target->m_Tiles, tiles.data(), int32_t(tiles.size()));
+}
+
+void CopyInstances(RoomInstanceList& into, const RoomInstanceList& from, bool active)
+{
+    for (CInstance* source = from.GetFirst(); source != nullptr; source = source->room_list_next) {
+        auto* copy = new CInstance(0.0f, 0.0f, source->id, source->object_index, active);
+        Instance_CopyFrom(copy, source, false);
+        if (active) InstanceList_InsertByDepth(into, copy);
+        else into.Append(copy);
+        InstanceMap_Insert(copy);
+    }
+}
+
+} // namespace
 
 CRoom* Room_Construct()
 {
     return new CRoom();
 }
 
+void Room_Clear(CRoom* room)
+{
+    Room_ClearActiveInstances(room);
+    Room_ClearDeactivatedInstances(room);
+    room->m_pCode = nullptr;
+    room->m_Caption.clear();
+    room->m_Speed = 30;
+    room->m_Width = 640;
+    room->m_Height = 480;
+    room->m_Persistent = false;
+    room->m_Colour = 0xC0C0C0;
+    room->m_ShowColour = true;
+    for (RoomBackground& background : room->m_Backgrounds) background = RoomBackground{};
+    for (RoomView& view : room->m_Views) view = RoomView{};
+    room->m_ViewsEnabled = room->m_ClearViewBackground = room->m_ClearDisplayBuffer = false;
+    room->m_PhysicsWorld = false;
+    room->m_CreatedIds.clear();
+    room->m_InstanceRecords.clear();
+    room->m_TileRecords.clear();
+    Room_FreeTiles(&room->m_Tiles);
+}
+
 void Room_Destroy(CRoom* room)
 {
     if (room == nullptr) return;
-    Room_ClearActiveInstances(room);
+    Room_Clear(room);
     if (Run_Room == room) Run_Room = nullptr;
     delete room;
 }
 
 void Room_ClearActiveInstances(CRoom* room)
 {
-    while (CInstance* instance = room->m_Active.GetFirst()) {
-        InstanceMap_Remove(instance);
-        room->m_Active.Delete(instance, kDisposeDelete);
-    }
+    ClearList(room->m_Active, true);
+}
+
+void Room_ClearDeactivatedInstances(CRoom* room)
+{
+    ClearList(room->m_Deactivated, false);
 }
 
 void Room_UnlinkInstance(CRoom* room, CInstance* instance)
 {
-    for (CInstance* entry = room->m_Active.GetFirst(); entry != nullptr; entry = entry->room_list_next) {
-        if (entry != instance) continue;
-        room->m_Active.Delete(instance, kDisposeKeep);
+    if (Holds(room->m_Deactivated, instance)) room->m_Deactivated.Delete(instance, kDisposeKeep);
+    if (Holds(room->m_Active, instance)) room->m_Active.Delete(instance, kDisposeKeep);
+}
+
+void Room_DeleteInstance(CRoom* room, CInstance* instance)
+{
+    InstanceMap_Remove(instance);
+    Room_UnlinkInstance(room, instance);
+    delete instance;
+}
+
+void Room_RemoveDeadInstances(CRoom* room)
+{
+    // Past this many removals one rebuild is cheaper than taking each out of the tree.
+    const bool rebuild = g_DestroyedInstanceCount > kTreeRebuildAfter;
+    if (rebuild) Collision_ResetTree();
+    CInstance* instance = room->m_Active.GetFirst();
+    while (instance != nullptr) {
+        CInstance* next = instance->room_list_next;
+        if (instance->marked) Room_DeleteInstance(room, instance);
+        instance = next;
+    }
+    if (rebuild) Collision_RebuildTree();
+    g_DestroyedInstanceCount = 0;
+}
+
+void Room_ApplyActivationChanges(CRoom* room)
+{
+    CInstance* instance = room->m_Deactivated.GetFirst();
+    while (instance != nullptr) {
+        CInstance* next = instance->room_list_next;
+        if (!instance->deactivated) {
+            room->m_Deactivated.Delete(instance, kDisposeKeep);
+            InstanceList_InsertByDepth(room->m_Active, instance);
+            if (CObject* definition = Object_Get(instance->object_index)) Object_AddInstance(definition, instance);
+        }
+        instance = next;
+    }
+    instance = room->m_Active.GetFirst();
+    while (instance != nullptr) {
+        CInstance* next = instance->room_list_next;
+        if (instance->deactivated) {
+            room->m_Active.Delete(instance, kDisposeKeep);
+            room->m_Deactivated.Append(instance);
+            if (CObject* definition = Object_Get(instance->object_index)) Object_RemoveInstance(definition, instance);
+        }
+        instance = next;
+    }
+}
+
+void Room_CopyFrom(CRoom* target, const CRoom* source, bool clearFirst, bool fromRecords)
+{
+    if (clearFirst) Room_Clear(target);
+    if (source == nullptr) return;
+    target->m_Caption = source->m_Caption;
+    target->m_Speed = source->m_Speed;
+    target->m_Width = source->m_Width;
+    target->m_Height = source->m_Height;
+    target->m_Persistent = source->m_Persistent;
+    target->m_Colour = source->m_Colour;
+    target->m_ShowColour = source->m_ShowColour;
+    target->m_pCode = source->m_pCode;
+    target->m_PhysicsWorld = source->m_PhysicsWorld;
+    target->m_PhysicsGravityX = source->m_PhysicsGravityX;
+    target->m_PhysicsGravityY = source->m_PhysicsGravityY;
+    target->m_PhysicsPixToMeters = source->m_PhysicsPixToMeters;
+    for (int i = 0; i < 8; ++i) {
+        target->m_Backgrounds[i] = source->m_Backgrounds[i];
+        target->m_Views[i] = source->m_Views[i];
+        target->m_Views[i].cameraId = -1;
+    }
+    target->m_ViewsEnabled = source->m_ViewsEnabled;
+    target->m_ClearViewBackground = source->m_ClearViewBackground;
+    target->m_ClearDisplayBuffer = source->m_ClearDisplayBuffer;
+    target->m_InstanceRecords = source->m_InstanceRecords;
+    target->m_TileRecords = source->m_TileRecords;
+    if (fromRecords) BuildFromRecords(target, source);
+    CopyInstances(target->m_Active, source->m_Active, true);
+    CopyInstances(target->m_Deactivated, source->m_Deactivated, false);
+}
+
+CRoom* Room_TakeRunningCopy(int32_t index)
+{
+    const CRoom* source = Room_Get(index);
+    if (source == nullptr) return nullptr;
+    if (size_t(index) < KeptRooms.size() && KeptRooms[size_t(index)] != nullptr) {
+        CRoom* kept = KeptRooms[size_t(index)];
+        KeptRooms[size_t(index)] = nullptr;
+        return kept;
+    }
+    CRoom* room = Room_Construct();
+    Room_CopyFrom(room, source, false, true);
+    return room;
+}
+
+void Room_LeaveRunningCopy(CRoom* room, int32_t index)
+{
+    if (room == nullptr) return;
+    if (!room->m_Persistent || index < 0) {
+        Room_Destroy(room);
         return;
     }
+    if (size_t(index) >= KeptRooms.size()) KeptRooms.resize(size_t(index) + 1, nullptr);
+    if (KeptRooms[size_t(index)] != room) Room_Destroy(KeptRooms[size_t(index)]);
+    KeptRooms[size_t(index)] = room;
+    if (Run_Room == room) Run_Room = nullptr;
+}
+
+CInstance* Room_CreateInstance(CRoom* room, float x, float y, int32_t objectIndex)
+{
+    Instance_SetLastId(Instance_GetLastId() + 1);
+    auto* instance = new CInstance(x, y, Instance_GetLastId(), objectIndex, true);
+    InstanceList_InsertByDepth(room->m_Active, instance);
+    InstanceMap_Insert(instance);
+    Collision_AddInstance(instance);
+    return instance;
+}
+
+int32_t Room_AddInstanceRecord(CRoom* room, float x, float y, int32_t objectIndex)
+{
+    Instance_SetLastId(Instance_GetLastId() + 1);
+    RoomInstanceRecord record;
+    record.x = TruncateToInt(x);
+    record.y = TruncateToInt(y);
+    record.objectIndex = objectIndex;
+    record.id = Instance_GetLastId();
+    room->m_InstanceRecords.push_back(record);
+    return record.id;
+}
+
+void Room_Init()
+{
+    Room_FreeAll();
+}
+
+void Room_FreeAll()
+{
+    Run_Room = nullptr;
+    for (CRoom*& room : KeptRooms) {
+        Room_Destroy(room);
+        room = nullptr;
+    }
+    KeptRooms.clear();
+    for (CRoom* room : s_Rooms) Room_Destroy(room);
+    s_Rooms.clear();
+    s_Names.clear();
+    s_Named.clear();
+    s_Order.clear();
+}
+
+void Room_SetSlot(int32_t index, CRoom* room, const char* name)
+{
+    if (index < 0) return;
+    if (size_t(index) >= s_Rooms.size()) {
+        s_Rooms.resize(size_t(index) + 1, nullptr);
+        s_Names.resize(size_t(index) + 1);
+        s_Named.resize(size_t(index) + 1, false);
+    }
+    if (s_Rooms[size_t(index)] != room) Room_Destroy(s_Rooms[size_t(index)]);
+    s_Rooms[size_t(index)] = room;
+    s_Named[size_t(index)] = name != nullptr;
+    s_Names[size_t(index)] = name != nullptr ? name : "";
+    if (room != nullptr) room->m_Name = s_Names[size_t(index)];
+}
+
+void Room_LoadOrder(const std::vector<int32_t>& order)
+{
+    s_Order = order;
+}
+
+int32_t Room_Count()
+{
+    return int32_t(s_Rooms.size());
+}
+
+CRoom* Room_Get(int32_t index)
+{
+    return InRange(index) ? s_Rooms[size_t(index)] : nullptr;
+}
+
+bool Room_Exists(int32_t index)
+{
+    return Room_Get(index) != nullptr;
+}
+
+const char* Room_GetName(int32_t index)
+{
+    if (!Room_Exists(index) || !s_Named[size_t(index)]) return "<undefined>";
+    return s_Names[size_t(index)].c_str();
+}
+
+int32_t Room_Find(const char* name)
+{
+    for (size_t i = 0; i < s_Rooms.size(); ++i)
+        if (s_Rooms[i] != nullptr && s_Named[i] && s_Names[i] == name) return int32_t(i);
+    return -1;
+}
+
+int32_t Room_First()
+{
+    return s_Order.empty() ? -1 : s_Order.front();
+}
+
+int32_t Room_Last()
+{
+    return s_Order.empty() ? -1 : s_Order.back();
+}
+
+int32_t Room_PreviousInOrder(int32_t index)
+{
+    if (s_Order.size() < 2) return -1;
+    size_t p = 1;
+    while (p < s_Order.size() - 1 && s_Order[p] != index) ++p;
+    return s_Order[p - 1];
+}
+
+int32_t Room_NextInOrder(int32_t index)
+{
+    if (s_Order.size() < 2) return -1;
+    size_t p = s_Order.size() - 2;
+    while (p > 0 && s_Order[p] != index) --p;
+    return s_Order[p + 1];
+}
+
+namespace {
+
+int32_t InsertNewRoom(CRoom* room)
+{
+    const int32_t index = Room_Count();
+    char name[128];
+    std::snprintf(name, sizeof(name), "__newroom%d", index);
+    Room_SetSlot(index, room, name);
+    return index;
+}
+
+} // namespace
+
+int32_t Room_Add()
+{
+    return InsertNewRoom(Room_Construct());
+}
+
+int32_t Room_Duplicate(int32_t index)
+{
+    const CRoom* source = Room_Get(index);
+    if (source == nullptr) return -1;
+    CRoom* room = Room_Construct();
+    Room_CopyFrom(room, source, false, false);
+    return InsertNewRoom(room);
+}
+
+bool Room_Assign(int32_t target, int32_t source)
+{
+    CRoom* from = Room_Get(source);
+    if (from == nullptr || !Room_Exists(target) || target == source) return from != nullptr && target == source;
+    CRoom* room = Room_Construct();
+    Room_CopyFrom(room, from, false, false);
+    // The replaced template is destroyed here rather than left behind.
+    const std::string name = s_Names[size_t(target)];
+    Room_SetSlot(target, room, s_Named[size_t(target)] ? name.c_str() : nullptr);
+    return true;
 }

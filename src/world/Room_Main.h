@@ -1,18 +1,89 @@
-// The running room and the operations on a room's instance lists.
+// The room list (the templates read from the game data, with their names),
+// the room order, the running copies kept for persistent rooms, and the
+// operations on a room's instance lists.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 #include "world/Room_Class.h"
 
+class ByteReader;
+
 // The room being played; null when none runs.
 extern CRoom* Run_Room;
+// The running copy of each room index that is kept for a later return (a
+// persistent room), or null; owned here.
+extern std::vector<CRoom*> KeptRooms;
 
-// A new, empty room.
+// A new room with every default.
 CRoom* Room_Construct();
-// Deletes every instance of the room, then the room.
+// Deletes every instance of the room (both lists), then the room.
 void Room_Destroy(CRoom* room);
+// Resets every field to its default, deleting the room's instances.
+void Room_Clear(CRoom* room);
+
 // Deletes every instance of the active list from its head: each leaves the
 // id table and the list, then is deleted (its destructor takes it off the
 // pending-change lists).
 void Room_ClearActiveInstances(CRoom* room);
-// Takes the instance out of the room's list when it is there, without deleting it.
+void Room_ClearDeactivatedInstances(CRoom* room);
+// Takes the instance out of the room's lists wherever it is, without deleting it.
 void Room_UnlinkInstance(CRoom* room, CInstance* instance);
+// Removes the instance from the id table and its list, and deletes it.
+void Room_DeleteInstance(CRoom* room, CInstance* instance);
+// Deletes the instances marked as destroyed and resets the destroyed count.
+void Room_RemoveDeadInstances(CRoom* room);
+
+// Moves instances whose deactivated flag changed: reactivated ones back into
+// the active list by depth and their object's lists, then deactivated ones to
+// the tail of the deactivated list, out of their object's lists.
+void Room_ApplyActivationChanges(CRoom* room);
+
+// Makes target a copy of source. With fromRecords the instances are built
+// from the source's stored records (with their stored ids and codes, in
+// record order); the running instances of the source are copied in any case.
+void Room_CopyFrom(CRoom* target, const CRoom* source, bool clearFirst, bool fromRecords);
+// The running copy of a room index as a room start takes it: the kept copy
+// when one is held (it leaves KeptRooms), else a fresh copy of the template
+// built from its stored records; null for a missing room.
+CRoom* Room_TakeRunningCopy(int32_t index);
+// A room that ends: a persistent one is kept in KeptRooms for a return,
+// another destroyed.
+void Room_LeaveRunningCopy(CRoom* room, int32_t index);
+
+// A new instance with the next id, in the active list and the id table; no
+// event is performed.
+CInstance* Room_CreateInstance(CRoom* room, float x, float y, int32_t objectIndex);
+// Appends a stored instance record under the next id (room_instance_add); the
+// instance exists once the room is next started from its records.
+int32_t Room_AddInstanceRecord(CRoom* room, float x, float y, int32_t objectIndex);
+
+// Room list.
+void Room_Init();
+void Room_FreeAll();
+// The ROOM chunk reader: one template per entry, an empty slot for offset 0.
+bool Room_Load(ByteReader& chunk);
+// The room order as the game-data header holds it.
+void Room_LoadOrder(const std::vector<int32_t>& order);
+int32_t Room_Count();
+CRoom* Room_Get(int32_t index);
+bool Room_Exists(int32_t index);
+const char* Room_GetName(int32_t index);
+int32_t Room_Find(const char* name);
+int32_t Room_First();
+int32_t Room_Last();
+int32_t Room_PreviousInOrder(int32_t index);
+int32_t Room_NextInOrder(int32_t index);
+// A new empty template named "__newroom<index>"; gives its index.
+int32_t Room_Add();
+// A copy of a template under a new index; -1 for a bad index.
+int32_t Room_Duplicate(int32_t index);
+// Replaces the target template by a copy of the source's settings and stored
+// records; the old target is destroyed. False unless both slots are filled.
+bool Room_Assign(int32_t target, int32_t source);
+// Puts a template into the list (the loader and tests).
+void Room_SetSlot(int32_t index, CRoom* room, const char* name);
+
+// Registers the room builtins.
+void Function_Room_Register();

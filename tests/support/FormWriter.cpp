@@ -312,6 +312,72 @@ FormChunk& FormWriter::AddOBJT(const std::vector<FormObject>& objects, uint8_t v
     return c;
 }
 
+namespace {
+
+uint32_t FloatBits(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, 4);
+    return bits;
+}
+
+// Writes a list (count, offsets) of records made of words; patches the word
+// at `slot` to point at the list.
+void RoomList(FormChunk& c, size_t slot, const std::vector<std::vector<uint32_t>>& records)
+{
+    c.PatchRef(slot, c.Here());
+    const size_t table = OffsetTable(c, records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        c.PatchRef(table + 4 * i, c.Here());
+        for (uint32_t word : records[i]) c.u32(word);
+    }
+}
+
+} // namespace
+
+FormChunk& FormWriter::AddROOM(const std::vector<FormRoom>& rooms, uint8_t version)
+{
+    FormChunk& c = Chunk("ROOM");
+    const size_t table = OffsetTable(c, rooms.size());
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        const FormRoom& r = rooms[i];
+        if (r.empty) continue;
+        c.PatchRef(table + 4 * i, c.Here());
+        c.StringRef(r.name);
+        c.StringRef(r.caption);
+        c.u32(uint32_t(r.width));
+        c.u32(uint32_t(r.height));
+        c.u32(uint32_t(r.speed));
+        c.u32(r.persistent);
+        c.u32(r.colour);
+        c.u32(r.showColour);
+        c.u32(uint32_t(r.creationCode));
+        c.u16(r.flags);
+        c.u16(r.layerFormat);
+        const size_t lists = c.u32(0);
+        c.u32(0);
+        c.u32(0);
+        c.u32(0);
+        if (version >= 6) {
+            c.u32(r.physics);
+            for (uint32_t word : {0u, 0u, 1024u, 768u}) c.u32(word);
+            c.u32(FloatBits(r.gravityX));
+            c.u32(FloatBits(r.gravityY));
+            c.u32(FloatBits(r.pixToMeters));
+        }
+        std::vector<std::vector<uint32_t>> instances;
+        for (const FormRoomInstance& n : r.instances)
+            instances.push_back({uint32_t(n.x), uint32_t(n.y), uint32_t(n.object), uint32_t(n.id),
+                                 uint32_t(n.creationCode), FloatBits(n.xscale), FloatBits(n.yscale), n.colour,
+                                 FloatBits(n.rotation), uint32_t(n.preCreateCode)});
+        RoomList(c, lists, r.backgrounds);
+        RoomList(c, lists + 4, r.views);
+        RoomList(c, lists + 8, instances);
+        RoomList(c, lists + 12, r.tiles);
+    }
+    return c;
+}
+
 FormChunk& FormWriter::AddSTRG()
 {
     if (m_stringChunk == SIZE_MAX) m_stringChunk = Chunk("STRG").Index();

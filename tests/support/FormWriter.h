@@ -25,7 +25,7 @@
 //
 // Builders (each answers its chunk): AddGEN8 (tags GEN8, GEN7, GENL; format
 // versions 7 to 16, the room order where the version puts it), AddOPTN (both
-// layouts and the option constants), AddLANG, AddSCPT, AddGLOB, AddOBJT, AddCODE (new
+// layouts and the option constants), AddLANG, AddSCPT, AddGLOB, AddOBJT, AddROOM, AddCODE (new
 // and old entry formats, shared bytecode blocks), AddSTRG; for the debug-
 // information file (the same container): AddDBGI (line tables), AddDebugSCPT
 // (source texts), AddINST (instance records).
@@ -208,6 +208,38 @@ struct FormObject {
     std::vector<std::vector<FormObjectEvent>> events = std::vector<std::vector<FormObjectEvent>>(13);
 };
 
+// A room entry. Lists are written as count + record offsets; a record is its
+// words as stored (backgrounds 10, views 14, instances 10, tiles 12 words).
+struct FormRoomInstance {
+    int32_t x = 0, y = 0;
+    int32_t object = 0;
+    int32_t id = 100001;
+    int32_t creationCode = -1;
+    float xscale = 1.0f, yscale = 1.0f;
+    uint32_t colour = 0xFFFFFFFF;
+    float rotation = 0.0f;
+    int32_t preCreateCode = -1;
+};
+
+struct FormRoom {
+    std::string name;
+    bool empty = false;  // a slot without a room (offset 0)
+    std::string caption;
+    int32_t width = 640, height = 480, speed = 30;
+    bool persistent = false;
+    uint32_t colour = 0;
+    bool showColour = true;
+    int32_t creationCode = -1;
+    uint16_t flags = 0;
+    uint16_t layerFormat = 0;
+    std::vector<std::vector<uint32_t>> backgrounds = std::vector<std::vector<uint32_t>>(8, std::vector<uint32_t>(10));
+    std::vector<std::vector<uint32_t>> views = std::vector<std::vector<uint32_t>>(8, std::vector<uint32_t>(14));
+    std::vector<FormRoomInstance> instances;
+    std::vector<std::vector<uint32_t>> tiles;
+    bool physics = false;  // bytes 56 to 87: written for versions 6 and later
+    float gravityX = 0.0f, gravityY = 10.0f, pixToMeters = 0.1f;
+};
+
 class FormWriter {
 public:
     FormWriter() = default;
@@ -226,6 +258,7 @@ public:
     FormChunk& AddCODE(const FormCode& code);
     // `version` is the game-data format version the entries are laid out for.
     FormChunk& AddOBJT(const std::vector<FormObject>& objects, uint8_t version = 16);
+    FormChunk& AddROOM(const std::vector<FormRoom>& rooms, uint8_t version = 16);
     // Places the string table: a count, the offsets of the string records
     // (each a length word, the UTF-8 text and a NUL). Finish writes its body
     // from every text used, before or after this call.

@@ -16,12 +16,18 @@
 // The builtin categories' registrars, in the order their builtins take
 // registry positions. A registrar calls Function_Add once per builtin.
 void Function_Debug_Register();
+void Function_Tile_Register();
+void Function_Room_Register();
+void Function_Instance_Register();
 
 namespace {
 
 using Registrar = void (*)();
 constexpr Registrar kRegistrars[] = {
     Function_Debug_Register,
+    Function_Tile_Register,
+    Function_Room_Register,
+    Function_Instance_Register,
 };
 
 constexpr int kFunctionRegistryGrowth = 500;

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/Shell_Services.h"
+#include "world/Instance_Commands.h"
+#include "world/Instance_Main.h"
+#include "world/Object_Main.h"
+#include "world/Room_Main.h"
+#include "world/World_Services.h"
+#include "support/ErrorCapture.h"
+#include "support/SpriteDouble.h"
+#include "support/WorldBuilder.h"
+
+namespace {
+
+struct Performed {
+    int32_t id;
+    int32_t type;
+    int32_t objectIndex;
+};
+std::vector<Performed> g_performed;
+
+void RecordEvent(CInstance* self, CInstance*, int32_t type, int32_t)
+{
+    g_performed.push_back({self->id, type, self->object_index});
+}
+
+// obj_base <- obj_ship, and obj_rock on its own.
+class Commands : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        World_Build({{"obj_base", -100}, {"obj_ship", 0}, {"obj_rock", -100}});
+        World_SetEventPerformer(RecordEvent);
+        g_performed.clear();
+        Instance_SetLastId(100100);
+    }
+    void TearDown() override
+    {
+        World_SetEventPerformer(nullptr);
+        ObjectChangeList->Clear();
+        DepthChangeList->Clear();
+        Room_Destroy(Run_Room);
+        Room_FreeAll();
+        Object_Free();
+        g_PendingRoomChange = kRoomChangeNone;
+    }
+};
+
+TEST_F(Commands, CreatePerformsPreCreateThenCreateAndIsStampedAfterTheRunningPass)
+{
+    const int64_t pass = PassCounter_Take();
+    CInstance* made = Instance_CreateWithEvents(1, 10.0f, 20.0f);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->id, 100101);
+    EXPECT_EQ(Instance_FindById(100101), made);
+    EXPECT_EQ(Run_Room->m_Active.GetFirst(), made);
+    EXPECT_TRUE(made->create_done);
+    EXPECT_TRUE(Instance_MadeAfterPass(made, pass));
+    ASSERT_EQ(g_performed.size(), 2u);
+    EXPECT_EQ(g_performed[0].type, 14);
+    EXPECT_EQ(g_performed[1].type, 0);
+}
+
+TEST_F(Commands, MissingObjectsAreReportedWithoutEndingTheGame)
+{
+    ErrorCapture errors;
+    CInstance* ship = World_AddToRoom(100001, 1);
+    EXPECT_EQ(Instance_CreateWithEvents(7, 0.0f, 0.0f), nullptr);
+    EXPECT_NE(errors.Take().find("Creating instance for non-existing object: 7"), std::string::npos);
+    Instance_ChangeObject(ship, -2, true);
+    EXPECT_NE(errors.Take().find("Asking to change into non-existing object: -2"), std::string::npos);
+    EXPECT_EQ(ship->object_index, 1);
+    EXPECT_TRUE(g_performed.empty());
+    EXPECT_EQ(Run_Room->m_Active.GetCount(), 1);
+}
+
+TEST_F(Commands, DestroyingTwicePerformsTheEventsOnce)
+{
+    CInstance* ship = World_AddToRoom(100001, 1);
+    const int32_t destroyedBefore = g_DestroyedInstanceCount;
+    Instance_DestroyOnce(ship);
+    Instance_DestroyOnce(ship);
+    ASSERT_EQ(g_performed.size(), 2u);
+    EXPECT_EQ(g_performed[0].type, 1);
+    EXPECT_EQ(g_performed[1].type, 12);
+    EXPECT_TRUE(ship->marked);
+    EXPECT_EQ(g_DestroyedInstanceCount, destroyedBefore + 1);
+    EXPECT_EQ(Instance_Number(100001), 0);
+}
+
+TEST_F(Commands, ChangeWithEventsRunsTheOldEndThenTheNewStart)
+{
+    CInstance* rock = World_AddToRoom(100001, 2);
+    Instance_ChangeObject(rock, 1, true);
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{1, 2}, {12, 2}, {14, 1}, {0, 1}};
+    ASSERT_EQ(g_performed.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(g_performed[i].type, expected[i].first) << i;
+        EXPECT_EQ(g_performed[i].objectIndex, expected[i].second) << i;
+    }
+    // Into the same object, or without events: no event at all.
+    g_performed.clear();
+    Instance_ChangeObject(rock, 1, true);
+    Instance_ChangeObject(rock, 0, false);
+    EXPECT_TRUE(g_performed.empty());
+    EXPECT_EQ(rock->object_index, 0);
+}
+
+TEST_F(Commands, InstanceNumberCountsLiveInstancesAndPendingChanges)
+{
+    World_AddToRoom(100001, 0);
+    World_AddToRoom(100002, 1);
+    CInstance* rock = World_AddToRoom(100003, 2);
+    World_AddToRoom(100004, 1)->marked = 1;
+    World_AddToRoom(100005, 0)->deactivated = 1;
+    Instance_ChangeObjectIndex(rock, 1);  // applied only after the pass
+    struct Case {
+        int32_t target;
+        int32_t count;
+    };
+    const Case cases[] = {
+        {kTargetAll, 3}, {0, 2}, {1, 2}, {2, 1}, {9, 0}, {100002, 1}, {100004, 0}, {100099, 0}, {-1, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Instance_Number(c.target), c.count) << c.target;
+}
+
+TEST_F(Commands, NearestAndFurthestKeepTheFirstOnTies)
+{
+    CInstance* a = World_AddToRoom(100001, 0);
+    CInstance* b = World_AddToRoom(100002, 1);
+    CInstance* c = World_AddToRoom(100003, 2);
+    CInstance* gone = World_AddToRoom(100004, 0);
+    Instance_SetPosition(a, 10.0f, 0.0f);
+    Instance_SetPosition(b, -10.0f, 0.0f);
+    Instance_SetPosition(c, 0.0f, 50.0f);
+    Instance_SetPosition(gone, 1.0f, 0.0f);
+    gone->marked = 1;
+    EXPECT_EQ(Instance_NearestTo(0.0f, 0.0f, kTargetAll), a);
+    EXPECT_EQ(Instance_NearestTo(0.0f, 0.0f, 1), b);
+    EXPECT_EQ(Instance_FurthestFrom(0.0f, 0.0f, kTargetAll), c);
+    EXPECT_EQ(Instance_FurthestFrom(0.0f, 0.0f, 0), a);
+    EXPECT_EQ(Instance_NearestTo(0.0f, 0.0f, 100001), nullptr);
+    EXPECT_EQ(Instance_NearestTo(0.0f, 0.0f, 9), nullptr);
+}
+
+// Three rooms played in the order 2, 0, 1.
+class RoomRequests : public Commands {
+protected:
+    void SetUp() override
+    {
+        Commands::SetUp();
+        for (int32_t index = 0; index < 3; ++index)
+            Room_SetSlot(index, Room_Construct(), ("room" + std::to_string(index)).c_str());
+        Room_LoadOrder({2, 0, 1});
+    }
+};
+
+TEST_F(RoomRequests, RequestsOnlySetThePendingChange)
+{
+    CRoom* running = Run_Room;
+    struct Case {
+        void (*request)();
+        int pending;
+    };
+    const Case cases[] = {
+        {[] { Room_RequestGoto(1); }, 1},
+        {[] { Room_RequestNext(2); }, 0},
+        {[] { Room_RequestPrevious(1); }, 0},
+        {[] { Room_RequestRestart(0); }, 0},
+        {[] { Game_RequestEnd(); }, kRoomChangeEndGame},
+        {[] { Game_RequestRestart(); }, kRoomChangeRestart},
+    };
+    for (const Case& c : cases) {
+        g_PendingRoomChange = kRoomChangeNone;
+        c.request();
+        EXPECT_EQ(g_PendingRoomChange, c.pending);
+        EXPECT_EQ(Run_Room, running);
+    }
+}
+
+TEST_F(RoomRequests, BadRequestsAreFatalAndEndWithTheErrorStatus)
+{
+    struct Case {
+        void (*request)();
+        const char* message;
+    };
+    const Case cases[] = {
+        {[] { Room_RequestGoto(5); }, "Unexisting room number: 5"},
+        {[] { Room_RequestRestart(-1); }, "Unexisting room number: -1"},
+        {[] { Room_RequestNext(1); }, "Moving to next room after the last room."},
+        {[] { Room_RequestPrevious(2); }, "Moving to previous room before the first room."},
+    };
+    ErrorCapture errors;
+    for (const Case& c : cases) {
+        c.request();
+        EXPECT_EQ(g_PendingRoomChange, kRoomChangeErrorEnd) << c.message;
+        EXPECT_NE(errors.Take().find(c.message), std::string::npos) << c.message;
+    }
+}
+
+TEST_F(Commands, SnapAndMoveTowardsPoint)
+{
+    CInstance* ship = World_AddToRoom(100001, 1);
+    Instance_SetPosition(ship, 37.0f, -13.0f);
+    Move_Snap(ship, 16.0f, 0.0f);
+    EXPECT_FLOAT_EQ(ship->x, 32.0f);
+    EXPECT_FLOAT_EQ(ship->y, -13.0f);
+    Move_Snap(ship, -4.0f, 10.0f);
+    EXPECT_FLOAT_EQ(ship->x, 32.0f);
+    EXPECT_FLOAT_EQ(ship->y, -10.0f);
+
+    Move_TowardsPoint(ship, 32.0f, 0.0f, 5.0f);  // straight down the screen
+    EXPECT_FLOAT_EQ(ship->speed, 5.0f);
+    EXPECT_FLOAT_EQ(ship->direction, 270.0f);
+    EXPECT_NEAR(ship->vspeed, 5.0f, 1e-4);
+    EXPECT_NEAR(ship->hspeed, 0.0f, 1e-4);
+}
+
+TEST_F(Commands, WrapReentersAtTheOppositeSideInTheDirectionOfMotion)
+{
+    SpriteDouble sprites;
+    WorldSprite_Set(0, SpriteDouble::Box(16, 8, 0, 0, 0, 0, 15, 7));
+    Run_Room->m_Width = 100;
+    Run_Room->m_Height = 50;
+    CInstance* ship = World_AddToRoom(100001, 1);
+    ship->sprite_index = 0;
+    ship->image_xscale = 2.0f;  // width margin 32, height margin 8
+    struct Case {
+        float x, y, hspeed, vspeed;
+        bool horizontal, vertical;
+        float wrappedX, wrappedY;
+    };
+    const Case cases[] = {
+        {-5.0f, 10.0f, -1.0f, 0.0f, true, true, 127.0f, 10.0f},
+        {100.0f, 10.0f, 1.0f, 0.0f, true, true, -32.0f, 10.0f},
+        {-5.0f, 10.0f, 1.0f, 0.0f, true, true, -5.0f, 10.0f},  // moving back in already
+        {-5.0f, -3.0f, -1.0f, -1.0f, false, true, -5.0f, 55.0f},
+        {10.0f, 60.0f, 0.0f, 2.0f, true, true, 10.0f, 2.0f},
+        {10.0f, 60.0f, 0.0f, 2.0f, true, false, 10.0f, 60.0f},
+    };
+    for (const Case& c : cases) {
+        Instance_SetPosition(ship, c.x, c.y);
+        ship->hspeed = c.hspeed;
+        ship->vspeed = c.vspeed;
+        Move_Wrap(ship, c.horizontal, c.vertical);
+        EXPECT_FLOAT_EQ(ship->x, c.wrappedX) << c.x << "," << c.y;
+        EXPECT_FLOAT_EQ(ship->y, c.wrappedY) << c.x << "," << c.y;
+    }
+}
+
+}  // namespace

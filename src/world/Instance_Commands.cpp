@@ -6,6 +6,7 @@
 #include "code/Code_Function.h"
 #include "foundation/RValue.h"
 #include "foundation/Shell_Services.h"
+#include "world/Collision_Main.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Class.h"
@@ -32,8 +33,7 @@ void PerformCreateEvents(CInstance* instance)
     World_PerformEvent(instance, instance, kEventCreate, 0);
 }
 
-template <typename Visit>
-void ForEachLiveInstance(int32_t target, Visit visit)
+template <typename Visit> void ForEachLiveInstance(int32_t target, Visit visit)
 {
     if (target == kTargetAll) {
         if (Run_Room == nullptr) return;
@@ -45,7 +45,8 @@ void ForEachLiveInstance(int32_t target, Visit visit)
     if (target < 0 || target >= kFirstInstanceId) return;
     CObject* object = Object_Get(target);
     if (object == nullptr) return;
-    for (auto* node = object->descendant_instances.GetFirst(); node != nullptr; node = node->m_pNext)
+    for (auto* node = object->descendant_instances.GetFirst(); node != nullptr;
+         node = node->m_pNext)
         if (Instance_IsLive(node->m_pValue)) visit(node->m_pValue);
 }
 
@@ -90,7 +91,7 @@ void RequestNeighbourRoom(bool atEdge, const char* edgeMessage, int32_t neighbou
     RequestRoom(neighbour);
 }
 
-}  // namespace
+} // namespace
 
 std::string Command_Message(const char* text, int32_t number)
 {
@@ -137,7 +138,9 @@ int32_t Instance_Number(int32_t target)
         // Still in their old object's lists until the change is applied.
         for (int i = 0; i < ObjectChangeList->GetCount(); ++i) {
             const CInstance* instance = ObjectChangeList->Get(i);
-            if (instance != nullptr && instance->object_index == target && Instance_IsLive(instance)) ++count;
+            if (instance != nullptr && instance->object_index == target &&
+                Instance_IsLive(instance))
+                ++count;
         }
     }
     return count;
@@ -160,7 +163,8 @@ void Room_RequestGoto(int32_t room)
 
 void Room_RequestPrevious(int32_t currentRoom)
 {
-    RequestNeighbourRoom(currentRoom == Room_First(), "Moving to previous room before the first room.",
+    RequestNeighbourRoom(currentRoom == Room_First(),
+                         "Moving to previous room before the first room.",
                          Room_PreviousInOrder(currentRoom));
 }
 
@@ -198,19 +202,25 @@ void Move_Wrap(CInstance* instance, bool horizontal, bool vertical)
 {
     if (Run_Room == nullptr) return;
     const SpriteFacts* sprite = WorldSprite_Get(instance->sprite_index);
-    const float widthMargin = sprite != nullptr ? float(sprite->width) * instance->image_xscale : 0.0f;
-    const float heightMargin = sprite != nullptr ? float(sprite->height) * instance->image_yscale : 0.0f;
+    const float widthMargin =
+        sprite != nullptr ? float(sprite->width) * instance->image_xscale : 0.0f;
+    const float heightMargin =
+        sprite != nullptr ? float(sprite->height) * instance->image_yscale : 0.0f;
     const float roomWidth = float(Run_Room->m_Width);
     const float roomHeight = float(Run_Room->m_Height);
     float x = instance->x;
     float y = instance->y;
     if (horizontal) {
-        if (instance->hspeed < 0.0f && x < 0.0f) x = roomWidth + x + widthMargin;
-        else if (instance->hspeed > 0.0f && x >= roomWidth) x = x - roomWidth - widthMargin;
+        if (instance->hspeed < 0.0f && x < 0.0f)
+            x = roomWidth + x + widthMargin;
+        else if (instance->hspeed > 0.0f && x >= roomWidth)
+            x = x - roomWidth - widthMargin;
     }
     if (vertical) {
-        if (instance->vspeed < 0.0f && y < 0.0f) y = roomHeight + y + heightMargin;
-        else if (instance->vspeed > 0.0f && y >= roomHeight) y = y - roomHeight - heightMargin;
+        if (instance->vspeed < 0.0f && y < 0.0f)
+            y = roomHeight + y + heightMargin;
+        else if (instance->vspeed > 0.0f && y >= roomHeight)
+            y = y - roomHeight - heightMargin;
     }
     Instance_SetPosition(instance, x, y);
 }
@@ -220,6 +230,232 @@ void Move_TowardsPoint(CInstance* instance, float x, float y, float speed)
     Instance_SetHSpeed(instance, x - instance->x);
     Instance_SetVSpeed(instance, y - instance->y);
     Instance_SetSpeed(instance, speed);
+}
+
+namespace {
+
+constexpr int32_t kDefaultMoveSteps = 1000;
+constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
+
+// Runs the test over the target's instances (list scan); the first match,
+// or null once every match is on the list.
+template <typename Test>
+CInstance* Collision_ScanTarget(CInstance* self, int32_t target, bool notMe, InstanceMatches* list,
+                                Test test)
+{
+    auto consider = [&](CInstance* instance) {
+        if (!Instance_IsLive(instance) || (notMe && instance == self) || !test(instance))
+            return false;
+        if (list == nullptr) return true;
+        list->push_back(instance);
+        return false;
+    };
+    if (target == kTargetAll) {
+        if (Run_Room == nullptr) return nullptr;
+        for (CInstance* instance = Run_Room->m_Active.GetFirst(); instance != nullptr;) {
+            CInstance* next = instance->room_list_next;
+            if (consider(instance)) return instance;
+            instance = next;
+        }
+        return nullptr;
+    }
+    if (target < 0) return nullptr;
+    if (target >= kFirstInstanceId) {
+        CInstance* instance = Instance_FindById(target);
+        return instance != nullptr && consider(instance) ? instance : nullptr;
+    }
+    CObject* object = Object_Get(target);
+    if (object == nullptr) return nullptr;
+    for (auto* node = object->descendant_instances.GetFirst(); node != nullptr;
+         node = node->m_pNext)
+        if (consider(node->m_pValue)) return node->m_pValue;
+    return nullptr;
+}
+
+// Runs the query with the instance moved to (x, y), then puts it back.
+template <typename Query> auto WithInstanceAt(CInstance* instance, float x, float y, Query query)
+{
+    const float oldX = instance->x;
+    const float oldY = instance->y;
+    Instance_SetPosition(instance, x, y);
+    auto result = query();
+    Instance_SetPosition(instance, oldX, oldY);
+    return result;
+}
+
+// Whether the instance at (x, y) meets nothing that blocks it.
+bool PlaceIsClear(CInstance* self, float x, float y, bool solidOnly)
+{
+    if (Run_Room == nullptr) return true;
+    return WithInstanceAt(self, x, y, [&] {
+        for (CInstance* other = Run_Room->m_Active.GetFirst(); other != nullptr;
+             other = other->room_list_next) {
+            if (other->id == self->id || !Instance_IsLive(other) || (solidOnly && !other->solid))
+                continue;
+            if (Instance_CollidesWith(self, other, true)) return false;
+        }
+        return true;
+    });
+}
+
+bool IsFree(CInstance* instance, float x, float y, bool againstAll)
+{
+    return againstAll ? Collision_PlaceEmpty(instance, x, y) : Collision_PlaceFree(instance, x, y);
+}
+
+int32_t MoveSteps(float maxdist)
+{
+    return maxdist <= 0.0f ? kDefaultMoveSteps : int32_t(std::lround(maxdist));
+}
+
+} // namespace
+
+CInstance* Collision_Point(CInstance* self, float x, float y, int32_t target, bool precise,
+                           bool notMe, InstanceMatches* list)
+{
+    return Collision_ScanTarget(self, target, notMe, list, [&](CInstance* instance) {
+        return Instance_CollisionPoint(instance, x, y, precise);
+    });
+}
+
+CInstance* Collision_Ellipse(CInstance* self, float x1, float y1, float x2, float y2,
+                             int32_t target, bool precise, bool notMe, InstanceMatches* list)
+{
+    return Collision_ScanTarget(self, target, notMe, list, [&](CInstance* instance) {
+        return Instance_CollisionEllipse(instance, x1, y1, x2, y2, precise);
+    });
+}
+
+CInstance* Collision_Rectangle(CInstance* self, float x1, float y1, float x2, float y2,
+                               int32_t target, bool precise, bool notMe, InstanceMatches* list)
+{
+    return Collision_ScanTarget(self, target, notMe, list, [&](CInstance* instance) {
+        return Instance_CollisionRectangle(instance, x1, y1, x2, y2, precise);
+    });
+}
+
+CInstance* Collision_Line(CInstance* self, float x1, float y1, float x2, float y2, int32_t target,
+                          bool precise, bool notMe, InstanceMatches* list)
+{
+    return Collision_ScanTarget(self, target, notMe, list, [&](CInstance* instance) {
+        return Instance_CollisionLine(instance, x1, y1, x2, y2, precise);
+    });
+}
+
+CInstance* Instance_FindAtPoint(float x, float y, int32_t target, InstanceMatches* list)
+{
+    return Collision_Point(nullptr, x, y, target, true, false, list);
+}
+
+bool Instance_AnyAtPoint(float x, float y, int32_t target)
+{
+    return Instance_FindAtPoint(x, y, target) != nullptr;
+}
+
+CInstance* Instance_FindAtPlace(CInstance* self, float x, float y, int32_t target,
+                                InstanceMatches* list)
+{
+    return WithInstanceAt(self, x, y, [&] {
+        return Collision_ScanTarget(self, target, true, list, [&](CInstance* instance) {
+            return Instance_CollidesWith(self, instance, true);
+        });
+    });
+}
+
+bool Collision_PlaceMeeting(CInstance* self, float x, float y, int32_t target)
+{
+    return Instance_FindAtPlace(self, x, y, target) != nullptr;
+}
+
+bool Collision_PlaceEmpty(CInstance* self, float x, float y)
+{
+    return PlaceIsClear(self, x, y, false);
+}
+
+bool Collision_PlaceFree(CInstance* self, float x, float y)
+{
+    return PlaceIsClear(self, x, y, true);
+}
+
+void Move_Contact(CInstance* instance, float direction, float maxdist, bool againstAll)
+{
+    if (!IsFree(instance, instance->x, instance->y, againstAll)) return;
+    const double radians = direction * kDegreesToRadians;
+    const float stepX = float(std::cos(radians));
+    const float stepY = float(-std::sin(radians));
+    for (int32_t steps = MoveSteps(maxdist); steps > 0; --steps) {
+        const float x = instance->x + stepX;
+        const float y = instance->y + stepY;
+        if (!IsFree(instance, x, y, againstAll)) return;
+        Instance_SetPosition(instance, x, y);
+    }
+}
+
+bool Move_Outside(CInstance* instance, float direction, float maxdist, bool againstAll)
+{
+    const double radians = direction * kDegreesToRadians;
+    const float stepX = float(std::cos(radians));
+    const float stepY = float(-std::sin(radians));
+    for (int32_t steps = MoveSteps(maxdist);
+         steps > 0 && !IsFree(instance, instance->x, instance->y, againstAll); --steps)
+        Instance_SetPosition(instance, instance->x + stepX, instance->y + stepY);
+    return IsFree(instance, instance->x, instance->y, againstAll);
+}
+
+namespace {
+
+constexpr int32_t kBounceProbes = 35;
+
+// Whether the instance at its speed along the direction (degrees) is free.
+bool ProbeIsFree(CInstance* instance, double direction, bool againstAll)
+{
+    const double radians = direction * kDegreesToRadians;
+    const float x = instance->x + float(instance->speed * std::cos(radians));
+    const float y = instance->y - float(instance->speed * std::sin(radians));
+    return IsFree(instance, x, y, againstAll);
+}
+
+} // namespace
+
+void Move_Bounce(CInstance* instance, bool advanced, bool againstAll)
+{
+    bool hit = false;
+    if (!IsFree(instance, instance->x, instance->y, againstAll)) {
+        Instance_SetPosition(instance, instance->xprevious, instance->yprevious);
+        hit = true;
+    }
+    if (advanced) {
+        const double base = std::round(instance->direction / 10.0) * 10.0;
+        double clockwise = base;
+        for (int32_t probe = 1; probe <= kBounceProbes; ++probe) {
+            clockwise = base - 10.0 * probe;
+            if (ProbeIsFree(instance, clockwise, againstAll)) break;
+            hit = true;
+        }
+        double counterClockwise = base;
+        for (int32_t probe = 1; probe <= kBounceProbes; ++probe) {
+            counterClockwise = base + 10.0 * probe;
+            if (ProbeIsFree(instance, counterClockwise, againstAll)) {
+                if (!hit) return; // nothing is in the way
+                break;
+            }
+            hit = true;
+        }
+        Instance_SetDirection(instance, float(clockwise + counterClockwise + 180.0 - base));
+        return;
+    }
+    const float x = instance->x;
+    const float y = instance->y;
+    const bool horizontalFree = IsFree(instance, x + instance->hspeed, y, againstAll);
+    const bool verticalFree = IsFree(instance, x, y + instance->vspeed, againstAll);
+    const bool diagonalFree =
+        IsFree(instance, x + instance->hspeed, y + instance->vspeed, againstAll);
+    if (!horizontalFree) Instance_SetHSpeed(instance, -instance->hspeed);
+    if (horizontalFree && verticalFree && !diagonalFree) {
+        Instance_SetHSpeed(instance, -instance->hspeed);
+        Instance_SetVSpeed(instance, -instance->vspeed);
+    }
+    if (!verticalFree) Instance_SetVSpeed(instance, -instance->vspeed);
 }
 
 namespace {
@@ -250,18 +486,13 @@ void F_InstanceNumber(RValue& result, CInstance*, CInstance*, int, RValue* args)
     RValue_SetReal(&result, double(Instance_Number(VVGetInt32(args, 0))));
 }
 
-void F_InstanceNearest(RValue& result, CInstance*, CInstance*, int, RValue* args)
+// The instance queries taking x, y and a target.
+template <CInstance* (*Query)(float, float, int32_t)>
+void F_InstanceAtTarget(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     const float x = VVGetFloat(args, 0);
     const float y = VVGetFloat(args, 1);
-    SetInstanceResult(result, Instance_NearestTo(x, y, VVGetInt32(args, 2)));
-}
-
-void F_InstanceFurthest(RValue& result, CInstance*, CInstance*, int, RValue* args)
-{
-    const float x = VVGetFloat(args, 0);
-    const float y = VVGetFloat(args, 1);
-    SetInstanceResult(result, Instance_FurthestFrom(x, y, VVGetInt32(args, 2)));
+    SetInstanceResult(result, Query(x, y, VVGetInt32(args, 2)));
 }
 
 void F_RoomGoto(RValue&, CInstance*, CInstance*, int, RValue* args)
@@ -294,18 +525,141 @@ void F_MoveTowardsPoint(RValue&, CInstance* self, CInstance*, int, RValue* args)
     if (self != nullptr) Move_TowardsPoint(self, x, y, speed);
 }
 
-}  // namespace
+void F_CollisionPoint(RValue& result, CInstance* self, CInstance*, int, RValue* args)
+{
+    const float x = VVGetFloat(args, 0);
+    const float y = VVGetFloat(args, 1);
+    const int32_t target = VVGetInt32(args, 2);
+    const bool precise = VVGetBool(args, 3);
+    const bool notMe = VVGetBool(args, 4);
+    SetInstanceResult(result, Collision_Point(self, x, y, target, precise, notMe));
+}
+
+// The shape queries over a rectangle: x1, y1, x2, y2, target, precise, notme.
+template <CInstance* (*Query)(CInstance*, float, float, float, float, int32_t, bool, bool,
+                              InstanceMatches*)>
+void F_CollisionShape(RValue& result, CInstance* self, CInstance*, int, RValue* args)
+{
+    const float x1 = VVGetFloat(args, 0);
+    const float y1 = VVGetFloat(args, 1);
+    const float x2 = VVGetFloat(args, 2);
+    const float y2 = VVGetFloat(args, 3);
+    const int32_t target = VVGetInt32(args, 4);
+    const bool precise = VVGetBool(args, 5);
+    const bool notMe = VVGetBool(args, 6);
+    SetInstanceResult(result, Query(self, x1, y1, x2, y2, target, precise, notMe, nullptr));
+}
+
+void F_CollisionCircle(RValue& result, CInstance* self, CInstance*, int, RValue* args)
+{
+    const float x = VVGetFloat(args, 0);
+    const float y = VVGetFloat(args, 1);
+    const float r = VVGetFloat(args, 2);
+    const int32_t target = VVGetInt32(args, 3);
+    const bool precise = VVGetBool(args, 4);
+    const bool notMe = VVGetBool(args, 5);
+    SetInstanceResult(result,
+                      Collision_Ellipse(self, x - r, y - r, x + r, y + r, target, precise, notMe));
+}
+
+CInstance* FindAtPoint(float x, float y, int32_t target)
+{
+    return Instance_FindAtPoint(x, y, target);
+}
+
+void F_PositionMeeting(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    const float x = VVGetFloat(args, 0);
+    const float y = VVGetFloat(args, 1);
+    RValue_SetReal(&result, Instance_AnyAtPoint(x, y, VVGetInt32(args, 2)) ? 1.0 : 0.0);
+}
+
+void F_PositionEmpty(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    const float x = VVGetFloat(args, 0);
+    const float y = VVGetFloat(args, 1);
+    RValue_SetReal(&result, Instance_AnyAtPoint(x, y, kTargetAll) ? 0.0 : 1.0);
+}
+
+void F_InstancePlace(RValue& result, CInstance* self, CInstance*, int, RValue* args)
+{
+    const float x = VVGetFloat(args, 0);
+    const float y = VVGetFloat(args, 1);
+    const int32_t target = VVGetInt32(args, 2);
+    SetInstanceResult(result, self != nullptr ? Instance_FindAtPlace(self, x, y, target) : nullptr);
+}
+
+void F_PlaceMeeting(RValue& result, CInstance* self, CInstance*, int, RValue* args)
+{
+    const float x = VVGetFloat(args, 0);
+    const float y = VVGetFloat(args, 1);
+    const int32_t target = VVGetInt32(args, 2);
+    RValue_SetReal(&result,
+                   self != nullptr && Collision_PlaceMeeting(self, x, y, target) ? 1.0 : 0.0);
+}
+
+template <bool (*Test)(CInstance*, float, float)>
+void F_PlaceClear(RValue& result, CInstance* self, CInstance*, int, RValue* args)
+{
+    const float x = VVGetFloat(args, 0);
+    const float y = VVGetFloat(args, 1);
+    RValue_SetReal(&result, self == nullptr || Test(self, x, y) ? 1.0 : 0.0);
+}
+
+template <bool AgainstAll>
+void F_MoveContact(RValue&, CInstance* self, CInstance*, int, RValue* args)
+{
+    const float direction = VVGetFloat(args, 0);
+    const float maxdist = VVGetFloat(args, 1);
+    if (self != nullptr) Move_Contact(self, direction, maxdist, AgainstAll);
+}
+
+template <bool AgainstAll>
+void F_MoveOutside(RValue& result, CInstance* self, CInstance*, int, RValue* args)
+{
+    const float direction = VVGetFloat(args, 0);
+    const float maxdist = VVGetFloat(args, 1);
+    RValue_SetReal(
+        &result, self != nullptr && Move_Outside(self, direction, maxdist, AgainstAll) ? 1.0 : 0.0);
+}
+
+template <bool AgainstAll>
+void F_MoveBounce(RValue&, CInstance* self, CInstance*, int, RValue* args)
+{
+    const bool advanced = VVGetBool(args, 0);
+    if (self != nullptr) Move_Bounce(self, advanced, AgainstAll);
+}
+
+} // namespace
 
 void Function_Instance_Register()
 {
     Function_Add("instance_create", F_InstanceCreate, 3, 0);
     Function_Add("instance_change", F_InstanceChange, 2, 0);
     Function_Add("instance_number", F_InstanceNumber, 1, 0);
-    Function_Add("instance_nearest", F_InstanceNearest, 3, 0);
-    Function_Add("instance_furthest", F_InstanceFurthest, 3, 0);
+    Function_Add("instance_nearest", F_InstanceAtTarget<Instance_NearestTo>, 3, 0);
+    Function_Add("instance_furthest", F_InstanceAtTarget<Instance_FurthestFrom>, 3, 0);
     Function_Add("room_goto", F_RoomGoto, 1, 0);
     Function_Add("game_end", F_GameEnd, 0, 0);
     Function_Add("game_restart", F_GameRestart, 0, 0);
     Function_Add("move_snap", F_MoveSnap, 2, 0);
     Function_Add("move_towards_point", F_MoveTowardsPoint, 3, 0);
+    Function_Add("collision_point", F_CollisionPoint, 5, 0);
+    Function_Add("collision_rectangle", F_CollisionShape<Collision_Rectangle>, 7, 0);
+    Function_Add("collision_ellipse", F_CollisionShape<Collision_Ellipse>, 7, 0);
+    Function_Add("collision_line", F_CollisionShape<Collision_Line>, 7, 0);
+    Function_Add("collision_circle", F_CollisionCircle, 6, 0);
+    Function_Add("instance_position", F_InstanceAtTarget<FindAtPoint>, 3, 0);
+    Function_Add("position_meeting", F_PositionMeeting, 3, 0);
+    Function_Add("position_empty", F_PositionEmpty, 2, 0);
+    Function_Add("instance_place", F_InstancePlace, 3, 0);
+    Function_Add("place_meeting", F_PlaceMeeting, 3, 0);
+    Function_Add("place_empty", F_PlaceClear<Collision_PlaceEmpty>, 2, 0);
+    Function_Add("place_free", F_PlaceClear<Collision_PlaceFree>, 2, 0);
+    Function_Add("move_contact_solid", F_MoveContact<false>, 2, 0);
+    Function_Add("move_contact_all", F_MoveContact<true>, 2, 0);
+    Function_Add("move_outside_solid", F_MoveOutside<false>, 2, 0);
+    Function_Add("move_outside_all", F_MoveOutside<true>, 2, 0);
+    Function_Add("move_bounce_solid", F_MoveBounce<false>, 1, 0);
+    Function_Add("move_bounce_all", F_MoveBounce<true>, 1, 0);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CInstance;
 
@@ -49,6 +50,44 @@ void Move_Snap(CInstance* instance, float hsnap, float vsnap);
 void Move_Wrap(CInstance* instance, bool horizontal, bool vertical);
 // Points the motion at (x, y) with the given speed.
 void Move_TowardsPoint(CInstance* instance, float x, float y, float speed);
+
+// Collision queries over a target (-3, an object index or an instance id;
+// other negatives match nothing), skipping destroyed and deactivated
+// instances and, with notMe, the caller. Without a list the first match is
+// returned; with one every match is appended and the result is null.
+using InstanceMatches = std::vector<CInstance*>;
+CInstance* Collision_Point(CInstance* self, float x, float y, int32_t target, bool precise,
+                           bool notMe, InstanceMatches* list = nullptr);
+// The ellipse inscribed in the rectangle.
+CInstance* Collision_Ellipse(CInstance* self, float x1, float y1, float x2, float y2,
+                             int32_t target, bool precise, bool notMe,
+                             InstanceMatches* list = nullptr);
+CInstance* Collision_Rectangle(CInstance* self, float x1, float y1, float x2, float y2,
+                               int32_t target, bool precise, bool notMe,
+                               InstanceMatches* list = nullptr);
+CInstance* Collision_Line(CInstance* self, float x1, float y1, float x2, float y2, int32_t target,
+                          bool precise, bool notMe, InstanceMatches* list = nullptr);
+// Precise point test over the target, the caller included.
+CInstance* Instance_FindAtPoint(float x, float y, int32_t target, InstanceMatches* list = nullptr);
+bool Instance_AnyAtPoint(float x, float y, int32_t target);
+// Place tests: the caller tried at (x, y) and put back where it was.
+CInstance* Instance_FindAtPlace(CInstance* self, float x, float y, int32_t target,
+                                InstanceMatches* list = nullptr);
+bool Collision_PlaceMeeting(CInstance* self, float x, float y, int32_t target);
+// No instance at all (empty) or no solid instance (free) at (x, y).
+bool Collision_PlaceEmpty(CInstance* self, float x, float y);
+bool Collision_PlaceFree(CInstance* self, float x, float y);
+
+// Steps one pixel at a time in the direction (degrees) until the next step
+// is blocked; maxdist of 0 or less allows 1000 steps. Nothing happens when
+// the instance starts blocked. againstAll counts every instance, else only
+// solid ones.
+void Move_Contact(CInstance* instance, float direction, float maxdist, bool againstAll);
+// Steps out of whatever blocks the instance; whether it ends free.
+bool Move_Outside(CInstance* instance, float direction, float maxdist, bool againstAll);
+// Turns the motion away from what blocks it; the advanced form probes
+// directions in 10-degree steps.
+void Move_Bounce(CInstance* instance, bool advanced, bool againstAll);
 
 // Builtin registrar run by InitFSLFunctions.
 void Function_Instance_Register();

@@ -1,17 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "foundation/Shell_Services.h"
+#include "support/ErrorCapture.h"
+#include "support/SpriteDouble.h"
+#include "support/WorldBuilder.h"
 #include "world/Instance_Commands.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Main.h"
 #include "world/Room_Main.h"
 #include "world/World_Services.h"
-#include "support/ErrorCapture.h"
-#include "support/SpriteDouble.h"
-#include "support/WorldBuilder.h"
 
 namespace {
 
@@ -69,9 +71,11 @@ TEST_F(Commands, MissingObjectsAreReportedWithoutEndingTheGame)
     ErrorCapture errors;
     CInstance* ship = World_AddToRoom(100001, 1);
     EXPECT_EQ(Instance_CreateWithEvents(7, 0.0f, 0.0f), nullptr);
-    EXPECT_NE(errors.Take().find("Creating instance for non-existing object: 7"), std::string::npos);
+    EXPECT_NE(errors.Take().find("Creating instance for non-existing object: 7"),
+              std::string::npos);
     Instance_ChangeObject(ship, -2, true);
-    EXPECT_NE(errors.Take().find("Asking to change into non-existing object: -2"), std::string::npos);
+    EXPECT_NE(errors.Take().find("Asking to change into non-existing object: -2"),
+              std::string::npos);
     EXPECT_EQ(ship->object_index, 1);
     EXPECT_TRUE(g_performed.empty());
     EXPECT_EQ(Run_Room->m_Active.GetCount(), 1);
@@ -116,15 +120,17 @@ TEST_F(Commands, InstanceNumberCountsLiveInstancesAndPendingChanges)
     CInstance* rock = World_AddToRoom(100003, 2);
     World_AddToRoom(100004, 1)->marked = 1;
     World_AddToRoom(100005, 0)->deactivated = 1;
-    Instance_ChangeObjectIndex(rock, 1);  // applied only after the pass
+    Instance_ChangeObjectIndex(rock, 1); // applied only after the pass
     struct Case {
         int32_t target;
         int32_t count;
     };
     const Case cases[] = {
-        {kTargetAll, 3}, {0, 2}, {1, 2}, {2, 1}, {9, 0}, {100002, 1}, {100004, 0}, {100099, 0}, {-1, 0},
+        {kTargetAll, 3}, {0, 2},      {1, 2},      {2, 1},  {9, 0},
+        {100002, 1},     {100004, 0}, {100099, 0}, {-1, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(Instance_Number(c.target), c.count) << c.target;
+    for (const Case& c : cases)
+        EXPECT_EQ(Instance_Number(c.target), c.count) << c.target;
 }
 
 TEST_F(Commands, NearestAndFurthestKeepTheFirstOnTies)
@@ -212,7 +218,7 @@ TEST_F(Commands, SnapAndMoveTowardsPoint)
     EXPECT_FLOAT_EQ(ship->x, 32.0f);
     EXPECT_FLOAT_EQ(ship->y, -10.0f);
 
-    Move_TowardsPoint(ship, 32.0f, 0.0f, 5.0f);  // straight down the screen
+    Move_TowardsPoint(ship, 32.0f, 0.0f, 5.0f); // straight down the screen
     EXPECT_FLOAT_EQ(ship->speed, 5.0f);
     EXPECT_FLOAT_EQ(ship->direction, 270.0f);
     EXPECT_NEAR(ship->vspeed, 5.0f, 1e-4);
@@ -227,7 +233,7 @@ TEST_F(Commands, WrapReentersAtTheOppositeSideInTheDirectionOfMotion)
     Run_Room->m_Height = 50;
     CInstance* ship = World_AddToRoom(100001, 1);
     ship->sprite_index = 0;
-    ship->image_xscale = 2.0f;  // width margin 32, height margin 8
+    ship->image_xscale = 2.0f; // width margin 32, height margin 8
     struct Case {
         float x, y, hspeed, vspeed;
         bool horizontal, vertical;
@@ -236,7 +242,7 @@ TEST_F(Commands, WrapReentersAtTheOppositeSideInTheDirectionOfMotion)
     const Case cases[] = {
         {-5.0f, 10.0f, -1.0f, 0.0f, true, true, 127.0f, 10.0f},
         {100.0f, 10.0f, 1.0f, 0.0f, true, true, -32.0f, 10.0f},
-        {-5.0f, 10.0f, 1.0f, 0.0f, true, true, -5.0f, 10.0f},  // moving back in already
+        {-5.0f, 10.0f, 1.0f, 0.0f, true, true, -5.0f, 10.0f}, // moving back in already
         {-5.0f, -3.0f, -1.0f, -1.0f, false, true, -5.0f, 55.0f},
         {10.0f, 60.0f, 0.0f, 2.0f, true, true, 10.0f, 2.0f},
         {10.0f, 60.0f, 0.0f, 2.0f, true, false, 10.0f, 60.0f},
@@ -251,4 +257,205 @@ TEST_F(Commands, WrapReentersAtTheOppositeSideInTheDirectionOfMotion)
     }
 }
 
-}  // namespace
+// Ten-pixel boxes with the origin at the top left corner.
+class Queries : public Commands {
+protected:
+    void SetUp() override
+    {
+        Commands::SetUp();
+        WorldSprite_Set(0, SpriteDouble::Box(10, 10, 0, 0, 0, 0, 9, 9));
+        Run_Room->m_Width = 2000;
+        Run_Room->m_Height = 2000;
+    }
+    CInstance* Add(int32_t id, int32_t objectIndex, float x, float y, bool solid = false)
+    {
+        CInstance* instance = World_AddToRoom(id, objectIndex);
+        instance->sprite_index = 0;
+        instance->solid = solid ? 1 : 0;
+        Instance_SetPosition(instance, x, y);
+        return instance;
+    }
+    static std::vector<int32_t> Ids(const InstanceMatches& matches)
+    {
+        std::vector<int32_t> ids;
+        for (const CInstance* instance : matches)
+            ids.push_back(instance->id);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    SpriteDouble sprites;
+};
+
+TEST_F(Queries, ShapeQueriesFindFirstOrEveryMatchOfTheTarget)
+{
+    CInstance* base = Add(100001, 0, 0.0f, 0.0f);
+    Add(100002, 1, 5.0f, 0.0f);
+    Add(100003, 2, 100.0f, 100.0f);
+    Add(100004, 1, 2.0f, 2.0f)->marked = 1;
+    Add(100005, 0, 2.0f, 2.0f)->deactivated = 1;
+    using Query = std::function<CInstance*(InstanceMatches*)>;
+    struct Case {
+        const char* name;
+        Query query;
+        std::vector<int32_t> matches;
+    };
+    const Case cases[] = {
+        {"point all",
+         [&](InstanceMatches* l) {
+             return Collision_Point(base, 6, 5, kTargetAll, false, false, l);
+         },
+         {100001, 100002}},
+        {"point not me",
+         [&](InstanceMatches* l) {
+             return Collision_Point(base, 6, 5, kTargetAll, false, true, l);
+         },
+         {100002}},
+        {"point parent object",
+         [&](InstanceMatches* l) { return Collision_Point(base, 6, 5, 0, false, false, l); },
+         {100001, 100002}},
+        {"point child object",
+         [&](InstanceMatches* l) { return Collision_Point(base, 6, 5, 1, false, false, l); },
+         {100002}},
+        {"point id",
+         [&](InstanceMatches* l) { return Collision_Point(base, 6, 5, 100002, false, false, l); },
+         {100002}},
+        {"point other negative",
+         [&](InstanceMatches* l) { return Collision_Point(base, 6, 5, -1, false, false, l); },
+         {}},
+        {"point missing object",
+         [&](InstanceMatches* l) { return Collision_Point(base, 6, 5, 9, false, false, l); },
+         {}},
+        {"rectangle",
+         [&](InstanceMatches* l) {
+             return Collision_Rectangle(base, 50, 50, 105, 105, -3, false, false, l);
+         },
+         {100003}},
+        {"ellipse misses the corner",
+         [&](InstanceMatches* l) {
+             return Collision_Ellipse(base, 90, 90, 101, 101, -3, false, false, l);
+         },
+         {}},
+        {"line",
+         [&](InstanceMatches* l) {
+             return Collision_Line(base, -5, 5, 200, 5, -3, false, false, l);
+         },
+         {100001, 100002}},
+        {"position",
+         [&](InstanceMatches* l) { return Instance_FindAtPoint(105, 105, -3, l); },
+         {100003}},
+        {"place",
+         [&](InstanceMatches* l) { return Instance_FindAtPlace(base, 95, 95, -3, l); },
+         {100003}},
+        {"place all without the caller",
+         [&](InstanceMatches* l) { return Instance_FindAtPlace(base, 1, 0, -3, l); },
+         {100002}},
+    };
+    for (const Case& c : cases) {
+        CInstance* first = c.query(nullptr);
+        if (c.matches.empty())
+            EXPECT_EQ(first, nullptr) << c.name;
+        else
+            EXPECT_TRUE(first != nullptr &&
+                        std::count(c.matches.begin(), c.matches.end(), first->id) == 1)
+                << c.name;
+        InstanceMatches list;
+        EXPECT_EQ(c.query(&list), nullptr) << c.name;
+        EXPECT_EQ(Ids(list), c.matches) << c.name;
+    }
+    EXPECT_FLOAT_EQ(base->x, 0.0f);
+    EXPECT_FLOAT_EQ(base->y, 0.0f);
+}
+
+TEST_F(Queries, PlaceTestsCountSolidsForFreeAndEveryoneForEmptyAndPutTheCallerBack)
+{
+    CInstance* ship = Add(100001, 1, 0.0f, 0.0f);
+    Add(100002, 2, 20.0f, 0.0f, true);
+    Add(100003, 2, 0.0f, 20.0f);
+    struct Case {
+        float x, y;
+        bool free, empty, meetsRock;
+    };
+    const Case cases[] = {
+        {0, 0, true, true, false},
+        {15, 0, false, false, true},
+        {0, 15, true, false, true},
+        {50, 50, true, true, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Collision_PlaceFree(ship, c.x, c.y), c.free) << c.x << "," << c.y;
+        EXPECT_EQ(Collision_PlaceEmpty(ship, c.x, c.y), c.empty) << c.x << "," << c.y;
+        EXPECT_EQ(Collision_PlaceMeeting(ship, c.x, c.y, 2), c.meetsRock) << c.x << "," << c.y;
+        EXPECT_FLOAT_EQ(ship->x, 0.0f);
+        EXPECT_FLOAT_EQ(ship->y, 0.0f);
+    }
+}
+
+TEST_F(Queries, ContactStopsNextToTheObstacleAndOutsideStepsClear)
+{
+    CInstance* ship = Add(100001, 1, 0.0f, 0.0f);
+    Add(100002, 2, 50.0f, 0.0f, true);
+    Add(100003, 2, 0.0f, 200.0f); // not solid
+    struct Case {
+        float x, y, direction, maxdist;
+        bool againstAll;
+        float endX, endY;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, false, 40, 0},     {0, 0, 0, 5, false, 5, 0},
+        {0, 0, 270, 0, false, 0, 1000},                                // passes the non-solid one
+        {0, 0, 270, 0, true, 0, 190},   {45, 0, 180, 0, false, 45, 0}, // starts inside: stays
+    };
+    for (const Case& c : cases) {
+        Instance_SetPosition(ship, c.x, c.y);
+        Move_Contact(ship, c.direction, c.maxdist, c.againstAll);
+        EXPECT_NEAR(ship->x, c.endX, 1e-3) << c.direction << " " << c.maxdist;
+        EXPECT_NEAR(ship->y, c.endY, 1e-3) << c.direction << " " << c.maxdist;
+    }
+
+    Instance_SetPosition(ship, 45.0f, 0.0f);
+    EXPECT_FALSE(Move_Outside(ship, 180.0f, 3.0f, false));
+    EXPECT_NEAR(ship->x, 42.0f, 1e-3);
+    EXPECT_TRUE(Move_Outside(ship, 180.0f, 0.0f, false));
+    EXPECT_NEAR(ship->x, 40.0f, 1e-3);
+}
+
+TEST_F(Queries, BounceReversesTheBlockedComponents)
+{
+    CInstance* ship = Add(100001, 1, 0.0f, 0.0f);
+    Add(100002, 2, 14.0f, 0.0f, true);    // to the right
+    Add(100003, 2, -30.0f, 30.0f, true);  // below, off to the left
+    Add(100004, 2, 110.0f, 110.0f, true); // only diagonally from (100, 100)
+    struct Case {
+        float x, y, hspeed, vspeed, bouncedH, bouncedV;
+    };
+    const Case cases[] = {
+        {0, 0, 5, 0, -5, 0},    {0, 0, 5, 5, -5, 5},
+        {-30, 15, 0, 6, 0, -6}, {100, 100, 5, 5, -5, -5}, // only the diagonal is blocked
+        {0, 0, -5, -5, -5, -5},
+    };
+    for (const Case& c : cases) {
+        Instance_SetPosition(ship, c.x, c.y);
+        Instance_SetHSpeed(ship, c.hspeed);
+        Instance_SetVSpeed(ship, c.vspeed);
+        Move_Bounce(ship, false, false);
+        EXPECT_NEAR(ship->hspeed, c.bouncedH, 1e-4) << c.x << "," << c.y;
+        EXPECT_NEAR(ship->vspeed, c.bouncedV, 1e-4) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(Queries, AdvancedBounceTurnsBackFromAWallAndLeavesAFreeMotionAlone)
+{
+    CInstance* ship = Add(100001, 1, 0.0f, 0.0f);
+    CInstance* wall = Add(100002, 2, 14.0f, -500.0f, true);
+    Instance_SetImageYScale(wall, 100.0f);
+    Instance_SetSpeed(ship, 5.0f);
+    Instance_SetDirection(ship, 0.0f);
+    Move_Bounce(ship, true, false);
+    EXPECT_NEAR(ship->direction, 180.0f, 1e-3);
+
+    Instance_SetDirection(ship, 90.0f);
+    Move_Bounce(ship, true, false);
+    EXPECT_NEAR(ship->direction, 90.0f, 1e-3);
+}
+
+} // namespace

@@ -85,6 +85,7 @@ protected:
     static void AddCollisionHandler(int32_t object, int32_t other)
     {
         CEvent** slot = CObject_EventSlot(Object_Get(object), EVENT_COLLISION, other);
+        delete *slot;  // a handler set before is replaced, not leaked
         *slot = new CEvent;
         (*slot)->SetCode(0);
     }

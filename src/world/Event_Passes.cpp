@@ -15,6 +15,7 @@ namespace {
 
 IEventInput s_idleInput;
 IEventInput* s_input = &s_idleInput;
+EventTimeLineStepper s_timeLineStepper = nullptr;
 
 constexpr int32_t kFirstKey = 8;
 constexpr int32_t kKeyCount = 256;
@@ -329,6 +330,16 @@ void Event_SetInput(IEventInput* input)
 void Event_StepPass(int32_t subtype)
 {
     PerformListed(EVENT_STEP, subtype);
+}
+
+void Event_SetTimeLineStepper(EventTimeLineStepper stepper)
+{
+    s_timeLineStepper = stepper;
+}
+
+void Event_TimeLinePass()
+{
+    if (s_timeLineStepper != nullptr) s_timeLineStepper();
 }
 
 void Event_AlarmPass()

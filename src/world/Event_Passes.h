@@ -66,5 +66,12 @@ void Event_MouseUnderCursor(int32_t subtype);
 // boundary of each visible view while the room has views enabled.
 void Event_OtherPass();
 
+// The time-line pass: advances the time lines of the running room's
+// instances and performs their due moments. Time lines install their stepper;
+// until then the pass does nothing.
+using EventTimeLineStepper = void (*)();
+void Event_SetTimeLineStepper(EventTimeLineStepper stepper);
+void Event_TimeLinePass();
+
 // Forgets the joystick decisions (tests, game restart).
 void Event_ResetJoysticks();

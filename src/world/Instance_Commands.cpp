@@ -4,14 +4,19 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "draw/Screen_Save.h"
+#include "foundation/Console.h"
+#include "foundation/Game_State.h"
 #include "foundation/RValue.h"
 #include "foundation/Shell_Services.h"
 #include "world/Collision_Main.h"
+#include "world/Collision_Search.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Class.h"
 #include "world/Object_Main.h"
 #include "world/Room_Main.h"
+#include "world/With_Iterator.h"
 #include "world/World_Services.h"
 
 namespace {
@@ -98,17 +103,62 @@ std::string Command_Message(const char* text, int32_t number)
     return std::string(text) + std::to_string(number);
 }
 
-CInstance* Instance_CreateWithEvents(int32_t objectIndex, float x, float y)
+namespace {
+
+// Whether the object exists to make an instance of; reported when not.
+bool CanCreate(int32_t objectIndex)
 {
     if (Object_Get(objectIndex) == nullptr) {
         ReportMissingObject("Creating instance for non-existing object: ", objectIndex);
-        return nullptr;
+        return false;
     }
-    if (Run_Room == nullptr) return nullptr;
-    CInstance* instance = Room_CreateInstance(Run_Room, x, y, objectIndex);
+    return Run_Room != nullptr;
+}
+
+CInstance* FinishCreate(CInstance* instance)
+{
+    if (instance == nullptr) return nullptr;
     PerformCreateEvents(instance);
     instance->create_done = 1;
     return instance;
+}
+
+} // namespace
+
+CInstance* Instance_CreateWithEvents(int32_t objectIndex, float x, float y)
+{
+    if (!CanCreate(objectIndex)) return nullptr;
+    return FinishCreate(Room_CreateInstance(Run_Room, x, y, objectIndex));
+}
+
+CInstance* Instance_CreateAtDepthWithEvents(int32_t objectIndex, float x, float y, int32_t depth)
+{
+    if (!CanCreate(objectIndex)) return nullptr;
+    return FinishCreate(Room_CreateInstanceAtDepth(Run_Room, x, y, depth, objectIndex));
+}
+
+CInstance* Instance_CreateOnLayerWithEvents(int32_t objectIndex, float x, float y, int32_t layerId)
+{
+    if (!CanCreate(objectIndex)) return nullptr;
+    WorldLayer layer;
+    if (!WorldLayer_FindById(Run_Room, layerId, layer)) {
+        g_pDebugConsole->Output("Specified layer does not exist\n");
+        return nullptr;
+    }
+    return FinishCreate(Room_CreateInstanceOnLayer(Run_Room, x, y, &layer, objectIndex));
+}
+
+CInstance* Instance_CreateOnLayerWithEvents(int32_t objectIndex, float x, float y,
+                                            const char* layerName)
+{
+    if (!CanCreate(objectIndex)) return nullptr;
+    WorldLayer layer;
+    if (!WorldLayer_FindByName(Run_Room, layerName, layer)) {
+        Error_Fatal("instance_create_layer :: specified layer \"%s\" does not exist",
+                    layerName != nullptr ? layerName : "");
+        return nullptr;
+    }
+    return FinishCreate(Room_CreateInstanceOnLayer(Run_Room, x, y, &layer, objectIndex));
 }
 
 void Instance_ChangeObject(CInstance* instance, int32_t objectIndex, bool performEvents)
@@ -124,6 +174,49 @@ void Instance_ChangeObject(CInstance* instance, int32_t objectIndex, bool perfor
     }
     Instance_ChangeObjectIndex(instance, objectIndex);
     if (performEvents) PerformCreateEvents(instance);
+}
+
+void Instance_ChangeSprite(CInstance* instance, int32_t sprite)
+{
+    if (!WorldSprite_Exists(sprite)) {
+        Error_ReportRuntime(Command_Message("Setting instance to non-existing sprite: ", sprite).c_str(),
+                            false);
+        return;
+    }
+    Instance_SetSpriteIndex(instance, sprite);
+}
+
+namespace {
+
+// Every live instance of the running room whose precise shape holds the
+// point, in list order; the next one is taken before the visit.
+template <typename Visit> void ForEachAtPoint(float x, float y, Visit visit)
+{
+    if (Run_Room == nullptr) return;
+    for (CInstance* instance = Run_Room->m_Active.GetFirst(); instance != nullptr;) {
+        CInstance* next = instance->room_list_next;
+        if (Instance_IsLive(instance) && Instance_CollisionPoint(instance, x, y, true))
+            visit(instance);
+        instance = next;
+    }
+}
+
+} // namespace
+
+void Instance_DestroyAtPoint(float x, float y)
+{
+    ForEachAtPoint(x, y, Instance_DestroyOnce);
+}
+
+void Instance_ChangeAtPoint(float x, float y, int32_t objectIndex, bool performEvents)
+{
+    if (Object_Get(objectIndex) == nullptr) {
+        ReportMissingObject("Asking to change into non-existing object: ", objectIndex);
+        return;
+    }
+    ForEachAtPoint(x, y, [&](CInstance* instance) {
+        Instance_ChangeObject(instance, objectIndex, performEvents);
+    });
 }
 
 int32_t Instance_Number(int32_t target)
@@ -237,39 +330,29 @@ namespace {
 constexpr int32_t kDefaultMoveSteps = 1000;
 constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
 
-// Runs the test over the target's instances (list scan); the first match,
-// or null once every match is on the list.
+// Runs the test over the query's candidates: a list scan, or the tree or
+// list as the search strategy picks.
 template <typename Test>
-CInstance* Collision_ScanTarget(CInstance* self, int32_t target, bool notMe, InstanceMatches* list,
-                                Test test)
+CInstance* RunQuery(bool pickStrategy, const CollisionQuery& query, InstanceMatches* list, Test test)
 {
-    auto consider = [&](CInstance* instance) {
-        if (!Instance_IsLive(instance) || (notMe && instance == self) || !test(instance))
-            return false;
-        if (list == nullptr) return true;
-        list->push_back(instance);
-        return false;
+    CollisionTest call = [](CInstance* candidate, void* context) {
+        return (*static_cast<Test*>(context))(candidate);
     };
-    if (target == kTargetAll) {
-        if (Run_Room == nullptr) return nullptr;
-        for (CInstance* instance = Run_Room->m_Active.GetFirst(); instance != nullptr;) {
-            CInstance* next = instance->room_list_next;
-            if (consider(instance)) return instance;
-            instance = next;
-        }
-        return nullptr;
-    }
-    if (target < 0) return nullptr;
-    if (target >= kFirstInstanceId) {
-        CInstance* instance = Instance_FindById(target);
-        return instance != nullptr && consider(instance) ? instance : nullptr;
-    }
-    CObject* object = Object_Get(target);
-    if (object == nullptr) return nullptr;
-    for (auto* node = object->descendant_instances.GetFirst(); node != nullptr;
-         node = node->m_pNext)
-        if (consider(node->m_pValue)) return node->m_pValue;
-    return nullptr;
+    return pickStrategy ? Collision_SearchStrategy(query, call, &test, list)
+                        : Collision_ScanTarget(query, call, &test, list);
+}
+
+CollisionQuery QueryOf(CInstance* self, int32_t target, bool notMe, float x1 = 0, float y1 = 0,
+                       float x2 = 0, float y2 = 0)
+{
+    return CollisionQuery{self, target, notMe, x1, y1, x2, y2};
+}
+
+// The query over the instance's current box.
+CollisionQuery BoxQuery(CInstance* self, int32_t target)
+{
+    return QueryOf(self, target, true, float(self->bbox_left), float(self->bbox_top),
+                   float(self->bbox_right), float(self->bbox_bottom));
 }
 
 // Runs the query with the instance moved to (x, y), then puts it back.
@@ -288,13 +371,10 @@ bool PlaceIsClear(CInstance* self, float x, float y, bool solidOnly)
 {
     if (Run_Room == nullptr) return true;
     return WithInstanceAt(self, x, y, [&] {
-        for (CInstance* other = Run_Room->m_Active.GetFirst(); other != nullptr;
-             other = other->room_list_next) {
-            if (other->id == self->id || !Instance_IsLive(other) || (solidOnly && !other->solid))
-                continue;
-            if (Instance_CollidesWith(self, other, true)) return false;
-        }
-        return true;
+        Instance_ComputeBBox(self, true);
+        return RunQuery(true, BoxQuery(self, kTargetAll), nullptr, [&](CInstance* other) {
+                   return (!solidOnly || other->solid) && Instance_CollidesWith(self, other, true);
+               }) == nullptr;
     });
 }
 
@@ -313,7 +393,7 @@ int32_t MoveSteps(float maxdist)
 CInstance* Collision_Point(CInstance* self, float x, float y, int32_t target, bool precise,
                            bool notMe, InstanceMatches* list)
 {
-    return Collision_ScanTarget(self, target, notMe, list, [&](CInstance* instance) {
+    return RunQuery(false, QueryOf(self, target, notMe), list, [&](CInstance* instance) {
         return Instance_CollisionPoint(instance, x, y, precise);
     });
 }
@@ -321,7 +401,7 @@ CInstance* Collision_Point(CInstance* self, float x, float y, int32_t target, bo
 CInstance* Collision_Ellipse(CInstance* self, float x1, float y1, float x2, float y2,
                              int32_t target, bool precise, bool notMe, InstanceMatches* list)
 {
-    return Collision_ScanTarget(self, target, notMe, list, [&](CInstance* instance) {
+    return RunQuery(false, QueryOf(self, target, notMe), list, [&](CInstance* instance) {
         return Instance_CollisionEllipse(instance, x1, y1, x2, y2, precise);
     });
 }
@@ -329,7 +409,8 @@ CInstance* Collision_Ellipse(CInstance* self, float x1, float y1, float x2, floa
 CInstance* Collision_Rectangle(CInstance* self, float x1, float y1, float x2, float y2,
                                int32_t target, bool precise, bool notMe, InstanceMatches* list)
 {
-    return Collision_ScanTarget(self, target, notMe, list, [&](CInstance* instance) {
+    const CollisionQuery query = QueryOf(self, target, notMe, x1, y1, x2, y2);
+    return RunQuery(true, query, list, [&](CInstance* instance) {
         return Instance_CollisionRectangle(instance, x1, y1, x2, y2, precise);
     });
 }
@@ -337,7 +418,12 @@ CInstance* Collision_Rectangle(CInstance* self, float x1, float y1, float x2, fl
 CInstance* Collision_Line(CInstance* self, float x1, float y1, float x2, float y2, int32_t target,
                           bool precise, bool notMe, InstanceMatches* list)
 {
-    return Collision_ScanTarget(self, target, notMe, list, [&](CInstance* instance) {
+    // The tree is searched under the segment's bounding rectangle: a walk
+    // that clips the segment to each node's columns can drop a node holding
+    // an instance the line test accepts, since that test clips with its own
+    // rounded slope.
+    const CollisionQuery query = QueryOf(self, target, notMe, x1, y1, x2, y2);
+    return RunQuery(true, query, list, [&](CInstance* instance) {
         return Instance_CollisionLine(instance, x1, y1, x2, y2, precise);
     });
 }
@@ -356,7 +442,9 @@ CInstance* Instance_FindAtPlace(CInstance* self, float x, float y, int32_t targe
                                 InstanceMatches* list)
 {
     return WithInstanceAt(self, x, y, [&] {
-        return Collision_ScanTarget(self, target, true, list, [&](CInstance* instance) {
+        // The box only: the tree entry follows with the next update.
+        Instance_ComputeBBox(self, false);
+        return RunQuery(true, BoxQuery(self, target), list, [&](CInstance* instance) {
             return Instance_CollidesWith(self, instance, true);
         });
     });
@@ -474,6 +562,70 @@ void F_InstanceCreate(RValue& result, CInstance*, CInstance*, int, RValue* args)
     SetInstanceResult(result, Instance_CreateWithEvents(VVGetInt32(args, 2), x, y));
 }
 
+void F_InstanceCreateDepth(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    const float x = VVGetFloat(args, 0);
+    const float y = VVGetFloat(args, 1);
+    const int32_t depth = VVGetInt32(args, 2);
+    SetInstanceResult(result, Instance_CreateAtDepthWithEvents(VVGetInt32(args, 3), x, y, depth));
+}
+
+void F_InstanceCreateLayer(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    const float x = VVGetFloat(args, 0);
+    const float y = VVGetFloat(args, 1);
+    const int32_t objectIndex = VVGetInt32(args, 3);
+    if (RValue_Kind(&args[2]) == VALUE_STRING)
+        SetInstanceResult(result, Instance_CreateOnLayerWithEvents(objectIndex, x, y,
+                                                                   VVGetString(args, 2)));
+    else
+        SetInstanceResult(result, Instance_CreateOnLayerWithEvents(objectIndex, x, y,
+                                                                   VVGetInt32(args, 2)));
+}
+
+// instance_destroy([target [, performevents]]): the target's live instances,
+// self by default; without events only the clean-up event runs.
+void F_InstanceDestroy(RValue&, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    const int32_t target = argc > 0 ? VVGetInt32(args, 0) : kWithTargetSelf;
+    const bool performEvents = argc > 1 ? VVGetBool(args, 1) : true;
+    WithIterator iterator;
+    CInstance* current = self;
+    CInstance* currentOther = other;
+    if (WithIterator_Init(&iterator, &current, &currentOther, target) > 0) {
+        do {
+            if (current == nullptr || !Instance_IsLive(current)) continue;
+            if (performEvents) {
+                Instance_DestroyOnce(current);
+            } else {
+                World_PerformEvent(current, current, kEventCleanUp, 0);
+                current->marked = 1;
+                ++g_DestroyedInstanceCount;
+            }
+        } while (WithIterator_Next(&iterator, &current));
+    }
+    WithIterator_End(&iterator, &current, &currentOther);
+}
+
+void F_InstanceSprite(RValue&, CInstance* self, CInstance*, int, RValue* args)
+{
+    const int32_t sprite = VVGetInt32(args, 0);
+    if (self != nullptr) Instance_ChangeSprite(self, sprite);
+}
+
+void F_PositionDestroy(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    Instance_DestroyAtPoint(VVGetFloat(args, 0), VVGetFloat(args, 1));
+}
+
+void F_PositionChange(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    const float x = VVGetFloat(args, 0);
+    const float y = VVGetFloat(args, 1);
+    const int32_t objectIndex = VVGetInt32(args, 2);
+    Instance_ChangeAtPoint(x, y, objectIndex, VVGetBool(args, 3));
+}
+
 void F_InstanceChange(RValue&, CInstance* self, CInstance*, int, RValue* args)
 {
     const int32_t objectIndex = VVGetInt32(args, 0);
@@ -500,6 +652,12 @@ void F_RoomGoto(RValue&, CInstance*, CInstance*, int, RValue* args)
     Room_RequestGoto(VVGetInt32(args, 0));
 }
 
+// The room steps, from the room being played.
+template <void (*Request)(int32_t)> void F_RoomStep(RValue&, CInstance*, CInstance*, int, RValue*)
+{
+    Request(g_CurrentRoomIndex);
+}
+
 void F_GameEnd(RValue&, CInstance*, CInstance*, int, RValue*)
 {
     Game_RequestEnd();
@@ -515,6 +673,17 @@ void F_MoveSnap(RValue&, CInstance* self, CInstance*, int, RValue* args)
     const float hsnap = VVGetFloat(args, 0);
     const float vsnap = VVGetFloat(args, 1);
     if (self != nullptr) Move_Snap(self, hsnap, vsnap);
+}
+
+void F_ActionWrap(RValue&, CInstance* self, CInstance*, int, RValue* args)
+{
+    const int32_t mode = VVGetInt32(args, 0); // 0 horizontal, 1 vertical, 2 both
+    if (self != nullptr) Move_Wrap(self, mode == 0 || mode == 2, mode == 1 || mode == 2);
+}
+
+void F_ActionSnapshot(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    Screen_SaveToFile(VVGetString(args, 0));
 }
 
 void F_MoveTowardsPoint(RValue&, CInstance* self, CInstance*, int, RValue* args)
@@ -635,15 +804,28 @@ void F_MoveBounce(RValue&, CInstance* self, CInstance*, int, RValue* args)
 void Function_Instance_Register()
 {
     Function_Add("instance_create", F_InstanceCreate, 3, 0);
+    Function_Add("instance_create_depth", F_InstanceCreateDepth, 4, 0);
+    Function_Add("instance_create_layer", F_InstanceCreateLayer, 4, 0);
+    Function_Add("instance_destroy", F_InstanceDestroy, -1, 0);
     Function_Add("instance_change", F_InstanceChange, 2, 0);
+    Function_Add("instance_sprite", F_InstanceSprite, 1, 0);
+    Function_Add("position_destroy", F_PositionDestroy, 2, 0);
+    Function_Add("position_change", F_PositionChange, 4, 0);
     Function_Add("instance_number", F_InstanceNumber, 1, 0);
     Function_Add("instance_nearest", F_InstanceAtTarget<Instance_NearestTo>, 3, 0);
     Function_Add("instance_furthest", F_InstanceAtTarget<Instance_FurthestFrom>, 3, 0);
     Function_Add("room_goto", F_RoomGoto, 1, 0);
+    Function_Add("room_goto_previous", F_RoomStep<Room_RequestPrevious>, 0, 0);
+    Function_Add("room_goto_next", F_RoomStep<Room_RequestNext>, 0, 0);
+    Function_Add("room_restart", F_RoomStep<Room_RequestRestart>, 0, 0);
     Function_Add("game_end", F_GameEnd, 0, 0);
     Function_Add("game_restart", F_GameRestart, 0, 0);
     Function_Add("move_snap", F_MoveSnap, 2, 0);
     Function_Add("move_towards_point", F_MoveTowardsPoint, 3, 0);
+    Function_Add("action_snap", F_MoveSnap, 2, 0);
+    Function_Add("action_wrap", F_ActionWrap, 1, 0);
+    Function_Add("action_move_point", F_MoveTowardsPoint, 3, 0);
+    Function_Add("action_snapshot", F_ActionSnapshot, 1, 0);
     Function_Add("collision_point", F_CollisionPoint, 5, 0);
     Function_Add("collision_rectangle", F_CollisionShape<Collision_Rectangle>, 7, 0);
     Function_Add("collision_ellipse", F_CollisionShape<Collision_Ellipse>, 7, 0);

@@ -20,10 +20,26 @@ std::string Command_Message(const char* text, int32_t number);
 // pre-create and create events; null (and a report) when the object does
 // not exist.
 CInstance* Instance_CreateWithEvents(int32_t objectIndex, float x, float y);
+// The same with the instance at the given depth.
+CInstance* Instance_CreateAtDepthWithEvents(int32_t objectIndex, float x, float y, int32_t depth);
+// The same on a layer of the running room, found by id or by name; a missing
+// layer is reported (a note on the debug console for an id, a fatal error
+// for a name) and gives null.
+CInstance* Instance_CreateOnLayerWithEvents(int32_t objectIndex, float x, float y, int32_t layerId);
+CInstance* Instance_CreateOnLayerWithEvents(int32_t objectIndex, float x, float y,
+                                            const char* layerName);
 // Turns the instance into the object; with events, the old object's destroy
 // and clean-up events run first (unless already destroyed) and the new
 // object's pre-create and create events afterwards.
 void Instance_ChangeObject(CInstance* instance, int32_t objectIndex, bool performEvents);
+// Sets the instance's sprite; a missing sprite is reported instead.
+void Instance_ChangeSprite(CInstance* instance, int32_t sprite);
+// Destroys (destroy and clean-up events, once) every instance of the running
+// room whose shape contains the point.
+void Instance_DestroyAtPoint(float x, float y);
+// Turns every instance of the running room whose shape contains the point
+// into the object.
+void Instance_ChangeAtPoint(float x, float y, int32_t objectIndex, bool performEvents);
 // Live instances of the target: -3 the room's, an id 1 or 0, an object its
 // own and its descendants' plus those changing into exactly that object.
 int32_t Instance_Number(int32_t target);

@@ -14,6 +14,7 @@
 #include "world/Tile_Class.h"
 
 class CCode;
+struct CPhysicsWorld;
 
 using RoomInstanceList = LinkedList<CInstance, &CInstance::room_list_prev, &CInstance::room_list_next>;
 
@@ -82,6 +83,8 @@ public:
     int32_t m_PhysicsGravityX = 0;
     int32_t m_PhysicsGravityY = 0;
     float m_PhysicsPixToMeters = 0.1f;
+    // Made through the physics seam when the room has the physics flag; owned.
+    CPhysicsWorld* m_pPhysicsWorld = nullptr;
 
     RoomInstanceList m_Active;
     RoomInstanceList m_Deactivated;

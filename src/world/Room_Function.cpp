@@ -1,8 +1,13 @@
 // The room builtins. Those that take a room index change the template, never
 // the running copy: the change shows when the room is next started from it.
+#include <algorithm>
+
+#include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "foundation/RValue.h"
+#include "foundation/Shell_Services.h"
 #include "world/Room_Main.h"
+#include "world/Tile_Main.h"
 
 namespace {
 
@@ -48,7 +53,9 @@ void F_RoomDuplicate(RValue& result, CInstance*, CInstance*, int, RValue* args)
 
 void F_RoomAssign(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    SetBool(result, Room_Assign(VVGetInt32(args, 0), VVGetInt32(args, 1)));
+    const bool done = Room_Assign(VVGetInt32(args, 0), VVGetInt32(args, 1));
+    if (!done) Error_ReportRuntime("Error assigning a room.", false);
+    SetBool(result, done);
 }
 
 void F_RoomSetWidth(RValue&, CInstance*, CInstance*, int, RValue* args)
@@ -79,6 +86,120 @@ void F_RoomSetBackgroundColour(RValue&, CInstance*, CInstance*, int, RValue* arg
     }
 }
 
+// The room of args[0] when args[1] names one of its eight slots; null for a
+// missing room or slot.
+CRoom* RoomWithSlot(RValue* args, int32_t& slot)
+{
+    CRoom* room = Room_Get(VVGetInt32(args, 0));
+    slot = VVGetInt32(args, 1);
+    return slot >= 0 && slot < 8 ? room : nullptr;
+}
+
+RoomBackground* BackgroundSlot(RValue* args)
+{
+    int32_t n = 0;
+    CRoom* room = RoomWithSlot(args, n);
+    return room != nullptr ? &room->m_Backgrounds[n] : nullptr;
+}
+
+RoomView* ViewSlot(RValue* args)
+{
+    int32_t n = 0;
+    CRoom* room = RoomWithSlot(args, n);
+    return room != nullptr ? &room->m_Views[n] : nullptr;
+}
+
+// room_set_background(ind, n, visible, foreground, back, x, y, htiled, vtiled, hspeed, vspeed, alpha)
+void F_RoomSetBackground(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    RoomBackground* b = BackgroundSlot(args);
+    if (b == nullptr) return;
+    b->visible = VVGetBool(args, 2);
+    b->foreground = VVGetBool(args, 3);
+    b->index = VVGetInt32(args, 4);
+    b->x = VVGetFloat(args, 5);
+    b->y = VVGetFloat(args, 6);
+    b->tileH = VVGetBool(args, 7);
+    b->tileV = VVGetBool(args, 8);
+    b->speedH = VVGetFloat(args, 9);
+    b->speedV = VVGetFloat(args, 10);
+    b->alpha = VVGetFloat(args, 11);
+    b->xscale = b->yscale = 1.0f;
+}
+
+// room_set_view(ind, n, visible, xview, yview, wview, hview, xport, yport, wport, hport,
+//               hborder, vborder, hspeed, vspeed, object)
+void F_RoomSetView(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    RoomView* v = ViewSlot(args);
+    if (v == nullptr) return;
+    v->visible = VVGetBool(args, 2);
+    v->viewX = VVGetFloat(args, 3);
+    v->viewY = VVGetFloat(args, 4);
+    v->viewW = VVGetFloat(args, 5);
+    v->viewH = VVGetFloat(args, 6);
+    v->portX = VVGetInt32(args, 7);
+    v->portY = VVGetInt32(args, 8);
+    v->portW = VVGetInt32(args, 9);
+    v->portH = VVGetInt32(args, 10);
+    v->borderH = VVGetInt32(args, 11);
+    v->borderV = VVGetInt32(args, 12);
+    v->speedH = VVGetInt32(args, 13);
+    v->speedV = VVGetInt32(args, 14);
+    v->objectFollowing = VVGetInt32(args, 15);
+}
+
+// room_set_viewport(ind, n, visible, xport, yport, wport, hport)
+void F_RoomSetViewport(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    RoomView* v = ViewSlot(args);
+    if (v == nullptr) return;
+    v->visible = VVGetBool(args, 2);
+    v->portX = VVGetInt32(args, 3);
+    v->portY = VVGetInt32(args, 4);
+    v->portW = VVGetInt32(args, 5);
+    v->portH = VVGetInt32(args, 6);
+}
+
+void F_RoomSetViewEnabled(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    if (CRoom* room = Room_Get(VVGetInt32(args, 0))) room->m_ViewsEnabled = VVGetBool(args, 1);
+}
+
+// The shared part of room_tile_add and room_tile_add_ext: -1 when the
+// background or the room is missing.
+double AddTile(RValue* args, float xscale, float yscale, uint32_t colour)
+{
+    if (!Tile_BackgroundExists(VVGetInt32(args, 1))) {
+        Error_ReportRuntime("Background does not exist.", false);
+        return -1.0;
+    }
+    CRoom* room = Room_Get(VVGetInt32(args, 0));
+    if (room == nullptr) return -1.0;
+    return double(Room_AddTile(room, VVGetInt32(args, 1), VVGetInt32(args, 2), VVGetInt32(args, 3),
+                               VVGetInt32(args, 4), VVGetInt32(args, 5), VVGetInt32(args, 6), VVGetInt32(args, 7),
+                               VVGetInt32(args, 8), xscale, yscale, colour));
+}
+
+// room_tile_add(ind, back, left, top, width, height, x, y, depth)
+void F_RoomTileAdd(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    RValue_SetReal(&result, AddTile(args, 1.0f, 1.0f, 0xFFFFFFFFu));
+}
+
+// room_tile_add_ext(ind, back, left, top, width, height, x, y, depth, xscale, yscale, alpha)
+void F_RoomTileAddExt(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    const double alpha = std::clamp(VVGetReal(args, 11), 0.0, 1.0);
+    const uint32_t colour = 0x00FFFFFFu | uint32_t(alpha * 255.0) << 24;
+    RValue_SetReal(&result, AddTile(args, VVGetFloat(args, 9), VVGetFloat(args, 10), colour));
+}
+
+void F_RoomTileClear(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    if (CRoom* room = Room_Get(VVGetInt32(args, 0))) Room_ClearTileRecords(room);
+}
+
 void F_RoomInstanceAdd(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     CRoom* room = Room_Get(VVGetInt32(args, 0));
@@ -96,13 +217,22 @@ void Function_Room_Register()
     Function_Add("room_get_name", F_RoomGetName, 1, 0);
     Function_Add("room_previous", F_RoomPrevious, 1, 0);
     Function_Add("room_next", F_RoomNext, 1, 0);
-    Function_Add("room_add", F_RoomAdd, 0, 0);
-    Function_Add("room_duplicate", F_RoomDuplicate, 1, 0);
-    Function_Add("room_assign", F_RoomAssign, 2, 0);
     Function_Add("room_set_width", F_RoomSetWidth, 2, 0);
     Function_Add("room_set_height", F_RoomSetHeight, 2, 0);
     Function_Add("room_set_caption", F_RoomSetCaption, 2, 0);
     Function_Add("room_set_persistent", F_RoomSetPersistent, 2, 0);
+    Function_Add("room_set_background_color", F_RoomSetBackgroundColour, 3, 0);
     Function_Add("room_set_background_colour", F_RoomSetBackgroundColour, 3, 0);
+    Function_Add("room_set_background", F_RoomSetBackground, 12, 0);
+    // The newer runtime model places views through cameras: only their ports are set here.
+    if (g_NewerRuntimeModel) Function_Add("room_set_viewport", F_RoomSetViewport, 7, 0);
+    else Function_Add("room_set_view", F_RoomSetView, 16, 0);
+    Function_Add("room_set_view_enabled", F_RoomSetViewEnabled, 2, 0);
+    Function_Add("room_add", F_RoomAdd, 0, 0);
+    Function_Add("room_duplicate", F_RoomDuplicate, 1, 0);
+    Function_Add("room_assign", F_RoomAssign, 2, 0);
     Function_Add("room_instance_add", F_RoomInstanceAdd, 4, 0);
+    Function_Add("room_tile_add", F_RoomTileAdd, 9, 0);
+    Function_Add("room_tile_add_ext", F_RoomTileAddExt, 12, 0);
+    Function_Add("room_tile_clear", F_RoomTileClear, 1, 0);
 }

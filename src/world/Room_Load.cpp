@@ -6,8 +6,10 @@
 
 #include "code/Code_Main.h"
 #include "foundation/ByteReader.h"
+#include "foundation/Shell_Services.h"
 #include "shell/GameData_Header.h"
 #include "world/Room_Main.h"
+#include "world/World_Services.h"
 
 namespace {
 
@@ -93,6 +95,7 @@ std::string ReadViews(const ByteReader& data, uint32_t offset, CRoom* room)
         v.speedH = f[11];
         v.speedV = f[12];
         v.objectFollowing = f[13];
+        if (g_NewerRuntimeModel) v.cameraId = World_CameraFromView(v);
     }
     return {};
 }
@@ -173,6 +176,7 @@ std::string ReadEntry(const ByteReader& data, uint32_t offset, CRoom* room, cons
             return "gravity out of range";
         room->m_PhysicsGravityX = int32_t(gravityX);
         room->m_PhysicsGravityY = int32_t(gravityY);
+        Room_CreatePhysicsWorld(room);
     }
     std::string problem = ReadBackgrounds(data, backgrounds, room);
     if (problem.empty()) problem = ReadViews(data, views, room);

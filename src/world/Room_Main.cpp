@@ -2,13 +2,17 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "code/Code_Main.h"
+#include "foundation/Shell_Services.h"
 #include "world/Collision_Main.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Main.h"
 #include "world/Tile_Main.h"
+#include "world/World_Services.h"
+#include "world/World_Services.h"
 
 CRoom* Run_Room = nullptr;
 std::vector<CRoom*> KeptRooms;
@@ -54,6 +58,28 @@ int32_t SwapRedBlue(uint32_t colour)
 int32_t TruncateToInt(float value)
 {
     return value > -2147483648.0f && value < 2147483648.0f ? int32_t(value) : 0;
+}
+
+void DestroyPhysicsWorld(CRoom* room)
+{
+    if (room->m_pPhysicsWorld == nullptr) return;
+    if (IWorldPhysics* physics = World_GetPhysics()) physics->DestroyWorld(room->m_pPhysicsWorld);
+    room->m_pPhysicsWorld = nullptr;
+}
+
+void PutWord(uint8_t* at, uint32_t value)
+{
+    at[0] = uint8_t(value);
+    at[1] = uint8_t(value >> 8);
+    at[2] = uint8_t(value >> 16);
+    at[3] = uint8_t(value >> 24);
+}
+
+void PutFloat(uint8_t* at, float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    PutWord(at, bits);
 }
 
 void BuildFromRecords(CRoom* target, const CRoom* source)
@@ -111,9 +137,13 @@ void Room_Clear(CRoom* room)
     room->m_Colour = 0xC0C0C0;
     room->m_ShowColour = true;
     for (RoomBackground& background : room->m_Backgrounds) background = RoomBackground{};
-    for (RoomView& view : room->m_Views) view = RoomView{};
+    for (RoomView& view : room->m_Views) {
+        if (g_NewerRuntimeModel) World_DestroyCamera(view.cameraId);
+        view = RoomView{};
+    }
     room->m_ViewsEnabled = room->m_ClearViewBackground = room->m_ClearDisplayBuffer = false;
     room->m_PhysicsWorld = false;
+    DestroyPhysicsWorld(room);
     room->m_CreatedIds.clear();
     room->m_InstanceRecords.clear();
     room->m_TileRecords.clear();
@@ -123,9 +153,55 @@ void Room_Clear(CRoom* room)
 void Room_Destroy(CRoom* room)
 {
     if (room == nullptr) return;
+    // What runs while the room goes (clean-up events, the instances' own
+    // teardown) sees it as the current room.
+    CRoom* const current = Run_Room;
+    Run_Room = room;
+    if (g_NewerRuntimeModel) {
+        CInstance* instance = room->m_Active.GetFirst();
+        while (instance != nullptr) {
+            CInstance* next = instance->room_list_next;
+            if (!instance->marked && !instance->deactivated && !instance->persistent)
+                World_PerformEvent(instance, instance, EVENT_CLEANUP, 0);
+            instance = next;
+        }
+    }
     Room_Clear(room);
-    if (Run_Room == room) Run_Room = nullptr;
+    Run_Room = current == room ? nullptr : current;
     delete room;
+}
+
+int32_t Room_GetSpeed(const CRoom* room)
+{
+    return room->m_Speed;
+}
+
+void Room_ScrollBackgrounds(CRoom* room)
+{
+    for (RoomBackground& background : room->m_Backgrounds) {
+        background.x += background.speedH;
+        background.y += background.speedV;
+    }
+}
+
+void Room_CleanUpPersistentInstances(CRoom* room)
+{
+    CInstance* instance = room->m_Active.GetFirst();
+    while (instance != nullptr) {
+        CInstance* next = instance->room_list_next;
+        if (instance->persistent) World_PerformEvent(instance, instance, EVENT_CLEANUP, 0);
+        instance = next;
+    }
+}
+
+void Room_CreatePhysicsWorld(CRoom* room)
+{
+    DestroyPhysicsWorld(room);
+    IWorldPhysics* physics = World_GetPhysics();
+    if (!room->m_PhysicsWorld || physics == nullptr) return;
+    room->m_pPhysicsWorld = physics->CreateWorld(room->m_PhysicsPixToMeters, Room_GetSpeed(room));
+    if (room->m_pPhysicsWorld != nullptr)
+        physics->SetGravity(room->m_pPhysicsWorld, float(room->m_PhysicsGravityX), float(room->m_PhysicsGravityY));
 }
 
 void Room_ClearActiveInstances(CRoom* room)
@@ -208,12 +284,21 @@ void Room_CopyFrom(CRoom* target, const CRoom* source, bool clearFirst, bool fro
     target->m_PhysicsPixToMeters = source->m_PhysicsPixToMeters;
     for (int i = 0; i < 8; ++i) {
         target->m_Backgrounds[i] = source->m_Backgrounds[i];
+        const int32_t camera = target->m_Views[i].cameraId;
         target->m_Views[i] = source->m_Views[i];
-        target->m_Views[i].cameraId = -1;
+        target->m_Views[i].cameraId = camera;
+        if (g_NewerRuntimeModel) {
+            World_DestroyCamera(camera);
+            target->m_Views[i].cameraId = World_CopyCamera(source->m_Views[i].cameraId);
+        }
     }
     target->m_ViewsEnabled = source->m_ViewsEnabled;
     target->m_ClearViewBackground = source->m_ClearViewBackground;
     target->m_ClearDisplayBuffer = source->m_ClearDisplayBuffer;
+    DestroyPhysicsWorld(target);
+    if (source->m_pPhysicsWorld != nullptr)
+        if (IWorldPhysics* physics = World_GetPhysics())
+            target->m_pPhysicsWorld = physics->CopyWorld(source->m_pPhysicsWorld);
     target->m_InstanceRecords = source->m_InstanceRecords;
     target->m_TileRecords = source->m_TileRecords;
     if (fromRecords) BuildFromRecords(target, source);
@@ -248,14 +333,44 @@ void Room_LeaveRunningCopy(CRoom* room, int32_t index)
     if (Run_Room == room) Run_Room = nullptr;
 }
 
-CInstance* Room_CreateInstance(CRoom* room, float x, float y, int32_t objectIndex)
+namespace {
+
+// A new instance with the next id, its depth given or its object's; on the
+// layer when one is given.
+CInstance* CreateInstance(CRoom* room, float x, float y, int32_t objectIndex, const float* depth,
+                          const WorldLayer* layer)
 {
     Instance_SetLastId(Instance_GetLastId() + 1);
     auto* instance = new CInstance(x, y, Instance_GetLastId(), objectIndex, true);
+    if (depth != nullptr) instance->depth = *depth;
     InstanceList_InsertByDepth(room->m_Active, instance);
     InstanceMap_Insert(instance);
+    if (layer != nullptr && World_GetLayers() != nullptr)
+        World_GetLayers()->AddInstance(room, *layer, instance);
     Collision_AddInstance(instance);
     return instance;
+}
+
+} // namespace
+
+CInstance* Room_CreateInstance(CRoom* room, float x, float y, int32_t objectIndex)
+{
+    return CreateInstance(room, x, y, objectIndex, nullptr, nullptr);
+}
+
+CInstance* Room_CreateInstanceAtDepth(CRoom* room, float x, float y, int32_t depth,
+                                      int32_t objectIndex)
+{
+    const float asFloat = float(depth);
+    return CreateInstance(room, x, y, objectIndex, &asFloat, nullptr);
+}
+
+CInstance* Room_CreateInstanceOnLayer(CRoom* room, float x, float y, const WorldLayer* layer,
+                                      int32_t objectIndex)
+{
+    if (layer == nullptr) return nullptr;
+    const float depth = float(layer->depth);
+    return CreateInstance(room, x, y, objectIndex, &depth, layer);
 }
 
 int32_t Room_AddInstanceRecord(CRoom* room, float x, float y, int32_t objectIndex)
@@ -268,6 +383,26 @@ int32_t Room_AddInstanceRecord(CRoom* room, float x, float y, int32_t objectInde
     record.id = Instance_GetLastId();
     room->m_InstanceRecords.push_back(record);
     return record.id;
+}
+
+int32_t Room_AddTile(CRoom* room, int32_t background, int32_t left, int32_t top, int32_t width, int32_t height,
+                     int32_t x, int32_t y, int32_t depth, float xscale, float yscale, uint32_t colour)
+{
+    Tile_SetLastId(Tile_GetLastId() + 1);
+    const int32_t id = Tile_GetLastId();
+    RoomTileRecord record{};
+    const int32_t words[] = {x, y, background, left, top, width, height, depth, id};
+    for (size_t i = 0; i < std::size(words); ++i) PutWord(&record[i * 4], uint32_t(words[i]));
+    PutFloat(&record[36], xscale);
+    PutFloat(&record[40], yscale);
+    PutWord(&record[44], colour);
+    room->m_TileRecords.push_back(record);
+    return id;
+}
+
+void Room_ClearTileRecords(CRoom* room)
+{
+    room->m_TileRecords.clear();
 }
 
 void Room_Init()

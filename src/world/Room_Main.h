@@ -9,6 +9,7 @@
 #include "world/Room_Class.h"
 
 class ByteReader;
+struct WorldLayer;
 
 // The room being played; null when none runs.
 extern CRoom* Run_Room;
@@ -22,6 +23,18 @@ CRoom* Room_Construct();
 void Room_Destroy(CRoom* room);
 // Resets every field to its default, deleting the room's instances.
 void Room_Clear(CRoom* room);
+
+// Steps per second.
+int32_t Room_GetSpeed(const CRoom* room);
+// The scroll phase of the step: every background slot, visible or not, moves
+// by its speeds (no wrapping).
+void Room_ScrollBackgrounds(CRoom* room);
+// Performs the clean-up event on every persistent instance of the active list
+// (game end, before the game-end event).
+void Room_CleanUpPersistentInstances(CRoom* room);
+// Makes the room's physics world through the physics seam when the room has
+// the physics flag (a world already there is destroyed first).
+void Room_CreatePhysicsWorld(CRoom* room);
 
 // Deletes every instance of the active list from its head: each leaves the
 // id table and the list, then is deleted (its destructor takes it off the
@@ -55,9 +68,24 @@ void Room_LeaveRunningCopy(CRoom* room, int32_t index);
 // A new instance with the next id, in the active list and the id table; no
 // event is performed.
 CInstance* Room_CreateInstance(CRoom* room, float x, float y, int32_t objectIndex);
+// The same with the given depth.
+CInstance* Room_CreateInstanceAtDepth(CRoom* room, float x, float y, int32_t depth,
+                                      int32_t objectIndex);
+// The same at the layer's depth, as an element of the layer; null for a null
+// layer.
+CInstance* Room_CreateInstanceOnLayer(CRoom* room, float x, float y, const WorldLayer* layer,
+                                      int32_t objectIndex);
 // Appends a stored instance record under the next id (room_instance_add); the
 // instance exists once the room is next started from its records.
 int32_t Room_AddInstanceRecord(CRoom* room, float x, float y, int32_t objectIndex);
+
+// Appends a stored tile record under the next tile id (room_tile_add and
+// room_tile_add_ext); the tile exists once the room is next started from its
+// records. The colour holds the blend in its low 24 bits, alpha in the top byte.
+int32_t Room_AddTile(CRoom* room, int32_t background, int32_t left, int32_t top, int32_t width, int32_t height,
+                     int32_t x, int32_t y, int32_t depth, float xscale, float yscale, uint32_t colour);
+// Empties the stored tile records (room_tile_clear).
+void Room_ClearTileRecords(CRoom* room);
 
 // Room list.
 void Room_Init();

@@ -96,6 +96,11 @@ void Tile_SetBackgroundExists(TileBackgroundExists exists)
     s_backgroundExists = exists;
 }
 
+bool Tile_BackgroundExists(int32_t background)
+{
+    return s_backgroundExists != nullptr && s_backgroundExists(background);
+}
+
 RoomTile RoomTile_FromRecord(const uint8_t* record)
 {
     RoomTile tile{};
@@ -303,7 +308,7 @@ void MakeIdArray(RValue& result, Pick pick)
 void F_TileAdd(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     const int32_t background = VVGetInt32(args, 0);
-    if (s_backgroundExists == nullptr || !s_backgroundExists(background)) {
+    if (!Tile_BackgroundExists(background)) {
         Error_ReportRuntime("Background does not exist.", false);
         RValue_SetReal(&result, -1.0);
         return;

@@ -43,6 +43,7 @@ void Room_SetTileLayerDepth(RoomTileArray* array, float depth, float newDepth);
 // to the drawing assets; until they answer, no background exists.
 using TileBackgroundExists = bool (*)(int32_t background);
 void Tile_SetBackgroundExists(TileBackgroundExists exists);
+bool Tile_BackgroundExists(int32_t background);
 
 // Registers the tile builtins.
 void Function_Tile_Register();

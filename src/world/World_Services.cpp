@@ -21,6 +21,7 @@ std::vector<SpriteSlot>& SpriteTable()
 
 IWorldPhysics* s_physics = nullptr;
 IWorldPaths* s_paths = nullptr;
+IWorldCameras* s_cameras = nullptr;
 WorldEventPerformer s_performer = nullptr;
 WorldMovedHook s_movedHook = nullptr;
 WorldBoxHook s_boxHook = nullptr;
@@ -86,6 +87,26 @@ IWorldPhysics* World_GetPhysics()
     return s_physics;
 }
 
+void World_SetCameras(IWorldCameras* cameras)
+{
+    s_cameras = cameras;
+}
+
+int32_t World_CameraFromView(const RoomView& view)
+{
+    return s_cameras != nullptr ? s_cameras->MakeFromView(view) : -1;
+}
+
+int32_t World_CopyCamera(int32_t camera)
+{
+    return s_cameras != nullptr && camera >= 0 ? s_cameras->Copy(camera) : -1;
+}
+
+void World_DestroyCamera(int32_t camera)
+{
+    if (s_cameras != nullptr && camera >= 0) s_cameras->Destroy(camera);
+}
+
 void World_SetPaths(IWorldPaths* paths)
 {
     s_paths = paths;
@@ -135,4 +156,30 @@ void World_SetGoneHook(WorldGoneHook hook)
 void World_InstanceGone(CInstance* instance)
 {
     if (s_goneHook != nullptr) s_goneHook(instance);
+}
+
+// ---- Room layers ----------------------------------------------------------
+
+namespace {
+IWorldLayers* s_layers = nullptr;
+} // namespace
+
+void World_SetLayers(IWorldLayers* layers)
+{
+    s_layers = layers;
+}
+
+IWorldLayers* World_GetLayers()
+{
+    return s_layers;
+}
+
+bool WorldLayer_FindById(CRoom* room, int32_t id, WorldLayer& layer)
+{
+    return s_layers != nullptr && s_layers->FindById(room, id, layer);
+}
+
+bool WorldLayer_FindByName(CRoom* room, const char* name, WorldLayer& layer)
+{
+    return s_layers != nullptr && name != nullptr && s_layers->FindByName(room, name, layer);
 }

@@ -10,6 +10,8 @@
 
 class CInstance;
 class CRoom;
+struct CPhysicsWorld;
+struct RoomView;
 
 constexpr int32_t kSpriteCollisionPrecise = 1;
 constexpr int32_t kSpriteCollisionRotatedRect = 2;
@@ -57,10 +59,34 @@ public:
     virtual void CreateBody(CRoom* room, CInstance* instance) = 0;
     // Destroys the body and clears the instance's physics_object.
     virtual void DestroyBody(CInstance* instance) = 0;
+
+    // A room's own world, owned by the room: made at load with its scale and
+    // update speed (steps per second), copied with the room, destroyed with
+    // it. Null: the room has no world.
+    virtual CPhysicsWorld* CreateWorld(float /*pixelsToMetres*/, int32_t /*updateSpeed*/) { return nullptr; }
+    virtual void SetGravity(CPhysicsWorld*, float /*x*/, float /*y*/) {}
+    virtual CPhysicsWorld* CopyWorld(const CPhysicsWorld*) { return nullptr; }
+    virtual void DestroyWorld(CPhysicsWorld*) {}
 };
 // Null: no physics, instances never get a body.
 void World_SetPhysics(IWorldPhysics* physics);
 IWorldPhysics* World_GetPhysics();
+
+// The camera manager's side of room views (newer runtime model only); it owns
+// the cameras. Ids are the manager's; -1 is no camera.
+class IWorldCameras {
+public:
+    virtual ~IWorldCameras() = default;
+    virtual int32_t MakeFromView(const RoomView& view) = 0;
+    // A new camera copied from the given one; -1 when the manager does not know it.
+    virtual int32_t Copy(int32_t camera) = 0;
+    virtual void Destroy(int32_t camera) = 0;
+};
+// Null: no camera manager; views get camera id -1.
+void World_SetCameras(IWorldCameras* cameras);
+int32_t World_CameraFromView(const RoomView& view);
+int32_t World_CopyCamera(int32_t camera);
+void World_DestroyCamera(int32_t camera);
 
 // The paths' side of path following.
 class IWorldPaths {
@@ -101,3 +127,28 @@ void World_InstanceGone(CInstance* instance);
 // and rounding instead of truncating boxes while it is on.
 extern bool g_CollisionTreeInUse;
 extern bool g_CollisionRounding;
+
+// ---- Room layers ----------------------------------------------------------
+// The layers' side of placing instances: finding a layer of the running room
+// by id or by name, and taking an instance as an element of a layer. Until
+// the layers install theirs, no layer exists.
+
+// A layer as the world sees it: an opaque handle and the layer's depth.
+struct WorldLayer {
+    void* handle = nullptr;
+    int32_t depth = 0;
+};
+class IWorldLayers {
+public:
+    virtual ~IWorldLayers() = default;
+    // False when the room has no such layer.
+    virtual bool FindById(CRoom* room, int32_t id, WorldLayer& layer) = 0;
+    virtual bool FindByName(CRoom* room, const char* name, WorldLayer& layer) = 0;
+    virtual void AddInstance(CRoom* room, const WorldLayer& layer, CInstance* instance) = 0;
+};
+// Null: no layers.
+void World_SetLayers(IWorldLayers* layers);
+IWorldLayers* World_GetLayers();
+// The layer lookups through the installed layers; false without them.
+bool WorldLayer_FindById(CRoom* room, int32_t id, WorldLayer& layer);
+bool WorldLayer_FindByName(CRoom* room, const char* name, WorldLayer& layer);

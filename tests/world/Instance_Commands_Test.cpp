@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "code/Code_Function.h"
+#include "foundation/Game_State.h"
+#include "foundation/RValue.h"
 #include "foundation/Shell_Services.h"
+#include "support/CaptureConsole.h"
 #include "support/ErrorCapture.h"
 #include "support/SpriteDouble.h"
 #include "support/WorldBuilder.h"
@@ -79,6 +84,104 @@ TEST_F(Commands, MissingObjectsAreReportedWithoutEndingTheGame)
     EXPECT_EQ(ship->object_index, 1);
     EXPECT_TRUE(g_performed.empty());
     EXPECT_EQ(Run_Room->m_Active.GetCount(), 1);
+}
+
+// Layer 7 at depth 300 and layer "walls" at depth -20; remembers what it was
+// given to hold.
+class TwoLayers : public IWorldLayers {
+public:
+    bool FindById(CRoom*, int32_t id, WorldLayer& layer) override
+    {
+        if (id != 7) return false;
+        layer = {&m_byId, 300};
+        return true;
+    }
+    bool FindByName(CRoom*, const char* name, WorldLayer& layer) override
+    {
+        if (std::string(name) != "walls") return false;
+        layer = {&m_byName, -20};
+        return true;
+    }
+    void AddInstance(CRoom*, const WorldLayer& layer, CInstance* instance) override
+    {
+        held.push_back({layer.handle == &m_byId ? "7" : "walls", instance});
+    }
+    std::vector<std::pair<std::string, CInstance*>> held;
+
+private:
+    int m_byId = 0, m_byName = 0;
+};
+
+TEST_F(Commands, CreateAtDepthOrOnALayerTakesThatDepthWithTheCreateEvents)
+{
+    TwoLayers layers;
+    World_SetLayers(&layers);
+    struct Case {
+        const char* name;
+        CInstance* (*create)();
+        float depth;
+        const char* layer;
+    };
+    const Case cases[] = {
+        {"depth", [] { return Instance_CreateAtDepthWithEvents(1, 1, 2, -40); }, -40, nullptr},
+        {"layer id", [] { return Instance_CreateOnLayerWithEvents(1, 1, 2, 7); }, 300, "7"},
+        {"layer name", [] { return Instance_CreateOnLayerWithEvents(1, 1, 2, "walls"); }, -20,
+         "walls"},
+    };
+    for (const Case& c : cases) {
+        g_performed.clear();
+        layers.held.clear();
+        CInstance* made = c.create();
+        ASSERT_NE(made, nullptr) << c.name;
+        EXPECT_FLOAT_EQ(made->depth, c.depth) << c.name;
+        EXPECT_TRUE(made->create_done) << c.name;
+        ASSERT_EQ(g_performed.size(), 2u) << c.name;
+        EXPECT_EQ(g_performed[0].type, 14) << c.name;
+        EXPECT_EQ(g_performed[1].type, 0) << c.name;
+        if (c.layer == nullptr) {
+            EXPECT_TRUE(layers.held.empty()) << c.name;
+        } else {
+            ASSERT_EQ(layers.held.size(), 1u) << c.name;
+            EXPECT_EQ(layers.held[0].first, c.layer);
+            EXPECT_EQ(layers.held[0].second, made);
+        }
+    }
+    World_SetLayers(nullptr);
+}
+
+TEST_F(Commands, MissingLayersGiveNoInstanceWithTheirOwnMessages)
+{
+    ErrorCapture errors;
+    {
+        ScopedConsoleCapture debug(g_pDebugConsole);
+        EXPECT_EQ(Instance_CreateOnLayerWithEvents(1, 0, 0, 7), nullptr);
+        EXPECT_EQ(debug.Text(), "Specified layer does not exist\n");
+    }
+    EXPECT_TRUE(errors.Take().empty());
+    EXPECT_EQ(Instance_CreateOnLayerWithEvents(1, 0, 0, "walls"), nullptr);
+    EXPECT_NE(errors.Take().find("instance_create_layer :: specified layer \"walls\" does not exist"),
+              std::string::npos);
+    // The object is checked before the layer.
+    EXPECT_EQ(Instance_CreateOnLayerWithEvents(9, 0, 0, "walls"), nullptr);
+    const std::string text = errors.Take();
+    EXPECT_NE(text.find("Creating instance for non-existing object: 9"), std::string::npos);
+    EXPECT_EQ(text.find("specified layer"), std::string::npos);
+    EXPECT_EQ(Run_Room->m_Active.GetCount(), 0);
+    EXPECT_TRUE(g_performed.empty());
+}
+
+TEST_F(Commands, ChangeSpriteRefusesAMissingSprite)
+{
+    SpriteDouble sprites;
+    WorldSprite_Set(3, SpriteDouble::Box(8, 8, 0, 0, 0, 0, 7, 7));
+    CInstance* ship = World_AddToRoom(100001, 1);
+    Instance_ChangeSprite(ship, 3);
+    EXPECT_EQ(ship->sprite_index, 3);
+    ErrorCapture errors;
+    Instance_ChangeSprite(ship, 5);
+    EXPECT_NE(errors.Take().find("Setting instance to non-existing sprite: 5"), std::string::npos);
+    EXPECT_EQ(g_ErrorExitCode, 0);
+    EXPECT_EQ(ship->sprite_index, 3);
 }
 
 TEST_F(Commands, DestroyingTwicePerformsTheEventsOnce)
@@ -366,6 +469,31 @@ TEST_F(Queries, ShapeQueriesFindFirstOrEveryMatchOfTheTarget)
     EXPECT_FLOAT_EQ(base->y, 0.0f);
 }
 
+TEST_F(Queries, PositionDestroyAndChangeActOnEveryInstanceAtThePoint)
+{
+    Add(100001, 0, 0.0f, 0.0f);
+    Add(100002, 1, 5.0f, 0.0f);
+    CInstance* far = Add(100003, 2, 100.0f, 100.0f);
+    Instance_DestroyAtPoint(6, 5);
+    Instance_DestroyAtPoint(6, 5);
+    std::vector<std::pair<int32_t, int32_t>> events;
+    for (const Performed& p : g_performed) events.push_back({p.id, p.type});
+    const std::vector<std::pair<int32_t, int32_t>> expected = {
+        {100001, 1}, {100001, 12}, {100002, 1}, {100002, 12}};
+    EXPECT_EQ(events, expected);
+    EXPECT_FALSE(far->marked);
+
+    g_performed.clear();
+    ErrorCapture errors;
+    Instance_ChangeAtPoint(105, 105, 8, true);
+    EXPECT_NE(errors.Take().find("Asking to change into non-existing object: 8"), std::string::npos);
+    Instance_ChangeAtPoint(6, 5, 2, true); // only destroyed instances there
+    EXPECT_TRUE(g_performed.empty());
+    Instance_ChangeAtPoint(105, 105, 1, false);
+    EXPECT_EQ(far->object_index, 1);
+    EXPECT_TRUE(g_performed.empty());
+}
+
 TEST_F(Queries, PlaceTestsCountSolidsForFreeAndEveryoneForEmptyAndPutTheCallerBack)
 {
     CInstance* ship = Add(100001, 1, 0.0f, 0.0f);
@@ -456,6 +584,122 @@ TEST_F(Queries, AdvancedBounceTurnsBackFromAWallAndLeavesAFreeMotionAlone)
     Instance_SetDirection(ship, 90.0f);
     Move_Bounce(ship, true, false);
     EXPECT_NEAR(ship->direction, 90.0f, 1e-3);
+}
+
+// The instance and room builtins, called as compiled code calls them.
+class Builtins : public RoomRequests {
+protected:
+    void SetUp() override
+    {
+        RoomRequests::SetUp();
+        m_savedRoom = g_CurrentRoomIndex;
+        Function_Free();
+        Function_Instance_Register();
+    }
+    void TearDown() override
+    {
+        Function_Free();
+        g_CurrentRoomIndex = m_savedRoom;
+        RoomRequests::TearDown();
+    }
+    // Arguments are numbers, or texts when given as strings.
+    double Call(const char* name, CInstance* self, const std::vector<std::string>& args)
+    {
+        int id = -1;
+        EXPECT_TRUE(Function_Find(name, &id)) << name;
+        if (id < 0) return -999.0;
+        TRoutine routine = nullptr;
+        Function_GetInfo(id, nullptr, &routine, nullptr, nullptr);
+        std::vector<RValue> values(args.size() + 1);
+        for (size_t i = 0; i < args.size(); ++i) {
+            char* end = nullptr;
+            const double number = std::strtod(args[i].c_str(), &end);
+            if (!args[i].empty() && *end == '\0')
+                RValue_SetReal(&values[i], number);
+            else
+                RValue_SetString(&values[i], args[i].c_str());
+        }
+        RValue result{};
+        RValue_SetUndefined(&result);
+        routine(result, self, nullptr, int(args.size()), values.data());
+        for (RValue& value : values) RValue_Release(&value);
+        VVGetString_FreeTemporaries();
+        return result.kind == VALUE_REAL ? result.val : -999.0;
+    }
+    int32_t m_savedRoom = -1;
+};
+
+TEST_F(Builtins, RoomStepsStartFromTheRoomBeingPlayed)
+{
+    struct Case {
+        const char* name;
+        int32_t current;
+        int pending;
+    };
+    const Case cases[] = {
+        {"room_goto_next", 2, 0},     {"room_goto_previous", 1, 0},
+        {"room_restart", 0, 0},       {"room_goto_next", 1, kRoomChangeErrorEnd},
+        {"room_goto_previous", 2, kRoomChangeErrorEnd},
+    };
+    ErrorCapture errors;
+    for (const Case& c : cases) {
+        g_CurrentRoomIndex = c.current;
+        g_PendingRoomChange = kRoomChangeNone;
+        Call(c.name, nullptr, {});
+        EXPECT_EQ(g_PendingRoomChange, c.pending) << c.name << " from " << c.current;
+        errors.Take();
+    }
+}
+
+TEST_F(Builtins, InstanceDestroyTakesSelfOrATargetWithOrWithoutTheDestroyEvent)
+{
+    CInstance* ship = World_AddToRoom(100001, 1);
+    CInstance* rock = World_AddToRoom(100002, 2);
+    CInstance* other = World_AddToRoom(100003, 2);
+    Call("instance_destroy", ship, {});
+    Call("instance_destroy", ship, {"2", "0"});
+    std::vector<std::pair<int32_t, int32_t>> events;
+    for (const Performed& p : g_performed) events.push_back({p.id, p.type});
+    std::sort(events.begin(), events.end());
+    const std::vector<std::pair<int32_t, int32_t>> expected = {
+        {100001, 1}, {100001, 12}, {100002, 12}, {100003, 12}};
+    EXPECT_EQ(events, expected);
+    EXPECT_TRUE(ship->marked && rock->marked && other->marked);
+}
+
+TEST_F(Builtins, CreateLayerTakesATextAsTheLayerName)
+{
+    ErrorCapture errors;
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    EXPECT_EQ(Call("instance_create_layer", nullptr, {"1", "2", "7", "1"}), -4.0);
+    EXPECT_EQ(debug.Text(), "Specified layer does not exist\n");
+    EXPECT_EQ(Call("instance_create_layer", nullptr, {"1", "2", "walls", "1"}), -4.0);
+    EXPECT_NE(errors.Take().find("specified layer \"walls\" does not exist"), std::string::npos);
+    const double made = Call("instance_create_depth", nullptr, {"1", "2", "-15", "1"});
+    CInstance* instance = Instance_FindById(int32_t(made));
+    ASSERT_NE(instance, nullptr);
+    EXPECT_FLOAT_EQ(instance->depth, -15.0f);
+    EXPECT_FLOAT_EQ(instance->x, 1.0f);
+}
+
+TEST_F(Builtins, ActionWrapModesPickTheAxes)
+{
+    Run_Room->m_Width = 100;
+    Run_Room->m_Height = 50;
+    CInstance* ship = World_AddToRoom(100001, 1);
+    struct Case {
+        const char* mode;
+        float x, y;
+    };
+    const Case cases[] = {{"0", 95, -5}, {"1", -5, 45}, {"2", 95, 45}};
+    for (const Case& c : cases) {
+        Instance_SetPosition(ship, -5.0f, -5.0f);
+        ship->hspeed = -1.0f;
+        ship->vspeed = -1.0f;
+        Call("action_wrap", ship, {c.mode});
+        EXPECT_FLOAT_EQ(ship->x, c.x) << c.mode;
+        EXPECT_FLOAT_EQ(ship->y, c.y) << c.mode;
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "world/Instance_Main.h"
 #include "world/Object_Main.h"
 #include "world/Room_Main.h"
+#include "world/World_Services.h"
 
 namespace {
 
@@ -332,11 +333,61 @@ TEST_F(RoomTest, RefusesBadData)
     }
 }
 
+// Records the worlds the loader asks for; each is a numbered token it frees.
+class LoadedWorlds : public IWorldPhysics {
+public:
+    bool RoomHasWorld(CRoom*) override { return false; }
+    void CreateBody(CRoom*, CInstance*) override {}
+    void DestroyBody(CInstance*) override {}
+    CPhysicsWorld* CreateWorld(float pixelsToMetres, int32_t updateSpeed) override
+    {
+        scale = pixelsToMetres;
+        speed = updateSpeed;
+        ++live;
+        return reinterpret_cast<CPhysicsWorld*>(new int(++made));
+    }
+    void SetGravity(CPhysicsWorld*, float x, float y) override
+    {
+        gravityX = x;
+        gravityY = y;
+    }
+    void DestroyWorld(CPhysicsWorld* world) override
+    {
+        delete reinterpret_cast<int*>(world);
+        --live;
+    }
+
+    int made = 0, live = 0, speed = 0;
+    float scale = 0.0f, gravityX = 0.0f, gravityY = 0.0f;
+};
+
+TEST_F(RoomTest, PhysicsRoomGetsItsWorldAtLoad)
+{
+    LoadedWorlds physics;
+    World_SetPhysics(&physics);
+    std::vector<FormRoom> rooms = Fixture();
+    rooms[0].speed = 45;
+    rooms[0].pixToMeters = 0.25f;
+    ASSERT_TRUE(Load(rooms)) << m_error;
+    EXPECT_EQ(physics.made, 1);  // only the room with the flag
+    EXPECT_NE(Room_Get(0)->m_pPhysicsWorld, nullptr);
+    EXPECT_EQ(Room_Get(2)->m_pPhysicsWorld, nullptr);
+    EXPECT_FLOAT_EQ(physics.scale, 0.25f);
+    EXPECT_EQ(physics.speed, 45);
+    EXPECT_FLOAT_EQ(physics.gravityX, -2.0f);  // the whole numbers of the room
+    EXPECT_FLOAT_EQ(physics.gravityY, 9.0f);
+    Room_FreeAll();
+    EXPECT_EQ(physics.live, 0);
+    World_SetPhysics(nullptr);
+}
+
 TEST_F(RoomTest, BuiltinsAreRegistered)
 {
     InitFSLFunctions();
     int id = -1;
-    for (const char* name : {"room_exists", "room_get_name", "room_next", "room_previous", "room_assign"})
+    for (const char* name : {"room_exists", "room_get_name", "room_next", "room_previous", "room_assign",
+                             "room_set_background", "room_set_background_color", "room_set_view_enabled",
+                             "room_tile_add", "room_tile_add_ext", "room_tile_clear"})
         EXPECT_TRUE(Function_Find(name, &id)) << name;
 }
 

@@ -1,0 +1,92 @@
+// The three step passes over a room full of instances whose object has a
+// compiled handler for each step subtype.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "code/Code_Link.h"
+#include "code/Code_Main.h"
+#include "game/Game_LinkRecord.h"
+#include "world/Event_Class.h"
+#include "world/Event_Lists.h"
+#include "world/Event_Passes.h"
+#include "world/Event_Perform.h"
+#include "world/Instance_Class.h"
+#include "world/Instance_Main.h"
+#include "world/Object_Class.h"
+#include "world/Object_Main.h"
+#include "world/Room_Main.h"
+#include "world/World_Services.h"
+
+namespace {
+
+void fsl_step(CInstance* self, CInstance*)
+{
+    self->x += 1.0f;
+}
+
+LinkCodeEntry s_codeTable[] = {{"fsl_step", {fsl_step}}};
+
+// One object with all three step handlers and `count` instances of it in the
+// running room.
+class StepWorld {
+public:
+    explicit StepWorld(int32_t count)
+    {
+        m_record.codeCount = 1;
+        m_record.codeTable = s_codeTable;
+        m_record.callStackHead = &m_head;
+        Code_SetLinkRecord(&m_record);
+        Object_Init();
+        CObject* definition = Object_Get(Object_Add());
+        for (int32_t subtype = 0; subtype < 3; ++subtype) {
+            CEvent*& slot = *CObject_EventSlot(definition, EVENT_STEP, subtype);
+            slot = new CEvent();
+            slot->SetCode(0);
+        }
+        Object_LinkParents();
+        Run_Room = Room_Construct();
+        for (int32_t i = 0; i < count; ++i) {
+            auto* instance = new CInstance(100001 + i, 0);
+            Run_Room->m_Active.Append(instance);
+            InstanceMap_Insert(instance);
+        }
+        Object_RebuildEventLists();
+        Event_InstallPerformer();
+    }
+    ~StepWorld()
+    {
+        World_SetEventPerformer(nullptr);
+        Object_FreeEventLists();
+        Room_Destroy(Run_Room);
+        Run_Room = nullptr;
+        Object_Free();
+        Code_SetLinkRecord(nullptr);
+    }
+    // Whether the handlers ran: each step moves every instance one pixel.
+    static bool Stepped() { return Run_Room->m_Active.GetFirst()->x > 0.0f; }
+    StepWorld(const StepWorld&) = delete;
+    StepWorld& operator=(const StepWorld&) = delete;
+
+private:
+    CallFrame* m_head = nullptr;
+    GameLinkRecord m_record{};
+};
+
+void BM_StepPasses(benchmark::State& state)
+{
+    const int32_t count = int32_t(state.range(0));
+    StepWorld world(count);
+    for (auto _ : state) {
+        Event_StepPass(1);
+        Event_StepPass(0);
+        Event_StepPass(2);
+    }
+    if (!StepWorld::Stepped()) state.SkipWithError("the step handlers did not run");
+    const int64_t steps = state.iterations() * int64_t(count) * 3;
+    state.SetItemsProcessed(steps);
+    state.counters["steps_per_second"] = benchmark::Counter(double(steps), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StepPasses)->Arg(10000);
+
+}  // namespace

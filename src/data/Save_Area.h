@@ -1,0 +1,16 @@
+// The folder the game may write into, and the rules that keep every file the
+// game names inside it.
+#pragma once
+
+#include <string>
+
+// The save folder, with a trailing slash. Until set it is
+// $XDG_DATA_HOME/orbit-courier/ (or ~/.local/share/orbit-courier/); an empty
+// path goes back to that.
+void SaveArea_SetFolder(const std::string& path);
+std::string SaveArea_GetFolder();
+// The full path of a file the game wants to write: the name taken below the
+// save folder, the folders on the way made when missing. False (with a note
+// on the debug console) for an absolute name, a ".." segment or an empty
+// segment; nothing is made then.
+bool SaveArea_ResolveWrite(const std::string& name, std::string* out);

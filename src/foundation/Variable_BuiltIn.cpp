@@ -6,6 +6,7 @@
 #include "foundation/MemoryManager.h"
 #include "foundation/Variable_Global.h"
 #include "shell/Dialog_Message.h"
+#include "world/Variable_GameGlobals.h"
 #include "world/Variable_Instance.h"
 
 BuiltinVariableEntry g_BuiltinVariables[kBuiltinVariableMax];
@@ -23,7 +24,8 @@ int s_InstanceBuiltinCount = 0;
 // The registrars of the runtime, in registration order: the instance
 // builtins', then the global builtins' (the platform services' last).
 const std::initializer_list<BuiltinVariableRegistrar> kInstanceRegistrars = {Variable_RegisterInstanceBuiltins};
-const std::initializer_list<BuiltinVariableRegistrar> kGlobalRegistrars = {};
+const std::initializer_list<BuiltinVariableRegistrar> kGlobalRegistrars = {Variable_RegisterGlobalBuiltins,
+                                                                           Variable_RegisterPlatformBuiltins};
 
 void ClearTable()
 {

@@ -1,0 +1,348 @@
+// The asynchronous request queue, delivering to one instance whose "other"
+// handlers log the subtype, the async_load they read and the map's "n".
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "code/Code_Error.h"
+#include "code/Code_Link.h"
+#include "code/Code_Main.h"
+#include "data/Ds_Map.h"
+#include "foundation/RefArray.h"
+#include "foundation/Variable_BuiltIn.h"
+#include "foundation/Variable_Global.h"
+#include "game/Game_LinkRecord.h"
+#include "shell/Async_Queue.h"
+#include "support/WorldBuilder.h"
+#include "world/Event_Lists.h"
+#include "world/Event_Perform.h"
+#include "world/Variable_Instance.h"
+
+namespace {
+
+const char* const kNoText = nullptr;
+
+struct Seen {
+    int32_t subtype, map;
+    double n;  // the map's "n", or -1 without a map
+    bool operator==(const Seen&) const = default;
+};
+std::vector<Seen> s_log;
+std::vector<std::string> s_trail;
+bool s_reposted = false;
+
+int32_t MapWithN(double n)
+{
+    return DsMap_CreateWithPairs(1, "n", n, kNoText);
+}
+
+// What the handler sees: the map through the builtin variable async_load.
+void fsl_seen(CInstance* self, CInstance*)
+{
+    RValue loaded{};
+    EXPECT_TRUE(Variable_GetValue(self, Variable_BuiltInFind("async_load"), ARRAY_INDEX_NONE, &loaded));
+    const int32_t map = static_cast<int32_t>(loaded.val);
+    double n = -1;
+    if (CDS_Map* contents = DsMap_FromIndex(map)) {
+        RValue key{};
+        RValue_SetString(&key, "n");
+        if (CDS_MapEntry* entry = CDS_Map_Find(contents, &key)) n = entry->value.val;
+        RValue_Release(&key);
+    }
+    s_log.push_back({g_CurrentEventNumber, map, n});
+}
+
+// Logs, then posts a new result from inside the event (once).
+void fsl_repost(CInstance* self, CInstance* other)
+{
+    fsl_seen(self, other);
+    if (s_reposted) return;
+    s_reposted = true;
+    Async_PostEvent(MapWithN(99), 62);
+}
+
+enum Code : int32_t { kSeen, kRepost, kCodeCount };
+LinkCodeEntry s_codeTable[kCodeCount] = {
+    {"fsl_seen", {fsl_seen}},
+    {"fsl_repost", {fsl_repost}},
+};
+
+// A record that notes its deletion.
+class TrailRecord : public HTTP_REQ_CONTEXT {
+public:
+    using HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT;
+    ~TrailRecord() override { s_trail.push_back("delete"); }
+};
+
+// What a record's completion does, and what it did.
+struct Outcome {
+    int32_t subtype = 62;
+    bool withMap = true;
+    double n = 0;
+    int32_t map = -1;
+    int steps = 0;
+};
+
+int32_t Complete(HTTP_REQ_CONTEXT*, void* data, int32_t* mapId)
+{
+    auto* outcome = static_cast<Outcome*>(data);
+    s_trail.push_back("complete");
+    if (outcome->withMap) *mapId = outcome->map = MapWithN(outcome->n);
+    return outcome->subtype;
+}
+
+void Cleanup(HTTP_REQ_CONTEXT*)
+{
+    s_trail.push_back("cleanup");
+}
+
+// Finishes on its second step.
+void StepTwice(HTTP_REQ_CONTEXT* record)
+{
+    s_trail.push_back("step");
+    if (++static_cast<Outcome*>(record->m_pUserData)->steps == 2) record->m_Status = kHttpStatusFinished;
+}
+
+std::vector<int32_t> s_progressMaps;
+int32_t MakeProgress(HTTP_REQ_CONTEXT*, int32_t* mapId)
+{
+    *mapId = MapWithN(-5);
+    s_progressMaps.push_back(*mapId);
+    return 62;
+}
+
+class AsyncQueue : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_record.codeCount = kCodeCount;
+        m_record.codeTable = s_codeTable;
+        m_record.callStackHead = &m_head;
+        Code_SetLinkRecord(&m_record);
+        World_Build({{"obj_listener", -100}});
+        Give(62, kSeen);
+        Give(63, kRepost);
+        Give(75, kSeen);
+        Object_RebuildEventLists();
+        World_AddToRoom(100001, 0);
+        Variable_InitWith({Variable_RegisterInstanceBuiltins}, {});
+        s_log.clear();
+        s_trail.clear();
+        s_progressMaps.clear();
+        s_reposted = true;  // fsl_repost only logs unless a test arms it
+    }
+    void TearDown() override
+    {
+        Async_Free();
+        g_HttpMakeProgressEvent = nullptr;
+        Variable_BuiltInFree();
+        Object_FreeEventLists();
+        Room_Destroy(Run_Room);
+        Run_Room = nullptr;
+        Object_Free();
+        Code_SetLinkRecord(nullptr);
+    }
+    static void Give(int32_t subtype, Code code)
+    {
+        CEvent*& slot = *CObject_EventSlot(Object_Get(0), EVENT_OTHER, subtype);
+        if (slot == nullptr) slot = new CEvent();
+        slot->SetCode(code);
+    }
+    static double AsyncLoad()
+    {
+        RValue loaded{};
+        Variable_GetValue(nullptr, Variable_BuiltInFind("async_load"), ARRAY_INDEX_NONE, &loaded);
+        return loaded.val;
+    }
+
+    CallFrame* m_head = nullptr;
+    GameLinkRecord m_record{};
+};
+
+} // namespace
+
+TEST_F(AsyncQueue, NewRecordsStartRunningAndLinkAtTheHeadOrTheEnd)
+{
+    auto* first = new HTTP_REQ_CONTEXT("http://host/a", 4, nullptr, nullptr, nullptr, false);
+    auto* head = new HTTP_REQ_CONTEXT(nullptr, 0, nullptr, nullptr, nullptr, false);
+    auto* tail = new HTTP_REQ_CONTEXT("b", 0, nullptr, nullptr, nullptr, true);
+
+    EXPECT_EQ(Async_RequestList, head);
+    EXPECT_EQ(head->m_pNext, first);
+    EXPECT_EQ(first->m_pNext, tail);
+    EXPECT_EQ(tail->m_pNext, nullptr);
+    EXPECT_EQ(head->m_ID, first->m_ID + 1);
+    EXPECT_EQ(tail->m_ID, first->m_ID + 2);
+
+    EXPECT_STREQ(first->m_pURL, "http://host/a");
+    EXPECT_STREQ(head->m_pURL, "");
+    EXPECT_EQ(first->m_Active, 1);
+    EXPECT_EQ(first->m_Status, kHttpStatusRunning);
+    EXPECT_EQ(first->m_HttpStatus, 200);
+    EXPECT_EQ(first->m_ContentLength, -1);
+    EXPECT_EQ(first->m_Received, 0);
+    EXPECT_EQ(first->m_Capacity, 4);
+    ASSERT_NE(first->m_pData, nullptr);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(first->m_pData[i], 0xFF) << i;
+    EXPECT_EQ(head->m_pData, nullptr);
+
+    const int32_t headers = first->m_HeaderMap;
+    ASSERT_NE(DsMap_FromIndex(headers), nullptr);
+    EXPECT_EQ(CDS_Map_Size(DsMap_FromIndex(headers)), 0);
+    Async_Free();
+    EXPECT_EQ(Async_RequestList, nullptr);
+    EXPECT_EQ(DsMap_FromIndex(headers), nullptr);
+}
+
+TEST_F(AsyncQueue, PostedResultsAreDeliveredOnceEachInOrderAndTheirMapsGo)
+{
+    const int32_t a = MapWithN(1), b = MapWithN(2);
+    Async_PostEvent(a, 75);
+    Async_PostEvent(b, 62);
+    EXPECT_TRUE(s_log.empty());
+
+    Async_ProcessRequests();
+    Async_ProcessRequests();
+
+    EXPECT_EQ(s_log, (std::vector<Seen>{{75, a, 1}, {62, b, 2}}));
+    EXPECT_EQ(DsMap_FromIndex(a), nullptr);
+    EXPECT_EQ(DsMap_FromIndex(b), nullptr);
+    EXPECT_EQ(AsyncLoad(), -1.0);
+    EXPECT_EQ(Async_RequestList, nullptr);
+}
+
+TEST_F(AsyncQueue, ARunningRecordWaitsWhileItsStepWorkRunsThenCleansUpBeforeItIsDeleted)
+{
+    Outcome outcome;
+    outcome.n = 7;
+    auto* record = new TrailRecord("u", 0, &Complete, &Cleanup, &outcome, true);
+    record->m_pPerStep = &StepTwice;
+    Outcome idle;
+    auto* asleep = new HTTP_REQ_CONTEXT(nullptr, 0, &Complete, &Cleanup, &idle, true);
+    asleep->m_pPerStep = &StepTwice;
+    asleep->m_Active = 0;
+    asleep->m_Status = kHttpStatusFinished;
+
+    Async_ProcessRequests();
+    EXPECT_EQ(s_trail, (std::vector<std::string>{"step"}));
+    EXPECT_TRUE(s_log.empty());
+
+    Async_ProcessRequests();
+    EXPECT_EQ(s_trail, (std::vector<std::string>{"step", "step", "complete", "cleanup", "delete"}));
+    EXPECT_EQ(s_log, (std::vector<Seen>{{62, outcome.map, 7}}));
+    EXPECT_EQ(DsMap_FromIndex(outcome.map), nullptr);
+    EXPECT_EQ(Async_RequestList, asleep);  // inactive: never stepped, never delivered
+    EXPECT_EQ(idle.steps, 0);
+}
+
+TEST_F(AsyncQueue, EveryFinishedRecordIsCleanedUpWhateverItsCompletionGives)
+{
+    struct Case {
+        const char* name;
+        bool completion;
+        int32_t subtype;
+        bool withMap;
+        bool delivered;
+    } cases[] = {
+        {"subtype and map", true, 62, true, true},
+        {"subtype below 60", true, 59, true, false},
+        {"no map", true, 62, false, true},
+        {"no completion", false, 62, false, false},
+    };
+    for (const Case& c : cases) {
+        s_log.clear();
+        s_trail.clear();
+        Outcome outcome;
+        outcome.subtype = c.subtype;
+        outcome.withMap = c.withMap;
+        auto* record = new TrailRecord(nullptr, 0, c.completion ? &Complete : nullptr, &Cleanup, &outcome, true);
+        record->m_Status = kHttpStatusFinished;
+
+        Async_ProcessRequests();
+
+        EXPECT_EQ(s_log.size(), c.delivered ? 1u : 0u) << c.name;
+        if (c.delivered) {
+            EXPECT_EQ(s_log[0].map, outcome.map) << c.name;
+        }
+        if (c.withMap) {
+            EXPECT_EQ(DsMap_FromIndex(outcome.map), nullptr) << c.name;
+        }
+        ASSERT_GE(s_trail.size(), 2u) << c.name;
+        EXPECT_EQ(std::vector<std::string>(s_trail.end() - 2, s_trail.end()),
+                  (std::vector<std::string>{"cleanup", "delete"}))
+            << c.name;
+        EXPECT_EQ(Async_RequestList, nullptr) << c.name;
+        EXPECT_EQ(AsyncLoad(), -1.0) << c.name;
+    }
+}
+
+TEST_F(AsyncQueue, ProgressIsReportedAgainAfterEachDeliveryInTheSamePass)
+{
+    g_HttpMakeProgressEvent = &MakeProgress;
+    Outcome outcome;
+    auto* progress = new HTTP_REQ_CONTEXT(nullptr, 0, &Complete, nullptr, &outcome, false);
+    progress->m_Status = kHttpStatusProgress;
+    Async_PostEvent(MapWithN(1), 62);
+    Async_PostEvent(MapWithN(2), 62);
+
+    Async_ProcessRequests();
+
+    std::vector<double> seen;
+    for (const Seen& s : s_log) seen.push_back(s.n);
+    EXPECT_EQ(seen, (std::vector<double>{-5, 1, -5, 2, -5}));
+    ASSERT_EQ(s_progressMaps.size(), 3u);
+    for (int32_t map : s_progressMaps) EXPECT_EQ(DsMap_FromIndex(map), nullptr) << map;
+    EXPECT_EQ(Async_RequestList, progress);
+    EXPECT_EQ(progress->m_pNext, nullptr);
+    EXPECT_TRUE(s_trail.empty());  // a progress report is not the completion
+}
+
+TEST_F(AsyncQueue, EventCodeMayPostAResultThatTheSamePassDelivers)
+{
+    s_reposted = false;
+    const int32_t first = MapWithN(1);
+    Async_PostEvent(first, 63);
+
+    Async_ProcessRequests();
+
+    ASSERT_EQ(s_log.size(), 2u);
+    EXPECT_EQ(s_log[0], (Seen{63, first, 1}));
+    EXPECT_EQ(s_log[1].subtype, 62);
+    EXPECT_EQ(s_log[1].n, 99);
+    EXPECT_EQ(Async_RequestList, nullptr);
+}
+
+TEST_F(AsyncQueue, ResultsPostedFromAnotherThreadArriveWholeAndInOrder)
+{
+    constexpr int kResults = 200;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int i = 0; i < kResults; ++i) Async_PostEvent(MapWithN(i), 62);
+        done = true;
+    });
+    while (!done) Async_ProcessRequests();
+    worker.join();
+    Async_ProcessRequests();
+
+    ASSERT_EQ(s_log.size(), size_t(kResults));
+    for (int i = 0; i < kResults; ++i) EXPECT_EQ(s_log[i].n, i) << i;
+    EXPECT_EQ(Async_RequestList, nullptr);
+}
+
+TEST_F(AsyncQueue, ShutdownDropsQueuedResultsWithoutDeliveringThem)
+{
+    const int32_t map = MapWithN(1);
+    Async_PostEvent(map, 62);
+    Outcome outcome;
+    new TrailRecord(nullptr, 0, &Complete, &Cleanup, &outcome, true);
+
+    Async_Free();
+
+    EXPECT_TRUE(s_log.empty());
+    EXPECT_EQ(DsMap_FromIndex(map), nullptr);
+    EXPECT_EQ(s_trail, (std::vector<std::string>{"cleanup", "delete"}));
+    EXPECT_EQ(Async_RequestList, nullptr);
+}

@@ -19,6 +19,7 @@ void Function_Debug_Register();
 void Function_Tile_Register();
 void Function_Room_Register();
 void Function_Instance_Register();
+void Function_Matrix_Register();
 
 namespace {
 
@@ -28,6 +29,7 @@ constexpr Registrar kRegistrars[] = {
     Function_Tile_Register,
     Function_Room_Register,
     Function_Instance_Register,
+    Function_Matrix_Register,
 };
 
 constexpr int kFunctionRegistryGrowth = 500;

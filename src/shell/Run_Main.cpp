@@ -1,21 +1,29 @@
 #include "shell/Run_Main.h"
 
-#include <string>
+#include <cstdio>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
+#include "code/Code_Error.h"
 #include "foundation/Console.h"
-#include "foundation/Variable_BuiltIn.h"
-#include "code/Code_Constant.h"
-#include "shell/Dialog_Message.h"
+#include "foundation/Shell_Services.h"
+#include "platform/Platform_Process.h"
+#include "shell/GameData_Header.h"
 #include "shell/Run_CommandLine.h"
-#include "shell/Runner_Form.h"
+#include "shell/Run_Frame.h"
+#include "shell/Run_StartUp.h"
+#include "shell/Run_Unflatten.h"
 
 namespace {
 
-constexpr const char* kRunnerName = "Forgeloom runner";
-constexpr int kVersionMajor = 0;
-constexpr int kVersionMinor = 1;
+constexpr const char* kBesideDataFile = "data.fgd";
+// The exit status of a run that did not start or ended in an error.
+constexpr int kFailedRunStatus = 1;
+
+std::string s_workingDirectory;
+std::string s_savePrefix;
 
 bool FileExists(const std::string& path)
 {
@@ -30,22 +38,64 @@ std::string ExecutableFolder()
     return slash == std::string::npos ? "." : full.substr(0, slash);
 }
 
-// Loads the game and prepares it; false after telling the player why not.
-bool LoadAndPrepare()
+// Parses the pass's argument vector. The text form of the command line cannot
+// carry a double quote, so the game paths are taken again from the vector as
+// they stand.
+void ParseArguments(const std::vector<std::string>& arguments)
 {
-    if (!RunnerLoadGame()) return false;
-    g_pTraceConsole->Output("Get Resolution\n");
-    if (!GameData_ReadHeaders(Runner_GameData(), Runner_GameDataSize())) {
-        Dialog_ShowMessage("The game data is damaged and cannot be read: see the debug output.");
-        return false;
+    std::vector<const char*> argv;
+    argv.reserve(arguments.size());
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    Run_ParseCommandLineArgs(int(argv.size()), argv.data());
+    for (size_t i = 1; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == "-game") g_RunnerSwitches.gameFile = arguments[i + 1];
+        else if (arguments[i] == "-exit") g_RunnerSwitches.exitGame = arguments[i + 1];
     }
-    if (!LoadGameData()) {
-        g_pDebugConsole->Output("Failed to load the game\n");
-        Dialog_ShowMessage("Failed to load the game: see the debug output.");
-        return false;
+}
+
+// One whole run of a game; answers whether it ended in an error (or never
+// started).
+bool RunPass()
+{
+    g_RestartRequested = false;
+    const std::string beside = ExecutableFolder() + "/" + kBesideDataFile;
+    g_RunnerSwitches.gameFile = FileExists(beside) ? beside : std::string();
+    ParseArguments(Run_Arguments());
+    if (!g_RunnerSwitches.gameFile.empty()) {
+        std::error_code error;
+        const std::filesystem::path full =
+            std::filesystem::absolute(g_RunnerSwitches.gameFile, error);
+        if (!error) g_RunnerSwitches.gameFile = full.string();
     }
-    g_pTraceConsole->Output("PrepareGame()\n");
-    return PrepareGame();
+
+    if (!Run_InitSubsystems()) return false;
+    g_PendingRoomChange = kRoomChangeNone;
+    Run_StartUp();
+    const bool started = g_GameRunning;
+    while (g_GameRunning) {
+        Run_Frame();
+        Win32_PumpMessages();
+    }
+    // Another game to run also ends this one with the error-end code.
+    const bool errorEnd = !started || g_ErrorExitCode != 0 ||
+                          (g_PendingRoomChange == kRoomChangeErrorEnd && !Run_OtherGameRequested());
+    if (!started) {
+        g_pDebugConsole->Output("The game could not be started.\n");
+        // A headless run shows neither boxes nor standard output; the one line
+        // on standard error says why the status is a failure.
+        if (g_Headless)
+            std::fprintf(stderr, "The game could not be started: see the debug output "
+                                 "(-debugoutput <file>).\n");
+    }
+
+    Run_EndGame();
+    Run_StopDevices();
+    Win32_PostQuit();
+    Run_Shutdown();
+    Run_SetRestartArguments();
+    Run_FreeGlobals();
+    g_FirstPass = false;
+    return errorEnd;
 }
 
 }  // namespace
@@ -60,22 +110,55 @@ const char* Win32_GetExePath()
     return s_path.c_str();
 }
 
+const std::string& Win32_GetWorkingDirectory()
+{
+    if (s_workingDirectory.empty()) {
+        const std::string& game = g_RunnerSwitches.gameFile;
+        const size_t slash = game.rfind('/');
+        if (slash != std::string::npos) s_workingDirectory = game.substr(0, slash + 1);
+    }
+    return s_workingDirectory;
+}
+
+void Win32_FreeWorkingDirectory()
+{
+    s_workingDirectory.clear();
+}
+
+const std::string& Win32_GetSavePrefix()
+{
+    if (!s_savePrefix.empty() || g_GameDataHeader.projectName.empty()) return s_savePrefix;
+    // The local and the roaming application-data folders are the same here.
+    std::string folder;
+    if (!Platform_GetEnv("XDG_DATA_HOME", folder) || folder.empty()) {
+        std::string home;
+        if (!Platform_GetEnv("HOME", home) || home.empty()) return s_savePrefix;
+        folder = home + "/.local/share";
+    }
+    s_savePrefix = folder + "/" + g_GameDataHeader.projectName + "/";
+    g_pTraceConsole->Output("SavePrePend = %s\n", s_savePrefix.c_str());
+    return s_savePrefix;
+}
+
+void Win32_SetSavePrefix(const std::string& prefix)
+{
+    s_savePrefix = prefix;
+}
+
 int Run_Main(int argc, char** argv)
 {
-    g_pDebugConsole->Output("Orbit Courier - %s %d.%d\n", kRunnerName, kVersionMajor,
-                            kVersionMinor);
-    // "data.fgd" beside the executable is the game file unless "-game" names another.
-    const std::string beside = ExecutableFolder() + "/data.fgd";
-    g_RunnerSwitches.gameFile = FileExists(beside) ? beside : std::string();
-    Run_ParseCommandLineArgs(argc, argv);
-    Variable_Init();
-    Constant_RegisterBuiltins();
-
-    const bool loaded = LoadAndPrepare();
-    if (loaded)
-        g_pDebugConsole->Output("The game data %s is loaded, but this build cannot run games "
-                                "yet: the frame loop is still to come.\n",
-                                Runner_GameFilePath().c_str());
-    Runner_FreeGameData();
-    return loaded ? 0 : 1;
+    Run_Arguments().assign(argv, argv + argc);
+    // Once per process: later passes find the files already in place.
+    static bool s_unflattened = false;
+    if (!s_unflattened) {
+        s_unflattened = true;
+        Win32_UnflattenAllFiles(ExecutableFolder());
+    }
+    g_FirstPass = true;
+    bool failed = false;
+    do {
+        failed = RunPass();
+    } while (g_RestartRequested);
+    if (!failed) return 0;
+    return g_ErrorExitCode != 0 ? g_ErrorExitCode : kFailedRunStatus;
 }

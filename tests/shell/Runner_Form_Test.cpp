@@ -622,7 +622,7 @@ TEST_F(RunnerForm, PreparationRunsItsStepsInOrderAndStopsAtTheFirstFailure)
     EXPECT_FALSE(Contains(trace.Text(), "Script_Prepare")) << trace.Text();
 }
 
-TEST_F(RunnerForm, ProgramExitsZeroAfterALoadAndNonZeroOnBadData)
+TEST_F(RunnerForm, ProgramRefusesRoomlessAndDamagedData)
 {
     TempFolder folder;
     const std::string good = folder.Write("good.fgd", Game());
@@ -635,7 +635,7 @@ TEST_F(RunnerForm, ProgramExitsZeroAfterALoadAndNonZeroOnBadData)
         int exitCode;
         const char* says;
     } cases[] = {
-        {good, 0, "cannot run games yet"},
+        {good, 1, "The game has no room to start in."},
         {bad, 1, "runs past the end of the data"},
         {folder.path + "/none.fgd", 1, "Unable to find game!!"},
     };

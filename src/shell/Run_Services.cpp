@@ -1,0 +1,3 @@
+#include "shell/Run_Services.h"
+
+RunServices g_RunServices;

@@ -1,0 +1,265 @@
+// Whole runs of a small game through the process entry: start-up, frames,
+// room switches, the end of the game and the passes that run another game.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "code/Code_Error.h"
+#include "foundation/Console.h"
+#include "foundation/Game_State.h"
+#include "foundation/Shell_Services.h"
+#include "game/Game_LinkRecord.h"
+#include "platform/Platform_Process.h"
+#include "shell/Run_CommandLine.h"
+#include "shell/Run_Main.h"
+#include "shell/Run_Services.h"
+#include "shell/Run_StartUp.h"
+#include "shell/Runner_Form.h"
+#include "support/CaptureConsole.h"
+#include "support/FormWriter.h"
+#include "support/ManualClock.h"
+#include "world/Instance_Class.h"
+#include "world/Instance_Commands.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Rooms by index: rm_title, rm_start, rm_next; the order starts with rm_start.
+constexpr int32_t kTitle = 0, kStart = 1, kNext = 2;
+constexpr int32_t kCourierId = 100001;
+constexpr int32_t kStepsPerRoom = 2;
+
+struct Seen {
+    int32_t room;
+    int32_t id;
+    bool operator==(const Seen&) const = default;
+};
+
+// What the game did, and how the test wants it to end.
+int s_creates = 0;
+std::vector<Seen> s_steps;
+std::vector<std::string> s_passGames;  // the game file of each pass, at its create event
+std::vector<bool> s_passLaunched;      // g_LaunchedGame in each pass
+int32_t s_endCode = kRoomChangeEndGame;
+std::string s_otherGame;  // when set, the first pass runs it and comes back
+int s_stepsInRoom = 0;
+int32_t s_lastRoom = -1;
+
+void fsl_courier_Create(CInstance*, CInstance*)
+{
+    ++s_creates;
+    s_passGames.push_back(Runner_GameFilePath());
+    s_passLaunched.push_back(g_LaunchedGame);
+    s_stepsInRoom = 0;
+    s_lastRoom = -1;
+}
+
+void fsl_courier_Step(CInstance* self, CInstance*)
+{
+    s_steps.push_back({g_CurrentRoomIndex, self->id});
+    if (g_CurrentRoomIndex != s_lastRoom) s_stepsInRoom = 0;
+    s_lastRoom = g_CurrentRoomIndex;
+    if (++s_stepsInRoom < kStepsPerRoom) return;
+    if (g_CurrentRoomIndex == kStart) {
+        Room_RequestGoto(kNext);
+    } else if (!s_otherGame.empty() && g_FirstPass) {
+        Run_RequestOtherGame({s_otherGame, "/save/other/", "/save/first/", Runner_GameFilePath()});
+    } else {
+        g_PendingRoomChange = g_FirstPass ? s_endCode : kRoomChangeEndGame;
+    }
+}
+
+LinkCodeEntry s_codeTable[] = {
+    {"fsl_courier_Create", {fsl_courier_Create}},
+    {"fsl_courier_Step", {fsl_courier_Step}},
+};
+
+void FillRecord(GameLinkRecord* record)
+{
+    record->codeCount = int32_t(std::size(s_codeTable));
+    record->codeTable = s_codeTable;
+}
+
+std::vector<uint8_t> GameData(bool withRoomOrder = true)
+{
+    FormWriter form;
+    FormGen8 header;
+    header.width = 320;
+    header.height = 240;
+    if (withRoomOrder) header.roomOrder = {kStart, kNext, kTitle};
+    form.AddGEN8(header);
+    form.AddOPTN(FormOptions{});
+    FormCode code;
+    code.blocks = {{0, 0, 0, 0}};
+    code.entries = {{"fsl_courier_Create", 0}, {"fsl_courier_Step", 0}};
+    form.AddCODE(code);
+    FormObject courier;
+    courier.name = "obj_courier";
+    courier.persistent = true;
+    courier.events[0] = {{0, {0}}};
+    courier.events[3] = {{0, {1}}};
+    form.AddOBJT({courier});
+    FormRoom title, start, next;
+    title.name = "rm_title";
+    start.name = "rm_start";
+    next.name = "rm_next";
+    FormRoomInstance placed;
+    placed.id = kCourierId;
+    start.instances = {placed};
+    form.AddROOM({title, start, next});
+    form.AddSTRG();
+    return form.Finish();
+}
+
+std::vector<size_t> Positions(const std::string& text, const std::vector<std::string>& lines)
+{
+    std::vector<size_t> found;
+    for (const std::string& line : lines) found.push_back(text.find(line));
+    return found;
+}
+
+class RunGame : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_switches = g_RunnerSwitches;
+        m_headless = g_Headless;
+        s_creates = 0;
+        s_steps.clear();
+        s_passGames.clear();
+        s_passLaunched.clear();
+        s_endCode = kRoomChangeEndGame;
+        s_otherGame.clear();
+        // Every read of the clock moves it on, so the frame waits end without wall time.
+        clock.SetStep(1000);
+        g_RunServices.createMainWindow = [](int32_t width, int32_t height) {
+            s_window = {width, height};
+            return true;
+        };
+        Runner_SetLinkRecordInit(FillRecord);
+        char pattern[] = "/tmp/run_game_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        m_folder = made;
+        m_game = WriteGame("courier.fgd");
+    }
+    void TearDown() override
+    {
+        Runner_SetLinkRecordInit(nullptr);
+        g_RunServices = RunServices{};
+        g_RunnerSwitches = m_switches;
+        g_Headless = m_headless;
+        g_ErrorExitCode = 0;
+        g_LaunchedGame = false;
+        fs::remove_all(m_folder);
+    }
+
+    std::string WriteGame(const std::string& name, bool withRoomOrder = true)
+    {
+        const std::vector<uint8_t> data = GameData(withRoomOrder);
+        const fs::path path = m_folder / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+        return path.string();
+    }
+
+    int Run(std::vector<std::string> arguments)
+    {
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        return Run_Main(int(argv.size()), argv.data());
+    }
+
+    static inline Seen s_window{0, 0};
+    ManualClock clock;
+    ScopedConsoleCapture trace{g_pTraceConsole};
+    ScopedConsoleCapture debug{g_pDebugConsole};
+    ScopedConsoleCapture output{g_pOutputConsole};
+    fs::path m_folder;
+    std::string m_game;
+
+private:
+    RunnerSwitches m_switches;
+    bool m_headless = false;
+};
+
+TEST_F(RunGame, StartsInTheFirstRoomOfTheOrderCarriesTheCourierAndEndsCleanly)
+{
+    EXPECT_EQ(Run({"orbit-courier", "-headless", "-game", m_game}), 0) << debug.Text();
+
+    const std::vector<size_t> steps =
+        Positions(trace.Text(), {"Create Error Form\n", "Get Resolution\n", "Create Window\n",
+                                 "Init Graphics\n", "IO Init\n", "Process Messages\n", "Splash!\n",
+                                 "Start Frame\n", "Part Create Textures\n",
+                                 "Debug Init Remote Interface\n", "VM Init\n",
+                                 "Create Score Form\n", "Create Load Form\n", "Do The Work\n",
+                                 "PrepareGame()\n", "Run_Start\n"});
+    for (size_t i = 0; i < steps.size(); ++i) {
+        ASSERT_NE(steps[i], std::string::npos) << "step " << i << "\n" << trace.Text();
+        if (i > 0) {
+            EXPECT_LT(steps[i - 1], steps[i]) << "step " << i;
+        }
+    }
+    EXPECT_EQ(s_window.room, 320);
+    EXPECT_EQ(s_window.id, 240);
+
+    EXPECT_EQ(s_creates, 1) << "the carried courier is not made again";
+    const std::vector<Seen> expected = {{kStart, kCourierId}, {kStart, kCourierId},
+                                        {kNext, kCourierId}, {kNext, kCourierId}};
+    EXPECT_EQ(s_steps, expected);
+    EXPECT_FALSE(g_GameRunning);
+}
+
+TEST_F(RunGame, ARelativeGameNameIsMadeAbsolute)
+{
+    const fs::path saved = fs::current_path();
+    fs::current_path(m_folder);
+    const int status = Run({"orbit-courier", "-headless", "-game", "courier.fgd"});
+    fs::current_path(saved);
+    EXPECT_EQ(status, 0) << debug.Text();
+    EXPECT_EQ(s_passGames, (std::vector<std::string>{m_game}));
+}
+
+TEST_F(RunGame, AnErrorEndGivesAFailingStatus)
+{
+    s_endCode = kRoomChangeErrorEnd;
+    EXPECT_NE(Run({"orbit-courier", "-headless", "-game", m_game}), 0);
+    EXPECT_EQ(s_steps.size(), size_t(2 * kStepsPerRoom));
+}
+
+TEST_F(RunGame, WithoutAGameToRunTheRunFailsWithAMessage)
+{
+    const std::string missing = (m_folder / "missing.fgd").string();
+    EXPECT_NE(Run({"orbit-courier", "-headless", "-game", missing}), 0);
+    EXPECT_NE(debug.Text().find("Unable to find game!!: " + missing), std::string::npos)
+        << debug.Text();
+
+    debug.console.text.clear();
+    EXPECT_NE(Run({"orbit-courier", "-headless"}), 0) << "nothing beside the executable";
+    EXPECT_NE(debug.Text().find("Unable to find game!!"), std::string::npos) << debug.Text();
+
+    debug.console.text.clear();
+    const std::string roomless = WriteGame("roomless.fgd", false);
+    EXPECT_NE(Run({"orbit-courier", "-headless", "-game", roomless}), 0) << "no room to run";
+    EXPECT_NE(debug.Text().find("The game has no room to start in."), std::string::npos)
+        << debug.Text();
+    EXPECT_EQ(s_creates, 0);
+}
+
+TEST_F(RunGame, RunningAnotherGameComesBackToTheFirst)
+{
+    // Quotes and blanks in the path must neither split it nor add switches.
+    s_otherGame = WriteGame("other \"quoted\" -exit x.fgd");
+    EXPECT_EQ(Run({"orbit-courier", "-headless", "-game", m_game}), 0) << debug.Text();
+
+    EXPECT_EQ(s_passGames, (std::vector<std::string>{m_game, s_otherGame, m_game}));
+    EXPECT_EQ(s_passLaunched, (std::vector<bool>{false, true, false}));
+    EXPECT_FALSE(g_FirstPass);
+}
+
+}  // namespace

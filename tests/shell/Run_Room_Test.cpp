@@ -1,0 +1,301 @@
+// Room switching: the events and code of a room start and end, persistent
+// instances carried into the next room, persistent rooms kept and returned to,
+// and the pending room change across the room-end events.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "code/Code_Error.h"
+#include "code/Code_Link.h"
+#include "code/Code_Main.h"
+#include "code/VM_Mode.h"
+#include "foundation/Game_State.h"
+#include "foundation/Shell_Services.h"
+#include "game/Game_LinkRecord.h"
+#include "platform/Platform_Process.h"
+#include "shell/Run_FrameServices.h"
+#include "shell/Run_Room.h"
+#include "support/WorldBuilder.h"
+#include "world/Event_Lists.h"
+#include "world/Event_Perform.h"
+#include "world/World_Services.h"
+
+namespace {
+
+// "<what> #<id>" for events and code; the room's creation code logs "room code".
+std::vector<std::string> s_log;
+int32_t s_roomEndRequest = kRoomChangeNone;
+
+void fsl_event(CInstance* self, CInstance*)
+{
+    s_log.push_back("ev " + std::to_string(g_CurrentEventType) + "." + std::to_string(g_CurrentEventNumber) +
+                    " #" + std::to_string(self->id));
+}
+
+void fsl_room_end(CInstance* self, CInstance* other)
+{
+    fsl_event(self, other);
+    if (s_roomEndRequest != kRoomChangeNone) g_PendingRoomChange = s_roomEndRequest;
+}
+
+void fsl_creation(CInstance* self, CInstance*)
+{
+    s_log.push_back("code #" + std::to_string(self->id));
+}
+
+void fsl_precreation(CInstance* self, CInstance*)
+{
+    s_log.push_back("precode #" + std::to_string(self->id));
+}
+
+void fsl_room_code(CInstance* self, CInstance*)
+{
+    s_log.push_back("room code #" + std::to_string(self->id));
+}
+
+enum Code : int32_t { kEvent, kRoomEnd, kCreation, kPreCreation, kRoomCode, kCodeCount };
+LinkCodeEntry s_codeTable[kCodeCount] = {
+    {"fsl_event", {fsl_event}},         {"fsl_room_end", {fsl_room_end}},
+    {"fsl_creation", {fsl_creation}},   {"fsl_precreation", {fsl_precreation}},
+    {"fsl_room_code", {fsl_room_code}},
+};
+
+constexpr int32_t kShip = 0, kCrate = 1;
+constexpr int32_t kDock = 0, kOrbit = 1, kMoon = 2;
+// The ship is persistent; it is stored in the dock and, under the same id, in orbit.
+constexpr int32_t kShipId = 100001, kCrateId = 100002, kOrbitCrateId = 100003;
+
+struct ExitCalled {
+    int code;
+};
+
+class RoomSwitch : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_record.codeCount = kCodeCount;
+        m_record.codeTable = s_codeTable;
+        m_record.callStackHead = &m_head;
+        Code_SetLinkRecord(&m_record);
+        m_savedCompiled = g_CompiledCode;
+        g_CompiledCode = true;
+        Code_ResetTable();
+        Code_AddToTable(-1, 0);  // position 0: no code
+        m_creation = Code_AddToTable(kCreation, 0);
+        m_preCreation = Code_AddToTable(kPreCreation, 0);
+        const int32_t roomCode = Code_AddToTable(kRoomCode, 0);
+        m_savedLastId = Instance_GetLastId();
+        Instance_SetLastId(200000);
+
+        World_Build({{"obj_ship", -100}, {"obj_crate", -100}});
+        Room_Destroy(Run_Room);
+        Run_Room = nullptr;
+        Object_Get(kShip)->flags |= OBJECT_PERSISTENT;
+        for (int32_t event : {EVENT_CREATE, EVENT_PRECREATE, EVENT_CLEANUP}) {
+            Give(kShip, event, 0, kEvent);
+            Give(kCrate, event, 0, kEvent);
+        }
+        for (int32_t other : {2, 3, 4}) {
+            Give(kShip, EVENT_OTHER, other, kEvent);
+            Give(kCrate, EVENT_OTHER, other, kEvent);
+        }
+        Give(kShip, EVENT_OTHER, 5, kEvent);
+        Give(kCrate, EVENT_OTHER, 5, kRoomEnd);
+        Object_RebuildEventLists();
+
+        CRoom* dock = Room_Construct();
+        dock->m_InstanceRecords = {Record(kShipId, kShip, 0, 0), Record(kCrateId, kCrate, m_creation, m_preCreation)};
+        dock->m_pCode = Code_GetByIndex(roomCode);
+        Room_SetSlot(kDock, dock, "rm_dock");
+        CRoom* orbit = Room_Construct();
+        orbit->m_InstanceRecords = {Record(kShipId, kShip, m_creation, 0), Record(kOrbitCrateId, kCrate, 0, 0)};
+        orbit->m_Persistent = true;
+        orbit->m_pCode = Code_GetByIndex(roomCode);
+        Room_SetSlot(kOrbit, orbit, "rm_orbit");
+        Room_SetSlot(kMoon, Room_Construct(), "rm_moon");
+        Room_LoadOrder({kDock, kOrbit, kMoon});
+
+        Event_InstallPerformer();
+        g_RunFrameServices.clearInput = [] { s_log.push_back("clear input"); };
+        s_log.clear();
+        s_roomEndRequest = kRoomChangeNone;
+    }
+    void TearDown() override
+    {
+        g_PendingRoomChange = kRoomChangeNone;
+        Run_EndRoom(false);
+        Run_FreeCarriedInstances();
+        RunFrameServices_Reset();
+        g_CurrentRoomIndex = -1;
+        g_Headless = false;
+        Platform_SetExitHook(nullptr);
+        World_SetEventPerformer(nullptr);
+        Object_FreeEventLists();
+        Room_FreeAll();
+        Object_Free();
+        Code_ResetTable();
+        g_CompiledCode = m_savedCompiled;
+        Code_SetLinkRecord(nullptr);
+        Instance_SetLastId(m_savedLastId);
+    }
+
+    static RoomInstanceRecord Record(int32_t id, int32_t object, int32_t creation, int32_t preCreation)
+    {
+        RoomInstanceRecord record;
+        record.x = 16;
+        record.y = 32;
+        record.id = id;
+        record.objectIndex = object;
+        record.creationCode = creation;
+        record.preCreateCode = preCreation;
+        return record;
+    }
+    static void Give(int32_t object, int32_t type, int32_t subtype, Code code)
+    {
+        CEvent*& slot = *CObject_EventSlot(Object_Get(object), type, subtype);
+        if (slot == nullptr) slot = new CEvent();
+        slot->SetCode(code);
+    }
+    static std::vector<std::string> Take()
+    {
+        std::vector<std::string> taken;
+        taken.swap(s_log);
+        return taken;
+    }
+
+    CallFrame* m_head = nullptr;
+    GameLinkRecord m_record{};
+    bool m_savedCompiled = false;
+    int32_t m_savedLastId = 0;
+    int32_t m_creation = 0;
+    int32_t m_preCreation = 0;
+};
+
+} // namespace
+
+TEST_F(RoomSwitch, GameStartRunsCreationInRecordOrderThenRoomCodeAndStartEvents)
+{
+    g_PendingRoomChange = kMoon;
+    Run_StartRoom(kDock, true);
+    EXPECT_EQ(g_PendingRoomChange, kRoomChangeNone);
+    EXPECT_EQ(g_CurrentRoomIndex, kDock);
+    EXPECT_EQ(Take(), (std::vector<std::string>{
+                          "clear input",
+                          "ev 14.0 #100001", "ev 0.0 #100001",
+                          "ev 14.0 #100002", "precode #100002", "ev 0.0 #100002", "code #100002",
+                          "ev 7.2 #100001", "ev 7.2 #100002",
+                          "room code #0",
+                          "ev 7.4 #100001", "ev 7.4 #100002",
+                      }));
+    EXPECT_TRUE(Run_Room->m_CreatedIds.empty());
+    EXPECT_TRUE(Instance_FindById(kCrateId)->create_done);
+}
+
+TEST_F(RoomSwitch, PersistentInstanceCarriesOverAndTakesThePlaceOfItsStoredTwin)
+{
+    Run_StartRoom(kDock, true);
+    CInstance* ship = Instance_FindById(kShipId);
+    ship->x = 123.0f;
+    ship->hspeed = 2.0f;
+    Take();
+
+    SwitchRoom(kOrbit);
+    EXPECT_EQ(Run_CarriedInstanceCount(), 0);
+    // The ship replaces the stored ship of orbit: neither its create events nor
+    // its creation code run; the crate of the dock is gone.
+    EXPECT_EQ(Take(), (std::vector<std::string>{
+                          "ev 7.5 #100001", "ev 7.5 #100002",
+                          "ev 14.0 #100003", "ev 0.0 #100003",
+                          "room code #0",
+                          "ev 7.4 #100001", "ev 7.4 #100003",
+                      }));
+    ship = Instance_FindById(kShipId);
+    ASSERT_NE(ship, nullptr);
+    EXPECT_FLOAT_EQ(ship->x, 123.0f);
+    EXPECT_FLOAT_EQ(ship->hspeed, 2.0f);
+    EXPECT_FALSE(ship->carried_over);  // used up by the creation walk
+    EXPECT_EQ(Instance_FindById(kCrateId), nullptr);
+    int count = 0;
+    for (CInstance* instance = Run_Room->m_Active.GetFirst(); instance != nullptr; instance = instance->room_list_next)
+        ++count;
+    EXPECT_EQ(count, 2);
+
+    // Into a room that does not store it: a new member of the room.
+    SwitchRoom(kMoon);
+    ship = Instance_FindById(kShipId);
+    ASSERT_NE(ship, nullptr);
+    EXPECT_EQ(Run_Room->m_Active.GetFirst(), ship);
+    EXPECT_EQ(Object_Get(kShip)->instances.GetFirst()->m_pValue, ship);
+    EXPECT_FLOAT_EQ(ship->x, 123.0f);
+}
+
+TEST_F(RoomSwitch, PersistentRoomIsKeptAndResumedWithoutCreation)
+{
+    Run_StartRoom(kOrbit, true);
+    CInstance* crate = Instance_FindById(kOrbitCrateId);
+    crate->y = 77.0f;
+    Take();
+
+    SwitchRoom(kMoon);
+    // The kept room's instances are out of reach while it does not run.
+    EXPECT_EQ(Instance_FindById(kOrbitCrateId), nullptr);
+    EXPECT_EQ(Object_Get(kCrate)->instances.GetFirst(), nullptr);
+    ASSERT_GT(KeptRooms.size(), size_t(kOrbit));
+    EXPECT_NE(KeptRooms[kOrbit], nullptr);
+    Take();
+
+    SwitchRoom(kOrbit);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"ev 7.5 #100001", "ev 7.4 #100003", "ev 7.4 #100001"}));
+    crate = Instance_FindById(kOrbitCrateId);
+    ASSERT_NE(crate, nullptr);
+    EXPECT_FLOAT_EQ(crate->y, 77.0f);
+    EXPECT_EQ(Object_Get(kCrate)->instances.GetFirst()->m_pValue, crate);
+}
+
+TEST_F(RoomSwitch, RoomEndEventsRunDespiteThePendingChangeWhichTheyCannotOverride)
+{
+    Run_StartRoom(kDock, false);
+    Take();
+    s_roomEndRequest = kMoon;
+    g_PendingRoomChange = kOrbit;
+    Run_EndRoom(false);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"ev 7.5 #100001", "ev 7.5 #100002"}));
+    EXPECT_EQ(g_PendingRoomChange, kOrbit);
+    EXPECT_EQ(Run_Room, nullptr);
+    EXPECT_EQ(Run_CarriedInstanceCount(), 1);
+    EXPECT_EQ(Run_CarriedInstance(0)->id, kShipId);
+    EXPECT_EQ(Instance_FindById(kShipId), nullptr);  // waiting outside every list
+}
+
+TEST_F(RoomSwitch, GameEndCleansUpPersistentInstancesThenEndsTheGameForAll)
+{
+    Run_StartRoom(kDock, false);
+    Take();
+    Run_EndRoom(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"ev 7.5 #100001", "ev 7.5 #100002", "ev 12.0 #100001",
+                                               "ev 7.3 #100001", "ev 7.3 #100002"}));
+}
+
+TEST_F(RoomSwitch, HeadlessRunEndsAfterTheFirstRoomCreationCode)
+{
+    g_Headless = true;
+    Platform_SetExitHook([](int code) { throw ExitCalled{code}; });
+    try {
+        Run_StartRoom(kDock, false);
+        ADD_FAILURE() << "the run went on";
+    } catch (const ExitCalled& exit) {
+        EXPECT_EQ(exit.code, 0);
+    }
+    EXPECT_EQ(s_log.back(), "room code #0");
+}
+
+TEST_F(RoomSwitch, RoomWithoutTemplateRunsEmpty)
+{
+    Run_StartRoom(7, false);
+    EXPECT_EQ(g_CurrentRoomIndex, 7);
+    ASSERT_NE(Run_Room, nullptr);
+    EXPECT_EQ(Run_Room->m_Active.GetFirst(), nullptr);
+    SwitchRoom(kMoon);
+    EXPECT_EQ(g_CurrentRoomIndex, kMoon);
+}

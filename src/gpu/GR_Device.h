@@ -1,0 +1,172 @@
+// The device the graphics layer draws through. The engine-side logic (state
+// cache, matrices, batching, textures, surfaces) lives above it; a device only
+// executes what it is given. Two backends: GL (gpu/gl) and a null device that
+// records every call (gpu/null), used by "-headless" and by tests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct PlatformWindow;
+
+// Render states in the engine's numbering; values are the engine's values
+// (blend factors, compare functions and stencil operations numbered 1 zero /
+// never / keep ...; fog start and end hold the bits of floats).
+enum GRRenderState : int {
+    kGR_RS_ZTest = 1,
+    kGR_RS_FillMode = 2,        // 1 point, 2 wireframe, else solid
+    kGR_RS_ShadeMode = 3,       // 1 flat, else Gouraud
+    kGR_RS_ZWrite = 4,
+    kGR_RS_AlphaTest = 5,
+    kGR_RS_SrcBlend = 6,
+    kGR_RS_DestBlend = 7,
+    kGR_RS_CullMode = 8,        // 1 clockwise culled, 2 counter-clockwise culled, else none
+    kGR_RS_ZFunc = 9,
+    kGR_RS_AlphaRef = 10,
+    kGR_RS_AlphaFunc = 11,
+    kGR_RS_AlphaBlend = 12,
+    kGR_RS_Fog = 13,
+    kGR_RS_FogColour = 15,      // vertex colour layout (blue in the low byte)
+    kGR_RS_FogTableMode = 16,   // 0 none, 1 exp, 2 exp2, else linear
+    kGR_RS_FogStart = 17,
+    kGR_RS_FogEnd = 18,
+    kGR_RS_RangeFog = 20,
+    kGR_RS_Lighting = 21,
+    kGR_RS_FogVertexMode = 23,
+    kGR_RS_ColourWrite = 24,    // 1 red, 2 green, 4 blue, 8 alpha
+    kGR_RS_StencilEnable = 25,
+    kGR_RS_StencilFail = 26,
+    kGR_RS_StencilZFail = 27,
+    kGR_RS_StencilPass = 28,
+    kGR_RS_StencilFunc = 29,
+    kGR_RS_StencilRef = 30,
+    kGR_RS_StencilReadMask = 31,
+    kGR_RS_StencilWriteMask = 32,
+    kGR_RenderStateCount = 36,
+};
+
+// Sampler states of one stage, in the engine's numbering.
+enum GRSamplerState : int {
+    kGR_SS_MagFilter = 0,  // 1 linear, else point
+    kGR_SS_MinFilter = 1,
+    kGR_SS_AddressU = 2,   // 0 repeat, else clamp
+    kGR_SS_AddressV = 3,
+    kGR_SamplerStateCount = 10,
+};
+constexpr int kGRStageCount = 8;
+
+enum GRTransform : int { kGR_View = 0, kGR_Projection = 1, kGR_World = 2 };
+
+// Clear flags.
+constexpr uint32_t kGR_ClearColour = 1;
+constexpr uint32_t kGR_ClearDepth = 2;
+constexpr uint32_t kGR_ClearStencil = 4;
+
+// Primitive kinds, numbered as the batcher keeps them.
+enum GRPrimitive : int {
+    kGR_PointList = 1,
+    kGR_LineList = 2,
+    kGR_LineStrip = 3,
+    kGR_TriangleList = 4,
+    kGR_TriangleStrip = 5,
+    kGR_TriangleFan = 6,
+};
+
+// One attribute of a vertex layout. Colours are 32-bit words with alpha in
+// the top byte and blue in the low byte.
+enum GRVertexType : uint8_t { kGR_Float1, kGR_Float2, kGR_Float3, kGR_Float4, kGR_Colour, kGR_UByte4 };
+enum GRVertexUsage : uint8_t { kGR_Position, kGR_Normal, kGR_Colour0, kGR_TexCoord };
+struct GRVertexElement {
+    uint16_t offset;
+    GRVertexType type;
+    GRVertexUsage usage;
+    uint8_t usageIndex;  // texture coordinate set
+};
+constexpr int kGRMaxVertexElements = 16;
+
+// Handles: 0 is none.
+using GRTexture = uint32_t;
+using GRVertexLayout = uint32_t;
+using GRProgram = uint32_t;
+
+struct GRDeviceConfig {
+    PlatformWindow* window = nullptr;  // null: a hidden offscreen surface
+    int width = 0;                     // back buffer
+    int height = 0;
+    bool fullScreen = false;
+    bool vsync = false;
+    bool flipPresentation = false;  // two back buffers flipped (alternate synchronisation)
+    int backBufferCount = 1;
+    int depthBits = 24;  // 24 with 8 stencil bits, or 16 with none
+    bool discard = false;  // the back buffer's contents are undefined after present
+    bool softwareVertexProcessing = false;
+    int multisample = 0;  // 0, 2, 4, 8 or 16
+};
+
+struct GRDeviceCaps {
+    int maxTextureSize = 0;
+    int renderTargetCount = 0;  // simultaneous render targets
+    int vertexShaderVersion = 0;  // major << 8 | minor
+    int pixelShaderVersion = 0;
+    uint32_t multisampleMask = 0;  // bit n set: n samples supported (2, 4, 8, 16)
+    std::string description;       // adapter description
+};
+
+enum class GRDeviceStatus { Ok, Lost, NotReset };
+
+class IGRDevice {
+public:
+    virtual ~IGRDevice() = default;
+
+    virtual bool Create(const GRDeviceConfig& config) = 0;
+    virtual bool Reset(const GRDeviceConfig& config) = 0;
+    virtual void Destroy() = 0;
+    virtual GRDeviceStatus Status() = 0;
+    virtual const GRDeviceCaps& Caps() const = 0;
+
+    virtual bool BeginFrame() = 0;
+    virtual void EndFrame() = 0;
+    virtual bool Present() = 0;
+    // Viewport in pixels from the top left of the current target; depth 0..1.
+    virtual void SetViewport(int x, int y, int width, int height, float minZ, float maxZ) = 0;
+    // Clears the viewport of the current target; colour as a vertex colour.
+    virtual void Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) = 0;
+
+    virtual void SetRenderState(int index, uint32_t value) = 0;
+    virtual void SetSamplerState(int stage, int index, uint32_t value) = 0;
+    // Row-major matrices for row vectors; the projection as the engine keeps
+    // it, with the half-pixel shift already applied.
+    virtual void SetTransform(GRTransform which, const float matrix[16]) = 0;
+
+    // Textures hold 32-bit pixels, alpha in the top byte and blue in the low
+    // byte; rows top-down; pitch in bytes.
+    virtual GRTexture CreateTexture(int width, int height, bool renderTarget) = 0;
+    virtual void DestroyTexture(GRTexture texture) = 0;
+    virtual bool UpdateTexture(GRTexture texture, int x, int y, int width, int height,
+                               const void* pixels, int pitch) = 0;
+    virtual bool ReadTexture(GRTexture texture, int x, int y, int width, int height,
+                             void* pixels, int pitch) = 0;
+    virtual bool CopyRect(GRTexture source, int sx, int sy, int width, int height,
+                          GRTexture dest, int dx, int dy) = 0;
+    virtual void SetTexture(int stage, GRTexture texture) = 0;
+
+    // Target 0 back to the back buffer with texture 0; other indices unset.
+    virtual bool SetRenderTarget(int index, GRTexture texture) = 0;
+    // Reads a rectangle of render target 0.
+    virtual bool ReadRenderTarget(int x, int y, int width, int height, void* pixels, int pitch) = 0;
+
+    virtual GRVertexLayout CreateVertexLayout(const GRVertexElement* elements, int count, int stride) = 0;
+    virtual void DestroyVertexLayout(GRVertexLayout layout) = 0;
+    virtual bool Draw(GRPrimitive primitive, GRVertexLayout layout, const void* vertices, int vertexCount) = 0;
+
+    // Programs in GLSL; error receives the compiler's log on failure.
+    virtual GRProgram CreateProgram(const char* vertexSource, const char* pixelSource, std::string& error) = 0;
+    virtual void DestroyProgram(GRProgram program) = 0;
+    virtual bool SetProgram(GRProgram program) = 0;  // 0: the built-in program
+    virtual int GetUniformLocation(GRProgram program, const char* name) = 0;  // -1 when absent
+    virtual void SetUniformFloats(int location, const float* values, int count) = 0;
+};
+
+std::unique_ptr<IGRDevice> GR_CreateNullDevice();
+std::unique_ptr<IGRDevice> GR_CreateGLDevice();

@@ -1,0 +1,761 @@
+#include "gpu/gl/GR_GLDevice.h"
+
+#include "foundation/Console.h"
+#include "gpu/gl/GR_GLState.h"
+#include "platform/Platform_GL.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+float FloatFromBits(uint32_t bits)
+{
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+uint32_t BitsFromFloat(float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    return bits;
+}
+
+// A vertex colour (alpha on top, blue in the low byte) as GL's 0..1 channels.
+void ColourChannels(uint32_t colour, float out[4])
+{
+    out[0] = float((colour >> 16) & 0xFF) / 255.0f;
+    out[1] = float((colour >> 8) & 0xFF) / 255.0f;
+    out[2] = float(colour & 0xFF) / 255.0f;
+    out[3] = float(colour >> 24) / 255.0f;
+}
+
+// The values every render state starts with, as the engine's defaults.
+uint32_t DefaultRenderState(int index)
+{
+    switch (index) {
+    case kGR_RS_FillMode: return 3;
+    case kGR_RS_ShadeMode: return 2;
+    case kGR_RS_ZWrite: return 1;
+    case kGR_RS_SrcBlend: return 5;
+    case kGR_RS_DestBlend: return 6;
+    case kGR_RS_ZFunc: return 4;
+    case kGR_RS_AlphaFunc: return 5;
+    case kGR_RS_AlphaBlend: return 1;
+    case kGR_RS_FogTableMode: return 1;
+    case kGR_RS_FogEnd: return BitsFromFloat(1.0f);
+    case kGR_RS_FogVertexMode: return 3;
+    case kGR_RS_ColourWrite: return 15;
+    case kGR_RS_StencilFail:
+    case kGR_RS_StencilZFail:
+    case kGR_RS_StencilPass: return 1;
+    case kGR_RS_StencilFunc: return 8;
+    case kGR_RS_StencilReadMask:
+    case kGR_RS_StencilWriteMask: return 0xFFFFFFFFu;
+    default: return 0;
+    }
+}
+
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+} // namespace
+
+std::unique_ptr<IGRDevice> GR_CreateGLDevice()
+{
+    return std::make_unique<CGLDevice>();
+}
+
+CGLDevice::~CGLDevice()
+{
+    Destroy();
+}
+
+bool CGLDevice::Create(const GRDeviceConfig& config)
+{
+    Destroy();
+    if (config.width <= 0 || config.height <= 0) return false;
+    m_context = Platform_GL_CreateContext(config.window, config.width, config.height);
+    if (!m_context) {
+        g_pDebugConsole->Output("GL context failed: %s\n", Platform_GL_LastError());
+        return false;
+    }
+    const char* missing = nullptr;
+    if (!gl.Load(missing)) {
+        g_pDebugConsole->Output("GL entry point missing: %s\n", missing);
+        Destroy();
+        return false;
+    }
+    m_config = config;
+
+    GLint major = 0, minor = 0;
+    gl.GetIntegerv(GL_MAJOR_VERSION, &major);
+    gl.GetIntegerv(GL_MINOR_VERSION, &minor);
+    m_clipControl = gl.ClipControl && (major > 4 || (major == 4 && minor >= 5));
+    if (m_clipControl) gl.ClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+
+    GLint maxTexture = 0, maxDrawBuffers = 0, maxAttachments = 0;
+    gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    gl.GetIntegerv(GL_MAX_DRAW_BUFFERS, &maxDrawBuffers);
+    gl.GetIntegerv(GL_MAX_COLOR_ATTACHMENTS, &maxAttachments);
+    m_caps = GRDeviceCaps();
+    m_caps.maxTextureSize = maxTexture;
+    m_caps.renderTargetCount = std::min({int(maxDrawBuffers), int(maxAttachments), 4});
+    // GLSL 3.30 does all that the engine asks of shader model 3.
+    m_caps.vertexShaderVersion = 0x300;
+    m_caps.pixelShaderVersion = 0x300;
+    m_caps.multisampleMask = 0;
+    const GLubyte* renderer = gl.GetString(GL_RENDERER);
+    m_caps.description = renderer ? reinterpret_cast<const char*>(renderer) : "";
+
+    gl.GenFramebuffers(1, &m_targetFbo);
+    gl.GenFramebuffers(1, &m_readFbo);
+    gl.GenFramebuffers(1, &m_drawFbo);
+    gl.GenVertexArrays(1, &m_vao);
+    gl.GenBuffers(1, &m_vbo);
+    gl.GenSamplers(kGRStageCount, m_samplers);
+    for (int stage = 0; stage < kGRStageCount; ++stage) gl.BindSampler(GLuint(stage), m_samplers[stage]);
+
+    std::string error;
+    m_builtin.id = LinkProgram(kGR_GL_BuiltinVertexSource, kGR_GL_BuiltinPixelSource, error);
+    if (!m_builtin.id) {
+        g_pDebugConsole->Output("Built-in GL program failed: %s\n", error.c_str());
+        Destroy();
+        return false;
+    }
+    m_builtin.uniforms = FindUniforms(m_builtin.id);
+
+    if (!MakeBackBuffer(config.width, config.height)) {
+        Destroy();
+        return false;
+    }
+    Platform_GL_SetSwapInterval(config.vsync ? 1 : 0);
+    ApplyDefaults();
+    return true;
+}
+
+void CGLDevice::ApplyDefaults()
+{
+    gl.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    for (int i = 0; i < kGR_RenderStateCount; ++i) {
+        m_renderStates[i] = ~DefaultRenderState(i);  // so that each is applied
+        SetRenderState(i, DefaultRenderState(i));
+    }
+    for (int stage = 0; stage < kGRStageCount; ++stage) {
+        SetSamplerState(stage, kGR_SS_MagFilter, 1);
+        SetSamplerState(stage, kGR_SS_MinFilter, 1);
+        SetSamplerState(stage, kGR_SS_AddressU, 0);
+        SetSamplerState(stage, kGR_SS_AddressV, 0);
+    }
+    for (int i = 0; i < 3; ++i) std::memcpy(m_transforms[i], kIdentity, sizeof kIdentity);
+    for (GRTexture& t : m_targets) t = 0;
+    ApplyTargets();
+    SetViewport(0, 0, m_backBuffer.width, m_backBuffer.height, 0.0f, 1.0f);
+    m_pixelShift[0] = m_pixelShift[1] = 0.0f;
+}
+
+bool CGLDevice::Reset(const GRDeviceConfig& config)
+{
+    if (!m_context || config.width <= 0 || config.height <= 0) return false;
+    Platform_GL_MakeCurrent(m_context);
+    m_config = config;
+    if (config.width != m_backBuffer.width || config.height != m_backBuffer.height) {
+        FreeBackBuffer();
+        if (!MakeBackBuffer(config.width, config.height)) return false;
+    }
+    Platform_GL_SetSwapInterval(config.vsync ? 1 : 0);
+    ApplyDefaults();
+    return true;
+}
+
+void CGLDevice::Destroy()
+{
+    if (!m_context) return;
+    Platform_GL_MakeCurrent(m_context);
+    if (gl.DeleteTextures) {
+        for (auto& [handle, t] : m_textures) {
+            gl.DeleteTextures(1, &t.id);
+            if (t.depth) gl.DeleteRenderbuffers(1, &t.depth);
+        }
+        for (auto& [handle, p] : m_programs) gl.DeleteProgram(p.id);
+        FreeBackBuffer();
+        if (m_builtin.id) gl.DeleteProgram(m_builtin.id);
+        GLuint fbos[] = {m_targetFbo, m_readFbo, m_drawFbo};
+        gl.DeleteFramebuffers(3, fbos);
+        gl.DeleteVertexArrays(1, &m_vao);
+        gl.DeleteBuffers(1, &m_vbo);
+        gl.DeleteSamplers(kGRStageCount, m_samplers);
+    }
+    m_textures.clear();
+    m_programs.clear();
+    m_layouts.clear();
+    m_builtin = Program();
+    m_program = 0;
+    m_targetFbo = m_readFbo = m_drawFbo = m_vao = m_vbo = 0;
+    std::fill(std::begin(m_samplers), std::end(m_samplers), 0u);
+    std::fill(std::begin(m_stages), std::end(m_stages), 0u);
+    std::fill(std::begin(m_targets), std::end(m_targets), 0u);
+    Platform_GL_DestroyContext(m_context);
+    m_context = nullptr;
+    gl = GRGLFunctions();
+}
+
+GRDeviceStatus CGLDevice::Status()
+{
+    // A GL context is not lost the way a full-screen device can be.
+    return GRDeviceStatus::Ok;
+}
+
+bool CGLDevice::MakeTargetStorage(Texture& t)
+{
+    gl.GenRenderbuffers(1, &t.depth);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, m_config.depthBits == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH24_STENCIL8,
+                           t.width, t.height);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
+    return t.depth != 0;
+}
+
+bool CGLDevice::MakeBackBuffer(int width, int height)
+{
+    m_backBuffer = Texture();
+    m_backBuffer.width = width;
+    m_backBuffer.height = height;
+    gl.GenTextures(1, &m_backBuffer.id);
+    gl.BindTexture(GL_TEXTURE_2D, m_backBuffer.id);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    if (!MakeTargetStorage(m_backBuffer)) return false;
+    ApplyTargets();
+    return gl.CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void CGLDevice::FreeBackBuffer()
+{
+    if (m_backBuffer.id) gl.DeleteTextures(1, &m_backBuffer.id);
+    if (m_backBuffer.depth) gl.DeleteRenderbuffers(1, &m_backBuffer.depth);
+    m_backBuffer = Texture();
+}
+
+CGLDevice::Texture* CGLDevice::Find(GRTexture texture)
+{
+    auto it = m_textures.find(texture);
+    return it == m_textures.end() ? nullptr : &it->second;
+}
+
+void CGLDevice::ApplyTargets()
+{
+    gl.BindFramebuffer(GL_FRAMEBUFFER, m_targetFbo);
+    Texture* first = Find(m_targets[0]);
+    if (!first) first = &m_backBuffer;
+    GLenum buffers[4];
+    for (int i = 0; i < 4; ++i) {
+        GLuint id = i == 0 ? first->id : 0;
+        if (i > 0)
+            if (Texture* t = Find(m_targets[i])) id = t->id;
+        if (i < m_caps.renderTargetCount || i == 0)
+            gl.FramebufferTexture2D(GL_FRAMEBUFFER, GLenum(GL_COLOR_ATTACHMENT0 + i), GL_TEXTURE_2D, id, 0);
+        buffers[i] = id ? GLenum(GL_COLOR_ATTACHMENT0 + i) : GL_NONE;
+    }
+    if (m_config.depthBits == 16) {
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, first->depth);
+    } else {
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, first->depth);
+    }
+    gl.DrawBuffers(std::max(1, std::min(m_caps.renderTargetCount, 4)), buffers);
+    gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+}
+
+bool CGLDevice::BeginFrame()
+{
+    return m_context && Platform_GL_MakeCurrent(m_context);
+}
+
+void CGLDevice::EndFrame()
+{
+}
+
+bool CGLDevice::Present()
+{
+    if (!m_context) return false;
+    int width = 0, height = 0;
+    Platform_GL_GetDrawableSize(m_context, width, height);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
+    gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_backBuffer.id, 0);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    bool same = width == m_backBuffer.width && height == m_backBuffer.height;
+    // The back buffer's rows run top-down; the window's bottom-up.
+    gl.BlitFramebuffer(0, 0, m_backBuffer.width, m_backBuffer.height, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
+                       same ? GL_NEAREST : GL_LINEAR);
+    Platform_GL_Swap(m_context);
+    ApplyTargets();
+    return true;
+}
+
+void CGLDevice::SetViewport(int x, int y, int width, int height, float minZ, float maxZ)
+{
+    m_viewport[0] = x;
+    m_viewport[1] = y;
+    m_viewport[2] = width;
+    m_viewport[3] = height;
+    if (!m_context) return;
+    // Rows are top-down in every target, so y counts from the top as given.
+    gl.Viewport(x, y, width, height);
+    gl.DepthRange(minZ, maxZ);
+}
+
+void CGLDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil)
+{
+    if (!m_context || !(flags & 7)) return;
+    GLbitfield mask = 0;
+    if (flags & kGR_ClearColour) {
+        float c[4];
+        ColourChannels(colour, c);
+        gl.ClearColor(c[0], c[1], c[2], c[3]);
+        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & kGR_ClearDepth) {
+        gl.ClearDepth(z);
+        gl.DepthMask(GL_TRUE);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if ((flags & kGR_ClearStencil) && m_config.depthBits != 16) {
+        gl.ClearStencil(GLint(stencil));
+        gl.StencilMask(0xFF);
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    // A clear covers the viewport, as drawing does.
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
+    gl.Clear(mask);
+    gl.Disable(GL_SCISSOR_TEST);
+    uint32_t write = m_renderStates[kGR_RS_ColourWrite];
+    gl.ColorMask(write & 1, (write >> 1) & 1, (write >> 2) & 1, (write >> 3) & 1);
+    gl.DepthMask(m_renderStates[kGR_RS_ZWrite] ? GL_TRUE : GL_FALSE);
+    gl.StencilMask(m_renderStates[kGR_RS_StencilWriteMask]);
+}
+
+void CGLDevice::ApplyBlend()
+{
+    uint32_t source = m_renderStates[kGR_RS_SrcBlend];
+    uint32_t dest = m_renderStates[kGR_RS_DestBlend];
+    GLenum s = GR_GL_BlendFactor(source);
+    GLenum d = GR_GL_BlendFactor(dest);
+    // The "both" factors set the destination side from the source side.
+    if (source == 12) d = GL_ONE_MINUS_SRC_ALPHA;
+    if (source == 13) d = GL_SRC_ALPHA;
+    gl.BlendFunc(s, d);
+}
+
+void CGLDevice::ApplyStencil()
+{
+    gl.StencilFunc(GR_GL_CompareFunc(m_renderStates[kGR_RS_StencilFunc]), GLint(m_renderStates[kGR_RS_StencilRef]),
+                   m_renderStates[kGR_RS_StencilReadMask]);
+    gl.StencilOp(GR_GL_StencilOp(m_renderStates[kGR_RS_StencilFail]),
+                 GR_GL_StencilOp(m_renderStates[kGR_RS_StencilZFail]),
+                 GR_GL_StencilOp(m_renderStates[kGR_RS_StencilPass]));
+}
+
+void CGLDevice::SetRenderState(int index, uint32_t value)
+{
+    if (index < 0 || index >= kGR_RenderStateCount) return;
+    m_renderStates[index] = value;
+    if (!m_context) return;
+    switch (index) {
+    case kGR_RS_ZTest: value ? gl.Enable(GL_DEPTH_TEST) : gl.Disable(GL_DEPTH_TEST); break;
+    case kGR_RS_FillMode: gl.PolygonMode(GL_FRONT_AND_BACK, GR_GL_FillMode(value)); break;
+    case kGR_RS_ZWrite: gl.DepthMask(value ? GL_TRUE : GL_FALSE); break;
+    case kGR_RS_SrcBlend:
+    case kGR_RS_DestBlend: ApplyBlend(); break;
+    case kGR_RS_CullMode:
+        // Rows run top-down, so a triangle clockwise on screen is
+        // counter-clockwise in GL's window coordinates.
+        if (value == 1 || value == 2) {
+            gl.Enable(GL_CULL_FACE);
+            gl.FrontFace(GL_CCW);
+            gl.CullFace(value == 1 ? GL_FRONT : GL_BACK);
+        } else {
+            gl.Disable(GL_CULL_FACE);
+        }
+        break;
+    case kGR_RS_ZFunc: gl.DepthFunc(GR_GL_CompareFunc(value)); break;
+    case kGR_RS_AlphaBlend: value ? gl.Enable(GL_BLEND) : gl.Disable(GL_BLEND); break;
+    case kGR_RS_ColourWrite: gl.ColorMask(value & 1, (value >> 1) & 1, (value >> 2) & 1, (value >> 3) & 1); break;
+    case kGR_RS_StencilEnable: value ? gl.Enable(GL_STENCIL_TEST) : gl.Disable(GL_STENCIL_TEST); break;
+    case kGR_RS_StencilFail:
+    case kGR_RS_StencilZFail:
+    case kGR_RS_StencilPass:
+    case kGR_RS_StencilFunc:
+    case kGR_RS_StencilRef:
+    case kGR_RS_StencilReadMask: ApplyStencil(); break;
+    case kGR_RS_StencilWriteMask: gl.StencilMask(value); break;
+    default: break;  // read by the built-in program at draw time, or not a device state
+    }
+}
+
+void CGLDevice::SetSamplerState(int stage, int index, uint32_t value)
+{
+    if (!m_context || stage < 0 || stage >= kGRStageCount) return;
+    GLuint sampler = m_samplers[stage];
+    switch (index) {
+    case kGR_SS_MagFilter: gl.SamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, value == 1 ? GL_LINEAR : GL_NEAREST); break;
+    case kGR_SS_MinFilter: gl.SamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, value == 1 ? GL_LINEAR : GL_NEAREST); break;
+    case kGR_SS_AddressU: gl.SamplerParameteri(sampler, GL_TEXTURE_WRAP_S, value == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE); break;
+    case kGR_SS_AddressV: gl.SamplerParameteri(sampler, GL_TEXTURE_WRAP_T, value == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE); break;
+    default: break;  // mip states: textures have one level
+    }
+}
+
+void CGLDevice::SetTransform(GRTransform which, const float matrix[16])
+{
+    if (which < kGR_View || which > kGR_World) return;
+    std::memcpy(m_transforms[which], matrix, sizeof m_transforms[0]);
+    if (which == kGR_Projection) {
+        // The shift the engine put in for the viewport of this moment.
+        m_pixelShift[0] = m_viewport[2] > 0 ? 1.0f / float(m_viewport[2]) : 0.0f;
+        m_pixelShift[1] = m_viewport[3] > 0 ? -1.0f / float(m_viewport[3]) : 0.0f;
+    }
+}
+
+GRTexture CGLDevice::CreateTexture(int width, int height, bool renderTarget)
+{
+    if (!m_context || width <= 0 || height <= 0 || width > m_caps.maxTextureSize || height > m_caps.maxTextureSize)
+        return 0;
+    Texture t;
+    t.width = width;
+    t.height = height;
+    gl.GenTextures(1, &t.id);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, t.id);
+    std::vector<uint32_t> zeros(size_t(width) * size_t(height), 0);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, zeros.data());
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    gl.BindTexture(GL_TEXTURE_2D, Find(m_stages[0]) ? Find(m_stages[0])->id : 0);
+    if (renderTarget) MakeTargetStorage(t);
+    GRTexture handle = m_nextHandle++;
+    m_textures[handle] = t;
+    return handle;
+}
+
+void CGLDevice::DestroyTexture(GRTexture texture)
+{
+    Texture* t = Find(texture);
+    if (!t) return;
+    bool wasTarget = false;
+    for (GRTexture& target : m_targets)
+        if (target == texture) {
+            target = 0;
+            wasTarget = true;
+        }
+    for (int stage = 0; stage < kGRStageCount; ++stage)
+        if (m_stages[stage] == texture) SetTexture(stage, 0);
+    gl.DeleteTextures(1, &t->id);
+    if (t->depth) gl.DeleteRenderbuffers(1, &t->depth);
+    m_textures.erase(texture);
+    if (wasTarget) ApplyTargets();
+}
+
+bool CGLDevice::UpdateTexture(GRTexture texture, int x, int y, int width, int height, const void* pixels,
+                              int pitch)
+{
+    Texture* t = Find(texture);
+    if (!t || !pixels || pitch % 4 != 0 || pitch < width * 4 || x < 0 || y < 0 || width <= 0 || height <= 0 ||
+        x > t->width - width || y > t->height - height)
+        return false;
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, t->id);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, pitch / 4);
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    Texture* bound = Find(m_stages[0]);
+    gl.BindTexture(GL_TEXTURE_2D, bound ? bound->id : 0);
+    return true;
+}
+
+bool CGLDevice::BindForRead(GRTexture texture)
+{
+    Texture* t = Find(texture);
+    if (!t) return false;
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
+    gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->id, 0);
+    gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+    return gl.CheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+bool CGLDevice::ReadTexture(GRTexture texture, int x, int y, int width, int height, void* pixels, int pitch)
+{
+    Texture* t = Find(texture);
+    if (!t || !pixels || pitch % 4 != 0 || pitch < width * 4 || x < 0 || y < 0 || width <= 0 || height <= 0 ||
+        x > t->width - width || y > t->height - height)
+        return false;
+    bool ok = BindForRead(texture);
+    if (ok) {
+        gl.PixelStorei(GL_PACK_ROW_LENGTH, pitch / 4);
+        gl.ReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    }
+    ApplyTargets();
+    return ok;
+}
+
+bool CGLDevice::CopyRect(GRTexture source, int sx, int sy, int width, int height, GRTexture dest, int dx, int dy)
+{
+    Texture* s = Find(source);
+    Texture* d = Find(dest);
+    if (!s || !d || width <= 0 || height <= 0 || sx < 0 || sy < 0 || dx < 0 || dy < 0 ||
+        sx > s->width - width || sy > s->height - height || dx > d->width - width || dy > d->height - height)
+        return false;
+    BindForRead(source);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
+    gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, d->id, 0);
+    GLenum buffer = GL_COLOR_ATTACHMENT0;
+    gl.DrawBuffers(1, &buffer);
+    gl.BlitFramebuffer(sx, sy, sx + width, sy + height, dx, dy, dx + width, dy + height, GL_COLOR_BUFFER_BIT,
+                       GL_NEAREST);
+    ApplyTargets();
+    return true;
+}
+
+void CGLDevice::SetTexture(int stage, GRTexture texture)
+{
+    if (!m_context || stage < 0 || stage >= kGRStageCount) return;
+    Texture* t = Find(texture);
+    m_stages[stage] = t ? texture : 0;
+    gl.ActiveTexture(GLenum(GL_TEXTURE0 + stage));
+    gl.BindTexture(GL_TEXTURE_2D, t ? t->id : 0);
+    gl.ActiveTexture(GL_TEXTURE0);
+}
+
+bool CGLDevice::SetRenderTarget(int index, GRTexture texture)
+{
+    if (!m_context || index < 0 || index >= m_caps.renderTargetCount) return false;
+    Texture* t = Find(texture);
+    if (texture != 0 && (!t || !t->depth)) return false;
+    m_targets[index] = texture;
+    ApplyTargets();
+    return true;
+}
+
+bool CGLDevice::ReadRenderTarget(int x, int y, int width, int height, void* pixels, int pitch)
+{
+    Texture* target = Find(m_targets[0]);
+    if (!target) target = &m_backBuffer;
+    if (!m_context || !pixels || pitch % 4 != 0 || pitch < width * 4 || x < 0 || y < 0 || width <= 0 ||
+        height <= 0 || x > target->width - width || y > target->height - height)
+        return false;
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_targetFbo);
+    gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+    gl.PixelStorei(GL_PACK_ROW_LENGTH, pitch / 4);
+    gl.ReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    return gl.GetError() == GL_NO_ERROR;
+}
+
+GRVertexLayout CGLDevice::CreateVertexLayout(const GRVertexElement* elements, int count, int stride)
+{
+    if (!m_context || !elements || count <= 0 || count > kGRMaxVertexElements || stride <= 0) return 0;
+    GRVertexLayout handle = m_nextHandle++;
+    m_layouts[handle] = Layout{std::vector<GRVertexElement>(elements, elements + count), stride};
+    return handle;
+}
+
+void CGLDevice::DestroyVertexLayout(GRVertexLayout layout)
+{
+    m_layouts.erase(layout);
+}
+
+void CGLDevice::ApplyUniforms(const Program& program)
+{
+    const Uniforms& u = program.uniforms;
+    const uint32_t* rs = m_renderStates;
+    gl.UniformMatrix4fv(u.world, 1, GL_FALSE, m_transforms[kGR_World]);
+    gl.UniformMatrix4fv(u.view, 1, GL_FALSE, m_transforms[kGR_View]);
+    gl.UniformMatrix4fv(u.projection, 1, GL_FALSE, m_transforms[kGR_Projection]);
+    gl.Uniform2f(u.pixelShift, m_pixelShift[0], m_pixelShift[1]);
+    gl.Uniform1i(u.depthRemap, m_clipControl ? 0 : 1);
+    gl.Uniform1i(u.rangeFog, rs[kGR_RS_RangeFog] ? 1 : 0);
+    gl.Uniform1i(u.lighting, rs[kGR_RS_Lighting] ? 1 : 0);
+    gl.Uniform4f(u.ambient, 1.0f, 1.0f, 1.0f, 1.0f);
+    gl.Uniform1i(u.texture, 0);
+    gl.Uniform1i(u.textured, m_stages[0] ? 1 : 0);
+    gl.Uniform1i(u.flat, rs[kGR_RS_ShadeMode] == 1 ? 1 : 0);
+    gl.Uniform1i(u.alphaTest, rs[kGR_RS_AlphaTest] ? 1 : 0);
+    gl.Uniform1i(u.alphaFunc, GLint(rs[kGR_RS_AlphaFunc]));
+    gl.Uniform1f(u.alphaRef, float(rs[kGR_RS_AlphaRef] & 0xFF));
+    gl.Uniform1i(u.fogMode, rs[kGR_RS_Fog] ? GR_GL_FogMode(rs[kGR_RS_FogTableMode], rs[kGR_RS_FogVertexMode]) : 0);
+    float fog[4];
+    ColourChannels(rs[kGR_RS_FogColour], fog);
+    gl.Uniform4f(u.fogColour, fog[0], fog[1], fog[2], fog[3]);
+    gl.Uniform2f(u.fogRange, FloatFromBits(rs[kGR_RS_FogStart]), FloatFromBits(rs[kGR_RS_FogEnd]));
+}
+
+bool CGLDevice::Draw(GRPrimitive primitive, GRVertexLayout layout, const void* vertices, int vertexCount)
+{
+    auto it = m_layouts.find(layout);
+    GLenum mode = GR_GL_Primitive(primitive);
+    if (!m_context || it == m_layouts.end() || mode == 0 || !vertices || vertexCount <= 0) return false;
+    const Layout& l = it->second;
+
+    auto program = m_programs.find(m_program);
+    const Program& p = program != m_programs.end() ? program->second : m_builtin;
+    gl.UseProgram(p.id);
+    ApplyUniforms(p);
+
+    gl.BindVertexArray(m_vao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, m_vbo);
+    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount) * l.stride, vertices, GL_STREAM_DRAW);
+    for (GLuint location = 0; location < 8; ++location) gl.DisableVertexAttribArray(location);
+    gl.VertexAttrib4f(kGR_GL_AttribNormal, 0.0f, 0.0f, 1.0f, 0.0f);
+    gl.VertexAttrib4f(kGR_GL_AttribColour, 1.0f, 1.0f, 1.0f, 1.0f);
+    gl.VertexAttrib4f(kGR_GL_AttribTexCoord, 0.0f, 0.0f, 0.0f, 1.0f);
+    for (const GRVertexElement& e : l.elements) {
+        GLuint location;
+        switch (e.usage) {
+        case kGR_Position: location = kGR_GL_AttribPosition; break;
+        case kGR_Normal: location = kGR_GL_AttribNormal; break;
+        case kGR_Colour0: location = kGR_GL_AttribColour; break;
+        default: location = kGR_GL_AttribTexCoord + std::min<GLuint>(e.usageIndex, 4); break;
+        }
+        const void* offset = reinterpret_cast<const void*>(uintptr_t(e.offset));
+        if (e.type == kGR_Colour)  // bytes B, G, R, A in memory
+            gl.VertexAttribPointer(location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, l.stride, offset);
+        else if (e.type == kGR_UByte4)
+            gl.VertexAttribPointer(location, 4, GL_UNSIGNED_BYTE, GL_TRUE, l.stride, offset);
+        else
+            gl.VertexAttribPointer(location, GLint(e.type - kGR_Float1 + 1), GL_FLOAT, GL_FALSE, l.stride, offset);
+        gl.EnableVertexAttribArray(location);
+    }
+    gl.DrawArrays(mode, 0, vertexCount);
+    return true;
+}
+
+GLuint CGLDevice::LinkProgram(const char* vertexSource, const char* pixelSource, std::string& error)
+{
+    auto compile = [&](GLenum kind, const char* source) -> GLuint {
+        GLuint shader = gl.CreateShader(kind);
+        gl.ShaderSource(shader, 1, &source, nullptr);
+        gl.CompileShader(shader);
+        GLint ok = 0;
+        gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[1024] = {};
+            gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
+            error = log;
+            gl.DeleteShader(shader);
+            return 0;
+        }
+        return shader;
+    };
+    if (!vertexSource || !pixelSource) {
+        error = "no source";
+        return 0;
+    }
+    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource);
+    if (!vs) return 0;
+    GLuint ps = compile(GL_FRAGMENT_SHADER, pixelSource);
+    if (!ps) {
+        gl.DeleteShader(vs);
+        return 0;
+    }
+    GLuint program = gl.CreateProgram();
+    gl.AttachShader(program, vs);
+    gl.AttachShader(program, ps);
+    gl.BindAttribLocation(program, kGR_GL_AttribPosition, "a_position");
+    gl.BindAttribLocation(program, kGR_GL_AttribNormal, "a_normal");
+    gl.BindAttribLocation(program, kGR_GL_AttribColour, "a_colour");
+    gl.BindAttribLocation(program, kGR_GL_AttribTexCoord, "a_texcoord");
+    gl.LinkProgram(program);
+    gl.DeleteShader(vs);
+    gl.DeleteShader(ps);
+    GLint ok = 0;
+    gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        gl.GetProgramInfoLog(program, sizeof log, nullptr, log);
+        error = log;
+        gl.DeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+CGLDevice::Uniforms CGLDevice::FindUniforms(GLuint program)
+{
+    Uniforms u;
+    auto at = [&](const char* name) { return gl.GetUniformLocation(program, name); };
+    u.world = at("u_world");
+    u.view = at("u_view");
+    u.projection = at("u_projection");
+    u.pixelShift = at("u_pixelShift");
+    u.depthRemap = at("u_depthRemap");
+    u.rangeFog = at("u_rangeFog");
+    u.lighting = at("u_lighting");
+    u.ambient = at("u_ambient");
+    u.texture = at("u_texture");
+    u.textured = at("u_textured");
+    u.flat = at("u_flat");
+    u.alphaTest = at("u_alphaTest");
+    u.alphaFunc = at("u_alphaFunc");
+    u.alphaRef = at("u_alphaRef");
+    u.fogMode = at("u_fogMode");
+    u.fogColour = at("u_fogColour");
+    u.fogRange = at("u_fogRange");
+    return u;
+}
+
+GRProgram CGLDevice::CreateProgram(const char* vertexSource, const char* pixelSource, std::string& error)
+{
+    if (!m_context) {
+        error = "no device";
+        return 0;
+    }
+    GLuint id = LinkProgram(vertexSource, pixelSource, error);
+    if (!id) return 0;
+    GRProgram handle = m_nextHandle++;
+    m_programs[handle] = Program{id, FindUniforms(id)};
+    return handle;
+}
+
+void CGLDevice::DestroyProgram(GRProgram program)
+{
+    auto it = m_programs.find(program);
+    if (it == m_programs.end()) return;
+    gl.DeleteProgram(it->second.id);
+    m_programs.erase(it);
+    if (m_program == program) m_program = 0;
+}
+
+bool CGLDevice::SetProgram(GRProgram program)
+{
+    if (program != 0 && m_programs.find(program) == m_programs.end()) return false;
+    m_program = program;
+    return true;
+}
+
+int CGLDevice::GetUniformLocation(GRProgram program, const char* name)
+{
+    auto it = m_programs.find(program);
+    if (it == m_programs.end() || !name) return -1;
+    return gl.GetUniformLocation(it->second.id, name);
+}
+
+void CGLDevice::SetUniformFloats(int location, const float* values, int count)
+{
+    auto it = m_programs.find(m_program);
+    if (!m_context || it == m_programs.end() || location < 0 || !values || count <= 0) return;
+    gl.UseProgram(it->second.id);
+    switch (count) {
+    case 1: gl.Uniform1fv(location, 1, values); break;
+    case 2: gl.Uniform2fv(location, 1, values); break;
+    case 3: gl.Uniform3fv(location, 1, values); break;
+    case 16: gl.UniformMatrix4fv(location, 1, GL_FALSE, values); break;
+    default: gl.Uniform4fv(location, count / 4, values); break;
+    }
+}

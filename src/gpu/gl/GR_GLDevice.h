@@ -1,0 +1,120 @@
+// The GL 3.3 core device. It draws into a back buffer of its own (a texture
+// with a depth-stencil buffer, rows top-down like every render target) and
+// copies it to the window on present, so offscreen and windowed runs work the
+// same. Engine states map to GL state; alpha test, fog and lighting run in
+// the built-in program.
+#pragma once
+
+#include "gpu/GR_Device.h"
+#include "gpu/gl/GR_GLFunctions.h"
+
+#include <map>
+#include <vector>
+
+struct PlatformGLContext;
+
+class CGLDevice : public IGRDevice {
+public:
+    CGLDevice() = default;
+    ~CGLDevice() override;
+    CGLDevice(const CGLDevice&) = delete;
+    CGLDevice& operator=(const CGLDevice&) = delete;
+
+    bool Create(const GRDeviceConfig& config) override;
+    bool Reset(const GRDeviceConfig& config) override;
+    void Destroy() override;
+    GRDeviceStatus Status() override;
+    const GRDeviceCaps& Caps() const override { return m_caps; }
+    bool BeginFrame() override;
+    void EndFrame() override;
+    bool Present() override;
+    void SetViewport(int x, int y, int width, int height, float minZ, float maxZ) override;
+    void Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) override;
+    void SetRenderState(int index, uint32_t value) override;
+    void SetSamplerState(int stage, int index, uint32_t value) override;
+    void SetTransform(GRTransform which, const float matrix[16]) override;
+    GRTexture CreateTexture(int width, int height, bool renderTarget) override;
+    void DestroyTexture(GRTexture texture) override;
+    bool UpdateTexture(GRTexture texture, int x, int y, int width, int height, const void* pixels,
+                       int pitch) override;
+    bool ReadTexture(GRTexture texture, int x, int y, int width, int height, void* pixels,
+                     int pitch) override;
+    bool CopyRect(GRTexture source, int sx, int sy, int width, int height, GRTexture dest, int dx,
+                  int dy) override;
+    void SetTexture(int stage, GRTexture texture) override;
+    bool SetRenderTarget(int index, GRTexture texture) override;
+    bool ReadRenderTarget(int x, int y, int width, int height, void* pixels, int pitch) override;
+    GRVertexLayout CreateVertexLayout(const GRVertexElement* elements, int count, int stride) override;
+    void DestroyVertexLayout(GRVertexLayout layout) override;
+    bool Draw(GRPrimitive primitive, GRVertexLayout layout, const void* vertices, int vertexCount) override;
+    GRProgram CreateProgram(const char* vertexSource, const char* pixelSource, std::string& error) override;
+    void DestroyProgram(GRProgram program) override;
+    bool SetProgram(GRProgram program) override;
+    int GetUniformLocation(GRProgram program, const char* name) override;
+    void SetUniformFloats(int location, const float* values, int count) override;
+
+private:
+    struct Texture {
+        GLuint id = 0;
+        int width = 0;
+        int height = 0;
+        GLuint depth = 0;  // render targets: their depth-stencil buffer
+    };
+    struct Layout {
+        std::vector<GRVertexElement> elements;
+        int stride = 0;
+    };
+    // Uniform locations of a program; -1 where the program has no such uniform.
+    struct Uniforms {
+        GLint world = -1, view = -1, projection = -1, pixelShift = -1, depthRemap = -1;
+        GLint rangeFog = -1, lighting = -1, ambient = -1;
+        GLint texture = -1, textured = -1, flat = -1, alphaTest = -1, alphaFunc = -1, alphaRef = -1;
+        GLint fogMode = -1, fogColour = -1, fogRange = -1;
+    };
+    struct Program {
+        GLuint id = 0;
+        Uniforms uniforms;
+    };
+
+    bool MakeBackBuffer(int width, int height);
+    void FreeBackBuffer();
+    bool MakeTargetStorage(Texture& t);
+    GLuint LinkProgram(const char* vertexSource, const char* pixelSource, std::string& error);
+    Uniforms FindUniforms(GLuint program);
+    void ApplyTargets();
+    void ApplyBlend();
+    void ApplyStencil();
+    void ApplyUniforms(const Program& program);
+    Texture* Find(GRTexture texture);
+    // Attaches a texture to the scratch framebuffer for reading.
+    bool BindForRead(GRTexture texture);
+    void ApplyDefaults();
+
+    GRGLFunctions gl;
+    PlatformGLContext* m_context = nullptr;
+    GRDeviceConfig m_config;
+    GRDeviceCaps m_caps;
+    bool m_clipControl = false;
+
+    Texture m_backBuffer;
+    GLuint m_targetFbo = 0;
+    GLuint m_readFbo = 0;
+    GLuint m_drawFbo = 0;
+    GLuint m_vao = 0;
+    GLuint m_vbo = 0;
+    GLuint m_samplers[kGRStageCount] = {};
+    Program m_builtin;
+    GRProgram m_program = 0;
+
+    uint32_t m_renderStates[kGR_RenderStateCount] = {};
+    float m_transforms[3][16] = {};
+    float m_pixelShift[2] = {};
+    int m_viewport[4] = {};
+    GRTexture m_stages[kGRStageCount] = {};
+    GRTexture m_targets[4] = {};
+
+    std::map<GRTexture, Texture> m_textures;
+    std::map<GRVertexLayout, Layout> m_layouts;
+    std::map<GRProgram, Program> m_programs;
+    uint32_t m_nextHandle = 1;
+};

@@ -1,0 +1,144 @@
+#include "gpu/gl/GR_GLState.h"
+
+#include "gpu/GR_Device.h"
+
+GLenum GR_GL_BlendFactor(uint32_t value)
+{
+    switch (value) {
+    case 2: return GL_ONE;
+    case 3: return GL_SRC_COLOR;
+    case 4: return GL_ONE_MINUS_SRC_COLOR;
+    case 5: return GL_SRC_ALPHA;
+    case 6: return GL_ONE_MINUS_SRC_ALPHA;
+    case 7: return GL_DST_ALPHA;
+    case 8: return GL_ONE_MINUS_DST_ALPHA;
+    case 9: return GL_DST_COLOR;
+    case 10: return GL_ONE_MINUS_DST_COLOR;
+    case 11: return GL_SRC_ALPHA_SATURATE;
+    case 12: return GL_SRC_ALPHA;            // both source alpha: the source side
+    case 13: return GL_ONE_MINUS_SRC_ALPHA;  // both inverse source alpha: the source side
+    case 14: return GL_CONSTANT_COLOR;
+    case 15: return GL_ONE_MINUS_CONSTANT_COLOR;
+    case 16: return GL_SRC1_COLOR;
+    case 17: return GL_ONE_MINUS_SRC1_COLOR;
+    default: return GL_ZERO;
+    }
+}
+
+GLenum GR_GL_CompareFunc(uint32_t value)
+{
+    static const GLenum kFuncs[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL};
+    return value >= 1 && value <= 7 ? kFuncs[value - 1] : GL_ALWAYS;
+}
+
+GLenum GR_GL_StencilOp(uint32_t value)
+{
+    static const GLenum kOps[] = {GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+    return value >= 2 && value <= 8 ? kOps[value - 2] : GL_KEEP;
+}
+
+GLenum GR_GL_FillMode(uint32_t value)
+{
+    return value == 1 ? GL_POINT : value == 2 ? GL_LINE : GL_FILL;
+}
+
+GLenum GR_GL_Primitive(int primitive)
+{
+    switch (primitive) {
+    case kGR_PointList: return GL_POINTS;
+    case kGR_LineList: return GL_LINES;
+    case kGR_LineStrip: return GL_LINE_STRIP;
+    case kGR_TriangleList: return GL_TRIANGLES;
+    case kGR_TriangleStrip: return GL_TRIANGLE_STRIP;
+    case kGR_TriangleFan: return GL_TRIANGLE_FAN;
+    default: return 0;
+    }
+}
+
+int GR_GL_FogMode(uint32_t tableMode, uint32_t vertexMode)
+{
+    uint32_t mode = tableMode != 0 ? tableMode : vertexMode;
+    return mode <= 2 ? int(mode) : 3;
+}
+
+// The stored matrices are row-major for row vectors; given to GL as they are,
+// GLSL sees their transposes, so column-vector products give the same result.
+// The engine's projection carries a half-pixel shift for pixel centres on
+// integer coordinates: u_pixelShift takes it out again. Render targets keep
+// their rows top-down, so y is mirrored; depth arrives in 0..w.
+const char* const kGR_GL_BuiltinVertexSource = R"(#version 330 core
+layout(location = 0) in vec4 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_colour;
+layout(location = 3) in vec2 a_texcoord;
+uniform mat4 u_world;
+uniform mat4 u_view;
+uniform mat4 u_projection;
+uniform vec2 u_pixelShift;
+uniform bool u_depthRemap;
+uniform bool u_rangeFog;
+uniform bool u_lighting;
+uniform vec4 u_ambient;
+out vec4 v_colour;
+flat out vec4 v_flatColour;
+out vec2 v_texcoord;
+out float v_fogDistance;
+void main()
+{
+    vec4 viewPosition = u_view * (u_world * a_position);
+    vec4 clip = u_projection * viewPosition;
+    clip.xy += u_pixelShift * viewPosition.w;
+    clip.y = -clip.y;
+    if (u_depthRemap) clip.z = 2.0 * clip.z - clip.w;
+    gl_Position = clip;
+    vec4 colour = a_colour;
+    if (u_lighting) colour.rgb *= u_ambient.rgb;
+    v_colour = colour;
+    v_flatColour = colour;
+    v_texcoord = a_texcoord;
+    v_fogDistance = u_rangeFog ? length(viewPosition.xyz) : viewPosition.z;
+}
+)";
+
+const char* const kGR_GL_BuiltinPixelSource = R"(#version 330 core
+in vec4 v_colour;
+flat in vec4 v_flatColour;
+in vec2 v_texcoord;
+in float v_fogDistance;
+uniform sampler2D u_texture;
+uniform bool u_textured;
+uniform bool u_flat;
+uniform bool u_alphaTest;
+uniform int u_alphaFunc;
+uniform float u_alphaRef;
+uniform int u_fogMode;
+uniform vec4 u_fogColour;
+uniform vec2 u_fogRange;
+out vec4 o_colour;
+bool Compare(int func, float a, float b)
+{
+    if (func == 1) return false;
+    if (func == 2) return a < b;
+    if (func == 3) return a == b;
+    if (func == 4) return a <= b;
+    if (func == 5) return a > b;
+    if (func == 6) return a != b;
+    if (func == 7) return a >= b;
+    return true;
+}
+void main()
+{
+    vec4 colour = u_flat ? v_flatColour : v_colour;
+    if (u_textured) colour *= texture(u_texture, v_texcoord);
+    if (u_alphaTest && !Compare(u_alphaFunc, floor(colour.a * 255.0 + 0.5), u_alphaRef)) discard;
+    if (u_fogMode != 0) {
+        float d = v_fogDistance;
+        float f;
+        if (u_fogMode == 1) f = exp(-d);
+        else if (u_fogMode == 2) f = exp(-d * d);
+        else f = (u_fogRange.y - d) / max(u_fogRange.y - u_fogRange.x, 1e-6);
+        colour.rgb = mix(u_fogColour.rgb, colour.rgb, clamp(f, 0.0, 1.0));
+    }
+    o_colour = colour;
+}
+)";

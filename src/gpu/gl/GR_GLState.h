@@ -1,0 +1,24 @@
+// Engine state values turned into GL enumerations, and the built-in program
+// that does alpha test, fog and lighting for the engine's fixed states.
+#pragma once
+
+#include <GL/glcorearb.h>
+
+#include <cstdint>
+
+GLenum GR_GL_BlendFactor(uint32_t value);  // 1 zero ... 11 saturated source alpha
+GLenum GR_GL_CompareFunc(uint32_t value);  // 1 never ... 8 always; else always
+GLenum GR_GL_StencilOp(uint32_t value);    // 1 keep ... 8 decrement with wrap; else keep
+GLenum GR_GL_FillMode(uint32_t value);     // 1 point, 2 line, else fill
+GLenum GR_GL_Primitive(int primitive);     // the engine's primitive kinds; 0 when unknown
+// The fog formula of the built-in program: 0 none, 1 exp, 2 exp2, 3 linear.
+int GR_GL_FogMode(uint32_t tableMode, uint32_t vertexMode);
+
+// Attribute locations shared by the built-in program and the game's programs.
+constexpr GLuint kGR_GL_AttribPosition = 0;
+constexpr GLuint kGR_GL_AttribNormal = 1;
+constexpr GLuint kGR_GL_AttribColour = 2;
+constexpr GLuint kGR_GL_AttribTexCoord = 3;  // set n at 3 + n
+
+extern const char* const kGR_GL_BuiltinVertexSource;
+extern const char* const kGR_GL_BuiltinPixelSource;

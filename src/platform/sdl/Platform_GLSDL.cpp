@@ -1,0 +1,229 @@
+// GL contexts and display queries on SDL. A PlatformWindow is the SDL window
+// that the window layer made (with the OpenGL flag).
+#include "platform/Platform_GL.h"
+
+#include <SDL.h>
+
+#include <string>
+
+struct PlatformGLContext {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool ownsWindow = false;
+};
+
+namespace {
+
+std::string g_LastError;
+
+// Holds the video subsystem for as long as it lives; SDL counts the starts.
+class VideoRef {
+public:
+    VideoRef() : m_ok(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+    {
+        if (!m_ok) g_LastError = SDL_GetError();
+    }
+    ~VideoRef()
+    {
+        if (m_ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    VideoRef(const VideoRef&) = delete;
+    VideoRef& operator=(const VideoRef&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_ok;
+};
+
+PlatformDisplayMode FromSDL(const SDL_DisplayMode& m)
+{
+    PlatformDisplayMode mode;
+    mode.width = m.w;
+    mode.height = m.h;
+    // A driver with no real display (offscreen) names no format: its
+    // surfaces are 32-bit.
+    mode.bitsPerPixel = m.format == SDL_PIXELFORMAT_UNKNOWN ? 32 : int(SDL_BITSPERPIXEL(m.format));
+    // 24-bit colour in a 32-bit pixel is what the desktop calls 32 bits.
+    if (mode.bitsPerPixel == 24 && SDL_BYTESPERPIXEL(m.format) == 4) mode.bitsPerPixel = 32;
+    mode.refreshRate = m.refresh_rate;
+    return mode;
+}
+
+} // namespace
+
+PlatformGLContext* Platform_GL_CreateContext(PlatformWindow* window, int width, int height)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        g_LastError = SDL_GetError();
+        return nullptr;
+    }
+    // The GL driver stays loaded for the rest of the process once loaded:
+    // loading it again for every context is slow, and memory that the driver
+    // keeps would otherwise be reported against a library no longer there.
+    static bool s_keepDriver = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)s_keepDriver;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The device draws into render targets of its own and only copies the
+    // finished frame to the window.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+    auto* result = new PlatformGLContext;
+    if (window) {
+        result->window = reinterpret_cast<SDL_Window*>(window);
+    } else {
+        result->window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                          width > 0 ? width : 1, height > 0 ? height : 1,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        result->ownsWindow = true;
+    }
+    if (result->window) result->context = SDL_GL_CreateContext(result->window);
+    if (!result->context) {
+        g_LastError = SDL_GetError();
+        Platform_GL_DestroyContext(result);
+        return nullptr;
+    }
+    return result;
+}
+
+void Platform_GL_DestroyContext(PlatformGLContext* context)
+{
+    if (!context) return;
+    if (context->context) SDL_GL_DeleteContext(context->context);
+    if (context->ownsWindow && context->window) SDL_DestroyWindow(context->window);
+    delete context;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Platform_GL_MakeCurrent(PlatformGLContext* context)
+{
+    return context && SDL_GL_MakeCurrent(context->window, context->context) == 0;
+}
+
+void* Platform_GL_GetProcAddress(const char* name)
+{
+    return SDL_GL_GetProcAddress(name);
+}
+
+bool Platform_GL_SetSwapInterval(int interval)
+{
+    return SDL_GL_SetSwapInterval(interval) == 0;
+}
+
+void Platform_GL_Swap(PlatformGLContext* context)
+{
+    if (context) SDL_GL_SwapWindow(context->window);
+}
+
+void Platform_GL_GetDrawableSize(PlatformGLContext* context, int& width, int& height)
+{
+    width = height = 0;
+    if (context) SDL_GL_GetDrawableSize(context->window, &width, &height);
+}
+
+const char* Platform_GL_LastError()
+{
+    return g_LastError.c_str();
+}
+
+int Platform_Display_Count()
+{
+    VideoRef video;
+    if (!video.ok()) return 0;
+    int count = SDL_GetNumVideoDisplays();
+    return count > 0 ? count : 0;
+}
+
+bool Platform_Display_GetDesktopMode(int display, PlatformDisplayMode& mode)
+{
+    VideoRef video;
+    SDL_DisplayMode m;
+    if (!video.ok() || SDL_GetCurrentDisplayMode(display, &m) != 0) return false;
+    mode = FromSDL(m);
+    return true;
+}
+
+bool Platform_Display_GetBounds(int display, int& x, int& y, int& width, int& height)
+{
+    VideoRef video;
+    SDL_Rect r;
+    if (!video.ok() || SDL_GetDisplayBounds(display, &r) != 0) return false;
+    x = r.x;
+    y = r.y;
+    width = r.w;
+    height = r.h;
+    return true;
+}
+
+// A display whose driver lists no modes offers the one it is in.
+int Platform_Display_GetModeCount(int display)
+{
+    VideoRef video;
+    if (!video.ok()) return 0;
+    int count = SDL_GetNumDisplayModes(display);
+    if (count > 0) return count;
+    SDL_DisplayMode m;
+    return SDL_GetCurrentDisplayMode(display, &m) == 0 ? 1 : 0;
+}
+
+bool Platform_Display_GetMode(int display, int index, PlatformDisplayMode& mode)
+{
+    VideoRef video;
+    SDL_DisplayMode m;
+    if (!video.ok()) return false;
+    bool listed = SDL_GetNumDisplayModes(display) > 0;
+    if (listed ? SDL_GetDisplayMode(display, index, &m) != 0
+               : index != 0 || SDL_GetCurrentDisplayMode(display, &m) != 0)
+        return false;
+    mode = FromSDL(m);
+    return mode.width > 0 && mode.height > 0;  // drivers with no display list empty modes
+}
+
+bool Platform_Display_GetName(int display, std::string& name)
+{
+    VideoRef video;
+    const char* text = video.ok() ? SDL_GetDisplayName(display) : nullptr;
+    if (!text) return false;
+    name = text;  // SDL's copy goes with the video subsystem
+    return true;
+}
+
+bool Platform_Display_TestMode(int display, const PlatformDisplayMode& wanted)
+{
+    auto matches = [&](const PlatformDisplayMode& m) {
+        return (wanted.width <= 0 || m.width == wanted.width) && (wanted.height <= 0 || m.height == wanted.height) &&
+               (wanted.refreshRate <= 0 || m.refreshRate == wanted.refreshRate) &&
+               (wanted.bitsPerPixel <= 0 || m.bitsPerPixel == wanted.bitsPerPixel);
+    };
+    PlatformDisplayMode current;
+    if (Platform_Display_GetDesktopMode(display, current) && matches(current)) return true;
+    int count = Platform_Display_GetModeCount(display);
+    for (int i = 0; i < count; ++i) {
+        PlatformDisplayMode m;
+        if (Platform_Display_GetMode(display, i, m) && matches(m)) return true;
+    }
+    return false;
+}
+
+bool Platform_Display_SetMode(int, const PlatformDisplayMode&)
+{
+    return false;
+}
+
+bool Platform_Display_GetMousePosition(int& x, int& y)
+{
+    VideoRef video;
+    x = y = 0;
+    if (!video.ok()) return false;
+    SDL_GetGlobalMouseState(&x, &y);
+    return true;
+}
+
+void Platform_Display_SetMousePosition(int x, int y)
+{
+    VideoRef video;
+    if (video.ok()) SDL_WarpMouseGlobal(x, y);
+}

@@ -1,0 +1,287 @@
+// The GL device on an offscreen context: what is drawn and cleared comes back
+// exactly, rows top-down, colours in the engine's byte order. Skipped where no
+// GL context can be made.
+#include "gpu/GR_D3D.h"
+#include "gpu/GR_Device.h"
+#include "gpu/gl/GR_GLDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 32;
+
+struct ColourVertex {
+    float x, y, z;
+    uint32_t colour;
+};
+
+class GLDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        m_device = GR_CreateGLDevice();
+        GRDeviceConfig config;
+        config.width = kSize;
+        config.height = kSize;
+        if (!m_device->Create(config)) GTEST_SKIP() << "no GL context can be made here";
+        ASSERT_TRUE(m_device->BeginFrame());
+    }
+    void TearDown() override
+    {
+        if (m_device) m_device->Destroy();
+    }
+
+    // A projection that maps pixel coordinates of a 32 x 32 target to clip
+    // space, y down, with the half-pixel shift the engine keeps in it.
+    void SetPixelProjection()
+    {
+        float m[16] = {};
+        m[0] = 2.0f / kSize;
+        m[5] = -2.0f / kSize;
+        m[10] = 1.0f;
+        m[12] = -1.0f - 1.0f / kSize;
+        m[13] = 1.0f + 1.0f / kSize;
+        m[15] = 1.0f;
+        m_device->SetTransform(kGR_Projection, m);
+    }
+
+    GRVertexLayout ColourLayout()
+    {
+        const GRVertexElement elements[] = {
+            {0, kGR_Float3, kGR_Position, 0},
+            {12, kGR_Colour, kGR_Colour0, 0},
+        };
+        return m_device->CreateVertexLayout(elements, 2, sizeof(ColourVertex));
+    }
+
+    std::vector<uint32_t> ReadTarget()
+    {
+        std::vector<uint32_t> pixels(kSize * kSize, 0xDEADBEEF);
+        EXPECT_TRUE(m_device->ReadRenderTarget(0, 0, kSize, kSize, pixels.data(), kSize * 4));
+        return pixels;
+    }
+
+    std::unique_ptr<IGRDevice> m_device;
+};
+
+TEST_F(GLDeviceTest, ClearOfATargetReadsBackExactly)
+{
+    GRTexture target = m_device->CreateTexture(kSize, kSize, true);
+    ASSERT_NE(target, 0u);
+    ASSERT_TRUE(m_device->SetRenderTarget(0, target));
+    m_device->SetViewport(0, 0, kSize, kSize, 0.0f, 1.0f);
+    m_device->Clear(kGR_ClearColour | kGR_ClearDepth | kGR_ClearStencil, 0x80C01040, 1.0f, 0);
+    // A clear covers the viewport only, counted from the top.
+    m_device->SetViewport(0, 0, kSize, 4, 0.0f, 1.0f);
+    m_device->Clear(kGR_ClearColour, 0xFF0000FF, 1.0f, 0);
+
+    std::vector<uint32_t> pixels = ReadTarget();
+    for (int i = 0; i < kSize * kSize; ++i)
+        ASSERT_EQ(pixels[i], i / kSize < 4 ? 0xFF0000FFu : 0x80C01040u) << "pixel " << i;
+
+    // The target's texture holds the same pixels, and the back buffer is untouched.
+    std::vector<uint32_t> texels(kSize * kSize);
+    ASSERT_TRUE(m_device->ReadTexture(target, 0, 0, kSize, kSize, texels.data(), kSize * 4));
+    EXPECT_EQ(texels, pixels);
+    ASSERT_TRUE(m_device->SetRenderTarget(0, 0));
+    EXPECT_EQ(ReadTarget()[0], 0u);
+    EXPECT_TRUE(m_device->Present());
+}
+
+TEST_F(GLDeviceTest, TriangleKeepsVertexColourRowsTopDownAndPixelEdges)
+{
+    m_device->Clear(kGR_ClearColour, 0xFF000000, 1.0f, 0);
+    SetPixelProjection();
+    m_device->SetRenderState(kGR_RS_AlphaBlend, 0);
+    GRVertexLayout layout = ColourLayout();
+    ASSERT_NE(layout, 0u);
+    // A quad over the top-left 16 x 8 pixels; 0xFFFF0000 is red with the
+    // red byte third in memory, as vertex colours keep it.
+    const uint32_t red = 0xFFFF0000, green = 0xFF00FF00;
+    ColourVertex quad[] = {
+        {0, 0, 0.5f, red}, {16, 0, 0.5f, red}, {0, 8, 0.5f, red},
+        {16, 0, 0.5f, red}, {16, 8, 0.5f, red}, {0, 8, 0.5f, red},
+    };
+    ASSERT_TRUE(m_device->Draw(kGR_TriangleList, layout, quad, 6));
+    // Flat shading takes the first vertex of each triangle.
+    m_device->SetRenderState(kGR_RS_ShadeMode, 1);
+    ColourVertex flat[] = {{0, 16, 0.5f, green}, {32, 16, 0.5f, red}, {0, 32, 0.5f, red}};
+    ASSERT_TRUE(m_device->Draw(kGR_TriangleList, layout, flat, 3));
+
+    std::vector<uint32_t> pixels = ReadTarget();
+    auto at = [&](int x, int y) { return pixels[size_t(y) * kSize + x]; };
+    EXPECT_EQ(at(0, 0), red);
+    EXPECT_EQ(at(15, 7), red);
+    EXPECT_EQ(at(16, 7), 0xFF000000u);
+    EXPECT_EQ(at(15, 8), 0xFF000000u);
+    EXPECT_EQ(at(1, 17), green);
+    EXPECT_EQ(at(20, 17), green);
+    EXPECT_EQ(at(1, 30), green);
+    EXPECT_EQ(at(31, 31), 0xFF000000u);
+}
+
+TEST_F(GLDeviceTest, CullingFollowsScreenWindingAndDepthRunsZeroToOne)
+{
+    m_device->Clear(kGR_ClearColour | kGR_ClearDepth, 0xFF000000, 1.0f, 0);
+    SetPixelProjection();
+    m_device->SetRenderState(kGR_RS_ZTest, 1);
+    GRVertexLayout layout = ColourLayout();
+    const uint32_t blue = 0xFF0000FF, white = 0xFFFFFFFF;
+    // Clockwise on screen (y down): culled by cull mode 1, kept by cull mode 2.
+    ColourVertex clockwise[] = {{0, 0, 0.5f, blue}, {32, 0, 0.5f, blue}, {0, 32, 0.5f, blue}};
+    m_device->SetRenderState(kGR_RS_CullMode, 1);
+    ASSERT_TRUE(m_device->Draw(kGR_TriangleList, layout, clockwise, 3));
+    EXPECT_EQ(ReadTarget()[0], 0xFF000000u);
+    m_device->SetRenderState(kGR_RS_CullMode, 2);
+    ASSERT_TRUE(m_device->Draw(kGR_TriangleList, layout, clockwise, 3));
+    EXPECT_EQ(ReadTarget()[0], blue);
+
+    // Depth 0.5 was written; z test less-or-equal keeps 0.25 and rejects 0.75,
+    // which only holds when z in 0..1 reaches the depth buffer unchanged.
+    m_device->SetRenderState(kGR_RS_CullMode, 0);
+    ColourVertex far[] = {{0, 0, 0.75f, white}, {32, 0, 0.75f, white}, {0, 32, 0.75f, white}};
+    ASSERT_TRUE(m_device->Draw(kGR_TriangleList, layout, far, 3));
+    EXPECT_EQ(ReadTarget()[0], blue);
+    ColourVertex near[] = {{0, 0, 0.25f, white}, {32, 0, 0.25f, white}, {0, 32, 0.25f, white}};
+    ASSERT_TRUE(m_device->Draw(kGR_TriangleList, layout, near, 3));
+    EXPECT_EQ(ReadTarget()[0], white);
+}
+
+TEST_F(GLDeviceTest, TextureUpdateReadBackAndCopyKeepRowsAndBytes)
+{
+    GRTexture texture = m_device->CreateTexture(4, 2, false);
+    GRTexture copy = m_device->CreateTexture(4, 4, false);
+    ASSERT_NE(texture, 0u);
+    const uint32_t source[8] = {0x01020304, 0x05060708, 0x090A0B0C, 0x0D0E0F10,
+                                0x11121314, 0x15161718, 0x191A1B1C, 0x1D1E1F20};
+    ASSERT_TRUE(m_device->UpdateTexture(texture, 0, 0, 4, 2, source, 16));
+    uint32_t back[8] = {};
+    ASSERT_TRUE(m_device->ReadTexture(texture, 0, 0, 4, 2, back, 16));
+    EXPECT_EQ(std::memcmp(back, source, sizeof back), 0);
+
+    // A rectangle of two pixels from the second row, with a wider pitch.
+    uint32_t block[2 * 3] = {};
+    ASSERT_TRUE(m_device->ReadTexture(texture, 1, 1, 2, 1, block, 12));
+    EXPECT_EQ(block[0], 0x15161718u);
+    EXPECT_EQ(block[1], 0x191A1B1Cu);
+
+    ASSERT_TRUE(m_device->CopyRect(texture, 0, 1, 4, 1, copy, 0, 3));
+    uint32_t row[4] = {};
+    ASSERT_TRUE(m_device->ReadTexture(copy, 0, 3, 4, 1, row, 16));
+    EXPECT_EQ(std::memcmp(row, source + 4, sizeof row), 0);
+
+    EXPECT_FALSE(m_device->ReadTexture(texture, 2, 0, 4, 1, back, 16));  // past the right edge
+    EXPECT_FALSE(m_device->CopyRect(texture, 0, 0, 4, 2, copy, 1, 0));
+    EXPECT_FALSE(m_device->SetRenderTarget(0, texture));  // not made as a target
+}
+
+TEST_F(GLDeviceTest, TexturedDrawWithAlphaTest)
+{
+    GRTexture texture = m_device->CreateTexture(2, 1, false);
+    const uint32_t texels[2] = {0xFFFFFFFF, 0x10FFFFFF};  // opaque white, nearly transparent white
+    ASSERT_TRUE(m_device->UpdateTexture(texture, 0, 0, 2, 1, texels, 8));
+    m_device->Clear(kGR_ClearColour, 0xFF000000, 1.0f, 0);
+    SetPixelProjection();
+    m_device->SetRenderState(kGR_RS_AlphaBlend, 0);
+    m_device->SetRenderState(kGR_RS_AlphaTest, 1);
+    m_device->SetRenderState(kGR_RS_AlphaRef, 0x80);
+    m_device->SetRenderState(kGR_RS_AlphaFunc, 7);  // greater or equal
+    m_device->SetSamplerState(0, kGR_SS_MagFilter, 0);
+    m_device->SetSamplerState(0, kGR_SS_MinFilter, 0);
+    m_device->SetTexture(0, texture);
+
+    struct TexturedVertex {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
+    const uint32_t tint = 0xFF00FF00;
+    TexturedVertex quad[] = {
+        {0, 0, 0, tint, 0, 0}, {32, 0, 0, tint, 1, 0}, {0, 32, 0, tint, 0, 1},
+        {32, 0, 0, tint, 1, 0}, {32, 32, 0, tint, 1, 1}, {0, 32, 0, tint, 0, 1},
+    };
+    const GRVertexElement elements[] = {
+        {0, kGR_Float3, kGR_Position, 0},
+        {12, kGR_Colour, kGR_Colour0, 0},
+        {16, kGR_Float2, kGR_TexCoord, 0},
+    };
+    GRVertexLayout layout = m_device->CreateVertexLayout(elements, 3, sizeof(TexturedVertex));
+    ASSERT_TRUE(m_device->Draw(kGR_TriangleList, layout, quad, 6));
+
+    std::vector<uint32_t> pixels = ReadTarget();
+    EXPECT_EQ(pixels[5 * kSize + 3], tint);          // left half: the white texel tinted
+    EXPECT_EQ(pixels[5 * kSize + 28], 0xFF000000u);  // right half: failed the alpha test
+}
+
+TEST_F(GLDeviceTest, LinearFogBlendsTowardsTheFogColourWithDepth)
+{
+    m_device->Clear(kGR_ClearColour, 0xFF000000, 1.0f, 0);
+    SetPixelProjection();
+    auto bits = [](float f) {
+        uint32_t b;
+        std::memcpy(&b, &f, 4);
+        return b;
+    };
+    m_device->SetRenderState(kGR_RS_AlphaBlend, 0);
+    m_device->SetRenderState(kGR_RS_Fog, 1);
+    m_device->SetRenderState(kGR_RS_FogTableMode, 3);
+    m_device->SetRenderState(kGR_RS_FogColour, 0xFF0000FF);  // blue
+    m_device->SetRenderState(kGR_RS_FogStart, bits(0.0f));
+    m_device->SetRenderState(kGR_RS_FogEnd, bits(1.0f));
+    GRVertexLayout layout = ColourLayout();
+    const uint32_t red = 0xFFFF0000;
+    ColourVertex near[] = {{0, 0, 0.25f, red}, {32, 0, 0.25f, red}, {0, 32, 0.25f, red}};
+    ASSERT_TRUE(m_device->Draw(kGR_TriangleList, layout, near, 3));
+
+    // A quarter of the way into the fog: three quarters red, one quarter blue.
+    uint32_t pixel = ReadTarget()[0];
+    EXPECT_NEAR(int((pixel >> 16) & 0xFF), 191, 1);
+    EXPECT_EQ((pixel >> 8) & 0xFF, 0u);
+    EXPECT_NEAR(int(pixel & 0xFF), 64, 1);
+
+    m_device->SetRenderState(kGR_RS_Fog, 0);
+    ASSERT_TRUE(m_device->Draw(kGR_TriangleList, layout, near, 3));
+    EXPECT_EQ(ReadTarget()[0], red);
+}
+
+TEST(GLDeviceCreation, OffscreenGivesTheSameDeviceAndDisplayFacts)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    GR_DeviceContext saved = std::move(g_GRDevice);
+    g_GRDevice = GR_DeviceContext();
+    bool created = GR_D3D_CreateDevice(nullptr, kSize, kSize, 0);
+    if (!created) {
+        g_GRDevice = std::move(saved);
+        GTEST_SKIP() << "no GL context can be made here";
+    }
+    EXPECT_NE(dynamic_cast<CGLDevice*>(GR_Device()), nullptr);
+    EXPECT_EQ(g_GRDevice.usedWidth, kSize);
+    EXPECT_GE(g_GRDevice.renderTargetCount, 1);
+    EXPECT_GE(g_GRDevice.caps.maxTextureSize, 2048);
+    EXPECT_TRUE(GR_ShadersSupported());
+    EXPECT_TRUE(GR_D3D_CheckDevice());
+    EXPECT_TRUE(GR_D3D_Reset());
+
+    // The offscreen display has one mode; it can be asked for, never set.
+    ASSERT_FALSE(g_GRDevice.adapters.empty());
+    const GR_AdapterInfo& adapter = g_GRDevice.adapters[0];
+    EXPECT_EQ(Display_GetWidth(), adapter.desktopWidth);
+    EXPECT_GT(Display_GetWidth(), 0);
+    EXPECT_TRUE(Display_TestAll(Display_GetWidth(), Display_GetHeight(), 0, 0));
+    EXPECT_FALSE(Display_TestAll(Display_GetWidth() + 1, 0, 0, 0));
+    EXPECT_FALSE(Display_SetAll(Display_GetWidth(), Display_GetHeight(), 0, 0));
+    for (const GR_DisplayModeEntry& mode : adapter.modes)
+        EXPECT_TRUE(mode.bitsPerPixel == 16 || mode.bitsPerPixel == 32) << int(mode.bitsPerPixel);
+
+    GR_D3D_ReleaseResources();
+    EXPECT_EQ(GR_Device(), nullptr);
+    g_GRDevice = std::move(saved);
+}
+
+} // namespace

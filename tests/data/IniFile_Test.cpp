@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "data/IniFile.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -83,23 +81,15 @@ TEST(IniFile, ReadIntAndDefaults)
 
 TEST(IniFile, OpenReadsTheFileOrGivesAnEmptyOne)
 {
-    char folder[] = "/tmp/orbit_ini_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string path = std::string(folder) + "/options.ini";
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fputs("[Windows]\r\nSleepMargin=7\r\n", file);
-    std::fclose(file);
+    TempFolder folder("orbit_ini");
+    const std::string path = folder.Write("options.ini", "[Windows]\r\nSleepMargin=7\r\n");
 
     std::unique_ptr<IniFile> ini = IniFile_Open(path.c_str());
     EXPECT_EQ(ini->FileName(), path);
     EXPECT_EQ(ini->ReadInt("Windows", "SleepMargin", 0), 7);
 
-    std::unique_ptr<IniFile> missing = IniFile_Open((std::string(folder) + "/none.ini").c_str());
+    std::unique_ptr<IniFile> missing = IniFile_Open(folder.Join("none.ini").c_str());
     EXPECT_TRUE(missing->Sections().empty());
-
-    std::remove(path.c_str());
-    rmdir(folder);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "data/Save_Area.h"
 #include "support/CaptureConsole.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -14,19 +15,10 @@ namespace fs = std::filesystem;
 // A fresh save folder below a temporary directory, removed afterwards.
 class SaveArea : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/save-area-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        SaveArea_SetFolder(root + "/save");
-    }
-    void TearDown() override
-    {
-        SaveArea_SetFolder("");
-        fs::remove_all(root);
-    }
-    std::string root;
+    void SetUp() override { SaveArea_SetFolder(root + "/save"); }
+    void TearDown() override { SaveArea_SetFolder(""); }
+    TempFolder folder{"save-area"};
+    const std::string root = folder.path;
 };
 
 TEST_F(SaveArea, NamesResolveBelowTheFolderWhichIsMadeOnTheWay)

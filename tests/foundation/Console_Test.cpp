@@ -2,14 +2,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "foundation/Console.h"
 #include "foundation/Shell_Services.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -19,11 +18,6 @@ class ConsoleFiles : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/console_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        m_outputPath = m_dir + "/output.log";
-        m_debugPath = m_dir + "/debug.log";
         m_savedHeadless = g_Headless;
         m_savedNewerModel = g_NewerRuntimeModel;
         g_Headless = false;
@@ -36,7 +30,6 @@ protected:
         Console_SetDebugOutputFile(nullptr);
         g_Headless = m_savedHeadless;
         g_NewerRuntimeModel = m_savedNewerModel;
-        std::filesystem::remove_all(m_dir);
     }
 
     void SetBothFiles()
@@ -45,19 +38,13 @@ protected:
         Console_SetDebugOutputFile(m_debugPath.c_str());
     }
 
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string Read(const std::string& path) { return TempFolder::Read(path); }
 
-    bool DirEmpty() const { return std::filesystem::is_empty(m_dir); }
+    bool DirEmpty() const { return std::filesystem::is_empty(m_folder.path); }
 
-    std::string m_dir;
-    std::string m_outputPath;
-    std::string m_debugPath;
+    TempFolder m_folder{"console_test"};
+    const std::string m_outputPath = m_folder.Join("output.log");
+    const std::string m_debugPath = m_folder.Join("debug.log");
 
 private:
     bool m_savedHeadless = false;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "code/Code_Error.h"
-#include "code/Code_Link.h"
 #include "code/Code_Main.h"
 #include "data/Ds_Map.h"
 #include "foundation/RefArray.h"
@@ -16,6 +15,7 @@
 #include "foundation/Variable_Global.h"
 #include "game/Game_LinkRecord.h"
 #include "shell/Async_Queue.h"
+#include "support/CompiledCodeScope.h"
 #include "support/WorldBuilder.h"
 #include "world/Event_Lists.h"
 #include "world/Event_Perform.h"
@@ -118,10 +118,6 @@ class AsyncQueue : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_record.codeCount = kCodeCount;
-        m_record.codeTable = s_codeTable;
-        m_record.callStackHead = &m_head;
-        Code_SetLinkRecord(&m_record);
         World_Build({{"obj_listener", -100}});
         Give(62, kSeen);
         Give(63, kRepost);
@@ -143,14 +139,8 @@ protected:
         Room_Destroy(Run_Room);
         Run_Room = nullptr;
         Object_Free();
-        Code_SetLinkRecord(nullptr);
     }
-    static void Give(int32_t subtype, Code code)
-    {
-        CEvent*& slot = *CObject_EventSlot(Object_Get(0), EVENT_OTHER, subtype);
-        if (slot == nullptr) slot = new CEvent();
-        slot->SetCode(code);
-    }
+    static void Give(int32_t subtype, Code code) { World_GiveEvent(0, EVENT_OTHER, subtype, code); }
     static double AsyncLoad()
     {
         RValue loaded{};
@@ -158,8 +148,7 @@ protected:
         return loaded.val;
     }
 
-    CallFrame* m_head = nullptr;
-    GameLinkRecord m_record{};
+    LinkRecordScope m_code{s_codeTable};
 };
 
 } // namespace

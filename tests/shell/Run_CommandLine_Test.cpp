@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "code/Code_Error.h"
@@ -15,6 +11,7 @@
 #include "foundation/Shell_Services.h"
 #include "foundation/Timing.h"
 #include "shell/Run_CommandLine.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -257,10 +254,9 @@ TEST_F(CommandLine, GameParameterFillsAnEmptySlotOne)
 
 TEST_F(CommandLine, OutputSwitchesAppendTheConsolesToFiles)
 {
-    char folder[] = "/tmp/orbit_cmdline_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string output = std::string(folder) + "/out.log";
-    const std::string debug = std::string(folder) + "/debug.log";
+    TempFolder folder("orbit_cmdline");
+    const std::string output = folder.Join("out.log");
+    const std::string debug = folder.Join("debug.log");
     const std::string line = "orbit -headless -output " + output + " -debugoutput " + debug;
     Run_ParseCommandLine(line.c_str());
 
@@ -270,18 +266,9 @@ TEST_F(CommandLine, OutputSwitchesAppendTheConsolesToFiles)
     Console_SetOutputFile(nullptr);
     Console_SetDebugOutputFile(nullptr);
 
-    auto contents = [](const std::string& path) {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    };
     // The woken trace console writes where the output console writes.
-    EXPECT_EQ(contents(output), "to the output file\nthe trace too\n");
-    EXPECT_EQ(contents(debug), "to the debug file\n");
-    std::remove(output.c_str());
-    std::remove(debug.c_str());
-    rmdir(folder);
+    EXPECT_EQ(TempFolder::Read(output), "to the output file\nthe trace too\n");
+    EXPECT_EQ(TempFolder::Read(debug), "to the debug file\n");
 }
 
 } // namespace

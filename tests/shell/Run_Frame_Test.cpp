@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "code/Code_Error.h"
-#include "code/Code_Link.h"
 #include "code/Code_Main.h"
-#include "code/VM_Mode.h"
 #include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/Timing.h"
@@ -24,6 +22,7 @@
 #include "support/CaptureConsole.h"
 #include "support/ManualClock.h"
 #include "support/SpriteDouble.h"
+#include "support/CompiledCodeScope.h"
 #include "support/WorldBuilder.h"
 #include "world/Event_Lists.h"
 #include "world/Event_Perform.h"
@@ -109,16 +108,6 @@ protected:
         m_clock.emplace();
         m_clock->SetStep(1);
         Timing_Init();
-        m_record.codeCount = kCodeCount;
-        m_record.codeTable = s_codeTable;
-        m_record.callStackHead = &m_head;
-        Code_SetLinkRecord(&m_record);
-        m_savedCompiled = g_CompiledCode;
-        g_CompiledCode = true;
-        Code_ResetTable();
-        Code_AddToTable(-1, 0);  // position 0: no code
-        m_savedLastId = Instance_GetLastId();
-        Instance_SetLastId(200000);
 
         World_Build({{"obj_pilot", -100}, {"obj_cargo", -100}});
         Room_Destroy(Run_Room);
@@ -160,20 +149,10 @@ protected:
         Object_FreeEventLists();
         Room_FreeAll();
         Object_Free();
-        Code_ResetTable();
-        g_CompiledCode = m_savedCompiled;
-        Code_SetLinkRecord(nullptr);
-        Instance_SetLastId(m_savedLastId);
         m_clock.reset();
         Timing_Init();
     }
 
-    static void Give(int32_t object, int32_t type, int32_t subtype, Code code)
-    {
-        CEvent*& slot = *CObject_EventSlot(Object_Get(object), type, subtype);
-        if (slot == nullptr) slot = new CEvent();
-        slot->SetCode(code);
-    }
     // Rebuilds the event lists and starts the first room; the log starts empty.
     void Start()
     {
@@ -192,10 +171,7 @@ protected:
     }
 
     std::optional<ManualClock> m_clock;
-    CallFrame* m_head = nullptr;
-    GameLinkRecord m_record{};
-    bool m_savedCompiled = false;
-    int32_t m_savedLastId = 0;
+    CompiledCodeScope m_code{s_codeTable, 200000};
 };
 
 } // namespace
@@ -262,10 +238,10 @@ TEST_F(FrameLoop, RoomSpeedZeroIsRaisedToOneFramePerSecond)
 
 TEST_F(FrameLoop, FrameRunsEveryPhaseInOrder)
 {
-    Give(kPilot, EVENT_STEP, 1, kRecord);
-    Give(kPilot, EVENT_ALARM, 0, kRecord);
-    Give(kPilot, EVENT_STEP, 0, kRecord);
-    Give(kPilot, EVENT_STEP, 2, kRecord);
+    World_GiveEvent(kPilot, EVENT_STEP, 1, kRecord);
+    World_GiveEvent(kPilot, EVENT_ALARM, 0, kRecord);
+    World_GiveEvent(kPilot, EVENT_STEP, 0, kRecord);
+    World_GiveEvent(kPilot, EVENT_STEP, 2, kRecord);
     Start();
     Instance_SetAlarm(Instance_FindById(kPilotId), 0, 1);
     const int32_t steps = g_StepCounter;
@@ -283,9 +259,9 @@ TEST_F(FrameLoop, FrameRunsEveryPhaseInOrder)
 
 TEST_F(FrameLoop, RoomChangeStopsTheStepAndSwitchesAtTheEndOfTheFrame)
 {
-    Give(kPilot, EVENT_STEP, 1, kRequest);
-    Give(kPilot, EVENT_STEP, 0, kRecord);
-    Give(kPilot, EVENT_OTHER, 5, kRecord);  // room end
+    World_GiveEvent(kPilot, EVENT_STEP, 1, kRequest);
+    World_GiveEvent(kPilot, EVENT_STEP, 0, kRecord);
+    World_GiveEvent(kPilot, EVENT_OTHER, 5, kRecord);  // room end
     Start();
     s_requestCode = 1;
     const int32_t steps = g_StepCounter;
@@ -320,9 +296,9 @@ TEST_F(FrameLoop, EndCodesStopTheRunningFlag)
 
 TEST_F(FrameLoop, RestartEndsAndStartsTheGameInTheSameFrame)
 {
-    Give(kPilot, EVENT_CREATE, 0, kRecord);
-    Give(kPilot, EVENT_OTHER, 3, kRecord);  // game end
-    Give(kPilot, EVENT_OTHER, 2, kRecord);  // game start
+    World_GiveEvent(kPilot, EVENT_CREATE, 0, kRecord);
+    World_GiveEvent(kPilot, EVENT_OTHER, 3, kRecord);  // game end
+    World_GiveEvent(kPilot, EVENT_OTHER, 2, kRecord);  // game start
     Start();
     SwitchRoom(1);
     s_log.clear();
@@ -353,9 +329,9 @@ TEST_F(FrameLoop, PendingChangesAreAppliedAfterEveryPass)
 {
     // The object change of the begin step is in place for the step pass: the
     // pilot now runs the cargo's step event.
-    Give(kPilot, EVENT_STEP, 1, kBecomeOther);
-    Give(kPilot, EVENT_STEP, 0, kRecord);
-    Give(kCargo, EVENT_STEP, 0, kRecord);
+    World_GiveEvent(kPilot, EVENT_STEP, 1, kBecomeOther);
+    World_GiveEvent(kPilot, EVENT_STEP, 0, kRecord);
+    World_GiveEvent(kCargo, EVENT_STEP, 0, kRecord);
     Start();
     Run_Step();
     EXPECT_EQ(Logged(), (std::vector<std::string>{"[Garbage Collector]", "gc", "states", "load", "[IO&Tavi]",
@@ -368,9 +344,9 @@ TEST_F(FrameLoop, PendingChangesAreAppliedAfterEveryPass)
 
 TEST_F(FrameLoop, InstanceMadeDuringTheStepGetsOnlyTheEndStepButMovesAtOnce)
 {
-    Give(kPilot, EVENT_STEP, 0, kSpawn);
-    Give(kCargo, EVENT_STEP, 0, kRecord);
-    Give(kCargo, EVENT_STEP, 2, kRecord);
+    World_GiveEvent(kPilot, EVENT_STEP, 0, kSpawn);
+    World_GiveEvent(kCargo, EVENT_STEP, 0, kRecord);
+    World_GiveEvent(kCargo, EVENT_STEP, 2, kRecord);
     Start();
     s_spawnObject = kCargo;
     Run_Step();
@@ -385,7 +361,7 @@ TEST_F(FrameLoop, InstanceMadeDuringTheStepGetsOnlyTheEndStepButMovesAtOnce)
 
 TEST_F(FrameLoop, LostFocusFreezesTheGameButInputIsStillSampled)
 {
-    Give(kPilot, EVENT_STEP, 0, kRecord);
+    World_GiveEvent(kPilot, EVENT_STEP, 0, kRecord);
     Start();
     g_GameOptions.freezeOnLostFocus = true;
     s_windowActive = false;
@@ -400,7 +376,7 @@ TEST_F(FrameLoop, AnimationWrapsOnceAndEndsTheAnimation)
 {
     SpriteDouble sprites;
     WorldSprite_Set(0, SpriteDouble::Box(8, 8, 0, 0, 0, 0, 7, 7, 4));
-    Give(kPilot, EVENT_OTHER, 7, kRecord);
+    World_GiveEvent(kPilot, EVENT_OTHER, 7, kRecord);
     Start();
     CInstance* pilot = Instance_FindById(kPilotId);
     struct Case {

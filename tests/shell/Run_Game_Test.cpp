@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,15 +12,18 @@
 #include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
 #include "game/Game_LinkRecord.h"
+#include "gpu/GR_D3D.h"
 #include "platform/Platform_Process.h"
 #include "shell/Run_CommandLine.h"
 #include "shell/Run_Main.h"
 #include "shell/Run_Services.h"
 #include "shell/Run_StartUp.h"
 #include "shell/Runner_Form.h"
+#include "shell/Window_Main.h"
 #include "support/CaptureConsole.h"
 #include "support/FormWriter.h"
 #include "support/ManualClock.h"
+#include "support/TempFolder.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
 
@@ -142,10 +144,6 @@ protected:
             return true;
         };
         Runner_SetLinkRecordInit(FillRecord);
-        char pattern[] = "/tmp/run_game_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        m_folder = made;
         m_game = WriteGame("courier.fgd");
     }
     void TearDown() override
@@ -156,16 +154,11 @@ protected:
         g_Headless = m_headless;
         g_ErrorExitCode = 0;
         g_LaunchedGame = false;
-        fs::remove_all(m_folder);
     }
 
     std::string WriteGame(const std::string& name, bool withRoomOrder = true)
     {
-        const std::vector<uint8_t> data = GameData(withRoomOrder);
-        const fs::path path = m_folder / name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-        return path.string();
+        return m_folder.Write(name, GameData(withRoomOrder));
     }
 
     int Run(std::vector<std::string> arguments)
@@ -180,7 +173,7 @@ protected:
     ScopedConsoleCapture trace{g_pTraceConsole};
     ScopedConsoleCapture debug{g_pDebugConsole};
     ScopedConsoleCapture output{g_pOutputConsole};
-    fs::path m_folder;
+    TempFolder m_folder{"run_game"};
     std::string m_game;
 
 private:
@@ -218,7 +211,7 @@ TEST_F(RunGame, StartsInTheFirstRoomOfTheOrderCarriesTheCourierAndEndsCleanly)
 TEST_F(RunGame, ARelativeGameNameIsMadeAbsolute)
 {
     const fs::path saved = fs::current_path();
-    fs::current_path(m_folder);
+    fs::current_path(m_folder.path);
     const int status = Run({"orbit-courier", "-headless", "-game", "courier.fgd"});
     fs::current_path(saved);
     EXPECT_EQ(status, 0) << debug.Text();
@@ -234,7 +227,7 @@ TEST_F(RunGame, AnErrorEndGivesAFailingStatus)
 
 TEST_F(RunGame, WithoutAGameToRunTheRunFailsWithAMessage)
 {
-    const std::string missing = (m_folder / "missing.fgd").string();
+    const std::string missing = m_folder.Join("missing.fgd");
     EXPECT_NE(Run({"orbit-courier", "-headless", "-game", missing}), 0);
     EXPECT_NE(debug.Text().find("Unable to find game!!: " + missing), std::string::npos)
         << debug.Text();
@@ -260,6 +253,24 @@ TEST_F(RunGame, RunningAnotherGameComesBackToTheFirst)
     EXPECT_EQ(s_passGames, (std::vector<std::string>{m_game, s_otherGame, m_game}));
     EXPECT_EQ(s_passLaunched, (std::vector<bool>{false, true, false}));
     EXPECT_FALSE(g_FirstPass);
+}
+
+TEST_F(RunGame, AHeadlessRunDrawsOnTheNullDeviceWithNoWindow)
+{
+    g_RunServices.createMainWindow = nullptr;  // the main window's own creation
+    static bool s_window, s_device;
+    s_window = true;
+    s_device = false;
+    g_RunServices.runExtensionInits = [] {
+        s_window = Window_Handle() != nullptr;
+        s_device = GR_Device() != nullptr;
+        return true;
+    };
+    EXPECT_EQ(Run({"orbit-courier", "-headless", "-game", m_game}), 0) << debug.Text();
+    EXPECT_FALSE(s_window);
+    EXPECT_TRUE(s_device);
+    EXPECT_EQ(GR_Device(), nullptr) << "released at shutdown";
+    Window_ResetForTests();
 }
 
 }  // namespace

@@ -7,15 +7,14 @@
 #include <vector>
 
 #include "code/Code_Error.h"
-#include "code/Code_Link.h"
 #include "code/Code_Main.h"
-#include "code/VM_Mode.h"
 #include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
 #include "game/Game_LinkRecord.h"
 #include "platform/Platform_Process.h"
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Room.h"
+#include "support/CompiledCodeScope.h"
 #include "support/WorldBuilder.h"
 #include "world/Event_Lists.h"
 #include "world/Event_Perform.h"
@@ -74,34 +73,25 @@ class RoomSwitch : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_record.codeCount = kCodeCount;
-        m_record.codeTable = s_codeTable;
-        m_record.callStackHead = &m_head;
-        Code_SetLinkRecord(&m_record);
-        m_savedCompiled = g_CompiledCode;
-        g_CompiledCode = true;
-        Code_ResetTable();
-        Code_AddToTable(-1, 0);  // position 0: no code
+        // After position 0, which m_code keeps for "no code".
         m_creation = Code_AddToTable(kCreation, 0);
         m_preCreation = Code_AddToTable(kPreCreation, 0);
         const int32_t roomCode = Code_AddToTable(kRoomCode, 0);
-        m_savedLastId = Instance_GetLastId();
-        Instance_SetLastId(200000);
 
         World_Build({{"obj_ship", -100}, {"obj_crate", -100}});
         Room_Destroy(Run_Room);
         Run_Room = nullptr;
         Object_Get(kShip)->flags |= OBJECT_PERSISTENT;
         for (int32_t event : {EVENT_CREATE, EVENT_PRECREATE, EVENT_CLEANUP}) {
-            Give(kShip, event, 0, kEvent);
-            Give(kCrate, event, 0, kEvent);
+            World_GiveEvent(kShip, event, 0, kEvent);
+            World_GiveEvent(kCrate, event, 0, kEvent);
         }
         for (int32_t other : {2, 3, 4}) {
-            Give(kShip, EVENT_OTHER, other, kEvent);
-            Give(kCrate, EVENT_OTHER, other, kEvent);
+            World_GiveEvent(kShip, EVENT_OTHER, other, kEvent);
+            World_GiveEvent(kCrate, EVENT_OTHER, other, kEvent);
         }
-        Give(kShip, EVENT_OTHER, 5, kEvent);
-        Give(kCrate, EVENT_OTHER, 5, kRoomEnd);
+        World_GiveEvent(kShip, EVENT_OTHER, 5, kEvent);
+        World_GiveEvent(kCrate, EVENT_OTHER, 5, kRoomEnd);
         Object_RebuildEventLists();
 
         CRoom* dock = Room_Construct();
@@ -134,10 +124,6 @@ protected:
         Object_FreeEventLists();
         Room_FreeAll();
         Object_Free();
-        Code_ResetTable();
-        g_CompiledCode = m_savedCompiled;
-        Code_SetLinkRecord(nullptr);
-        Instance_SetLastId(m_savedLastId);
     }
 
     static RoomInstanceRecord Record(int32_t id, int32_t object, int32_t creation, int32_t preCreation)
@@ -151,12 +137,6 @@ protected:
         record.preCreateCode = preCreation;
         return record;
     }
-    static void Give(int32_t object, int32_t type, int32_t subtype, Code code)
-    {
-        CEvent*& slot = *CObject_EventSlot(Object_Get(object), type, subtype);
-        if (slot == nullptr) slot = new CEvent();
-        slot->SetCode(code);
-    }
     static std::vector<std::string> Take()
     {
         std::vector<std::string> taken;
@@ -164,10 +144,7 @@ protected:
         return taken;
     }
 
-    CallFrame* m_head = nullptr;
-    GameLinkRecord m_record{};
-    bool m_savedCompiled = false;
-    int32_t m_savedLastId = 0;
+    CompiledCodeScope m_code{s_codeTable, 200000};
     int32_t m_creation = 0;
     int32_t m_preCreation = 0;
 };

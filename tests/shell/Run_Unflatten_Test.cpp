@@ -2,13 +2,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <sys/stat.h>
 
 #include "foundation/Console.h"
 #include "shell/Run_Unflatten.h"
 #include "support/CaptureConsole.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -16,40 +16,26 @@ namespace {
 
 class Unflatten : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/unflatten_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        game = fs::path(made) / "game";
-        fs::create_directory(game);
-    }
-    void TearDown() override { fs::remove_all(game.parent_path()); }
+    void SetUp() override { fs::create_directory(game); }
 
-    void Write(const fs::path& path, const std::string& text)
-    {
-        std::ofstream(path) << text;
-    }
-    std::string Read(const fs::path& path)
-    {
-        std::ifstream in(path);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    // Writes a file below the game folder.
+    void Write(const std::string& name, const std::string& text) { folder.Write("game/" + name, text); }
 
-    fs::path game;
+    TempFolder folder{"unflatten"};
+    const fs::path game = fs::path(folder.path) / "game";
     ScopedConsoleCapture debug{g_pDebugConsole};
 };
 
 TEST_F(Unflatten, NamesWithSeparatorsMoveIntoTheirFolders)
 {
-    Write(game / "a@b@c.txt", "abc");
-    Write(game / "plain.txt", "plain");
-    Write(game / "locked@x.txt", "locked");
+    Write("a@b@c.txt", "abc");
+    Write("plain.txt", "plain");
+    Write("locked@x.txt", "locked");
     chmod((game / "locked@x.txt").c_str(), 0444);
     fs::create_directory(game / "folder@inside");
 
     EXPECT_EQ(Win32_UnflattenAllFiles(game.string()), 1);
-    EXPECT_EQ(Read(game / "a" / "b" / "c.txt"), "abc");
+    EXPECT_EQ(TempFolder::Read(game / "a" / "b" / "c.txt"), "abc");
     EXPECT_FALSE(fs::exists(game / "a@b@c.txt"));
     EXPECT_TRUE(fs::exists(game / "plain.txt")) << "no separator: untouched";
     EXPECT_TRUE(fs::exists(game / "locked@x.txt")) << "read-only: not moved";
@@ -61,20 +47,20 @@ TEST_F(Unflatten, NamesThatWouldLeaveTheGameFolderOrReplaceAFileStay)
 {
     const fs::path outside = game.parent_path();
     fs::create_symlink(outside, game / "link");
-    Write(game / "keep@me.txt", "old");
+    Write("keep@me.txt", "old");
     fs::create_directory(game / "keep");
-    Write(game / "keep" / "me.txt", "existing");
+    Write("keep/me.txt", "existing");
 
     const char* names[] = {"..@escape.txt", ".@dot.txt", "@rooted.txt", "a@@b.txt", "trailing@",
                            "link@through.txt", "keep@me.txt"};
     for (const char* name : names) {
-        Write(game / name, "x");
+        Write(name, "x");
         EXPECT_FALSE(Win32_UnflattenFileName(game.string(), name)) << name;
         EXPECT_TRUE(fs::exists(game / name)) << name;
     }
     EXPECT_FALSE(fs::exists(outside / "escape.txt"));
     EXPECT_FALSE(fs::exists(outside / "through.txt")) << "a link is no folder of the game";
-    EXPECT_EQ(Read(game / "keep" / "me.txt"), "existing") << "never overwritten";
+    EXPECT_EQ(TempFolder::Read(game / "keep" / "me.txt"), "existing") << "never overwritten";
 }
 
 }  // namespace

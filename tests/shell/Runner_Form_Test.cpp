@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "code/Code_Constant.h"
@@ -29,6 +26,7 @@
 #include "shell/Runner_Form.h"
 #include "support/CaptureConsole.h"
 #include "support/FormWriter.h"
+#include "support/TempFolder.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Main.h"
 #include "world/Tile_Main.h"
@@ -94,41 +92,6 @@ bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
 }
-
-// A folder under /tmp that the test removes with everything in it.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/runner_form_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        path = made != nullptr ? made : "";
-    }
-    ~TempFolder()
-    {
-        for (const std::string& file : m_files) std::remove(file.c_str());
-        rmdir(path.c_str());
-    }
-    std::string Write(const char* name, const void* bytes, size_t size)
-    {
-        const std::string file = path + "/" + name;
-        std::FILE* f = std::fopen(file.c_str(), "wb");
-        if (f != nullptr) {
-            std::fwrite(bytes, 1, size, f);
-            std::fclose(f);
-        }
-        m_files.push_back(file);
-        return file;
-    }
-    std::string Write(const char* name, const std::vector<uint8_t>& bytes)
-    {
-        return Write(name, bytes.data(), bytes.size());
-    }
-    std::string path;
-
-private:
-    std::vector<std::string> m_files;
-};
 
 class RunnerForm : public testing::Test {
 protected:
@@ -365,7 +328,7 @@ TEST_F(RunnerForm, OptionsOfAnUnknownLayoutAreIgnoredWhole)
 TEST_F(RunnerForm, UnknownChunkFailsTheLoadButTheWalkGoesOn)
 {
     const std::vector<uint8_t> data = Game([](FormWriter& form) {
-        form.Chunk("SPRT").u32(0);  // known, no reader in this build yet
+        form.Chunk("TMLN").u32(0);  // known, no reader in this build yet
         form.Chunk("QQQQ").u32(9);
         form.AddSCPT({{"scr_after", 0}});
     });
@@ -373,8 +336,8 @@ TEST_F(RunnerForm, UnknownChunkFailsTheLoadButTheWalkGoesOn)
     const std::string expected =
         "unknown Chunk QQQQ:" + std::to_string(int32_t(GameData_Tag("QQQQ"))) + "\n";
     EXPECT_TRUE(Contains(debug.Text(), expected)) << debug.Text();
-    EXPECT_FALSE(Contains(debug.Text(), "unknown Chunk SPRT")) << debug.Text();
-    EXPECT_TRUE(Contains(trace.Text(), "Chunk SPRT has no reader")) << trace.Text();
+    EXPECT_FALSE(Contains(debug.Text(), "unknown Chunk TMLN")) << debug.Text();
+    EXPECT_TRUE(Contains(trace.Text(), "Chunk TMLN has no reader")) << trace.Text();
     EXPECT_EQ(Script_Count(), 1) << "chunks after the unknown one are still read";
 }
 
@@ -512,12 +475,11 @@ TEST_F(RunnerForm, LoadWorksOnAFreshPrivateCopy)
 
 TEST_F(RunnerForm, GameFileReplacesTheEmbeddedDataAndBringsItsNeighbours)
 {
-    TempFolder folder;
+    TempFolder folder("runner_form");
     FormGen8 fileHeader;
     fileHeader.gameId = 5;
     const std::string game = folder.Write("game.fgd", Game({}, fileHeader));
-    const char ini[] = "[DEFAULT]\nTrace=1\n";
-    folder.Write("options.ini", ini, sizeof(ini) - 1);
+    folder.Write("options.ini", "[DEFAULT]\nTrace=1\n");
     FormWriter debugForm;
     debugForm.AddDBGI({{5, 6}});
     debugForm.AddDebugSCPT({"x = 1;"});
@@ -595,7 +557,7 @@ TEST_F(RunnerForm, MissingGameIsReported)
     EXPECT_EQ(s_boxes.back(), "Unable to find game!!: ");
 
     // The player picks a game instead.
-    TempFolder folder;
+    TempFolder folder("runner_form");
     s_picked = folder.Write("picked.fgd", Game());
     ASSERT_TRUE(RunnerLoadGame());
     EXPECT_EQ(Runner_GameFilePath(), s_picked);
@@ -624,7 +586,7 @@ TEST_F(RunnerForm, PreparationRunsItsStepsInOrderAndStopsAtTheFirstFailure)
 
 TEST_F(RunnerForm, ProgramRefusesRoomlessAndDamagedData)
 {
-    TempFolder folder;
+    TempFolder folder("runner_form");
     const std::string good = folder.Write("good.fgd", Game());
     std::vector<uint8_t> damaged = Game();
     Form_Cut(damaged, damaged.size() - 3, true);
@@ -637,14 +599,16 @@ TEST_F(RunnerForm, ProgramRefusesRoomlessAndDamagedData)
     } cases[] = {
         {good, 1, "The game has no room to start in."},
         {bad, 1, "runs past the end of the data"},
-        {folder.path + "/none.fgd", 1, "Unable to find game!!"},
+        {folder.Join("none.fgd"), 1, "Unable to find game!!"},
     };
     ScopedConsoleCapture output(g_pOutputConsole);
+    const bool wasHeadless = g_Headless;
     for (const Case& c : cases) {
-        std::string program = "orbit-courier", gameSwitch = "-game";
-        char* argv[] = {program.data(), gameSwitch.data(), const_cast<char*>(c.file.c_str()), nullptr};
+        std::string program = "orbit-courier", headless = "-headless", gameSwitch = "-game";
+        char* argv[] = {program.data(), headless.data(), gameSwitch.data(), const_cast<char*>(c.file.c_str()),
+                        nullptr};
         debug.console.text.clear();
-        EXPECT_EQ(Run_Main(3, argv), c.exitCode) << c.file;
+        EXPECT_EQ(Run_Main(4, argv), c.exitCode) << c.file;
         EXPECT_TRUE(Contains(debug.Text(), c.says)) << c.file << ": " << debug.Text();
         if (g_pGlobalObject != nullptr) {
             ObjectTable_Remove(g_pGlobalObject);
@@ -652,6 +616,7 @@ TEST_F(RunnerForm, ProgramRefusesRoomlessAndDamagedData)
             g_pGlobalObject = nullptr;
         }
     }
+    g_Headless = wasHeadless;
     EXPECT_EQ(GameData_Base(), nullptr) << "the program frees the data before it ends";
 }
 

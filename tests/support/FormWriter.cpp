@@ -255,6 +255,111 @@ FormChunk& FormWriter::AddSCPT(const std::vector<FormScript>& scripts)
     return c;
 }
 
+FormChunk& FormWriter::AddTPAG(const std::vector<FormPageEntry>& entries, std::vector<FormLabel>* labels)
+{
+    FormChunk& c = Chunk("TPAG");
+    const size_t table = OffsetTable(c, entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const FormPageEntry& e = entries[i];
+        c.PatchRef(table + 4 * i, c.Here());
+        if (labels != nullptr) labels->push_back(c.Here());
+        for (int16_t v : {e.x, e.y, e.width, e.height, e.targetX, e.targetY, e.targetWidth, e.targetHeight,
+                          e.fullWidth, e.fullHeight, e.page})
+            c.u16(uint16_t(v));
+    }
+    while (c.data.size() % 4 != 0) c.u8(0);
+    return c;
+}
+
+FormChunk& FormWriter::AddTXTR(const std::vector<FormTexturePage>& pages, bool newerLayout)
+{
+    FormChunk& c = Chunk("TXTR");
+    const size_t table = OffsetTable(c, pages.size());
+    std::vector<size_t> imageWords(pages.size(), SIZE_MAX);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        c.PatchRef(table + 4 * i, c.Here());
+        c.u32(pages[i].flags);
+        if (newerLayout) c.u32(pages[i].mips);
+        const size_t word = c.u32(0);
+        if (!pages[i].image.empty()) imageWords[i] = word;
+    }
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (imageWords[i] == SIZE_MAX) continue;
+        c.PatchRef(imageWords[i], c.Here());
+        c.bytes(pages[i].image);
+        while (c.data.size() % 4 != 0) c.u8(0);
+    }
+    return c;
+}
+
+std::vector<uint8_t> Form_RawImage(uint32_t width, uint32_t height, uint32_t format,
+                                   const std::vector<uint8_t>& pixels)
+{
+    ByteBuilder b;
+    b.text("RAW ");
+    b.data.pop_back();  // the tag has no terminator
+    b.u32(width);
+    b.u32(height);
+    b.u32(format);
+    b.data.insert(b.data.end(), pixels.begin(), pixels.end());
+    return b.data;
+}
+
+FormChunk& FormWriter::AddSPRT(const std::vector<FormSprite>& sprites, bool newerFormat)
+{
+    FormChunk& c = Chunk("SPRT");
+    const size_t table = OffsetTable(c, sprites.size());
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        const FormSprite& s = sprites[i];
+        if (s.empty) continue;
+        c.PatchRef(table + 4 * i, c.Here());
+        c.StringRef(s.name);
+        for (int32_t v : {s.width, s.height, s.left, s.right, s.bottom, s.top}) c.u32(uint32_t(v));
+        for (uint32_t v : {s.transparent, s.smooth, s.preload, s.bboxMode, s.collisionKind}) c.u32(v);
+        c.u32(uint32_t(s.xorigin));
+        c.u32(uint32_t(s.yorigin));
+        if (s.extended) {
+            c.u32(0xFFFFFFFF);
+            c.u32(s.version);
+            c.u32(s.kind);
+            if (newerFormat) {
+                uint32_t speed;
+                std::memcpy(&speed, &s.playbackSpeed, 4);
+                c.u32(speed);
+                c.u32(s.playbackSpeedType);
+            }
+        } else {
+            c.u32(uint32_t(s.frames.size()));
+        }
+        if (s.extended && s.kind != 0) {
+            for (uint32_t w : s.kindWords) c.u32(w);
+            continue;
+        }
+        // The newer format gives the frame count again where it is still 0.
+        if (newerFormat && (s.extended || s.frames.empty())) c.u32(uint32_t(s.frames.size()));
+        for (const FormLabel& frame : s.frames) {
+            if (frame.chunk == kFormNoEntry.chunk)
+                c.u32(0);
+            else
+                c.Ref(frame);
+        }
+        c.u32(uint32_t(s.masks.size()));
+        for (const std::vector<std::string>& rows : s.masks) {
+            for (int32_t y = 0; y < s.height; ++y) {
+                const std::string row = size_t(y) < rows.size() ? rows[size_t(y)] : std::string();
+                for (int32_t x0 = 0; x0 < s.width; x0 += 8) {
+                    uint8_t bits = 0;
+                    for (int32_t k = 0; k < 8 && x0 + k < s.width; ++k)
+                        if (size_t(x0 + k) < row.size() && row[size_t(x0 + k)] == '#') bits |= uint8_t(0x80 >> k);
+                    c.u8(bits);
+                }
+            }
+        }
+        while (c.data.size() % 4 != 0) c.u8(0);
+    }
+    return c;
+}
+
 FormChunk& FormWriter::AddGLOB(const std::vector<uint32_t>& codeIndices)
 {
     FormChunk& c = Chunk("GLOB");

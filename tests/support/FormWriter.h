@@ -25,8 +25,8 @@
 //
 // Builders (each answers its chunk): AddGEN8 (tags GEN8, GEN7, GENL; format
 // versions 7 to 16, the room order where the version puts it), AddOPTN (both
-// layouts and the option constants), AddLANG, AddSCPT, AddGLOB, AddOBJT, AddROOM, AddCODE (new
-// and old entry formats, shared bytecode blocks), AddSTRG; for the debug-
+// layouts and the option constants), AddLANG, AddSCPT, AddGLOB, AddOBJT, AddROOM, AddTPAG, AddTXTR,
+// AddSPRT, AddCODE (new and old entry formats, shared bytecode blocks), AddSTRG; for the debug-
 // information file (the same container): AddDBGI (line tables), AddDebugSCPT
 // (source texts), AddINST (instance records).
 //
@@ -240,6 +240,53 @@ struct FormRoom {
     float gravityX = 0.0f, gravityY = 10.0f, pixToMeters = 0.1f;
 };
 
+// A texture-page entry as stored: eleven 16-bit values.
+struct FormPageEntry {
+    int16_t x = 0, y = 0, width = 1, height = 1;                 // on the page
+    int16_t targetX = 0, targetY = 0, targetWidth = 1, targetHeight = 1;  // in the full image
+    int16_t fullWidth = 1, fullHeight = 1;
+    int16_t page = 0;
+};
+
+// A frame reference of AddSPRT that writes offset 0 (a frame without entry).
+constexpr FormLabel kFormNoEntry = {SIZE_MAX, 0};
+
+// An SPRT entry. Frames are labels of texture-page entries (AddTPAG hands
+// them out); masks are rows of text, '#' solid, packed one bit per pixel.
+// Extended entries write -1, the version and the kind (and with newerFormat
+// the playback speed and type); kindWords are written raw after that for
+// kinds other than 0.
+struct FormSprite {
+    std::string name;
+    bool empty = false;  // a slot without a sprite (offset 0)
+    int32_t width = 1, height = 1;
+    int32_t left = 0, right = 0, bottom = 0, top = 0;
+    uint32_t transparent = 1, smooth = 0, preload = 1;
+    uint32_t bboxMode = 0;
+    uint32_t collisionKind = 1;
+    int32_t xorigin = 0, yorigin = 0;
+    bool extended = false;
+    uint32_t version = 1;
+    uint32_t kind = 0;
+    float playbackSpeed = 15.0f;
+    uint32_t playbackSpeedType = 1;
+    std::vector<FormLabel> frames;
+    std::vector<std::vector<std::string>> masks;
+    std::vector<uint32_t> kindWords;
+};
+
+// A TXTR page: flags, the mip count (written in the newer layout only) and
+// its image block; an empty image writes offset 0.
+struct FormTexturePage {
+    uint32_t flags = 0;
+    uint32_t mips = 0;
+    std::vector<uint8_t> image;
+};
+// A "RAW " image block: width, height, pixel format (0 32-bit, 1 16-bit) and
+// the pixel bytes as given.
+std::vector<uint8_t> Form_RawImage(uint32_t width, uint32_t height, uint32_t format,
+                                   const std::vector<uint8_t>& pixels);
+
 class FormWriter {
 public:
     FormWriter() = default;
@@ -259,6 +306,13 @@ public:
     // `version` is the game-data format version the entries are laid out for.
     FormChunk& AddOBJT(const std::vector<FormObject>& objects, uint8_t version = 16);
     FormChunk& AddROOM(const std::vector<FormRoom>& rooms, uint8_t version = 16);
+    // TPAG: a count, the entries' offsets, the entries; labels (when asked)
+    // receive where each entry lies.
+    FormChunk& AddTPAG(const std::vector<FormPageEntry>& entries, std::vector<FormLabel>* labels = nullptr);
+    // SPRT laid out for the older or the newer data format.
+    FormChunk& AddSPRT(const std::vector<FormSprite>& sprites, bool newerFormat = false);
+    // Texture pages: a table of entry offsets, the entries, then the images.
+    FormChunk& AddTXTR(const std::vector<FormTexturePage>& pages, bool newerLayout = false);
     // Places the string table: a count, the offsets of the string records
     // (each a length word, the UTF-8 text and a NUL). Finish writes its body
     // from every text used, before or after this call.

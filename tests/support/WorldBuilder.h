@@ -1,14 +1,16 @@
-// Builds a small game world for tests: object definitions with a parent chain
-// and instances in the running room. Callers free it with Room_Destroy and
-// Object_Free.
+// Builds a small game world for tests: object definitions with a parent chain,
+// their event handlers and instances in the running room. Callers free it with
+// Room_Destroy and Object_Free.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
 
+#include "world/Event_Class.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
+#include "world/Object_Class.h"
 #include "world/Object_Main.h"
 #include "world/Room_Main.h"
 
@@ -33,4 +35,14 @@ inline CInstance* World_AddToRoom(int32_t id, int32_t objectIndex)
     Run_Room->m_Active.Append(instance);
     InstanceMap_Insert(instance);
     return instance;
+}
+
+// The object's handler for the event, made when it has none, set to run the
+// code; a negative code leaves the handler's code as it is.
+inline CEvent* World_GiveEvent(int32_t objectIndex, int32_t type, int32_t subtype, int32_t code)
+{
+    CEvent*& slot = *CObject_EventSlot(Object_Get(objectIndex), type, subtype);
+    if (slot == nullptr) slot = new CEvent();
+    if (code >= 0) slot->SetCode(code);
+    return slot;
 }

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "code/Code_Error.h"
-#include "code/Code_Link.h"
 #include "code/Code_Main.h"
 #include "foundation/Shell_Services.h"
 #include "game/Game_LinkRecord.h"
 #include "support/ErrorCapture.h"
 #include "support/SpriteDouble.h"
+#include "support/CompiledCodeScope.h"
 #include "support/WorldBuilder.h"
 #include "world/Event_Lists.h"
 #include "world/Event_Passes.h"
@@ -74,10 +74,6 @@ class Events : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_record.codeCount = kCodeCount;
-        m_record.codeTable = s_codeTable;
-        m_record.callStackHead = &m_head;
-        Code_SetLinkRecord(&m_record);
         World_Build({{"obj_base", -100}, {"obj_child", kBase}, {"obj_other", -100}});
         Event_InstallPerformer();
         s_log.clear();
@@ -94,13 +90,6 @@ protected:
         Room_Destroy(Run_Room);
         Run_Room = nullptr;
         Object_Free();
-        Code_SetLinkRecord(nullptr);
-    }
-    static void Give(int32_t object, int32_t type, int32_t subtype, Code code)
-    {
-        CEvent*& slot = *CObject_EventSlot(Object_Get(object), type, subtype);
-        if (slot == nullptr) slot = new CEvent();
-        slot->SetCode(code);
     }
     CInstance* Add(int32_t object) { return World_AddToRoom(s_nextId++, object); }
     static std::vector<int32_t> Numbers()
@@ -110,15 +99,14 @@ protected:
         return numbers;
     }
 
-    CallFrame* m_head = nullptr;
-    GameLinkRecord m_record{};
+    LinkRecordScope m_code{s_codeTable};
 };
 
 } // namespace
 
 TEST_F(Events, InheritedHandlerRunsWithItsOwnerAsEventObjectAndTheContextComesBack)
 {
-    Give(kBase, EVENT_OTHER, 10, kRecord);
+    World_GiveEvent(kBase, EVENT_OTHER, 10, kRecord);
     Object_RebuildEventLists();
     CInstance* self = Add(kChild);
     CInstance* other = Add(kOther);
@@ -140,7 +128,7 @@ TEST_F(Events, InheritedHandlerRunsWithItsOwnerAsEventObjectAndTheContextComesBa
 TEST_F(Events, NestingStopsAtThirtyTwoWithTheRecursionReport)
 {
     ErrorCapture errors;
-    Give(kBase, EVENT_OTHER, 11, kRecurse);
+    World_GiveEvent(kBase, EVENT_OTHER, 11, kRecurse);
     CInstance* self = Add(kBase);
 
     PerformEvent(self, self, kBase, EVENT_OTHER, 11);
@@ -154,8 +142,8 @@ TEST_F(Events, NestingStopsAtThirtyTwoWithTheRecursionReport)
 
 TEST_F(Events, InstanceMadeDuringStepGetsOnlyTheEndStep)
 {
-    Give(kBase, EVENT_STEP, 0, kSpawn);
-    Give(kBase, EVENT_STEP, 2, kRecord);
+    World_GiveEvent(kBase, EVENT_STEP, 0, kSpawn);
+    World_GiveEvent(kBase, EVENT_STEP, 2, kRecord);
     Object_RebuildEventLists();
     CInstance* first = Add(kBase);
     s_spawnObject = kBase;
@@ -172,7 +160,7 @@ TEST_F(Events, InstanceMadeDuringStepGetsOnlyTheEndStep)
 
 TEST_F(Events, MarkedAndDeactivatedInstancesReceiveNothing)
 {
-    Give(kBase, EVENT_STEP, 1, kRecord);
+    World_GiveEvent(kBase, EVENT_STEP, 1, kRecord);
     Object_RebuildEventLists();
     Add(kBase)->marked = 1;
     Add(kChild)->deactivated = 1;
@@ -188,10 +176,10 @@ TEST_F(Events, MarkedAndDeactivatedInstancesReceiveNothing)
 
 TEST_F(Events, DestroyRunsDestroyAndCleanUpOnceAndCleanUpWaitsOnTheErrorFlag)
 {
-    Give(kBase, EVENT_DESTROY, 0, kRecord);
-    Give(kBase, EVENT_CLEANUP, 0, kRecord);
-    Give(kOther, EVENT_DESTROY, 0, kFail);
-    Give(kOther, EVENT_CLEANUP, 0, kRecord);
+    World_GiveEvent(kBase, EVENT_DESTROY, 0, kRecord);
+    World_GiveEvent(kBase, EVENT_CLEANUP, 0, kRecord);
+    World_GiveEvent(kOther, EVENT_DESTROY, 0, kFail);
+    World_GiveEvent(kOther, EVENT_CLEANUP, 0, kRecord);
     CInstance* plain = Add(kChild);
     CInstance* failing = Add(kOther);
 
@@ -211,7 +199,7 @@ TEST_F(Events, PendingRoomChangeLetsOnlyPersistentOnesReceiveTheListedTypes)
     const int32_t types[] = {EVENT_CREATE, EVENT_DESTROY, EVENT_ALARM,      EVENT_STEP,      EVENT_KEYBOARD,
                              EVENT_MOUSE,  EVENT_OTHER,   EVENT_DRAW,       EVENT_KEYPRESS,  EVENT_CLEANUP,
                              EVENT_PRECREATE};
-    for (int32_t type : types) Give(kBase, type, 0, kRecord);
+    for (int32_t type : types) World_GiveEvent(kBase, type, 0, kRecord);
     CInstance* instance = Add(kBase);
 
     struct Case {
@@ -241,7 +229,7 @@ TEST_F(Events, PendingRoomChangeLetsOnlyPersistentOnesReceiveTheListedTypes)
 
 TEST_F(Events, AlarmsCountDownOnlyWhereAHandlerIsListed)
 {
-    Give(kBase, EVENT_ALARM, 3, kRecord);
+    World_GiveEvent(kBase, EVENT_ALARM, 3, kRecord);
     Object_RebuildEventLists();
     CInstance* firing = Add(kBase);
     CInstance* atZero = Add(kChild);
@@ -280,9 +268,9 @@ public:
 TEST_F(Events, KeyboardPassPerformsKeysInOrderThenTheAnyOrNoKeyForms)
 {
     for (int32_t key : {0, 1, 65, 66, 200}) {
-        Give(kBase, EVENT_KEYBOARD, key, kRecord);
-        Give(kBase, EVENT_KEYPRESS, key, kRecord);
-        Give(kBase, EVENT_KEYRELEASE, key, kRecord);
+        World_GiveEvent(kBase, EVENT_KEYBOARD, key, kRecord);
+        World_GiveEvent(kBase, EVENT_KEYPRESS, key, kRecord);
+        World_GiveEvent(kBase, EVENT_KEYRELEASE, key, kRecord);
     }
     Object_RebuildEventLists();
     Add(kBase);
@@ -303,7 +291,7 @@ TEST_F(Events, MousePassRunsHeldPressedReleasedAndWheelOnlyWhileTheWindowIsVisib
     // Held anywhere: left (50), right (51: a press counts as held); any
     // pressed (12), right pressed (54); any released (13), middle released
     // (58); wheel down (61); no button (3, under the cursor).
-    for (int32_t subtype : {3, 12, 13, 50, 51, 54, 58, 61}) Give(kBase, EVENT_MOUSE, subtype, kRecord);
+    for (int32_t subtype : {3, 12, 13, 50, 51, 54, 58, 61}) World_GiveEvent(kBase, EVENT_MOUSE, subtype, kRecord);
     Object_RebuildEventLists();
     Add(kBase);
     ScriptedInput input;
@@ -335,9 +323,9 @@ TEST_F(Events, MouseEnterAndLeaveFireOnceOnEachCrossingAndNoButtonOnlyUnderTheCu
 {
     SpriteDouble sprites;
     sprites.Add(0, SpriteDouble::Box(10, 10, 0, 0, 0, 0, 9, 9));
-    Give(kBase, EVENT_MOUSE, 10, kRecord);
-    Give(kBase, EVENT_MOUSE, 11, kRecord);
-    Give(kBase, EVENT_MOUSE, 3, kRecord);
+    World_GiveEvent(kBase, EVENT_MOUSE, 10, kRecord);
+    World_GiveEvent(kBase, EVENT_MOUSE, 11, kRecord);
+    World_GiveEvent(kBase, EVENT_MOUSE, 3, kRecord);
     Object_RebuildEventLists();
     CInstance* box = Add(kBase);
     box->sprite_index = 0;
@@ -387,7 +375,7 @@ public:
 
 TEST_F(Events, JoystickPassPerformsDirectionsAndButtonsOnceAnObjectUsesThem)
 {
-    for (int32_t subtype : {16, 17, 18, 19, 21, 22, 36}) Give(kBase, EVENT_MOUSE, subtype, kRecord);
+    for (int32_t subtype : {16, 17, 18, 19, 21, 22, 36}) World_GiveEvent(kBase, EVENT_MOUSE, subtype, kRecord);
     Object_RebuildEventLists();
     Add(kBase);
     JoystickInput input;
@@ -405,7 +393,7 @@ TEST_F(Events, JoystickPassDecidesOnceThatNoObjectUsesJoysticks)
     Event_SetInput(&input);
     Event_JoystickPass();  // no lists yet: decided unused for the run
 
-    Give(kBase, EVENT_MOUSE, 16, kRecord);
+    World_GiveEvent(kBase, EVENT_MOUSE, 16, kRecord);
     Object_RebuildEventLists();
     Event_JoystickPass();
     EXPECT_TRUE(input.rescan);
@@ -416,7 +404,7 @@ TEST_F(Events, OtherPassFiresOutsideRoomOncePerExcursionAndBoundariesEveryStep)
 {
     SpriteDouble sprites;
     sprites.Add(0, SpriteDouble::Box(10, 10, 0, 0, 0, 0, 9, 9));
-    for (int32_t subtype : {0, 1, 40, 50}) Give(kBase, EVENT_OTHER, subtype, kRecord);
+    for (int32_t subtype : {0, 1, 40, 50}) World_GiveEvent(kBase, EVENT_OTHER, subtype, kRecord);
     Object_RebuildEventLists();
     Run_Room->m_Width = 100;
     Run_Room->m_Height = 100;
@@ -454,7 +442,7 @@ TEST_F(Events, OtherPassFiresOutsideRoomOncePerExcursionAndBoundariesEveryStep)
 
 TEST_F(Events, RotatedViewTestsPositionsAgainstItsEdgesNotItsBoundingRectangle)
 {
-    Give(kBase, EVENT_OTHER, 41, kRecord);
+    World_GiveEvent(kBase, EVENT_OTHER, 41, kRecord);
     Object_RebuildEventLists();
     Run_Room->m_ViewsEnabled = true;
     RoomView& view = Run_Room->m_Views[1];
@@ -475,7 +463,7 @@ TEST_F(Events, RotatedViewTestsPositionsAgainstItsEdgesNotItsBoundingRectangle)
 
 TEST_F(Events, AsyncResultsReachListedInstancesUnfilteredAndOnlyForTheirSubtypes)
 {
-    for (int32_t subtype : {62, 66, 68}) Give(kBase, EVENT_OTHER, subtype, kRecord);
+    for (int32_t subtype : {62, 66, 68}) World_GiveEvent(kBase, EVENT_OTHER, subtype, kRecord);
     Object_RebuildEventLists();
     CInstance* instance = Add(kChild);
     g_PendingRoomChange = 3;  // not persistent: the filter would drop it
@@ -488,11 +476,11 @@ TEST_F(Events, AsyncResultsReachListedInstancesUnfilteredAndOnlyForTheirSubtypes
 
 TEST_F(Events, PassesOfAStepDeliverInTheirOrder)
 {
-    Give(kBase, EVENT_STEP, 1, kRecord);
-    Give(kBase, EVENT_ALARM, 0, kRecord);
-    Give(kBase, EVENT_KEYBOARD, 0, kRecord);
-    Give(kBase, EVENT_STEP, 0, kRecord);
-    Give(kBase, EVENT_STEP, 2, kRecord);
+    World_GiveEvent(kBase, EVENT_STEP, 1, kRecord);
+    World_GiveEvent(kBase, EVENT_ALARM, 0, kRecord);
+    World_GiveEvent(kBase, EVENT_KEYBOARD, 0, kRecord);
+    World_GiveEvent(kBase, EVENT_STEP, 0, kRecord);
+    World_GiveEvent(kBase, EVENT_STEP, 2, kRecord);
     Object_RebuildEventLists();
     CInstance* instance = Add(kBase);
     instance->alarm[0] = 1;

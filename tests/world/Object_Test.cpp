@@ -267,10 +267,7 @@ protected:
     }
     static CEvent* Give(int32_t object, int32_t type, int32_t subtype, int32_t code)
     {
-        CEvent*& slot = *CObject_EventSlot(Object_Get(object), type, subtype);
-        if (slot == nullptr) slot = new CEvent();
-        if (code >= 0) slot->SetCode(code);
-        return slot;
+        return World_GiveEvent(object, type, subtype, code);
     }
     static int32_t Found(int32_t object, int32_t type, int32_t subtype, int32_t* owner = nullptr)
     {

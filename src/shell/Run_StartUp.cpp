@@ -18,6 +18,7 @@
 #include "platform/Platform_Process.h"
 #include "shell/Run_CommandLine.h"
 #include "shell/Run_Frame.h"
+#include "shell/Run_Install.h"
 #include "shell/Run_Main.h"
 #include "shell/Run_Room.h"
 #include "shell/Dialog_Message.h"
@@ -102,6 +103,7 @@ static void Run_ConnectGlobalVariables()
 
 bool Run_InitSubsystems()
 {
+    Run_InstallServices();
     Run_CallService(g_RunServices.registerBuiltinImages);
     Timing_Init();
     Crc32_BuildTable();

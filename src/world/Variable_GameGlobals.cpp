@@ -393,8 +393,12 @@ const char* StringText(const RValue* value)
 bool Set_keyboard_lastchar(VVObjectBase*, int32_t, RValue* value)
 {
     const char* text = StringText(value);
-    if (text != nullptr && g_GlobalVariableServices.setLastChar != nullptr)
-        g_GlobalVariableServices.setLastChar(static_cast<unsigned char>(text[0]));
+    if (text != nullptr && g_GlobalVariableServices.setLastChar != nullptr) {
+        // The first character of the text, whole (not its first UTF-8 byte).
+        const char* cursor = text;
+        const uint16_t character = *text == '\0' ? 0 : Utf8_DecodeChar(cursor);
+        g_GlobalVariableServices.setLastChar(character);
+    }
     return true;
 }
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "code/Code_Error.h"
-#include "code/Code_Link.h"
 #include "code/Code_Main.h"
 #include "code/VM_Context.h"
 #include "foundation/FrameTimer.h"
@@ -21,6 +20,7 @@
 #include "shell/GameData_Header.h"
 #include "support/CaptureConsole.h"
 #include "support/ErrorCapture.h"
+#include "support/CompiledCodeScope.h"
 #include "support/WorldBuilder.h"
 #include "world/Event_Perform.h"
 #include "world/World_Services.h"
@@ -44,16 +44,8 @@ class GlobalVariables : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_record.codeCount = 1;
-        m_record.codeTable = s_codeTable;
-        m_record.callStackHead = &m_head;
-        Code_SetLinkRecord(&m_record);
         World_Build({{"obj_ship", -100}});
-        for (int32_t subtype : {6, 9}) {
-            CEvent*& slot = *CObject_EventSlot(Object_Get(0), EVENT_OTHER, subtype);
-            slot = new CEvent();
-            slot->SetCode(0);
-        }
+        for (int32_t subtype : {6, 9}) World_GiveEvent(0, EVENT_OTHER, subtype, 0);
         Object_RebuildEventLists();
         Event_InstallPerformer();
         World_AddToRoom(100001, 0);
@@ -76,7 +68,6 @@ protected:
         Run_Room = nullptr;
         Room_FreeAll();
         Object_Free();
-        Code_SetLinkRecord(nullptr);
         Variable_BuiltInFree();
         GameState_Free();
     }
@@ -131,8 +122,7 @@ protected:
         return written;
     }
 
-    CallFrame* m_head = nullptr;
-    GameLinkRecord m_record{};
+    LinkRecordScope m_code{s_codeTable};
 };
 
 }  // namespace
@@ -616,6 +606,8 @@ TEST_F(GlobalVariables, TypedCharactersAndTextAreUtf8)
     EXPECT_EQ(ReadText("keyboard_lastchar"), "");
     FakeInput::lastChar = 0xE9;
     EXPECT_EQ(ReadText("keyboard_lastchar"), "\xC3\xA9");
+    WriteText("keyboard_lastchar", "\xC3\xA9z");  // a two-byte character is taken whole
+    EXPECT_EQ(FakeInput::lastChar, 0xE9);
     WriteText("keyboard_lastchar", "xyz");
     EXPECT_EQ(FakeInput::lastChar, 'x');
     Write("keyboard_lastchar", 66);

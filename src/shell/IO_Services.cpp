@@ -1,0 +1,77 @@
+// Connects the keyboard and mouse state to its readers: the world's event
+// passes, the builtin variables and the run cycle. Gestures and the legacy
+// joysticks keep the idle answers of the event-pass input until they exist.
+
+#include "shell/IO_Main.h"
+#include "shell/Run_FrameServices.h"
+#include "shell/Run_Services.h"
+#include "shell/Window_Main.h"
+#include "world/Event_Passes.h"
+#include "world/Variable_GameGlobals.h"
+
+namespace {
+
+int32_t MouseRoomX()
+{
+    return Window_MouseRoomX(0);
+}
+
+int32_t MouseRoomY()
+{
+    return Window_MouseRoomY(0);
+}
+
+// The event passes read the current state of the system mouse (device 0).
+// Without a window (headless) there is nothing to point at.
+class IOEventInput final : public IEventInput {
+public:
+    bool KeyHeld(int32_t key) override { return IO_KeyHeld(key); }
+    bool KeyPressed(int32_t key) override { return IO_KeyPressed(key); }
+    bool KeyReleased(int32_t key) override { return IO_KeyReleased(key); }
+
+    bool WindowVisible() override { return Window_Handle() != nullptr; }
+    bool MouseButtonDown(int32_t button) override { return IO_MouseButtonDown(button, 0); }
+    bool MouseButtonPressed(int32_t button) override { return IO_MouseButtonPressed(button, 0); }
+    bool MouseButtonReleased(int32_t button) override { return IO_MouseButtonReleased(button, 0); }
+    bool MouseWheelUp() override { return IO_GetMouseWheelUp(0); }
+    bool MouseWheelDown() override { return IO_GetMouseWheelDown(0); }
+    int32_t MouseRoomX() override { return ::MouseRoomX(); }
+    int32_t MouseRoomY() override { return ::MouseRoomY(); }
+};
+
+IOEventInput s_eventInput;
+
+// A run-cycle hook already set (a test watching the sequence) is kept.
+template <typename Hook>
+void Fill(Hook& hook, Hook value)
+{
+    if (hook == nullptr) hook = value;
+}
+
+}  // namespace
+
+void IO_InstallServices()
+{
+    Event_SetInput(&s_eventInput);
+
+    GlobalVariableServices& variables = g_GlobalVariableServices;
+    variables.mouseRoomX = MouseRoomX;
+    variables.mouseRoomY = MouseRoomY;
+    variables.mouseButton = [] { return IO_GetMouseButton(0); };
+    variables.setMouseButton = [](int32_t button) { IO_SetMouseButton(button, 0); };
+    variables.mouseLastButton = [] { return IO_GetMouseLastButton(0); };
+    variables.setMouseLastButton = [](int32_t button) { IO_SetMouseLastButton(button, 0); };
+    variables.keyHeld = IO_GetCurrentKey;
+    variables.setKeyHeld = IO_SetCurrentKey;
+    variables.lastKey = IO_GetLastKey;
+    variables.setLastKey = IO_SetLastKey;
+    variables.lastChar = IO_GetLastChar;
+    variables.setLastChar = IO_SetLastCharUnit;
+    variables.typedText = IO_GetKeyboardString;
+    variables.setTypedText = IO_SetKeyboardString;
+
+    Fill(g_RunFrameServices.ioUpdate, &IO_Update);
+    Fill(g_RunFrameServices.clearInput, &IO_Clear);
+    Fill(g_RunServices.startInput, &IO_Init);
+    Fill(g_RunServices.endInput, &IO_End);
+}

@@ -1,0 +1,81 @@
+#include "shell/Run_Install.h"
+
+#include "foundation/Console.h"
+#include "foundation/Shell_Services.h"
+#include "draw/Sprite_Main.h"
+#include "gpu/GR_Batch.h"
+#include "gpu/GR_D3D.h"
+#include "gpu/GR_Frame.h"
+#include "gpu/GR_StateCache.h"
+#include "gpu/GR_Texture.h"
+#include "shell/Dialog_Message.h"
+#include "shell/GameData_Header.h"
+#include "shell/IO_Main.h"
+#include "shell/Run_FrameServices.h"
+#include "shell/Run_Services.h"
+#include "shell/Window_Main.h"
+
+namespace {
+
+// A headless run draws into the null device; any other run needs the window.
+bool InitGraphics()
+{
+    if (!g_Headless && Window_Handle() == nullptr) {
+        Dialog_ShowMessage("Failed to create mainwindow");
+        return false;
+    }
+    g_pTraceConsole->Output("GR_D3D_Init()\n");
+    return GR_D3D_Init(Window_Handle(), g_GameDataHeader.windowWidth, g_GameDataHeader.windowHeight,
+                       int(g_GameDataHeader.infoFlags));
+}
+
+// A hook that is already set (a test watching the sequence, or a component
+// that installed itself) is kept.
+template <typename Hook>
+void Fill(Hook& hook, Hook value)
+{
+    if (hook == nullptr) hook = value;
+}
+
+void StartFrame()
+{
+    GR_D3D_StartFrame();
+}
+
+void EndFrame(bool present)
+{
+    GR_D3D_EndFrame(present);
+}
+
+} // namespace
+
+void Run_InstallServices()
+{
+    Shell_SetMessagePump(Window_PumpMessages);
+
+    RunServices& run = g_RunServices;
+    Fill(run.resetWindowState, &Window_Reset);
+    Fill(run.createMainWindow, &CreateMainWindow);
+    Fill(run.initGraphics, &InitGraphics);
+    Fill(run.setWindowCursor, &Window_SetCursor);
+    Fill(run.shutdownGraphics, &GR_D3D_ReleaseResources);
+    Fill(run.destroyMainWindow, &Window_Destroy);
+    Fill(run.freeSprites, &Sprite_FreeAll);
+    Fill(run.freeTextures, &GR_Texture_FreeAll);
+
+    // What the device's reset and release ask of the state cache and the batcher.
+    GR_DeviceHooks device;
+    device.applyStates = GR_State_ResetDefaults;
+    device.sceneOpen = GR_InScene;
+    device.setScreenSize = GR_D3D_SetScreenSize;
+    device.releaseResources = GR_Batch_FreeAll;
+    GR_D3D_SetHooks(device);
+
+    RunFrameServices& frame = g_RunFrameServices;
+    Fill(frame.startFrame, &StartFrame);
+    Fill(frame.endFrame, &EndFrame);
+    Fill(frame.reapplyWindowSize, &Window_ApplyPendingSize);
+    Fill(frame.restoreDevice, &Window_ApplyFullscreen);
+
+    IO_InstallServices();
+}

@@ -1,0 +1,210 @@
+// A real main window on the offscreen video driver: its size, the device made
+// on it, and system events arriving through the pump as window messages.
+
+#include "shell/Window_Main.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "foundation/Shell_Services.h"
+#include "gpu/GR_D3D.h"
+#include "gpu/GR_Frame.h"
+#include "platform/Platform_GL.h"
+#include "platform/Platform_Window.h"
+#include "shell/GameData_Header.h"
+#include "shell/IO_Main.h"
+
+namespace {
+
+std::vector<PlatformWindowMessage> s_messages;
+
+void Capture(const PlatformWindowMessage& message)
+{
+    s_messages.push_back(message);
+}
+
+class WindowMainGL : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Window_ResetForTests();
+        IO_ResetForTests();
+        IO_ResetKeyMap();
+        s_messages.clear();
+        m_headless = g_Headless;
+        g_Headless = false;
+        ASSERT_TRUE(CreateMainWindow(320, 200));
+        if (Window_Handle() == nullptr) GTEST_SKIP() << "no video driver: " << Platform_Window_LastError();
+    }
+    void TearDown() override
+    {
+        Window_ResetForTests();
+        IO_ResetForTests();
+        g_Headless = m_headless;
+    }
+
+    // Queues the event and pumps until its messages arrived.
+    std::vector<PlatformWindowMessage> Deliver(const PlatformTestEvent& event)
+    {
+        s_messages.clear();
+        Platform_Window_SetHandler(Capture);
+        EXPECT_TRUE(Platform_Window_PushTestEvent(Window_Handle(), event));
+        Window_PumpMessages();
+        Platform_Window_SetHandler(MainWindowProc);
+        return s_messages;
+    }
+
+    bool m_headless = false;
+};
+
+PlatformTestEvent KeyEvent(PlatformTestEvent::Kind kind, const char* name, int modifiers = 0)
+{
+    PlatformTestEvent e;
+    e.kind = kind;
+    e.keyName = name;
+    e.modifiers = modifiers;
+    return e;
+}
+
+TEST_F(WindowMainGL, TheWindowHasTheRoomSizeAndTheDeviceDrawsIntoIt)
+{
+    EXPECT_EQ(Window_GetClientWidth(), 320);
+    EXPECT_EQ(Window_GetClientHeight(), 200);
+    ASSERT_TRUE(GR_D3D_Init(Window_Handle(), 320, 200, 0));
+    ASSERT_NE(GR_Device(), nullptr);
+    EXPECT_TRUE(GR_D3D_StartFrame());
+    EXPECT_TRUE(GR_D3D_EndFrame(true));
+    GR_D3D_ReleaseResources();
+}
+
+TEST_F(WindowMainGL, KeysArriveWithTheirVirtualKeyNumbers)
+{
+    struct Case {
+        const char* name;
+        int key;
+        bool extended;
+        int character;  // the control character the press also types; 0 none
+    } cases[] = {
+        {"A", 65, false, 0},         {"7", 55, false, 0},          {"F4", 115, false, 0},
+        {"Left Alt", 18, false, 0},  {"Right Alt", 18, true, 0},   {"Right Ctrl", 17, true, 0},
+        {"Left Shift", 16, false, 0}, {"Up", 38, true, 0},         {"Keypad 5", 101, false, 0},
+        {"Return", 13, false, 13},   {"Backspace", 8, false, 8},   {"Escape", 27, false, 27},
+        {";", 186, false, 0},
+    };
+    for (const Case& c : cases) {
+        const auto down = Deliver(KeyEvent(PlatformTestEvent::KeyDown, c.name, kPlatformModShift));
+        ASSERT_EQ(down.size(), c.character ? 2u : 1u) << c.name;
+        EXPECT_EQ(down[0].event, PlatformWindowEvent::KeyDown) << c.name;
+        EXPECT_EQ(down[0].key, c.key) << c.name;
+        EXPECT_EQ(down[0].extended, c.extended) << c.name;
+        EXPECT_EQ(down[0].modifiers, kPlatformModShift) << c.name;
+        if (c.character) {
+            EXPECT_EQ(down[1].event, PlatformWindowEvent::Char) << c.name;
+            EXPECT_EQ(down[1].character, c.character) << c.name;
+        }
+        const auto up = Deliver(KeyEvent(PlatformTestEvent::KeyUp, c.name));
+        ASSERT_EQ(up.size(), 1u) << c.name;
+        EXPECT_EQ(up[0].event, PlatformWindowEvent::KeyUp) << c.name;
+        EXPECT_EQ(up[0].key, c.key) << c.name;
+    }
+}
+
+TEST_F(WindowMainGL, TextArrivesAsUtf16Units)
+{
+    PlatformTestEvent text;
+    text.kind = PlatformTestEvent::Text;
+    text.text = "a\xC3\xA9\xF0\x9F\x98\x80";  // a, e acute, a character beyond the basic plane
+    std::vector<int> units;
+    for (const PlatformWindowMessage& m : Deliver(text)) {
+        EXPECT_EQ(m.event, PlatformWindowEvent::Char);
+        units.push_back(m.character);
+    }
+    EXPECT_EQ(units, (std::vector<int>{0x61, 0xE9, 0xD83D, 0xDE00}));
+}
+
+TEST_F(WindowMainGL, MouseAndWindowEventsArriveAsMessages)
+{
+    PlatformTestEvent e;
+    e.kind = PlatformTestEvent::MouseDown;
+    e.button = 3;
+    e.x = 12;
+    e.y = 34;
+    auto got = Deliver(e);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].event, PlatformWindowEvent::MouseDown);
+    EXPECT_EQ(got[0].button, 3) << "the middle button";
+    EXPECT_EQ(got[0].x, 12);
+    EXPECT_EQ(got[0].y, 34);
+
+    e = PlatformTestEvent{};
+    e.kind = PlatformTestEvent::Wheel;
+    e.wheel = -2;
+    got = Deliver(e);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].wheelDelta, -240);
+
+    e = PlatformTestEvent{};
+    e.kind = PlatformTestEvent::Resize;
+    e.width = 640;
+    e.height = 400;
+    got = Deliver(e);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].event, PlatformWindowEvent::Size);
+    EXPECT_EQ(got[0].width, 640);
+    EXPECT_EQ(got[0].height, 400);
+
+    e = PlatformTestEvent{};
+    e.kind = PlatformTestEvent::Close;
+    got = Deliver(e);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].event, PlatformWindowEvent::Close);
+}
+
+TEST_F(WindowMainGL, ThePumpFeedsTheWindowProcedure)
+{
+    Shell_MarkMainThread();
+    Shell_SetMessagePump(Window_PumpMessages);
+    ASSERT_TRUE(Platform_Window_PushTestEvent(Window_Handle(), KeyEvent(PlatformTestEvent::KeyDown, "Right Alt")));
+    PlatformTestEvent move;
+    move.kind = PlatformTestEvent::MouseMove;
+    move.x = 100;
+    move.y = 50;
+    ASSERT_TRUE(Platform_Window_PushTestEvent(Window_Handle(), move));
+    Win32_PumpMessages();
+    Shell_SetMessagePump(nullptr);
+    EXPECT_TRUE(g_PendingInputState.held[18]);
+    EXPECT_TRUE(g_PendingInputState.held[165]);
+    EXPECT_EQ(g_PendingInputState.mouseX, 100);
+    EXPECT_EQ(g_PendingInputState.mouseY, 50);
+}
+
+TEST_F(WindowMainGL, AGameLargerThanTheScreenShrinksKeepingItsProportionsOnlyWhenAsked)
+{
+    int x = 0, y = 0, screenWidth = 0, screenHeight = 0;
+    ASSERT_TRUE(Platform_Display_GetBounds(0, x, y, screenWidth, screenHeight));
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        int width, height;
+        int clientWidth, clientHeight;
+    } cases[] = {
+        {"fits", 0, 320, 200, 320, 200},
+        {"too wide", 0, 2 * screenWidth, 100, screenWidth, 100},
+        {"too wide, kept", kInfoKeepAspect, 2 * screenWidth, 100, screenWidth, 50},
+        {"too tall, kept", kInfoKeepAspect, 100, 2 * screenHeight, 50, screenHeight},
+    };
+    const uint32_t saved = g_GameDataHeader.infoFlags;
+    for (const Case& c : cases) {
+        Window_ResetForTests();
+        g_GameDataHeader.infoFlags = c.flags;
+        ASSERT_TRUE(CreateMainWindow(c.width, c.height));
+        ASSERT_NE(Window_Handle(), nullptr) << c.name;
+        EXPECT_EQ(Window_GetClientWidth(), c.clientWidth) << c.name;
+        EXPECT_EQ(Window_GetClientHeight(), c.clientHeight) << c.name;
+        EXPECT_EQ(Window_GetWidth(), c.width) << c.name << ": the game keeps its size";
+    }
+    g_GameDataHeader.infoFlags = saved;
+}
+
+} // namespace

@@ -20,6 +20,8 @@ void Function_Tile_Register();
 void Function_Room_Register();
 void Function_Instance_Register();
 void Function_Matrix_Register();
+void Function_Colour_Register();
+void Function_Draw_Register();
 
 namespace {
 
@@ -30,6 +32,8 @@ constexpr Registrar kRegistrars[] = {
     Function_Room_Register,
     Function_Instance_Register,
     Function_Matrix_Register,
+    Function_Colour_Register,
+    Function_Draw_Register,
 };
 
 constexpr int kFunctionRegistryGrowth = 500;

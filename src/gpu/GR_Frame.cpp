@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "gpu/GR_Batch.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_StateCache.h"
 #include "platform/Platform_Clock.h"
@@ -51,11 +52,6 @@ void RecomputeProducts()
 
 }  // namespace
 
-void GR_FlushBatch()
-{
-    GR_State_Flush();
-}
-
 const GR_ProjectionFacts& GR_GetProjectionFacts()
 {
     return s_frame.projection;
@@ -84,6 +80,7 @@ bool GR_D3D_EndFrame(bool present)
     if (device == nullptr) return false;
     if (s_frame.sceneDepth == 1) {
         GR_FlushBatch();
+        GR_Batch_EndFrame();
         s_frame.sceneDepth = 0;
         device->EndFrame();
     }

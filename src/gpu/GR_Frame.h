@@ -10,7 +10,7 @@
 #include "gpu/Matrix44.h"
 
 // Submits the open vertex batch; every change of state, matrix, target or
-// viewport calls it first. Without a batcher only the dirty states are sent.
+// viewport calls it first (the batcher, GR_Batch).
 void GR_FlushBatch();
 
 // What fog reads of the projection.

@@ -16,6 +16,7 @@
 #include "code/GameData_Block.h"
 #include "code/Script_Main.h"
 #include "data/IniFile.h"
+#include "draw/Sprite_Main.h"
 #include "foundation/ByteReader.h"
 #include "foundation/Console.h"
 #include "foundation/MemoryManager.h"
@@ -25,6 +26,8 @@
 #include "foundation/Variable_Global.h"
 #include "foundation/Variable_Names.h"
 #include "game/Game_LinkRecord.h"
+#include "gpu/GR_TPE.h"
+#include "gpu/GR_Texture.h"
 #include "shell/Dialog_File.h"
 #include "shell/Dialog_Message.h"
 #include "shell/Language_Manager.h"
@@ -107,7 +110,7 @@ std::vector<ChunkReaderEntry>& ChunkReaders()
         {GameData_Tag("EXTN"), nullptr},
         {GameData_Tag("SOND"), nullptr},
         {GameData_Tag("AGRP"), nullptr},
-        {GameData_Tag("SPRT"), nullptr},
+        {GameData_Tag("SPRT"), Sprite_Load},
         {GameData_Tag("BGND"), nullptr},
         {GameData_Tag("PATH"), nullptr},
         {GameData_Tag("SCPT"), Script_Load},
@@ -117,10 +120,10 @@ std::vector<ChunkReaderEntry>& ChunkReaders()
         {GameData_Tag("TMLN"), nullptr},
         {GameData_Tag("OBJT"), Object_Load},
         {GameData_Tag("ROOM"), Room_Load},
-        {GameData_Tag("TPAG"), nullptr},
-        {GameData_Tag("TXTR"), nullptr},
+        {GameData_Tag("TPAG"), GR_TPE_LoadTPAG},
+        {GameData_Tag("TXTR"), Texture_LoadTXTR},
         {GameData_Tag("AUDO"), nullptr},
-        {GameData_Tag("EMBI"), nullptr},
+        {GameData_Tag("EMBI"), EmbeddedImage_Load},
         {GameData_Tag("CODE"), ReadCode},
         {GameData_Tag("FUNC"), nullptr},
         {GameData_Tag("STRG"), ReadNothing},

@@ -1,0 +1,338 @@
+// The drawing-state, shape and user-primitive builtins: thin readers of their
+// arguments over the routines of Draw_State.h.
+#include <cstdint>
+
+#include "code/Code_Function.h"
+#include "draw/Colour.h"
+#include "draw/Draw_State.h"
+#include "foundation/RValue.h"
+
+namespace {
+
+float F(RValue* args, int i)
+{
+    return VVGetFloat(args, i);
+}
+
+uint32_t C(RValue* args, int i)
+{
+    return uint32_t(VVGetInt32(args, i));
+}
+
+// The outline flags that count any positive real as true.
+bool Positive(RValue* args, int i)
+{
+    return VVGetReal(args, i) > 0.0;
+}
+
+constexpr float kRoundRectCorner = 10.0f;
+
+// draw_set_colour(colour)
+void F_DrawSetColour(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_SetColour(C(args, 0));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_get_colour()
+void F_DrawGetColour(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    RValue_SetReal(&result, double(Draw_GetColour() & 0xFFFFFFu));
+}
+
+// draw_set_alpha(alpha)
+void F_DrawSetAlpha(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_SetAlpha(F(args, 0));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_get_alpha()
+void F_DrawGetAlpha(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    RValue_SetReal(&result, double(Draw_GetAlpha()));
+}
+
+// draw_clear(colour)
+void F_DrawClear(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_Clear(C(args, 0) | 0xFF000000u);
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_clear_alpha(colour, alpha)
+void F_DrawClearAlpha(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_ClearAlpha(C(args, 0), F(args, 1));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_set_circle_precision(precision)
+void F_DrawSetCirclePrecision(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_SetCirclePrecision(VVGetInt32(args, 0));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_point(x, y)
+void F_DrawPoint(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_Point(F(args, 0), F(args, 1));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_point_colour(x, y, colour)
+void F_DrawPointColour(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_PointColour(F(args, 0), F(args, 1), C(args, 2));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_line(x1, y1, x2, y2)
+void F_DrawLine(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_Line(F(args, 0), F(args, 1), F(args, 2), F(args, 3));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_line_colour(x1, y1, x2, y2, colour1, colour2)
+void F_DrawLineColour(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_LineColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), C(args, 4), C(args, 5));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_line_width(x1, y1, x2, y2, width)
+void F_DrawLineWidth(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_LineWidth(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_line_width_colour(x1, y1, x2, y2, width, colour1, colour2)
+void F_DrawLineWidthColour(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_LineWidthColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), C(args, 5),
+                         C(args, 6));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_rectangle(x1, y1, x2, y2, outline)
+void F_DrawRectangle(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_Rectangle(F(args, 0), F(args, 1), F(args, 2), F(args, 3), VVGetBool(args, 4));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_rectangle_colour(x1, y1, x2, y2, colour1, colour2, colour3, colour4, outline)
+void F_DrawRectangleColour(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_RectangleColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), C(args, 4), C(args, 5),
+                         C(args, 6), C(args, 7), VVGetBool(args, 8));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_roundrect(x1, y1, x2, y2, outline)
+void F_DrawRoundRect(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_RoundRect(F(args, 0), F(args, 1), F(args, 2), F(args, 3), kRoundRectCorner,
+                   kRoundRectCorner, VVGetBool(args, 4));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_roundrect_ext(x1, y1, x2, y2, cornerWidth, cornerHeight, outline)
+void F_DrawRoundRectExt(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_RoundRect(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5),
+                   Positive(args, 6));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_roundrect_colour(x1, y1, x2, y2, centreColour, edgeColour, outline)
+void F_DrawRoundRectColour(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_RoundRectColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), kRoundRectCorner,
+                         kRoundRectCorner, C(args, 4), C(args, 5), VVGetBool(args, 6));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_roundrect_colour_ext(x1, y1, x2, y2, cornerWidth, cornerHeight, centreColour, edgeColour,
+// outline)
+void F_DrawRoundRectColourExt(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_RoundRectColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5),
+                         C(args, 6), C(args, 7), VVGetBool(args, 8));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_triangle(x1, y1, x2, y2, x3, y3, outline)
+void F_DrawTriangle(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_Triangle(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5),
+                  Positive(args, 6));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_triangle_colour(x1, y1, x2, y2, x3, y3, colour1, colour2, colour3, outline)
+void F_DrawTriangleColour(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_TriangleColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5),
+                        C(args, 6), C(args, 7), C(args, 8), VVGetBool(args, 9));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_circle(x, y, radius, outline)
+void F_DrawCircle(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_Circle(F(args, 0), F(args, 1), F(args, 2), VVGetBool(args, 3));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_circle_colour(x, y, radius, centreColour, edgeColour, outline)
+void F_DrawCircleColour(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_CircleColour(F(args, 0), F(args, 1), F(args, 2), C(args, 3), C(args, 4),
+                      VVGetBool(args, 5));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_ellipse(x1, y1, x2, y2, outline)
+void F_DrawEllipse(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_Ellipse(F(args, 0), F(args, 1), F(args, 2), F(args, 3), VVGetBool(args, 4));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_ellipse_colour(x1, y1, x2, y2, centreColour, edgeColour, outline)
+void F_DrawEllipseColour(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_EllipseColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), C(args, 4), C(args, 5),
+                       VVGetBool(args, 6));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_arrow(x1, y1, x2, y2, size)
+void F_DrawArrow(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_Arrow(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_button(x1, y1, x2, y2, up)
+void F_DrawButton(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_Button(F(args, 0), F(args, 1), F(args, 2), F(args, 3), VVGetBool(args, 4));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_healthbar(x1, y1, x2, y2, amount, backColour, minColour, maxColour, direction, showBack,
+// showBorder)
+void F_DrawHealthbar(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    const uint32_t minColour = C(args, 6), maxColour = C(args, 7);
+    Draw_Healthbar(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), C(args, 5),
+                   minColour, Colour_Merge(minColour, maxColour, 0.5f), maxColour,
+                   VVGetInt32(args, 8), VVGetBool(args, 9), VVGetBool(args, 10));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_primitive_begin(kind)
+void F_DrawPrimitiveBegin(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_PrimitiveBegin(VVGetInt32(args, 0), -1);
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_primitive_begin_texture(kind, texture)
+void F_DrawPrimitiveBeginTexture(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_PrimitiveBegin(VVGetInt32(args, 0), int64_t(VVGetPtrOrInt(args, 1)));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_primitive_end()
+void F_DrawPrimitiveEnd(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    Draw_PrimitiveEnd();
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_vertex(x, y)
+void F_DrawVertex(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_Vertex(F(args, 0), F(args, 1));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_vertex_colour(x, y, colour, alpha)
+void F_DrawVertexColour(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_VertexColour(F(args, 0), F(args, 1), C(args, 2), F(args, 3));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_vertex_texture(x, y, u, v)
+void F_DrawVertexTexture(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_VertexTexture(F(args, 0), F(args, 1), F(args, 2), F(args, 3));
+    RValue_SetReal(&result, 0.0);
+}
+
+// draw_vertex_texture_colour(x, y, u, v, colour, alpha)
+void F_DrawVertexTextureColour(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    Draw_VertexTextureColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), C(args, 4),
+                             F(args, 5));
+    RValue_SetReal(&result, 0.0);
+}
+
+// A name spelled with "colour" and its "color" form: one function.
+void AddBoth(const char* colourName, const char* colorName, TRoutine routine, int argumentCount)
+{
+    Function_Add(colourName, routine, argumentCount, 1);
+    Function_Add(colorName, routine, argumentCount, 1);
+}
+
+} // namespace
+
+void Function_Draw_Register()
+{
+    AddBoth("draw_set_colour", "draw_set_color", F_DrawSetColour, 1);
+    AddBoth("draw_get_colour", "draw_get_color", F_DrawGetColour, 0);
+    Function_Add("draw_set_alpha", F_DrawSetAlpha, 1, 1);
+    Function_Add("draw_get_alpha", F_DrawGetAlpha, 0, 1);
+    Function_Add("draw_clear", F_DrawClear, 1, 1);
+    Function_Add("draw_clear_alpha", F_DrawClearAlpha, 2, 1);
+    Function_Add("draw_set_circle_precision", F_DrawSetCirclePrecision, 1, 1);
+
+    Function_Add("draw_point", F_DrawPoint, 2, 1);
+    AddBoth("draw_point_colour", "draw_point_color", F_DrawPointColour, 3);
+    Function_Add("draw_line", F_DrawLine, 4, 1);
+    AddBoth("draw_line_colour", "draw_line_color", F_DrawLineColour, 6);
+    Function_Add("draw_line_width", F_DrawLineWidth, 5, 1);
+    AddBoth("draw_line_width_colour", "draw_line_width_color", F_DrawLineWidthColour, 7);
+    Function_Add("draw_rectangle", F_DrawRectangle, 5, 1);
+    AddBoth("draw_rectangle_colour", "draw_rectangle_color", F_DrawRectangleColour, 9);
+    Function_Add("draw_roundrect", F_DrawRoundRect, 5, 1);
+    Function_Add("draw_roundrect_ext", F_DrawRoundRectExt, 7, 1);
+    AddBoth("draw_roundrect_colour", "draw_roundrect_color", F_DrawRoundRectColour, 7);
+    AddBoth("draw_roundrect_colour_ext", "draw_roundrect_color_ext", F_DrawRoundRectColourExt, 9);
+    Function_Add("draw_triangle", F_DrawTriangle, 7, 1);
+    AddBoth("draw_triangle_colour", "draw_triangle_color", F_DrawTriangleColour, 10);
+    Function_Add("draw_circle", F_DrawCircle, 4, 1);
+    AddBoth("draw_circle_colour", "draw_circle_color", F_DrawCircleColour, 6);
+    Function_Add("draw_ellipse", F_DrawEllipse, 5, 1);
+    AddBoth("draw_ellipse_colour", "draw_ellipse_color", F_DrawEllipseColour, 7);
+    Function_Add("draw_arrow", F_DrawArrow, 5, 1);
+    Function_Add("draw_button", F_DrawButton, 5, 1);
+    Function_Add("draw_healthbar", F_DrawHealthbar, 11, 1);
+
+    Function_Add("draw_primitive_begin", F_DrawPrimitiveBegin, 1, 1);
+    Function_Add("draw_primitive_begin_texture", F_DrawPrimitiveBeginTexture, 2, 1);
+    Function_Add("draw_primitive_end", F_DrawPrimitiveEnd, 0, 1);
+    Function_Add("draw_vertex", F_DrawVertex, 2, 1);
+    AddBoth("draw_vertex_colour", "draw_vertex_color", F_DrawVertexColour, 4);
+    Function_Add("draw_vertex_texture", F_DrawVertexTexture, 4, 1);
+    AddBoth("draw_vertex_texture_colour", "draw_vertex_texture_color", F_DrawVertexTextureColour,
+            6);
+}

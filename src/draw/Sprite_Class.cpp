@@ -1,0 +1,220 @@
+#include "draw/Sprite_Class.h"
+
+#include <cmath>
+
+#include "foundation/ByteReader.h"
+#include "foundation/Console.h"
+#include "gpu/GR_TPE.h"
+
+CSprite::~CSprite()
+{
+    CSprite_Free(this);
+}
+
+void CSprite_FreeMasks(CSprite* sprite)
+{
+    sprite->masks.clear();
+    sprite->masks.shrink_to_fit();
+    sprite->masksUnpacked = false;
+}
+
+void CSprite_Free(CSprite* sprite)
+{
+    // Entries live in the game data; the sprite owns only the list itself.
+    sprite->entries.clear();
+    sprite->hasEntryList = false;
+    sprite->textures.clear();
+    CSprite_FreeMasks(sprite);
+    sprite->frameCount = 0;
+    sprite->bboxLeft = sprite->bboxTop = sprite->bboxRight = sprite->bboxBottom = 0;
+    sprite->width = sprite->height = 1;
+    sprite->transparent = true;
+    sprite->smooth = false;
+    sprite->preload = true;
+    sprite->bboxMode = 0;
+    sprite->precise = true;
+    sprite->xorigin = sprite->yorigin = 0;
+    sprite->name = nullptr;
+    sprite->index = 0;
+    sprite->kind = kSpriteKindBitmap;
+}
+
+namespace {
+
+// The entry offsets of a frame list; a 0 offset is a frame without entry.
+bool ReadEntryList(ByteReader& r, const ByteReader& data, uint32_t count, std::vector<TPE*>& entries)
+{
+    if (!r.require(count, 4)) return r.fail("%u frame entries do not fit the data", count);
+    entries.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t at;
+        if (!r.u32(at)) return r.fail("frame %u entry offset", i);
+        bool ok = true;
+        TPE* entry = GR_TPE_AtOffset(data, at, ok);
+        if (!ok) return r.fail("frame %u entry at %u lies outside the data", i, at);
+        entries.push_back(entry);
+    }
+    return true;
+}
+
+bool ReadBitmapBlock(CSprite* sprite, ByteReader& r, const ByteReader& data, bool newerFormat)
+{
+    if (newerFormat && sprite->frameCount == 0) {
+        uint32_t count;
+        if (!r.u32(count)) return r.fail("frame count");
+        if (count > 0x7FFFFFFF) return r.fail("frame count %u", count);
+        sprite->frameCount = int32_t(count);
+    }
+    if (!ReadEntryList(r, data, uint32_t(sprite->frameCount), sprite->entries)) return false;
+    sprite->hasEntryList = true;
+
+    uint32_t maskCount;
+    if (!r.u32(maskCount)) return r.fail("mask count");
+    if (maskCount > 0) {
+        if (sprite->width < 1 || sprite->height < 1)
+            return r.fail("%u masks of a %d x %d sprite", maskCount, sprite->width, sprite->height);
+        uint64_t maskBytes = uint64_t((sprite->width + 7) / 8) * uint64_t(sprite->height);
+        if (!r.require(maskCount, maskBytes)) return r.fail("%u masks do not fit the data", maskCount);
+        sprite->storedMasks = r.block() + r.blockOffset();
+        sprite->storedMaskCount = int32_t(maskCount);
+    } else {
+        sprite->storedMasks = nullptr;
+        sprite->storedMaskCount = 0;
+    }
+    CSprite_ComputeCullRadius(sprite);
+    return true;
+}
+
+}  // namespace
+
+bool CSprite_LoadFromChunk(CSprite* sprite, const ByteReader& data, uint32_t offset, bool newerFormat)
+{
+    CSprite_Free(sprite);
+    ByteReader r = data.Window(offset, offset <= data.blockSize() ? data.blockSize() - offset : 0, "SPRT");
+    if (!r.ok()) return r.fail("entry at %u lies outside the data", offset);
+
+    uint32_t nameAt, transparent, smooth, preload, mode, collision;
+    int32_t frames;
+    if (!r.u32(nameAt) || !r.s32(sprite->width) || !r.s32(sprite->height) || !r.s32(sprite->bboxLeft) ||
+        !r.s32(sprite->bboxRight) || !r.s32(sprite->bboxBottom) || !r.s32(sprite->bboxTop) ||
+        !r.u32(transparent) || !r.u32(smooth) || !r.u32(preload) || !r.u32(mode) || !r.u32(collision) ||
+        !r.s32(sprite->xorigin) || !r.s32(sprite->yorigin) || !r.s32(frames))
+        return r.fail("entry at %u is cut short", offset);
+    sprite->transparent = transparent != 0;
+    sprite->smooth = smooth != 0;
+    sprite->preload = preload != 0;
+    sprite->bboxMode = mode;
+    sprite->precise = collision == 1;
+    sprite->rotatedBox = collision == 2;
+    sprite->frameCount = frames;
+
+    if (frames == -1) {
+        uint32_t version, kind;
+        if (!r.u32(version) || !r.u32(kind)) return r.fail("extended entry at %u is cut short", offset);
+        sprite->kind = int32_t(kind);
+        if (newerFormat) {
+            uint32_t type;
+            if (!r.f32(sprite->playbackSpeed) || !r.u32(type)) return r.fail("playback speed");
+            sprite->playbackSpeedType = int32_t(type);
+        }
+        sprite->frameCount = 0;
+    } else if (frames < -1) {
+        return r.fail("entry at %u has %d frames", offset, frames);
+    }
+
+    switch (sprite->kind) {
+    case kSpriteKindBitmap:
+        return ReadBitmapBlock(sprite, r, data, newerFormat);
+    case kSpriteKindVector: {
+        // The entry list of the vector data is kept; its shapes are not drawn yet.
+        uint32_t format;
+        if (!r.u32(format)) return r.fail("vector format");
+        if (format >= 8) {
+            uint32_t count;
+            if (!r.u32(count)) return r.fail("vector entry count");
+            if (!ReadEntryList(r, data, count, sprite->entries)) return false;
+            sprite->hasEntryList = true;
+        }
+        sprite->vectorFromData = true;
+        return true;
+    }
+    case kSpriteKindSkeletal:
+        sprite->frameCount = kSpriteSkeletonFrames;
+        return true;
+    default:
+        return true;
+    }
+}
+
+void CSprite_ComputeCullRadius(CSprite* sprite)
+{
+    const int32_t xs[2] = {0, sprite->width}, ys[2] = {0, sprite->height};
+    int32_t radius = 0;
+    for (int32_t cx : xs) {
+        for (int32_t cy : ys) {
+            float dx = float(cx - sprite->xorigin), dy = float(cy - sprite->yorigin);
+            int32_t d = int32_t(std::ceil(std::sqrt(dx * dx + dy * dy)));
+            radius = d > radius ? d : radius;
+        }
+    }
+    sprite->cullRadius = radius;
+}
+
+void CSprite_ComputeBBox(CSprite* sprite)
+{
+    CSprite_ComputeCullRadius(sprite);
+    if (sprite->bboxMode == 2) return;
+    if (sprite->frameCount < 1) {
+        sprite->bboxLeft = sprite->bboxTop = sprite->bboxRight = sprite->bboxBottom = 0;
+        return;
+    }
+    if (sprite->bboxMode == 1 || !sprite->transparent) {
+        sprite->bboxLeft = 0;
+        sprite->bboxTop = 0;
+        sprite->bboxRight = sprite->width - 1;
+        sprite->bboxBottom = sprite->height - 1;
+    }
+    // Automatic: sprites drawn from texture pages have no frame images to
+    // scan, so the box the data holds stays.
+}
+
+int32_t CSprite_ResolveFrame(const CSprite* sprite, int32_t frame)
+{
+    if (sprite->frameCount < 1) return -1;
+    int32_t f = frame % sprite->frameCount;
+    return f < 0 ? f + sprite->frameCount : f;
+}
+
+int64_t CSprite_GetTexture(const CSprite* sprite, int32_t frame)
+{
+    if (sprite->kind == kSpriteKindVector) return -1;
+    int32_t f = CSprite_ResolveFrame(sprite, frame);
+    if (f < 0) return -1;
+    if (sprite->hasEntryList) {
+        if (size_t(f) >= sprite->entries.size()) return -1;
+        return int64_t(reinterpret_cast<intptr_t>(sprite->entries[size_t(f)]));
+    }
+    return size_t(f) < sprite->textures.size() ? sprite->textures[size_t(f)] : -1;
+}
+
+void CSprite_UnpackMasks(CSprite* sprite)
+{
+    if (sprite->masksUnpacked || sprite->storedMaskCount <= 0 || sprite->storedMasks == nullptr) return;
+    const size_t width = size_t(sprite->width), height = size_t(sprite->height);
+    const size_t rowBytes = (width + 7) / 8;
+    const uint8_t* in = sprite->storedMasks;
+    sprite->masks.assign(size_t(sprite->storedMaskCount), std::vector<uint8_t>(width * height));
+    for (std::vector<uint8_t>& mask : sprite->masks) {
+        for (size_t y = 0; y < height; ++y, in += rowBytes)
+            for (size_t x = 0; x < width; ++x) mask[y * width + x] = (in[x / 8] >> (7 - x % 8)) & 1;
+    }
+    sprite->masksUnpacked = true;
+}
+
+const std::vector<uint8_t>* CSprite_FrameMask(const CSprite* sprite, int32_t frame)
+{
+    if (sprite->masks.empty()) return nullptr;
+    int32_t count = int32_t(sprite->masks.size());
+    int32_t f = frame % count;
+    return &sprite->masks[size_t(f < 0 ? f + count : f)];
+}

@@ -1,0 +1,525 @@
+#include "gpu/GR_Texture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "draw/Bitmap.h"
+#include "draw/Image_File.h"
+#include "foundation/ByteReader.h"
+#include "foundation/Console.h"
+#include "gpu/GR_Batch.h"
+#include "gpu/GR_D3D.h"
+#include "gpu/GR_TPE.h"
+#include "gpu/GR_TextureData.h"
+#include "shell/GameData_Header.h"
+
+namespace {
+
+constexpr int kUnknownMaxSize = 8192;
+// The result code reported when the device refuses a texture.
+constexpr uint32_t kResultInvalidCall = 0x8876086C;
+
+struct TextureState {
+    std::vector<std::unique_ptr<GR_TextureEntry>> table;
+    TextureRecord* records = nullptr;  // newest first
+    bool onDemand = false;
+    int changes = 0;
+    const TextureRecord* lastSet[kGRStageCount] = {};
+    const uint8_t* pageEntries = nullptr;  // the TPAG body
+    size_t pageEntriesSize = 0;
+    std::vector<int> pageIds;
+    std::vector<EmbeddedImage> embedded;
+};
+TextureState s_tex;
+
+int NextPowerOfTwo(int value, int limit)
+{
+    int side = 1;
+    while (side < value && side < limit) side *= 2;
+    return std::min(side, limit);
+}
+
+void Link(TextureRecord* record)
+{
+    record->next = s_tex.records;
+    s_tex.records = record;
+}
+
+void Unlink(TextureRecord* record)
+{
+    for (TextureRecord** at = &s_tex.records; *at != nullptr; at = &(*at)->next) {
+        if (*at == record) {
+            *at = record->next;
+            record->next = nullptr;
+            return;
+        }
+    }
+}
+
+void ReleaseDeviceTexture(TextureRecord* record)
+{
+    if (record->texture == 0) return;
+    if (IGRDevice* device = GR_Device()) device->DestroyTexture(record->texture);
+    record->texture = 0;
+    for (const TextureRecord*& last : s_tex.lastSet)
+        if (last == record) last = nullptr;
+}
+
+// The first free slot, or a new one at the end.
+int AllocSlot()
+{
+    for (size_t i = 0; i < s_tex.table.size(); ++i)
+        if (!s_tex.table[i]->valid) return int(i);
+    s_tex.table.push_back(std::make_unique<GR_TextureEntry>());
+    return int(s_tex.table.size() - 1);
+}
+
+int FillSlot(TextureRecord* record, int imageWidth, int imageHeight, float scaleU, float scaleV)
+{
+    const int id = AllocSlot();
+    GR_TextureEntry& entry = *s_tex.table[size_t(id)];
+    entry.record = record;
+    entry.imageWidth = uint16_t(imageWidth);
+    entry.imageHeight = uint16_t(imageHeight);
+    entry.scaleU = scaleU;
+    entry.scaleV = scaleV;
+    entry.valid = true;
+    return id;
+}
+
+float ScaleOf(int side)
+{
+    return side > 0 ? 1.0f / float(side) : 1.0f;
+}
+
+int FillSlotFromRecord(TextureRecord* record, int imageWidth, int imageHeight)
+{
+    return FillSlot(record, imageWidth, imageHeight, ScaleOf(record ? record->width : 0),
+                    ScaleOf(record ? record->height : 0));
+}
+
+// A record of the decoded pixels: on the device at once, or kept for the
+// first use in the textures-on-demand mode.
+void CopyIntoMemory(TextureRecord* record, int width, int height, const uint32_t* pixels)
+{
+    const int rows = std::min(height, record->height);
+    const int columns = std::min(width, record->width);
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(&record->pixels[size_t(y) * record->width], pixels + size_t(y) * width, size_t(columns) * 4);
+}
+
+TextureRecord* RecordFromPixels(const uint32_t* pixels, int width, int height, int32_t format)
+{
+    TextureRecord* record = Texture_CreateRecord(width, height, 0, format);
+    if (record == nullptr) return nullptr;
+    if (s_tex.onDemand) CopyIntoMemory(record, width, height, pixels);
+    else Texture_Upload(record, 0, width, height, pixels);
+    return record;
+}
+
+}  // namespace
+
+// ---- records ----
+
+int Texture_MaxSize()
+{
+    IGRDevice* device = GR_Device();
+    if (device == nullptr) return kUnknownMaxSize;
+    const int size = device->Caps().maxTextureSize;
+    return size > 0 ? size : kUnknownMaxSize;
+}
+
+void Texture_SetOnDemand(bool on)
+{
+    s_tex.onDemand = on;
+}
+
+bool Texture_OnDemand()
+{
+    return s_tex.onDemand;
+}
+
+TextureRecord* Texture_CreateRecord(int width, int height, uint32_t flags, int32_t format)
+{
+    const bool renderTarget = (flags & kTexture_RenderTarget) != 0;
+    int w = width, h = height;
+    if (!s_tex.onDemand && !renderTarget) {
+        const int limit = Texture_MaxSize();
+        w = NextPowerOfTwo(width, limit);
+        h = NextPowerOfTwo(height, limit);
+    }
+    if (width <= 0 || height <= 0 || int64_t(w) * h > kImageMaxPixels) {
+        g_pDebugConsole->Output("CreateTexture failed - %08x\n", kResultInvalidCall);
+        return nullptr;
+    }
+    auto record = std::make_unique<TextureRecord>();
+    record->format = format;
+    record->width = w;
+    record->height = h;
+    record->renderTarget = renderTarget;
+    record->flags = renderTarget ? kTexture_DefaultPool : kTexture_ManagedPool;
+    if (!renderTarget) record->pixels.assign(size_t(w) * size_t(h), 0);
+    if (!s_tex.onDemand && !SetupD3DTexture(record.get())) {
+        g_pDebugConsole->Output("CreateTexture failed - %08x\n", kResultInvalidCall);
+        return nullptr;
+    }
+    Link(record.get());
+    return record.release();
+}
+
+TextureRecord* Texture_CreateFromPixels(const uint32_t* pixels, int width, int height, TextureInfo* info)
+{
+    TextureRecord* record = RecordFromPixels(pixels, width, height, kTextureFormatARGB8);
+    if (record != nullptr && info != nullptr) *info = {width, height, 32, 1, kTextureFormatARGB8};
+    return record;
+}
+
+TextureRecord* Texture_CreateFromData(const void* data, size_t size, TextureInfo* info, int32_t format)
+{
+    if (data == nullptr || size == 0) return nullptr;
+    TextureImage image;
+    if (!Texture_DecodeImage(static_cast<const uint8_t*>(data), size, image)) return nullptr;
+    const int32_t code = image.raw ? image.format : (format == kTextureFormatDefault ? kTextureFormatARGB8 : format);
+    TextureRecord* record = RecordFromPixels(image.pixels.data(), image.width, image.height, code);
+    if (record == nullptr) return nullptr;
+    record->imageData = static_cast<const uint8_t*>(data);
+    record->imageSize = size;
+    if (info != nullptr) {
+        *info = {image.width, image.height, image.format == kTextureFormatARGB4 ? 16 : 32, image.raw ? 0 : 1,
+                 code};
+    }
+    return record;
+}
+
+bool Texture_Upload(TextureRecord* record, int level, int width, int height, const uint32_t* pixels)
+{
+    if (record == nullptr || record->pixels.empty() || pixels == nullptr || width <= 0 || height <= 0) return false;
+    CopyIntoMemory(record, width, height, pixels);
+    // The device keeps one level; the memory copy stands for every level.
+    if (level != 0) return true;
+    if (record->texture == 0) return s_tex.onDemand ? SetupD3DTexture(record) : false;
+    return Texture_UpdateRect(record, 0, 0, record->width, record->height);
+}
+
+bool Texture_UpdateRect(TextureRecord* record, int x, int y, int width, int height)
+{
+    if (record == nullptr || record->pixels.empty()) return false;
+    if (record->texture == 0) return true;
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = std::min(x + width, record->width), bottom = std::min(y + height, record->height);
+    if (right <= left || bottom <= top) return true;
+    IGRDevice* device = GR_Device();
+    if (device == nullptr) return false;
+    GR_Batch_ForgetTexture(record);  // the open batch draws with the old pixels
+    return device->UpdateTexture(record->texture, left, top, right - left, bottom - top,
+                                 &record->pixels[size_t(top) * record->width + left], record->width * 4);
+}
+
+bool SetupD3DTexture(TextureRecord* record)
+{
+    if (record == nullptr) return false;
+    if (record->texture != 0) return true;
+    if (!record->renderTarget && record->pixels.empty()) return false;
+    IGRDevice* device = GR_Device();
+    if (device == nullptr) return false;
+    record->texture = device->CreateTexture(record->width, record->height, record->renderTarget);
+    if (record->texture == 0) {
+        g_pDebugConsole->Output("SetupD3DTexture failed - %08x\n", kResultInvalidCall);
+        return false;
+    }
+    if (!record->renderTarget)
+        device->UpdateTexture(record->texture, 0, 0, record->width, record->height, record->pixels.data(),
+                              record->width * 4);
+    return true;
+}
+
+void Texture_SetStage(int stage, TextureRecord* record)
+{
+    IGRDevice* device = GR_Device();
+    if (stage < 0 || stage >= kGRStageCount || device == nullptr) return;
+    if (record == nullptr) {
+        device->SetTexture(stage, 0);
+        s_tex.lastSet[stage] = nullptr;
+        return;
+    }
+    if (record->texture == 0) SetupD3DTexture(record);
+    // The device draws straight into a render target's texture, so drawing
+    // still pending needs no copy; it only stops being pending.
+    record->flags &= ~kTexture_PendingDraw;
+    device->SetTexture(stage, record->texture);
+    if (s_tex.lastSet[stage] != record) ++s_tex.changes;
+    s_tex.lastSet[stage] = record;
+}
+
+void Texture_Prefetch(TextureRecord* record)
+{
+    if (record != nullptr) SetupD3DTexture(record);
+}
+
+void Texture_Flush(TextureRecord* record)
+{
+    if (!s_tex.onDemand || record == nullptr) return;
+    GR_Batch_ForgetTexture(record);
+    // A render target keeps its texture: its pixels live nowhere else.
+    if (!record->renderTarget) ReleaseDeviceTexture(record);
+}
+
+void Texture_Free(TextureRecord* record)
+{
+    if (record == nullptr) return;
+    GR_Batch_ForgetTexture(record);
+    ReleaseDeviceTexture(record);
+    Unlink(record);
+    delete record;
+}
+
+int Texture_ChangeCount()
+{
+    return s_tex.changes;
+}
+
+void Texture_ResetChangeCount()
+{
+    s_tex.changes = 0;
+}
+
+// ---- the table ----
+
+int GR_Texture_CreateFromData(int width, int height, const void* data, size_t size)
+{
+    if (data == nullptr || width <= 0 || height <= 0) return -1;
+    TextureRecord* record;
+    if (uint64_t(size) == uint64_t(width) * uint64_t(height) * 4)
+        record = RecordFromPixels(static_cast<const uint32_t*>(data), width, height, kTextureFormatARGB8);
+    else
+        record = Texture_CreateFromData(data, size, nullptr, kTextureFormatARGB8);
+    if (record == nullptr) return -1;
+    return FillSlotFromRecord(record, width, height);
+}
+
+int GR_Texture_CreateFromImage(const void* data, size_t size, uint32_t)
+{
+    TextureInfo info;
+    TextureRecord* record = Texture_CreateFromData(data, size, &info, kTextureFormatDefault);
+    if (record == nullptr) {
+        // An entry without an image keeps its id; drawing with it draws nothing.
+        record = new TextureRecord;
+        Link(record);
+        return FillSlot(record, 0, 0, 1.0f, 1.0f);
+    }
+    return FillSlotFromRecord(record, info.width, info.height);
+}
+
+int GR_Texture_CreateFromBitmap(const CBitmap32* bitmap)
+{
+    if (bitmap == nullptr) return -1;
+    const BitmapData data = CBitmap32_GetData(bitmap);
+    return GR_Texture_CreateFromData(CBitmap32_GetWidth(bitmap), CBitmap32_GetHeight(bitmap), data.pixels,
+                                     data.byteSize);
+}
+
+int GR_Texture_CreateFromAlpha(int width, int height, const uint8_t* alpha)
+{
+    if (alpha == nullptr || width <= 0 || height <= 0 || int64_t(width) * height > kImageMaxPixels) return -1;
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint32_t(alpha[i]) << 24 | 0xFFFFFFu;
+    TextureRecord* record = RecordFromPixels(pixels.data(), width, height, kTextureFormatARGB8);
+    if (record == nullptr) return -1;
+    return FillSlotFromRecord(record, width, height);
+}
+
+int GR_Texture_CreateRenderTarget(int width, int height, bool renderTarget, bool, int kind)
+{
+    const int32_t format = kind == 1 ? kTextureFormatTarget1 : kind == 2 ? kTextureFormatTarget2 : kTextureFormatARGB8;
+    TextureRecord* record = Texture_CreateRecord(width, height, renderTarget ? kTexture_RenderTarget : 0, format);
+    return FillSlotFromRecord(record, width, height);
+}
+
+int GR_Texture_AddRecord(TextureRecord* record, int width, int height)
+{
+    return FillSlot(record, width, height, ScaleOf(width), ScaleOf(height));
+}
+
+bool GR_Texture_Exists(int id)
+{
+    return id >= 0 && size_t(id) < s_tex.table.size() && s_tex.table[size_t(id)]->valid;
+}
+
+TextureRecord* GR_Texture_Get(int id)
+{
+    return GR_Texture_Exists(id) ? s_tex.table[size_t(id)]->record : nullptr;
+}
+
+const GR_TextureEntry* GR_Texture_GetEntry(int id)
+{
+    return GR_Texture_Exists(id) ? s_tex.table[size_t(id)].get() : nullptr;
+}
+
+int GR_Texture_Count()
+{
+    return int(s_tex.table.size());
+}
+
+void GR_Texture_Free(int id)
+{
+    if (!GR_Texture_Exists(id)) return;
+    GR_TextureEntry& entry = *s_tex.table[size_t(id)];
+    Texture_Free(entry.record);
+    entry = GR_TextureEntry{};
+}
+
+float GR_Texture_GetWidth(int id)
+{
+    const GR_TextureEntry* entry = GR_Texture_GetEntry(id);
+    return entry ? float(entry->imageWidth) * entry->scaleU : 1.0f;
+}
+
+float GR_Texture_GetHeight(int id)
+{
+    const GR_TextureEntry* entry = GR_Texture_GetEntry(id);
+    return entry ? float(entry->imageHeight) * entry->scaleV : 1.0f;
+}
+
+void GR_Texture_Preload(int id)
+{
+    Texture_Prefetch(GR_Texture_Get(id));
+}
+
+void GR_Texture_SetPriority(int, int) {}
+
+void GR_Texture_ResetTable()
+{
+    s_tex.table.clear();
+    s_tex.pageIds.clear();
+}
+
+void GR_Texture_FreeAll()
+{
+    for (auto& entry : s_tex.table)
+        if (entry->valid) Texture_Free(entry->record);
+    GR_Texture_ResetTable();
+}
+
+void Texture_FlushAll()
+{
+    for (TextureRecord* record = s_tex.records; record != nullptr; record = record->next) Texture_Flush(record);
+}
+
+// ---- the TXTR chunk ----
+
+void Texture_SetPageEntryChunk(const uint8_t* body, size_t size)
+{
+    s_tex.pageEntries = body;
+    s_tex.pageEntriesSize = size;
+}
+
+const std::vector<int>& Texture_PageIds()
+{
+    return s_tex.pageIds;
+}
+
+namespace {
+
+// Replaces the page number of every texture-page entry by its page's texture
+// id. The entries lie in the loader's private copy of the game data, read
+// afresh for every load, so each is patched once.
+bool PatchPageEntries(const ByteReader& data)
+{
+    const uint8_t* base = data.block();
+    if (s_tex.pageEntries == nullptr || s_tex.pageEntries < base ||
+        s_tex.pageEntries + s_tex.pageEntriesSize > base + data.blockSize())
+        return true;
+    ByteReader tpag = data.Window(size_t(s_tex.pageEntries - base), s_tex.pageEntriesSize, "TPAG");
+    uint32_t count;
+    if (!tpag.u32(count) || !tpag.require(count, 4)) return tpag.fail("entry count");
+    const int pages = int(s_tex.pageIds.size());
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t offset;
+        bool ok = true;
+        if (!tpag.u32(offset)) return tpag.fail("entry %u offset", i);
+        TPE* entry = GR_TPE_AtOffset(tpag, offset, ok);
+        if (!ok) return tpag.fail("entry %u", i);
+        if (entry == nullptr) continue;
+        if (entry->tp < 0 || entry->tp >= pages) {
+            g_pDebugConsole->Output("what!!!!\n");
+            continue;
+        }
+        entry->tp = int16_t(uint16_t(s_tex.pageIds[size_t(entry->tp)] & 0xFFFF));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Texture_LoadTXTR(ByteReader& body)
+{
+    const bool newerLayout = g_GameDataHeader.newerRuntimeModel;
+    const size_t entrySize = newerLayout ? 12 : 8;
+    uint32_t count;
+    if (!body.u32(count) || !body.require(count, 4)) return body.fail("texture count");
+    s_tex.pageIds.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t offset;
+        if (!body.u32(offset)) return body.fail("texture %u offset", i);
+        ByteReader entry = body.Window(offset, entrySize, "TXTR");
+        uint32_t flags = 0, mips = 0, imageOffset = 0;
+        if (!entry.ok() || !entry.u32(flags) || (newerLayout && !entry.u32(mips)) || !entry.u32(imageOffset))
+            return body.fail("texture %u entry", i);
+        const uint8_t* image = nullptr;
+        size_t size = 0;
+        if (imageOffset != 0) {
+            // The image may run to the end of the data; what it may read is what
+            // remains there, never the chunk's size.
+            if (imageOffset >= body.blockSize()) return body.fail("texture %u image offset", i);
+            size = body.blockSize() - imageOffset;
+            if (!body.spanAt(imageOffset, size, image)) return body.fail("texture %u image", i);
+        }
+        const int id = GR_Texture_CreateFromImage(image, size, flags & 1);
+        if (newerLayout && mips != 0) {
+            if (TextureRecord* record = GR_Texture_Get(id)) {
+                record->mipLevels = int32_t(mips);
+                record->flags |= kTexture_MipsFromData;
+            }
+        }
+        s_tex.pageIds.push_back(id);
+    }
+    return PatchPageEntries(body);
+}
+
+// ---- the EMBI chunk ----
+
+bool EmbeddedImage_Load(ByteReader& body)
+{
+    s_tex.embedded.clear();
+    uint32_t version, count;
+    if (!body.u32(version)) return body.fail("version");
+    if (version != 1) return true;
+    if (!body.u32(count) || !body.require(count, 8)) return body.fail("image count");
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t nameOffset, entryOffset;
+        EmbeddedImage image;
+        bool ok = true;
+        if (!body.u32(nameOffset) || !body.u32(entryOffset)) return body.fail("image %u", i);
+        if (!body.textAt(nameOffset, image.name)) return body.fail("image %u name", i);
+        image.entry = GR_TPE_AtOffset(body, entryOffset, ok);
+        if (!ok) return body.fail("image %u entry", i);
+        s_tex.embedded.push_back(image);
+    }
+    return true;
+}
+
+const EmbeddedImage* EmbeddedImage_Find(const char* name, bool byPart)
+{
+    if (name == nullptr) return nullptr;
+    for (const EmbeddedImage& image : s_tex.embedded) {
+        if (image.name == nullptr) continue;
+        if (byPart ? std::strstr(image.name, name) != nullptr : std::strcmp(image.name, name) == 0) return &image;
+    }
+    return nullptr;
+}
+
+void EmbeddedImage_Clear()
+{
+    s_tex.embedded.clear();
+}

@@ -1,0 +1,148 @@
+// Textures: the texture table (drawing code holds texture ids, indices into
+// it) and the texture records behind it, one per device texture, each owning
+// its device texture and a memory copy of its pixels. Pages of the game data
+// (TXTR) are decoded or converted once into the record's own copy; the game
+// data is never written. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "gpu/GR_Device.h"
+
+class ByteReader;
+class CBitmap32;
+struct TPE;
+
+// Format codes of a record.
+constexpr int32_t kTextureFormatDefault = 0;
+constexpr int32_t kTextureFormatARGB8 = 6;    // 32-bit
+constexpr int32_t kTextureFormatARGB4 = 11;   // 16-bit
+constexpr int32_t kTextureFormatTarget1 = 12;
+constexpr int32_t kTextureFormatTarget2 = 13;
+
+// Record flags.
+constexpr uint32_t kTexture_PendingDraw = 0x1;      // a render target drawn into, not yet resolved
+constexpr uint32_t kTexture_MipsFromData = 0x10;
+constexpr uint32_t kTexture_RenderTarget = 0x4;     // creation flag: a render target
+constexpr uint32_t kTexture_DefaultPool = 0x10000;
+constexpr uint32_t kTexture_ManagedPool = 0x20000;
+
+struct TextureRecord {
+    int32_t format = kTextureFormatARGB8;
+    int32_t width = 0;  // the device texture's size
+    int32_t height = 0;
+    int32_t mipLevels = 1;
+    uint32_t flags = 0;
+    GRTexture texture = 0;   // the device texture (owned); 0 none
+    bool renderTarget = false;
+    // The memory copy: width × height pixels, alpha in the top byte and blue
+    // in the low byte, rows top-down. Empty for render targets.
+    std::vector<uint32_t> pixels;
+    // The encoded image or raw block it was made from (not owned), kept for
+    // a device texture made again later.
+    const uint8_t* imageData = nullptr;
+    size_t imageSize = 0;
+    TextureRecord* next = nullptr;
+};
+
+struct GR_TextureEntry {
+    TextureRecord* record = nullptr;
+    uint16_t imageWidth = 0;  // the picture inside the texture
+    uint16_t imageHeight = 0;
+    float scaleU = 1.0f;  // 1 / texture width
+    float scaleV = 1.0f;  // 1 / texture height
+    bool valid = false;
+};
+
+// What a creation from data reports of the image.
+struct TextureInfo {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t bitsPerPixel = 0;  // 32 or 16
+    int32_t mipLevels = 0;
+    int32_t format = 0;
+};
+
+// Texture table. Every creation answers the new id, or -1.
+// Raw 32-bit pixels (B, G, R, A bytes) when size is width × height × 4, else
+// an image block (PNG or "RAW "); the entry's image size is width × height.
+int GR_Texture_CreateFromData(int width, int height, const void* data, size_t size);
+// An image block (TXTR pages): image size and scales from the image.
+int GR_Texture_CreateFromImage(const void* data, size_t size, uint32_t flags);
+// A bitmap's pixels through GR_Texture_CreateFromData; -1 for no bitmap.
+int GR_Texture_CreateFromBitmap(const CBitmap32* bitmap);
+// Every pixel white with the alpha of its byte.
+int GR_Texture_CreateFromAlpha(int width, int height, const uint8_t* alpha);
+// kind 1 and 2 give the format codes 12 and 13, others 6.
+int GR_Texture_CreateRenderTarget(int width, int height, bool renderTarget, bool special, int kind);
+int GR_Texture_AddRecord(TextureRecord* record, int width, int height);
+bool GR_Texture_Exists(int id);
+TextureRecord* GR_Texture_Get(int id);
+const GR_TextureEntry* GR_Texture_GetEntry(int id);
+int GR_Texture_Count();
+void GR_Texture_Free(int id);
+// The part of the texture the image covers (0..1); 1 for an invalid id.
+float GR_Texture_GetWidth(int id);
+float GR_Texture_GetHeight(int id);
+// Makes the device texture now rather than at its first use; nothing for an
+// invalid id. The device keeps no resource priorities, so setting one does
+// nothing.
+void GR_Texture_Preload(int id);
+void GR_Texture_SetPriority(int id, int priority);
+// Forgets the table (not the records): at graphics initialisation.
+void GR_Texture_ResetTable();
+// Frees every valid slot's record, then the table: at shutdown.
+void GR_Texture_FreeAll();
+void Texture_FlushAll();
+
+// Records made without a device texture, which is made on first use and
+// may be released by a flush; sizes stay as the images have them.
+void Texture_SetOnDemand(bool on);
+bool Texture_OnDemand();
+
+// Records.
+int Texture_MaxSize();
+TextureRecord* Texture_CreateRecord(int width, int height, uint32_t flags, int32_t format);
+// Raw 32-bit pixels (B, G, R, A) copied into a new record.
+TextureRecord* Texture_CreateFromPixels(const uint32_t* pixels, int width, int height, TextureInfo* info);
+// A "RAW " block or an encoded image (PNG); null when it cannot be read.
+TextureRecord* Texture_CreateFromData(const void* data, size_t size, TextureInfo* info, int32_t format);
+// Copies w × h pixels (pitch w × 4) into the memory copy and on to the device.
+bool Texture_Upload(TextureRecord* record, int level, int width, int height, const uint32_t* pixels);
+// Sends a rectangle of the memory copy to the device texture.
+bool Texture_UpdateRect(TextureRecord* record, int x, int y, int width, int height);
+// Makes the device texture of a record that has none.
+bool SetupD3DTexture(TextureRecord* record);
+// Stages 0..7; other stages and a missing device do nothing.
+void Texture_SetStage(int stage, TextureRecord* record);
+// sprite_prefetch and background_prefetch: the device texture made now.
+void Texture_Prefetch(TextureRecord* record);
+void Texture_Flush(TextureRecord* record);
+void Texture_Free(TextureRecord* record);
+// Texture changes on a stage since the last reset (the debug overlay's count).
+int Texture_ChangeCount();
+void Texture_ResetChangeCount();
+
+// The TPAG chunk's body, kept by its reader when the chunk is met (it comes
+// before TXTR); the TXTR reader replaces each entry's page number by the
+// texture id of that page. The body lies in the loader's private copy.
+void Texture_SetPageEntryChunk(const uint8_t* body, size_t size);
+// The TXTR chunk reader; the ids of its pages, in order.
+bool Texture_LoadTXTR(ByteReader& body);
+const std::vector<int>& Texture_PageIds();
+
+
+// The EMBI chunk: named images of the game data (the built-in particle
+// shapes' pictures), each a name and a texture-page entry, both in place in
+// the game data. Versions other than 1 are ignored.
+struct EmbeddedImage {
+    const char* name = nullptr;
+    TPE* entry = nullptr;  // null for offset 0
+};
+bool EmbeddedImage_Load(ByteReader& body);
+// The image whose name equals the text, or with byPart the first whose name
+// contains it.
+const EmbeddedImage* EmbeddedImage_Find(const char* name, bool byPart);
+void EmbeddedImage_Clear();

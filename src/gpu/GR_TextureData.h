@@ -1,0 +1,22 @@
+// Reading the image blocks that textures are made from: "RAW " pixel blocks
+// (32-bit R, G, B, A or 16-bit pages), uncompressed DDS files (the built-in
+// images) and the picture files of the image decoder (PNG, JPEG, GIF). The
+// pixels come out converted, owned by the caller; the block is only read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct TextureImage {
+    std::vector<uint32_t> pixels;  // alpha in the top byte, blue in the low byte
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t format = 6;  // 6: 32-bit source, 11: 16-bit source
+    bool raw = false;    // a "RAW " block
+};
+
+// False, with a line on the debug console, for a block that cannot be read:
+// an unknown raw pixel format, a raw page larger than the bytes that remain
+// after its head, or a file the decoders refuse.
+bool Texture_DecodeImage(const uint8_t* data, size_t size, TextureImage& out);

@@ -1,0 +1,470 @@
+#include "world/Room_Draw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "code/Code_Error.h"
+#include "draw/Colour.h"
+#include "draw/Draw_State.h"
+#include "draw/Sprite_Class.h"
+#include "draw/Sprite_Main.h"
+#include "foundation/Game_State.h"
+#include "foundation/Shell_Services.h"
+#include "gpu/GR_D3D.h"
+#include "gpu/GR_Frame.h"
+#include "gpu/GR_StateCache.h"
+#include "world/Instance_Class.h"
+#include "world/Instance_Main.h"
+#include "world/Object_Main.h"
+#include "world/Room_Class.h"
+#include "world/Room_Main.h"
+#include "world/Tile_Main.h"
+#include "world/World_Services.h"
+
+RoomDrawState g_RoomDraw;
+
+namespace {
+
+RoomDrawHooks s_hooks;
+
+constexpr int32_t kEventDraw = 8;
+constexpr int32_t kDrawNormal = 0;
+constexpr int32_t kDrawGui = 64;
+constexpr int32_t kDrawBegin = 72;
+constexpr int32_t kDrawEnd = 73;
+constexpr int32_t kDrawGuiBegin = 74;
+constexpr int32_t kDrawGuiEnd = 75;
+constexpr int32_t kDrawPre = 76;
+constexpr int32_t kDrawPost = 77;
+
+// Below this a particle depth counts as none.
+constexpr float kNoParticleDepth = -1e8f;
+// Depths of 2D drawing kept in front of the far plane.
+constexpr float kBackgroundDepth = 12000.0f;
+constexpr float kForegroundDepth = -12000.0f;
+constexpr float kAfterForegroundDepth = -13000.0f;
+constexpr float kMaxItemDepth = 11000.0f;
+
+void WindowSize(int32_t& width, int32_t& height)
+{
+    width = g_GRDevice.backBufferWidth;
+    height = g_GRDevice.backBufferHeight;
+}
+
+RoomDrawRect WholeWindow()
+{
+    int32_t w, h;
+    WindowSize(w, h);
+    return {0.0f, 0.0f, float(w), float(h)};
+}
+
+uint32_t WindowClearColour()
+{
+    const uint32_t colour = s_hooks.windowColour != nullptr ? s_hooks.windowColour() : 0;
+    return (colour & 0xFFFFFFu) | 0xFF000000u;
+}
+
+void SetCurrentRect(const RoomDrawRect& rect)
+{
+    g_RoomDraw.viewRect = rect;
+    GR_CullRect_Invalidate();
+}
+
+bool Drawable(const CInstance* instance)
+{
+    return !instance->marked && !instance->deactivated && instance->visible;
+}
+
+bool HasDrawEvent(const CInstance* instance, int32_t type, int32_t subtype)
+{
+    return instance->object != nullptr && Object_HasEvent(instance->object, type, subtype);
+}
+
+// The instance's own sprite: the simple draw when nothing transforms it.
+void DrawOwnSprite(CInstance* instance, bool truncateFrame)
+{
+    CSprite* sprite = Sprite_Data(instance->sprite_index);
+    if (sprite == nullptr) return;
+    const float index =
+        truncateFrame ? std::trunc(instance->image_index) : std::floor(instance->image_index);
+    const int32_t frame = int32_t(index);
+    if (instance->image_xscale == 1.0f && instance->image_yscale == 1.0f &&
+        instance->image_angle == 0.0f && instance->image_blend == 0xFFFFFF &&
+        instance->image_alpha == 1.0f) {
+        CSprite_DrawSimple(sprite, frame, instance->x, instance->y);
+        return;
+    }
+    CSprite_DrawExt(sprite, frame, instance->x, instance->y, instance->image_xscale,
+                    instance->image_yscale, instance->image_angle,
+                    Colour_SwapRedBlue(uint32_t(instance->image_blend)) & 0xFFFFFFu,
+                    instance->image_alpha);
+}
+
+void DrawInstance(CInstance* instance, bool truncateFrame)
+{
+    if (!Drawable(instance)) return;
+    if (HasDrawEvent(instance, kEventDraw, kDrawNormal)) {
+        CInstance* saved = g_RoomDraw.drawingInstance;
+        g_RoomDraw.drawingInstance = instance;
+        World_PerformEvent(instance, instance, kEventDraw, kDrawNormal);
+        g_RoomDraw.drawingInstance = saved;
+        return;
+    }
+    DrawOwnSprite(instance, truncateFrame);
+}
+
+float ParticleMaxDepth()
+{
+    const float depth = s_hooks.particleMaxDepth != nullptr ? s_hooks.particleMaxDepth() : -1e9f;
+    return depth <= kNoParticleDepth ? -1e9f : depth;
+}
+
+float ParticleNextDepth(float depth)
+{
+    const float next =
+        s_hooks.particleNextDepth != nullptr ? s_hooks.particleNextDepth(depth) : -1e9f;
+    return next <= kNoParticleDepth ? -1e9f : next;
+}
+
+void DrawParticles(float depth)
+{
+    GR_SetDepth(std::min(depth, kMaxItemDepth));
+    if (s_hooks.particleDrawAtDepth != nullptr) s_hooks.particleDrawAtDepth(depth);
+}
+
+// Whether the tile's rectangle touches the view rectangle, edges inclusive.
+bool TileTouches(const RoomTile& tile, const RoomDrawRect& view)
+{
+    float x1 = tile.x, x2 = tile.x + float(tile.width) * tile.xscale;
+    float y1 = tile.y, y2 = tile.y + float(tile.height) * tile.yscale;
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    return x2 >= view.left && x1 <= view.right && y2 >= view.top && y1 <= view.bottom;
+}
+
+void DrawTile(const RoomTile& tile, const RoomDrawRect& view)
+{
+    if (!Tile_BackgroundExists(tile.background) || !TileTouches(tile, view)) return;
+    GR_SetDepth(std::min(tile.depth, kMaxItemDepth));
+    if (s_hooks.drawBackgroundPart == nullptr) return;
+    s_hooks.drawBackgroundPart(tile.background, tile.left, tile.top, tile.width, tile.height,
+                               tile.x, tile.y, tile.xscale, tile.yscale, tile.blend, tile.alpha);
+}
+
+// Tiles, instances and self-drawing particle systems back to front. At equal
+// depth an instance comes before a particle system and a tile, and a
+// particle system before a tile.
+void DrawMerged(CRoom* room, const RoomDrawRect& view)
+{
+    const RoomTileArray& tiles = room->m_Tiles;
+    CInstance* instance = room->m_Active.GetLast();
+    int32_t tileIndex = 0;
+    float particleDepth = ParticleMaxDepth();
+    const bool instancesOnly =
+        tiles.count == 0 && particleDepth <= kNoParticleDepth && instance != nullptr;
+    if (instancesOnly) {
+        // Nothing to merge with: straight back to front.
+        while (instance != nullptr) {
+            CInstance* previous = instance->room_list_prev;
+            if (GR_Get3DMode()) GR_SetDepth(std::min(instance->depth, kMaxItemDepth));
+            DrawInstance(instance, true);
+            instance = previous;
+        }
+        GR_FlushBatch();
+        return;
+    }
+    for (;;) {
+        const bool haveInstance = instance != nullptr;
+        const bool haveTile = tileIndex < tiles.count;
+        const bool haveParticles = particleDepth > kNoParticleDepth;
+        if (!haveInstance && !haveTile && !haveParticles) break;
+        const RoomTile* tile = haveTile ? &tiles.tiles[tileIndex] : nullptr;
+        if (tile != nullptr && !tile->visible) {
+            ++tileIndex;
+            continue;
+        }
+        if (haveParticles && (!haveInstance || particleDepth > instance->depth) &&
+            (tile == nullptr || particleDepth >= tile->depth)) {
+            DrawParticles(particleDepth);
+            particleDepth = ParticleNextDepth(particleDepth);
+            continue;
+        }
+        if (haveInstance && (tile == nullptr || instance->depth >= tile->depth)) {
+            CInstance* previous = instance->room_list_prev;
+            if (Drawable(instance)) GR_SetDepth(std::min(instance->depth, kMaxItemDepth));
+            DrawInstance(instance, false);
+            instance = previous;
+            continue;
+        }
+        DrawTile(*tile, view);
+        ++tileIndex;
+    }
+    GR_FlushBatch();
+}
+
+void DrawBackgroundSlots(CRoom* room, const RoomDrawRect& view, bool foregrounds)
+{
+    for (const RoomBackground& slot : room->m_Backgrounds) {
+        if (!slot.visible || slot.foreground != foregrounds || !Tile_BackgroundExists(slot.index))
+            continue;
+        if (s_hooks.drawBackgroundTiled != nullptr)
+            s_hooks.drawBackgroundTiled(slot, view.left, view.top, view.right - view.left,
+                                        view.bottom - view.top);
+    }
+}
+
+void SetWholeWindowView()
+{
+    int32_t w, h;
+    WindowSize(w, h);
+    GR_SetViewport(0, 0, w, h);
+    GR_D3D_SetViewProjection(0.0f, 0.0f, float(w), float(h), 0.0f);
+}
+
+void DrawViews(CRoom* room)
+{
+    if (room->m_ClearViewBackground) GR_D3D_Clear(WindowClearColour(), 1.0f, 0, kGR_ClearColour);
+    for (int32_t i = 0; i < 8; ++i) {
+        const RoomView& view = room->m_Views[i];
+        if (!view.visible) continue;
+        g_ViewCurrent = i;
+        const float sx = g_RoomDraw.portScaleX, sy = g_RoomDraw.portScaleY;
+        GR_SetViewport(int(float(view.portX) * sx), int(float(view.portY) * sy),
+                       int(float(view.portW) * sx), int(float(view.portH) * sy));
+        GR_D3D_SetViewProjection(view.viewX, view.viewY, view.viewW, view.viewH, view.angle);
+        Room_DrawView({view.viewX, view.viewY, view.viewX + view.viewW, view.viewY + view.viewH});
+        g_RoomDraw.portScaleX = sx;
+        g_RoomDraw.portScaleY = sy;
+    }
+    GR_FlushBatch();
+}
+
+void DrawCursor()
+{
+    if (!Sprite_Exists(g_CursorSprite)) return;
+    int32_t x = 0, y = 0;
+    if (s_hooks.mousePosition != nullptr) s_hooks.mousePosition(&x, &y);
+    SetWholeWindowView();
+    const int32_t frame = s_hooks.cursorFrame != nullptr ? s_hooks.cursorFrame() : 0;
+    CSprite_DrawExt(Sprite_Data(g_CursorSprite), frame, float(x), float(y), 1.0f, 1.0f, 0.0f,
+                    0xFFFFFF, 1.0f);
+}
+
+// A view following an instance: the new position on one axis.
+float FollowAxis(float viewPos, float viewSize, float target, int32_t border, int32_t roomSize,
+                 int32_t speed)
+{
+    float pos = viewPos;
+    if (2.0f * float(border) >= viewSize) {
+        pos = target - viewSize / 2.0f;
+    } else if (viewPos > target - float(border)) {
+        pos = target - float(border);
+    } else if (target + float(border) > viewPos + viewSize) {
+        pos = target + float(border) - viewSize;
+    }
+    if (pos < 0.0f) pos = 0.0f;
+    if (pos + viewSize > float(roomSize)) pos = float(roomSize) - viewSize;
+    if (speed >= 0) {
+        if (pos > viewPos + float(speed)) pos = viewPos + float(speed);
+        if (pos < viewPos - float(speed)) pos = viewPos - float(speed);
+    }
+    return pos;
+}
+
+CInstance* FollowedInstance(int32_t following)
+{
+    if (following < 0) return nullptr;
+    if (following > 99999) return Instance_FindById(following);
+    CObject* object = Object_Get(following);
+    if (object == nullptr) return nullptr;
+    for (SLinkedListNode<CInstance>* node = object->instances.GetFirst(); node != nullptr;
+         node = node->m_pNext) {
+        if (Instance_IsLive(node->m_pValue)) return node->m_pValue;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void Room_SetDrawHooks(const RoomDrawHooks& hooks)
+{
+    s_hooks = hooks;
+}
+
+const RoomDrawHooks& Room_GetDrawHooks()
+{
+    return s_hooks;
+}
+
+void Room_InitDrawState()
+{
+    g_RoomDraw = RoomDrawState();
+    g_ViewCurrent = 0;
+}
+
+void Room_DrawInstance(CInstance* instance)
+{
+    DrawInstance(instance, false);
+}
+
+bool Event_PreDrawPass(const RoomDrawRect& rect, int32_t type, int32_t subtype, bool clear)
+{
+    SetCurrentRect(rect);
+    if (Run_Room == nullptr) return false;
+    bool cleared = false;
+    for (CInstance* instance = Run_Room->m_Active.GetLast(); instance != nullptr;) {
+        CInstance* previous = instance->room_list_prev;
+        if (Drawable(instance) && HasDrawEvent(instance, type, subtype)) {
+            if (clear && !cleared) {
+                GR_D3D_Clear(WindowClearColour(), 1.0f, 0,
+                             kGR_ClearColour | kGR_ClearDepth | kGR_ClearStencil);
+                cleared = true;
+            }
+            World_PerformEvent(instance, instance, type, subtype);
+        }
+        instance = previous;
+    }
+    return cleared;
+}
+
+void Event_DrawPass(const RoomDrawRect& rect, int32_t type, int32_t subtype)
+{
+    Event_PreDrawPass(rect, type, subtype, false);
+}
+
+void Room_DrawView(const RoomDrawRect& view)
+{
+    CRoom* room = Run_Room;
+    if (room == nullptr) return;
+    SetCurrentRect(view);
+    uint32_t flags = (GR_Get3DMode() || g_NewerRuntimeModel) ? kGR_ClearDepth : 0;
+    uint32_t colour = 0;
+    if (room->m_ShowColour) {
+        colour = (uint32_t(room->m_Colour) & 0xFFFFFFu) | 0xFF000000u;
+        flags |= kGR_ClearColour;
+    }
+    if (flags != 0) GR_D3D_Clear(colour, 1.0f, 0, flags | kGR_ClearDepth | kGR_ClearStencil);
+    Event_DrawPass(view, kEventDraw, kDrawBegin);
+
+    GR_SetDepth(kBackgroundDepth);
+    DrawBackgroundSlots(room, view, false);
+    DrawMerged(room, view);
+    GR_SetDepth(kForegroundDepth);
+    DrawBackgroundSlots(room, view, true);
+    GR_SetDepth(kAfterForegroundDepth);
+
+    Event_DrawPass(view, kEventDraw, kDrawEnd);
+}
+
+void View_UpdateFollow()
+{
+    CRoom* room = Run_Room;
+    if (room == nullptr || !room->m_ViewsEnabled) return;
+    float minLeft = 999999.0f, minTop = 999999.0f, maxRight = -999999.0f, maxBottom = -999999.0f;
+    for (RoomView& view : room->m_Views) {
+        if (!view.visible) continue;
+        CInstance* followed = FollowedInstance(view.objectFollowing);
+        if (followed != nullptr) {
+            Instance_RefreshBBox(followed);
+            const float tx = std::floor(followed->x), ty = std::floor(followed->y);
+            view.viewX =
+                FollowAxis(view.viewX, view.viewW, tx, view.borderH, room->m_Width, view.speedH);
+            view.viewY =
+                FollowAxis(view.viewY, view.viewH, ty, view.borderV, room->m_Height, view.speedV);
+        }
+        minLeft = std::min(minLeft, float(view.portX));
+        minTop = std::min(minTop, float(view.portY));
+        maxRight = std::max(maxRight, float(view.portX + view.portW));
+        maxBottom = std::max(maxBottom, float(view.portY + view.portH));
+    }
+    if (maxRight > minLeft && maxBottom > minTop) {
+        g_RoomDraw.portScaleX = float(g_ApplicationSurfaceWidth) / (maxRight - minLeft);
+        g_RoomDraw.portScaleY = float(g_ApplicationSurfaceHeight) / (maxBottom - minTop);
+    }
+}
+
+void GUI_SetupProjection()
+{
+    int32_t w, h;
+    WindowSize(w, h);
+    GR_SetViewport(0, 0, w, h);
+    const int32_t guiW =
+        g_RoomDraw.guiWidth == -1 ? g_ApplicationSurfaceWidth : g_RoomDraw.guiWidth;
+    const int32_t guiH =
+        g_RoomDraw.guiHeight == -1 ? g_ApplicationSurfaceHeight : g_RoomDraw.guiHeight;
+    GR_D3D_SetViewProjection(0.0f, 0.0f, float(guiW), float(guiH), 0.0f);
+    g_RoomDraw.guiRect = {0.0f, 0.0f, float(guiW), float(guiH)};
+    GR_CullRect_Invalidate();
+}
+
+void Room_Draw()
+{
+    CRoom* room = Run_Room;
+    if (room == nullptr) return;
+
+    // No surfaces yet: the frame goes straight to the back buffer.
+    int32_t windowW, windowH;
+    WindowSize(windowW, windowH);
+    g_ApplicationSurfaceWidth = windowW;
+    g_ApplicationSurfaceHeight = windowH;
+    const bool appSurfaceActive = false;
+
+    const bool threeDBeforePreDraw = GR_Get3DMode();
+    if (g_NewerRuntimeModel) GR_Set3DMode(false);
+    SetWholeWindowView();
+    g_RoomDraw.portScaleX = g_RoomDraw.portScaleY = 1.0f;
+    const bool clearFlag = room->m_ClearDisplayBuffer && appSurfaceActive;
+    const bool cleared = Event_PreDrawPass(WholeWindow(), kEventDraw, kDrawPre, clearFlag);
+    const bool clearAfter = clearFlag && !cleared;
+    if (g_NewerRuntimeModel) GR_Set3DMode(threeDBeforePreDraw);
+
+    View_UpdateFollow();
+    Room_SortTiles(&room->m_Tiles);
+
+    if (room->m_ViewsEnabled) {
+        DrawViews(room);
+    } else {
+        g_ViewCurrent = 0;
+        GR_FlushBatch();
+        GR_SetViewport(0, 0, g_ApplicationSurfaceWidth, g_ApplicationSurfaceHeight);
+        GR_D3D_SetViewProjection(0.0f, 0.0f, float(room->m_Width), float(room->m_Height), 0.0f);
+        Room_DrawView({0.0f, 0.0f, float(room->m_Width), float(room->m_Height)});
+    }
+
+    // Whole window again for the post-draw and GUI passes, 3D mode off.
+    SetWholeWindowView();
+    const bool threeD = GR_Get3DMode();
+    GR_Set3DMode(false);
+    const float savedScaleX = g_RoomDraw.portScaleX, savedScaleY = g_RoomDraw.portScaleY;
+    g_RoomDraw.portScaleX = g_RoomDraw.portScaleY = 1.0f;
+    if (clearAfter) GR_D3D_Clear(WindowClearColour(), 1.0f, 0, kGR_ClearColour);
+
+    Event_DrawPass(WholeWindow(), kEventDraw, kDrawPost);
+
+    // A target left set by game code would swallow the rest of the frame and
+    // every frame after it: report it, take the stack down and go on.
+    const int32_t stackDepth =
+        s_hooks.surfaceStackDepth != nullptr ? s_hooks.surfaceStackDepth() : 0;
+    if (stackDepth != 0) {
+        Error_Show("Unbalanced surface stack. You MUST use surface_reset_target() for each set.",
+                   false);
+        if (s_hooks.resetSurfaceStack != nullptr) s_hooks.resetSurfaceStack();
+    }
+
+    g_RoomDraw.portScaleX = savedScaleX;
+    g_RoomDraw.portScaleY = savedScaleY;
+    GR_SetDepth(0.0f);
+
+    g_RoomDraw.insideGui = true;
+    GUI_SetupProjection();
+    SetCurrentRect(g_RoomDraw.guiRect);
+    Event_DrawPass(g_RoomDraw.guiRect, kEventDraw, kDrawGuiBegin);
+    Event_DrawPass(g_RoomDraw.guiRect, kEventDraw, kDrawGui);
+    Event_DrawPass(g_RoomDraw.guiRect, kEventDraw, kDrawGuiEnd);
+    g_RoomDraw.insideGui = false;
+
+    DrawCursor();
+
+    if (threeD) GR_Set3DMode(true);
+    g_ViewCurrent = 0;
+}

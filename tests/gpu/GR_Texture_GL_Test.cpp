@@ -1,0 +1,101 @@
+// Texture pages on the offscreen GL device: a converted page reads back as it
+// was given, and a quad of it sent through the vertex batch lands on the
+// target with the page's texels. Skipped where no GL context can be made.
+#include "gpu/GR_Batch.h"
+#include "gpu/GR_D3D.h"
+#include "gpu/GR_StateCache.h"
+#include "gpu/GR_Texture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "support/FormWriter.h"
+
+namespace {
+
+constexpr int kSize = 32;
+
+class TextureGLTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        auto device = GR_CreateGLDevice();
+        GRDeviceConfig config;
+        config.width = kSize;
+        config.height = kSize;
+        if (!device->Create(config)) GTEST_SKIP() << "no GL context can be made here";
+        m_device = device.get();
+        g_GRDevice.device = std::move(device);
+        GR_Texture_ResetTable();
+        ASSERT_TRUE(m_device->BeginFrame());
+    }
+    void TearDown() override
+    {
+        if (m_device == nullptr) return;
+        GR_Batch_FreeAll();
+        GR_Texture_FreeAll();
+        m_device->Destroy();
+        g_GRDevice.device.reset();
+    }
+
+    IGRDevice* m_device = nullptr;
+};
+
+TEST_F(TextureGLTest, ARawPageReadsBackAndDrawsThroughTheBatch)
+{
+    // 2 x 1 raw 32-bit page, red first in the data: opaque red, opaque blue.
+    const std::vector<uint8_t> raw = Form_RawImage(2, 1, 0, {0xFF, 0x00, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0xFF});
+    const int id = GR_Texture_CreateFromImage(raw.data(), raw.size(), 0);
+    TextureRecord* page = GR_Texture_Get(id);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->texture, 0u);
+    uint32_t back[2] = {};
+    ASSERT_TRUE(m_device->ReadTexture(page->texture, 0, 0, 2, 1, back, 8));
+    EXPECT_EQ(back[0], 0xFFFF0000u);
+    EXPECT_EQ(back[1], 0xFF0000FFu);
+
+    m_device->Clear(kGR_ClearColour, 0xFF000000, 1.0f, 0);
+    float projection[16] = {};
+    projection[0] = 2.0f / kSize;
+    projection[5] = -2.0f / kSize;
+    projection[10] = 1.0f;
+    projection[12] = -1.0f - 1.0f / kSize;
+    projection[13] = 1.0f + 1.0f / kSize;
+    projection[15] = 1.0f;
+    m_device->SetTransform(kGR_Projection, projection);
+    GR_State_Init();
+    GR_RenderState_Set(kGR_RS_AlphaBlend, 0);
+    GR_SamplerState_Set(0, kGR_SS_MagFilter, 0);
+    GR_SamplerState_Set(0, kGR_SS_MinFilter, 0);
+    GR_State_Flush();
+
+    struct Vertex {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
+    const uint32_t white = 0xFFFFFFFF;
+    const Vertex quad[6] = {
+        {0, 0, 0, white, 0, 0},  {32, 0, 0, white, 1, 0},  {0, 16, 0, white, 0, 1},
+        {32, 0, 0, white, 1, 0}, {32, 16, 0, white, 1, 1}, {0, 16, 0, white, 0, 1},
+    };
+    // Two halves of the quad in two requests: one batch, one draw.
+    GR_Batch_ResetDrawCalls();
+    auto* first = static_cast<Vertex*>(GR_AllocVerts(kGR_TriangleList, page, kGR_Vertex24, 3));
+    for (int i = 0; i < 3; ++i) first[i] = quad[i];
+    auto* second = static_cast<Vertex*>(GR_AllocVerts(kGR_TriangleList, page, kGR_Vertex24, 3));
+    for (int i = 0; i < 3; ++i) second[i] = quad[3 + i];
+    GR_FlushBatch();
+    EXPECT_EQ(GR_Batch_DrawCalls(), 1);
+
+    std::vector<uint32_t> pixels(kSize * kSize);
+    ASSERT_TRUE(m_device->ReadRenderTarget(0, 0, kSize, kSize, pixels.data(), kSize * 4));
+    EXPECT_EQ(pixels[4 * kSize + 4], 0xFFFF0000u);   // left half: the red texel
+    EXPECT_EQ(pixels[4 * kSize + 28], 0xFF0000FFu);  // right half: the blue texel
+    EXPECT_EQ(pixels[24 * kSize + 4], 0xFF000000u);  // below the quad: the clear colour
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include "foundation/Console.h"
 #include "foundation/Shell_Services.h"
+#include "draw/Draw_State.h"
 #include "draw/Sprite_Main.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_D3D.h"
@@ -11,9 +12,12 @@
 #include "shell/Dialog_Message.h"
 #include "shell/GameData_Header.h"
 #include "shell/IO_Main.h"
+#include "shell/Option_Main.h"
+#include "shell/Run_Frame.h"
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Services.h"
 #include "shell/Window_Main.h"
+#include "world/Room_Draw.h"
 
 namespace {
 
@@ -47,6 +51,22 @@ void EndFrame(bool present)
     GR_D3D_EndFrame(present);
 }
 
+void MousePosition(int32_t* x, int32_t* y)
+{
+    *x = IO_GetMouseX(0);
+    *y = IO_GetMouseY(0);
+}
+
+// Room drawing lives in the world and reads the window and input through hooks.
+void InstallRoomDrawing()
+{
+    RoomDrawHooks hooks = Room_GetDrawHooks();
+    if (hooks.windowColour == nullptr) hooks.windowColour = Window_GetColour;
+    if (hooks.cursorFrame == nullptr) hooks.cursorFrame = [] { return g_StepCounter; };
+    if (hooks.mousePosition == nullptr) hooks.mousePosition = MousePosition;
+    Room_SetDrawHooks(hooks);
+}
+
 } // namespace
 
 void Run_InstallServices()
@@ -61,6 +81,11 @@ void Run_InstallServices()
     Fill(run.shutdownGraphics, &GR_D3D_ReleaseResources);
     Fill(run.destroyMainWindow, &Window_Destroy);
     Fill(run.freeSprites, &Sprite_FreeAll);
+    Fill(run.setCirclePrecision, &Draw_SetCirclePrecision);
+    Fill(run.setDrawColour, &Draw_SetColour);
+    Fill(run.resetDrawingDefaults, &Draw_ResetColour);
+    Draw_Init();
+    g_OptionServices.setDrawColour = Draw_SetColour;
     Fill(run.freeTextures, &GR_Texture_FreeAll);
 
     // What the device's reset and release ask of the state cache and the batcher.
@@ -74,6 +99,8 @@ void Run_InstallServices()
     RunFrameServices& frame = g_RunFrameServices;
     Fill(frame.startFrame, &StartFrame);
     Fill(frame.endFrame, &EndFrame);
+    Fill(frame.drawRoom, &Room_Draw);
+    InstallRoomDrawing();
     Fill(frame.reapplyWindowSize, &Window_ApplyPendingSize);
     Fill(frame.restoreDevice, &Window_ApplyFullscreen);
 

@@ -118,6 +118,14 @@ void Platform_Window_PumpEvents();
 // name ("A", "Right Alt", "Keypad Enter" ...); 0 when unknown.
 int Platform_Window_VirtualKeyOfName(const char* keyName, bool& extended);
 
+// The keyboard as the system sees it right now (not as the messages told it):
+// whether the key with this virtual-key number is down, where the left and
+// right forms of Shift, Ctrl and Alt are 160/161, 162/163 and 164/165. False
+// when the video system is not running.
+bool Platform_Input_KeyDown(int virtualKey);
+// The pointer in desktop coordinates; false when the video system is not running.
+bool Platform_Input_GlobalMouse(int& x, int& y);
+
 // Test entry: queues a system event on the window as if the user had acted.
 // Text goes as typed text; keyName as for Platform_Window_VirtualKeyOfName.
 struct PlatformTestEvent {

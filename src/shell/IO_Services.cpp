@@ -2,6 +2,7 @@
 // passes, the builtin variables and the run cycle. Gestures and the legacy
 // joysticks keep the idle answers of the event-pass input until they exist.
 
+#include "platform/Platform_Window.h"
 #include "shell/IO_Main.h"
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Services.h"
@@ -71,6 +72,9 @@ void IO_InstallServices()
     variables.setTypedText = IO_SetKeyboardString;
 
     Fill(g_RunFrameServices.ioUpdate, &IO_Update);
+    Fill(g_RunFrameServices.copyTouchPoints, &IO_CopyTouchPoints);
+    Fill(g_IOServices.systemKeyDown, &Platform_Input_KeyDown);
+    Fill(g_IOServices.systemCursor, &Platform_Input_GlobalMouse);
     Fill(g_RunFrameServices.clearInput, &IO_Clear);
     Fill(g_RunServices.startInput, &IO_Init);
     Fill(g_RunServices.endInput, &IO_End);

@@ -25,6 +25,9 @@ struct RunFrameServices {
 
     void (*soundTick)() = nullptr;
 
+    // The main loop's copy of the pending touch points, before every frame.
+    void (*copyTouchPoints)() = nullptr;
+
     // Resize countdown: re-apply the requested client size, or restore the device.
     void (*reapplyWindowSize)() = nullptr;
     void (*restoreDevice)() = nullptr;

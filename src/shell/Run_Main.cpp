@@ -13,6 +13,7 @@
 #include "shell/GameData_Header.h"
 #include "shell/Run_CommandLine.h"
 #include "shell/Run_Frame.h"
+#include "shell/Run_FrameServices.h"
 #include "shell/Run_StartUp.h"
 #include "shell/Run_Unflatten.h"
 
@@ -73,6 +74,7 @@ bool RunPass()
     Run_StartUp();
     const bool started = g_GameRunning;
     while (g_GameRunning) {
+        if (g_RunFrameServices.copyTouchPoints != nullptr) g_RunFrameServices.copyTouchPoints();
         Run_Frame();
         Win32_PumpMessages();
     }

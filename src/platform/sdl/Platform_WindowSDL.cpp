@@ -478,3 +478,33 @@ bool Platform_Window_PushTestEvent(PlatformWindow* window, const PlatformTestEve
     }
     return SDL_PushEvent(&e) == 1;
 }
+
+bool Platform_Input_KeyDown(int virtualKey)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+    int count = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&count);
+    const auto down = [&](SDL_Scancode code) { return int(code) < count && keys[code] != 0; };
+    switch (virtualKey) {
+    case 160: return down(SDL_SCANCODE_LSHIFT);
+    case 161: return down(SDL_SCANCODE_RSHIFT);
+    case 162: return down(SDL_SCANCODE_LCTRL);
+    case 163: return down(SDL_SCANCODE_RCTRL);
+    case 164: return down(SDL_SCANCODE_LALT);
+    case 165: return down(SDL_SCANCODE_RALT);
+    default: break;
+    }
+    for (int code = 0; code < count; ++code) {
+        if (keys[code] == 0) continue;
+        bool extended = false;
+        if (VirtualKey(SDL_GetKeyFromScancode(SDL_Scancode(code)), extended) == virtualKey) return true;
+    }
+    return false;
+}
+
+bool Platform_Input_GlobalMouse(int& x, int& y)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+    SDL_GetGlobalMouseState(&x, &y);
+    return true;
+}

@@ -3,6 +3,7 @@
 #include "foundation/Console.h"
 #include "foundation/Shell_Services.h"
 #include "draw/Draw_State.h"
+#include "draw/Screen_Save.h"
 #include "draw/Sprite_Main.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_D3D.h"
@@ -51,6 +52,23 @@ void EndFrame(bool present)
     GR_D3D_EndFrame(present);
 }
 
+// A snapshot reads the current target at the back buffer's size, with what
+// is still batched drawn first; the device hands pixels out as words with red
+// in bits 16-23, so blue comes first in memory.
+bool ReadScreen(ScreenPixels& screen)
+{
+    IGRDevice* device = GR_Device();
+    const int width = g_GRDevice.backBufferWidth;
+    const int height = g_GRDevice.backBufferHeight;
+    if (device == nullptr || width <= 0 || height <= 0) return false;
+    GR_FlushBatch();
+    screen.width = width;
+    screen.height = height;
+    screen.bgra = true;
+    screen.pixels.assign(size_t(width) * size_t(height) * 4, 0);
+    return device->ReadRenderTarget(0, 0, width, height, screen.pixels.data(), width * 4);
+}
+
 void MousePosition(int32_t* x, int32_t* y)
 {
     *x = IO_GetMouseX(0);
@@ -87,6 +105,7 @@ void Run_InstallServices()
     Draw_Init();
     g_OptionServices.setDrawColour = Draw_SetColour;
     Fill(run.freeTextures, &GR_Texture_FreeAll);
+    Screen_SetReadHook(ReadScreen);
 
     // What the device's reset and release ask of the state cache and the batcher.
     GR_DeviceHooks device;

@@ -4,7 +4,6 @@
 // context can be made.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "../world/RoomDrawWorld.h"
@@ -12,6 +11,7 @@
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_StateCache.h"
+#include "support/GLDeviceScope.h"
 #include "world/Room_Class.h"
 
 namespace {
@@ -22,16 +22,7 @@ class RoomDrawGLTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        auto device = GR_CreateGLDevice();
-        GRDeviceConfig config;
-        config.width = kSize;
-        config.height = kSize;
-        if (!device->Create(config)) GTEST_SKIP() << "no GL context can be made here";
-        m_device = device.get();
-        g_GRDevice.device = std::move(device);
-        g_GRDevice.backBufferWidth = kSize;
-        g_GRDevice.backBufferHeight = kSize;
+        if (m_device == nullptr) GTEST_SKIP() << "no GL context can be made here";
         GR_Texture_ResetTable();
         GR_State_Init();
         m_world = std::make_unique<RoomDrawWorld>();
@@ -45,11 +36,6 @@ protected:
         if (m_device == nullptr) return;
         Draw_ResetColour();
         m_world.reset();
-        GR_Batch_FreeAll();
-        GR_Texture_FreeAll();
-        m_device->Destroy();
-        g_GRDevice.device.reset();
-        g_GRDevice.backBufferWidth = g_GRDevice.backBufferHeight = 0;
     }
 
     // Draws one frame and reads the whole target back (rows top-down).
@@ -64,7 +50,8 @@ protected:
         return pixels;
     }
 
-    IGRDevice* m_device = nullptr;
+    GLDeviceScope m_gl{kSize, kSize};
+    IGRDevice* m_device = m_gl.Device();
     std::unique_ptr<RoomDrawWorld> m_world;
 };
 

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "support/GLDeviceScope.h"
+
 namespace {
 
 constexpr int kSize = 32;
@@ -24,17 +26,8 @@ class GLDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        m_device = GR_CreateGLDevice();
-        GRDeviceConfig config;
-        config.width = kSize;
-        config.height = kSize;
-        if (!m_device->Create(config)) GTEST_SKIP() << "no GL context can be made here";
+        if (m_device == nullptr) GTEST_SKIP() << "no GL context can be made here";
         ASSERT_TRUE(m_device->BeginFrame());
-    }
-    void TearDown() override
-    {
-        if (m_device) m_device->Destroy();
     }
 
     // A projection that maps pixel coordinates of a 32 x 32 target to clip
@@ -67,7 +60,8 @@ protected:
         return pixels;
     }
 
-    std::unique_ptr<IGRDevice> m_device;
+    GLDeviceScope m_gl{kSize, kSize};
+    IGRDevice* m_device = m_gl.Device();
 };
 
 TEST_F(GLDeviceTest, ClearOfATargetReadsBackExactly)

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "support/FormWriter.h"
+#include "support/GLDeviceScope.h"
 
 namespace {
 
@@ -21,27 +21,13 @@ class TextureGLTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        auto device = GR_CreateGLDevice();
-        GRDeviceConfig config;
-        config.width = kSize;
-        config.height = kSize;
-        if (!device->Create(config)) GTEST_SKIP() << "no GL context can be made here";
-        m_device = device.get();
-        g_GRDevice.device = std::move(device);
+        if (m_device == nullptr) GTEST_SKIP() << "no GL context can be made here";
         GR_Texture_ResetTable();
         ASSERT_TRUE(m_device->BeginFrame());
     }
-    void TearDown() override
-    {
-        if (m_device == nullptr) return;
-        GR_Batch_FreeAll();
-        GR_Texture_FreeAll();
-        m_device->Destroy();
-        g_GRDevice.device.reset();
-    }
 
-    IGRDevice* m_device = nullptr;
+    GLDeviceScope m_gl{kSize, kSize};
+    IGRDevice* m_device = m_gl.Device();
 };
 
 TEST_F(TextureGLTest, ARawPageReadsBackAndDrawsThroughTheBatch)

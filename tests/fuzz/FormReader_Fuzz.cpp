@@ -7,10 +7,13 @@
 
 #include "code/Code_Main.h"
 #include "code/Script_Main.h"
+#include "draw/Sprite_Main.h"
 #include "foundation/Console.h"
+#include "gpu/GR_Texture.h"
 #include "shell/Option_Main.h"
 #include "shell/Runner_Form.h"
 #include "world/Object_Main.h"
+#include "world/Room_Main.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -33,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (int32_t i = 0; i < GameData_StringCount() && i < 64; ++i) GameData_StringRecord(i);
 
+    Sprite_FreeAll();
+    GR_Texture_FreeAll();
+    Room_FreeAll();
     Runner_FreeGameData();
     Script_Clear();
     Object_Free();

@@ -26,14 +26,34 @@ void Function_Draw_Register();
 namespace {
 
 using Registrar = void (*)();
-constexpr Registrar kRegistrars[] = {
-    Function_Debug_Register,
-    Function_Tile_Register,
-    Function_Room_Register,
-    Function_Instance_Register,
-    Function_Matrix_Register,
-    Function_Colour_Register,
-    Function_Draw_Register,
+
+// The builtin categories in their fixed order: each announces itself on the
+// trace console, then its registrars add their builtins. Categories whose
+// builtins are not part of this build yet are still announced.
+struct BuiltinCategory {
+    const char* trace;
+    Registrar registrars[3];  // unused places stay null
+};
+const BuiltinCategory kCategories[] = {
+    {"HighScore..", {}},
+    {"Game..", {Function_Instance_Register}},
+    {"Math..", {}},
+    {"Graphic..", {Function_Colour_Register, Function_Draw_Register, Function_Tile_Register}},
+    {"Action..", {}},
+    {"File..", {}},
+    {"Resource..", {Function_Room_Register}},
+    {"Interaction..", {}},
+    {"3D..", {Function_Matrix_Register}},
+    {"Particle..", {}},
+    {"Misc..", {Function_Debug_Register}},
+    {"DS..", {}},
+    {"Sound..", {}},
+    {"Physics..", {}},
+    {"Gamepad..", {}},
+    {"Buffers..", {}},
+    {"Networking..", {}},
+    {"Shaders..", {}},
+    {"Tavi..", {}},
 };
 
 constexpr int kFunctionRegistryGrowth = 500;
@@ -170,7 +190,12 @@ void InitFSLFunctions()
 {
     if (s_registrarsRun) return;
     s_registrarsRun = true;
-    for (Registrar registrar : kRegistrars) registrar();
+    for (const BuiltinCategory& category : kCategories) {
+        g_pTraceConsole->Output("%s", category.trace);
+        for (Registrar registrar : category.registrars)
+            if (registrar != nullptr) registrar();
+    }
+    g_pTraceConsole->Output("Fini\n");
 }
 
 RValue& Code_CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& result, int argc,

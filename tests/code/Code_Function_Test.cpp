@@ -7,9 +7,11 @@
 #include "code/Script_Main.h"
 #include "code/VM_Context.h"
 #include "code/VM_Mode.h"
+#include "foundation/Console.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/RValue.h"
 #include "foundation/RefString.h"
+#include "support/CaptureConsole.h"
 #include "support/ErrorCapture.h"
 
 namespace {
@@ -152,9 +154,12 @@ TEST_F(Registry, ReplaceSetsTheRoutineOfTheFirstRecordOfTheName)
     EXPECT_EQ(Function_Count(), 2);
 }
 
-TEST_F(Registry, InitRunsTheRegistrarsOnce)
+TEST_F(Registry, InitRunsTheRegistrarsOnceAnnouncingEachCategory)
 {
+    ScopedConsoleCapture trace(g_pTraceConsole);
     InitFSLFunctions();
+    EXPECT_EQ(trace.Text(), "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle.."
+                            "Misc..DS..Sound..Physics..Gamepad..Buffers..Networking..Shaders..Tavi..Fini\n");
     const int count = Function_Count();
     EXPECT_GT(count, 0);
     int id = -1;

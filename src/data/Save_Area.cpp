@@ -10,7 +10,8 @@ namespace {
 
 constexpr const char* kGameFolder = "orbit-courier/";
 
-std::string s_folder;  // empty until set or first asked for
+std::string s_folder;  // empty until set
+SaveAreaPrefixSource s_prefixSource = nullptr;
 
 std::string WithSlash(std::string path)
 {
@@ -20,11 +21,11 @@ std::string WithSlash(std::string path)
 
 std::string DefaultFolder()
 {
-    std::string base;
-    if (Platform_GetEnv("XDG_DATA_HOME", base) && !base.empty()) return WithSlash(base) + kGameFolder;
-    std::string home;
-    if (!Platform_GetEnv("HOME", home)) home.clear();
-    return WithSlash(home) + ".local/share/" + kGameFolder;
+    if (s_prefixSource != nullptr) {
+        const std::string& prefix = s_prefixSource();
+        if (!prefix.empty()) return WithSlash(prefix);
+    }
+    return WithSlash(Platform_GetUserDataFolder()) + kGameFolder;
 }
 
 // A name relative to the save folder whose every segment is a real name:
@@ -49,10 +50,14 @@ void SaveArea_SetFolder(const std::string& path)
     s_folder = path.empty() ? std::string() : WithSlash(path);
 }
 
+void SaveArea_SetPrefixSource(SaveAreaPrefixSource source)
+{
+    s_prefixSource = source;
+}
+
 std::string SaveArea_GetFolder()
 {
-    if (s_folder.empty()) s_folder = DefaultFolder();
-    return s_folder;
+    return s_folder.empty() ? DefaultFolder() : s_folder;
 }
 
 bool SaveArea_ResolveWrite(const std::string& name, std::string* out)

@@ -4,11 +4,14 @@
 
 #include <string>
 
-// The save folder, with a trailing slash. Until set it is
-// $XDG_DATA_HOME/orbit-courier/ (or ~/.local/share/orbit-courier/); an empty
-// path goes back to that.
+// The save folder, with a trailing slash. Until set it is the game's save
+// prefix (from the source the shell installs, once the game data names the
+// project), else $XDG_DATA_HOME/orbit-courier/ (or
+// ~/.local/share/orbit-courier/); an empty path goes back to that.
 void SaveArea_SetFolder(const std::string& path);
 std::string SaveArea_GetFolder();
+using SaveAreaPrefixSource = const std::string& (*)();
+void SaveArea_SetPrefixSource(SaveAreaPrefixSource source);
 // The full path of a file the game wants to write: the name taken below the
 // save folder, the folders on the way made when missing. False (with a note
 // on the debug console) for an absolute name, a ".." segment or an empty

@@ -21,6 +21,11 @@ void Platform_MessageBox(const char* title, const char* text);
 
 // The value of an environment variable, or false when it is not set.
 bool Platform_GetEnv(const char* name, std::string& value);
+// The user's application-data folder, without a trailing slash:
+// $XDG_DATA_HOME, else $HOME/.local/share; empty when neither is known.
+std::string Platform_GetUserDataFolder();
+// The folder for temporary files, with a trailing slash: $TMPDIR, else /tmp.
+std::string Platform_GetTempFolder();
 
 // Captures up to max return addresses of the calling thread, skipping the
 // innermost `skip` frames (this function itself is never included).

@@ -42,13 +42,6 @@ public:
 
 IOEventInput s_eventInput;
 
-// A run-cycle hook already set (a test watching the sequence) is kept.
-template <typename Hook>
-void Fill(Hook& hook, Hook value)
-{
-    if (hook == nullptr) hook = value;
-}
-
 }  // namespace
 
 void IO_InstallServices()
@@ -71,11 +64,11 @@ void IO_InstallServices()
     variables.typedText = IO_GetKeyboardString;
     variables.setTypedText = IO_SetKeyboardString;
 
-    Fill(g_RunFrameServices.ioUpdate, &IO_Update);
-    Fill(g_RunFrameServices.copyTouchPoints, &IO_CopyTouchPoints);
-    Fill(g_IOServices.systemKeyDown, &Platform_Input_KeyDown);
-    Fill(g_IOServices.systemCursor, &Platform_Input_GlobalMouse);
-    Fill(g_RunFrameServices.clearInput, &IO_Clear);
-    Fill(g_RunServices.startInput, &IO_Init);
-    Fill(g_RunServices.endInput, &IO_End);
+    Run_FillService(g_RunFrameServices.ioUpdate, &IO_Update);
+    Run_FillService(g_RunFrameServices.copyTouchPoints, &IO_CopyTouchPoints);
+    Run_FillService(g_IOServices.systemKeyDown, &Platform_Input_KeyDown);
+    Run_FillService(g_IOServices.systemCursor, &Platform_Input_GlobalMouse);
+    Run_FillService(g_RunFrameServices.clearInput, &IO_Clear);
+    Run_FillService(g_RunServices.startInput, &IO_Init);
+    Run_FillService(g_RunServices.endInput, &IO_End);
 }

@@ -34,14 +34,6 @@ bool InitGraphics()
                        int(g_GameDataHeader.infoFlags));
 }
 
-// A hook that is already set (a test watching the sequence, or a component
-// that installed itself) is kept.
-template <typename Hook>
-void Fill(Hook& hook, Hook value)
-{
-    if (hook == nullptr) hook = value;
-}
-
 void StartFrame()
 {
     GR_D3D_StartFrame();
@@ -92,19 +84,19 @@ void Run_InstallServices()
     Shell_SetMessagePump(Window_PumpMessages);
 
     RunServices& run = g_RunServices;
-    Fill(run.resetWindowState, &Window_Reset);
-    Fill(run.createMainWindow, &CreateMainWindow);
-    Fill(run.initGraphics, &InitGraphics);
-    Fill(run.setWindowCursor, &Window_SetCursor);
-    Fill(run.shutdownGraphics, &GR_D3D_ReleaseResources);
-    Fill(run.destroyMainWindow, &Window_Destroy);
-    Fill(run.freeSprites, &Sprite_FreeAll);
-    Fill(run.setCirclePrecision, &Draw_SetCirclePrecision);
-    Fill(run.setDrawColour, &Draw_SetColour);
-    Fill(run.resetDrawingDefaults, &Draw_ResetColour);
+    Run_FillService(run.resetWindowState, &Window_Reset);
+    Run_FillService(run.createMainWindow, &CreateMainWindow);
+    Run_FillService(run.initGraphics, &InitGraphics);
+    Run_FillService(run.setWindowCursor, &Window_SetCursor);
+    Run_FillService(run.shutdownGraphics, &GR_D3D_ReleaseResources);
+    Run_FillService(run.destroyMainWindow, &Window_Destroy);
+    Run_FillService(run.freeSprites, &Sprite_FreeAll);
+    Run_FillService(run.setCirclePrecision, &Draw_SetCirclePrecision);
+    Run_FillService(run.setDrawColour, &Draw_SetColour);
+    Run_FillService(run.resetDrawingDefaults, &Draw_ResetColour);
     Draw_Init();
     g_OptionServices.setDrawColour = Draw_SetColour;
-    Fill(run.freeTextures, &GR_Texture_FreeAll);
+    Run_FillService(run.freeTextures, &GR_Texture_FreeAll);
     Screen_SetReadHook(ReadScreen);
 
     // What the device's reset and release ask of the state cache and the batcher.
@@ -116,12 +108,12 @@ void Run_InstallServices()
     GR_D3D_SetHooks(device);
 
     RunFrameServices& frame = g_RunFrameServices;
-    Fill(frame.startFrame, &StartFrame);
-    Fill(frame.endFrame, &EndFrame);
-    Fill(frame.drawRoom, &Room_Draw);
+    Run_FillService(frame.startFrame, &StartFrame);
+    Run_FillService(frame.endFrame, &EndFrame);
+    Run_FillService(frame.drawRoom, &Room_Draw);
     InstallRoomDrawing();
-    Fill(frame.reapplyWindowSize, &Window_ApplyPendingSize);
-    Fill(frame.restoreDevice, &Window_ApplyFullscreen);
+    Run_FillService(frame.reapplyWindowSize, &Window_ApplyPendingSize);
+    Run_FillService(frame.restoreDevice, &Window_ApplyFullscreen);
 
     IO_InstallServices();
 }

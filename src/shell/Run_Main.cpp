@@ -131,12 +131,8 @@ const std::string& Win32_GetSavePrefix()
 {
     if (!s_savePrefix.empty() || g_GameDataHeader.projectName.empty()) return s_savePrefix;
     // The local and the roaming application-data folders are the same here.
-    std::string folder;
-    if (!Platform_GetEnv("XDG_DATA_HOME", folder) || folder.empty()) {
-        std::string home;
-        if (!Platform_GetEnv("HOME", home) || home.empty()) return s_savePrefix;
-        folder = home + "/.local/share";
-    }
+    const std::string folder = Platform_GetUserDataFolder();
+    if (folder.empty()) return s_savePrefix;
     s_savePrefix = folder + "/" + g_GameDataHeader.projectName + "/";
     g_pTraceConsole->Output("SavePrePend = %s\n", s_savePrefix.c_str());
     return s_savePrefix;

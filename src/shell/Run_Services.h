@@ -73,6 +73,14 @@ struct RunServices {
 
 extern RunServices g_RunServices;
 
+// Installs a component into a hook unless one is set already (a test watching
+// the sequence, or a component that installed itself).
+template <typename Hook>
+void Run_FillService(Hook& hook, Hook value)
+{
+    if (hook == nullptr) hook = value;
+}
+
 // Calls a hook when it is set; answers true for a hook left null.
 template <typename Hook, typename... Args>
 bool Run_CallService(Hook hook, Args... args)

@@ -6,6 +6,7 @@
 
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
+#include "data/Save_Area.h"
 #include "foundation/Console.h"
 #include "foundation/Game_State.h"
 #include "foundation/Hashing.h"
@@ -80,9 +81,7 @@ OtherGameRequest Run_TakeOtherGameRequest()
 
 void Run_FindTempDirectory()
 {
-    std::string value;
-    s_tempDirectory = Platform_GetEnv("TMPDIR", value) && !value.empty() ? value : "/tmp";
-    if (s_tempDirectory.back() != '/') s_tempDirectory += '/';
+    s_tempDirectory = Platform_GetTempFolder();
 }
 
 const std::string& Run_GetTempDirectory()
@@ -99,6 +98,8 @@ static void Run_ConnectGlobalVariables()
     g_GlobalVariableServices.gameFilePath = [] { return Runner_GameFilePath().c_str(); };
     g_GlobalVariableServices.exePath = Win32_GetExePath;
     g_GlobalVariableServices.savePrefix = [] { return Win32_GetSavePrefix().c_str(); };
+    // Files the game writes go below the same prefix that game_save_id shows.
+    SaveArea_SetPrefixSource(Win32_GetSavePrefix);
 }
 
 bool Run_InitSubsystems()

@@ -11,14 +11,13 @@
 #include "code/VM_Context.h"
 #include "foundation/Console.h"
 #include "foundation/Game_State.h"
-#include "foundation/MemoryManager.h"
-#include "foundation/Platform_Queries.h"
 #include "foundation/RValue.h"
 #include "foundation/RefArray.h"
 #include "foundation/RefString.h"
 #include "foundation/Timing.h"
 #include "foundation/Utf8.h"
 #include "foundation/Variable_BuiltIn.h"
+#include "platform/Platform_Process.h"
 #include "shell/GameData_Header.h"
 #include "world/Event_Perform.h"
 #include "world/Instance_Commands.h"
@@ -324,14 +323,10 @@ GLOBAL_GETTER(Get_working_directory)
     return true;
 }
 
-// $TMPDIR, else /tmp, always ending in a slash so the path stays usable.
+// Always ending in a slash so the path stays usable.
 GLOBAL_GETTER(Get_temp_directory)
 {
-    char* variable = Platform_GetEnvVar("TMPDIR");
-    std::string folder = variable != nullptr && variable[0] != '\0' ? variable : "/tmp";
-    MemoryManager_Free(variable);
-    if (folder.back() != '/') folder += '/';
-    SetFolder(result, folder);
+    SetFolder(result, Platform_GetTempFolder());
     return true;
 }
 

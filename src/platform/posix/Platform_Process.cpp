@@ -50,6 +50,23 @@ bool Platform_GetEnv(const char* name, std::string& value)
     return true;
 }
 
+std::string Platform_GetUserDataFolder()
+{
+    std::string folder;
+    if (Platform_GetEnv("XDG_DATA_HOME", folder) && !folder.empty()) return folder;
+    std::string home;
+    if (!Platform_GetEnv("HOME", home) || home.empty()) return std::string();
+    return home + "/.local/share";
+}
+
+std::string Platform_GetTempFolder()
+{
+    std::string folder;
+    if (!Platform_GetEnv("TMPDIR", folder) || folder.empty()) folder = "/tmp";
+    if (folder.back() != '/') folder += '/';
+    return folder;
+}
+
 size_t Platform_CaptureBackTrace(void** frames, size_t max, size_t skip)
 {
     constexpr int kLimit = 256;

@@ -171,7 +171,7 @@ MemoryBlock ReadWholeFile(const std::string& path, size_t& size)
     return block;
 }
 
-// The folder of a path with its separator; the path itself when it has none.
+// The folder of a path with its separator; empty when the path has none.
 std::string FolderOf(const std::string& path)
 {
     const size_t slash = path.find_last_of("/\\");

@@ -50,7 +50,6 @@ struct WindowState {
     int32_t pressCount = 0;
 
     WindowViewRecord views[kWindowViewCount];
-    int32_t activeViews = 0;
     float scaleX = 1.0f, scaleY = 1.0f;
     bool appSurfaceEnabled = true;
     bool appSurfaceKeepAspect = true;
@@ -268,7 +267,6 @@ void Window_Reset()
     s_window.appSurfaceEnabled = true;
     s_window.appSurfaceKeepAspect = true;
     for (WindowViewRecord& record : s_window.views) record.active = false;
-    s_window.activeViews = 0;
 }
 
 void Window_Destroy()
@@ -510,20 +508,18 @@ void Window_SetViewRecord(int32_t view, const WindowViewRecord& record)
     if (view < 0 || view >= kWindowViewCount) return;
     s_window.views[view] = record;
     s_window.views[view].active = true;
-    s_window.activeViews = int32_t(std::count_if(std::begin(s_window.views), std::end(s_window.views),
-                                                 [](const WindowViewRecord& r) { return r.active; }));
 }
 
 void Window_ClearViewRecord(int32_t view)
 {
     if (view < 0 || view >= kWindowViewCount) return;
-    if (s_window.views[view].active) --s_window.activeViews;
     s_window.views[view].active = false;
 }
 
 int32_t Window_ActiveViewCount()
 {
-    return s_window.activeViews;
+    return int32_t(std::count_if(std::begin(s_window.views), std::end(s_window.views),
+                                 [](const WindowViewRecord& r) { return r.active; }));
 }
 
 void Window_SetViewScale(float kx, float ky)

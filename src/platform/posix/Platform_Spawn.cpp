@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/Platform_Process.h"
+
 extern char** environ;
 
 namespace {
@@ -22,8 +24,8 @@ bool IsExecutableFile(const std::string& path)
 
 bool EnvironmentSet(const char* name)
 {
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] != '\0';
+    std::string value;
+    return Platform_GetEnv(name, value) && !value.empty();
 }
 
 // Closes the descriptor when the scope ends.

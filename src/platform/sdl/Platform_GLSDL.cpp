@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/sdl/Platform_VideoSDL.h"
+
 struct PlatformGLContext {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
@@ -53,15 +55,7 @@ PlatformDisplayMode FromSDL(const SDL_DisplayMode& m)
 
 PlatformGLContext* Platform_GL_CreateContext(PlatformWindow* window, int width, int height)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        g_LastError = SDL_GetError();
-        return nullptr;
-    }
-    // The GL driver stays loaded for the rest of the process once loaded:
-    // loading it again for every context is slow, and memory that the driver
-    // keeps would otherwise be reported against a library no longer there.
-    static bool s_keepDriver = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
-    (void)s_keepDriver;
+    if (!Platform_SDL_StartVideo(g_LastError)) return nullptr;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

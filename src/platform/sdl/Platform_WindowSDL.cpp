@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/Platform_Text.h"
+#include "platform/sdl/Platform_VideoSDL.h"
 
 namespace {
 
@@ -267,15 +268,7 @@ void ApplyCursor()
 
 PlatformWindow* Platform_Window_Create(const PlatformWindowDesc& desc)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        s_lastError = SDL_GetError();
-        return nullptr;
-    }
-    // A GL window loads the GL driver; it stays loaded for the process (as
-    // for contexts), so that what the driver keeps is not reported against a
-    // library that is gone.
-    static const bool s_keepDriver = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
-    (void)s_keepDriver;
+    if (!Platform_SDL_StartVideo(s_lastError)) return nullptr;
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (desc.borderless) flags |= SDL_WINDOW_BORDERLESS;
     if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;

@@ -1,0 +1,9 @@
+// The start of the SDL video subsystem shared by the window and GL layers.
+#pragma once
+
+#include <string>
+
+// Takes one start of the video subsystem (the caller ends it with
+// SDL_QuitSubSystem) and loads the GL driver for good on the first success.
+// False, with the reason in error, when video cannot start.
+bool Platform_SDL_StartVideo(std::string& error);

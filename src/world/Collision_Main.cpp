@@ -27,12 +27,18 @@ struct CandidatePair {
 };
 // Reused between passes.
 std::vector<CandidatePair> s_Pairs;
+std::vector<CInstance*> s_RecheckOrder;
 int32_t s_CollisionPass = 0;
+
+// The rectangle with its corners in order.
+InstanceRTree::Rect OrderedRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+}
 
 InstanceRTree::Rect BoxOf(const CInstance* instance)
 {
-    return {std::min(instance->bbox_left, instance->bbox_right), std::min(instance->bbox_top, instance->bbox_bottom),
-            std::max(instance->bbox_left, instance->bbox_right), std::max(instance->bbox_top, instance->bbox_bottom)};
+    return OrderedRect(instance->bbox_left, instance->bbox_top, instance->bbox_right, instance->bbox_bottom);
 }
 
 void RefreshBox(CInstance* instance)
@@ -48,6 +54,12 @@ bool CollisionsOn(const CInstance* instance)
 void EnsureTree()
 {
     if (CollisionTree == nullptr) CollisionTree = new InstanceRTree(kTreePoolBlock);
+}
+
+void NewTree()
+{
+    delete CollisionTree;
+    CollisionTree = new InstanceRTree(kTreePoolBlock);
 }
 
 // Removes under the rectangle, then once more under the whole tree's cover.
@@ -263,7 +275,8 @@ void ProcessPair(CInstance* q, CInstance* p)
 void ProcessWithTree()
 {
     Collision_UpdateMoved();
-    std::vector<CInstance*> recheckOrder;
+    std::vector<CInstance*>& recheckOrder = s_RecheckOrder;
+    recheckOrder.clear();
     while (CInstance* instance = CollisionCheckList.first) {
         CollisionList_Remove(CollisionCheckList, instance);
         if (!Instance_IsLive(instance)) continue;
@@ -444,8 +457,7 @@ void Collision_Init()
 
 void Collision_ResetTree()
 {
-    delete CollisionTree;
-    CollisionTree = new InstanceRTree(kTreePoolBlock);
+    NewTree();
     CollisionList_Clear(MovedList);
     CollisionList_Clear(CollisionCheckList);
 }
@@ -460,8 +472,7 @@ void Collision_Free()
 
 void Collision_RebuildTree()
 {
-    delete CollisionTree;
-    CollisionTree = new InstanceRTree(kTreePoolBlock);
+    NewTree();
     if (Run_Room == nullptr) return;
     for (CInstance* instance = Run_Room->m_Active.GetFirst(); instance != nullptr; instance = instance->room_list_next) {
         if (!Instance_IsLive(instance) || !CollisionsOn(instance)) continue;
@@ -497,9 +508,7 @@ void Collision_UpdateTreeEntry(CInstance* instance, int32_t oldLeft, int32_t old
 {
     if (!g_CollisionTreeInUse || !Instance_IsLive(instance) || !CollisionsOn(instance)) return;
     EnsureTree();
-    TreeRemove({std::min(oldLeft, oldRight), std::min(oldTop, oldBottom), std::max(oldLeft, oldRight),
-                std::max(oldTop, oldBottom)},
-               instance);
+    TreeRemove(OrderedRect(oldLeft, oldTop, oldRight, oldBottom), instance);
     CollisionTree->Insert(BoxOf(instance), instance);
 }
 

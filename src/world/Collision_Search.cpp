@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/Variable_Target.h"
 #include "world/Collision_Main.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
@@ -12,8 +13,6 @@
 #include "world/World_Services.h"
 
 namespace {
-
-constexpr int32_t kFirstInstanceId = 100000;
 
 // One query run: the candidates' filter, the test and where matches go.
 struct SearchRun {
@@ -85,7 +84,7 @@ CInstance* ScanTarget(SearchRun& run)
         return nullptr;
     }
     if (target < 0) return nullptr;
-    if (target >= kFirstInstanceId) {
+    if (target >= kInstanceIdBase) {
         CInstance* instance = Instance_FindById(target);
         return instance != nullptr && run.Consider(instance) ? instance : nullptr;
     }
@@ -111,7 +110,7 @@ CInstance* Collision_SearchStrategy(const CollisionQuery& query, CollisionTest t
 {
     SearchRun run{query, test, context, list};
     const int32_t target = query.target;
-    if (!g_CollisionTreeInUse || CollisionTree == nullptr || target >= kFirstInstanceId)
+    if (!g_CollisionTreeInUse || CollisionTree == nullptr || target >= kInstanceIdBase)
         return ScanTarget(run);
     if (target == kTargetAll) return SearchTree(run);
     if (target < 0) return nullptr;

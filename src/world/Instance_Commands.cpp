@@ -9,6 +9,7 @@
 #include "foundation/Game_State.h"
 #include "foundation/RValue.h"
 #include "foundation/Shell_Services.h"
+#include "foundation/Variable_Target.h"
 #include "world/Collision_Main.h"
 #include "world/Collision_Search.h"
 #include "world/Instance_Class.h"
@@ -21,12 +22,6 @@
 
 namespace {
 
-constexpr int32_t kEventCreate = 0;
-constexpr int32_t kEventDestroy = 1;
-constexpr int32_t kEventCleanUp = 12;
-constexpr int32_t kEventPreCreate = 14;
-constexpr int32_t kFirstInstanceId = 100000;
-
 void ReportMissingObject(const char* text, int32_t objectIndex)
 {
     Error_ReportRuntime(Command_Message(text, objectIndex).c_str(), false);
@@ -34,8 +29,8 @@ void ReportMissingObject(const char* text, int32_t objectIndex)
 
 void PerformCreateEvents(CInstance* instance)
 {
-    World_PerformEvent(instance, instance, kEventPreCreate, 0);
-    World_PerformEvent(instance, instance, kEventCreate, 0);
+    World_PerformEvent(instance, instance, EVENT_PRECREATE, 0);
+    World_PerformEvent(instance, instance, EVENT_CREATE, 0);
 }
 
 template <typename Visit> void ForEachLiveInstance(int32_t target, Visit visit)
@@ -47,7 +42,7 @@ template <typename Visit> void ForEachLiveInstance(int32_t target, Visit visit)
             if (Instance_IsLive(instance)) visit(instance);
         return;
     }
-    if (target < 0 || target >= kFirstInstanceId) return;
+    if (target < 0 || target >= kInstanceIdBase) return;
     CObject* object = Object_Get(target);
     if (object == nullptr) return;
     for (auto* node = object->descendant_instances.GetFirst(); node != nullptr;
@@ -169,8 +164,8 @@ void Instance_ChangeObject(CInstance* instance, int32_t objectIndex, bool perfor
     }
     if (instance->object_index == objectIndex) return;
     if (performEvents && !instance->destroy_done) {
-        World_PerformEvent(instance, instance, kEventDestroy, 0);
-        World_PerformEvent(instance, instance, kEventCleanUp, 0);
+        World_PerformEvent(instance, instance, EVENT_DESTROY, 0);
+        World_PerformEvent(instance, instance, EVENT_CLEANUP, 0);
     }
     Instance_ChangeObjectIndex(instance, objectIndex);
     if (performEvents) PerformCreateEvents(instance);
@@ -221,7 +216,7 @@ void Instance_ChangeAtPoint(float x, float y, int32_t objectIndex, bool performE
 
 int32_t Instance_Number(int32_t target)
 {
-    if (target >= kFirstInstanceId) {
+    if (target >= kInstanceIdBase) {
         const CInstance* instance = Instance_FindById(target);
         return instance != nullptr && Instance_IsLive(instance) ? 1 : 0;
     }
@@ -548,11 +543,9 @@ void Move_Bounce(CInstance* instance, bool advanced, bool againstAll)
 
 namespace {
 
-constexpr double kNoone = -4.0;
-
 void SetInstanceResult(RValue& result, const CInstance* instance)
 {
-    RValue_SetReal(&result, instance != nullptr ? double(instance->id) : kNoone);
+    RValue_SetReal(&result, instance != nullptr ? double(instance->id) : double(kWithTargetNoone));
 }
 
 void F_InstanceCreate(RValue& result, CInstance*, CInstance*, int, RValue* args)
@@ -598,7 +591,7 @@ void F_InstanceDestroy(RValue&, CInstance* self, CInstance* other, int argc, RVa
             if (performEvents) {
                 Instance_DestroyOnce(current);
             } else {
-                World_PerformEvent(current, current, kEventCleanUp, 0);
+                World_PerformEvent(current, current, EVENT_CLEANUP, 0);
                 current->marked = 1;
                 ++g_DestroyedInstanceCount;
             }

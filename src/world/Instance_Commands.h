@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Variable_Target.h"
+
 class CInstance;
 
 // Target of the instance queries: every instance of the running room.
-constexpr int32_t kTargetAll = -3;
+constexpr int32_t kTargetAll = kInstanceTargetAll;
 
 // A message text followed by the number in decimal.
 std::string Command_Message(const char* text, int32_t number);

@@ -27,7 +27,6 @@ namespace {
 
 RoomDrawHooks s_hooks;
 
-constexpr int32_t kEventDraw = 8;
 constexpr int32_t kDrawNormal = 0;
 constexpr int32_t kDrawGui = 64;
 constexpr int32_t kDrawBegin = 72;
@@ -100,13 +99,15 @@ void DrawOwnSprite(CInstance* instance, bool truncateFrame)
                     instance->image_alpha);
 }
 
+// One instance: its draw event, else its own sprite. Destroyed, deactivated
+// and invisible instances are passed over.
 void DrawInstance(CInstance* instance, bool truncateFrame)
 {
     if (!Drawable(instance)) return;
-    if (HasDrawEvent(instance, kEventDraw, kDrawNormal)) {
+    if (HasDrawEvent(instance, EVENT_DRAW, kDrawNormal)) {
         CInstance* saved = g_RoomDraw.drawingInstance;
         g_RoomDraw.drawingInstance = instance;
-        World_PerformEvent(instance, instance, kEventDraw, kDrawNormal);
+        World_PerformEvent(instance, instance, EVENT_DRAW, kDrawNormal);
         g_RoomDraw.drawingInstance = saved;
         return;
     }
@@ -302,11 +303,6 @@ void Room_InitDrawState()
     g_ViewCurrent = 0;
 }
 
-void Room_DrawInstance(CInstance* instance)
-{
-    DrawInstance(instance, false);
-}
-
 bool Event_PreDrawPass(const RoomDrawRect& rect, int32_t type, int32_t subtype, bool clear)
 {
     SetCurrentRect(rect);
@@ -344,7 +340,7 @@ void Room_DrawView(const RoomDrawRect& view)
         flags |= kGR_ClearColour;
     }
     if (flags != 0) GR_D3D_Clear(colour, 1.0f, 0, flags | kGR_ClearDepth | kGR_ClearStencil);
-    Event_DrawPass(view, kEventDraw, kDrawBegin);
+    Event_DrawPass(view, EVENT_DRAW, kDrawBegin);
 
     GR_SetDepth(kBackgroundDepth);
     DrawBackgroundSlots(room, view, false);
@@ -353,7 +349,7 @@ void Room_DrawView(const RoomDrawRect& view)
     DrawBackgroundSlots(room, view, true);
     GR_SetDepth(kAfterForegroundDepth);
 
-    Event_DrawPass(view, kEventDraw, kDrawEnd);
+    Event_DrawPass(view, EVENT_DRAW, kDrawEnd);
 }
 
 void View_UpdateFollow()
@@ -414,7 +410,7 @@ void Room_Draw()
     SetWholeWindowView();
     g_RoomDraw.portScaleX = g_RoomDraw.portScaleY = 1.0f;
     const bool clearFlag = room->m_ClearDisplayBuffer && appSurfaceActive;
-    const bool cleared = Event_PreDrawPass(WholeWindow(), kEventDraw, kDrawPre, clearFlag);
+    const bool cleared = Event_PreDrawPass(WholeWindow(), EVENT_DRAW, kDrawPre, clearFlag);
     const bool clearAfter = clearFlag && !cleared;
     if (g_NewerRuntimeModel) GR_Set3DMode(threeDBeforePreDraw);
 
@@ -439,7 +435,7 @@ void Room_Draw()
     g_RoomDraw.portScaleX = g_RoomDraw.portScaleY = 1.0f;
     if (clearAfter) GR_D3D_Clear(WindowClearColour(), 1.0f, 0, kGR_ClearColour);
 
-    Event_DrawPass(WholeWindow(), kEventDraw, kDrawPost);
+    Event_DrawPass(WholeWindow(), EVENT_DRAW, kDrawPost);
 
     // A target left set by game code would swallow the rest of the frame and
     // every frame after it: report it, take the stack down and go on.
@@ -458,9 +454,9 @@ void Room_Draw()
     g_RoomDraw.insideGui = true;
     GUI_SetupProjection();
     SetCurrentRect(g_RoomDraw.guiRect);
-    Event_DrawPass(g_RoomDraw.guiRect, kEventDraw, kDrawGuiBegin);
-    Event_DrawPass(g_RoomDraw.guiRect, kEventDraw, kDrawGui);
-    Event_DrawPass(g_RoomDraw.guiRect, kEventDraw, kDrawGuiEnd);
+    Event_DrawPass(g_RoomDraw.guiRect, EVENT_DRAW, kDrawGuiBegin);
+    Event_DrawPass(g_RoomDraw.guiRect, EVENT_DRAW, kDrawGui);
+    Event_DrawPass(g_RoomDraw.guiRect, EVENT_DRAW, kDrawGuiEnd);
     g_RoomDraw.insideGui = false;
 
     DrawCursor();

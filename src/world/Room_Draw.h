@@ -70,8 +70,5 @@ void Room_DrawView(const RoomDrawRect& view);
 // instance that has the event when clear is set; true when it did.
 bool Event_PreDrawPass(const RoomDrawRect& rect, int32_t type, int32_t subtype, bool clear);
 void Event_DrawPass(const RoomDrawRect& rect, int32_t type, int32_t subtype);
-// One instance: its draw event, else its own sprite. Destroyed, deactivated
-// and invisible instances are passed over.
-void Room_DrawInstance(CInstance* instance);
 void View_UpdateFollow();
 void GUI_SetupProjection();

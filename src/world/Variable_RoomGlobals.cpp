@@ -13,6 +13,7 @@
 #include "world/Room_Main.h"
 #include "world/Variable_GameGlobals.h"
 #include "world/Variable_GlobalsCommon.h"
+#include "world/With_Iterator.h"
 
 namespace {
 
@@ -36,8 +37,7 @@ GLOBAL_GETTER(Get_instance_count)
 
 GLOBAL_GETTER(Get_instance_id)
 {
-    constexpr int32_t kNoone = -4;
-    int32_t id = kNoone;
+    int32_t id = kWithTargetNoone;
     if (Run_Room != nullptr && arrayIndex >= 0 && arrayIndex < Run_Room->m_Active.GetCount()) {
         CInstance* instance = Run_Room->m_Active.GetFirst();
         for (int32_t i = 0; i < arrayIndex; ++i) instance = instance->room_list_next;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/MemoryManager.h"
+#include "foundation/Variable_Target.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Class.h"
@@ -132,7 +133,7 @@ int32_t WithIterator_Init(WithIterator* iterator, CInstance** self, CInstance** 
         break;
     }
     if (target < 0) return 0;
-    if (target < 100000) return WithList_BuildForObject(iterator, self, other, target);
+    if (target < kInstanceIdBase) return WithList_BuildForObject(iterator, self, other, target);
 
     CInstance* instance = Instance_FindById(target);
     if (instance == nullptr || !Instance_IsLive(instance)) return 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "data/IBuffer.h"
+#include "draw/Colour.h"
 #include "foundation/Console.h"
 #include "foundation/RValue.h"
 #include "gpu/GR_D3D.h"
@@ -92,13 +93,16 @@ void RecomputeAnyDirty()
 
 // The dirty rule shared by every change: a value equal to the one last sent is
 // clean again, so setting and restoring a state between two draws sends nothing.
-// Answers whether the wanted value changed.
-bool Change(uint32_t& wanted, uint32_t sent, bool& dirty, uint32_t value)
+// Keeps the cache's any-dirty flag: set at once when a state turns dirty, and
+// looked over again only when one turns clean.
+void Change(uint32_t& wanted, uint32_t sent, bool& dirty, uint32_t value)
 {
-    if (value == wanted) return false;
+    if (value == wanted) return;
+    const bool wasDirty = dirty;
     dirty = value != sent;
     wanted = value;
-    return true;
+    if (dirty) g_StateCache.anyDirty = true;
+    else if (wasDirty) RecomputeAnyDirty();
 }
 
 // Compare functions: 1..7 as they are, else always.
@@ -186,7 +190,6 @@ void TakeSet(const GR_StateSet& set)
         Change(c.wanted.render[i], c.device.render[i], c.renderDirty[i], set.render[i]);
     for (int i = 0; i < kSamplerStateCount; ++i)
         Change(c.wanted.sampler[i], c.device.sampler[i], c.samplerDirty[i], set.sampler[i]);
-    RecomputeAnyDirty();
 }
 
 }  // namespace
@@ -230,16 +233,14 @@ const bool s_initialised = (GR_State_Init(), true);
 void GR_RenderState_Set(int index, uint32_t value)
 {
     GR_StateCache& c = g_StateCache;
-    if (Change(c.wanted.render[index], c.device.render[index], c.renderDirty[index], value))
-        RecomputeAnyDirty();
+    Change(c.wanted.render[index], c.device.render[index], c.renderDirty[index], value);
 }
 
 void GR_SamplerState_Set(int stage, int index, uint32_t value)
 {
     GR_StateCache& c = g_StateCache;
     const int i = stage * kSamplerStatesPerStage + index;
-    if (Change(c.wanted.sampler[i], c.device.sampler[i], c.samplerDirty[i], value))
-        RecomputeAnyDirty();
+    Change(c.wanted.sampler[i], c.device.sampler[i], c.samplerDirty[i], value);
 }
 
 uint32_t GR_RenderState_Get(int index)
@@ -263,6 +264,8 @@ bool GR_State_AnyDirty()
 void GR_State_Flush()
 {
     GR_StateCache& c = g_StateCache;
+    // Every flush of the batch comes here; most find nothing to send.
+    if (!c.anyDirty) return;
     for (int i = 0; i < kRenderStateCount; ++i) {
         if (!c.renderDirty[i]) continue;
         ApplyRenderState(i, c.wanted.render[i]);
@@ -421,8 +424,7 @@ void GR_SetFog(bool on, uint32_t colour, int start, int end)
     s_settings.fogStart = static_cast<float>(static_cast<int16_t>(start));
     s_settings.fogEnd = static_cast<float>(static_cast<int16_t>(end));
     // Engine colour (red low) to device colour (blue low), opaque.
-    s_settings.fogColour = 0xFF000000u | ((colour & 0xFFu) << 16) | (colour & 0xFF00u) |
-                           ((colour >> 16) & 0xFFu);
+    s_settings.fogColour = GR_ColourAlphaToARGB(colour, 0xFF);
 
     // Every device computes fog per pixel in its built-in program, so fog is
     // there whenever a device is; table (per-pixel) fog is always the kind used.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "draw/Colour.h"
 #include "draw/Draw_State.h"
 #include "foundation/ByteReader.h"
 #include "gpu/GR_Batch.h"
@@ -31,13 +32,7 @@ uint32_t MarkCorner(uint32_t colour, int corner)
 // Corner colours top-left, top-right, bottom-right, bottom-left.
 void CornerColours(uint32_t colour, uint32_t out[4])
 {
-    static const int kIds[4] = {0, 1, 2, 3};
-    for (int i = 0; i < 4; ++i) out[i] = s_cornerIds ? MarkCorner(colour, kIds[i]) : colour;
-}
-
-uint32_t SwapRedBlue(uint32_t colour)
-{
-    return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+    for (int i = 0; i < 4; ++i) out[i] = s_cornerIds ? MarkCorner(colour, i) : colour;
 }
 
 // Alpha byte rounded to the nearest integer and clamped.
@@ -54,10 +49,11 @@ struct Point {
 // Offsets from (x, y) turned by the angle (counter-clockwise on screen) when
 // it is not below the threshold.
 struct Turn {
-    float x, y, s, c;
     bool rotate;
+    float x, y, s, c;
     Turn(float px, float py, float angle, float threshold)
-        : x(px), y(py), s(std::sin(angle)), c(std::cos(angle)), rotate(std::fabs(angle) >= threshold) {}
+        : rotate(std::fabs(angle) >= threshold), x(px), y(py), s(rotate ? std::sin(angle) : 0.0f),
+          c(rotate ? std::cos(angle) : 1.0f) {}
     Point operator()(float dx, float dy) const
     {
         if (!rotate) return {x + dx, y + dy};
@@ -72,21 +68,22 @@ const GR_TextureEntry* PageOf(const TPE* entry)
     return GR_Texture_GetEntry(entry->tp);
 }
 
-Vert MakeVert(Point p, uint32_t colour, float u, float v)
+Vert MakeVert(Point p, float z, uint32_t colour, float u, float v)
 {
-    return {p.x, p.y, GR_GetDepth(), colour, u, v};
+    return {p.x, p.y, z, colour, u, v};
 }
 
 // Six vertices: top-left, top-right, bottom-right, bottom-right, bottom-left, top-left.
 void WriteQuad(TextureRecord* texture, const Point corners[4], const uint32_t colours[4], float leftU,
                float topV, float rightU, float bottomV)
 {
+    const float z = GR_GetDepth();
     Vert* out = static_cast<Vert*>(GR_AllocVerts(kGR_TriangleList, texture, kGR_Vertex24, 6));
-    out[0] = MakeVert(corners[0], colours[0], leftU, topV);
-    out[1] = MakeVert(corners[1], colours[1], rightU, topV);
-    out[2] = MakeVert(corners[2], colours[2], rightU, bottomV);
+    out[0] = MakeVert(corners[0], z, colours[0], leftU, topV);
+    out[1] = MakeVert(corners[1], z, colours[1], rightU, topV);
+    out[2] = MakeVert(corners[2], z, colours[2], rightU, bottomV);
     out[3] = out[2];
-    out[4] = MakeVert(corners[3], colours[3], leftU, bottomV);
+    out[4] = MakeVert(corners[3], z, colours[3], leftU, bottomV);
     out[5] = out[0];
 }
 
@@ -166,7 +163,7 @@ uint32_t GR_ColourToARGB(uint32_t colour, float alpha)
 {
     float a = alpha * 255.0f;
     uint32_t byte = a > 255.0f ? 255u : (a > 0.0f ? uint32_t(a) : 0u);
-    return (byte << 24) | SwapRedBlue(colour);
+    return GR_ColourAlphaToARGB(colour, byte);
 }
 
 void GR_SetCornerIds(bool on)
@@ -239,12 +236,13 @@ bool GR_TPE_DrawPart(TPE* entry, float left, float top, float width, float heigh
     float bottomV = topV + ky * p.height * page->scaleV;
 
     // Top-left, top-right, bottom-left, top-right, bottom-right, bottom-left.
+    const float z = GR_GetDepth();
     Vert* out = static_cast<Vert*>(GR_AllocVerts(kGR_TriangleList, page->record, kGR_Vertex24, 6));
-    out[0] = MakeVert(c[0], colours[0], leftU, topV);
-    out[1] = MakeVert(c[1], colours[1], rightU, topV);
-    out[2] = MakeVert(c[3], colours[3], leftU, bottomV);
+    out[0] = MakeVert(c[0], z, colours[0], leftU, topV);
+    out[1] = MakeVert(c[1], z, colours[1], rightU, topV);
+    out[2] = MakeVert(c[3], z, colours[3], leftU, bottomV);
     out[3] = out[1];
-    out[4] = MakeVert(c[2], colours[2], rightU, bottomV);
+    out[4] = MakeVert(c[2], z, colours[2], rightU, bottomV);
     out[5] = out[2];
     return true;
 }
@@ -259,11 +257,11 @@ bool GR_TPE_DrawGeneral(TPE* entry, float left, float top, float width, float he
     p.width = std::min(p.width, float(entry->CropWidth));
     p.height = std::min(p.height, float(entry->CropHeight));
 
-    uint32_t alphaByte = RoundedAlpha(alpha) << 24;
+    const uint32_t alphaByte = RoundedAlpha(alpha);
     const uint32_t given[4] = {colour1, colour2, colour3, colour4};
     uint32_t colours[4];
     for (int i = 0; i < 4; ++i) {
-        colours[i] = alphaByte | SwapRedBlue(given[i]);
+        colours[i] = GR_ColourAlphaToARGB(given[i], alphaByte);
         if (s_cornerIds) colours[i] = MarkCorner(colours[i], i);
     }
     Point c[4];
@@ -410,13 +408,13 @@ bool GR_Texture_DrawGeneral(int32_t texture, float left, float top, float width,
 {
     WholeTexture t;
     if (!WholeOf(texture, t)) return false;
-    uint32_t alphaByte = GR_ColourToARGB(0, alpha) & 0xFF000000u;
+    const uint32_t alphaByte = GR_ColourToARGB(0, alpha) >> 24;
     Point c[4];
     RectCorners(Turn(x, y, angle, 0.0001f), 0.0f, 0.0f, width * xscale, height * yscale, c);
     GR_DrawQuad(t.record, c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y, c[3].x, c[3].y, left * t.scaleU,
                 top * t.scaleV, (left + width) * t.scaleU, (top + height) * t.scaleV,
-                alphaByte | SwapRedBlue(colour1), alphaByte | SwapRedBlue(colour2),
-                alphaByte | SwapRedBlue(colour3), alphaByte | SwapRedBlue(colour4));
+                GR_ColourAlphaToARGB(colour1, alphaByte), GR_ColourAlphaToARGB(colour2, alphaByte),
+                GR_ColourAlphaToARGB(colour3, alphaByte), GR_ColourAlphaToARGB(colour4, alphaByte));
     return true;
 }
 
@@ -437,7 +435,7 @@ bool GR_Texture_DrawTiled(int32_t texture, float xorigin, float yorigin, float x
         return start;
     };
     const int startX = first(tileH, x, tw, areaLeft), startY = first(tileV, y, th, areaTop);
-    const uint32_t colourWord = (RoundedAlpha(alpha) << 24) | SwapRedBlue(colour);
+    const uint32_t colourWord = GR_ColourAlphaToARGB(colour, RoundedAlpha(alpha));
     const float w = t.width * xscale, h = t.height * yscale;
     const float rightU = t.width * t.scaleU, bottomV = t.height * t.scaleV;
     const float z = GR_GetDepth();

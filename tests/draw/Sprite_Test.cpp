@@ -19,6 +19,7 @@
 #include "world/World_Services.h"
 #include "../gpu/NullDeviceScope.h"
 #include "support/CaptureConsole.h"
+#include "support/DrawnVertices.h"
 #include "support/FormWriter.h"
 #include "support/WorldBuilder.h"
 
@@ -157,13 +158,7 @@ protected:
     std::vector<Vert> Drawn()
     {
         GR_FlushBatch();
-        std::vector<Vert> out;
-        for (const CNullDevice::DrawRecord& draw : device->draws) {
-            size_t n = draw.vertices.size() / sizeof(Vert);
-            size_t at = out.size();
-            out.resize(at + n);
-            std::memcpy(out.data() + at, draw.vertices.data(), n * sizeof(Vert));
-        }
+        std::vector<Vert> out = DrawnVertices<Vert>(*device);
         device->draws.clear();
         return out;
     }

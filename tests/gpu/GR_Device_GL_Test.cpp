@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "PixelProjection.h"
 #include "support/GLDeviceScope.h"
 
 namespace {
@@ -30,19 +31,7 @@ protected:
         ASSERT_TRUE(m_device->BeginFrame());
     }
 
-    // A projection that maps pixel coordinates of a 32 x 32 target to clip
-    // space, y down, with the half-pixel shift the engine keeps in it.
-    void SetPixelProjection()
-    {
-        float m[16] = {};
-        m[0] = 2.0f / kSize;
-        m[5] = -2.0f / kSize;
-        m[10] = 1.0f;
-        m[12] = -1.0f - 1.0f / kSize;
-        m[13] = 1.0f + 1.0f / kSize;
-        m[15] = 1.0f;
-        m_device->SetTransform(kGR_Projection, m);
-    }
+    void SetPixelProjection() { ::SetPixelProjection(*m_device, kSize); }
 
     GRVertexLayout ColourLayout()
     {

@@ -10,6 +10,7 @@
 #include "gpu/GR_TPE.h"
 #include "gpu/GR_Texture.h"
 #include "NullDeviceScope.h"
+#include "support/DrawnVertices.h"
 
 namespace {
 
@@ -49,14 +50,7 @@ protected:
     std::vector<Vert> Drawn()
     {
         GR_FlushBatch();
-        std::vector<Vert> out;
-        for (const CNullDevice::DrawRecord& draw : device->draws) {
-            size_t n = draw.vertices.size() / sizeof(Vert);
-            size_t at = out.size();
-            out.resize(at + n);
-            std::memcpy(out.data() + at, draw.vertices.data(), n * sizeof(Vert));
-        }
-        return out;
+        return DrawnVertices<Vert>(*device);
     }
 
     NullDeviceScope device;

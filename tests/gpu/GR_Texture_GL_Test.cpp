@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "PixelProjection.h"
 #include "support/FormWriter.h"
 #include "support/GLDeviceScope.h"
 
@@ -44,14 +45,7 @@ TEST_F(TextureGLTest, ARawPageReadsBackAndDrawsThroughTheBatch)
     EXPECT_EQ(back[1], 0xFF0000FFu);
 
     m_device->Clear(kGR_ClearColour, 0xFF000000, 1.0f, 0);
-    float projection[16] = {};
-    projection[0] = 2.0f / kSize;
-    projection[5] = -2.0f / kSize;
-    projection[10] = 1.0f;
-    projection[12] = -1.0f - 1.0f / kSize;
-    projection[13] = 1.0f + 1.0f / kSize;
-    projection[15] = 1.0f;
-    m_device->SetTransform(kGR_Projection, projection);
+    SetPixelProjection(*m_device, kSize);
     GR_State_Init();
     GR_RenderState_Set(kGR_RS_AlphaBlend, 0);
     GR_SamplerState_Set(0, kGR_SS_MagFilter, 0);

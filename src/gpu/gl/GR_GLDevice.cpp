@@ -5,23 +5,10 @@
 #include "platform/Platform_GL.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
-
-float FloatFromBits(uint32_t bits)
-{
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
-
-uint32_t BitsFromFloat(float f)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    return bits;
-}
 
 // A vertex colour (alpha on top, blue in the low byte) as GL's 0..1 channels.
 void ColourChannels(uint32_t colour, float out[4])
@@ -45,7 +32,7 @@ uint32_t DefaultRenderState(int index)
     case kGR_RS_AlphaFunc: return 5;
     case kGR_RS_AlphaBlend: return 1;
     case kGR_RS_FogTableMode: return 1;
-    case kGR_RS_FogEnd: return BitsFromFloat(1.0f);
+    case kGR_RS_FogEnd: return std::bit_cast<uint32_t>(1.0f);
     case kGR_RS_FogVertexMode: return 3;
     case kGR_RS_ColourWrite: return 15;
     case kGR_RS_StencilFail:
@@ -593,7 +580,7 @@ void CGLDevice::ApplyUniforms(const Program& program)
     float fog[4];
     ColourChannels(rs[kGR_RS_FogColour], fog);
     gl.Uniform4f(u.fogColour, fog[0], fog[1], fog[2], fog[3]);
-    gl.Uniform2f(u.fogRange, FloatFromBits(rs[kGR_RS_FogStart]), FloatFromBits(rs[kGR_RS_FogEnd]));
+    gl.Uniform2f(u.fogRange, std::bit_cast<float>(rs[kGR_RS_FogStart]), std::bit_cast<float>(rs[kGR_RS_FogEnd]));
 }
 
 bool CGLDevice::Draw(GRPrimitive primitive, GRVertexLayout layout, const void* vertices, int vertexCount)
@@ -636,22 +623,33 @@ bool CGLDevice::Draw(GRPrimitive primitive, GRVertexLayout layout, const void* v
     return true;
 }
 
+namespace {
+
+// Whether a shader compiled or a program linked (the two share the shape of
+// their queries); when not, its info log goes into error.
+bool StatusOk(GLuint object, GLenum status, PFNGLGETSHADERIVPROC getStatus, PFNGLGETSHADERINFOLOGPROC getLog,
+              std::string& error)
+{
+    GLint ok = 0;
+    getStatus(object, status, &ok);
+    if (ok) return true;
+    char log[1024] = {};
+    getLog(object, sizeof log, nullptr, log);
+    error = log;
+    return false;
+}
+
+} // namespace
+
 GLuint CGLDevice::LinkProgram(const char* vertexSource, const char* pixelSource, std::string& error)
 {
     auto compile = [&](GLenum kind, const char* source) -> GLuint {
         GLuint shader = gl.CreateShader(kind);
         gl.ShaderSource(shader, 1, &source, nullptr);
         gl.CompileShader(shader);
-        GLint ok = 0;
-        gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            char log[1024] = {};
-            gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
-            error = log;
-            gl.DeleteShader(shader);
-            return 0;
-        }
-        return shader;
+        if (StatusOk(shader, GL_COMPILE_STATUS, gl.GetShaderiv, gl.GetShaderInfoLog, error)) return shader;
+        gl.DeleteShader(shader);
+        return 0;
     };
     if (!vertexSource || !pixelSource) {
         error = "no source";
@@ -674,16 +672,9 @@ GLuint CGLDevice::LinkProgram(const char* vertexSource, const char* pixelSource,
     gl.LinkProgram(program);
     gl.DeleteShader(vs);
     gl.DeleteShader(ps);
-    GLint ok = 0;
-    gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        gl.GetProgramInfoLog(program, sizeof log, nullptr, log);
-        error = log;
-        gl.DeleteProgram(program);
-        return 0;
-    }
-    return program;
+    if (StatusOk(program, GL_LINK_STATUS, gl.GetProgramiv, gl.GetProgramInfoLog, error)) return program;
+    gl.DeleteProgram(program);
+    return 0;
 }
 
 CGLDevice::Uniforms CGLDevice::FindUniforms(GLuint program)

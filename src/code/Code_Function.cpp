@@ -90,6 +90,14 @@ private:
     ArgumentGlobalsScope m_arguments;
 };
 
+// The registry position of the builtin with the name, or -1.
+int BuiltinIndex(const char* name)
+{
+    for (int i = 0; i < s_functionCount; ++i)
+        if (std::strcmp(s_pFunctions[i].name, name) == 0) return i;
+    return -1;
+}
+
 } // namespace
 
 const FunctionRecord* g_pCurrentFunction = nullptr;
@@ -123,12 +131,8 @@ void Function_Add(const char* name, TRoutine routine, int argumentCount, uint8_t
 void Function_Replace(const char* name, TRoutine routine)
 {
     if (name == nullptr) return;
-    for (int i = 0; i < s_functionCount; ++i) {
-        if (std::strcmp(s_pFunctions[i].name, name) == 0) {
-            s_pFunctions[i].routine = routine;
-            return;
-        }
-    }
+    const int index = BuiltinIndex(name);
+    if (index >= 0) s_pFunctions[index].routine = routine;
 }
 
 bool Function_Find(const char* name, int* id)
@@ -147,13 +151,8 @@ bool Function_Find(const char* name, int* id)
         *id = kFunctionIdScriptExecute;
         return true;
     }
-    for (int i = 0; i < s_functionCount; ++i) {
-        if (std::strcmp(s_pFunctions[i].name, name) == 0) {
-            *id = i;
-            return true;
-        }
-    }
-    return false;
+    *id = BuiltinIndex(name);
+    return *id >= 0;
 }
 
 void Function_GetInfo(int index, const char** name, TRoutine* routine, int* argumentCount,

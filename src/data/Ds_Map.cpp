@@ -30,6 +30,25 @@ uint32_t HashReal(double value)
     return Crc32_Bytes(&value, sizeof value);
 }
 
+// The lookup and the insertion with the key's hash worked out once by the caller.
+CDS_MapEntry* FindHashed(const CDS_Map* map, const RValue* key, int32_t hash)
+{
+    const Hash<CDS_MapEntry>& table = *map->m_pTable;
+    for (HashNode<CDS_MapEntry>* node = table.GetBucket(hash & (table.GetBucketCount() - 1)).m_pFirst;
+         node != nullptr; node = node->m_pNext) {
+        if (node->m_ID == hash && RValue_Compare(&node->m_pObj->key, key, DsPrecision) == 0) return node->m_pObj;
+    }
+    return nullptr;
+}
+
+void InsertHashed(CDS_Map* map, const RValue* key, const RValue* value, int32_t hash)
+{
+    auto* entry = new CDS_MapEntry();
+    RValue_Assign(&entry->key, key);
+    RValue_Assign(&entry->value, value);
+    map->m_pTable->Insert(hash, entry);
+}
+
 } // namespace
 
 CDS_MapEntry::~CDS_MapEntry()
@@ -77,30 +96,23 @@ int32_t CDS_Map_Size(const CDS_Map* map)
 
 CDS_MapEntry* CDS_Map_Find(const CDS_Map* map, const RValue* key)
 {
-    const int32_t hash = CDS_Map_HashKey(key);
-    const Hash<CDS_MapEntry>& table = *map->m_pTable;
-    for (HashNode<CDS_MapEntry>* node = table.GetBucket(hash & (table.GetBucketCount() - 1)).m_pFirst;
-         node != nullptr; node = node->m_pNext) {
-        if (node->m_ID == hash && RValue_Compare(&node->m_pObj->key, key, DsPrecision) == 0) return node->m_pObj;
-    }
-    return nullptr;
+    return FindHashed(map, key, CDS_Map_HashKey(key));
 }
 
 bool CDS_Map_Add(CDS_Map* map, const RValue* key, const RValue* value)
 {
-    if (CDS_Map_Find(map, key) != nullptr) return false;
-    auto* entry = new CDS_MapEntry();
-    RValue_Assign(&entry->key, key);
-    RValue_Assign(&entry->value, value);
-    map->m_pTable->Insert(CDS_Map_HashKey(key), entry);
+    const int32_t hash = CDS_Map_HashKey(key);
+    if (FindHashed(map, key, hash) != nullptr) return false;
+    InsertHashed(map, key, value, hash);
     return true;
 }
 
 bool CDS_Map_Replace(CDS_Map* map, const RValue* key, const RValue* value)
 {
-    CDS_MapEntry* entry = CDS_Map_Find(map, key);
+    const int32_t hash = CDS_Map_HashKey(key);
+    CDS_MapEntry* entry = FindHashed(map, key, hash);
     if (entry == nullptr) {
-        CDS_Map_Add(map, key, value);
+        InsertHashed(map, key, value, hash);
         return false;
     }
     RValue_Assign(&entry->value, value);

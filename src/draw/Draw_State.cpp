@@ -58,7 +58,7 @@ uint32_t Draw_GetColour()
 void Draw_SetAlpha(float alpha)
 {
     g_DrawState.alpha = int32_t(Colour_AlphaByte(alpha));
-    g_DrawState.colour = (g_DrawState.colour & 0x00FFFFFFu) | (uint32_t(g_DrawState.alpha) << 24);
+    g_DrawState.colour = Colour_ToARGBAlpha(g_DrawState.colour, uint32_t(g_DrawState.alpha));
 }
 
 float Draw_GetAlpha()
@@ -99,5 +99,5 @@ void Draw_Clear(uint32_t colour)
 
 void Draw_ClearAlpha(uint32_t colour, float alpha)
 {
-    Draw_Clear((colour & 0x00FFFFFFu) | (Colour_AlphaByte(alpha) << 24));
+    Draw_Clear(Colour_ToARGBAlpha(colour, Colour_AlphaByte(alpha)));
 }

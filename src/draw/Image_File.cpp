@@ -136,8 +136,7 @@ bool ReadPNGWith(DecodedPNG* holder, bool pixels)
 
 DecodedPNG* NewHolder(const void* data, size_t size)
 {
-    auto* holder = static_cast<DecodedPNG*>(Mem_Alloc(sizeof(DecodedPNG)));
-    std::memset(holder, 0, sizeof(DecodedPNG));
+    auto* holder = static_cast<DecodedPNG*>(MEMORY_ALLOC_CLEAR(sizeof(DecodedPNG)));
     holder->data = static_cast<const uint8_t*>(data);
     holder->size = data == nullptr ? 0 : size;
     return holder;

@@ -54,8 +54,7 @@ uint32_t* FrameOnScreen(const GifFileType* gif)
     }
     const int transparent = TransparentIndex(image);
     const size_t count = size_t(gif->SWidth) * size_t(gif->SHeight);
-    auto* pixels = static_cast<uint32_t*>(Mem_Alloc(count * 4));
-    std::memset(pixels, 0, count * 4);
+    auto* pixels = static_cast<uint32_t*>(MEMORY_ALLOC_CLEAR(count * 4));
     for (int y = 0; y < frame.Height; ++y) {
         const int screenY = frame.Top + y;
         if (screenY < 0 || screenY >= gif->SHeight) continue;

@@ -3,7 +3,6 @@
 // process.
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
@@ -108,8 +107,8 @@ bool Decode(jpeg_decompress_struct& info, JpegErrorManager& errors, jpeg_source_
     }
     const int components = info.output_components;
     const size_t count = size_t(width) * size_t(height);
+    // Every row is written below before the decode succeeds.
     pixels = static_cast<uint32_t*>(Mem_Alloc(count * 4));
-    std::memset(pixels, 0, count * 4);
     line = static_cast<JSAMPLE*>(Mem_Alloc(size_t(width) * size_t(components)));
     while (info.output_scanline < info.output_height) {
         uint32_t* row = pixels + size_t(info.output_scanline) * size_t(width);

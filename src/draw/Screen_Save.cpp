@@ -1,10 +1,10 @@
 #include "draw/Screen_Save.h"
 
 #include <string>
-#include <utility>
 
 #include "code/Code_Error.h"
 #include "data/Save_Area.h"
+#include "draw/Colour.h"
 #include "draw/Image_File.h"
 #include "foundation/Console.h"
 
@@ -39,10 +39,7 @@ bool Screen_SaveToFile(const char* name)
     }
     std::string path;
     if (!SaveArea_ResolveWrite(name, &path)) return false;
-    if (screen.bgra) {
-        const size_t count = size_t(screen.width) * size_t(screen.height);
-        for (size_t i = 0; i < count; ++i) std::swap(screen.pixels[i * 4], screen.pixels[i * 4 + 2]);
-    }
+    if (screen.bgra) Pixels_SwapRedBlue(screen.pixels.data(), screen.width, screen.height);
     if (!Image_WritePNG(path, screen.pixels.data(), screen.width, screen.height)) {
         g_pDebugConsole->Output("Cannot write the image file '%s'\n", path.c_str());
         return false;

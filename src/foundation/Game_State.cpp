@@ -57,9 +57,7 @@ void GameState_Reset()
     g_ApplicationSurfaceDrawn = true;
 
     // Each caption starts as a text of its own; a restart drops the old ones.
-    g_CaptionScore = RefString_Release(g_CaptionScore);
-    g_CaptionLives = RefString_Release(g_CaptionLives);
-    g_CaptionHealth = RefString_Release(g_CaptionHealth);
+    GameState_Free();
     g_CaptionScore = RefString_Create("Score: '");
     g_CaptionLives = RefString_Create("Lives: ");
     g_CaptionHealth = RefString_Create("Health: ");

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/ByteReader.h"
 #include "foundation/Console.h"
-#include "foundation/Hashing.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/Variable_BuiltIn.h"
@@ -106,49 +106,22 @@ bool IsGlobalObjectWithGlobalNames(VVObjectBase* object)
     return object != nullptr && object == g_pGlobalObject && !g_ObjectModelFlag;
 }
 
-// A bounds-checked cursor over the local-names block.
-class LocalNamesReader {
-public:
-    LocalNamesReader(const uint8_t* block, size_t blockSize, const uint8_t* data, size_t dataSize)
-        : m_pBlock(block), m_BlockSize(block != nullptr ? blockSize : 0), m_pData(data),
-          m_DataSize(data != nullptr ? dataSize : 0)
-    {
-    }
-
-    bool U32(uint32_t& value)
-    {
-        if (m_BlockSize - m_Pos < 4) return false;
-        const uint8_t* p = m_pBlock + m_Pos;
-        value = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-        m_Pos += 4;
-        return true;
-    }
-
-    // True when `count` items of `bytesEach` bytes remain in the block.
-    bool Holds(uint32_t count, size_t bytesEach) const { return count <= (m_BlockSize - m_Pos) / bytesEach; }
+// The local-names block read in order; the texts its offsets name lie in the
+// game data.
+struct LocalNamesReader {
+    ByteReader block;
+    ByteReader data;
 
     // Reads an offset and copies the text it names (null for offset 0).
     bool Text(char*& copy)
     {
         copy = nullptr;
         uint32_t offset;
-        if (!U32(offset)) return false;
-        if (offset == 0) return true;
-        if (offset >= m_DataSize) return false;
-        const char* text = reinterpret_cast<const char*>(m_pData + offset);
-        const size_t room = m_DataSize - offset;
-        const int limit = room > size_t(INT32_MAX) ? INT32_MAX : int(room);
-        if (Text_LengthWithin(text, limit) == limit) return false;
-        copy = CopyText(text);
+        const char* text = nullptr;
+        if (!block.u32(offset) || !data.textAt(offset, text)) return false;
+        if (text != nullptr) copy = CopyText(text);
         return true;
     }
-
-private:
-    const uint8_t* m_pBlock;
-    size_t m_BlockSize;
-    const uint8_t* m_pData;
-    size_t m_DataSize;
-    size_t m_Pos = 0;
 };
 
 bool RefuseLocalNames(const char* what, uint32_t record)
@@ -337,26 +310,27 @@ const char* Variable_GetName(const char* codeEntryName, int scope, int id)
 bool Variable_LoadLocalNames(const uint8_t* block, size_t blockSize, const uint8_t* gameData, size_t gameDataSize)
 {
     FreeLocalNames();
-    LocalNamesReader r(block, blockSize, gameData, gameDataSize);
+    LocalNamesReader r{ByteReader(block, blockSize, "local names"),
+                       ByteReader(gameData, gameDataSize, "game data")};
     uint32_t recordCount;
     // Every record takes at least its count and its name offset.
-    if (!r.U32(recordCount) || !r.Holds(recordCount, 8)) return RefuseLocalNames("record count past the block", 0);
+    if (!r.block.u32(recordCount) || !r.block.require(recordCount, 8)) return RefuseLocalNames("record count past the block", 0);
 
     g_pLocalVariableNames = static_cast<LocalVariableNames*>(
         MemoryManager_Alloc(sizeof(LocalVariableNames) * (recordCount > 0 ? recordCount : 1), __FILE__, __LINE__, true));
     for (uint32_t i = 0; i < recordCount; ++i) {
         LocalVariableNames& record = g_pLocalVariableNames[i];
         uint32_t count;
-        if (!r.U32(count)) return RefuseLocalNames("local count past the block", i);
+        if (!r.block.u32(count)) return RefuseLocalNames("local count past the block", i);
         ++g_LocalVariableNameCount;
         if (!r.Text(record.codeName)) return RefuseLocalNames("code name outside the game data", i);
         // Each local takes a reserved word and a name offset.
-        if (!r.Holds(count, 8)) return RefuseLocalNames("local names past the block", i);
+        if (!r.block.require(count, 8)) return RefuseLocalNames("local names past the block", i);
         record.names = static_cast<char**>(
             MemoryManager_Alloc(sizeof(char*) * (count > 0 ? count : 1), __FILE__, __LINE__, true));
         for (uint32_t k = 0; k < count; ++k) {
             uint32_t reserved;
-            r.U32(reserved);
+            r.block.u32(reserved);
             record.count = int(k + 1);
             if (!r.Text(record.names[k])) return RefuseLocalNames("local name outside the game data", i);
         }

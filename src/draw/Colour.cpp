@@ -52,7 +52,7 @@ uint32_t Colour_SwapRedBlue(uint32_t value)
 uint32_t Colour_AlphaByte(float alpha)
 {
     if (alpha > 1.0f) return 255;
-    if (alpha < 0.0f) return 0;
+    if (!(alpha > 0.0f)) return 0;  // also NaN, which has no integer
     return uint32_t(alpha * 255.0f);
 }
 

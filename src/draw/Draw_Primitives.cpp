@@ -421,7 +421,7 @@ void Draw_Vertex(float x, float y)
 
 void Draw_VertexColour(float x, float y, uint32_t colour, float alpha)
 {
-    AddVertex(x, y, GR_ColourAlphaToARGB(colour, Colour_AlphaByte(alpha)), 0.0f, 0.0f);
+    AddVertex(x, y, GR_ColourToARGB(colour, alpha), 0.0f, 0.0f);
 }
 
 void Draw_VertexTexture(float x, float y, float u, float v)
@@ -431,7 +431,7 @@ void Draw_VertexTexture(float x, float y, float u, float v)
 
 void Draw_VertexTextureColour(float x, float y, float u, float v, uint32_t colour, float alpha)
 {
-    AddVertex(x, y, GR_ColourAlphaToARGB(colour, Colour_AlphaByte(alpha)), u, v);
+    AddVertex(x, y, GR_ColourToARGB(colour, alpha), u, v);
 }
 
 void Draw_PrimitiveEnd()

@@ -161,9 +161,7 @@ bool GR_TPE_LoadTPAG(ByteReader& chunk)
 
 uint32_t GR_ColourToARGB(uint32_t colour, float alpha)
 {
-    float a = alpha * 255.0f;
-    uint32_t byte = a > 255.0f ? 255u : (a > 0.0f ? uint32_t(a) : 0u);
-    return GR_ColourAlphaToARGB(colour, byte);
+    return GR_ColourAlphaToARGB(colour, Colour_AlphaByte(alpha));
 }
 
 void GR_SetCornerIds(bool on)

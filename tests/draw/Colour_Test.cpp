@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -126,7 +127,7 @@ TEST(Colour, Conversions)
     struct Case {
         float alpha;
         uint32_t expected;
-    } alphas[] = {{0.999f, 254}, {1.0f, 255}, {1.5f, 255}, {-0.5f, 0}, {0.5f, 127}};
+    } alphas[] = {{0.999f, 254}, {1.0f, 255}, {1.5f, 255}, {-0.5f, 0}, {0.5f, 127}, {std::nanf(""), 0}};
     for (const Case& c : alphas) EXPECT_EQ(Colour_AlphaByte(c.alpha), c.expected) << c.alpha;
 
     // Lerp weighs the second colour by t, with 1 - t in double precision.

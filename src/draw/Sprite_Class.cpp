@@ -90,7 +90,7 @@ bool ReadBitmapBlock(CSprite* sprite, ByteReader& r, const ByteReader& data, boo
 bool CSprite_LoadFromChunk(CSprite* sprite, const ByteReader& data, uint32_t offset, bool newerFormat)
 {
     CSprite_Free(sprite);
-    ByteReader r = data.Window(offset, offset <= data.blockSize() ? data.blockSize() - offset : 0, "SPRT");
+    ByteReader r = data.From(offset, "SPRT");
     if (!r.ok()) return r.fail("entry at %u lies outside the data", offset);
 
     uint32_t nameAt, transparent, smooth, preload, mode, collision;

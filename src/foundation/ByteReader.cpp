@@ -29,6 +29,11 @@ ByteReader ByteReader::Window(size_t start, size_t length, const char* what) con
     return ByteReader(m_data, m_size, start, start + length, what);
 }
 
+ByteReader ByteReader::From(size_t start, const char* what) const
+{
+    return Window(start, start <= m_size ? m_size - start : 0, what);
+}
+
 bool ByteReader::read(void* out, size_t count)
 {
     if (count > remaining()) {

@@ -16,6 +16,9 @@ public:
     // A reader over [start, start + length) of the block; false from ok() when
     // that window does not lie inside the block.
     ByteReader Window(size_t start, size_t length, const char* what) const;
+    // A reader from a block offset to the end of the block (a record whose
+    // length is not known before it is read).
+    ByteReader From(size_t start, const char* what) const;
 
     bool u8(uint8_t& value);
     bool u16(uint16_t& value);

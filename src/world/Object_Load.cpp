@@ -18,12 +18,6 @@ constexpr uint32_t kSpriteMarkerGuard = 0x70000000;
 constexpr uint32_t kSpriteMarker = 0x80000000;
 
 // A sequential reader from a data offset to the end of the game data.
-ByteReader ReaderAt(const ByteReader& data, uint32_t offset)
-{
-    const size_t size = data.blockSize();
-    return data.Window(offset, offset <= size ? size - offset : 0, "OBJT");
-}
-
 std::string Problem(const char* format, uint32_t a, uint32_t b = 0)
 {
     char text[128];
@@ -73,7 +67,7 @@ std::string ReadEvents(const ByteReader& data, ByteReader& r, CObject* d)
         uint32_t listOffset = 0;
         r.u32(listOffset);
         if (listOffset == 0) continue;
-        ByteReader list = ReaderAt(data, listOffset);
+        ByteReader list = data.From(listOffset, "OBJT");
         uint32_t count = 0;
         if (!list.u32(count)) return Problem("event list of type %u lies outside the data", type);
         if (!list.require(count, 4)) return Problem("type %u: %u events do not fit the data", type, count);
@@ -81,7 +75,7 @@ std::string ReadEvents(const ByteReader& data, ByteReader& r, CObject* d)
             uint32_t eventOffset = 0;
             list.u32(eventOffset);
             if (eventOffset == 0) continue;
-            ByteReader event = ReaderAt(data, eventOffset);
+            ByteReader event = data.From(eventOffset, "OBJT");
             int32_t subtype = 0;
             if (!event.s32(subtype)) return Problem("type %u event %u lies outside the data", type, e);
             if (subtype < 0 || subtype >= kSubtypeLimit)
@@ -97,7 +91,7 @@ std::string ReadEvents(const ByteReader& data, ByteReader& r, CObject* d)
 
 std::string ReadEntry(const ByteReader& data, uint32_t offset, CObject* d, int32_t version)
 {
-    ByteReader r = ReaderAt(data, offset);
+    ByteReader r = data.From(offset, "OBJT");
     uint32_t nameOffset = 0, sprite = 0, visible = 0, solid = 0, persistent = 0;
     if (!r.u32(nameOffset) || !r.u32(sprite) || !r.u32(visible) || !r.u32(solid) || !r.s32(d->depth) ||
         !r.u32(persistent) || !r.s32(d->parent_index) || !r.s32(d->mask_index))

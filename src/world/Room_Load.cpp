@@ -15,12 +15,6 @@ namespace {
 
 constexpr int32_t kPhysicsVersion = 6;
 
-ByteReader ReaderAt(const ByteReader& data, uint32_t offset)
-{
-    const size_t size = data.blockSize();
-    return data.Window(offset, offset <= size ? size - offset : 0, "ROOM");
-}
-
 std::string Problem(const char* format, uint32_t a = 0, uint32_t b = 0)
 {
     char text[160];
@@ -33,7 +27,7 @@ std::string Problem(const char* format, uint32_t a = 0, uint32_t b = 0)
 std::string ReadList(const ByteReader& data, uint32_t offset, size_t recordSize, const char* what,
                      std::vector<ByteReader>& records)
 {
-    ByteReader list = ReaderAt(data, offset);
+    ByteReader list = data.From(offset, "ROOM");
     uint32_t count = 0;
     if (!list.u32(count)) return std::string(what) + " list lies outside the data";
     if (!list.require(count, 4)) return Problem("%u ", count) + what + " records do not fit the data";
@@ -143,7 +137,7 @@ std::string ReadTiles(const ByteReader& data, uint32_t offset, CRoom* room)
 
 std::string ReadEntry(const ByteReader& data, uint32_t offset, CRoom* room, const char*& name)
 {
-    ByteReader r = ReaderAt(data, offset);
+    ByteReader r = data.From(offset, "ROOM");
     uint32_t nameOffset = 0, captionOffset = 0, persistent = 0, showColour = 0;
     uint32_t backgrounds = 0, views = 0, instances = 0, tiles = 0;
     int32_t code = -1;

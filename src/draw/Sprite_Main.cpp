@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "code/GameData_Info.h"
 #include "draw/Sprite_Class.h"
 #include "foundation/ByteReader.h"
 #include "foundation/Console.h"
-#include "shell/GameData_Header.h"
 #include "world/World_Services.h"
 
 namespace {

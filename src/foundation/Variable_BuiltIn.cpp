@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "foundation/CHashMap.h"
+#include "foundation/Dialog_Message.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/Variable_Global.h"
-#include "shell/Dialog_Message.h"
 #include "world/Variable_GameGlobals.h"
 #include "world/Variable_Instance.h"
 

@@ -1,9 +1,9 @@
 #include "gpu/GR_D3D.h"
 
 #include "foundation/Console.h"
+#include "foundation/Dialog_Message.h"
 #include "foundation/Shell_Services.h"
 #include "platform/Platform_GL.h"
-#include "shell/Dialog_Message.h"
 
 #include <algorithm>
 #include <cctype>

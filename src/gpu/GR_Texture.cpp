@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "code/GameData_Info.h"
 #include "draw/Bitmap.h"
 #include "draw/Image_File.h"
 #include "foundation/ByteReader.h"
@@ -12,7 +13,6 @@
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_TPE.h"
 #include "gpu/GR_TextureData.h"
-#include "shell/GameData_Header.h"
 
 namespace {
 

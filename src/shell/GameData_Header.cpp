@@ -8,14 +8,12 @@
 #include "code/GameData_Block.h"
 #include "foundation/ByteReader.h"
 #include "foundation/Console.h"
+#include "foundation/Dialog_Message.h"
 #include "foundation/Shell_Services.h"
-#include "shell/Dialog_Message.h"
 #include "shell/GameData_Container.h"
 #include "shell/Run_CommandLine.h"
 #include "world/Instance_Main.h"
 #include "world/Tile_Main.h"
-
-GameDataHeader g_GameDataHeader;
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "foundation/Timing.h"
 #include "shell/Run_CommandLine.h"
 
-GameOptions g_GameOptions;
 OptionServices g_OptionServices;
 bool g_RuntimeChecksEnabled = true;
 

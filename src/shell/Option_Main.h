@@ -7,58 +7,10 @@
 
 #include <cstdint>
 
+#include "code/GameData_Info.h"
+
 class ByteReader;
 class IniFile;
-
-// The OPTN options. Those that no part of the runner reads are kept under the
-// name of their place in the flag-word layout (bit n of the flag word, or the
-// 32-bit value at byte n).
-struct GameOptions {
-    bool fullScreen = false; // cleared by "-inawindow"
-    bool flagBit1 = false;
-    bool newAudioSystem = false; // the audio engine that reads SOND, AGRP, AUDO
-    bool flagBit3 = false;
-    bool showCursor = true;
-    uint32_t valueAt16 = 100;
-    bool flagBit5 = false;
-    bool flagBit6 = false;
-    uint32_t windowColour = 0xFFFFFF; // behind the game image
-    bool setDisplayMode = false;
-    uint32_t colourDepthCode = 0; // 1: 16 bits, 2: 32 bits
-    uint32_t resolutionCode = 0;  // 1 to 6
-    uint32_t frequencyCode = 0;   // 1 to 5
-    bool flagBit8 = false;
-    uint32_t valueAt36 = 0;
-    bool altEnterTogglesFullScreen = true;
-    bool flagBit10 = true;
-    bool flagBit11 = true;
-    bool flagBit12 = true;
-    bool flagBit13 = true;
-    bool flagBit14 = true;
-    uint32_t valueAt40 = 0;
-    bool freezeOnLostFocus = false;
-    bool flagBit16 = true;
-    uint32_t dataOffsetAt52 = 0; // an offset into the game data
-    bool flagBit17 = false;
-    uint32_t valueAt56 = 255; // a flag: any value but 0 sets it
-    bool flagBit18 = true;
-    bool flagBit20 = false;
-    bool allErrorsFatal = false; // mirrored in g_AllErrorsFatal
-    bool flagBit22 = false;
-    bool flagBit23 = false; // read from game-data format version 5
-    bool flagBit24 = false;
-    bool flagBit25 = false;
-    // The collision broad phase and its exact bounding boxes; the newer
-    // runtime model switches both on.
-    bool collisionTree = false;
-    bool exactBoundingBoxes = false;
-
-    // From the option constants.
-    uint32_t drawColour = 0xFF000000; // "@@DrawColour": the draw colour at game start
-    int32_t versionMajor = 0;         // "VersionMajor"
-    int32_t versionMinor = 0;         // "VersionMinor"
-};
-extern GameOptions g_GameOptions;
 
 // What the options need of modules that install themselves later; a null
 // member does nothing.

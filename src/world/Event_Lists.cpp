@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
+#include "code/GameData_Info.h"
 #include "foundation/MemoryManager.h"
-#include "shell/GameData_Header.h"
-#include "shell/Option_Main.h"
 #include "world/Object_Main.h"
 
 EventObjectListEntry EventObjectList[EVENT_TYPE_COUNT][kEventSubtypeCount];

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
+#include "code/GameData_Info.h"
 #include "foundation/ByteReader.h"
 #include "foundation/Console.h"
-#include "shell/GameData_Header.h"
 #include "world/Object_Main.h"
 
 uint32_t g_GameDataMarker = 0;

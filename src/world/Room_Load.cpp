@@ -5,9 +5,9 @@
 #include <string>
 
 #include "code/Code_Main.h"
+#include "code/GameData_Info.h"
 #include "foundation/ByteReader.h"
 #include "foundation/Shell_Services.h"
-#include "shell/GameData_Header.h"
 #include "world/Room_Main.h"
 #include "world/World_Services.h"
 

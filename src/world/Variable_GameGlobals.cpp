@@ -8,6 +8,7 @@
 #include <string>
 
 #include "code/Code_Error.h"
+#include "code/GameData_Info.h"
 #include "code/VM_Context.h"
 #include "foundation/Console.h"
 #include "foundation/Game_State.h"
@@ -18,7 +19,6 @@
 #include "foundation/Utf8.h"
 #include "foundation/Variable_BuiltIn.h"
 #include "platform/Platform_Process.h"
-#include "shell/GameData_Header.h"
 #include "world/Event_Perform.h"
 #include "world/Instance_Commands.h"
 #include "world/Room_Main.h"

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Dialog_Message.h"
 #include "foundation/RValue.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/Variable_BuiltIn.h"
 #include "platform/Platform_Process.h"
-#include "shell/Dialog_Message.h"
 
 namespace {
 

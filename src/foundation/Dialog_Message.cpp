@@ -1,4 +1,4 @@
-#include "shell/Dialog_Message.h"
+#include "foundation/Dialog_Message.h"
 
 #include "foundation/Shell_Services.h"
 #include "platform/Platform_Process.h"

@@ -1,0 +1,4 @@
+#include "code/GameData_Info.h"
+
+GameDataHeader g_GameDataHeader;
+GameOptions g_GameOptions;

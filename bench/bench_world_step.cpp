@@ -6,7 +6,7 @@
 
 #include "code/Code_Link.h"
 #include "code/Code_Main.h"
-#include "game/Game_LinkRecord.h"
+#include "code/Game_LinkRecord.h"
 #include "world/Event_Class.h"
 #include "world/Event_Lists.h"
 #include "world/Event_Passes.h"

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "code/Script_Main.h"
-#include "code/VM_Context.h"
 #include "foundation/Console.h"
 #include "foundation/Dialog_Message.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/RValue.h"
 #include "foundation/RefArray.h"
 #include "foundation/Shell_Services.h"
+#include "foundation/VM_Context.h"
 #include "world/Instance_Class.h"
 #include "world/Object_Main.h"
 

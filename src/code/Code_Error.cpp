@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "builtins/Function_Game.h"
+#include "code/Code_Function.h"
 #include "code/Code_Main.h"
 #include "foundation/Console.h"
 #include "foundation/RefString.h"
@@ -43,26 +44,12 @@ constexpr int32_t kEventTimeLine = 100000;
 const std::string kHashLine(92, '#');
 const std::string kDashLine(92, '-');
 
-// printf-style text of any length.
-std::string FormatV(const char* format, va_list args)
-{
-    if (format == nullptr) return {};
-    va_list copy;
-    va_copy(copy, args);
-    int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length <= 0) return {};
-    std::string text(size_t(length), '\0');
-    std::vsnprintf(text.data(), text.size() + 1, format, args);
-    return text;
-}
-
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::string text = FormatV(format, args);
+    std::string text = Text_FormatV(format, args);
     va_end(args);
     return text;
 }
@@ -83,7 +70,7 @@ void EndRunAfterFatal(int exitCode)
 
 void ReportFatalV(int exitCode, const char* format, va_list args)
 {
-    Error_ReportRuntime(FormatV(format, args).c_str(), true);
+    Error_ReportRuntime(Text_FormatV(format, args).c_str(), true);
     EndRunAfterFatal(exitCode);
 }
 
@@ -170,16 +157,27 @@ ErrorForm* ErrorForm_Create()
     return g_pErrorForm;
 }
 
-void Error_Fatal(const char* format, ...)
+namespace {
+
+// The runtime's fatal errors, formatted by Error_Fatal.
+void ReportFatalText(const char* text)
 {
     if (g_ErrorSilent) {
         g_ErrorFlag = true;
         return;
     }
-    va_list args;
-    va_start(args, format);
-    ReportFatalV(kErrorFatalExitCode, format, args);
-    va_end(args);
+    Error_ReportRuntime(text, true);
+    EndRunAfterFatal(kErrorFatalExitCode);
+}
+
+} // namespace
+
+void Code_InstallErrorReport()
+{
+    ErrorReportHooks hooks;
+    hooks.fatal = ReportFatalText;
+    hooks.routineName = Function_CurrentName;
+    Error_InstallReport(hooks);
 }
 
 void Error_ReportVM(VMFrame* frame, const char* format, ...)

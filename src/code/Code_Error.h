@@ -1,4 +1,5 @@
-// Reports of errors in game code. Error_Fatal and Error_ReportVM format a fatal
+// Reports of errors in game code. Error_Fatal (of the runtime's error report)
+// and Error_ReportVM format a fatal
 // message; Error_ReportRuntime frames a message as a report (where it happened,
 // the call stack); Error_Show logs a finished text, shows it in the "Code
 // Error" box and, when fatal, ends the run. A fatal error never ends the
@@ -9,6 +10,8 @@
 
 #include <cstdint>
 #include <string>
+
+#include "foundation/Error_Report.h"
 
 struct RefString;
 struct VMFrame;
@@ -78,7 +81,10 @@ extern ErrorForm* g_pErrorForm;
 // Makes the form when there is none yet; answers it.
 ErrorForm* ErrorForm_Create();
 
-void Error_Fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Installs, through the runtime's error report, the report of errors in game
+// code: Error_Fatal from anywhere in the runtime then reaches it. The process's
+// static initialisers install it before anything can fail.
+void Code_InstallErrorReport();
 // A fatal error of an interpreter instruction; while errors are silent it only
 // raises the error flag and stops the frame.
 void Error_ReportVM(VMFrame* frame, const char* format, ...)

@@ -7,11 +7,11 @@
 
 #include "code/Code_Error.h"
 #include "code/Script_Main.h"
-#include "code/VM_Context.h"
 #include "code/VM_Mode.h"
 #include "foundation/Console.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/RValue.h"
+#include "foundation/VM_Context.h"
 
 // The builtin categories' registrars, in the order their builtins take
 // registry positions. A registrar calls Function_Add once per builtin.

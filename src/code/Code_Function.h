@@ -7,11 +7,10 @@
 
 #include <cstdint>
 
+#include "foundation/Routine.h"
+
 struct RValue;
 class CInstance;
-
-using TRoutine = void (*)(RValue& result, CInstance* self, CInstance* other, int argc,
-                          RValue* args);
 
 // Wide enough for the longest name the registrars give (64 characters) with
 // its terminator; Function_Add cuts longer names to fit.

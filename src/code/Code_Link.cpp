@@ -4,10 +4,10 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Main.h"
+#include "code/Game_LinkRecord.h"
+#include "code/Variable_BuiltIn.h"
+#include "code/Variable_Names.h"
 #include "foundation/Console.h"
-#include "foundation/Variable_BuiltIn.h"
-#include "foundation/Variable_Names.h"
-#include "game/Game_LinkRecord.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Link.h"
+#include "code/Game_LinkRecord.h"
 #include "code/VM_Mode.h"
 #include "code/vm/VMBuffer.h"
 #include "foundation/ByteReader.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/Shell_Services.h"
-#include "game/Game_LinkRecord.h"
 
 bool g_CompiledCode = true;
 CCode* g_pCodeList = nullptr;

@@ -4,10 +4,10 @@
 
 #include "code/Code_Link.h"
 #include "code/Code_Main.h"
+#include "code/Game_LinkRecord.h"
 #include "code/VM_Mode.h"
 #include "foundation/ByteReader.h"
 #include "foundation/MemoryManager.h"
-#include "game/Game_LinkRecord.h"
 
 CScript::~CScript()
 {

@@ -8,17 +8,17 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Main.h"
+#include "code/Game_LinkRecord.h"
 #include "code/Script_Class.h"
-#include "code/VM_Context.h"
+#include "code/Variable_Global.h"
+#include "code/Variable_Names.h"
 #include "code/vm/VMBuffer.h"
 #include "foundation/ByteReader.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/RValue.h"
 #include "foundation/Shell_Services.h"
+#include "foundation/VM_Context.h"
 #include "foundation/VVObjectBase.h"
-#include "foundation/Variable_Global.h"
-#include "foundation/Variable_Names.h"
-#include "game/Game_LinkRecord.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Value lifetime: release, copy, assignment and the string setters.
 #include "foundation/RValue.h"
 
-#include "foundation/VVObjectBase.h"
 #include "foundation/RefArray.h"
 #include "foundation/RefString.h"
+#include "foundation/VVObjectBase.h"
 
 void RValue_Free(RValue* v)
 {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "code/Code_Error.h"
+#include "foundation/Error_Report.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/RValue.h"
 #include "foundation/RefArray.h"

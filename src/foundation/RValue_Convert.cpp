@@ -4,9 +4,8 @@
 #include <limits>
 #include <type_traits>
 
-#include "builtins/JS_Conversions.h"
-#include "code/Code_Error.h"
-#include "code/Code_Function.h"
+#include "foundation/Error_Report.h"
+#include "foundation/JS_Conversions.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/RValue.h"
 #include "foundation/RefArray.h"
@@ -208,7 +207,7 @@ namespace {
 // `expecting` completes the message: "a Number (VVGR)", "a String (VVGS)" ...
 void GetterError(const RValue* args, int index, const char* expecting)
 {
-    Error_Fatal("%s argument %d incorrect type (%s) expecting %s", Function_CurrentName(),
+    Error_Fatal("%s argument %d incorrect type (%s) expecting %s", Error_RoutineName(),
                 index + 1, RValue_KindName(&args[index]), expecting);
 }
 

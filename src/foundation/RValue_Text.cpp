@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "code/Code_Error.h"
+#include "foundation/Error_Report.h"
 #include "foundation/MemoryManager.h"
-#include "foundation/VVObjectBase.h"
 #include "foundation/RValue.h"
 #include "foundation/RefArray.h"
 #include "foundation/RefString.h"
+#include "foundation/VVObjectBase.h"
 
 namespace {
 

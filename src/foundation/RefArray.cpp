@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "code/Code_Error.h"
+#include "foundation/Error_Report.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/RefString.h"
 

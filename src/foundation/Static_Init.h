@@ -6,10 +6,12 @@
 
 // The out-of-memory handler and the allocator's pools: before anything allocates.
 constexpr int kInitPriorityMemory = 101;
+// The report that the runtime's fatal errors go to.
+constexpr int kInitPriorityErrorReport = 102;
 // The compiled game's units (their file-level values), then its link record.
 constexpr int kInitPriorityGameUnits = 30000;
 constexpr int kInitPriorityGameLink = 30100;
-// The runtime's global tables (Static_Init.cpp lists them in order).
+// The runtime's global tables (shell/Static_Tables.cpp lists them in order).
 constexpr int kInitPriorityRuntimeTables = 40000;
 
 // Puts a namespace-scope object's construction at one of the priorities above:

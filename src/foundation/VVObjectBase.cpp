@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "code/GC_Main.h"
-#include "code/VM_Context.h"
+#include "foundation/GC_Main.h"
 #include "foundation/MemoryManager.h"
-#include "foundation/Variable_Names.h"
+#include "foundation/VM_Context.h"
+#include "foundation/Variable_Slots.h"
 
 constinit VarSlotPool g_VarSlotPool;
 RegexFreeRoutine g_pRegexFree = std::free;

@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "code/Code_Function.h"
 #include "foundation/CBucket.h"
 #include "foundation/CHashMap.h"
 #include "foundation/RValue.h"
+#include "foundation/Routine.h"
 
 class CScript;
 class CCode;

@@ -6,11 +6,11 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Main.h"
-#include "code/VM_Context.h"
 #include "data/IniFile.h"
 #include "foundation/Console.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/Timing.h"
+#include "foundation/VM_Context.h"
 
 RunnerSwitches g_RunnerSwitches;
 

@@ -4,10 +4,10 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Main.h"
+#include "code/Variable_Global.h"
 #include "foundation/Game_State.h"
 #include "foundation/RValue.h"
 #include "foundation/Shell_Services.h"
-#include "foundation/Variable_Global.h"
 #include "platform/Platform_Process.h"
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Services.h"

@@ -6,6 +6,8 @@
 
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
+#include "code/Variable_BuiltIn.h"
+#include "code/Variable_Global.h"
 #include "data/Save_Area.h"
 #include "foundation/Console.h"
 #include "foundation/Dialog_Message.h"
@@ -15,8 +17,6 @@
 #include "foundation/Shell_Services.h"
 #include "foundation/Timing.h"
 #include "foundation/VVObjectBase.h"
-#include "foundation/Variable_BuiltIn.h"
-#include "foundation/Variable_Global.h"
 #include "platform/Platform_Process.h"
 #include "shell/Option_Main.h"
 #include "shell/Run_CommandLine.h"

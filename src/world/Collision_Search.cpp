@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/Variable_Target.h"
+#include "code/Variable_Target.h"
 #include "world/Collision_Main.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"

@@ -1,6 +1,6 @@
 #include "world/Instance_Class.h"
 
-#include "foundation/Variable_Names.h"
+#include "code/Variable_Names.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Main.h"
 #include "world/Room_Main.h"

@@ -4,12 +4,12 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "code/Variable_Target.h"
 #include "draw/Screen_Save.h"
 #include "foundation/Console.h"
 #include "foundation/Game_State.h"
 #include "foundation/RValue.h"
 #include "foundation/Shell_Services.h"
-#include "foundation/Variable_Target.h"
 #include "world/Collision_Main.h"
 #include "world/Collision_Search.h"
 #include "world/Instance_Class.h"

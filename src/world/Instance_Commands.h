@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Variable_Target.h"
+#include "code/Variable_Target.h"
 
 class CInstance;
 

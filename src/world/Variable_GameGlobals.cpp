@@ -9,7 +9,7 @@
 
 #include "code/Code_Error.h"
 #include "code/GameData_Info.h"
-#include "code/VM_Context.h"
+#include "code/Variable_BuiltIn.h"
 #include "foundation/Console.h"
 #include "foundation/Game_State.h"
 #include "foundation/RValue.h"
@@ -17,7 +17,7 @@
 #include "foundation/RefString.h"
 #include "foundation/Timing.h"
 #include "foundation/Utf8.h"
-#include "foundation/Variable_BuiltIn.h"
+#include "foundation/VM_Context.h"
 #include "platform/Platform_Process.h"
 #include "world/Event_Perform.h"
 #include "world/Instance_Commands.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "code/Code_Error.h"
+#include "code/Variable_BuiltIn.h"
 #include "foundation/RValue.h"
-#include "foundation/Variable_BuiltIn.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Main.h"

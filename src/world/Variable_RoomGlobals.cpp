@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "code/Code_Error.h"
+#include "code/Variable_BuiltIn.h"
 #include "foundation/FrameTimer.h"
 #include "foundation/Game_State.h"
 #include "foundation/RValue.h"
 #include "foundation/RefString.h"
 #include "foundation/Shell_Services.h"
-#include "foundation/Variable_BuiltIn.h"
 #include "world/Room_Main.h"
 #include "world/Variable_GameGlobals.h"
 #include "world/Variable_GlobalsCommon.h"

@@ -3,8 +3,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "code/Variable_Target.h"
 #include "foundation/MemoryManager.h"
-#include "foundation/Variable_Target.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Class.h"

@@ -5,12 +5,12 @@
 
 #include "code/Code_Function.h"
 #include "code/Script_Main.h"
-#include "code/VM_Context.h"
 #include "code/VM_Mode.h"
 #include "foundation/Console.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/RValue.h"
 #include "foundation/RefString.h"
+#include "foundation/VM_Context.h"
 #include "support/CaptureConsole.h"
 #include "support/ErrorCapture.h"
 

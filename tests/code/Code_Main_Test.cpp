@@ -9,6 +9,7 @@
 #include "code/Code_Link.h"
 #include "code/Code_Main.h"
 #include "code/GameData_Block.h"
+#include "code/Game_LinkRecord.h"
 #include "code/VM_Mode.h"
 #include "code/vm/VMBuffer.h"
 #include "foundation/ByteReader.h"
@@ -17,7 +18,6 @@
 #include "foundation/RefString.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/VVObjectBase.h"
-#include "game/Game_LinkRecord.h"
 #include "support/ByteBuilder.h"
 #include "support/CaptureConsole.h"
 

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "builtins/Function_Math.h"
-#include "builtins/JS_Conversions.h"
 #include "code/Code_Function.h"
+#include "foundation/JS_Conversions.h"
 #include "foundation/MemoryManager.h"
-#include "foundation/VVObjectBase.h"
 #include "foundation/RValue.h"
 #include "foundation/RefArray.h"
 #include "foundation/RefString.h"
+#include "foundation/VVObjectBase.h"
 #include "support/ErrorCapture.h"
 
 namespace {

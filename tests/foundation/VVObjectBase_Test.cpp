@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "code/GC_Main.h"
-#include "code/VM_Context.h"
+#include "code/Variable_Names.h"
+#include "foundation/GC_Main.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/RefArray.h"
 #include "foundation/RefString.h"
 #include "foundation/Shell_Services.h"
+#include "foundation/VM_Context.h"
 #include "foundation/VVObjectBase.h"
-#include "foundation/Variable_Names.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "data/IBuffer.h"
+#include "data/RValue_Serialise.h"
 #include "foundation/Console.h"
 #include "foundation/RValue.h"
-#include "foundation/RValue_Serialise.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

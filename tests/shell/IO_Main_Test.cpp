@@ -11,7 +11,7 @@
 
 #include "code/Code_Link.h"
 #include "code/Code_Main.h"
-#include "game/Game_LinkRecord.h"
+#include "code/Game_LinkRecord.h"
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Services.h"
 #include "shell/Window_Main.h"

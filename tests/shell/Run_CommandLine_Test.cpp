@@ -6,10 +6,10 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Main.h"
-#include "code/VM_Context.h"
 #include "foundation/Console.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/Timing.h"
+#include "foundation/VM_Context.h"
 #include "shell/Run_CommandLine.h"
 #include "support/TempFolder.h"
 

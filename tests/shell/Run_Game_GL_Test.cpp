@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "code/Game_LinkRecord.h"
 #include "data/Save_Area.h"
 #include "draw/Image_File.h"
 #include "draw/Screen_Save.h"
 #include "foundation/Console.h"
 #include "foundation/Shell_Services.h"
-#include "game/Game_LinkRecord.h"
 #include "gpu/GR_D3D.h"
 #include "shell/Run_Main.h"
 #include "shell/Run_Services.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "code/Code_Error.h"
+#include "code/Game_LinkRecord.h"
 #include "foundation/Console.h"
 #include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
-#include "game/Game_LinkRecord.h"
 #include "gpu/GR_D3D.h"
 #include "platform/Platform_Process.h"
 #include "shell/Run_CommandLine.h"

@@ -8,9 +8,9 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Main.h"
+#include "code/Game_LinkRecord.h"
 #include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
-#include "game/Game_LinkRecord.h"
 #include "platform/Platform_Process.h"
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Room.h"

@@ -11,8 +11,8 @@
 
 #include "code/Code_Link.h"
 #include "code/Code_Main.h"
+#include "code/Game_LinkRecord.h"
 #include "code/VM_Mode.h"
-#include "game/Game_LinkRecord.h"
 #include "world/Instance_Main.h"
 
 class LinkRecordScope {

@@ -7,11 +7,11 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Main.h"
+#include "code/Game_LinkRecord.h"
 #include "foundation/Shell_Services.h"
-#include "game/Game_LinkRecord.h"
+#include "support/CompiledCodeScope.h"
 #include "support/ErrorCapture.h"
 #include "support/SpriteDouble.h"
-#include "support/CompiledCodeScope.h"
 #include "support/WorldBuilder.h"
 #include "world/Event_Lists.h"
 #include "world/Event_Passes.h"

@@ -5,16 +5,16 @@
 #include <iterator>
 #include <string>
 
-#include "foundation/RefArray.h"
+#include "code/Variable_BuiltIn.h"
+#include "code/Variable_Global.h"
 #include "foundation/RValue.h"
-#include "foundation/Variable_BuiltIn.h"
-#include "foundation/Variable_Global.h"
-#include "world/Instance_Main.h"
-#include "world/Variable_Instance.h"
-#include "world/World_Services.h"
+#include "foundation/RefArray.h"
 #include "support/ErrorCapture.h"
 #include "support/SpriteDouble.h"
 #include "support/WorldBuilder.h"
+#include "world/Instance_Main.h"
+#include "world/Variable_Instance.h"
+#include "world/World_Services.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "code/GC_Main.h"
+#include "foundation/GC_Main.h"
 
 int32_t g_GCCollectionNumber = 0;
 int32_t g_GCMarkedCount = 0;

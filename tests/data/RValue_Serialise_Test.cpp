@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "data/IBuffer.h"
+#include "data/RValue_Serialise.h"
 #include "foundation/Console.h"
 #include "foundation/MemoryManager.h"
-#include "foundation/RValue_Serialise.h"
 #include "foundation/RefArray.h"
 #include "foundation/RefString.h"
 #include "support/CaptureConsole.h"

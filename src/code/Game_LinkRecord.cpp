@@ -1,4 +1,4 @@
-#include "game/Game_LinkRecord.h"
+#include "code/Game_LinkRecord.h"
 
 #include <cmath>
 #include <cstring>
@@ -6,10 +6,10 @@
 #include "builtins/Function_Math.h"
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "code/Variable_Global.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/RefArray.h"
 #include "foundation/VVObjectBase.h"
-#include "foundation/Variable_Global.h"
 #include "world/Instance_Class.h"
 
 CallFrame* CallStackHead = nullptr;

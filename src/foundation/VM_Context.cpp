@@ -1,4 +1,4 @@
-#include "code/VM_Context.h"
+#include "foundation/VM_Context.h"
 
 #include "foundation/MemoryManager.h"
 #include "foundation/Shell_Services.h"

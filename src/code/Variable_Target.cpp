@@ -1,8 +1,8 @@
-#include "foundation/Variable_Target.h"
+#include "code/Variable_Target.h"
 
 #include "code/Code_Error.h"
+#include "code/Variable_Global.h"
 #include "foundation/RefArray.h"
-#include "foundation/Variable_Global.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Main.h"
 #include "world/Room_Main.h"

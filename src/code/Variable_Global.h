@@ -7,13 +7,10 @@
 #include <cstdint>
 
 #include "foundation/RValue.h"
+#include "foundation/Variable_Slots.h"  // g_pGlobalObject
 
 class VVObjectBase;
 class IBuffer;
-
-// The object whose slot n is global variable n; made by the game-data loader
-// before any chunk is read and destroyed at shutdown. Null while no game is loaded.
-extern VVObjectBase* g_pGlobalObject;
 
 // Set by the target reads when no instance matched, cleared at their start;
 // the interpreter picks its message by it.

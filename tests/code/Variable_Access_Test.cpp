@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "code/Variable_BuiltIn.h"
+#include "code/Variable_Global.h"
+#include "code/Variable_Names.h"
+#include "code/Variable_Target.h"
 #include "data/IBuffer.h"
+#include "data/RValue_Serialise.h"
 #include "foundation/RValue.h"
-#include "foundation/RValue_Serialise.h"
 #include "foundation/RefArray.h"
 #include "foundation/VVObjectBase.h"
-#include "foundation/Variable_BuiltIn.h"
-#include "foundation/Variable_Global.h"
-#include "foundation/Variable_Names.h"
-#include "foundation/Variable_Target.h"
 #include "support/ErrorCapture.h"
 #include "support/WorldBuilder.h"
 #include "world/Instance_Main.h"

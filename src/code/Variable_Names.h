@@ -1,16 +1,13 @@
 // The tables that join variable names and variable ids: the global and
-// instance name tables, the instance name map (VarNameMap), the local-name
-// records of the code entries and the flat list of the older data layout.
-// Every name text here is a copy owned by these tables.
+// instance name tables with the instance name map (foundation/Variable_Slots.h),
+// the local-name records of the code entries and the flat list of the older
+// data layout. Every name text here is a copy owned by these tables.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "foundation/CHashMap.h"
-#include "foundation/cARRAY.h"
-
-class VVObjectBase;
+#include "foundation/Variable_Slots.h"
 
 // Ids from this base up name slot id - kVariableSlotBase; below it, builtins.
 constexpr int kVariableSlotBase = 100000;
@@ -27,36 +24,6 @@ constexpr int kVariableFindInstance = 1;
 constexpr int kVariableFindLocal = 2;
 constexpr int kVariableFindAny = 3;
 
-// A growable array of owned name texts with a used count; empty positions
-// hold no text. Position n is variable n of its table.
-class VariableNameTable {
-public:
-    VariableNameTable() = default;
-    ~VariableNameTable() { Reset(0); }
-    VariableNameTable(const VariableNameTable&) = delete;
-    VariableNameTable& operator=(const VariableNameTable&) = delete;
-
-    // Frees every name; the table gets `capacity` empty positions, count 0.
-    void Reset(int capacity);
-    // Stores a copy of the name at the position (below the capacity); the
-    // count becomes at least position + 1.
-    void Set(int position, const char* name);
-    // Stores a copy in the first empty position below the count, else at the
-    // count, growing by `step` when full; gives the position.
-    int Add(const char* name, int step);
-    // Position of the first equal name, or -1.
-    int Find(const char* name) const;
-
-    // The name at the position, null when empty or outside the table.
-    const char* Get(int position) const { return position < m_Count ? m_Names.Get(position) : nullptr; }
-    int GetCount() const { return m_Count; }
-    int GetCapacity() const { return m_Names.GetLength(); }
-
-private:
-    cARRAY_CLASS_NO_DELETE<char> m_Names;
-    int m_Count = 0;
-};
-
 // The local variables of one code entry: name k is local variable k.
 struct LocalVariableNames {
     char* codeName;  // null when the data gave none
@@ -64,13 +31,7 @@ struct LocalVariableNames {
     char** names;    // count entries, each may be null
 };
 
-// Name -> instance slot index; keys are copies owned by the name tables.
-using VarNameMap = CHashMap<const char*, int>;
-
-extern VariableNameTable g_GlobalVariableNames;
-extern VariableNameTable g_InstanceVariableNames;
 extern VariableNameTable g_FlatVariableNames;
-extern VarNameMap* g_pVarNameMap;
 extern LocalVariableNames* g_pLocalVariableNames;
 extern int g_LocalVariableNameCount;
 
@@ -89,10 +50,6 @@ void Variable_InitNameTables(int globalCount, int instanceCount);
 int Variable_RegisterName(const char* name, int scope, int index);
 // The builtin index of the name, else its id in the flat list (added when new).
 int Variable_GetId(const char* name);
-// The slot index of the name for the object, -1 when absent.
-int Variable_Find(VVObjectBase* object, const char* name);
-// The slot index of the name for the object; an absent name is added.
-int Variable_FindOrAdd(VVObjectBase* object, const char* name);
 // The id of the name in the scope (0 global, 1 instance, 2 local, 3 any);
 // negative when absent.
 int Variable_FindByScope(const char* name, int scope);
@@ -104,8 +61,6 @@ const char* Variable_GetName(const char* codeEntryName, int scope, int id);
 // reported on the debug console and refused with false, keeping no records.
 bool Variable_LoadLocalNames(const uint8_t* block, size_t blockSize,
                              const uint8_t* gameData, size_t gameDataSize);
-int Variable_FindGlobalName(const char* name);
-int Variable_FindInstanceName(const char* name);
 // The shutdown step of the name tables: the next Variable_InitNameTables
 // releases their storage.
 void Variable_FreeNames();

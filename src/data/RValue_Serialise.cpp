@@ -1,4 +1,4 @@
-#include "foundation/RValue_Serialise.h"
+#include "data/RValue_Serialise.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,17 +1,16 @@
-#include "foundation/Variable_Global.h"
+#include "code/Variable_Global.h"
 
 #include "code/Code_Error.h"
-#include "code/VM_Context.h"
+#include "code/Variable_BuiltIn.h"
+#include "code/Variable_Names.h"
 #include "data/IBuffer.h"
+#include "data/RValue_Serialise.h"
 #include "foundation/Console.h"
 #include "foundation/MemoryManager.h"
-#include "foundation/RValue_Serialise.h"
 #include "foundation/RefArray.h"
+#include "foundation/VM_Context.h"
 #include "foundation/VVObjectBase.h"
-#include "foundation/Variable_BuiltIn.h"
-#include "foundation/Variable_Names.h"
 
-VVObjectBase* g_pGlobalObject = nullptr;
 uint8_t g_VariableNoInstance = 0;
 
 namespace {

@@ -1,4 +1,4 @@
-#include "builtins/JS_Conversions.h"
+#include "foundation/JS_Conversions.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "code/Variable_BuiltIn.h"
 #include "foundation/Dialog_Message.h"
 #include "foundation/RValue.h"
 #include "foundation/Shell_Services.h"
-#include "foundation/Variable_BuiltIn.h"
 #include "platform/Platform_Process.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "code/Variable_BuiltIn.h"
+#include "code/Variable_Global.h"
+#include "code/Variable_Names.h"
 #include "foundation/Hashing.h"
 #include "foundation/Shell_Services.h"
-#include "foundation/Variable_BuiltIn.h"
-#include "foundation/Variable_Global.h"
-#include "foundation/Variable_Names.h"
 #include "support/CaptureConsole.h"
 
 namespace {

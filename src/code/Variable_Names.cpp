@@ -1,19 +1,16 @@
-#include "foundation/Variable_Names.h"
+#include "code/Variable_Names.h"
 
 #include <cstring>
 #include <string>
 
+#include "code/Variable_BuiltIn.h"
+#include "code/Variable_Global.h"
 #include "foundation/ByteReader.h"
 #include "foundation/Console.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/Shell_Services.h"
-#include "foundation/Variable_BuiltIn.h"
-#include "foundation/Variable_Global.h"
 
-VariableNameTable g_GlobalVariableNames;
-VariableNameTable g_InstanceVariableNames;
 VariableNameTable g_FlatVariableNames;
-VarNameMap* g_pVarNameMap = nullptr;
 LocalVariableNames* g_pLocalVariableNames = nullptr;
 int g_LocalVariableNameCount = 0;
 
@@ -23,38 +20,6 @@ const char* (*g_pSharedScriptName)(const char* codeEntryName) = nullptr;
 namespace {
 
 constexpr const char* kUnknownVariable = "<unknown variable>";
-constexpr int kVarNameMapCapacity = 128;
-constexpr int kNameTableStep = 8;
-
-char* CopyText(const char* text)
-{
-    const size_t length = std::strlen(text);
-    char* copy = static_cast<char*>(MemoryManager_Alloc(length + 1, __FILE__, __LINE__, false));
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
-
-// The map owns its key copies: frees them with the map.
-void FreeVarNameMap()
-{
-    if (g_pVarNameMap == nullptr) return;
-    int cursor = 0;
-    const char* key = nullptr;
-    while (g_pVarNameMap->IterNext(cursor, &key) != nullptr) MemoryManager_Free(const_cast<char*>(key));
-    delete g_pVarNameMap;
-    g_pVarNameMap = nullptr;
-}
-
-// Stores name -> value; a name already present keeps its key copy.
-void VarNameMap_Set(const char* name, int value)
-{
-    if (g_pVarNameMap == nullptr) g_pVarNameMap = new VarNameMap(kVarNameMapCapacity);
-    if (int* existing = g_pVarNameMap->Find(name)) {
-        *existing = value;
-        return;
-    }
-    g_pVarNameMap->Insert(CopyText(name), value);
-}
 
 void FreeLocalNames()
 {
@@ -101,11 +66,6 @@ const char* InstanceNameByValue(int value)
     return found;
 }
 
-bool IsGlobalObjectWithGlobalNames(VVObjectBase* object)
-{
-    return object != nullptr && object == g_pGlobalObject && !g_ObjectModelFlag;
-}
-
 // The local-names block read in order; the texts its offsets name lie in the
 // game data.
 struct LocalNamesReader {
@@ -119,7 +79,7 @@ struct LocalNamesReader {
         uint32_t offset;
         const char* text = nullptr;
         if (!block.u32(offset) || !data.textAt(offset, text)) return false;
-        if (text != nullptr) copy = CopyText(text);
+        if (text != nullptr) copy = Variable_CopyName(text);
         return true;
     }
 };
@@ -133,53 +93,13 @@ bool RefuseLocalNames(const char* what, uint32_t record)
 
 }  // namespace
 
-// ---- VariableNameTable ----
-
-void VariableNameTable::Reset(int capacity)
-{
-    for (int i = 0; i < m_Names.GetLength(); ++i) MemoryManager_Free(m_Names[i]);
-    m_Names.SetLength(0);
-    if (capacity > 0) m_Names.SetLength(capacity);
-    m_Count = 0;
-}
-
-void VariableNameTable::Set(int position, const char* name)
-{
-    if (position < 0 || position >= m_Names.GetLength()) return;
-    MemoryManager_Free(m_Names[position]);
-    m_Names[position] = CopyText(name);
-    if (m_Count < position + 1) m_Count = position + 1;
-}
-
-int VariableNameTable::Add(const char* name, int step)
-{
-    for (int i = 0; i < m_Count; ++i) {
-        if (m_Names[i] == nullptr) {
-            m_Names[i] = CopyText(name);
-            return i;
-        }
-    }
-    if (m_Count >= m_Names.GetLength()) m_Names.SetLength(m_Names.GetLength() + step);
-    m_Names[m_Count] = CopyText(name);
-    return m_Count++;
-}
-
-int VariableNameTable::Find(const char* name) const
-{
-    for (int i = 0; i < m_Count; ++i) {
-        const char* entry = m_Names.Get(i);
-        if (entry != nullptr && std::strcmp(entry, name) == 0) return i;
-    }
-    return -1;
-}
-
 // ---- Name tables ----
 
 void Variable_InitNameTables(int globalCount, int instanceCount)
 {
     g_GlobalVariableNames.Reset(globalCount);
     g_InstanceVariableNames.Reset(instanceCount);
-    FreeVarNameMap();
+    Variable_FreeNameMap();
     g_pVarNameMap = new VarNameMap(kVarNameMapCapacity);
 }
 
@@ -193,7 +113,7 @@ int Variable_RegisterName(const char* name, int scope, int index)
     case kVariableScopeInstance:
         // Positions past the table (the bytecode loader's far index) live in the map only.
         if (index >= 0 && index < g_InstanceVariableNames.GetCapacity()) g_InstanceVariableNames.Set(index, name);
-        VarNameMap_Set(name, index);
+        Variable_MapInstanceName(name, index);
         break;
     case kVariableScopeAny: {
         const int global = Variable_FindGlobalName(name);
@@ -216,39 +136,6 @@ int Variable_GetId(const char* name)
     int position = g_FlatVariableNames.Find(name);
     if (position < 0) position = g_FlatVariableNames.Add(name, 1);
     return kVariableSlotBase + position;
-}
-
-int Variable_FindGlobalName(const char* name)
-{
-    return name != nullptr ? g_GlobalVariableNames.Find(name) : -1;
-}
-
-int Variable_FindInstanceName(const char* name)
-{
-    if (name == nullptr || g_pVarNameMap == nullptr) return -1;
-    const int* slot = g_pVarNameMap->Find(name);
-    return slot != nullptr ? *slot : -1;
-}
-
-int Variable_Find(VVObjectBase* object, const char* name)
-{
-    // With the object model the global object's variables share the instance names.
-    if (IsGlobalObjectWithGlobalNames(object)) return Variable_FindGlobalName(name);
-    return Variable_FindInstanceName(name);
-}
-
-int Variable_FindOrAdd(VVObjectBase* object, const char* name)
-{
-    if (name == nullptr) return -1;
-    if (IsGlobalObjectWithGlobalNames(object)) {
-        const int position = Variable_FindGlobalName(name);
-        return position >= 0 ? position : g_GlobalVariableNames.Add(name, kNameTableStep);
-    }
-    const int slot = Variable_FindInstanceName(name);
-    if (slot >= 0) return slot;
-    const int position = g_InstanceVariableNames.Add(name, kNameTableStep);
-    VarNameMap_Set(name, position);
-    return position;
 }
 
 int Variable_FindByScope(const char* name, int scope)
@@ -345,6 +232,6 @@ void Variable_FreeNameStorage()
     g_GlobalVariableNames.Reset(0);
     g_InstanceVariableNames.Reset(0);
     g_FlatVariableNames.Reset(0);
-    FreeVarNameMap();
+    Variable_FreeNameMap();
     FreeLocalNames();
 }

@@ -1,11 +1,11 @@
-#include "foundation/Variable_BuiltIn.h"
+#include "code/Variable_BuiltIn.h"
 
 #include <cstring>
 
+#include "code/Variable_Global.h"
 #include "foundation/CHashMap.h"
 #include "foundation/Dialog_Message.h"
 #include "foundation/MemoryManager.h"
-#include "foundation/Variable_Global.h"
 #include "world/Variable_GameGlobals.h"
 #include "world/Variable_Instance.h"
 

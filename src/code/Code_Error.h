@@ -1,11 +1,11 @@
-// Reports of errors in game code. Error_Fatal (of the runtime's error report)
-// and Error_ReportVM format a fatal
-// message; Error_ReportRuntime frames a message as a report (where it happened,
-// the call stack); Error_Show logs a finished text, shows it in the "Code
-// Error" box and, when fatal, ends the run. A fatal error never ends the
-// process on the spot: it sets the run status to the error end and posts the
-// quit, and the main loop shuts down and exits with g_ErrorExitCode. Main
-// thread only.
+// Reports of errors in game code. Error_Fatal (the runtime's error report,
+// foundation/Error_Report.h, once Code_InstallErrorReport has run) and
+// Error_ReportVM format a fatal message; Error_ReportRuntime frames a message
+// as a report (where it happened, the call stack); Error_Show logs a finished
+// text, shows it in the "Code Error" box and, when fatal, ends the run. A
+// fatal error never ends the process on the spot: it sets the run status to
+// the error end and posts the quit, and the main loop shuts down and exits
+// with g_ErrorExitCode. Main thread only.
 #pragma once
 
 #include <cstdint>

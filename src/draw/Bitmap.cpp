@@ -6,6 +6,7 @@
 #include "draw/Colour.h"
 #include "foundation/ByteReader.h"
 #include "foundation/MemoryManager.h"
+#include "gpu/GR_Colour.h"
 
 namespace {
 

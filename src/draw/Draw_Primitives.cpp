@@ -8,6 +8,7 @@
 #include "draw/Colour.h"
 #include "draw/Draw_State.h"
 #include "gpu/GR_Batch.h"
+#include "gpu/GR_Colour.h"
 #include "gpu/GR_TPE.h"
 #include "gpu/GR_Texture.h"
 

@@ -7,6 +7,7 @@
 #include "draw/Draw_State.h"
 #include "foundation/ByteReader.h"
 #include "gpu/GR_Batch.h"
+#include "gpu/GR_Colour.h"
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_Texture.h"
 

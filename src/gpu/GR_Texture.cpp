@@ -6,13 +6,11 @@
 
 #include "code/GameData_Info.h"
 #include "draw/Bitmap.h"
-#include "draw/Image_File.h"
 #include "foundation/ByteReader.h"
 #include "foundation/Console.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_TPE.h"
-#include "gpu/GR_TextureData.h"
 
 namespace {
 
@@ -30,6 +28,7 @@ struct TextureState {
     size_t pageEntriesSize = 0;
     std::vector<int> pageIds;
     std::vector<EmbeddedImage> embedded;
+    TextureDecoder decoder = nullptr;
 };
 TextureState s_tex;
 
@@ -130,6 +129,11 @@ int Texture_MaxSize()
     return size > 0 ? size : kUnknownMaxSize;
 }
 
+void Texture_SetDecoder(TextureDecoder decoder)
+{
+    s_tex.decoder = decoder;
+}
+
 void Texture_SetOnDemand(bool on)
 {
     s_tex.onDemand = on;
@@ -179,7 +183,8 @@ TextureRecord* Texture_CreateFromData(const void* data, size_t size, TextureInfo
 {
     if (data == nullptr || size == 0) return nullptr;
     TextureImage image;
-    if (!Texture_DecodeImage(static_cast<const uint8_t*>(data), size, image)) return nullptr;
+    if (s_tex.decoder == nullptr || !s_tex.decoder(static_cast<const uint8_t*>(data), size, image))
+        return nullptr;
     const int32_t code = image.raw ? image.format : (format == kTextureFormatDefault ? kTextureFormatARGB8 : format);
     TextureRecord* record = RecordFromPixels(image.pixels.data(), image.width, image.height, code);
     if (record == nullptr) return nullptr;

@@ -2,8 +2,8 @@
 // pages and PNG pages decoded into the record's own pixels, pages whose sizes
 // the bytes do not hold refused, power-of-two device sizes, stages, and the
 // built-in images.
-#include "gpu/GR_Texture.h"
 #include "gpu/GR_BuiltinImages.h"
+#include "gpu/GR_Texture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 
 #include "NullDeviceScope.h"
 #include "draw/Bitmap.h"
+#include "draw/GR_TextureData.h"
 #include "draw/Image_File.h"
 #include "foundation/ByteReader.h"
 #include "shell/GameData_Header.h"
@@ -22,12 +23,17 @@ namespace {
 
 class TextureTest : public ::testing::Test {
 protected:
-    void SetUp() override { GR_Texture_ResetTable(); }
+    void SetUp() override
+    {
+        GR_Texture_ResetTable();
+        Texture_SetDecoder(Texture_DecodeImage);
+    }
     void TearDown() override
     {
         GR_Texture_FreeAll();
         Texture_SetPageEntryChunk(nullptr, 0);
         Texture_SetOnDemand(false);
+        Texture_SetDecoder(nullptr);
         g_GameDataHeader.newerRuntimeModel = false;
     }
 

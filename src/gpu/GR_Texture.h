@@ -12,10 +12,6 @@
 
 #include "gpu/GR_Device.h"
 
-class ByteReader;
-class CBitmap32;
-struct TPE;
-
 // Format codes of a record.
 constexpr int32_t kTextureFormatDefault = 0;
 constexpr int32_t kTextureFormatARGB8 = 6;    // 32-bit
@@ -91,8 +87,6 @@ void Texture_SetDecoder(TextureDecoder decoder);
 int GR_Texture_CreateFromData(int width, int height, const void* data, size_t size);
 // An image block (TXTR pages): image size and scales from the image.
 int GR_Texture_CreateFromImage(const void* data, size_t size, uint32_t flags);
-// A bitmap's pixels through GR_Texture_CreateFromData; -1 for no bitmap.
-int GR_Texture_CreateFromBitmap(const CBitmap32* bitmap);
 // Every pixel white with the alpha of its byte.
 int GR_Texture_CreateFromAlpha(int width, int height, const uint8_t* alpha);
 // kind 1 and 2 give the format codes 12 and 13, others 6.
@@ -145,25 +139,3 @@ void Texture_Free(TextureRecord* record);
 // Texture changes on a stage since the last reset (the debug overlay's count).
 int Texture_ChangeCount();
 void Texture_ResetChangeCount();
-
-// The TPAG chunk's body, kept by its reader when the chunk is met (it comes
-// before TXTR); the TXTR reader replaces each entry's page number by the
-// texture id of that page. The body lies in the loader's private copy.
-void Texture_SetPageEntryChunk(const uint8_t* body, size_t size);
-// The TXTR chunk reader; the ids of its pages, in order.
-bool Texture_LoadTXTR(ByteReader& body);
-const std::vector<int>& Texture_PageIds();
-
-
-// The EMBI chunk: named images of the game data (the built-in particle
-// shapes' pictures), each a name and a texture-page entry, both in place in
-// the game data. Versions other than 1 are ignored.
-struct EmbeddedImage {
-    const char* name = nullptr;
-    TPE* entry = nullptr;  // null for offset 0
-};
-bool EmbeddedImage_Load(ByteReader& body);
-// The image whose name equals the text, or with byPart the first whose name
-// contains it.
-const EmbeddedImage* EmbeddedImage_Find(const char* name, bool byPart);
-void EmbeddedImage_Clear();

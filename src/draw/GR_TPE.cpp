@@ -1,10 +1,11 @@
-#include "gpu/GR_TPE.h"
+#include "draw/GR_TPE.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "draw/Colour.h"
 #include "draw/Draw_State.h"
+#include "draw/Texture_Pages.h"
 #include "foundation/ByteReader.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_Colour.h"

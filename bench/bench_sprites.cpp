@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "draw/GR_TPE.h"
 #include "draw/Sprite_Class.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_StateCache.h"
-#include "gpu/GR_TPE.h"
 #include "gpu/GR_Texture.h"
 #include "gpu/Matrix44.h"
 #include "gpu/null/GR_NullDevice.h"

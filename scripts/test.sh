@@ -5,6 +5,9 @@ cd "$(dirname "$0")/.."
 
 scripts/deps.sh
 
+# The folders include each other in one direction only.
+scripts/check-includes.sh
+
 if [ "${FAST:-0}" = "1" ]; then
     build=build/test-fast
     sanitize=OFF

@@ -6,6 +6,8 @@
 #include "draw/Colour.h"
 #include "foundation/ByteReader.h"
 #include "foundation/MemoryManager.h"
+#include "gpu/GR_Colour.h"
+#include "gpu/GR_Texture.h"
 
 namespace {
 
@@ -422,6 +424,14 @@ std::unique_ptr<TBitmap> CBitmap32_ToTBitmap(const CBitmap32* bitmap)
     }
     out->Unlock(base);
     return out;
+}
+
+int GR_Texture_CreateFromBitmap(const CBitmap32* bitmap)
+{
+    if (bitmap == nullptr) return -1;
+    const BitmapData data = CBitmap32_GetData(bitmap);
+    return GR_Texture_CreateFromData(CBitmap32_GetWidth(bitmap), CBitmap32_GetHeight(bitmap), data.pixels,
+                                     data.byteSize);
 }
 
 void CBitmap32_ApplyColourKey(CBitmap32* bitmap)

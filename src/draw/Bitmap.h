@@ -3,7 +3,8 @@
 // a decoder hands its result over as an IBitmapLoader. CBitmap32 is the
 // working image of sprites and backgrounds: 32-bit pixels 0xAARRGGBB (bytes
 // blue, green, red, alpha in memory), rows top-down, no padding, with the
-// operations that make sprites from pictures. Each object owns its pixels.
+// operations that make sprites from pictures and the texture made of one.
+// Each object owns its pixels.
 #pragma once
 
 #include <cstddef>
@@ -169,6 +170,9 @@ void CBitmap32_CopyFrom(CBitmap32* bitmap, const CBitmap32& other);
 // A new 32-bit TBitmap holding the pixels as bytes red, green, blue, alpha
 // (the order PNG files store); null for an invalid bitmap.
 std::unique_ptr<TBitmap> CBitmap32_ToTBitmap(const CBitmap32* bitmap);
+// A texture of the texture table holding the pixels (GR_Texture_CreateFromData);
+// its id, or -1 for no bitmap.
+int GR_Texture_CreateFromBitmap(const CBitmap32* bitmap);
 // Pixels of the bottom-left pixel's colour become transparent, then BleedEdges.
 void CBitmap32_ApplyColourKey(CBitmap32* bitmap);
 // Every transparent pixel takes 32 of alpha from each neighbour that has it.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "gpu/GR_Colour.h"
+
 namespace {
 
 uint32_t Channel(uint32_t colour, int shift)
@@ -34,11 +36,6 @@ uint8_t ClampToByte(float x)
 
 } // namespace
 
-uint32_t GR_ColourAlphaToARGB(uint32_t colour, uint32_t alphaByte)
-{
-    return (colour & 0xFF) << 16 | (colour & 0xFF00) | ((colour >> 16) & 0xFF) | alphaByte << 24;
-}
-
 uint32_t Colour_ToARGBAlpha(uint32_t vertexColour, uint32_t alphaByte)
 {
     return alphaByte << 24 | (vertexColour & 0xFFFFFF);
@@ -46,7 +43,8 @@ uint32_t Colour_ToARGBAlpha(uint32_t vertexColour, uint32_t alphaByte)
 
 uint32_t Colour_SwapRedBlue(uint32_t value)
 {
-    return ((value >> 16) & 0xFF) | (value & 0xFF) << 16 | (value & 0xFF00FF00);
+    // The vertex colour's swap, with the top byte kept as its alpha.
+    return GR_ColourAlphaToARGB(value, value >> 24);
 }
 
 uint32_t Colour_AlphaByte(float alpha)

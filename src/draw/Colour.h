@@ -1,14 +1,12 @@
 // Colours: the engine colour integer (red in bits 0-7, green 8-15, blue 16-23,
-// so 0xBBGGRR in hexadecimal), its conversion to the device's vertex colour
-// (0xAARRGGBB), colour merges, RGB <-> hue-saturation-value, and the pixel
-// block routines used before pixels read back are saved. All pure.
+// so 0xBBGGRR in hexadecimal), its swap with the device's vertex colour
+// (0xAARRGGBB, made by gpu/GR_Colour), colour merges, RGB <-> hue-saturation-
+// value, and the pixel block routines used before pixels read back are saved.
+// All pure.
 #pragma once
 
 #include <cstdint>
 
-// Engine colour and alpha byte -> vertex colour; only the low 24 bits of the
-// colour are used.
-uint32_t GR_ColourAlphaToARGB(uint32_t colour, uint32_t alphaByte);
 // A vertex colour with its alpha byte replaced.
 uint32_t Colour_ToARGBAlpha(uint32_t vertexColour, uint32_t alphaByte);
 // Swaps the low and the third byte, keeping the other two: engine colour with

@@ -7,8 +7,9 @@
 #include "code/Code_Error.h"
 #include "draw/Colour.h"
 #include "draw/Draw_State.h"
+#include "draw/GR_TPE.h"
 #include "gpu/GR_Batch.h"
-#include "gpu/GR_TPE.h"
+#include "gpu/GR_Colour.h"
 #include "gpu/GR_Texture.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "draw/Colour.h"
 #include "foundation/Shell_Services.h"
+#include "gpu/GR_Colour.h"
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_StateCache.h"
 

@@ -9,6 +9,7 @@
 #include "data/Save_Area.h"
 #include "foundation/Console.h"
 #include "foundation/MemoryManager.h"
+#include "gpu/GR_Texture.h"
 
 int32_t g_TextureGlobalScale = 1;
 

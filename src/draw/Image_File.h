@@ -33,10 +33,6 @@ bool PNG_GetSize(const void* data, size_t size, int32_t* width, int32_t* height,
 void Image_BoxDownscale(int32_t destWidth, int32_t destHeight, uint32_t* dest,
                         int32_t sourceWidth, int32_t sourceHeight, const uint32_t* source);
 
-// Images with more pixels than this are refused as corrupt before anything is
-// allocated for them.
-constexpr int64_t kImageMaxPixels = int64_t(1) << 26;
-
 // JPEG and GIF: the pixels belong to the caller (free them with Mem_Free);
 // null on failure. A JPEG cut short decodes what its bytes hold (the rest of
 // the image as the decoder fills it). A GIF's first frame is placed inside its

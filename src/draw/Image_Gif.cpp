@@ -7,6 +7,7 @@
 #include "draw/Image_File.h"
 #include "foundation/Console.h"
 #include "foundation/MemoryManager.h"
+#include "gpu/GR_Texture.h"
 
 namespace {
 

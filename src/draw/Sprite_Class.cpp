@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "draw/GR_TPE.h"
 #include "foundation/ByteReader.h"
 #include "foundation/Console.h"
-#include "gpu/GR_TPE.h"
 
 CSprite::~CSprite()
 {

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "draw/GR_TPE.h"
 #include "draw/Sprite_Class.h"
 #include "foundation/Console.h"
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_StateCache.h"
-#include "gpu/GR_TPE.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "data/IBuffer.h"
-#include "draw/Colour.h"
 #include "foundation/Console.h"
 #include "foundation/RValue.h"
+#include "gpu/GR_Colour.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_Frame.h"
 

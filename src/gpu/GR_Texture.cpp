@@ -4,15 +4,9 @@
 #include <cstring>
 #include <memory>
 
-#include "code/GameData_Info.h"
-#include "draw/Bitmap.h"
-#include "draw/Image_File.h"
-#include "foundation/ByteReader.h"
 #include "foundation/Console.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_D3D.h"
-#include "gpu/GR_TPE.h"
-#include "gpu/GR_TextureData.h"
 
 namespace {
 
@@ -26,10 +20,7 @@ struct TextureState {
     bool onDemand = false;
     int changes = 0;
     const TextureRecord* lastSet[kGRStageCount] = {};
-    const uint8_t* pageEntries = nullptr;  // the TPAG body
-    size_t pageEntriesSize = 0;
-    std::vector<int> pageIds;
-    std::vector<EmbeddedImage> embedded;
+    TextureDecoder decoder = nullptr;
 };
 TextureState s_tex;
 
@@ -130,6 +121,11 @@ int Texture_MaxSize()
     return size > 0 ? size : kUnknownMaxSize;
 }
 
+void Texture_SetDecoder(TextureDecoder decoder)
+{
+    s_tex.decoder = decoder;
+}
+
 void Texture_SetOnDemand(bool on)
 {
     s_tex.onDemand = on;
@@ -179,7 +175,8 @@ TextureRecord* Texture_CreateFromData(const void* data, size_t size, TextureInfo
 {
     if (data == nullptr || size == 0) return nullptr;
     TextureImage image;
-    if (!Texture_DecodeImage(static_cast<const uint8_t*>(data), size, image)) return nullptr;
+    if (s_tex.decoder == nullptr || !s_tex.decoder(static_cast<const uint8_t*>(data), size, image))
+        return nullptr;
     const int32_t code = image.raw ? image.format : (format == kTextureFormatDefault ? kTextureFormatARGB8 : format);
     TextureRecord* record = RecordFromPixels(image.pixels.data(), image.width, image.height, code);
     if (record == nullptr) return nullptr;
@@ -311,14 +308,6 @@ int GR_Texture_CreateFromImage(const void* data, size_t size, uint32_t)
     return FillSlotFromRecord(record, info.width, info.height);
 }
 
-int GR_Texture_CreateFromBitmap(const CBitmap32* bitmap)
-{
-    if (bitmap == nullptr) return -1;
-    const BitmapData data = CBitmap32_GetData(bitmap);
-    return GR_Texture_CreateFromData(CBitmap32_GetWidth(bitmap), CBitmap32_GetHeight(bitmap), data.pixels,
-                                     data.byteSize);
-}
-
 int GR_Texture_CreateFromAlpha(int width, int height, const uint8_t* alpha)
 {
     if (alpha == nullptr || width <= 0 || height <= 0 || int64_t(width) * height > kImageMaxPixels) return -1;
@@ -391,7 +380,6 @@ void GR_Texture_SetPriority(int, int) {}
 void GR_Texture_ResetTable()
 {
     s_tex.table.clear();
-    s_tex.pageIds.clear();
 }
 
 void GR_Texture_FreeAll()
@@ -404,122 +392,4 @@ void GR_Texture_FreeAll()
 void Texture_FlushAll()
 {
     for (TextureRecord* record = s_tex.records; record != nullptr; record = record->next) Texture_Flush(record);
-}
-
-// ---- the TXTR chunk ----
-
-void Texture_SetPageEntryChunk(const uint8_t* body, size_t size)
-{
-    s_tex.pageEntries = body;
-    s_tex.pageEntriesSize = size;
-}
-
-const std::vector<int>& Texture_PageIds()
-{
-    return s_tex.pageIds;
-}
-
-namespace {
-
-// Replaces the page number of every texture-page entry by its page's texture
-// id. The entries lie in the loader's private copy of the game data, read
-// afresh for every load, so each is patched once.
-bool PatchPageEntries(const ByteReader& data)
-{
-    const uint8_t* base = data.block();
-    if (s_tex.pageEntries == nullptr || s_tex.pageEntries < base ||
-        s_tex.pageEntries + s_tex.pageEntriesSize > base + data.blockSize())
-        return true;
-    ByteReader tpag = data.Window(size_t(s_tex.pageEntries - base), s_tex.pageEntriesSize, "TPAG");
-    uint32_t count;
-    if (!tpag.u32(count) || !tpag.require(count, 4)) return tpag.fail("entry count");
-    const int pages = int(s_tex.pageIds.size());
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t offset;
-        bool ok = true;
-        if (!tpag.u32(offset)) return tpag.fail("entry %u offset", i);
-        TPE* entry = GR_TPE_AtOffset(tpag, offset, ok);
-        if (!ok) return tpag.fail("entry %u", i);
-        if (entry == nullptr) continue;
-        if (entry->tp < 0 || entry->tp >= pages) {
-            g_pDebugConsole->Output("what!!!!\n");
-            continue;
-        }
-        entry->tp = int16_t(uint16_t(s_tex.pageIds[size_t(entry->tp)] & 0xFFFF));
-    }
-    return true;
-}
-
-}  // namespace
-
-bool Texture_LoadTXTR(ByteReader& body)
-{
-    const bool newerLayout = g_GameDataHeader.newerRuntimeModel;
-    const size_t entrySize = newerLayout ? 12 : 8;
-    uint32_t count;
-    if (!body.u32(count) || !body.require(count, 4)) return body.fail("texture count");
-    s_tex.pageIds.clear();
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t offset;
-        if (!body.u32(offset)) return body.fail("texture %u offset", i);
-        ByteReader entry = body.Window(offset, entrySize, "TXTR");
-        uint32_t flags = 0, mips = 0, imageOffset = 0;
-        if (!entry.ok() || !entry.u32(flags) || (newerLayout && !entry.u32(mips)) || !entry.u32(imageOffset))
-            return body.fail("texture %u entry", i);
-        const uint8_t* image = nullptr;
-        size_t size = 0;
-        if (imageOffset != 0) {
-            // The image may run to the end of the data; what it may read is what
-            // remains there, never the chunk's size.
-            if (imageOffset >= body.blockSize()) return body.fail("texture %u image offset", i);
-            size = body.blockSize() - imageOffset;
-            if (!body.spanAt(imageOffset, size, image)) return body.fail("texture %u image", i);
-        }
-        const int id = GR_Texture_CreateFromImage(image, size, flags & 1);
-        if (newerLayout && mips != 0) {
-            if (TextureRecord* record = GR_Texture_Get(id)) {
-                record->mipLevels = int32_t(mips);
-                record->flags |= kTexture_MipsFromData;
-            }
-        }
-        s_tex.pageIds.push_back(id);
-    }
-    return PatchPageEntries(body);
-}
-
-// ---- the EMBI chunk ----
-
-bool EmbeddedImage_Load(ByteReader& body)
-{
-    s_tex.embedded.clear();
-    uint32_t version, count;
-    if (!body.u32(version)) return body.fail("version");
-    if (version != 1) return true;
-    if (!body.u32(count) || !body.require(count, 8)) return body.fail("image count");
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t nameOffset, entryOffset;
-        EmbeddedImage image;
-        bool ok = true;
-        if (!body.u32(nameOffset) || !body.u32(entryOffset)) return body.fail("image %u", i);
-        if (!body.textAt(nameOffset, image.name)) return body.fail("image %u name", i);
-        image.entry = GR_TPE_AtOffset(body, entryOffset, ok);
-        if (!ok) return body.fail("image %u entry", i);
-        s_tex.embedded.push_back(image);
-    }
-    return true;
-}
-
-const EmbeddedImage* EmbeddedImage_Find(const char* name, bool byPart)
-{
-    if (name == nullptr) return nullptr;
-    for (const EmbeddedImage& image : s_tex.embedded) {
-        if (image.name == nullptr) continue;
-        if (byPart ? std::strstr(image.name, name) != nullptr : std::strcmp(image.name, name) == 0) return &image;
-    }
-    return nullptr;
-}
-
-void EmbeddedImage_Clear()
-{
-    s_tex.embedded.clear();
 }

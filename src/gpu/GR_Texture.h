@@ -1,8 +1,9 @@
 // Textures: the texture table (drawing code holds texture ids, indices into
 // it) and the texture records behind it, one per device texture, each owning
-// its device texture and a memory copy of its pixels. Pages of the game data
-// (TXTR) are decoded or converted once into the record's own copy; the game
-// data is never written. Main thread only.
+// its device texture and a memory copy of its pixels. Image blocks (the game
+// data's texture pages, the built-in images) are read once, through the
+// decoder installed at start-up, into the record's own copy; the blocks are
+// never written. Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -11,16 +12,16 @@
 
 #include "gpu/GR_Device.h"
 
-class ByteReader;
-class CBitmap32;
-struct TPE;
-
 // Format codes of a record.
 constexpr int32_t kTextureFormatDefault = 0;
 constexpr int32_t kTextureFormatARGB8 = 6;    // 32-bit
 constexpr int32_t kTextureFormatARGB4 = 11;   // 16-bit
 constexpr int32_t kTextureFormatTarget1 = 12;
 constexpr int32_t kTextureFormatTarget2 = 13;
+
+// Images with more pixels than this are refused as corrupt before anything is
+// allocated for them, by the texture records and by the picture decoders.
+constexpr int64_t kImageMaxPixels = int64_t(1) << 26;
 
 // Record flags.
 constexpr uint32_t kTexture_PendingDraw = 0x1;      // a render target drawn into, not yet resolved
@@ -65,14 +66,27 @@ struct TextureInfo {
     int32_t format = 0;
 };
 
+// What reading an image block gives.
+struct TextureImage {
+    std::vector<uint32_t> pixels;  // alpha in the top byte, blue in the low byte
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t format = kTextureFormatARGB8;  // kTextureFormatARGB4 for a 16-bit source
+    bool raw = false;                      // a "RAW " block
+};
+
+// Reads an image block into pixels; false for a block it cannot read. The
+// picture decoders live outside the device, so the start-up installs the
+// reader; until one is installed every image block counts as unreadable.
+using TextureDecoder = bool (*)(const uint8_t* data, size_t size, TextureImage& out);
+void Texture_SetDecoder(TextureDecoder decoder);
+
 // Texture table. Every creation answers the new id, or -1.
 // Raw 32-bit pixels (B, G, R, A bytes) when size is width × height × 4, else
 // an image block (PNG or "RAW "); the entry's image size is width × height.
 int GR_Texture_CreateFromData(int width, int height, const void* data, size_t size);
 // An image block (TXTR pages): image size and scales from the image.
 int GR_Texture_CreateFromImage(const void* data, size_t size, uint32_t flags);
-// A bitmap's pixels through GR_Texture_CreateFromData; -1 for no bitmap.
-int GR_Texture_CreateFromBitmap(const CBitmap32* bitmap);
 // Every pixel white with the alpha of its byte.
 int GR_Texture_CreateFromAlpha(int width, int height, const uint8_t* alpha);
 // kind 1 and 2 give the format codes 12 and 13, others 6.
@@ -107,7 +121,8 @@ int Texture_MaxSize();
 TextureRecord* Texture_CreateRecord(int width, int height, uint32_t flags, int32_t format);
 // Raw 32-bit pixels (B, G, R, A) copied into a new record.
 TextureRecord* Texture_CreateFromPixels(const uint32_t* pixels, int width, int height, TextureInfo* info);
-// A "RAW " block or an encoded image (PNG); null when it cannot be read.
+// A "RAW " block or an encoded image (PNG); null when the decoder cannot
+// read it.
 TextureRecord* Texture_CreateFromData(const void* data, size_t size, TextureInfo* info, int32_t format);
 // Copies w × h pixels (pitch w × 4) into the memory copy and on to the device.
 bool Texture_Upload(TextureRecord* record, int level, int width, int height, const uint32_t* pixels);
@@ -124,25 +139,3 @@ void Texture_Free(TextureRecord* record);
 // Texture changes on a stage since the last reset (the debug overlay's count).
 int Texture_ChangeCount();
 void Texture_ResetChangeCount();
-
-// The TPAG chunk's body, kept by its reader when the chunk is met (it comes
-// before TXTR); the TXTR reader replaces each entry's page number by the
-// texture id of that page. The body lies in the loader's private copy.
-void Texture_SetPageEntryChunk(const uint8_t* body, size_t size);
-// The TXTR chunk reader; the ids of its pages, in order.
-bool Texture_LoadTXTR(ByteReader& body);
-const std::vector<int>& Texture_PageIds();
-
-
-// The EMBI chunk: named images of the game data (the built-in particle
-// shapes' pictures), each a name and a texture-page entry, both in place in
-// the game data. Versions other than 1 are ignored.
-struct EmbeddedImage {
-    const char* name = nullptr;
-    TPE* entry = nullptr;  // null for offset 0
-};
-bool EmbeddedImage_Load(ByteReader& body);
-// The image whose name equals the text, or with byPart the first whose name
-// contains it.
-const EmbeddedImage* EmbeddedImage_Find(const char* name, bool byPart);
-void EmbeddedImage_Clear();

@@ -1,6 +1,7 @@
 #include "shell/Run_Install.h"
 
 #include "draw/Draw_State.h"
+#include "draw/GR_TextureData.h"
 #include "draw/Screen_Save.h"
 #include "draw/Sprite_Main.h"
 #include "foundation/Console.h"
@@ -97,6 +98,8 @@ void Run_InstallServices()
     Draw_Init();
     g_OptionServices.setDrawColour = Draw_SetColour;
     Run_FillService(run.freeTextures, &GR_Texture_FreeAll);
+    // The texture records read image blocks through the picture decoders.
+    Texture_SetDecoder(Texture_DecodeImage);
     Screen_SetReadHook(ReadScreen);
 
     // What the device's reset and release ask of the state cache and the batcher.

@@ -9,6 +9,7 @@
 #include "code/Code_Function.h"
 #include "draw/Colour.h"
 #include "foundation/RValue.h"
+#include "gpu/GR_Colour.h"
 
 void Function_Colour_Register();
 

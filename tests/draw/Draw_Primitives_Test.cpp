@@ -12,11 +12,11 @@
 
 #include "../gpu/NullDeviceScope.h"
 #include "code/Code_Function.h"
+#include "draw/GR_TPE.h"
 #include "foundation/RValue.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_StateCache.h"
-#include "gpu/GR_TPE.h"
 #include "gpu/GR_Texture.h"
 #include "support/ErrorCapture.h"
 

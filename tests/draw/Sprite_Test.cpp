@@ -5,23 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "../gpu/NullDeviceScope.h"
+#include "draw/GR_TPE.h"
 #include "draw/Sprite_Class.h"
 #include "draw/Sprite_Main.h"
 #include "foundation/ByteReader.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_StateCache.h"
-#include "gpu/GR_TPE.h"
 #include "gpu/GR_Texture.h"
 #include "gpu/Matrix44.h"
 #include "shell/GameData_Header.h"
-#include "world/Collision_Main.h"
-#include "world/World_Services.h"
-#include "../gpu/NullDeviceScope.h"
 #include "support/CaptureConsole.h"
 #include "support/DrawnVertices.h"
 #include "support/FormWriter.h"
 #include "support/WorldBuilder.h"
+#include "world/Collision_Main.h"
+#include "world/World_Services.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "code/Code_Main.h"
 #include "code/Script_Main.h"
+#include "draw/GR_TextureData.h"
 #include "draw/Sprite_Main.h"
 #include "foundation/Console.h"
 #include "gpu/GR_Texture.h"
@@ -21,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_pDebugConsole = &s_quiet;
     g_pOutputConsole = &s_quiet;
     g_pTraceConsole = &s_quiet;
+    // The texture pages decode their images as a run does.
+    Texture_SetDecoder(Texture_DecodeImage);
 
     // The loader works on a writable copy, as a run does.
     std::vector<uint8_t> copy(data, data + size);

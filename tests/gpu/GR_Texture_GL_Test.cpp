@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PixelProjection.h"
+#include "draw/GR_TextureData.h"
 #include "support/FormWriter.h"
 #include "support/GLDeviceScope.h"
 
@@ -24,8 +25,10 @@ protected:
     {
         if (m_device == nullptr) GTEST_SKIP() << "no GL context can be made here";
         GR_Texture_ResetTable();
+        Texture_SetDecoder(Texture_DecodeImage);
         ASSERT_TRUE(m_device->BeginFrame());
     }
+    void TearDown() override { Texture_SetDecoder(nullptr); }
 
     GLDeviceScope m_gl{kSize, kSize};
     IGRDevice* m_device = m_gl.Device();

@@ -1,7 +1,6 @@
-// The texture table and the TXTR pages on the null device: raw 32- and 16-bit
-// pages and PNG pages decoded into the record's own pixels, pages whose sizes
-// the bytes do not hold refused, power-of-two device sizes, stages, and the
-// built-in images.
+// The texture table and its records on the null device: power-of-two device
+// sizes, textures made on demand, stages, reused slots, and the built-in
+// images decoded through the installed decoder.
 #include "gpu/GR_Texture.h"
 #include "gpu/GR_BuiltinImages.h"
 
@@ -11,197 +10,29 @@
 
 #include "NullDeviceScope.h"
 #include "draw/Bitmap.h"
-#include "draw/Image_File.h"
-#include "foundation/ByteReader.h"
-#include "shell/GameData_Header.h"
-#include "support/CaptureConsole.h"
-#include "support/FormWriter.h"
-#include "support/TempFolder.h"
+#include "draw/GR_TextureData.h"
+#include "support/TexturePixel.h"
 
 namespace {
 
 class TextureTest : public ::testing::Test {
 protected:
-    void SetUp() override { GR_Texture_ResetTable(); }
+    void SetUp() override
+    {
+        GR_Texture_ResetTable();
+        Texture_SetDecoder(Texture_DecodeImage);
+    }
     void TearDown() override
     {
         GR_Texture_FreeAll();
-        Texture_SetPageEntryChunk(nullptr, 0);
         Texture_SetOnDemand(false);
-        g_GameDataHeader.newerRuntimeModel = false;
+        Texture_SetDecoder(nullptr);
     }
 
-    // A chunk's body in the finished data, as the loader hands it over.
-    static ByteReader BodyOf(std::vector<uint8_t>& data, const FormWriter& form, const FormChunk& chunk)
-    {
-        const size_t start = form.DataOffset(chunk.At(0));
-        return ByteReader(data.data(), data.size(), "data").Window(start, chunk.data.size(), "chunk");
-    }
-    bool LoadTXTR(std::vector<uint8_t>& data, const FormWriter& form, const FormChunk& txtr)
-    {
-        ByteReader body = BodyOf(data, form, txtr);
-        return Texture_LoadTXTR(body);
-    }
-
-    // The device texture's pixel at (x, y).
-    uint32_t DevicePixel(int id, int x, int y)
-    {
-        const TextureRecord* record = GR_Texture_Get(id);
-        const CNullDevice::Texture& t = m_device->textures.at(record->texture);
-        return t.pixels[size_t(y) * t.width + x];
-    }
+    uint32_t DevicePixel(int id, int x, int y) { return TexturePixel(*m_device, id, x, y); }
 
     NullDeviceScope m_device;
 };
-
-std::vector<uint8_t> PngBytes(int width, int height, const std::vector<uint8_t>& rgba)
-{
-    TempFolder folder("texture_png");
-    const std::string path = folder.Join("page.png");
-    EXPECT_TRUE(Image_WritePNG(path, rgba.data(), width, height));
-    const std::string bytes = TempFolder::Read(path);
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
-TEST_F(TextureTest, TXTRPagesBecomeTexturesAndPatchTheirEntries)
-{
-    // 100 x 60 raw 32-bit, red first in the data: the first pixel is a
-    // half-transparent orange.
-    std::vector<uint8_t> raw32(100 * 60 * 4, 0);
-    const uint8_t orange[4] = {0xFF, 0x80, 0x10, 0x7F};
-    std::memcpy(raw32.data(), orange, 4);
-    // 2 x 1 raw 16-bit: fields alpha, red, green, blue from the lowest bits.
-    const std::vector<uint8_t> raw16 = {0x2F, 0x84, 0xF0, 0x00};
-    // 3 x 2 PNG, its bottom-right pixel green.
-    std::vector<uint8_t> rgba(3 * 2 * 4, 0xFF);
-    const uint8_t green[4] = {0x00, 0xC0, 0x00, 0xFF};
-    std::memcpy(&rgba[5 * 4], green, 4);
-
-    FormWriter form;
-    FormChunk& tpag = form.AddTPAG({{0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 2}, {0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 7}});
-    FormChunk& txtr = form.AddTXTR({{0, 0, Form_RawImage(100, 60, 0, raw32)},
-                                    {0, 0, Form_RawImage(2, 1, 1, raw16)},
-                                    {0, 0, PngBytes(3, 2, rgba)},
-                                    {0, 0, {}}});
-    std::vector<uint8_t> data = form.Finish();
-    const uint32_t tpagStart = form.DataOffset(tpag.At(0));
-    Texture_SetPageEntryChunk(data.data() + tpagStart, tpag.data.size());
-
-    ScopedConsoleCapture capture(g_pDebugConsole);
-    ASSERT_TRUE(LoadTXTR(data, form, txtr));
-    const std::vector<int> ids = Texture_PageIds();
-    ASSERT_EQ(ids.size(), 4u);
-
-    const TextureRecord* page0 = GR_Texture_Get(ids[0]);
-    ASSERT_NE(page0, nullptr);
-    EXPECT_EQ(page0->width, 128);
-    EXPECT_EQ(page0->height, 64);
-    EXPECT_FLOAT_EQ(GR_Texture_GetWidth(ids[0]), 100.0f / 128.0f);
-    EXPECT_FLOAT_EQ(GR_Texture_GetHeight(ids[0]), 60.0f / 64.0f);
-    EXPECT_EQ(GR_Texture_GetEntry(ids[0])->scaleU, 1.0f / 128.0f);
-    EXPECT_EQ(DevicePixel(ids[0], 0, 0), 0x7FFF8010u);
-    EXPECT_EQ(std::memcmp(data.data() + form.DataOffset(txtr.At(0)) + 4 * 5 + 8 * 4 + 16, orange, 4), 0)
-        << "the game data keeps its bytes; the record has the converted copy";
-
-    EXPECT_EQ(GR_Texture_Get(ids[1])->format, kTextureFormatARGB4);
-    EXPECT_EQ(DevicePixel(ids[1], 0, 0), 0xFF224488u);
-    EXPECT_EQ(DevicePixel(ids[1], 1, 0), 0x00FF0000u);
-
-    EXPECT_EQ(GR_Texture_GetEntry(ids[2])->imageWidth, 3);
-    EXPECT_EQ(GR_Texture_Get(ids[2])->width, 4);
-    EXPECT_EQ(DevicePixel(ids[2], 2, 1), 0xFF00C000u);
-
-    ASSERT_TRUE(GR_Texture_Exists(ids[3]));
-    EXPECT_EQ(GR_Texture_Get(ids[3])->texture, 0u) << "offset 0: an id whose record has no texture";
-
-    // Entry 0 named page 2 and now holds its id; entry 1 named a page that
-    // does not exist and stays.
-    int16_t number;
-    std::memcpy(&number, data.data() + form.DataOffset(tpag.At(4 + 2 * 4 + 20)), 2);
-    EXPECT_EQ(number, ids[2]);
-    std::memcpy(&number, data.data() + form.DataOffset(tpag.At(4 + 2 * 4 + 22 + 20)), 2);
-    EXPECT_EQ(number, 7);
-    EXPECT_NE(capture.Text().find("what!!!!\n"), std::string::npos);
-}
-
-TEST_F(TextureTest, RawPagesLargerThanTheirBytesAreRefused)
-{
-    struct Case {
-        const char* name;
-        std::vector<uint8_t> image;
-    } cases[] = {
-        {"32-bit, one pixel short", Form_RawImage(8, 8, 0, std::vector<uint8_t>(8 * 8 * 4 - 4))},
-        {"16-bit, two pixels short", Form_RawImage(8, 8, 1, std::vector<uint8_t>(8 * 8 * 2 - 4))},
-        {"huge size", Form_RawImage(0x10000, 0x10000, 0, std::vector<uint8_t>(64))},
-        {"unknown pixel format", Form_RawImage(2, 2, 2, std::vector<uint8_t>(16))},
-    };
-    for (const Case& c : cases) {
-        // The bad page is the last thing in the data (its size keeps the
-        // chunk aligned, so no padding follows), and a read past its pixels
-        // leaves the data.
-        FormWriter form;
-        FormChunk& txtr = form.AddTXTR({{0, 0, c.image}});
-        std::vector<uint8_t> data = form.Finish();
-        ScopedConsoleCapture capture(g_pDebugConsole);
-        ASSERT_TRUE(LoadTXTR(data, form, txtr)) << c.name;
-        const int id = Texture_PageIds().at(0);
-        EXPECT_EQ(GR_Texture_Get(id)->texture, 0u) << c.name;
-        EXPECT_NE(capture.Text().find("RAW"), std::string::npos) << c.name;
-    }
-}
-
-TEST_F(TextureTest, NewerLayoutKeepsTheMipCountAndBrokenTablesFail)
-{
-    g_GameDataHeader.newerRuntimeModel = true;
-    FormWriter form;
-    FormChunk& txtr = form.AddTXTR({{1, 3, Form_RawImage(1, 1, 0, {1, 2, 3, 4})}}, true);
-    std::vector<uint8_t> data = form.Finish();
-    ASSERT_TRUE(LoadTXTR(data, form, txtr));
-    const TextureRecord* record = GR_Texture_Get(Texture_PageIds().at(0));
-    EXPECT_EQ(record->mipLevels, 3);
-    EXPECT_TRUE(record->flags & kTexture_MipsFromData);
-
-    FormWriter broken;
-    FormChunk& bad = broken.Chunk("TXTR");
-    bad.u32(2);
-    bad.u32(0xFFFFFF00u);  // an entry outside the data
-    std::vector<uint8_t> badData = broken.Finish();
-    ScopedConsoleCapture capture(g_pDebugConsole);
-    EXPECT_FALSE(LoadTXTR(badData, broken, bad));
-}
-
-TEST_F(TextureTest, EmbeddedImagesAreFoundByNameOrPart)
-{
-    for (uint32_t version : {1u, 2u}) {
-        FormWriter form;
-        std::vector<FormLabel> entries;
-        form.AddTPAG({FormPageEntry{}}, &entries);
-        FormChunk& embi = form.Chunk("EMBI");
-        embi.u32(version);
-        embi.u32(2);
-        embi.StringRef("shape_flare_big");
-        embi.Ref(entries[0]);
-        embi.StringRef("shape_flare");
-        embi.u32(0);
-        std::vector<uint8_t> data = form.Finish();
-        ByteReader body = BodyOf(data, form, embi);
-        ASSERT_TRUE(EmbeddedImage_Load(body));
-
-        const EmbeddedImage* exact = EmbeddedImage_Find("shape_flare", false);
-        const EmbeddedImage* part = EmbeddedImage_Find("flare", true);
-        if (version != 1) {
-            EXPECT_EQ(exact, nullptr) << "other versions are ignored";
-            continue;
-        }
-        ASSERT_NE(exact, nullptr);
-        EXPECT_EQ(exact->entry, nullptr) << "offset 0 stays none";
-        ASSERT_NE(part, nullptr);
-        EXPECT_STREQ(part->name, "shape_flare_big") << "the first name that contains the text";
-        EXPECT_EQ(reinterpret_cast<const uint8_t*>(part->entry), data.data() + form.DataOffset(entries[0]));
-        EXPECT_EQ(EmbeddedImage_Find("flare", false), nullptr);
-    }
-    EmbeddedImage_Clear();
-}
 
 TEST_F(TextureTest, DeviceSizesArePowersOfTwoOutsideTheOnDemandMode)
 {

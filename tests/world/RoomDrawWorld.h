@@ -8,11 +8,11 @@
 #include <functional>
 #include <vector>
 
+#include "draw/GR_TPE.h"
 #include "draw/Sprite_Class.h"
 #include "draw/Sprite_Main.h"
 #include "foundation/ByteReader.h"
 #include "gpu/GR_Batch.h"
-#include "gpu/GR_TPE.h"
 #include "gpu/GR_Texture.h"
 #include "support/FormWriter.h"
 #include "support/WorldBuilder.h"

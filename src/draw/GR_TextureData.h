@@ -2,19 +2,14 @@
 // (32-bit R, G, B, A or 16-bit pages), uncompressed DDS files (the built-in
 // images) and the picture files of the image decoder (PNG, JPEG, GIF). The
 // pixels come out converted, owned by the caller; the block is only read.
+// The texture records read every image block through this decoder, which the
+// start-up installs (Texture_SetDecoder).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
-struct TextureImage {
-    std::vector<uint32_t> pixels;  // alpha in the top byte, blue in the low byte
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t format = 6;  // 6: 32-bit source, 11: 16-bit source
-    bool raw = false;    // a "RAW " block
-};
+struct TextureImage;
 
 // False, with a line on the debug console, for a block that cannot be read:
 // an unknown raw pixel format, a raw page larger than the bytes that remain

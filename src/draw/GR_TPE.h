@@ -27,8 +27,9 @@ static_assert(sizeof(TPE) == 22, "an entry is 22 bytes in the game data");
 TPE* GR_TPE_AtOffset(const ByteReader& data, uint32_t offset, bool& ok);
 
 // The TPAG chunk reader: checks that every listed entry lies inside the data
-// and hands the body to the texture table, whose page reader later patches
-// the entries' page numbers into texture ids. False when an entry does not.
+// and hands the body to the texture pages' reader (Texture_Pages), which later
+// patches the entries' page numbers into texture ids. False when an entry does
+// not.
 bool GR_TPE_LoadTPAG(ByteReader& chunk);
 
 // Engine colour (red in the low byte) and alpha 0..1 to a vertex colour:

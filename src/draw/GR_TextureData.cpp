@@ -1,4 +1,4 @@
-#include "gpu/GR_TextureData.h"
+#include "draw/GR_TextureData.h"
 
 #include <cstring>
 #include <utility>
@@ -6,6 +6,7 @@
 #include "draw/Image_File.h"
 #include "foundation/ByteReader.h"
 #include "foundation/Console.h"
+#include "gpu/GR_Texture.h"
 
 namespace {
 

@@ -1,12 +1,14 @@
-#include "gpu/GR_TPE.h"
+#include "draw/GR_TPE.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "draw/Colour.h"
 #include "draw/Draw_State.h"
+#include "draw/Texture_Pages.h"
 #include "foundation/ByteReader.h"
 #include "gpu/GR_Batch.h"
+#include "gpu/GR_Colour.h"
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_Texture.h"
 

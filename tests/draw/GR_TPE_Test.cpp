@@ -4,12 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "../gpu/NullDeviceScope.h"
 #include "draw/Draw_State.h"
+#include "draw/GR_TPE.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_Frame.h"
-#include "gpu/GR_TPE.h"
 #include "gpu/GR_Texture.h"
-#include "NullDeviceScope.h"
 #include "support/DrawnVertices.h"
 
 namespace {

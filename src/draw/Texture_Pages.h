@@ -1,0 +1,35 @@
+// The game data's texture pages: the TXTR chunk's images made into textures
+// of the texture table, the TPAG body whose entries get those textures' ids
+// in place of their page numbers, and the EMBI chunk's named images. Entries
+// and names stay in place in the loader's writable copy of the game data,
+// which lives for the whole run; the pages' image bytes are never written.
+// Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class ByteReader;
+struct TPE;
+
+// The TPAG chunk's body, kept by its reader when the chunk is met (it comes
+// before TXTR); the TXTR reader replaces each entry's page number by the
+// texture id of that page. The body lies in the loader's private copy.
+void Texture_SetPageEntryChunk(const uint8_t* body, size_t size);
+// The TXTR chunk reader; the ids of its pages, in order.
+bool Texture_LoadTXTR(ByteReader& body);
+const std::vector<int>& Texture_PageIds();
+
+// The EMBI chunk: named images of the game data (the built-in particle
+// shapes' pictures), each a name and a texture-page entry, both in place in
+// the game data. Versions other than 1 are ignored.
+struct EmbeddedImage {
+    const char* name = nullptr;
+    TPE* entry = nullptr;  // null for offset 0
+};
+bool EmbeddedImage_Load(ByteReader& body);
+// The image whose name equals the text, or with byPart the first whose name
+// contains it.
+const EmbeddedImage* EmbeddedImage_Find(const char* name, bool byPart);
+void EmbeddedImage_Clear();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "code/Script_Main.h"
+#include "draw/Sprite_Main.h"
 #include "foundation/Console.h"
 #include "foundation/Dialog_Message.h"
 #include "foundation/MemoryManager.h"
@@ -18,10 +19,13 @@
 #include "foundation/VM_Context.h"
 #include "world/Instance_Class.h"
 #include "world/Object_Main.h"
+#include "world/Room_Main.h"
 
 ConstantServices g_ConstantServices = {
+    .spriteFind = Sprite_Find,
     .objectFind = Object_FindByName,
     .scriptFind = Script_Find,
+    .roomFind = Room_Find,
 };
 
 namespace {

@@ -57,9 +57,10 @@ void Variable_WriteKeepingFlags(VVObjectBase* holder, RValue* cell, const RValue
 }
 
 // The running game's number of global variables: what a saved game records.
+// Not the name table's length, which a global made at run time extends.
 int32_t Variable_GlobalCount()
 {
-    return g_GlobalVariableNames.GetCount();
+    return Variable_GameGlobalCount();
 }
 
 // One s32 item; false when the buffer holds none.

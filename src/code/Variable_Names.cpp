@@ -21,6 +21,10 @@ namespace {
 
 constexpr const char* kUnknownVariable = "<unknown variable>";
 
+// The global count the tables were made for; globals that code adds at run
+// time lie past it.
+int s_gameGlobalCount = 0;
+
 void FreeLocalNames()
 {
     for (int i = 0; i < g_LocalVariableNameCount; ++i) {
@@ -97,10 +101,16 @@ bool RefuseLocalNames(const char* what, uint32_t record)
 
 void Variable_InitNameTables(int globalCount, int instanceCount)
 {
+    s_gameGlobalCount = globalCount;
     g_GlobalVariableNames.Reset(globalCount);
     g_InstanceVariableNames.Reset(instanceCount);
     Variable_FreeNameMap();
     g_pVarNameMap = new VarNameMap(kVarNameMapCapacity);
+}
+
+int Variable_GameGlobalCount()
+{
+    return s_gameGlobalCount;
 }
 
 int Variable_RegisterName(const char* name, int scope, int index)
@@ -229,6 +239,7 @@ void Variable_FreeNames() {}
 
 void Variable_FreeNameStorage()
 {
+    s_gameGlobalCount = 0;
     g_GlobalVariableNames.Reset(0);
     g_InstanceVariableNames.Reset(0);
     g_FlatVariableNames.Reset(0);

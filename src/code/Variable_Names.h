@@ -45,6 +45,10 @@ extern const char* (*g_pSharedScriptName)(const char* codeEntryName);
 
 // Frees both name tables and gives them the capacities; a new, empty VarNameMap.
 void Variable_InitNameTables(int globalCount, int instanceCount);
+// The game's own global count, as given to Variable_InitNameTables: globals
+// added at run time do not change it, so that a saved game states it alike
+// in every run of the game.
+int Variable_GameGlobalCount();
 // Registers the name under the scope kind at the index; gives 100000 + index,
 // or for scope -6 the id the name already has (-1 when none).
 int Variable_RegisterName(const char* name, int scope, int index);

@@ -7,13 +7,14 @@
 #include <cstdint>
 
 #include "foundation/RValue.h"
+#include "foundation/RefArray.h"
 
 class IBuffer;
 
 // Arrays nested deeper than this are neither written nor read: a record that
 // claims more is refused, and an array that holds itself cannot run the writer
 // into the ground.
-constexpr int kValueRecordMaxDepth = 256;
+constexpr int kValueRecordMaxDepth = kArrayMaxNesting;
 
 // Appends the value's record to the buffer. An array nested deeper than
 // kValueRecordMaxDepth is written as an array without rows and reported on the

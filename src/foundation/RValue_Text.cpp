@@ -135,7 +135,10 @@ void AppendReal(char*& cursor, char*& block, size_t& capacity, double d)
 void AppendArray(char*& cursor, char*& block, size_t& capacity, RefArray* record)
 {
     AppendString(cursor, block, capacity, "{ ");
-    if (record != nullptr && BeginContent(record->visitMark, record)) {
+    // Past the nesting bound an array is written as empty, as a repeated one
+    // is: a list built from arrays would otherwise run the writer out of stack.
+    if (record != nullptr && s_writingCount < kArrayMaxNesting &&
+        BeginContent(record->visitMark, record)) {
         for (int32_t r = 0; r < record->rowCount; ++r) {
             AppendString(cursor, block, capacity, "{ ");
             for (int32_t c = 0; c < record->rows[r].length; ++c) {

@@ -3,6 +3,7 @@
 #include "foundation/RefArray.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/Error_Report.h"
 #include "foundation/MemoryManager.h"
@@ -97,6 +98,39 @@ void BecomeArray(RValue* v)
     v->kind = VALUE_ARRAY;
 }
 
+// Drops the holder's reference; true when it was the last one.
+bool DropReference(RefArray* record, const RValue* holder)
+{
+    if (record->owner == holder) record->owner = nullptr;
+    RefLock_Enter();
+    bool last = --record->count <= 0;
+    RefLock_Leave();
+    return last;
+}
+
+// Releases the elements of a record whose last reference went, then frees
+// it. Inner arrays that lose their last reference here join `dying` instead
+// of being released in turn, so that the stack does not grow with the depth.
+void FreeRecord(RefArray* record, std::vector<RefArray*>& dying)
+{
+    for (int32_t r = 0; r < record->rowCount; ++r) {
+        RefArrayRow& row = record->rows[r];
+        for (int32_t c = 0; c < row.length; ++c) {
+            RValue* element = &row.elements[c];
+            if (RValue_Kind(element) == VALUE_ARRAY) {
+                RefArray* inner = element->pRefArray;
+                if (inner != nullptr && DropReference(inner, element)) dying.push_back(inner);
+            } else if (RValue_NeedsFree(element)) {
+                RValue_Free(element);
+            }
+            RValue_SetUndefined(element);
+        }
+        MemoryManager_Free(row.elements);
+    }
+    MemoryManager_Free(record->rows);
+    MemoryManager_Free(record);
+}
+
 }  // namespace
 
 RefArray* Array_Create(RValue* owner)
@@ -130,25 +164,18 @@ RefArray* Array_CopyOnWrite(RefArray* record, RValue* newOwner)
     return copy;
 }
 
+// Arrays nested as deep as a linked list built from them are released from
+// a work list: releasing them by recursion would overflow the stack.
 void Array_Dec(RefArray* record, const RValue* holder)
 {
-    if (record == nullptr) return;
-    if (record->owner == holder) record->owner = nullptr;
-    RefLock_Enter();
-    bool last = --record->count <= 0;
-    RefLock_Leave();
-    if (!last) return;
-    for (int32_t r = 0; r < record->rowCount; ++r) {
-        RefArrayRow& row = record->rows[r];
-        for (int32_t c = 0; c < row.length; ++c) {
-            RValue* element = &row.elements[c];
-            if (RValue_NeedsFree(element)) RValue_Free(element);
-            RValue_SetUndefined(element);
-        }
-        MemoryManager_Free(row.elements);
+    if (record == nullptr || !DropReference(record, holder)) return;
+    std::vector<RefArray*> dying;
+    FreeRecord(record, dying);
+    while (!dying.empty()) {
+        RefArray* next = dying.back();
+        dying.pop_back();
+        FreeRecord(next, dying);
     }
-    MemoryManager_Free(record->rows);
-    MemoryManager_Free(record);
 }
 
 RValue* Array_ElementPtr(RValue* v, int32_t index)

@@ -24,6 +24,11 @@ struct RefArray {
 constexpr int32_t ARRAY_INDEX_NONE = INT32_MIN;
 constexpr int32_t kArrayRowStride = 32000;
 
+// How deep the walks that follow nested arrays by recursion (the text form,
+// value records) go: an array nested deeper is cut short there, so that a
+// list built from arrays cannot run them out of stack.
+constexpr int kArrayMaxNesting = 256;
+
 inline int32_t Array_PackIndex(int32_t row, int32_t column)
 {
     return row * kArrayRowStride + column;

@@ -29,13 +29,18 @@
 namespace {
 
 // The release of every live object at shutdown: nothing is disposed then,
-// since the objects a "dispose" would reach may already be gone.
+// since the objects a "dispose" would reach may already be gone. Instances
+// are left to their own lists (the rooms, the id table, the instances carried
+// to the next room), whose steps below delete them.
 void FreeEveryObject()
 {
     g_GCDisposalEnabled = false;
     for (int32_t i = 0; i < g_ObjectTable.capacity; ++i) {
         VVObjectBase* object = g_ObjectTable.entries[i];
-        if (object != nullptr) VVObjectBase_Free(object);
+        if (object == nullptr || object->m_objectKind == OBJECT_KIND_INSTANCE) continue;
+        // Forgotten as it goes, so that the end of the run does not free it again.
+        if (object == g_pGlobalObject) g_pGlobalObject = nullptr;
+        VVObjectBase_Free(object);
     }
     g_GCDisposalEnabled = true;
 }

@@ -70,7 +70,12 @@ void F_RoomSetHeight(RValue&, CInstance*, CInstance*, int, RValue* args)
 
 void F_RoomSetCaption(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
-    if (CRoom* room = Room_Get(VVGetInt32(args, 0))) room->m_Caption = VVGetString(args, 1);
+    if (CRoom* room = Room_Get(VVGetInt32(args, 0))) {
+        // An argument without text (reported by the getter when it is no
+        // string) comes back null: the room is left without a caption.
+        const char* caption = VVGetString(args, 1);
+        room->m_Caption = caption != nullptr ? caption : "";
+    }
 }
 
 void F_RoomSetPersistent(RValue&, CInstance*, CInstance*, int, RValue* args)

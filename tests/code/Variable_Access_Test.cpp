@@ -444,6 +444,23 @@ TEST_F(VariableAccess, SavedGlobalsComeBackWithTheirFlagTable)
     EXPECT_EQ(IBuffer_ReadS32(&saved), 10000);
 }
 
+TEST_F(VariableAccess, SaveMadeAfterARunTimeGlobalLoadsIntoTheNextRun)
+{
+    ASSERT_EQ(Variable_FindOrAdd(g_pGlobalObject, "combo"), kGlobalCount);
+    RValue hiscore = Real(900.0);
+    Variable_SetGlobal(SlotId(0), kNoIndex, &hiscore);
+    Buffer_Standard saved(16, eBuffer_Grow, 1);
+    Variable_SaveGlobals(&saved);
+
+    // The next run of the same game has made no global of its own yet.
+    TearDown();
+    SetUp();
+    ErrorCapture errors;
+    EXPECT_TRUE(Variable_LoadGlobals(&saved));
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+    EXPECT_EQ(GlobalSlot(0)->val, 900.0);
+}
+
 TEST_F(VariableAccess, LoadedFlagTableTakesTheSavedLength)
 {
     struct Case {

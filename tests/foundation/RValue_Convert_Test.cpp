@@ -583,6 +583,17 @@ protected:
     {
         RValue_SetIndexed(&array, &value, Array_PackIndex(row, column));
     }
+    // A list built from arrays: `length` arrays, each the only element of the
+    // next, the innermost holding undefined.
+    void MakeList(RValue& head, int length)
+    {
+        for (int i = 0; i < length; ++i) {
+            RValue node = Of(VALUE_UNDEFINED);
+            Set(node, 0, 0, head);
+            RValue_Assign(&head, &node);
+            RValue_Release(&node);
+        }
+    }
     RValue m_values[3] = {Of(VALUE_UNDEFINED), Of(VALUE_UNDEFINED), Of(VALUE_UNDEFINED)};
     RValue& a = m_values[0];
     RValue& b = m_values[1];
@@ -635,6 +646,15 @@ TEST_F(ArrayText, ArrayHoldingItselfIsBounded)
     Set(b, 0, 1, a);
     Set(a, 0, 1, b);
     EXPECT_EQ(Text(a), "{ { 1,{ { 7,{  } },  },2 },  }");
+}
+
+// However long the list, its text and its release stay off the stack's limit:
+// the text is cut at the nesting bound, where a list just past it is cut too.
+TEST_F(ArrayText, ListOfArraysOfAnyLengthIsWrittenAndReleased)
+{
+    MakeList(a, 100000);
+    MakeList(b, kArrayMaxNesting + 1);
+    EXPECT_EQ(Text(a), Text(b));
 }
 
 // ---------------------------------------------------------------------------

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "code/Code_Error.h"
+#include "code/GameData_Info.h"
 #include "code/Game_LinkRecord.h"
 #include "foundation/Console.h"
 #include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
+#include "foundation/VVObjectBase.h"
 #include "gpu/GR_D3D.h"
 #include "platform/Platform_Process.h"
 #include "shell/Run_CommandLine.h"
@@ -87,12 +89,13 @@ void FillRecord(GameLinkRecord* record)
     record->codeTable = s_codeTable;
 }
 
-std::vector<uint8_t> GameData(bool withRoomOrder = true)
+std::vector<uint8_t> GameData(bool withRoomOrder = true, uint32_t infoFlags = 0)
 {
     FormWriter form;
     FormGen8 header;
     header.width = 320;
     header.height = 240;
+    header.infoFlags = infoFlags;
     if (withRoomOrder) header.roomOrder = {kStart, kNext, kTitle};
     form.AddGEN8(header);
     form.AddOPTN(FormOptions{});
@@ -154,11 +157,12 @@ protected:
         g_Headless = m_headless;
         g_ErrorExitCode = 0;
         g_LaunchedGame = false;
+        g_ObjectModelFlag = false;
     }
 
-    std::string WriteGame(const std::string& name, bool withRoomOrder = true)
+    std::string WriteGame(const std::string& name, bool withRoomOrder = true, uint32_t infoFlags = 0)
     {
-        return m_folder.Write(name, GameData(withRoomOrder));
+        return m_folder.Write(name, GameData(withRoomOrder, infoFlags));
     }
 
     int Run(std::vector<std::string> arguments)
@@ -206,6 +210,15 @@ TEST_F(RunGame, StartsInTheFirstRoomOfTheOrderCarriesTheCourierAndEndsCleanly)
                                         {kNext, kCourierId}, {kNext, kCourierId}};
     EXPECT_EQ(s_steps, expected);
     EXPECT_FALSE(g_GameRunning);
+}
+
+// With the object model the shutdown releases the script objects itself: the
+// courier carried out of the last room and the global object go once each.
+TEST_F(RunGame, WithTheObjectModelEveryObjectIsFreedOnce)
+{
+    const std::string game = WriteGame("object_model.fgd", true, kInfoObjectModel);
+    EXPECT_EQ(Run({"orbit-courier", "-headless", "-game", game}), 0) << debug.Text();
+    EXPECT_EQ(g_ObjectTable.count, 0);
 }
 
 TEST_F(RunGame, ARelativeGameNameIsMadeAbsolute)

@@ -14,6 +14,7 @@
 #include "code/Variable_BuiltIn.h"
 #include "code/Variable_Global.h"
 #include "code/Variable_Names.h"
+#include "draw/Sprite_Main.h"
 #include "foundation/ByteReader.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/VVObjectBase.h"
@@ -29,6 +30,7 @@
 #include "support/TempFolder.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Main.h"
+#include "world/Room_Main.h"
 #include "world/Tile_Main.h"
 
 namespace {
@@ -122,6 +124,8 @@ protected:
         }
         Script_Clear();
         Object_Free();
+        Room_FreeAll();
+        Sprite_FreeAll();
         Option_SetDefaults();
         Constant_ClearOptionConstants();
         Variable_FreeNameStorage();
@@ -310,6 +314,35 @@ TEST_F(RunnerForm, TheExistingReadersAreWired)
     EXPECT_STREQ(Script_GetName(0), "scr_launch");
     EXPECT_EQ(GlobalInit_Count(), 1);
     EXPECT_TRUE(Code_ChunkPresent());
+}
+
+TEST_F(RunnerForm, AssetsOfEveryLoadedKindAreFoundByName)
+{
+    const std::vector<uint8_t> data = Game([](FormWriter& form) {
+        FormSprite ship, rock;
+        ship.name = "spr_ship";
+        rock.name = "spr_rock";
+        form.AddSPRT({ship, rock});
+        FormObject courier;
+        courier.name = "obj_courier";
+        form.AddOBJT({courier});
+        FormRoom title, start;
+        title.name = "rm_title";
+        start.name = "rm_start";
+        form.AddROOM({title, start});
+    });
+    ASSERT_TRUE(Load(data)) << debug.Text();
+
+    struct Case {
+        const char* name;
+        double index;
+    } cases[] = {{"spr_rock", 1}, {"obj_courier", 0}, {"rm_start", 1}, {"rm_lost", -1}};
+    for (const Case& c : cases) {
+        RValue result;
+        RValue_SetUndefined(&result);
+        EXPECT_EQ(Constant_FindByName(c.name, &result), c.index >= 0) << c.name;
+        EXPECT_EQ(result.val, c.index) << c.name;
+    }
 }
 
 TEST_F(RunnerForm, OptionsOfAnUnknownLayoutAreIgnoredWhole)

@@ -59,13 +59,20 @@ protected:
         g_NewerRuntimeModel = m_savedNewer;
     }
 
-    double Call(const char* name, const std::vector<double>& args)
+    // The routine registered under the name, null when none is.
+    TRoutine Routine(const char* name)
     {
         int id = -1;
         EXPECT_TRUE(Function_Find(name, &id)) << name;
-        if (id < 0) return -999.0;
         TRoutine routine = nullptr;
-        Function_GetInfo(id, nullptr, &routine, nullptr, nullptr);
+        if (id >= 0) Function_GetInfo(id, nullptr, &routine, nullptr, nullptr);
+        return routine;
+    }
+
+    double Call(const char* name, const std::vector<double>& args)
+    {
+        TRoutine routine = Routine(name);
+        if (routine == nullptr) return -999.0;
         std::vector<RValue> values(args.empty() ? 1 : args.size());
         for (size_t i = 0; i < args.size(); ++i) RValue_SetReal(&values[i], args[i]);
         RValue result{};
@@ -117,6 +124,30 @@ TEST_F(RoomBuiltins, SettersChangeTheTemplateNotTheRunningCopy)
     EXPECT_EQ(next->m_Views[1].portW, 800);
     EXPECT_TRUE(next->m_ViewsEnabled);
     Room_Destroy(next);
+}
+
+// A caption argument without text: reported when it is no string, and the
+// room is left without a caption.
+TEST_F(RoomBuiltins, CaptionWithoutTextLeavesTheRoomWithoutCaption)
+{
+    RValue undefined;
+    RValue_SetUndefined(&undefined);
+    const RValue stringWithoutRecord = {{0.0}, 0, VALUE_STRING};
+    struct Case {
+        const char* what;
+        RValue caption;
+        bool reported;
+    } cases[] = {{"undefined", undefined, true}, {"string without record", stringWithoutRecord, false}};
+    ErrorCapture errors;
+    for (const Case& c : cases) {
+        Template()->m_Caption = "Orbit";
+        RValue args[2] = {{}, c.caption};
+        RValue_SetReal(&args[0], 0);
+        RValue result = undefined;
+        Routine("room_set_caption")(result, nullptr, nullptr, 2, args);
+        EXPECT_EQ(Template()->m_Caption, "") << c.what;
+        EXPECT_EQ(errors.Take().find("expecting a String") != std::string::npos, c.reported) << c.what;
+    }
 }
 
 TEST_F(RoomBuiltins, MissingRoomOrSlotChangesNothing)

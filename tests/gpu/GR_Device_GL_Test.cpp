@@ -109,6 +109,43 @@ TEST_F(GLDeviceTest, TriangleKeepsVertexColourRowsTopDownAndPixelEdges)
     EXPECT_EQ(at(31, 31), 0xFF000000u);
 }
 
+TEST_F(GLDeviceTest, EveryPrimitiveKindDrawsAndUnknownKindsAreRefused)
+{
+    SetPixelProjection();
+    m_device->SetRenderState(kGR_RS_AlphaBlend, 0);
+    GRVertexLayout layout = ColourLayout();
+    const uint32_t white = 0xFFFFFFFF;
+    // Each set covers the centre of pixel (5, 5) in the kind's own way.
+    const ColourVertex tl = {0, 0, 0, white}, tr = {16, 0, 0, white}, br = {16, 16, 0, white},
+                       bl = {0, 16, 0, white};
+    const std::vector<ColourVertex> point = {{5.5f, 5.5f, 0, white}};
+    const std::vector<ColourVertex> line = {{0, 5.5f, 0, white}, {16, 5.5f, 0, white}};
+    const std::vector<ColourVertex> list = {tl, tr, bl, tr, br, bl};
+    const std::vector<ColourVertex> strip = {tl, tr, bl, br};
+    const std::vector<ColourVertex> fan = {tl, tr, br, bl};
+    struct Case {
+        int kind;
+        const std::vector<ColourVertex>& vertices;
+        bool drawn;
+    } cases[] = {
+        {0, point, false},
+        {kGR_PointList, point, true},
+        {kGR_LineList, line, true},
+        {kGR_LineStrip, line, true},
+        {kGR_TriangleList, list, true},
+        {kGR_TriangleStrip, strip, true},
+        {kGR_TriangleFan, fan, true},
+        {kGR_TriangleFan + 1, list, false},
+    };
+    for (const Case& c : cases) {
+        m_device->Clear(kGR_ClearColour, 0xFF000000, 1.0f, 0);
+        const int n = int(c.vertices.size());
+        EXPECT_EQ(m_device->Draw(GRPrimitive(c.kind), layout, c.vertices.data(), n), c.drawn)
+            << "kind " << c.kind;
+        EXPECT_EQ(ReadTarget()[5 * kSize + 5], c.drawn ? white : 0xFF000000u) << "kind " << c.kind;
+    }
+}
+
 TEST_F(GLDeviceTest, CullingFollowsScreenWindingAndDepthRunsZeroToOne)
 {
     m_device->Clear(kGR_ClearColour | kGR_ClearDepth, 0xFF000000, 1.0f, 0);

@@ -586,8 +586,10 @@ void CGLDevice::ApplyUniforms(const Program& program)
 bool CGLDevice::Draw(GRPrimitive primitive, GRVertexLayout layout, const void* vertices, int vertexCount)
 {
     auto it = m_layouts.find(layout);
-    GLenum mode = GR_GL_Primitive(primitive);
-    if (!m_context || it == m_layouts.end() || mode == 0 || !vertices || vertexCount <= 0) return false;
+    GLenum mode = GL_POINTS;
+    if (!m_context || it == m_layouts.end() || !GR_GL_Primitive(primitive, mode) || !vertices ||
+        vertexCount <= 0)
+        return false;
     const Layout& l = it->second;
 
     auto program = m_programs.find(m_program);

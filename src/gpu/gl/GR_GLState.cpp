@@ -42,16 +42,16 @@ GLenum GR_GL_FillMode(uint32_t value)
     return value == 1 ? GL_POINT : value == 2 ? GL_LINE : GL_FILL;
 }
 
-GLenum GR_GL_Primitive(int primitive)
+bool GR_GL_Primitive(int primitive, GLenum& mode)
 {
     switch (primitive) {
-    case kGR_PointList: return GL_POINTS;
-    case kGR_LineList: return GL_LINES;
-    case kGR_LineStrip: return GL_LINE_STRIP;
-    case kGR_TriangleList: return GL_TRIANGLES;
-    case kGR_TriangleStrip: return GL_TRIANGLE_STRIP;
-    case kGR_TriangleFan: return GL_TRIANGLE_FAN;
-    default: return 0;
+    case kGR_PointList: mode = GL_POINTS; return true;
+    case kGR_LineList: mode = GL_LINES; return true;
+    case kGR_LineStrip: mode = GL_LINE_STRIP; return true;
+    case kGR_TriangleList: mode = GL_TRIANGLES; return true;
+    case kGR_TriangleStrip: mode = GL_TRIANGLE_STRIP; return true;
+    case kGR_TriangleFan: mode = GL_TRIANGLE_FAN; return true;
+    default: return false;
     }
 }
 

@@ -1,8 +1,11 @@
 // The GL device on an offscreen context: what is drawn and cleared comes back
 // exactly, rows top-down, colours in the engine's byte order. Skipped where no
 // GL context can be made.
+#include "gpu/GR_Batch.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_Device.h"
+#include "gpu/GR_Frame.h"
+#include "gpu/GR_StateCache.h"
 #include "gpu/gl/GR_GLDevice.h"
 
 #include <gtest/gtest.h>
@@ -268,6 +271,30 @@ TEST_F(GLDeviceTest, LinearFogBlendsTowardsTheFogColourWithDepth)
     m_device->SetRenderState(kGR_RS_Fog, 0);
     ASSERT_TRUE(m_device->Draw(kGR_TriangleList, layout, near, 3));
     EXPECT_EQ(ReadTarget()[0], red);
+}
+
+TEST_F(GLDeviceTest, FogInA2DViewReachesHalfWayAtDepthZero)
+{
+    GR_State_Init();
+    GR_SetViewport(0, 0, kSize, kSize);
+    GR_D3D_SetViewProjection(0, 0, kSize, kSize, 0);
+    GR_SetFog(true, 0xFF0000, 0, 32000);  // blue, over the 2D view's whole depth range
+    m_device->Clear(kGR_ClearColour, 0xFF000000, 1.0f, 0);
+    auto* quad =
+        static_cast<ColourVertex*>(GR_AllocVerts(kGR_TriangleFan, nullptr, kGR_Vertex16, 4));
+    const uint32_t red = 0xFFFF0000;
+    quad[0] = {0, 0, 0, red};
+    quad[1] = {kSize, 0, 0, red};
+    quad[2] = {kSize, kSize, 0, red};
+    quad[3] = {0, kSize, 0, red};
+    GR_FlushBatch();
+    GR_SetFog(false, 0, 0, 1);
+
+    // Depth 0 lies half-way between the 2D view's near and far planes: half-way into the fog.
+    const uint32_t pixel = ReadTarget()[kSize * kSize / 2 + kSize / 2];
+    EXPECT_NEAR(int((pixel >> 16) & 0xFF), 128, 1) << std::hex << pixel;
+    EXPECT_EQ((pixel >> 8) & 0xFF, 0u) << std::hex << pixel;
+    EXPECT_NEAR(int(pixel & 0xFF), 127, 1) << std::hex << pixel;
 }
 
 TEST(GLDeviceCreation, OffscreenGivesTheSameDeviceAndDisplayFacts)

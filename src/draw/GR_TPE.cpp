@@ -63,10 +63,11 @@ struct Turn {
     }
 };
 
-// The texture-table entry of an entry's page; null when it names none.
+// The texture-table entry of an entry's page; null when it names none, or a
+// page without an image (drawn, it would fill its quads with the bare colour).
 const GR_TextureEntry* PageOf(const TPE* entry)
 {
-    if (entry == nullptr || !GR_Texture_Exists(entry->tp)) return nullptr;
+    if (entry == nullptr || !GR_Texture_HasImage(entry->tp)) return nullptr;
     return GR_Texture_GetEntry(entry->tp);
 }
 
@@ -352,7 +353,7 @@ struct WholeTexture {
 
 bool WholeOf(int32_t id, WholeTexture& out)
 {
-    if (!GR_Texture_Exists(id)) return false;
+    if (!GR_Texture_HasImage(id)) return false;
     const GR_TextureEntry* entry = GR_Texture_GetEntry(id);
     if (entry == nullptr) return false;
     out = {entry->record, float(entry->imageWidth), float(entry->imageHeight), entry->scaleU, entry->scaleV};

@@ -42,7 +42,8 @@ void GR_SetCornerIds(bool on);
 bool GR_GetCornerIds();
 
 // Every routine answers false, drawing nothing, when the entry is null or its
-// texture id names no live texture (the texture variants: an invalid id).
+// texture id names no live texture with an image (the texture variants: an
+// invalid id, or a page whose image could not be read).
 // Angles are radians, counter-clockwise on screen.
 bool GR_TPE_Draw(TPE* entry, float x, float y);
 bool GR_TPE_DrawExt(TPE* entry, float xorigin, float yorigin, float x, float y, float xscale, float yscale,

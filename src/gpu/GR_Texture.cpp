@@ -57,6 +57,12 @@ void ReleaseDeviceTexture(TextureRecord* record)
         if (last == record) last = nullptr;
 }
 
+// Render targets are made empty; other records from their memory copy.
+bool CanHaveDeviceTexture(const TextureRecord* record)
+{
+    return record->texture != 0 || record->renderTarget || !record->pixels.empty();
+}
+
 // The first free slot, or a new one at the end.
 int AllocSlot()
 {
@@ -217,7 +223,7 @@ bool SetupD3DTexture(TextureRecord* record)
 {
     if (record == nullptr) return false;
     if (record->texture != 0) return true;
-    if (!record->renderTarget && record->pixels.empty()) return false;
+    if (!CanHaveDeviceTexture(record)) return false;
     IGRDevice* device = GR_Device();
     if (device == nullptr) return false;
     record->texture = device->CreateTexture(record->width, record->height, record->renderTarget);
@@ -333,6 +339,12 @@ int GR_Texture_AddRecord(TextureRecord* record, int width, int height)
 bool GR_Texture_Exists(int id)
 {
     return id >= 0 && size_t(id) < s_tex.table.size() && s_tex.table[size_t(id)]->valid;
+}
+
+bool GR_Texture_HasImage(int id)
+{
+    const TextureRecord* record = GR_Texture_Get(id);
+    return record != nullptr && CanHaveDeviceTexture(record);
 }
 
 TextureRecord* GR_Texture_Get(int id)

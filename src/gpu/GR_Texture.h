@@ -93,6 +93,10 @@ int GR_Texture_CreateFromAlpha(int width, int height, const uint8_t* alpha);
 int GR_Texture_CreateRenderTarget(int width, int height, bool renderTarget, bool special, int kind);
 int GR_Texture_AddRecord(TextureRecord* record, int width, int height);
 bool GR_Texture_Exists(int id);
+// Whether the id names a texture there is something to draw with: a live slot
+// whose record has a device texture or what one is made from. A texture page
+// whose image could not be read keeps its slot with neither, and draws nothing.
+bool GR_Texture_HasImage(int id);
 TextureRecord* GR_Texture_Get(int id);
 const GR_TextureEntry* GR_Texture_GetEntry(int id);
 int GR_Texture_Count();

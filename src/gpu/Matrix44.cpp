@@ -24,6 +24,12 @@ void Matrix_Multiply(Matrix44& out, const Matrix44& a, const Matrix44& b)
 void Vec3_Normalise(const Vector3& v, Vector3& out)
 {
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    // A vector without a direction stays without one: scaling by 1 / 0 would
+    // turn it, and everything built from it, into NaN.
+    if (length == 0.0f) {
+        out = {0.0f, 0.0f, 0.0f};
+        return;
+    }
     const float scale = 1.0f / length;
     out = {v.x * scale, v.y * scale, v.z * scale};
 }

@@ -26,8 +26,10 @@ constexpr float kDegreesToRadians = 0.01745329238474369f;
 
 // out = a x b; each element is summed in extended precision. out may not be a or b.
 void Matrix_Multiply(Matrix44& out, const Matrix44& a, const Matrix44& b);
+// The zero vector normalises to itself.
 void Vec3_Normalise(const Vector3& v, Vector3& out);
-// A left-handed view matrix looking from eye towards target.
+// A left-handed view matrix looking from eye towards target. With the eye on
+// the target, or up along the view, the axes without a direction are zero.
 void Matrix_BuildLookAt(Matrix44& out, const Vector3& eye, const Vector3& target,
                         const Vector3& up);
 void Matrix_BuildRotationX(Matrix44& out, float degrees);

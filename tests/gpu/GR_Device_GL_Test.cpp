@@ -1,8 +1,11 @@
 // The GL device on an offscreen context: what is drawn and cleared comes back
 // exactly, rows top-down, colours in the engine's byte order. Skipped where no
 // GL context can be made.
+#include "gpu/GR_Batch.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_Device.h"
+#include "gpu/GR_Frame.h"
+#include "gpu/GR_StateCache.h"
 #include "gpu/gl/GR_GLDevice.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +110,43 @@ TEST_F(GLDeviceTest, TriangleKeepsVertexColourRowsTopDownAndPixelEdges)
     EXPECT_EQ(at(20, 17), green);
     EXPECT_EQ(at(1, 30), green);
     EXPECT_EQ(at(31, 31), 0xFF000000u);
+}
+
+TEST_F(GLDeviceTest, EveryPrimitiveKindDrawsAndUnknownKindsAreRefused)
+{
+    SetPixelProjection();
+    m_device->SetRenderState(kGR_RS_AlphaBlend, 0);
+    GRVertexLayout layout = ColourLayout();
+    const uint32_t white = 0xFFFFFFFF;
+    // Each set covers the centre of pixel (5, 5) in the kind's own way.
+    const ColourVertex tl = {0, 0, 0, white}, tr = {16, 0, 0, white}, br = {16, 16, 0, white},
+                       bl = {0, 16, 0, white};
+    const std::vector<ColourVertex> point = {{5.5f, 5.5f, 0, white}};
+    const std::vector<ColourVertex> line = {{0, 5.5f, 0, white}, {16, 5.5f, 0, white}};
+    const std::vector<ColourVertex> list = {tl, tr, bl, tr, br, bl};
+    const std::vector<ColourVertex> strip = {tl, tr, bl, br};
+    const std::vector<ColourVertex> fan = {tl, tr, br, bl};
+    struct Case {
+        int kind;
+        const std::vector<ColourVertex>& vertices;
+        bool drawn;
+    } cases[] = {
+        {0, point, false},
+        {kGR_PointList, point, true},
+        {kGR_LineList, line, true},
+        {kGR_LineStrip, line, true},
+        {kGR_TriangleList, list, true},
+        {kGR_TriangleStrip, strip, true},
+        {kGR_TriangleFan, fan, true},
+        {kGR_TriangleFan + 1, list, false},
+    };
+    for (const Case& c : cases) {
+        m_device->Clear(kGR_ClearColour, 0xFF000000, 1.0f, 0);
+        const int n = int(c.vertices.size());
+        EXPECT_EQ(m_device->Draw(GRPrimitive(c.kind), layout, c.vertices.data(), n), c.drawn)
+            << "kind " << c.kind;
+        EXPECT_EQ(ReadTarget()[5 * kSize + 5], c.drawn ? white : 0xFF000000u) << "kind " << c.kind;
+    }
 }
 
 TEST_F(GLDeviceTest, CullingFollowsScreenWindingAndDepthRunsZeroToOne)
@@ -231,6 +271,30 @@ TEST_F(GLDeviceTest, LinearFogBlendsTowardsTheFogColourWithDepth)
     m_device->SetRenderState(kGR_RS_Fog, 0);
     ASSERT_TRUE(m_device->Draw(kGR_TriangleList, layout, near, 3));
     EXPECT_EQ(ReadTarget()[0], red);
+}
+
+TEST_F(GLDeviceTest, FogInA2DViewReachesHalfWayAtDepthZero)
+{
+    GR_State_Init();
+    GR_SetViewport(0, 0, kSize, kSize);
+    GR_D3D_SetViewProjection(0, 0, kSize, kSize, 0);
+    GR_SetFog(true, 0xFF0000, 0, 32000);  // blue, over the 2D view's whole depth range
+    m_device->Clear(kGR_ClearColour, 0xFF000000, 1.0f, 0);
+    auto* quad =
+        static_cast<ColourVertex*>(GR_AllocVerts(kGR_TriangleFan, nullptr, kGR_Vertex16, 4));
+    const uint32_t red = 0xFFFF0000;
+    quad[0] = {0, 0, 0, red};
+    quad[1] = {kSize, 0, 0, red};
+    quad[2] = {kSize, kSize, 0, red};
+    quad[3] = {0, kSize, 0, red};
+    GR_FlushBatch();
+    GR_SetFog(false, 0, 0, 1);
+
+    // Depth 0 lies half-way between the 2D view's near and far planes: half-way into the fog.
+    const uint32_t pixel = ReadTarget()[kSize * kSize / 2 + kSize / 2];
+    EXPECT_NEAR(int((pixel >> 16) & 0xFF), 128, 1) << std::hex << pixel;
+    EXPECT_EQ((pixel >> 8) & 0xFF, 0u) << std::hex << pixel;
+    EXPECT_NEAR(int(pixel & 0xFF), 127, 1) << std::hex << pixel;
 }
 
 TEST(GLDeviceCreation, OffscreenGivesTheSameDeviceAndDisplayFacts)

@@ -1,6 +1,7 @@
 // Texture pages on the offscreen GL device: a converted page reads back as it
-// was given, and a quad of it sent through the vertex batch lands on the
-// target with the page's texels. Skipped where no GL context can be made.
+// was given, a quad of it sent through the vertex batch lands on the target
+// with the page's texels, and a page that failed to load draws nothing.
+// Skipped where no GL context can be made.
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_StateCache.h"
@@ -8,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "PixelProjection.h"
+#include "draw/GR_TPE.h"
 #include "draw/GR_TextureData.h"
 #include "support/FormWriter.h"
 #include "support/GLDeviceScope.h"
@@ -79,6 +83,34 @@ TEST_F(TextureGLTest, ARawPageReadsBackAndDrawsThroughTheBatch)
     EXPECT_EQ(pixels[4 * kSize + 4], 0xFFFF0000u);   // left half: the red texel
     EXPECT_EQ(pixels[4 * kSize + 28], 0xFF0000FFu);  // right half: the blue texel
     EXPECT_EQ(pixels[24 * kSize + 4], 0xFF000000u);  // below the quad: the clear colour
+}
+
+TEST_F(TextureGLTest, APageThatFailedToLoadDrawsNothing)
+{
+    // A PNG signature and nothing after it: the page keeps its id, with no image.
+    const std::vector<uint8_t> bad = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0};
+    const int page = GR_Texture_CreateFromImage(bad.data(), bad.size(), 0);
+    ASSERT_TRUE(GR_Texture_Exists(page));
+    TPE entry = {0, 0, 8, 8, 0, 0, 8, 8, 8, 8, int16_t(page)};
+    SetPixelProjection(*m_device, kSize);
+    GR_State_Init();
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+    } cases[] = {
+        {"an entry on it", [&] { GR_TPE_DrawExt(&entry, 0, 0, 4, 4, 1, 1, 0, 0x0000FF, 1.0f); }},
+        {"the whole page", [&] { GR_Texture_DrawExt(page, 0, 0, 4, 4, 1, 1, 0, 0x0000FF, 1.0f); }},
+    };
+    for (const Case& c : cases) {
+        m_device->Clear(kGR_ClearColour, 0xFF000000, 1.0f, 0);
+        c.draw();
+        GR_FlushBatch();
+        std::vector<uint32_t> pixels(kSize * kSize);
+        ASSERT_TRUE(m_device->ReadRenderTarget(0, 0, kSize, kSize, pixels.data(), kSize * 4));
+        const auto changed = std::count_if(pixels.begin(), pixels.end(),
+                                           [](uint32_t pixel) { return pixel != 0xFF000000u; });
+        EXPECT_EQ(changed, 0) << c.name;
+    }
 }
 
 }  // namespace

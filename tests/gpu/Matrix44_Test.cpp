@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "gpu/Matrix44.h"
@@ -66,6 +67,24 @@ TEST(Matrix44, LookAtPutsTheEyeAtTheOriginLookingDownZ)
     Matrix_BuildLookAt(view, {10, 20, -100}, {10, 20, 0}, {0, 1, 0});
     ExpectPoint(Transform(view, {10, 20, -100}), {0, 0, 0}, "eye");
     ExpectPoint(Transform(view, {11, 21, 0}), {1, 1, 100}, "ahead");
+}
+
+TEST(Matrix44, LookAtWithoutADirectionGivesNoNaN)
+{
+    struct Case {
+        const char* name;
+        Vector3 eye, target, up;
+    } cases[] = {
+        {"eye on the target", {5, 5, 5}, {5, 5, 5}, {0, 1, 0}},
+        {"up along the view", {0, 0, -10}, {0, 0, 0}, {0, 0, 1}},
+        {"no up", {0, 0, -10}, {0, 0, 0}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Matrix44 view;
+        Matrix_BuildLookAt(view, c.eye, c.target, c.up);
+        EXPECT_TRUE(std::all_of(view.m, view.m + 16, [](float v) { return std::isfinite(v); }))
+            << c.name;
+    }
 }
 
 TEST(Matrix44, ProjectionsGiveTheirNumbersOrTheIdentityWhenDegenerate)

@@ -47,6 +47,15 @@ uint32_t DefaultRenderState(int index)
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
+// A projection whose last column is (0, 0, 0, 1) has no perspective. Under
+// one, the engine gives the fog range in projected depth (0 near .. 1 far),
+// so the built-in program's fog measures that depth rather than eye depth.
+bool IsAffine(const float projection[16])
+{
+    return projection[3] == 0.0f && projection[7] == 0.0f && projection[11] == 0.0f &&
+           projection[15] == 1.0f;
+}
+
 } // namespace
 
 std::unique_ptr<IGRDevice> GR_CreateGLDevice()
@@ -568,6 +577,7 @@ void CGLDevice::ApplyUniforms(const Program& program)
     gl.Uniform2f(u.pixelShift, m_pixelShift[0], m_pixelShift[1]);
     gl.Uniform1i(u.depthRemap, m_clipControl ? 0 : 1);
     gl.Uniform1i(u.rangeFog, rs[kGR_RS_RangeFog] ? 1 : 0);
+    gl.Uniform1i(u.depthFog, IsAffine(m_transforms[kGR_Projection]) ? 1 : 0);
     gl.Uniform1i(u.lighting, rs[kGR_RS_Lighting] ? 1 : 0);
     gl.Uniform4f(u.ambient, 1.0f, 1.0f, 1.0f, 1.0f);
     gl.Uniform1i(u.texture, 0);
@@ -586,8 +596,10 @@ void CGLDevice::ApplyUniforms(const Program& program)
 bool CGLDevice::Draw(GRPrimitive primitive, GRVertexLayout layout, const void* vertices, int vertexCount)
 {
     auto it = m_layouts.find(layout);
-    GLenum mode = GR_GL_Primitive(primitive);
-    if (!m_context || it == m_layouts.end() || mode == 0 || !vertices || vertexCount <= 0) return false;
+    GLenum mode = GL_POINTS;
+    if (!m_context || it == m_layouts.end() || !GR_GL_Primitive(primitive, mode) || !vertices ||
+        vertexCount <= 0)
+        return false;
     const Layout& l = it->second;
 
     auto program = m_programs.find(m_program);
@@ -687,6 +699,7 @@ CGLDevice::Uniforms CGLDevice::FindUniforms(GLuint program)
     u.pixelShift = at("u_pixelShift");
     u.depthRemap = at("u_depthRemap");
     u.rangeFog = at("u_rangeFog");
+    u.depthFog = at("u_depthFog");
     u.lighting = at("u_lighting");
     u.ambient = at("u_ambient");
     u.texture = at("u_texture");

@@ -67,7 +67,7 @@ private:
     // Uniform locations of a program; -1 where the program has no such uniform.
     struct Uniforms {
         GLint world = -1, view = -1, projection = -1, pixelShift = -1, depthRemap = -1;
-        GLint rangeFog = -1, lighting = -1, ambient = -1;
+        GLint rangeFog = -1, depthFog = -1, lighting = -1, ambient = -1;
         GLint texture = -1, textured = -1, flat = -1, alphaTest = -1, alphaFunc = -1, alphaRef = -1;
         GLint fogMode = -1, fogColour = -1, fogRange = -1;
     };

@@ -42,16 +42,16 @@ GLenum GR_GL_FillMode(uint32_t value)
     return value == 1 ? GL_POINT : value == 2 ? GL_LINE : GL_FILL;
 }
 
-GLenum GR_GL_Primitive(int primitive)
+bool GR_GL_Primitive(int primitive, GLenum& mode)
 {
     switch (primitive) {
-    case kGR_PointList: return GL_POINTS;
-    case kGR_LineList: return GL_LINES;
-    case kGR_LineStrip: return GL_LINE_STRIP;
-    case kGR_TriangleList: return GL_TRIANGLES;
-    case kGR_TriangleStrip: return GL_TRIANGLE_STRIP;
-    case kGR_TriangleFan: return GL_TRIANGLE_FAN;
-    default: return 0;
+    case kGR_PointList: mode = GL_POINTS; return true;
+    case kGR_LineList: mode = GL_LINES; return true;
+    case kGR_LineStrip: mode = GL_LINE_STRIP; return true;
+    case kGR_TriangleList: mode = GL_TRIANGLES; return true;
+    case kGR_TriangleStrip: mode = GL_TRIANGLE_STRIP; return true;
+    case kGR_TriangleFan: mode = GL_TRIANGLE_FAN; return true;
+    default: return false;
     }
 }
 
@@ -65,7 +65,9 @@ int GR_GL_FogMode(uint32_t tableMode, uint32_t vertexMode)
 // GLSL sees their transposes, so column-vector products give the same result.
 // The engine's projection carries a half-pixel shift for pixel centres on
 // integer coordinates: u_pixelShift takes it out again. Render targets keep
-// their rows top-down, so y is mirrored; depth arrives in 0..w.
+// their rows top-down, so y is mirrored; depth arrives in 0..w. Fog measures
+// the projected depth under a projection without perspective (u_depthFog),
+// where the engine gives its range in that depth, and eye depth otherwise.
 const char* const kGR_GL_BuiltinVertexSource = R"(#version 330 core
 layout(location = 0) in vec4 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -77,6 +79,7 @@ uniform mat4 u_projection;
 uniform vec2 u_pixelShift;
 uniform bool u_depthRemap;
 uniform bool u_rangeFog;
+uniform bool u_depthFog;
 uniform bool u_lighting;
 uniform vec4 u_ambient;
 out vec4 v_colour;
@@ -87,6 +90,7 @@ void main()
 {
     vec4 viewPosition = u_view * (u_world * a_position);
     vec4 clip = u_projection * viewPosition;
+    float projectedDepth = clip.z / clip.w;
     clip.xy += u_pixelShift * viewPosition.w;
     clip.y = -clip.y;
     if (u_depthRemap) clip.z = 2.0 * clip.z - clip.w;
@@ -96,7 +100,8 @@ void main()
     v_colour = colour;
     v_flatColour = colour;
     v_texcoord = a_texcoord;
-    v_fogDistance = u_rangeFog ? length(viewPosition.xyz) : viewPosition.z;
+    if (u_depthFog) v_fogDistance = projectedDepth;
+    else v_fogDistance = u_rangeFog ? length(viewPosition.xyz) : viewPosition.z;
 }
 )";
 

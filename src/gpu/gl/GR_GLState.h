@@ -10,7 +10,9 @@ GLenum GR_GL_BlendFactor(uint32_t value);  // 1 zero ... 11 saturated source alp
 GLenum GR_GL_CompareFunc(uint32_t value);  // 1 never ... 8 always; else always
 GLenum GR_GL_StencilOp(uint32_t value);    // 1 keep ... 8 decrement with wrap; else keep
 GLenum GR_GL_FillMode(uint32_t value);     // 1 point, 2 line, else fill
-GLenum GR_GL_Primitive(int primitive);     // the engine's primitive kinds; 0 when unknown
+// The engine's primitive kinds; false when unknown. GL_POINTS is 0, so no
+// mode value can stand for "unknown".
+bool GR_GL_Primitive(int primitive, GLenum& mode);
 // The fog formula of the built-in program: 0 none, 1 exp, 2 exp2, 3 linear.
 int GR_GL_FogMode(uint32_t tableMode, uint32_t vertexMode);
 

@@ -14,7 +14,7 @@
 namespace {
 
 enum : int32_t { kObjA, kObjB, kObjC };
-enum : int32_t { kSpriteBox, kSpriteRotated, kSpriteDiagonal, kSpriteAntiDiagonal, kSpriteFrameless };
+enum : int32_t { kSpriteBox, kSpriteRotated, kSpriteDiagonal, kSpriteAntiDiagonal, kSpriteFrameless, kSpriteSolidCentre };
 
 struct Fired {
     int32_t self, other, type, subtype;
@@ -238,6 +238,26 @@ TEST_F(Collision, PreciseMasksAndTheRoundingOption)
         EXPECT_EQ(Instance_CollidesWith(a, b, true), c.expected) << "tree " << c.tree << " rounding " << c.rounding;
         EXPECT_EQ(Instance_CollidesWith(b, a, true), c.expected) << "tree " << c.tree << " rounding " << c.rounding;
     }
+}
+
+// A precise mask meets a sprite without masks wherever that sprite's box
+// lies: rectangles and rotated rectangles are solid all over it.
+TEST_F(Collision, PreciseMasksMeetEveryMaskKind)
+{
+    sprites.Add(kSpriteSolidCentre, SpriteDouble::Precise(0, 0, {{"....", ".##.", ".##.", "...."}}));
+    const struct Kind {
+        const char* name;
+        int32_t sprite;
+    } kinds[] = {{"rectangle", kSpriteBox}, {"rotated rectangle", kSpriteRotated}, {"precise", kSpriteSolidCentre}};
+    for (const Kind& first : kinds)
+        for (const Kind& second : kinds) {
+            CInstance* a = Place(kObjA, first.sprite, 20, 20, 0, 0, 0, 0);
+            CInstance* b = Place(kObjB, second.sprite, 21, 21, 0, 0, 0, 0);
+            a->bbox_dirty = b->bbox_dirty = 1;
+            EXPECT_TRUE(Instance_CollidesWith(a, b, true)) << first.name << " against " << second.name;
+            EXPECT_TRUE(Instance_CollidesWith(b, a, true)) << second.name << " against " << first.name;
+            a->marked = b->marked = 1;
+        }
 }
 
 // With the tree: a's object has a handler for b's object. Each colliding pair

@@ -467,10 +467,15 @@ void Collision_ResetTree()
     CollisionList_Clear(CollisionCheckList);
 }
 
-void Collision_Free()
+void Collision_DeleteTree()
 {
     delete CollisionTree;
     CollisionTree = nullptr;
+}
+
+void Collision_Free()
+{
+    Collision_DeleteTree();
     CollisionList_Clear(MovedList);
     CollisionList_Clear(CollisionCheckList);
 }

@@ -229,9 +229,11 @@ void Room_DeleteInstance(CRoom* room, CInstance* instance)
 
 void Room_RemoveDeadInstances(CRoom* room)
 {
-    // Past this many removals one rebuild is cheaper than taking each out of the tree.
-    const bool rebuild = g_DestroyedInstanceCount > kTreeRebuildAfter;
-    if (rebuild) Collision_ResetTree();
+    // Past this many removals one rebuild is cheaper than taking each out of
+    // the tree. Only the tree is rebuilt: the instances queued to be checked
+    // (resting overlaps among them) stay queued.
+    const bool rebuild = g_CollisionTreeInUse && g_DestroyedInstanceCount > kTreeRebuildAfter;
+    if (rebuild) Collision_DeleteTree();
     CInstance* instance = room->m_Active.GetFirst();
     while (instance != nullptr) {
         CInstance* next = instance->room_list_next;

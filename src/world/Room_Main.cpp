@@ -234,12 +234,21 @@ void Room_RemoveDeadInstances(CRoom* room)
     // (resting overlaps among them) stay queued.
     const bool rebuild = g_CollisionTreeInUse && g_DestroyedInstanceCount > kTreeRebuildAfter;
     if (rebuild) Collision_DeleteTree();
+    // One walk of the active list takes them out, one walk of each object
+    // list that holds them follows: no search of a list per instance.
+    std::vector<CInstance*> dead;
     CInstance* instance = room->m_Active.GetFirst();
     while (instance != nullptr) {
         CInstance* next = instance->room_list_next;
-        if (instance->marked) Room_DeleteInstance(room, instance);
+        if (instance->marked) {
+            InstanceMap_Remove(instance);
+            room->m_Active.Delete(instance, kDisposeKeep);
+            dead.push_back(instance);
+        }
         instance = next;
     }
+    Object_RemoveDeletedInstances(dead);
+    for (CInstance* gone : dead) delete gone;
     if (rebuild) Collision_RebuildTree();
     g_DestroyedInstanceCount = 0;
 }

@@ -9,6 +9,7 @@
 #include "foundation/RValue.h"
 #include "foundation/Shell_Services.h"
 #include "platform/Platform_Process.h"
+#include "shell/Run_Frame.h"
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Services.h"
 #include "world/Collision_Main.h"
@@ -199,6 +200,10 @@ void Run_EndRoom(bool gameEnd)
         RemoveDead(Run_Room);
     }
     g_PendingRoomChange = pending;
+    // What the last events queued belongs to this room: applied now, before
+    // its instances are carried on or put away with a kept room, never to
+    // the lists of the room that follows.
+    Run_ApplyPendingChanges();
 
     Run_CallService(g_RunFrameServices.clearVirtualButtonPresses);
     CarryOverPersistentInstances(room);

@@ -41,13 +41,6 @@ void ClearList(RoomInstanceList& list, bool leavePending)
     }
 }
 
-bool Holds(const RoomInstanceList& list, const CInstance* instance)
-{
-    for (CInstance* entry = list.GetFirst(); entry != nullptr; entry = entry->room_list_next)
-        if (entry == instance) return true;
-    return false;
-}
-
 // The blend of a stored record is red-green-blue; instances keep blue-green-red.
 int32_t SwapRedBlue(uint32_t colour)
 {
@@ -216,8 +209,8 @@ void Room_ClearDeactivatedInstances(CRoom* room)
 
 void Room_UnlinkInstance(CRoom* room, CInstance* instance)
 {
-    if (Holds(room->m_Deactivated, instance)) room->m_Deactivated.Delete(instance, kDisposeKeep);
-    if (Holds(room->m_Active, instance)) room->m_Active.Delete(instance, kDisposeKeep);
+    if (room->m_Deactivated.Holds(instance)) room->m_Deactivated.Delete(instance, kDisposeKeep);
+    if (room->m_Active.Holds(instance)) room->m_Active.Delete(instance, kDisposeKeep);
 }
 
 void Room_DeleteInstance(CRoom* room, CInstance* instance)

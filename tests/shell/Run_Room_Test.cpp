@@ -12,6 +12,7 @@
 #include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
 #include "platform/Platform_Process.h"
+#include "shell/Run_Frame.h"
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Room.h"
 #include "support/CompiledCodeScope.h"
@@ -25,6 +26,8 @@ namespace {
 // "<what> #<id>" for events and code; the room's creation code logs "room code".
 std::vector<std::string> s_log;
 int32_t s_roomEndRequest = kRoomChangeNone;
+// What a crate does in its room-end event besides being logged.
+void (*s_roomEndChange)(CInstance* self) = nullptr;
 
 void fsl_event(CInstance* self, CInstance*)
 {
@@ -36,6 +39,7 @@ void fsl_room_end(CInstance* self, CInstance* other)
 {
     fsl_event(self, other);
     if (s_roomEndRequest != kRoomChangeNone) g_PendingRoomChange = s_roomEndRequest;
+    if (s_roomEndChange != nullptr) s_roomEndChange(self);
 }
 
 void fsl_creation(CInstance* self, CInstance*)
@@ -110,6 +114,7 @@ protected:
         g_RunFrameServices.clearInput = [] { s_log.push_back("clear input"); };
         s_log.clear();
         s_roomEndRequest = kRoomChangeNone;
+        s_roomEndChange = nullptr;
     }
     void TearDown() override
     {
@@ -136,6 +141,19 @@ protected:
         record.creationCode = creation;
         record.preCreateCode = preCreation;
         return record;
+    }
+    // The ids along the list; {-1} where its links do not hold together.
+    static std::vector<int32_t> ListIds(const RoomInstanceList& list)
+    {
+        std::vector<int32_t> ids;
+        const CInstance* previous = nullptr;
+        for (const CInstance* instance = list.GetFirst(); instance != nullptr;
+             previous = instance, instance = instance->room_list_next) {
+            if (instance->room_list_prev != previous || int(ids.size()) >= list.GetCount()) return {-1};
+            ids.push_back(instance->id);
+        }
+        if (list.GetLast() != previous || int(ids.size()) != list.GetCount()) return {-1};
+        return ids;
     }
     static std::vector<std::string> Take()
     {
@@ -228,6 +246,34 @@ TEST_F(RoomSwitch, PersistentRoomIsKeptAndResumedWithoutCreation)
     ASSERT_NE(crate, nullptr);
     EXPECT_FLOAT_EQ(crate->y, 77.0f);
     EXPECT_EQ(Object_Get(kCrate)->instances.GetFirst()->m_pValue, crate);
+}
+
+// A depth change and an object change queued in a persistent room's room-end
+// event belong to that room: the kept room and the next one keep their lists.
+TEST_F(RoomSwitch, ChangesQueuedAtAKeptRoomsEndStayWithIt)
+{
+    constexpr int32_t kSecondCrateId = 100004;
+    const int32_t beacon = Object_Add();
+    Room_Get(kOrbit)->m_InstanceRecords.push_back(Record(kSecondCrateId, kCrate, 0, 0));
+    Run_StartRoom(kOrbit, true);
+    s_roomEndChange = [](CInstance* self) {
+        if (self->id == kOrbitCrateId) {
+            self->depth = -10.0f;
+            DepthChangeList->Add(self);
+        } else {
+            Instance_ChangeObjectIndex(self, ObjectCount - 1);
+        }
+    };
+    SwitchRoom(kMoon);
+    s_roomEndChange = nullptr;
+    Run_ApplyPendingChanges();  // as the next frame does
+    EXPECT_EQ(ListIds(Run_Room->m_Active), (std::vector<int32_t>{kShipId}));
+    ASSERT_NE(KeptRooms[kOrbit], nullptr);
+    EXPECT_EQ(ListIds(KeptRooms[kOrbit]->m_Active), (std::vector<int32_t>{kOrbitCrateId, kSecondCrateId}));
+
+    SwitchRoom(kOrbit);
+    EXPECT_EQ(ListIds(Run_Room->m_Active), (std::vector<int32_t>{kOrbitCrateId, kSecondCrateId, kShipId}));
+    EXPECT_EQ(Instance_FindById(kSecondCrateId)->object_index, beacon);
 }
 
 TEST_F(RoomSwitch, RoomEndEventsRunDespiteThePendingChangeWhichTheyCannotOverride)

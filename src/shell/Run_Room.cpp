@@ -105,7 +105,11 @@ void PlaceCarriedInstances(CRoom* room)
         CInstance* stored = FindActive(room, carried->id);
         if (stored != nullptr) {
             if (CObject* definition = Object_Get(stored->object_index)) Object_RemoveInstance(definition, stored);
+            const int32_t left = stored->bbox_left, top = stored->bbox_top;
+            const int32_t right = stored->bbox_right, bottom = stored->bbox_bottom;
             Instance_CopyFrom(stored, carried, true);
+            // The copy brings the carried box; the tree entry follows it now.
+            Collision_UpdateTreeEntry(stored, left, top, right, bottom);
             Instance_CreatePhysicsBody(stored, room);
             stored->carried_over = 1;
             // The carried depth may differ from the stored one's place in the room order.

@@ -17,6 +17,7 @@
 #include "shell/Run_Room.h"
 #include "support/CompiledCodeScope.h"
 #include "support/WorldBuilder.h"
+#include "world/Collision_Main.h"
 #include "world/Event_Lists.h"
 #include "world/Event_Perform.h"
 #include "world/World_Services.h"
@@ -129,6 +130,8 @@ protected:
         Object_FreeEventLists();
         Room_FreeAll();
         Object_Free();
+        Collision_Free();
+        g_CollisionTreeInUse = false;
     }
 
     static RoomInstanceRecord Record(int32_t id, int32_t object, int32_t creation, int32_t preCreation)
@@ -223,6 +226,32 @@ TEST_F(RoomSwitch, PersistentInstanceCarriesOverAndTakesThePlaceOfItsStoredTwin)
     EXPECT_EQ(Run_Room->m_Active.GetFirst(), ship);
     EXPECT_EQ(Object_Get(kShip)->instances.GetFirst()->m_pValue, ship);
     EXPECT_FLOAT_EQ(ship->x, 123.0f);
+}
+
+// The carried ship takes the place of orbit's stored ship: its entry in the
+// collision tree moves with it then, not once it next moves.
+TEST_F(RoomSwitch, CarriedInstanceTakesItsTwinsPlaceInTheTree)
+{
+    g_CollisionTreeInUse = true;
+    Collision_Init();
+    Run_StartRoom(kDock, true);
+    Instance_SetPosition(Instance_FindById(kShipId), 300.0f, 200.0f);
+    Collision_UpdateMoved();  // as the step's collision pass does
+
+    SwitchRoom(kOrbit);
+    auto entriesAt = [](int x, int y) {
+        std::vector<int32_t> ids;
+        RTree_Search(
+            CollisionTree, x, y, x, y,
+            [](CInstance* instance, void* found) {
+                static_cast<std::vector<int32_t>*>(found)->push_back(instance->id);
+                return true;
+            },
+            &ids);
+        return ids;
+    };
+    EXPECT_EQ(entriesAt(300, 200), std::vector<int32_t>{kShipId});
+    EXPECT_EQ(entriesAt(16, 32), std::vector<int32_t>{kOrbitCrateId});  // where the twin was stored
 }
 
 TEST_F(RoomSwitch, PersistentRoomIsKeptAndResumedWithoutCreation)

@@ -110,7 +110,8 @@ void PlaceCarriedInstances(CRoom* room)
             Instance_CopyFrom(stored, carried, true);
             // The copy brings the carried box; the tree entry follows it now.
             Collision_UpdateTreeEntry(stored, left, top, right, bottom);
-            Instance_CreatePhysicsBody(stored, room);
+            // The twin's body was made where it was stored.
+            Instance_RecreatePhysicsBody(stored, room);
             stored->carried_over = 1;
             // The carried depth may differ from the stored one's place in the room order.
             if (stored->depth != stored->sort_depth) {

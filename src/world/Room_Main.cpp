@@ -89,6 +89,7 @@ void BuildFromRecords(CRoom* target, const CRoom* source)
         Instance_SetImageAngle(instance, record.rotation);
         instance->image_blend = SwapRedBlue(record.colour);
         instance->image_alpha = float(record.colour >> 24) / 255.0f;
+        Instance_CreatePhysicsBody(instance, target);
         InstanceList_InsertByDepth(target->m_Active, instance);
         InstanceMap_Insert(instance);
         Collision_AddInstance(instance);
@@ -347,6 +348,7 @@ CInstance* CreateInstance(CRoom* room, float x, float y, int32_t objectIndex, co
     Instance_SetLastId(Instance_GetLastId() + 1);
     auto* instance = new CInstance(x, y, Instance_GetLastId(), objectIndex, true);
     if (depth != nullptr) instance->depth = *depth;
+    Instance_CreatePhysicsBody(instance, room);
     InstanceList_InsertByDepth(room->m_Active, instance);
     InstanceMap_Insert(instance);
     if (layer != nullptr && World_GetLayers() != nullptr)

@@ -16,6 +16,7 @@
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Room.h"
 #include "support/CompiledCodeScope.h"
+#include "support/SpriteDouble.h"
 #include "support/WorldBuilder.h"
 #include "world/Collision_Main.h"
 #include "world/Event_Lists.h"
@@ -70,6 +71,25 @@ constexpr int32_t kDock = 0, kOrbit = 1, kMoon = 2;
 // The ship is persistent; it is stored in the dock and, under the same id, in orbit.
 constexpr int32_t kShipId = 100001, kCrateId = 100002, kOrbitCrateId = 100003;
 
+// The physics side as a counter: a body is a token on the instance.
+class CountingBodies : public IWorldPhysics {
+public:
+    bool RoomHasWorld(CRoom*) override { return true; }
+    void CreateBody(CRoom*, CInstance* instance) override
+    {
+        if (instance->physics_object != nullptr) ++doubled;
+        instance->physics_object = reinterpret_cast<CPhysicsObject*>(instance);
+        ++live;
+    }
+    void DestroyBody(CInstance* instance) override
+    {
+        instance->physics_object = nullptr;
+        --live;
+    }
+
+    int live = 0, doubled = 0;
+};
+
 struct ExitCalled {
     int code;
 };
@@ -119,6 +139,7 @@ protected:
     }
     void TearDown() override
     {
+        World_SetPhysics(nullptr);
         g_PendingRoomChange = kRoomChangeNone;
         Run_EndRoom(false);
         Run_FreeCarriedInstances();
@@ -252,6 +273,37 @@ TEST_F(RoomSwitch, CarriedInstanceTakesItsTwinsPlaceInTheTree)
     };
     EXPECT_EQ(entriesAt(300, 200), std::vector<int32_t>{kShipId});
     EXPECT_EQ(entriesAt(16, 32), std::vector<int32_t>{kOrbitCrateId});  // where the twin was stored
+}
+
+// Every instance of a physics object gets its body: placed from the room's
+// records, created, and carried in (onto a stored twin or not).
+TEST_F(RoomSwitch, PlacedCreatedAndCarriedInstancesGetPhysicsBodies)
+{
+    CountingBodies physics;
+    World_SetPhysics(&physics);
+    SpriteDouble sprites;
+    sprites.Add(0, SpriteDouble::Box(8, 8, 0, 0, 0, 0, 7, 7));
+    for (int32_t object : {kShip, kCrate}) {
+        Object_Get(object)->physics_enabled = 1;
+        Object_Get(object)->sprite_index = 0;
+    }
+    struct Step {
+        const char* name;
+        int32_t room;
+        int live;  // the running room's instances, and a kept room's
+    } steps[] = {{"placed and created", kDock, 3}, {"carried onto its twin", kOrbit, 2}, {"carried in", kMoon, 2}};
+    for (const Step& step : steps) {
+        if (step.room == kDock) {
+            Run_StartRoom(kDock, true);
+            Room_CreateInstance(Run_Room, 0.0f, 0.0f, kCrate);
+        } else {
+            SwitchRoom(step.room);
+        }
+        for (CInstance* i = Run_Room->m_Active.GetFirst(); i != nullptr; i = i->room_list_next)
+            EXPECT_NE(i->physics_object, nullptr) << step.name << ": #" << i->id;
+        EXPECT_EQ(physics.live, step.live) << step.name;
+    }
+    EXPECT_EQ(physics.doubled, 0);
 }
 
 TEST_F(RoomSwitch, PersistentRoomIsKeptAndResumedWithoutCreation)

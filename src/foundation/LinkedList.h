@@ -41,6 +41,15 @@ public:
         return true;
     }
 
+    // Whether the element is on this list: its predecessors lead back to this
+    // list's head (links alone would also pass an element of another list).
+    bool Holds(const T* element) const
+    {
+        const T* first = element;
+        while (first->*kPrev != nullptr) first = first->*kPrev;
+        return first == m_pFirst && m_pFirst != nullptr;
+    }
+
     T* GetFirst() const { return m_pFirst; }
     T* GetLast() const { return m_pLast; }
     int GetCount() const { return m_Count; }

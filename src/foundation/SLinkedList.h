@@ -41,15 +41,22 @@ public:
     {
         for (SLinkedListNode<T>* node = m_pFirst; node != nullptr; node = node->m_pNext) {
             if (node->m_pValue != value) continue;
-            if (node->m_pPrev != nullptr) node->m_pPrev->m_pNext = node->m_pNext;
-            else m_pFirst = node->m_pNext;
-            if (node->m_pNext != nullptr) node->m_pNext->m_pPrev = node->m_pPrev;
-            else m_pLast = node->m_pPrev;
-            --m_Count;
-            MemoryManager_Free(node);
+            Unlink(node);
             return true;
         }
         return false;
+    }
+
+    // Unlinks and frees every node whose value passes the test, in one walk.
+    template <typename Test>
+    void RemoveIf(Test test)
+    {
+        SLinkedListNode<T>* node = m_pFirst;
+        while (node != nullptr) {
+            SLinkedListNode<T>* next = node->m_pNext;
+            if (test(node->m_pValue)) Unlink(node);
+            node = next;
+        }
     }
 
     // Disposes of each value by mode (DisposeMode), first to last, and frees the nodes.
@@ -72,6 +79,16 @@ public:
     int GetCount() const { return m_Count; }
 
 private:
+    void Unlink(SLinkedListNode<T>* node)
+    {
+        if (node->m_pPrev != nullptr) node->m_pPrev->m_pNext = node->m_pNext;
+        else m_pFirst = node->m_pNext;
+        if (node->m_pNext != nullptr) node->m_pNext->m_pPrev = node->m_pPrev;
+        else m_pLast = node->m_pPrev;
+        --m_Count;
+        MemoryManager_Free(node);
+    }
+
     SLinkedListNode<T>* m_pFirst = nullptr;
     SLinkedListNode<T>* m_pLast = nullptr;
     int m_Count = 0;

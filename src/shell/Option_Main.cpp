@@ -11,6 +11,7 @@
 #include "foundation/Shell_Services.h"
 #include "foundation/Timing.h"
 #include "shell/Run_CommandLine.h"
+#include "world/World_Services.h"
 
 OptionServices g_OptionServices;
 bool g_RuntimeChecksEnabled = true;
@@ -176,6 +177,14 @@ void ApplyConstant(const OptionConstant& constant)
     if (NameIs(constant.name, "VersionMinor")) g_GameOptions.versionMinor = Ini_TextToInt(value);
 }
 
+// The world keeps its own switches for the collision options: the broad
+// phase it searches and how it rounds boxes.
+void ApplyCollisionOptions(const GameOptions& options)
+{
+    g_CollisionTreeInUse = options.collisionTree;
+    g_CollisionRounding = options.exactBoundingBoxes;
+}
+
 } // namespace
 
 void Options_ReadWindowsIni(const IniFile& ini)
@@ -222,6 +231,7 @@ void Option_SetDefaults()
     g_GameOptions.collisionTree = g_NewerRuntimeModel;
     g_GameOptions.exactBoundingBoxes = g_NewerRuntimeModel;
     g_AllErrorsFatal = false;
+    ApplyCollisionOptions(g_GameOptions);
     Constant_ClearOptionConstants();
 }
 
@@ -248,6 +258,7 @@ bool Option_Load(const ByteReader& body)
     if (g_RunnerSwitches.inAWindow) options.fullScreen = false;
     g_GameOptions = options;
     g_AllErrorsFatal = options.allErrorsFatal;
+    ApplyCollisionOptions(options);
     for (const OptionConstant& constant : constants)
         ApplyConstant(constant);
     return true;

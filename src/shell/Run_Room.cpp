@@ -9,6 +9,7 @@
 #include "foundation/RValue.h"
 #include "foundation/Shell_Services.h"
 #include "platform/Platform_Process.h"
+#include "shell/Run_Frame.h"
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Services.h"
 #include "world/Collision_Main.h"
@@ -104,8 +105,13 @@ void PlaceCarriedInstances(CRoom* room)
         CInstance* stored = FindActive(room, carried->id);
         if (stored != nullptr) {
             if (CObject* definition = Object_Get(stored->object_index)) Object_RemoveInstance(definition, stored);
+            const int32_t left = stored->bbox_left, top = stored->bbox_top;
+            const int32_t right = stored->bbox_right, bottom = stored->bbox_bottom;
             Instance_CopyFrom(stored, carried, true);
-            Instance_CreatePhysicsBody(stored, room);
+            // The copy brings the carried box; the tree entry follows it now.
+            Collision_UpdateTreeEntry(stored, left, top, right, bottom);
+            // The twin's body was made where it was stored.
+            Instance_RecreatePhysicsBody(stored, room);
             stored->carried_over = 1;
             // The carried depth may differ from the stored one's place in the room order.
             if (stored->depth != stored->sort_depth) {
@@ -199,6 +205,10 @@ void Run_EndRoom(bool gameEnd)
         RemoveDead(Run_Room);
     }
     g_PendingRoomChange = pending;
+    // What the last events queued belongs to this room: applied now, before
+    // its instances are carried on or put away with a kept room, never to
+    // the lists of the room that follows.
+    Run_ApplyPendingChanges();
 
     Run_CallService(g_RunFrameServices.clearVirtualButtonPresses);
     CarryOverPersistentInstances(room);

@@ -144,7 +144,7 @@ bool UsesRotatedRectangle(const SpriteFacts& facts)
 struct MaskPlacement {
     int32_t sprite, frame;
     double x, y, c, s, xscale, yscale;
-    int32_t xorigin, yorigin;
+    const SpriteFacts* facts;
 };
 
 MaskPlacement PlaceMask(const CInstance* instance, const SpriteFacts& facts)
@@ -153,16 +153,21 @@ MaskPlacement PlaceMask(const CInstance* instance, const SpriteFacts& facts)
     return {Instance_MaskSprite(instance), int32_t(instance->image_index),
             double(TestPosition(instance->x)), double(TestPosition(instance->y)),
             std::cos(a), std::sin(a), double(instance->image_xscale), double(instance->image_yscale),
-            facts.xorigin, facts.yorigin};
+            &facts};
 }
 
 bool MaskHit(const MaskPlacement& m, int32_t px, int32_t py)
 {
     if (m.xscale == 0.0 || m.yscale == 0.0) return false;
     double dx = px + 0.5 - m.x, dy = py + 0.5 - m.y;
-    double lx = (dx * m.c - dy * m.s) / m.xscale + m.xorigin;
-    double ly = (dx * m.s + dy * m.c) / m.yscale + m.yorigin;
-    return WorldSprite_MaskBit(m.sprite, m.frame, int32_t(std::floor(lx)), int32_t(std::floor(ly)));
+    int32_t lx = int32_t(std::floor((dx * m.c - dy * m.s) / m.xscale + m.facts->xorigin));
+    int32_t ly = int32_t(std::floor((dx * m.s + dy * m.c) / m.yscale + m.facts->yorigin));
+    // A sprite without masks (a rectangle or rotated rectangle sprite met by
+    // a precise one) is solid all over its box.
+    if (m.facts->masks.empty())
+        return lx >= m.facts->bbox_left && lx <= m.facts->bbox_right && ly >= m.facts->bbox_top &&
+               ly <= m.facts->bbox_bottom;
+    return WorldSprite_MaskBit(m.sprite, m.frame, lx, ly);
 }
 
 // Both masks set on one pixel of the boxes' overlap.
@@ -462,10 +467,15 @@ void Collision_ResetTree()
     CollisionList_Clear(CollisionCheckList);
 }
 
-void Collision_Free()
+void Collision_DeleteTree()
 {
     delete CollisionTree;
     CollisionTree = nullptr;
+}
+
+void Collision_Free()
+{
+    Collision_DeleteTree();
     CollisionList_Clear(MovedList);
     CollisionList_Clear(CollisionCheckList);
 }

@@ -59,6 +59,9 @@ void Collision_UpdateMoved();
 void Collision_RemoveInstance(CInstance* instance);
 // Deletes the tree and empties both lists (shutdown).
 void Collision_Free();
+// Deletes the tree and leaves both lists as they are: removals that a rebuild
+// follows need not take each instance out of it.
+void Collision_DeleteTree();
 
 // The collision pass: finds the colliding pairs of instances that have a
 // collision handler for each other and performs both collision events;

@@ -104,6 +104,7 @@ public:
     int32_t collision_stamp = -1;
     CInstanceLink collision_link;
     CInstanceLink moved_link;
+    int32_t with_slot = -1;  // its place in the with-list being built; -1 off it
 };
 
 // Binds the instance to the object index: object_index (-1 kept as 0) and

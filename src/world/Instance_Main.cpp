@@ -136,6 +136,6 @@ void InstanceList_InsertByDepth(RoomInstanceList& list, CInstance* instance)
 
 void InstanceList_Remove(RoomInstanceList& list, CInstance* instance)
 {
-    // Only an instance on the list has a predecessor or is its head.
-    if (instance->room_list_prev != nullptr || list.GetFirst() == instance) list.Delete(instance, kDisposeKeep);
+    // An instance of another room's list is left where it is.
+    if (list.Holds(instance)) list.Delete(instance, kDisposeKeep);
 }

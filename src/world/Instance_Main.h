@@ -37,6 +37,7 @@ void InstanceArray_Add(InstanceList* list, CInstance* instance);
 CInstance* InstanceArray_Get(const InstanceList* list, int index);
 
 void InstanceList_InsertByDepth(RoomInstanceList& list, CInstance* instance);
+// Unlinks the instance when it is on the list; one on another list is left alone.
 void InstanceList_Remove(RoomInstanceList& list, CInstance* instance);
 
 // Instances by id (512 buckets); null outside the static initialisers' lifetime.

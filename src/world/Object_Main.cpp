@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 #include "code/Code_Error.h"
 #include "foundation/Console.h"
@@ -286,6 +287,26 @@ void Object_RemoveInstance(CObject* definition, CInstance* instance)
     if (definition == nullptr) return;
     definition->instances.Remove(instance);
     Object_WalkAncestry(definition, [instance](CObject* d) { d->descendant_instances.Remove(instance); });
+}
+
+void Object_RemoveDeletedInstances(const std::vector<CInstance*>& instances)
+{
+    std::unordered_set<const CInstance*> leaving;
+    std::unordered_set<CObject*> holders;
+    auto note = [&holders](CObject* d) { holders.insert(d); };
+    for (CInstance* instance : instances) {
+        leaving.insert(instance);
+        if (instance->object != nullptr) Object_WalkAncestry(instance->object, note);
+        if (instance->pending_old_object != nullptr) Object_WalkAncestry(instance->pending_old_object, note);
+        // Its destructor then has no list left to search.
+        instance->object = nullptr;
+        instance->pending_old_object = nullptr;
+    }
+    auto leaves = [&leaving](const CInstance* instance) { return leaving.count(instance) > 0; };
+    for (CObject* definition : holders) {
+        definition->instances.RemoveIf(leaves);
+        definition->descendant_instances.RemoveIf(leaves);
+    }
 }
 
 namespace {

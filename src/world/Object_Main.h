@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/Hash.h"
 #include "world/Object_Class.h"
@@ -69,6 +70,10 @@ CEvent* Event_FindHandler(int32_t objectIndex, int32_t type, int32_t subtype, in
 void Object_AddInstance(CObject* definition, CInstance* instance);
 // Takes the instance off those lists again.
 void Object_RemoveInstance(CObject* definition, CInstance* instance);
+// Takes instances that are about to be deleted off the lists of their objects
+// (and of the objects they are changing from) in one walk of each list, not
+// one search per instance; each is left bound to no object.
+void Object_RemoveDeletedInstances(const std::vector<CInstance*>& instances);
 
 // Iteration over the instances an instance target names: -1 self, -2 other,
 // an id above 99999 that instance, -3 the running room's active list, any

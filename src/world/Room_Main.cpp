@@ -41,13 +41,6 @@ void ClearList(RoomInstanceList& list, bool leavePending)
     }
 }
 
-bool Holds(const RoomInstanceList& list, const CInstance* instance)
-{
-    for (CInstance* entry = list.GetFirst(); entry != nullptr; entry = entry->room_list_next)
-        if (entry == instance) return true;
-    return false;
-}
-
 // The blend of a stored record is red-green-blue; instances keep blue-green-red.
 int32_t SwapRedBlue(uint32_t colour)
 {
@@ -96,6 +89,7 @@ void BuildFromRecords(CRoom* target, const CRoom* source)
         Instance_SetImageAngle(instance, record.rotation);
         instance->image_blend = SwapRedBlue(record.colour);
         instance->image_alpha = float(record.colour >> 24) / 255.0f;
+        Instance_CreatePhysicsBody(instance, target);
         InstanceList_InsertByDepth(target->m_Active, instance);
         InstanceMap_Insert(instance);
         Collision_AddInstance(instance);
@@ -216,8 +210,8 @@ void Room_ClearDeactivatedInstances(CRoom* room)
 
 void Room_UnlinkInstance(CRoom* room, CInstance* instance)
 {
-    if (Holds(room->m_Deactivated, instance)) room->m_Deactivated.Delete(instance, kDisposeKeep);
-    if (Holds(room->m_Active, instance)) room->m_Active.Delete(instance, kDisposeKeep);
+    if (room->m_Deactivated.Holds(instance)) room->m_Deactivated.Delete(instance, kDisposeKeep);
+    if (room->m_Active.Holds(instance)) room->m_Active.Delete(instance, kDisposeKeep);
 }
 
 void Room_DeleteInstance(CRoom* room, CInstance* instance)
@@ -229,15 +223,26 @@ void Room_DeleteInstance(CRoom* room, CInstance* instance)
 
 void Room_RemoveDeadInstances(CRoom* room)
 {
-    // Past this many removals one rebuild is cheaper than taking each out of the tree.
-    const bool rebuild = g_DestroyedInstanceCount > kTreeRebuildAfter;
-    if (rebuild) Collision_ResetTree();
+    // Past this many removals one rebuild is cheaper than taking each out of
+    // the tree. Only the tree is rebuilt: the instances queued to be checked
+    // (resting overlaps among them) stay queued.
+    const bool rebuild = g_CollisionTreeInUse && g_DestroyedInstanceCount > kTreeRebuildAfter;
+    if (rebuild) Collision_DeleteTree();
+    // One walk of the active list takes them out, one walk of each object
+    // list that holds them follows: no search of a list per instance.
+    std::vector<CInstance*> dead;
     CInstance* instance = room->m_Active.GetFirst();
     while (instance != nullptr) {
         CInstance* next = instance->room_list_next;
-        if (instance->marked) Room_DeleteInstance(room, instance);
+        if (instance->marked) {
+            InstanceMap_Remove(instance);
+            room->m_Active.Delete(instance, kDisposeKeep);
+            dead.push_back(instance);
+        }
         instance = next;
     }
+    Object_RemoveDeletedInstances(dead);
+    for (CInstance* gone : dead) delete gone;
     if (rebuild) Collision_RebuildTree();
     g_DestroyedInstanceCount = 0;
 }
@@ -343,6 +348,7 @@ CInstance* CreateInstance(CRoom* room, float x, float y, int32_t objectIndex, co
     Instance_SetLastId(Instance_GetLastId() + 1);
     auto* instance = new CInstance(x, y, Instance_GetLastId(), objectIndex, true);
     if (depth != nullptr) instance->depth = *depth;
+    Instance_CreatePhysicsBody(instance, room);
     InstanceList_InsertByDepth(room->m_Active, instance);
     InstanceMap_Insert(instance);
     if (layer != nullptr && World_GetLayers() != nullptr)

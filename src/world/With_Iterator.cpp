@@ -1,6 +1,5 @@
 #include "world/With_Iterator.h"
 
-#include <unordered_map>
 #include <vector>
 
 #include "code/Variable_Target.h"
@@ -13,34 +12,52 @@
 
 namespace {
 
-// The instances of one build, each once: adding one again moves it to the end.
+// The instances of one build, each once: adding one again moves it to the
+// end. Each instance holds its own place in the list, so telling whether it
+// is already there needs no table.
 class WithList {
 public:
+    WithList() = default;
+    WithList(const WithList&) = delete;
+    WithList& operator=(const WithList&) = delete;
+    ~WithList() { Release(); }
+
+    void Reserve(size_t count) { m_Order.reserve(count); }
+
     // True when the instance was not held yet.
     bool Add(CInstance* instance)
     {
-        auto [it, isNew] = m_Positions.try_emplace(instance, m_Order.size());
-        if (!isNew) {
-            m_Order[it->second] = nullptr;
-            it->second = m_Order.size();
-        }
+        const bool isNew = instance->with_slot < 0;
+        if (isNew) ++m_Count;
+        else m_Order[size_t(instance->with_slot)] = nullptr;
+        instance->with_slot = int32_t(m_Order.size());
         m_Order.push_back(instance);
         return isNew;
     }
 
-    // The instances in list order, holes of moved entries left out.
+    // The instances in list order, holes of moved entries left out; the list
+    // is empty again afterwards.
     std::vector<CInstance*> Take()
     {
         std::vector<CInstance*> taken;
-        taken.reserve(m_Positions.size());
+        taken.reserve(m_Count);
         for (CInstance* instance : m_Order)
             if (instance != nullptr) taken.push_back(instance);
+        Release();
         return taken;
     }
 
 private:
+    void Release()
+    {
+        for (CInstance* instance : m_Order)
+            if (instance != nullptr) instance->with_slot = -1;
+        m_Order.clear();
+        m_Count = 0;
+    }
+
     std::vector<CInstance*> m_Order;
-    std::unordered_map<CInstance*, size_t> m_Positions;
+    size_t m_Count = 0;
 };
 
 void WithList_AddObjectInstances(WithList& list, CObject* object)
@@ -93,6 +110,7 @@ int32_t WithList_BuildForObject(WithIterator* iterator, CInstance** self, CInsta
     CObject* object = Object_Get(objectIndex);
     if (object == nullptr) return 0;
     WithList list;
+    list.Reserve(size_t(object->descendant_instances.GetCount()));
     WithList_AddObjectInstances(list, object);
     WithList_AddPending(list, ObjectChangeList, objectIndex);
     WithList_AddPending(list, ActivationChangeList, objectIndex);

@@ -12,10 +12,13 @@
 #include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
 #include "platform/Platform_Process.h"
+#include "shell/Run_Frame.h"
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Room.h"
 #include "support/CompiledCodeScope.h"
+#include "support/SpriteDouble.h"
 #include "support/WorldBuilder.h"
+#include "world/Collision_Main.h"
 #include "world/Event_Lists.h"
 #include "world/Event_Perform.h"
 #include "world/World_Services.h"
@@ -25,6 +28,8 @@ namespace {
 // "<what> #<id>" for events and code; the room's creation code logs "room code".
 std::vector<std::string> s_log;
 int32_t s_roomEndRequest = kRoomChangeNone;
+// What a crate does in its room-end event besides being logged.
+void (*s_roomEndChange)(CInstance* self) = nullptr;
 
 void fsl_event(CInstance* self, CInstance*)
 {
@@ -36,6 +41,7 @@ void fsl_room_end(CInstance* self, CInstance* other)
 {
     fsl_event(self, other);
     if (s_roomEndRequest != kRoomChangeNone) g_PendingRoomChange = s_roomEndRequest;
+    if (s_roomEndChange != nullptr) s_roomEndChange(self);
 }
 
 void fsl_creation(CInstance* self, CInstance*)
@@ -64,6 +70,25 @@ constexpr int32_t kShip = 0, kCrate = 1;
 constexpr int32_t kDock = 0, kOrbit = 1, kMoon = 2;
 // The ship is persistent; it is stored in the dock and, under the same id, in orbit.
 constexpr int32_t kShipId = 100001, kCrateId = 100002, kOrbitCrateId = 100003;
+
+// The physics side as a counter: a body is a token on the instance.
+class CountingBodies : public IWorldPhysics {
+public:
+    bool RoomHasWorld(CRoom*) override { return true; }
+    void CreateBody(CRoom*, CInstance* instance) override
+    {
+        if (instance->physics_object != nullptr) ++doubled;
+        instance->physics_object = reinterpret_cast<CPhysicsObject*>(instance);
+        ++live;
+    }
+    void DestroyBody(CInstance* instance) override
+    {
+        instance->physics_object = nullptr;
+        --live;
+    }
+
+    int live = 0, doubled = 0;
+};
 
 struct ExitCalled {
     int code;
@@ -110,9 +135,11 @@ protected:
         g_RunFrameServices.clearInput = [] { s_log.push_back("clear input"); };
         s_log.clear();
         s_roomEndRequest = kRoomChangeNone;
+        s_roomEndChange = nullptr;
     }
     void TearDown() override
     {
+        World_SetPhysics(nullptr);
         g_PendingRoomChange = kRoomChangeNone;
         Run_EndRoom(false);
         Run_FreeCarriedInstances();
@@ -124,6 +151,8 @@ protected:
         Object_FreeEventLists();
         Room_FreeAll();
         Object_Free();
+        Collision_Free();
+        g_CollisionTreeInUse = false;
     }
 
     static RoomInstanceRecord Record(int32_t id, int32_t object, int32_t creation, int32_t preCreation)
@@ -136,6 +165,19 @@ protected:
         record.creationCode = creation;
         record.preCreateCode = preCreation;
         return record;
+    }
+    // The ids along the list; {-1} where its links do not hold together.
+    static std::vector<int32_t> ListIds(const RoomInstanceList& list)
+    {
+        std::vector<int32_t> ids;
+        const CInstance* previous = nullptr;
+        for (const CInstance* instance = list.GetFirst(); instance != nullptr;
+             previous = instance, instance = instance->room_list_next) {
+            if (instance->room_list_prev != previous || int(ids.size()) >= list.GetCount()) return {-1};
+            ids.push_back(instance->id);
+        }
+        if (list.GetLast() != previous || int(ids.size()) != list.GetCount()) return {-1};
+        return ids;
     }
     static std::vector<std::string> Take()
     {
@@ -207,6 +249,63 @@ TEST_F(RoomSwitch, PersistentInstanceCarriesOverAndTakesThePlaceOfItsStoredTwin)
     EXPECT_FLOAT_EQ(ship->x, 123.0f);
 }
 
+// The carried ship takes the place of orbit's stored ship: its entry in the
+// collision tree moves with it then, not once it next moves.
+TEST_F(RoomSwitch, CarriedInstanceTakesItsTwinsPlaceInTheTree)
+{
+    g_CollisionTreeInUse = true;
+    Collision_Init();
+    Run_StartRoom(kDock, true);
+    Instance_SetPosition(Instance_FindById(kShipId), 300.0f, 200.0f);
+    Collision_UpdateMoved();  // as the step's collision pass does
+
+    SwitchRoom(kOrbit);
+    auto entriesAt = [](int x, int y) {
+        std::vector<int32_t> ids;
+        RTree_Search(
+            CollisionTree, x, y, x, y,
+            [](CInstance* instance, void* found) {
+                static_cast<std::vector<int32_t>*>(found)->push_back(instance->id);
+                return true;
+            },
+            &ids);
+        return ids;
+    };
+    EXPECT_EQ(entriesAt(300, 200), std::vector<int32_t>{kShipId});
+    EXPECT_EQ(entriesAt(16, 32), std::vector<int32_t>{kOrbitCrateId});  // where the twin was stored
+}
+
+// Every instance of a physics object gets its body: placed from the room's
+// records, created, and carried in (onto a stored twin or not).
+TEST_F(RoomSwitch, PlacedCreatedAndCarriedInstancesGetPhysicsBodies)
+{
+    CountingBodies physics;
+    World_SetPhysics(&physics);
+    SpriteDouble sprites;
+    sprites.Add(0, SpriteDouble::Box(8, 8, 0, 0, 0, 0, 7, 7));
+    for (int32_t object : {kShip, kCrate}) {
+        Object_Get(object)->physics_enabled = 1;
+        Object_Get(object)->sprite_index = 0;
+    }
+    struct Step {
+        const char* name;
+        int32_t room;
+        int live;  // the running room's instances, and a kept room's
+    } steps[] = {{"placed and created", kDock, 3}, {"carried onto its twin", kOrbit, 2}, {"carried in", kMoon, 2}};
+    for (const Step& step : steps) {
+        if (step.room == kDock) {
+            Run_StartRoom(kDock, true);
+            Room_CreateInstance(Run_Room, 0.0f, 0.0f, kCrate);
+        } else {
+            SwitchRoom(step.room);
+        }
+        for (CInstance* i = Run_Room->m_Active.GetFirst(); i != nullptr; i = i->room_list_next)
+            EXPECT_NE(i->physics_object, nullptr) << step.name << ": #" << i->id;
+        EXPECT_EQ(physics.live, step.live) << step.name;
+    }
+    EXPECT_EQ(physics.doubled, 0);
+}
+
 TEST_F(RoomSwitch, PersistentRoomIsKeptAndResumedWithoutCreation)
 {
     Run_StartRoom(kOrbit, true);
@@ -228,6 +327,34 @@ TEST_F(RoomSwitch, PersistentRoomIsKeptAndResumedWithoutCreation)
     ASSERT_NE(crate, nullptr);
     EXPECT_FLOAT_EQ(crate->y, 77.0f);
     EXPECT_EQ(Object_Get(kCrate)->instances.GetFirst()->m_pValue, crate);
+}
+
+// A depth change and an object change queued in a persistent room's room-end
+// event belong to that room: the kept room and the next one keep their lists.
+TEST_F(RoomSwitch, ChangesQueuedAtAKeptRoomsEndStayWithIt)
+{
+    constexpr int32_t kSecondCrateId = 100004;
+    const int32_t beacon = Object_Add();
+    Room_Get(kOrbit)->m_InstanceRecords.push_back(Record(kSecondCrateId, kCrate, 0, 0));
+    Run_StartRoom(kOrbit, true);
+    s_roomEndChange = [](CInstance* self) {
+        if (self->id == kOrbitCrateId) {
+            self->depth = -10.0f;
+            DepthChangeList->Add(self);
+        } else {
+            Instance_ChangeObjectIndex(self, ObjectCount - 1);
+        }
+    };
+    SwitchRoom(kMoon);
+    s_roomEndChange = nullptr;
+    Run_ApplyPendingChanges();  // as the next frame does
+    EXPECT_EQ(ListIds(Run_Room->m_Active), (std::vector<int32_t>{kShipId}));
+    ASSERT_NE(KeptRooms[kOrbit], nullptr);
+    EXPECT_EQ(ListIds(KeptRooms[kOrbit]->m_Active), (std::vector<int32_t>{kOrbitCrateId, kSecondCrateId}));
+
+    SwitchRoom(kOrbit);
+    EXPECT_EQ(ListIds(Run_Room->m_Active), (std::vector<int32_t>{kOrbitCrateId, kSecondCrateId, kShipId}));
+    EXPECT_EQ(Instance_FindById(kSecondCrateId)->object_index, beacon);
 }
 
 TEST_F(RoomSwitch, RoomEndEventsRunDespiteThePendingChangeWhichTheyCannotOverride)

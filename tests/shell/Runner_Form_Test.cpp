@@ -32,6 +32,7 @@
 #include "world/Object_Main.h"
 #include "world/Room_Main.h"
 #include "world/Tile_Main.h"
+#include "world/World_Services.h"
 
 namespace {
 
@@ -342,6 +343,33 @@ TEST_F(RunnerForm, AssetsOfEveryLoadedKindAreFoundByName)
         RValue_SetUndefined(&result);
         EXPECT_EQ(Constant_FindByName(c.name, &result), c.index >= 0) << c.name;
         EXPECT_EQ(result.val, c.index) << c.name;
+    }
+}
+
+// The collision-tree and exact-box bits of the game's options select the
+// world's broad phase and its rounding.
+TEST_F(RunnerForm, CollisionOptionsReachTheWorld)
+{
+    struct Case {
+        const char* name;
+        uint32_t bits;
+        bool tree, rounding;
+    } cases[] = {
+        {"neither", 0, false, false},
+        {"collision tree", 1u << 26, true, false},
+        {"exact boxes", 1u << 27, false, true},
+        {"both", 3u << 26, true, true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> data = Game([&](FormWriter& form) {
+            FormOptions options;
+            options.flags |= c.bits;
+            form.AddOPTN(options);
+        });
+        ASSERT_TRUE(Load(data)) << debug.Text();
+        EXPECT_EQ(g_CollisionTreeInUse, c.tree) << c.name;
+        EXPECT_EQ(g_CollisionRounding, c.rounding) << c.name;
+        Runner_FreeGameData();
     }
 }
 

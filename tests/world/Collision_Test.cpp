@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <vector>
 
 #include "world/Collision_Main.h"
@@ -14,7 +15,7 @@
 namespace {
 
 enum : int32_t { kObjA, kObjB, kObjC };
-enum : int32_t { kSpriteBox, kSpriteRotated, kSpriteDiagonal, kSpriteAntiDiagonal, kSpriteFrameless };
+enum : int32_t { kSpriteBox, kSpriteRotated, kSpriteDiagonal, kSpriteAntiDiagonal, kSpriteFrameless, kSpriteSolidCentre };
 
 struct Fired {
     int32_t self, other, type, subtype;
@@ -80,6 +81,16 @@ protected:
         instance->bbox_precise = WorldSprite_IsPrecise(sprite) ? 1 : 0;
         instance->bbox_dirty = 0;
         return instance;
+    }
+
+    // The tree switched on and made anew, holding the instances as new
+    // instances enter it; from here on moves reach it through the setters.
+    static void StartTree(std::initializer_list<CInstance*> instances)
+    {
+        g_CollisionTreeInUse = true;
+        Collision_Init();
+        Collision_ResetTree();
+        for (CInstance* instance : instances) Collision_AddInstance(instance);
     }
 
     static void AddCollisionHandler(int32_t object, int32_t other)
@@ -240,6 +251,26 @@ TEST_F(Collision, PreciseMasksAndTheRoundingOption)
     }
 }
 
+// A precise mask meets a sprite without masks wherever that sprite's box
+// lies: rectangles and rotated rectangles are solid all over it.
+TEST_F(Collision, PreciseMasksMeetEveryMaskKind)
+{
+    sprites.Add(kSpriteSolidCentre, SpriteDouble::Precise(0, 0, {{"....", ".##.", ".##.", "...."}}));
+    const struct Kind {
+        const char* name;
+        int32_t sprite;
+    } kinds[] = {{"rectangle", kSpriteBox}, {"rotated rectangle", kSpriteRotated}, {"precise", kSpriteSolidCentre}};
+    for (const Kind& first : kinds)
+        for (const Kind& second : kinds) {
+            CInstance* a = Place(kObjA, first.sprite, 20, 20, 0, 0, 0, 0);
+            CInstance* b = Place(kObjB, second.sprite, 21, 21, 0, 0, 0, 0);
+            a->bbox_dirty = b->bbox_dirty = 1;
+            EXPECT_TRUE(Instance_CollidesWith(a, b, true)) << first.name << " against " << second.name;
+            EXPECT_TRUE(Instance_CollidesWith(b, a, true)) << second.name << " against " << first.name;
+            a->marked = b->marked = 1;
+        }
+}
+
 // With the tree: a's object has a handler for b's object. Each colliding pair
 // fires once per pass, from both sides, even when both of them query.
 TEST_F(Collision, PassWithTheTreeFiresEachPairOnce)
@@ -277,14 +308,10 @@ TEST_F(Collision, PassWithTheTreeFiresEachPairOnce)
 // Moving through the instance setters reaches the tree before the next pass.
 TEST_F(Collision, MovedInstancesAreFoundWhereTheyAreNow)
 {
-    g_CollisionTreeInUse = true;
-    Collision_Init();
     AddCollisionHandler(kObjA, kObjB);
     CInstance* a = Place(kObjA, kSpriteBox, 0, 0, 0, 0, 0, 0);
     CInstance* b = Place(kObjB, kSpriteBox, 100, 0, 0, 0, 0, 0);
-    Collision_ResetTree();
-    Collision_AddInstance(a);
-    Collision_AddInstance(b);
+    StartTree({a, b});
     Collision_ProcessEvents();
     EXPECT_TRUE(s_Fired.empty());
 
@@ -341,6 +368,29 @@ TEST_F(Collision, SolidPairMovesBackBeforeTheEvents)
     }
 }
 
+// Past 250 removals the room builds the tree anew; the instances waiting to
+// be checked stay queued, so a resting overlap goes on firing.
+TEST_F(Collision, RestingPairKeepsFiringAfterTheTreeIsRebuilt)
+{
+    AddCollisionHandler(kObjA, kObjB);
+    CInstance* a = Place(kObjA, kSpriteBox, 0, 0, 0, 0, 0, 0);
+    CInstance* b = Place(kObjB, kSpriteBox, 5, 5, 0, 0, 0, 0);
+    StartTree({a, b});
+    for (int i = 0; i < 251; ++i) {
+        CInstance* dead = Place(kObjC, kSpriteBox, 100, 100, 0, 0, 0, 0);
+        Collision_AddInstance(dead);
+        Instance_DestroyOnce(dead);
+    }
+    s_Fired.clear();  // the destroy events
+    Collision_ProcessEvents();
+    ASSERT_EQ(s_Fired.size(), 2u);
+
+    s_Fired.clear();
+    Room_RemoveDeadInstances(Run_Room);
+    Collision_ProcessEvents();
+    EXPECT_EQ(s_Fired.size(), 2u);
+}
+
 TEST_F(Collision, ObjectWithCollisionsOffHasNoTreeEntries)
 {
     g_CollisionTreeInUse = true;
@@ -377,14 +427,10 @@ TEST_F(Collision, PassWithoutTheTree)
 
 TEST_F(Collision, DeletedInstanceLeavesTheTreeAndTheLists)
 {
-    g_CollisionTreeInUse = true;
-    Collision_Init();
     AddCollisionHandler(kObjA, kObjB);
     CInstance* a = Place(kObjA, kSpriteBox, 0, 0, 0, 0, 9, 9);
     CInstance* b = Place(kObjB, kSpriteBox, 0, 0, 0, 0, 9, 9);
-    Collision_ResetTree();
-    Collision_AddInstance(a);
-    Collision_AddInstance(b);
+    StartTree({a, b});
     Collision_MarkMoved(b);
 
     InstanceMap_Remove(b);

@@ -220,6 +220,36 @@ TEST_F(RoomTest, DeadInstancesAreRemoved)
     EXPECT_EQ(g_DestroyedInstanceCount, 0);
 }
 
+// Dead instances leave the lists of their objects, of the objects' ancestors
+// and of an object a pending change leaves; the survivors keep their order.
+TEST_F(RoomTest, DeadInstancesLeaveTheirObjectsLists)
+{
+    Object_Get(1)->parent_index = 0;
+    Object_LinkParents();
+    Run_Room = Room_Construct();
+    std::vector<int32_t> ids;
+    std::vector<CInstance*> made;
+    for (int i = 0; i < 6; ++i) {
+        made.push_back(Room_CreateInstance(Run_Room, 0.0f, 0.0f, i % 2));
+        ids.push_back(made.back()->id);
+    }
+    Instance_ChangeObjectIndex(made[4], 1);  // still in object 0's lists
+    for (int i : {1, 2, 4}) made[i]->marked = 1;
+    g_DestroyedInstanceCount = 3;
+    Room_RemoveDeadInstances(Run_Room);
+
+    auto idsOf = [](const SLinkedList<CInstance>& list) {
+        std::vector<int32_t> held;
+        for (auto* node = list.GetFirst(); node != nullptr; node = node->m_pNext) held.push_back(node->m_pValue->id);
+        return held;
+    };
+    EXPECT_EQ(idsOf(Object_Get(0)->instances), (std::vector<int32_t>{ids[0]}));
+    EXPECT_EQ(idsOf(Object_Get(0)->descendant_instances), (std::vector<int32_t>{ids[0], ids[3], ids[5]}));
+    EXPECT_EQ(idsOf(Object_Get(1)->instances), (std::vector<int32_t>{ids[3], ids[5]}));
+    EXPECT_EQ(idsOf(Object_Get(1)->descendant_instances), (std::vector<int32_t>{ids[3], ids[5]}));
+    EXPECT_EQ(Run_Room->m_Active.GetCount(), 3);
+}
+
 TEST_F(RoomTest, ActivationChangesMoveInstancesBetweenLists)
 {
     Run_Room = Room_Construct();

@@ -108,6 +108,23 @@ TEST_F(WithLoop, ObjectTargetTakesDescendantsAndPendingChangesOnce)
     EXPECT_EQ(Visit(1), (std::vector<CInstance*>{rock, ship}));
 }
 
+// The instances of an object are taken when the walk starts: one destroyed
+// by an earlier visit is passed over, one made during the walk waits for the
+// next with, which finds the list empty again and takes every live one.
+TEST_F(WithLoop, ObjectWalkTakesItsInstancesAtTheStart)
+{
+    CInstance* a = World_AddToRoom(100001, 1);
+    World_AddToRoom(100002, 1);
+    CInstance* c = World_AddToRoom(100003, 1);
+    auto destroyAndMake = [](CInstance* self) {
+        if (self->id != 100003) return;
+        Instance_FindById(100002)->marked = 1;
+        World_AddToRoom(100004, 1);
+    };
+    EXPECT_EQ(Visit(0, nullptr, destroyAndMake), (std::vector<CInstance*>{c, a}));
+    EXPECT_EQ(Visit(0), (std::vector<CInstance*>{Instance_FindById(100004), c, a}));
+}
+
 TEST_F(WithLoop, SpecialTargets)
 {
     m_caller = World_AddToRoom(100001, 0);

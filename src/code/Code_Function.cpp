@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "code/Code_Error.h"
+#include "code/Function_Table.h"
 #include "code/Script_Main.h"
 #include "code/VM_Mode.h"
 #include "foundation/Console.h"
@@ -13,55 +14,13 @@
 #include "foundation/RValue.h"
 #include "foundation/VM_Context.h"
 
-// The builtin categories' registrars, in the order their builtins take
-// registry positions. A registrar calls Function_Add once per builtin.
-void Function_Debug_Register();
-void Function_Tile_Register();
-void Function_Room_Register();
-void Function_Instance_Register();
-void Function_Matrix_Register();
-void Function_Colour_Register();
-void Function_Draw_Register();
-
 namespace {
-
-using Registrar = void (*)();
-
-// The builtin categories in their fixed order: each announces itself on the
-// trace console, then its registrars add their builtins. Categories whose
-// builtins are not part of this build yet are still announced.
-struct BuiltinCategory {
-    const char* trace;
-    Registrar registrars[3];  // unused places stay null
-};
-const BuiltinCategory kCategories[] = {
-    {"HighScore..", {}},
-    {"Game..", {Function_Instance_Register}},
-    {"Math..", {}},
-    {"Graphic..", {Function_Colour_Register, Function_Draw_Register, Function_Tile_Register}},
-    {"Action..", {}},
-    {"File..", {}},
-    {"Resource..", {Function_Room_Register}},
-    {"Interaction..", {}},
-    {"3D..", {Function_Matrix_Register}},
-    {"Particle..", {}},
-    {"Misc..", {Function_Debug_Register}},
-    {"DS..", {}},
-    {"Sound..", {}},
-    {"Physics..", {}},
-    {"Gamepad..", {}},
-    {"Buffers..", {}},
-    {"Networking..", {}},
-    {"Shaders..", {}},
-    {"Tavi..", {}},
-};
 
 constexpr int kFunctionRegistryGrowth = 500;
 
 FunctionRecord* s_pFunctions = nullptr; // memory manager
 int s_functionCount = 0;
 int s_functionCapacity = 0;
-bool s_registrarsRun = false;
 
 // Builtin calls in progress through Code_CallBuiltinByIndex; the argument
 // getters' temporary texts are freed when the outermost one returns.
@@ -135,6 +94,18 @@ void Function_Replace(const char* name, TRoutine routine)
     if (index >= 0) s_pFunctions[index].routine = routine;
 }
 
+bool Function_Bind(const char* name, TRoutine routine)
+{
+    const int index = name != nullptr ? BuiltinIndex(name) : -1;
+    if (index < 0) {
+        g_pDebugConsole->Output("Function_Bind: no builtin %s is registered\n",
+                                name != nullptr ? name : "");
+        return false;
+    }
+    s_pFunctions[index].routine = routine;
+    return true;
+}
+
 bool Function_Find(const char* name, int* id)
 {
     *id = -1;
@@ -182,19 +153,7 @@ void Function_Free()
     s_pFunctions = nullptr;
     s_functionCount = 0;
     s_functionCapacity = 0;
-    s_registrarsRun = false;
-}
-
-void InitFSLFunctions()
-{
-    if (s_registrarsRun) return;
-    s_registrarsRun = true;
-    for (const BuiltinCategory& category : kCategories) {
-        g_pTraceConsole->Output("%s", category.trace);
-        for (Registrar registrar : category.registrars)
-            if (registrar != nullptr) registrar();
-    }
-    g_pTraceConsole->Output("Fini\n");
+    Function_ForgetCategories();
 }
 
 RValue& Code_CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& result, int argc,

@@ -37,6 +37,10 @@ const char* Function_CurrentName();
 void Function_Add(const char* name, TRoutine routine, int argumentCount, uint8_t flags);
 // Sets the routine of the first record of that name; an unknown name changes nothing.
 void Function_Replace(const char* name, TRoutine routine);
+// Gives a registered name its routine (the first record of that name). False,
+// with a line on the debug console, when nothing registered the name: a
+// routine bound under a misspelt name would otherwise never be called.
+bool Function_Bind(const char* name, TRoutine routine);
 // The id of whatever has the name: scripts first (so a script hides a builtin
 // of the same name), then extension functions, then builtins. -1 and false
 // when nothing has it.
@@ -50,9 +54,9 @@ int Function_Capacity();
 // The shutdown step: frees the registry.
 void Function_Free();
 
-// Calls every builtin category's registrar in order; once per process (a
-// second call, made when a restarted game reads its header again, finds the
-// registry filled and leaves it alone).
+// Registers every builtin category in order (code/Function_Table.h); once per
+// process (a second call, made when a restarted game reads its header again,
+// finds the registry filled and leaves it alone).
 void InitFSLFunctions();
 
 // The compiled code's call of a builtin by registry position. The arguments are

@@ -1,0 +1,7 @@
+#include "builtins/Builtin_Names.h"
+
+// Filled from the category's registration order as its builtins are brought in.
+BuiltinNameTable BuiltinNames_Particle()
+{
+    return {};
+}

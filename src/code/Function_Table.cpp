@@ -1,0 +1,120 @@
+#include "code/Function_Table.h"
+
+#include <iterator>
+
+#include "builtins/Builtin_Names.h"
+#include "code/Code_Link.h"
+#include "code/GameData_Info.h"
+#include "foundation/Console.h"
+
+// The registrars of the modules whose routines exist: each binds its routines
+// to the names of its category (or, for a category without a table yet, adds
+// them with Function_Add).
+void Function_Debug_Register();
+void Function_Tile_Register();
+void Function_Room_Register();
+void Function_Instance_Register();
+void Function_Matrix_Register();
+void Function_Colour_Register();
+void Function_Draw_Register();
+
+namespace {
+
+using Registrar = void (*)();
+
+// The builtin categories in their fixed order: each announces itself on the
+// trace console, registers its name table, then its modules bind routines.
+struct BuiltinCategory {
+    const char* trace;
+    BuiltinNameTable (*names)();  // null: the category registers no builtins
+    Registrar registrars[3];      // unused places stay null
+};
+const BuiltinCategory kCategories[] = {
+    {"HighScore..", nullptr, {}},
+    {"Game..", BuiltinNames_Game, {Function_Instance_Register}},
+    {"Math..", BuiltinNames_Math, {}},
+    {"Graphic..", BuiltinNames_Graphic,
+     {Function_Colour_Register, Function_Draw_Register, Function_Tile_Register}},
+    {"Action..", BuiltinNames_Action, {}},
+    {"File..", BuiltinNames_File, {}},
+    {"Resource..", BuiltinNames_Resource, {Function_Room_Register}},
+    {"Interaction..", BuiltinNames_Interaction, {}},
+    {"3D..", BuiltinNames_D3D, {Function_Matrix_Register}},
+    {"Particle..", BuiltinNames_Particle, {}},
+    {"Misc..", BuiltinNames_Misc, {Function_Debug_Register}},
+    {"DS..", BuiltinNames_DS, {}},
+    {"Sound..", BuiltinNames_Sound, {}},
+    {"Physics..", BuiltinNames_Physics, {}},
+    {"Gamepad..", BuiltinNames_Gamepad, {}},
+    {"Buffers..", BuiltinNames_Buffers, {}},
+    {"Networking..", BuiltinNames_Networking, {}},
+    {"Shaders..", BuiltinNames_Shaders, {}},
+    {"Tavi..", BuiltinNames_Tavi, {}},
+};
+constexpr int kCategoryCount = int(std::size(kCategories));
+
+bool s_registrarsRun = false;
+BuiltinCategoryRange s_ranges[kCategoryCount];
+
+} // namespace
+
+bool Function_NameApplies(uint8_t when)
+{
+    const GameDataHeader& header = g_GameDataHeader;
+    const bool currentFormat = header.formatVariant == kFormatVariantGEN8;
+    if ((when & kBuiltinNewerModel) != 0 && !header.newerRuntimeModel) return false;
+    if ((when & kBuiltinOlderModel) != 0 && header.newerRuntimeModel) return false;
+    if ((when & kBuiltinCurrentFormat) != 0 && !currentFormat) return false;
+    if ((when & kBuiltinOlderFormat) != 0 && currentFormat) return false;
+    if ((when & kBuiltinUnrestricted) != 0 && header.steam) return false;
+    if ((when & kBuiltinRestricted) != 0 && !header.steam) return false;
+    return true;
+}
+
+void Function_AddNames(BuiltinNameTable names)
+{
+    for (const BuiltinName& entry : names) {
+        if (Function_NameApplies(entry.when))
+            Function_Add(entry.name, Code_BuiltinNotImplemented, entry.argumentCount, entry.flags);
+    }
+}
+
+bool Function_IsNotImplemented(int index)
+{
+    TRoutine routine = nullptr;
+    Function_GetInfo(index, nullptr, &routine, nullptr, nullptr);
+    return routine == Code_BuiltinNotImplemented;
+}
+
+void InitFSLFunctions()
+{
+    if (s_registrarsRun) return;
+    s_registrarsRun = true;
+    for (int i = 0; i < kCategoryCount; ++i) {
+        const BuiltinCategory& category = kCategories[i];
+        g_pTraceConsole->Output("%s", category.trace);
+        const int first = Function_Count();
+        if (category.names != nullptr) Function_AddNames(category.names());
+        for (Registrar registrar : category.registrars)
+            if (registrar != nullptr) registrar();
+        s_ranges[i] = {category.trace, first, Function_Count() - first};
+    }
+    g_pTraceConsole->Output("Fini\n");
+}
+
+void Function_ForgetCategories()
+{
+    s_registrarsRun = false;
+    for (BuiltinCategoryRange& range : s_ranges) range = {};
+}
+
+int Function_CategoryCount()
+{
+    return kCategoryCount;
+}
+
+BuiltinCategoryRange Function_CategoryRange(int category)
+{
+    if (category < 0 || category >= kCategoryCount) return {};
+    return s_ranges[category];
+}

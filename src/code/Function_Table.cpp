@@ -8,8 +8,8 @@
 #include "foundation/Console.h"
 
 // The registrars of the modules whose routines exist: each binds its routines
-// to the names of its category (or, for a category without a table yet, adds
-// them with Function_Add).
+// to their names once every table is registered (Function_BindOrAdd adds the
+// names of categories that have no table yet, after all the tables).
 void Function_Debug_Register();
 void Function_Tile_Register();
 void Function_Room_Register();
@@ -23,7 +23,8 @@ namespace {
 using Registrar = void (*)();
 
 // The builtin categories in their fixed order: each announces itself on the
-// trace console, registers its name table, then its modules bind routines.
+// trace console and registers its name table; then the modules listed with
+// the categories bind their routines.
 struct BuiltinCategory {
     const char* trace;
     BuiltinNameTable (*names)();  // null: the category registers no builtins
@@ -95,10 +96,13 @@ void InitFSLFunctions()
         g_pTraceConsole->Output("%s", category.trace);
         const int first = Function_Count();
         if (category.names != nullptr) Function_AddNames(category.names());
-        for (Registrar registrar : category.registrars)
-            if (registrar != nullptr) registrar();
         s_ranges[i] = {category.trace, first, Function_Count() - first};
     }
+    // Every name stands in its place before any module binds: a module's
+    // routines may belong to several categories.
+    for (const BuiltinCategory& category : kCategories)
+        for (Registrar registrar : category.registrars)
+            if (registrar != nullptr) registrar();
     g_pTraceConsole->Output("Fini\n");
 }
 

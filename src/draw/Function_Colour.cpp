@@ -77,24 +77,24 @@ void F_MergeColour(RValue& result, CInstance*, CInstance*, int, RValue* args)
 
 void Function_Colour_Register()
 {
-    Function_Add("make_color", F_MakeColourRGB, 3, 1);
-    Function_Add("make_colour", F_MakeColourRGB, 3, 1);
-    Function_Add("make_color_rgb", F_MakeColourRGB, 3, 1);
-    Function_Add("make_colour_rgb", F_MakeColourRGB, 3, 1);
-    Function_Add("make_color_hsv", F_MakeColourHSV, 3, 1);
-    Function_Add("make_colour_hsv", F_MakeColourHSV, 3, 1);
-    Function_Add("color_get_red", F_ColourGetRed, 1, 1);
-    Function_Add("colour_get_red", F_ColourGetRed, 1, 1);
-    Function_Add("color_get_green", F_ColourGetGreen, 1, 1);
-    Function_Add("colour_get_green", F_ColourGetGreen, 1, 1);
-    Function_Add("color_get_blue", F_ColourGetBlue, 1, 1);
-    Function_Add("colour_get_blue", F_ColourGetBlue, 1, 1);
-    Function_Add("color_get_hue", F_ColourGetHue, 1, 1);
-    Function_Add("colour_get_hue", F_ColourGetHue, 1, 1);
-    Function_Add("color_get_saturation", F_ColourGetSaturation, 1, 1);
-    Function_Add("colour_get_saturation", F_ColourGetSaturation, 1, 1);
-    Function_Add("color_get_value", F_ColourGetValue, 1, 1);
-    Function_Add("colour_get_value", F_ColourGetValue, 1, 1);
-    Function_Add("merge_color", F_MergeColour, 3, 1);
-    Function_Add("merge_colour", F_MergeColour, 3, 1);
+    Function_BindOrAdd("make_color", F_MakeColourRGB, 3, 1);
+    Function_BindOrAdd("make_colour", F_MakeColourRGB, 3, 1);
+    Function_BindOrAdd("make_color_rgb", F_MakeColourRGB, 3, 1);
+    Function_BindOrAdd("make_colour_rgb", F_MakeColourRGB, 3, 1);
+    Function_BindOrAdd("make_color_hsv", F_MakeColourHSV, 3, 1);
+    Function_BindOrAdd("make_colour_hsv", F_MakeColourHSV, 3, 1);
+    Function_BindOrAdd("color_get_red", F_ColourGetRed, 1, 1);
+    Function_BindOrAdd("colour_get_red", F_ColourGetRed, 1, 1);
+    Function_BindOrAdd("color_get_green", F_ColourGetGreen, 1, 1);
+    Function_BindOrAdd("colour_get_green", F_ColourGetGreen, 1, 1);
+    Function_BindOrAdd("color_get_blue", F_ColourGetBlue, 1, 1);
+    Function_BindOrAdd("colour_get_blue", F_ColourGetBlue, 1, 1);
+    Function_BindOrAdd("color_get_hue", F_ColourGetHue, 1, 1);
+    Function_BindOrAdd("colour_get_hue", F_ColourGetHue, 1, 1);
+    Function_BindOrAdd("color_get_saturation", F_ColourGetSaturation, 1, 1);
+    Function_BindOrAdd("colour_get_saturation", F_ColourGetSaturation, 1, 1);
+    Function_BindOrAdd("color_get_value", F_ColourGetValue, 1, 1);
+    Function_BindOrAdd("colour_get_value", F_ColourGetValue, 1, 1);
+    Function_BindOrAdd("merge_color", F_MergeColour, 3, 1);
+    Function_BindOrAdd("merge_colour", F_MergeColour, 3, 1);
 }

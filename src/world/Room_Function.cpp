@@ -218,26 +218,26 @@ void F_RoomInstanceAdd(RValue& result, CInstance*, CInstance*, int, RValue* args
 
 void Function_Room_Register()
 {
-    Function_Add("room_exists", F_RoomExists, 1, 0);
-    Function_Add("room_get_name", F_RoomGetName, 1, 0);
-    Function_Add("room_previous", F_RoomPrevious, 1, 0);
-    Function_Add("room_next", F_RoomNext, 1, 0);
-    Function_Add("room_set_width", F_RoomSetWidth, 2, 0);
-    Function_Add("room_set_height", F_RoomSetHeight, 2, 0);
-    Function_Add("room_set_caption", F_RoomSetCaption, 2, 0);
-    Function_Add("room_set_persistent", F_RoomSetPersistent, 2, 0);
-    Function_Add("room_set_background_color", F_RoomSetBackgroundColour, 3, 0);
-    Function_Add("room_set_background_colour", F_RoomSetBackgroundColour, 3, 0);
-    Function_Add("room_set_background", F_RoomSetBackground, 12, 0);
+    Function_BindOrAdd("room_exists", F_RoomExists, 1, 0);
+    Function_BindOrAdd("room_get_name", F_RoomGetName, 1, 0);
+    Function_BindOrAdd("room_previous", F_RoomPrevious, 1, 0);
+    Function_BindOrAdd("room_next", F_RoomNext, 1, 0);
+    Function_BindOrAdd("room_set_width", F_RoomSetWidth, 2, 0);
+    Function_BindOrAdd("room_set_height", F_RoomSetHeight, 2, 0);
+    Function_BindOrAdd("room_set_caption", F_RoomSetCaption, 2, 0);
+    Function_BindOrAdd("room_set_persistent", F_RoomSetPersistent, 2, 0);
+    Function_BindOrAdd("room_set_background_color", F_RoomSetBackgroundColour, 3, 0);
+    Function_BindOrAdd("room_set_background_colour", F_RoomSetBackgroundColour, 3, 0);
+    Function_BindOrAdd("room_set_background", F_RoomSetBackground, 12, 0);
     // The newer runtime model places views through cameras: only their ports are set here.
-    if (g_NewerRuntimeModel) Function_Add("room_set_viewport", F_RoomSetViewport, 7, 0);
-    else Function_Add("room_set_view", F_RoomSetView, 16, 0);
-    Function_Add("room_set_view_enabled", F_RoomSetViewEnabled, 2, 0);
-    Function_Add("room_add", F_RoomAdd, 0, 0);
-    Function_Add("room_duplicate", F_RoomDuplicate, 1, 0);
-    Function_Add("room_assign", F_RoomAssign, 2, 0);
-    Function_Add("room_instance_add", F_RoomInstanceAdd, 4, 0);
-    Function_Add("room_tile_add", F_RoomTileAdd, 9, 0);
-    Function_Add("room_tile_add_ext", F_RoomTileAddExt, 12, 0);
-    Function_Add("room_tile_clear", F_RoomTileClear, 1, 0);
+    if (g_NewerRuntimeModel) Function_BindOrAdd("room_set_viewport", F_RoomSetViewport, 7, 0);
+    else Function_BindOrAdd("room_set_view", F_RoomSetView, 16, 0);
+    Function_BindOrAdd("room_set_view_enabled", F_RoomSetViewEnabled, 2, 0);
+    Function_BindOrAdd("room_add", F_RoomAdd, 0, 0);
+    Function_BindOrAdd("room_duplicate", F_RoomDuplicate, 1, 0);
+    Function_BindOrAdd("room_assign", F_RoomAssign, 2, 0);
+    Function_BindOrAdd("room_instance_add", F_RoomInstanceAdd, 4, 0);
+    Function_BindOrAdd("room_tile_add", F_RoomTileAdd, 9, 0);
+    Function_BindOrAdd("room_tile_add_ext", F_RoomTileAddExt, 12, 0);
+    Function_BindOrAdd("room_tile_clear", F_RoomTileClear, 1, 0);
 }

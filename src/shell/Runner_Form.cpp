@@ -212,11 +212,6 @@ void LoadDebugInfoBeside(const std::string& gamePath)
     DebugInfo_Load(s_debug.block.get(), size);
 }
 
-bool StartsWithFORM(const uint8_t* data, size_t size)
-{
-    return size >= 4 && std::memcmp(data, "FORM", 4) == 0;
-}
-
 // The variable-name tables and the global object from the link record, made
 // once per run before the first chunk is read.
 void MakeVariableTables()
@@ -392,7 +387,7 @@ bool RunnerLoadGame()
             g_pOutputConsole->Output("FAILED to load File %s\n", path.c_str());
     }
 
-    if (StartsWithFORM(s_game.data.get(), s_game.dataSize))
+    if (GameData_BeginsWithFORM(s_game.data.get(), s_game.dataSize))
         g_pTraceConsole->Output("IFF wad found\n");
     if (s_game.data == nullptr) {
         if (path.empty())

@@ -355,7 +355,7 @@ TEST_F(RunnerForm, DataThatDoesNotHoldTogetherIsRefused)
         std::function<void(std::vector<uint8_t>&)> spoil;
         const char* message;
     } cases[] = {
-        {"not FORM", [](auto& d) { Form_Patch32(d, 0, GameData_Tag("MROF")); },
+        {"not FORM", [](auto& d) { Form_Patch32(d, 0, GameData_Tag("FROM")); },
          "game data: the data does not begin with \"FORM\""},
         {"size word", [](auto& d) { Form_Patch32(d, 4, uint32_t(d.size())); },
          "game data: the FORM size word says"},
@@ -384,6 +384,17 @@ TEST_F(RunnerForm, DataThatDoesNotHoldTogetherIsRefused)
     Form_Cut(data, data.size() - 1, true);
     EXPECT_FALSE(GameData_ProcessChunks(data.data(), data.size()));
     EXPECT_TRUE(s_seen.empty());
+}
+
+TEST_F(RunnerForm, TheMagicWordIsTakenInEitherByteOrder)
+{
+    FormWriter form;
+    form.AddGEN8(FormGen8{});
+    form.AddSTRG();
+    std::vector<uint8_t> data = form.Finish();
+    Form_Patch32(data, 0, GameData_Tag("MROF"));
+    EXPECT_TRUE(GameData_ReadHeaders(data.data(), data.size())) << debug.Text();
+    EXPECT_TRUE(GameData_ProcessChunks(data.data(), data.size())) << debug.Text();
 }
 
 TEST_F(RunnerForm, HeaderShorterThanItsVersionIsRefused)

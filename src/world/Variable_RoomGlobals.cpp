@@ -96,19 +96,19 @@ GLOBAL_GETTER(Get_room_speed)
     return true;
 }
 
-// The frame pacing divides by the room speed, so the room keeps at least 1:
-// the stored speed is the same rounded value the check passed.
+// The check rounds but the room keeps the value truncated, so 0.7 passes and
+// stores 0; the frame pacing raises a speed below 1 to 1 before it divides.
 GLOBAL_SETTER(Set_room_speed)
 {
-    const int32_t speed = Rounded(value);
-    if (speed < 1) {
+    if (Rounded(value) < 1) {
         Error_ReportRuntime("Trying to set the room speed to a value <= 0.", false);
         return false;
     }
+    // The check leaves only values in [0.5, 2^31 - 0.5), which truncate into range.
     if (g_NewerRuntimeModel)
         FrameTimer_SetFPS(g_ProcessFrameTimer, value);
     else if (Run_Room != nullptr)
-        Run_Room->m_Speed = speed;
+        Run_Room->m_Speed = static_cast<int32_t>(value);
     return true;
 }
 

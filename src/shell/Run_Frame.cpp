@@ -5,6 +5,7 @@
 
 #include "foundation/Console.h"
 #include "foundation/FrameTimer.h"
+#include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/Timing.h"
 #include "shell/Async_Queue.h"
@@ -195,6 +196,10 @@ int32_t Run_Frame()
         Run_Step();
         Run_CallService(services.drawVirtualButtons);
         Run_CallService(services.endFrame, g_PendingRoomChange < 0 && g_DrawEnabled);
+        // fps_real: the rate the game would run at unpaced, from the time
+        // this frame took between the end of its wait and its present.
+        const int64_t duration = Timing_Time() - g_FrameStart;
+        MeasuredFps = double(kMicrosecondsPerSecond) / double(duration > 0 ? duration : 1);
         if (!ActOnRoomChange()) return rate;
     }
 

@@ -36,6 +36,7 @@ int32_t s_requestCode = kRoomChangeNone;  // what the begin-step handler asks fo
 int32_t s_spawnObject = -1;               // what the step handler makes, once
 CInstance* s_spawned = nullptr;
 bool s_windowActive = true;
+ManualClock* s_drawingClock = nullptr;  // what the drawing of a frame advances
 
 void Log(const std::string& entry)
 {
@@ -214,6 +215,19 @@ TEST_F(FrameLoop, FrameWaitsForTheRestOfItsShareOfTheRoomSpeed)
     g_RunnerSwitches.manualVSync = true;
     Run_Frame();
     EXPECT_EQ(g_FrameWait, 0);
+}
+
+TEST_F(FrameLoop, TheRealRateIsMeasuredFromTheTimeTheFrameTook)
+{
+    Start();
+    // The clock moves only by what the frame's drawing spends.
+    m_clock->SetStep(0);
+    g_FrameWaitEnabled = false;
+    s_drawingClock = &*m_clock;
+    g_RunFrameServices.drawRoom = [] { s_drawingClock->AdvanceMicroseconds(4000); };
+    Run_Frame();
+    g_FrameWaitEnabled = true;
+    EXPECT_DOUBLE_EQ(MeasuredFps, 250.0);
 }
 
 TEST_F(FrameLoop, RoomSpeedZeroIsRaisedToOneFramePerSecond)

@@ -353,13 +353,14 @@ bool RunnerLoadGame()
     // replaces the embedded data.
     std::string& path = s_game.gameFilePath;
     bool readFile = true;
+    bool pickerShown = false;
     if (!g_RunnerSwitches.gameFile.empty()) {
         path = g_RunnerSwitches.gameFile;
         g_pTraceConsole->Output("RunnerLoadGame() - %s\n", path.c_str());
     } else if (embedded) {
         path = Win32_GetExePath();
         readFile = false;
-    } else if (std::optional<std::string> picked = Win32_AskGameFile()) {
+    } else if (std::optional<std::string> picked = Win32_AskGameFile(&pickerShown)) {
         // No game anywhere: the player may pick one (never in a headless run).
         path = *picked;
     }
@@ -395,7 +396,9 @@ bool RunnerLoadGame()
                                     "the executable and no -game FILE was given.\n");
         char message[4200];
         std::snprintf(message, sizeof(message), "Unable to find game!!: %s", path.c_str());
-        Dialog_ShowMessage(message);
+        // The player who closed the picker without a file knows; a box would
+        // only say it again.
+        if (!(pickerShown && path.empty())) Dialog_ShowMessage(message);
         g_pDebugConsole->Output("%s\n", message);
         if (g_LaunchedGame) g_PendingRoomChange = kRoomChangeEndGame;
         return false;

@@ -565,7 +565,15 @@ TEST_F(RunnerForm, MissingGameIsReported)
     g_RunnerSwitches.gameFile.clear();
     EXPECT_FALSE(RunnerLoadGame()) << "nothing embedded, no file, the dialog cancelled";
     EXPECT_EQ(Runner_GameData(), nullptr);
+    EXPECT_EQ(s_boxes.size(), 1u) << "the player who cancelled gets no second box";
+    EXPECT_TRUE(Contains(debug.Text(), "Unable to find game!!: \n")) << debug.Text();
+
+    // With no dialog to show, the box is all the player sees.
+    Dialog_SetFileDialogRunner([](const std::vector<std::string>&, std::string&, int&) { return false; });
+    EXPECT_FALSE(RunnerLoadGame());
+    ASSERT_EQ(s_boxes.size(), 2u);
     EXPECT_EQ(s_boxes.back(), "Unable to find game!!: ");
+    Dialog_SetFileDialogRunner(AnswerDialog);
 
     // The player picks a game instead.
     TempFolder folder("runner_form");

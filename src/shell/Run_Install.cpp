@@ -97,6 +97,7 @@ void Run_InstallServices()
     Run_FillService(run.resetDrawingDefaults, &Draw_ResetColour);
     Draw_Init();
     g_OptionServices.setDrawColour = Draw_SetColour;
+    g_OptionServices.setWindowColour = Window_SetColour;
     Run_FillService(run.freeTextures, &GR_Texture_FreeAll);
     // The texture records read image blocks through the picture decoders.
     Texture_SetDecoder(Texture_DecodeImage);

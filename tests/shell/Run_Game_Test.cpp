@@ -51,10 +51,13 @@ int32_t s_endCode = kRoomChangeEndGame;
 std::string s_otherGame;  // when set, the first pass runs it and comes back
 int s_stepsInRoom = 0;
 int32_t s_lastRoom = -1;
+FormOptions s_options;        // the game data's options
+uint32_t s_windowColour = 0;  // the window's colour at the create event
 
 void fsl_courier_Create(CInstance*, CInstance*)
 {
     ++s_creates;
+    s_windowColour = Window_GetColour();
     s_passGames.push_back(Runner_GameFilePath());
     s_passLaunched.push_back(g_LaunchedGame);
     s_stepsInRoom = 0;
@@ -95,7 +98,7 @@ std::vector<uint8_t> GameData(bool withRoomOrder = true)
     header.height = 240;
     if (withRoomOrder) header.roomOrder = {kStart, kNext, kTitle};
     form.AddGEN8(header);
-    form.AddOPTN(FormOptions{});
+    form.AddOPTN(s_options);
     FormCode code;
     code.blocks = {{0, 0, 0, 0}};
     code.entries = {{"fsl_courier_Create", 0}, {"fsl_courier_Step", 0}};
@@ -137,6 +140,8 @@ protected:
         s_passLaunched.clear();
         s_endCode = kRoomChangeEndGame;
         s_otherGame.clear();
+        s_options = FormOptions{};
+        s_windowColour = 0;
         // Every read of the clock moves it on, so the frame waits end without wall time.
         clock.SetStep(1000);
         g_RunServices.createMainWindow = [](int32_t width, int32_t height) {
@@ -206,6 +211,14 @@ TEST_F(RunGame, StartsInTheFirstRoomOfTheOrderCarriesTheCourierAndEndsCleanly)
                                         {kNext, kCourierId}, {kNext, kCourierId}};
     EXPECT_EQ(s_steps, expected);
     EXPECT_FALSE(g_GameRunning);
+}
+
+TEST_F(RunGame, TheWindowTakesTheColourOfTheGameOptions)
+{
+    s_options.windowColour = 0x336699;
+    const std::string game = WriteGame("coloured.fgd");
+    EXPECT_EQ(Run({"orbit-courier", "-headless", "-game", game}), 0) << debug.Text();
+    EXPECT_EQ(s_windowColour, 0x336699u);
 }
 
 TEST_F(RunGame, ARelativeGameNameIsMadeAbsolute)

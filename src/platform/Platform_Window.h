@@ -70,6 +70,8 @@ enum PlatformCursor : int {
 // Shows that cursor over every window of the layer (none hides the pointer).
 // Nothing happens while no window exists.
 void Platform_Window_SetCursor(int cursor);
+// Whether the pointer shows over the windows; false while no window exists.
+bool Platform_Window_CursorShown();
 
 // Messages of the pump.
 enum class PlatformWindowEvent {

@@ -443,7 +443,9 @@ void Window_SetCursor(int32_t cursor)
         kPlatformCursorHelp,     kPlatformCursorHand,  kPlatformCursorSizeAll,
     };
     s_window.cursorEntry = kEntries[-cursor];
-    if (g_GameOptions.showCursor) Platform_Window_SetCursor(s_window.cursorEntry);
+    // The window was made before the game's options were read: the cursor
+    // shown then must go when the game says not to show one.
+    Platform_Window_SetCursor(g_GameOptions.showCursor ? s_window.cursorEntry : kPlatformCursorNone);
 }
 
 int32_t Window_GetCursor()

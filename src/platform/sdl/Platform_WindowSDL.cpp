@@ -386,6 +386,11 @@ void Platform_Window_SetCursor(int cursor)
     ApplyCursor();
 }
 
+bool Platform_Window_CursorShown()
+{
+    return s_windowCount > 0 && SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+}
+
 void Platform_Window_SetHandler(PlatformWindowHandler handler)
 {
     s_handler = handler;

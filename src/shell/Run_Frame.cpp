@@ -10,7 +10,6 @@
 #include "foundation/Timing.h"
 #include "shell/Async_Queue.h"
 #include "shell/Option_Main.h"
-#include "shell/Run_CommandLine.h"
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Room.h"
 #include "shell/Run_Services.h"
@@ -163,8 +162,8 @@ int32_t Run_Frame()
     g_FrameWait = unpaced ? 0 : Run_FrameWait(elapsed, rate);
 
     if (g_FrameWaitEnabled) {
-        // The device's own vertical synchronisation paces the loop instead.
-        if (g_RunnerSwitches.manualVSync) g_FrameWait = 0;
+        // Also with manual vertical synchronisation: the display's refresh
+        // paces the presents, not the room's speed, which only the wait keeps.
         PhaseMarker marker(0xFF804040, "TimingWait");
         Timing_Wait(g_FrameWait);
     }

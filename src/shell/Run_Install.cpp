@@ -15,6 +15,7 @@
 #include "shell/GameData_Header.h"
 #include "shell/IO_Main.h"
 #include "shell/Option_Main.h"
+#include "shell/Run_CommandLine.h"
 #include "shell/Run_Frame.h"
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Services.h"
@@ -23,6 +24,22 @@
 
 namespace {
 
+// What the command line and options.ini ask of the device, the batcher and
+// the textures; set before the device is made and the texture pages are read,
+// in every pass, so a switch of an earlier pass does not linger.
+void ApplyGraphicsSwitches()
+{
+    const RunnerSwitches& s = g_RunnerSwitches;
+    GR_DeviceContext& device = g_GRDevice;
+    device.alternateSync = s.manualVSync;
+    device.softwareVertices = s.softwareVertices;
+    device.manualClears = s.intelWorkarounds;
+    device.vanillaGfx = s.vanillaGFX;
+    GR_Batch_SetMethod(s.vertexBufferMethod);
+    Texture_SetOnDemand(s.createTexturesOnDemand);
+    Texture_SetCompressed(s.compressTextures);
+}
+
 // A headless run draws into the null device; any other run needs the window.
 bool InitGraphics()
 {
@@ -30,6 +47,7 @@ bool InitGraphics()
         Dialog_ShowMessage("Failed to create mainwindow");
         return false;
     }
+    ApplyGraphicsSwitches();
     g_pTraceConsole->Output("GR_D3D_Init()\n");
     return GR_D3D_Init(Window_Handle(), g_GameDataHeader.windowWidth, g_GameDataHeader.windowHeight,
                        int(g_GameDataHeader.infoFlags));

@@ -211,10 +211,12 @@ TEST_F(FrameLoop, FrameWaitsForTheRestOfItsShareOfTheRoomSpeed)
     Run_Frame();
     EXPECT_EQ(g_FrameWait, 16666);
 
-    // The device's vertical synchronisation paces the loop instead.
+    // Manual vertical synchronisation paces the presents, not the room: the
+    // frame still waits for its share.
     g_RunnerSwitches.manualVSync = true;
+    g_FrameStart = Timing_Time() + 1 - 5000;
     Run_Frame();
-    EXPECT_EQ(g_FrameWait, 0);
+    EXPECT_EQ(g_FrameWait, 11666);
 }
 
 TEST_F(FrameLoop, TheRealRateIsMeasuredFromTheTimeTheFrameTook)

@@ -12,7 +12,9 @@
 #include "foundation/Console.h"
 #include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
+#include "gpu/GR_Batch.h"
 #include "gpu/GR_D3D.h"
+#include "gpu/GR_Texture.h"
 #include "platform/Platform_Process.h"
 #include "shell/Run_CommandLine.h"
 #include "shell/Run_Main.h"
@@ -53,11 +55,13 @@ int s_stepsInRoom = 0;
 int32_t s_lastRoom = -1;
 FormOptions s_options;        // the game data's options
 uint32_t s_windowColour = 0;  // the window's colour at the create event
+void (*s_atCreate)() = nullptr; // what a test looks at as the game starts
 
 void fsl_courier_Create(CInstance*, CInstance*)
 {
     ++s_creates;
     s_windowColour = Window_GetColour();
+    if (s_atCreate != nullptr) s_atCreate();
     s_passGames.push_back(Runner_GameFilePath());
     s_passLaunched.push_back(g_LaunchedGame);
     s_stepsInRoom = 0;
@@ -142,6 +146,7 @@ protected:
         s_otherGame.clear();
         s_options = FormOptions{};
         s_windowColour = 0;
+        s_atCreate = nullptr;
         // Every read of the clock moves it on, so the frame waits end without wall time.
         clock.SetStep(1000);
         g_RunServices.createMainWindow = [](int32_t width, int32_t height) {
@@ -219,6 +224,52 @@ TEST_F(RunGame, TheWindowTakesTheColourOfTheGameOptions)
     const std::string game = WriteGame("coloured.fgd");
     EXPECT_EQ(Run({"orbit-courier", "-headless", "-game", game}), 0) << debug.Text();
     EXPECT_EQ(s_windowColour, 0x336699u);
+}
+
+// What the device, the batcher and the textures had taken as the game started.
+struct GraphicsTaken {
+    bool alternateSync = false, vblank = false, software = false, manualClears = false;
+    bool vanilla = false, onDemand = false, compressed = false;
+    int method = 0;
+    bool operator==(const GraphicsTaken&) const = default;
+};
+GraphicsTaken s_taken;
+
+TEST_F(RunGame, SwitchesAndOptionsReachTheDeviceTheBatcherAndTheTextures)
+{
+    s_atCreate = [] {
+        const GR_DeviceContext& d = g_GRDevice;
+        s_taken = {d.alternateSync, d.waitForVBlank,    d.softwareVertices,   d.manualClears,
+                   d.vanillaGfx,    Texture_OnDemand(), Texture_Compressed(), GR_Batch_GetMethod()};
+    };
+    struct Case {
+        std::vector<std::string> switches;
+        const char* windows; // the [Windows] section of options.ini
+        GraphicsTaken taken;
+    } cases[] = {
+        {{"-manualvsync"}, "", {.alternateSync = true, .vblank = true}},
+        {{}, "AlternateSyncMethod=1", {.alternateSync = true, .vblank = true}},
+        {{"-software"}, "", {.software = true}},
+        {{"-intel"}, "", {.manualClears = true}},
+        {{"-vanillaGFX"}, "", {.vanilla = true}},
+        {{"-multivb"}, "VertexBufferMethod=2", {.method = kVertexBufferMultiple}},
+        {{"-novb"}, "", {.method = kVertexBufferNone}},
+        {{}, "VertexBufferMethod=2", {.method = kVertexBufferNone}},
+        {{"-compresstextures"}, "", {.compressed = true}},
+        {{}, "CreateTexturesOnDemand=1", {.onDemand = true}},
+        // Last, so the settings are back at their defaults for what follows.
+        {{}, "", {}},
+    };
+    for (const Case& c : cases) {
+        g_RunnerSwitches = RunnerSwitches{};
+        s_taken = {.method = -1};
+        m_folder.Write("options.ini", std::string("[Windows]\n") + c.windows + "\n");
+        std::vector<std::string> arguments = {"orbit-courier", "-headless", "-game", m_game};
+        arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
+        const std::string name = c.windows + std::string(c.switches.empty() ? "" : c.switches[0]);
+        EXPECT_EQ(Run(arguments), 0) << name << "\n" << debug.Text();
+        EXPECT_TRUE(s_taken == c.taken) << name;
+    }
 }
 
 TEST_F(RunGame, ARelativeGameNameIsMadeAbsolute)

@@ -63,6 +63,22 @@ void EndFrame(bool present)
     GR_D3D_EndFrame(present);
 }
 
+// A game that ends leaves no state behind for the next start: the cache goes
+// back to its defaults and the device takes them.
+void ResetGpuState()
+{
+    GR_State_Init();
+    GR_State_ResetDefaults();
+}
+
+// Every step starts with the device holding every cached state; what the
+// batch still holds is drawn first, under the states it was made with.
+void ApplyRenderStates()
+{
+    GR_FlushBatch();
+    GR_State_ApplyAll();
+}
+
 // A snapshot reads the current target at the back buffer's size, with what
 // is still batched drawn first; the device hands pixels out as words with red
 // in bits 16-23, so blue comes first in memory.
@@ -117,6 +133,7 @@ void Run_InstallServices()
     g_OptionServices.setDrawColour = Draw_SetColour;
     g_OptionServices.setWindowColour = Window_SetColour;
     Run_FillService(run.freeTextures, &GR_Texture_FreeAll);
+    Run_FillService(run.resetGpuState, &ResetGpuState);
     // The texture records read image blocks through the picture decoders.
     Texture_SetDecoder(Texture_DecodeImage);
     Screen_SetReadHook(ReadScreen);
@@ -133,6 +150,7 @@ void Run_InstallServices()
     Run_FillService(frame.startFrame, &StartFrame);
     Run_FillService(frame.endFrame, &EndFrame);
     Run_FillService(frame.drawRoom, &Room_Draw);
+    Run_FillService(frame.applyRenderStates, &ApplyRenderStates);
     InstallRoomDrawing();
     Run_FillService(frame.reapplyWindowSize, &Window_ApplyPendingSize);
     Run_FillService(frame.restoreDevice, &Window_ApplyFullscreen);

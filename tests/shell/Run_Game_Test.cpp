@@ -14,7 +14,9 @@
 #include "foundation/Shell_Services.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_D3D.h"
+#include "gpu/GR_StateCache.h"
 #include "gpu/GR_Texture.h"
+#include "gpu/null/GR_NullDevice.h"
 #include "platform/Platform_Process.h"
 #include "shell/Run_CommandLine.h"
 #include "shell/Run_Main.h"
@@ -56,6 +58,7 @@ int32_t s_lastRoom = -1;
 FormOptions s_options;        // the game data's options
 uint32_t s_windowColour = 0;  // the window's colour at the create event
 void (*s_atCreate)() = nullptr; // what a test looks at as the game starts
+void (*s_atStep)() = nullptr;   // a test's own step in place of the courier's
 
 void fsl_courier_Create(CInstance*, CInstance*)
 {
@@ -70,6 +73,10 @@ void fsl_courier_Create(CInstance*, CInstance*)
 
 void fsl_courier_Step(CInstance* self, CInstance*)
 {
+    if (s_atStep != nullptr) {
+        s_atStep();
+        return;
+    }
     s_steps.push_back({g_CurrentRoomIndex, self->id});
     if (g_CurrentRoomIndex != s_lastRoom) s_stepsInRoom = 0;
     s_lastRoom = g_CurrentRoomIndex;
@@ -147,6 +154,7 @@ protected:
         s_options = FormOptions{};
         s_windowColour = 0;
         s_atCreate = nullptr;
+        s_atStep = nullptr;
         // Every read of the clock moves it on, so the frame waits end without wall time.
         clock.SetStep(1000);
         g_RunServices.createMainWindow = [](int32_t width, int32_t height) {
@@ -224,6 +232,33 @@ TEST_F(RunGame, TheWindowTakesTheColourOfTheGameOptions)
     const std::string game = WriteGame("coloured.fgd");
     EXPECT_EQ(Run({"orbit-courier", "-headless", "-game", game}), 0) << debug.Text();
     EXPECT_EQ(s_windowColour, 0x336699u);
+}
+
+TEST_F(RunGame, GpuStatesStartAfreshAfterARestartAndReachTheDeviceEveryStep)
+{
+    static uint32_t s_blend[2];
+    static uint32_t s_alphaBlendAtStep;
+    s_atCreate = [] {
+        if (s_creates == 1) {
+            GR_SetBlendMode(1); // additive
+            g_PendingRoomChange = kRoomChangeRestart;
+            return;
+        }
+        s_blend[0] = GR_RenderState_Get(kGR_RS_SrcBlend);
+        s_blend[1] = GR_RenderState_Get(kGR_RS_DestBlend);
+        // The device loses a state behind the cache's back.
+        GR_Device()->SetRenderState(kGR_RS_AlphaBlend, 0);
+    };
+    s_atStep = [] {
+        s_alphaBlendAtStep =
+            dynamic_cast<CNullDevice&>(*GR_Device()).renderStates[kGR_RS_AlphaBlend];
+        g_PendingRoomChange = kRoomChangeEndGame;
+    };
+    EXPECT_EQ(Run({"orbit-courier", "-headless", "-game", m_game}), 0) << debug.Text();
+    ASSERT_EQ(s_creates, 2);
+    EXPECT_EQ(s_blend[0], 5u) << "source alpha";
+    EXPECT_EQ(s_blend[1], 6u) << "inverse source alpha";
+    EXPECT_EQ(s_alphaBlendAtStep, 1u);
 }
 
 // What the device, the batcher and the textures had taken as the game started.

@@ -352,6 +352,14 @@ void Instance_AdvanceAnimation(CInstance* instance)
     World_PerformEvent(instance, instance, EVENT_OTHER, kOtherAnimationEnd);
 }
 
+void Run_ApplyPendingDisplayChange()
+{
+    if (g_ResizeCountdown <= 0) return;
+    if (g_ResizeCountdown > 1) Run_CallService(g_RunFrameServices.reapplyWindowSize);
+    Run_CallService(g_RunFrameServices.restoreDevice);
+    g_ResizeCountdown = 0;
+}
+
 void Run_EnterMainLoop()
 {
     g_FrameStart = g_SecondStart = Timing_Time();

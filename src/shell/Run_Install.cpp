@@ -1,5 +1,7 @@
 #include "shell/Run_Install.h"
 
+#include "code/Code_Constant.h"
+#include "code/Code_Error.h"
 #include "draw/Draw_State.h"
 #include "draw/GR_TextureData.h"
 #include "draw/Screen_Save.h"
@@ -8,6 +10,7 @@
 #include "foundation/Dialog_Message.h"
 #include "foundation/Shell_Services.h"
 #include "gpu/GR_Batch.h"
+#include "gpu/GR_BuiltinImages.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_StateCache.h"
@@ -21,6 +24,8 @@
 #include "shell/Run_Services.h"
 #include "shell/Window_Main.h"
 #include "world/Room_Draw.h"
+#include "world/Room_Main.h"
+#include "world/Variable_GameGlobals.h"
 
 namespace {
 
@@ -61,6 +66,30 @@ void StartFrame()
 void EndFrame(bool present)
 {
     GR_D3D_EndFrame(present);
+}
+
+void RegisterBuiltinImages()
+{
+    BuiltinImages_Register(BuiltinImages_Table());
+}
+
+// The game's interpolation setting is the one the device was made with.
+void ApplyTextureInterpolation()
+{
+    GR_Texture_SetInterpolation(g_GRDevice.defaultInterpolation);
+}
+
+// A headless run has no window to lose the focus to another.
+bool MainWindowActive()
+{
+    return Window_Handle() == nullptr || Window_HasFocus();
+}
+
+// "-steam", a game started by another game, or, once the header is read, the
+// game data's Steam bit.
+bool SteamFlag()
+{
+    return g_RunnerSwitches.steam || g_LaunchedGame || g_GameDataHeader.steam;
 }
 
 // A game that ends leaves no state behind for the next start: the cache goes
@@ -119,6 +148,7 @@ void Run_InstallServices()
     Shell_SetMessagePump(Window_PumpMessages);
 
     RunServices& run = g_RunServices;
+    Run_FillService(run.registerBuiltinImages, &RegisterBuiltinImages);
     Run_FillService(run.resetWindowState, &Window_Reset);
     Run_FillService(run.createMainWindow, &CreateMainWindow);
     Run_FillService(run.initGraphics, &InitGraphics);
@@ -134,6 +164,8 @@ void Run_InstallServices()
     g_OptionServices.setWindowColour = Window_SetColour;
     Run_FillService(run.freeTextures, &GR_Texture_FreeAll);
     Run_FillService(run.resetGpuState, &ResetGpuState);
+    Run_FillService(run.beginDeviceFrame, &StartFrame);
+    Run_FillService(run.applyTextureInterpolation, &ApplyTextureInterpolation);
     // The texture records read image blocks through the picture decoders.
     Texture_SetDecoder(Texture_DecodeImage);
     Screen_SetReadHook(ReadScreen);
@@ -154,6 +186,20 @@ void Run_InstallServices()
     InstallRoomDrawing();
     Run_FillService(frame.reapplyWindowSize, &Window_ApplyPendingSize);
     Run_FillService(frame.restoreDevice, &Window_ApplyFullscreen);
+    Run_FillService(frame.mainWindowActive, &MainWindowActive);
+
+    // The error reports apply a pending display change before their box.
+    Run_FillService(g_ErrorServices.applyPendingDisplayChange, &Run_ApplyPendingDisplayChange);
+
+    // asset_get_index asks the asset tables that exist.
+    ConstantServices& constants = g_ConstantServices;
+    Run_FillService(constants.spriteFind, &Sprite_Find);
+    Run_FillService(constants.roomFind, &Room_Find);
+    Run_FillService(constants.steamFlag, &SteamFlag);
+
+    GlobalVariableServices& variables = g_GlobalVariableServices;
+    Run_FillService(variables.browserWidth, &Window_GetClientWidth);
+    Run_FillService(variables.browserHeight, &Window_GetClientHeight);
 
     IO_InstallServices();
 }

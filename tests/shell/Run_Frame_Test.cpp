@@ -232,6 +232,27 @@ TEST_F(FrameLoop, TheRealRateIsMeasuredFromTheTimeTheFrameTook)
     EXPECT_DOUBLE_EQ(MeasuredFps, 250.0);
 }
 
+TEST_F(FrameLoop, APendingDisplayChangeIsAppliedAtOnceBeforeABox)
+{
+    g_RunFrameServices.reapplyWindowSize = [] { Log("size"); };
+    g_RunFrameServices.restoreDevice = [] { Log("restore"); };
+    struct Case {
+        int32_t countdown;
+        std::vector<std::string> applied;
+    } cases[] = {
+        {10, {"size", "restore"}}, // a new client size, then the device
+        {1, {"restore"}},          // a display reset
+        {0, {}},
+    };
+    for (const Case& c : cases) {
+        s_log.clear();
+        g_ResizeCountdown = c.countdown;
+        Run_ApplyPendingDisplayChange();
+        EXPECT_EQ(s_log, c.applied) << c.countdown;
+        EXPECT_EQ(g_ResizeCountdown, 0) << c.countdown;
+    }
+}
+
 TEST_F(FrameLoop, RoomSpeedZeroIsRaisedToOneFramePerSecond)
 {
     Start();

@@ -2,11 +2,16 @@
 // room switches, the end of the game and the passes that run another game.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "code/Code_Constant.h"
 #include "code/Code_Error.h"
 #include "code/Game_LinkRecord.h"
 #include "foundation/Console.h"
@@ -18,7 +23,10 @@
 #include "gpu/GR_Texture.h"
 #include "gpu/null/GR_NullDevice.h"
 #include "platform/Platform_Process.h"
+#include "shell/IO_Main.h"
+#include "shell/Option_Main.h"
 #include "shell/Run_CommandLine.h"
+#include "shell/Run_FrameServices.h"
 #include "shell/Run_Main.h"
 #include "shell/Run_Services.h"
 #include "shell/Run_StartUp.h"
@@ -30,6 +38,7 @@
 #include "support/TempFolder.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
+#include "world/Variable_GameGlobals.h"
 
 namespace fs = std::filesystem;
 
@@ -259,6 +268,144 @@ TEST_F(RunGame, GpuStatesStartAfreshAfterARestartAndReachTheDeviceEveryStep)
     EXPECT_EQ(s_blend[0], 5u) << "source alpha";
     EXPECT_EQ(s_blend[1], 6u) << "inverse source alpha";
     EXPECT_EQ(s_alphaBlendAtStep, 1u);
+}
+
+// The byte offsets of a hook table's empty members. A table holds nothing but
+// function pointers, so it is read slot by slot.
+template <typename Table> std::set<size_t> EmptyHooks(const Table& table)
+{
+    using Hook = void (*)();
+    static_assert(std::is_standard_layout_v<Table> && sizeof(Table) % sizeof(Hook) == 0);
+    std::set<size_t> empty;
+    for (size_t offset = 0; offset < sizeof(Table); offset += sizeof(Hook)) {
+        Hook hook = nullptr;
+        std::memcpy(&hook, reinterpret_cast<const unsigned char*>(&table) + offset, sizeof hook);
+        if (hook == nullptr) empty.insert(offset);
+    }
+    return empty;
+}
+
+// The hooks found empty whose owner is not in the list of those not built yet.
+template <typename Table>
+std::vector<size_t> EmptyBuiltHooks(const Table& table, const std::set<size_t>& notBuilt)
+{
+    std::vector<size_t> empty;
+    for (size_t offset : EmptyHooks(table))
+        if (!notBuilt.contains(offset)) empty.push_back(offset);
+    return empty;
+}
+
+TEST_F(RunGame, AfterStartUpNoHookIsEmptyWhoseOwnerIsBuilt)
+{
+    // The tables as the game starts, after the whole start-up.
+    static RunServices s_run;
+    static RunFrameServices s_frame;
+    static IOServices s_io;
+    static ErrorServices s_error;
+    static OptionServices s_option;
+    static ConstantServices s_constant;
+    static GlobalVariableServices s_variable;
+    static WindowCameraServices s_camera;
+    s_atCreate = [] {
+        s_run = g_RunServices;
+        s_frame = g_RunFrameServices;
+        s_io = g_IOServices;
+        s_error = g_ErrorServices;
+        s_option = g_OptionServices;
+        s_constant = g_ConstantServices;
+        s_variable = g_GlobalVariableServices;
+        s_camera = g_WindowCameraServices;
+    };
+    ASSERT_EQ(Run({"orbit-courier", "-headless", "-game", m_game}), 0) << debug.Text();
+
+    // The hooks whose owners are not built yet, by table.
+    using R = RunServices;
+    const std::set<size_t> run = {offsetof(R, initControls),
+                                  offsetof(R, freeParticles),
+                                  offsetof(R, clearPaths),
+                                  offsetof(R, resetHighscores),
+                                  offsetof(R, registerCameraBuiltins),
+                                  offsetof(R, createVirtualButtons),
+                                  offsetof(R, createParticleTextures),
+                                  offsetof(R, resetDebuggerState),
+                                  offsetof(R, showSplash),
+                                  offsetof(R, debuggerWaiting),
+                                  offsetof(R, initProfiler),
+                                  offsetof(R, runExtensionInits),
+                                  offsetof(R, runExtensionFinals),
+                                  offsetof(R, stopAllSounds),
+                                  offsetof(R, collectGarbage),
+                                  offsetof(R, quitSoundHardware),
+                                  offsetof(R, dumpProfiler),
+                                  offsetof(R, freeGestures),
+                                  offsetof(R, freeDataStructures),
+                                  offsetof(R, freeMakerServices),
+                                  offsetof(R, closeNetworkSlots),
+                                  offsetof(R, shutdownSteam),
+                                  offsetof(R, saveHighscores),
+                                  offsetof(R, freeMotionGrids),
+                                  offsetof(R, freeVertexFormats),
+                                  offsetof(R, reportDisplayStats),
+                                  offsetof(R, freeBackgrounds),
+                                  offsetof(R, freeFonts),
+                                  offsetof(R, closeOpenFiles),
+                                  offsetof(R, freeTimeLines),
+                                  offsetof(R, freeSounds),
+                                  offsetof(R, stopProfiler),
+                                  offsetof(R, freeBuffers)};
+    using F = RunFrameServices;
+    const std::set<size_t> frame = {offsetof(F, beginProfilerFrame),
+                                    offsetof(F, endProfilerFrame),
+                                    offsetof(F, advanceMemoryFrame),
+                                    offsetof(F, profilerOverhead),
+                                    offsetof(F, memoryReport),
+                                    offsetof(F, beginMarker),
+                                    offsetof(F, endMarker),
+                                    offsetof(F, soundTick),
+                                    offsetof(F, drawVirtualButtons),
+                                    offsetof(F, postGamepadsDiscovered),
+                                    offsetof(F, debuggerUpdate),
+                                    offsetof(F, collectGarbage),
+                                    offsetof(F, carryOutGameLoad),
+                                    offsetof(F, serviceTick),
+                                    offsetof(F, moveLayers),
+                                    offsetof(F, pollNetwork),
+                                    offsetof(F, updateParticles),
+                                    offsetof(F, sendUsageReport),
+                                    offsetof(F, stepPhysicsWorld),
+                                    offsetof(F, clearEffectParticles),
+                                    offsetof(F, clearVirtualButtonPresses),
+                                    offsetof(F, startRoomLayersAndViews)};
+    using I = IOServices;
+    const std::set<size_t> io = {
+        offsetof(I, playbackReadFrame), offsetof(I, recordWriteFrame),
+        offsetof(I, pollGamepads),      offsetof(I, updateVirtualButtons),
+        offsetof(I, openRecordFile),    offsetof(I, endGamepads),
+        offsetof(I, closeRecordFile),   offsetof(I, releaseVirtualButtons)};
+    using E = ErrorServices;
+    const std::set<size_t> error = {offsetof(E, debugIsConnected), offsetof(E, debugPauseLoop),
+                                    offsetof(E, timeLineGetName), offsetof(E, vmGetPosition),
+                                    offsetof(E, vmStopFrame)};
+    using C = ConstantServices;
+    const std::set<size_t> constant = {offsetof(C, soundFind),      offsetof(C, audioFind),
+                                       offsetof(C, backgroundFind), offsetof(C, pathFind),
+                                       offsetof(C, fontFind),       offsetof(C, timeLineFind),
+                                       offsetof(C, shaderFind)};
+    using V = GlobalVariableServices;
+    const std::set<size_t> variable = {offsetof(V, backgroundSize), offsetof(V, dateNow)};
+    using W = WindowCameraServices;
+    const std::set<size_t> camera = {offsetof(W, viewProjection),
+                                     offsetof(W, inverseViewProjection)};
+
+    const std::vector<size_t> none;
+    EXPECT_EQ(EmptyBuiltHooks(s_run, run), none) << "RunServices: byte offsets of empty hooks";
+    EXPECT_EQ(EmptyBuiltHooks(s_frame, frame), none) << "RunFrameServices";
+    EXPECT_EQ(EmptyBuiltHooks(s_io, io), none) << "IOServices";
+    EXPECT_EQ(EmptyBuiltHooks(s_error, error), none) << "ErrorServices";
+    EXPECT_EQ(EmptyBuiltHooks(s_option, {}), none) << "OptionServices";
+    EXPECT_EQ(EmptyBuiltHooks(s_constant, constant), none) << "ConstantServices";
+    EXPECT_EQ(EmptyBuiltHooks(s_variable, variable), none) << "GlobalVariableServices";
+    EXPECT_EQ(EmptyBuiltHooks(s_camera, camera), none) << "WindowCameraServices";
 }
 
 // What the device, the batcher and the textures had taken as the game started.

@@ -43,7 +43,8 @@ void Platform_Window_SetSizeLimits(PlatformWindow* window, int minWidth, int min
                                    int maxHeight);
 // The frame the window manager draws around the client area (caption and
 // borders), in pixels; false, with zeros, when the system does not tell.
-bool Platform_Window_GetFrameSize(PlatformWindow* window, int& top, int& left, int& bottom, int& right);
+bool Platform_Window_GetFrameSize(PlatformWindow* window, int& top, int& left, int& bottom,
+                                  int& right);
 bool Platform_Window_HasFocus(PlatformWindow* window);
 // Moves the system pointer to a client position of the window.
 void Platform_Window_WarpMouse(PlatformWindow* window, int x, int y);

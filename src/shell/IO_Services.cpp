@@ -1,6 +1,7 @@
 // Connects the keyboard and mouse state to its readers: the world's event
-// passes, the builtin variables, the run cycle and the error reports. Gestures and the legacy
-// joysticks keep the idle answers of the event-pass input until they exist.
+// passes, the builtin variables, the run cycle and the error reports. Gestures
+// and the legacy joysticks keep the idle answers of the event-pass input until
+// they exist.
 
 #include "code/Code_Error.h"
 #include "platform/Platform_Window.h"

@@ -248,7 +248,8 @@ bool Option_Load(const ByteReader& body)
     if (g_RunnerSwitches.inAWindow) options.fullScreen = false;
     g_GameOptions = options;
     g_AllErrorsFatal = options.allErrorsFatal;
-    if (g_OptionServices.setWindowColour != nullptr) g_OptionServices.setWindowColour(options.windowColour);
+    if (g_OptionServices.setWindowColour != nullptr)
+        g_OptionServices.setWindowColour(options.windowColour);
     for (const OptionConstant& constant : constants)
         ApplyConstant(constant);
     return true;

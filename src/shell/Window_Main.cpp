@@ -190,7 +190,8 @@ bool CreateMainWindow(int32_t width, int32_t height)
     // The frame is known only once the window manager has framed a window:
     // the client area is fitted now, and again with its frame below.
     int sx = 0, sy = 0, screenWidth = 0, screenHeight = 0;
-    const bool fitted = !g_Headless && Platform_Display_GetBounds(0, sx, sy, screenWidth, screenHeight);
+    const bool fitted =
+        !g_Headless && Platform_Display_GetBounds(0, sx, sy, screenWidth, screenHeight);
     if (fitted) Window_FitToScreen(width, height, screenWidth, screenHeight, 0, keepAspect);
     s_window.clientWidth = width;
     s_window.clientHeight = height;
@@ -445,7 +446,8 @@ void Window_SetCursor(int32_t cursor)
     s_window.cursorEntry = kEntries[-cursor];
     // The window was made before the game's options were read: the cursor
     // shown then must go when the game says not to show one.
-    Platform_Window_SetCursor(g_GameOptions.showCursor ? s_window.cursorEntry : kPlatformCursorNone);
+    Platform_Window_SetCursor(g_GameOptions.showCursor ? s_window.cursorEntry
+                                                       : kPlatformCursorNone);
 }
 
 int32_t Window_GetCursor()

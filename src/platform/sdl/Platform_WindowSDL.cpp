@@ -363,7 +363,8 @@ void Platform_Window_SetSizeLimits(PlatformWindow* window, int minWidth, int min
                              maxHeight > 0 ? maxHeight : kNoMaximum);
 }
 
-bool Platform_Window_GetFrameSize(PlatformWindow* window, int& top, int& left, int& bottom, int& right)
+bool Platform_Window_GetFrameSize(PlatformWindow* window, int& top, int& left, int& bottom,
+                                  int& right)
 {
     top = left = bottom = right = 0;
     return window && SDL_GetWindowBordersSize(ToSDL(window), &top, &left, &bottom, &right) == 0;

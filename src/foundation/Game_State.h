@@ -31,8 +31,8 @@ extern int32_t g_CurrentRoomIndex;
 
 // Set while an action marked relative runs (argument_relative).
 extern bool g_ArgumentRelative;
-// 1,000,000 / the last frame's duration in microseconds; the debug overlay
-// stores it each frame.
+// 1,000,000 / the last frame's duration in microseconds, from the end of its
+// wait to its present; the frame loop stores it each frame.
 extern double MeasuredFps;
 // The texture page size of fonts rendered at run time.
 extern int32_t g_FontTexturePageSize;

@@ -18,6 +18,7 @@ struct TextureState {
     std::vector<std::unique_ptr<GR_TextureEntry>> table;
     TextureRecord* records = nullptr;  // newest first
     bool onDemand = false;
+    bool compressed = false;
     int changes = 0;
     const TextureRecord* lastSet[kGRStageCount] = {};
     TextureDecoder decoder = nullptr;
@@ -142,6 +143,16 @@ bool Texture_OnDemand()
     return s_tex.onDemand;
 }
 
+void Texture_SetCompressed(bool on)
+{
+    s_tex.compressed = on;
+}
+
+bool Texture_Compressed()
+{
+    return s_tex.compressed;
+}
+
 TextureRecord* Texture_CreateRecord(int width, int height, uint32_t flags, int32_t format)
 {
     const bool renderTarget = (flags & kTexture_RenderTarget) != 0;
@@ -183,7 +194,9 @@ TextureRecord* Texture_CreateFromData(const void* data, size_t size, TextureInfo
     TextureImage image;
     if (s_tex.decoder == nullptr || !s_tex.decoder(static_cast<const uint8_t*>(data), size, image))
         return nullptr;
-    const int32_t code = image.raw ? image.format : (format == kTextureFormatDefault ? kTextureFormatARGB8 : format);
+    int32_t code =
+        image.raw ? image.format : (format == kTextureFormatDefault ? kTextureFormatARGB8 : format);
+    if (s_tex.compressed && !image.raw) code = kTextureFormatDXT5;
     TextureRecord* record = RecordFromPixels(image.pixels.data(), image.width, image.height, code);
     if (record == nullptr) return nullptr;
     record->imageData = static_cast<const uint8_t*>(data);

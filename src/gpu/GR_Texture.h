@@ -14,6 +14,7 @@
 
 // Format codes of a record.
 constexpr int32_t kTextureFormatDefault = 0;
+constexpr int32_t kTextureFormatDXT5 = 5;
 constexpr int32_t kTextureFormatARGB8 = 6;    // 32-bit
 constexpr int32_t kTextureFormatARGB4 = 11;   // 16-bit
 constexpr int32_t kTextureFormatTarget1 = 12;
@@ -119,6 +120,11 @@ void Texture_FlushAll();
 // may be released by a flush; sizes stay as the images have them.
 void Texture_SetOnDemand(bool on);
 bool Texture_OnDemand();
+// "-compresstextures": records made from encoded images take the DXT5 format
+// code. The device keeps every texture as 32-bit pixels; only the code says
+// the texture was asked to be compressed.
+void Texture_SetCompressed(bool on);
+bool Texture_Compressed();
 
 // Records.
 int Texture_MaxSize();

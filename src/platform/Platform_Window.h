@@ -41,6 +41,10 @@ void Platform_Window_SetFullScreen(PlatformWindow* window, bool on);
 // Client-size limits; 0 leaves a limit to the system.
 void Platform_Window_SetSizeLimits(PlatformWindow* window, int minWidth, int minHeight, int maxWidth,
                                    int maxHeight);
+// The frame the window manager draws around the client area (caption and
+// borders), in pixels; false, with zeros, when the system does not tell.
+bool Platform_Window_GetFrameSize(PlatformWindow* window, int& top, int& left, int& bottom,
+                                  int& right);
 bool Platform_Window_HasFocus(PlatformWindow* window);
 // Moves the system pointer to a client position of the window.
 void Platform_Window_WarpMouse(PlatformWindow* window, int x, int y);
@@ -67,6 +71,8 @@ enum PlatformCursor : int {
 // Shows that cursor over every window of the layer (none hides the pointer).
 // Nothing happens while no window exists.
 void Platform_Window_SetCursor(int cursor);
+// Whether the pointer shows over the windows; false while no window exists.
+bool Platform_Window_CursorShown();
 
 // Messages of the pump.
 enum class PlatformWindowEvent {

@@ -51,15 +51,13 @@ bool RunDialog(const std::vector<std::string>& args, std::string& output, int& e
     return Platform_RunCapture(args, output, exitCode);
 }
 
-} // namespace
+// The program's answers: a file chosen, or the dialog closed without one.
+constexpr int kDialogChosen = 0;
+constexpr int kDialogCancelled = 1;
 
-void Dialog_SetFileDialogRunner(FileDialogRunner runner)
+bool OpenFileDialog(const char* filter, char* buffer, size_t bufferSize, bool& shown)
 {
-    s_runner = runner;
-}
-
-bool Win32_OpenFileDialog(void* owner, const char* filter, char* buffer, size_t bufferSize)
-{
+    shown = false;
     if (buffer == nullptr || bufferSize == 0) return false;
     buffer[0] = '\0';
     if (g_Headless) return false;
@@ -68,7 +66,9 @@ bool Win32_OpenFileDialog(void* owner, const char* filter, char* buffer, size_t 
     AddFilters(filter, args);
     std::string output;
     int exitCode = -1;
-    if (!RunDialog(args, output, exitCode) || exitCode != 0) return false;
+    if (!RunDialog(args, output, exitCode)) return false;
+    shown = exitCode == kDialogChosen || exitCode == kDialogCancelled;
+    if (exitCode != kDialogChosen) return false;
     // The program ends the path with a line end.
     while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
         output.pop_back();
@@ -77,10 +77,25 @@ bool Win32_OpenFileDialog(void* owner, const char* filter, char* buffer, size_t 
     return true;
 }
 
-std::optional<std::string> Win32_AskGameFile()
+} // namespace
+
+void Dialog_SetFileDialogRunner(FileDialogRunner runner)
+{
+    s_runner = runner;
+}
+
+bool Win32_OpenFileDialog(void*, const char* filter, char* buffer, size_t bufferSize)
+{
+    bool shown = false;
+    return OpenFileDialog(filter, buffer, bufferSize, shown);
+}
+
+std::optional<std::string> Win32_AskGameFile(bool* shown)
 {
     char path[kGameFileBufferSize];
-    if (!Win32_OpenFileDialog(nullptr, "All Files (*.*)|*.*", path, sizeof(path)))
-        return std::nullopt;
+    bool seen = false;
+    const bool chosen = OpenFileDialog("All Files (*.*)|*.*", path, sizeof(path), seen);
+    if (shown != nullptr) *shown = seen;
+    if (!chosen) return std::nullopt;
     return std::string(path);
 }

@@ -24,5 +24,7 @@ void Dialog_SetFileDialogRunner(FileDialogRunner runner);
 // when the path does not fit the buffer.
 bool Win32_OpenFileDialog(void* owner, const char* filter, char* buffer, size_t bufferSize);
 
-// The game file the player picks from all files; nothing when cancelled.
-std::optional<std::string> Win32_AskGameFile();
+// The game file the player picks from all files; nothing when cancelled or
+// when no dialog can be shown. shown, when given, tells the two apart: it is
+// true once the player has seen the dialog.
+std::optional<std::string> Win32_AskGameFile(bool* shown = nullptr);

@@ -5,6 +5,7 @@
 namespace {
 
 constexpr uint32_t kTagFORM = GameData_Tag("FORM");
+constexpr uint32_t kTagFORMReversed = GameData_Tag("MROF");
 constexpr size_t kChunkHeaderSize = 8;
 
 } // namespace
@@ -18,6 +19,13 @@ void GameData_TagName(uint32_t tag, char (&name)[5])
     name[4] = '\0';
 }
 
+bool GameData_BeginsWithFORM(const uint8_t* data, size_t size)
+{
+    ByteReader r(data, size, "game data");
+    uint32_t form = 0;
+    return r.u32(form) && (form == kTagFORM || form == kTagFORMReversed);
+}
+
 bool GameData_WalkChunks(const uint8_t* data, size_t size, const char* what,
                          const GameDataChunkVisit& visit, std::string* error)
 {
@@ -27,8 +35,8 @@ bool GameData_WalkChunks(const uint8_t* data, size_t size, const char* what,
         return false;
     };
 
-    uint32_t form = 0, formSize = 0;
-    if (!r.u32(form) || form != kTagFORM)
+    uint32_t formSize = 0;
+    if (!GameData_BeginsWithFORM(data, size) || !r.skip(4))
         return refuse(r.fail("the data does not begin with \"FORM\""));
     if (!r.u32(formSize))
         return refuse(r.fail("the data ends inside the FORM size word"));

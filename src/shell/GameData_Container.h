@@ -29,12 +29,17 @@ struct GameDataChunk {
 // The tag's letters for messages and traces, non-printable bytes as '?'.
 void GameData_TagName(uint32_t tag, char (&name)[5]);
 
+// The data begins with "FORM" in either byte order ("MROF" when the writer
+// stored the word the other way round); the rest of the container is the same.
+bool GameData_BeginsWithFORM(const uint8_t* data, size_t size);
+
 // Walks the chunks of the container in file order and hands each to `visit`.
-// The container must begin with "FORM", its size word must be the data size
-// less 8 and every chunk must end inside the data; otherwise the walk stops
-// with false and a message "<what>: ..." naming the chunk on the debug console
-// (kept in `error` when given). The walk also stops, with false, when visit
-// answers false. A container without chunks answers true.
+// The container must begin with "FORM" (either byte order), its size word
+// must be the data size less 8 and every chunk must end inside the data;
+// otherwise the walk stops with false and a message "<what>: ..." naming the
+// chunk on the debug console (kept in `error` when given). The walk also
+// stops, with false, when visit answers false. A container without chunks
+// answers true.
 using GameDataChunkVisit = std::function<bool(const GameDataChunk& chunk)>;
 bool GameData_WalkChunks(const uint8_t* data, size_t size, const char* what,
                          const GameDataChunkVisit& visit, std::string* error = nullptr);

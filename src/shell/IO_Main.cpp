@@ -265,6 +265,9 @@ void IO_CopyInputStates()
     if (s_firstSampling) {
         const auto toPending = [](auto& pendingField, const auto& currentField) { Assign(pendingField, currentField); };
         CarryStates(toPending, toPending);
+        // Typing goes on at the end of the text copied, not of the one it replaced.
+        const uint16_t* text = pending.keyboardString;
+        g_KeyboardStringLength = int32_t(std::find(text, text + kKeyboardStringLimit, 0) - text);
         s_firstSampling = false;
     }
 

@@ -166,6 +166,6 @@ int32_t IO_GetMouseY(int32_t device);
 
 // Fills the input seams: the world's event-pass input, the mouse and keyboard
 // hooks of the builtin variables, the frame loop's ioUpdate and clearInput,
-// and the start-up's startInput (IO_Init) and endInput (IO_End). Run-cycle
-// hooks that are already set are kept.
+// the error reports' ioClear, and the start-up's startInput (IO_Init) and
+// endInput (IO_End). Run-cycle hooks that are already set are kept.
 void IO_InstallServices();

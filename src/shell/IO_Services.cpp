@@ -1,7 +1,9 @@
 // Connects the keyboard and mouse state to its readers: the world's event
-// passes, the builtin variables and the run cycle. Gestures and the legacy
-// joysticks keep the idle answers of the event-pass input until they exist.
+// passes, the builtin variables, the run cycle and the error reports. Gestures
+// and the legacy joysticks keep the idle answers of the event-pass input until
+// they exist.
 
+#include "code/Code_Error.h"
 #include "platform/Platform_Window.h"
 #include "shell/IO_Main.h"
 #include "shell/Run_FrameServices.h"
@@ -69,6 +71,7 @@ void IO_InstallServices()
     Run_FillService(g_IOServices.systemKeyDown, &Platform_Input_KeyDown);
     Run_FillService(g_IOServices.systemCursor, &Platform_Input_GlobalMouse);
     Run_FillService(g_RunFrameServices.clearInput, &IO_Clear);
+    Run_FillService(g_ErrorServices.ioClear, &IO_Clear);
     Run_FillService(g_RunServices.startInput, &IO_Init);
     Run_FillService(g_RunServices.endInput, &IO_End);
 }

@@ -259,6 +259,8 @@ bool Option_Load(const ByteReader& body)
     g_GameOptions = options;
     g_AllErrorsFatal = options.allErrorsFatal;
     ApplyCollisionOptions(options);
+    if (g_OptionServices.setWindowColour != nullptr)
+        g_OptionServices.setWindowColour(options.windowColour);
     for (const OptionConstant& constant : constants)
         ApplyConstant(constant);
     return true;

@@ -17,6 +17,8 @@ class IniFile;
 struct OptionServices {
     // The drawing state's current colour, set with the game's "@@DrawColour".
     void (*setDrawColour)(uint32_t colour) = nullptr;
+    // The colour behind the game image, set as the options are read.
+    void (*setWindowColour)(uint32_t colour) = nullptr;
 };
 extern OptionServices g_OptionServices;
 

@@ -73,6 +73,8 @@ struct Switch {
     const char* name;
     int valueCount;
     void (*apply)(const std::string* values);
+    // When the line ends before the values: null does nothing.
+    void (*missing)() = nullptr;
 };
 
 const Switch kSwitches[] = {
@@ -89,7 +91,10 @@ const Switch kSwitches[] = {
     {"-oldexec", 0, [](const std::string*) { g_CodeExecutionFlag = false; }},
     {"-noaudio", 0, [](const std::string*) { g_RunnerSwitches.noAudio = true; }},
     {"-inawindow", 0, [](const std::string*) { g_RunnerSwitches.inAWindow = true; }},
-    {"-game", 1, [](const std::string* v) { g_RunnerSwitches.gameFile = v[0]; }},
+    // Without its file the switch still replaces a game file known before it,
+    // so the player is asked rather than another game run unasked.
+    {"-game", 1, [](const std::string* v) { g_RunnerSwitches.gameFile = v[0]; },
+     [] { g_RunnerSwitches.gameFile.clear(); }},
     {"-exit", 1, [](const std::string* v) { g_RunnerSwitches.exitGame = v[0]; }},
     {"-dir", 1, [](const std::string* v) { g_RunnerSwitches.directory = v[0]; }},
     {"-record", 1,
@@ -194,8 +199,13 @@ void Run_ParseCommandLine(const char* commandLine)
         int taken = 0;
         while (taken < found->valueCount && SplitToken(text, position))
             values[taken++] = s_token;
-        // A switch whose value is missing at the end of the line does nothing.
-        if (taken == found->valueCount) found->apply(values);
+        if (taken == found->valueCount) {
+            found->apply(values);
+            continue;
+        }
+        g_pDebugConsole->Output("Command line: %s needs %d value(s), the line ends after %d\n",
+                                found->name, found->valueCount, taken);
+        if (found->missing != nullptr) found->missing();
     }
 }
 

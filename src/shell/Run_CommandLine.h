@@ -73,6 +73,8 @@ const std::string& Run_CommandToken();
 // Resets the per-pass switches (and sets the code-execution flag); with a
 // command line, empties the parameter list and takes every token of it in
 // turn, acting on the switches. Tokens of any length and number are kept whole.
+// A switch whose values the line lacks is reported on the debug console and
+// does nothing, except "-game", which still drops the game file known before.
 void Run_ParseCommandLine(const char* commandLine);
 
 // "-debug" and options.ini "Debug": the debug flag, and the debug overlay shown.

@@ -5,11 +5,11 @@
 
 #include "foundation/Console.h"
 #include "foundation/FrameTimer.h"
+#include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/Timing.h"
 #include "shell/Async_Queue.h"
 #include "shell/Option_Main.h"
-#include "shell/Run_CommandLine.h"
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Room.h"
 #include "shell/Run_Services.h"
@@ -162,8 +162,8 @@ int32_t Run_Frame()
     g_FrameWait = unpaced ? 0 : Run_FrameWait(elapsed, rate);
 
     if (g_FrameWaitEnabled) {
-        // The device's own vertical synchronisation paces the loop instead.
-        if (g_RunnerSwitches.manualVSync) g_FrameWait = 0;
+        // Also with manual vertical synchronisation: the display's refresh
+        // paces the presents, not the room's speed, which only the wait keeps.
         PhaseMarker marker(0xFF804040, "TimingWait");
         Timing_Wait(g_FrameWait);
     }
@@ -195,6 +195,10 @@ int32_t Run_Frame()
         Run_Step();
         Run_CallService(services.drawVirtualButtons);
         Run_CallService(services.endFrame, g_PendingRoomChange < 0 && g_DrawEnabled);
+        // fps_real: the rate the game would run at unpaced, from the time
+        // this frame took between the end of its wait and its present.
+        const int64_t duration = Timing_Time() - g_FrameStart;
+        MeasuredFps = double(kMicrosecondsPerSecond) / double(duration > 0 ? duration : 1);
         if (!ActOnRoomChange()) return rate;
     }
 
@@ -346,6 +350,14 @@ void Instance_AdvanceAnimation(CInstance* instance)
     else if (index < 0.0f) instance->image_index = index + frames;
     else return;
     World_PerformEvent(instance, instance, EVENT_OTHER, kOtherAnimationEnd);
+}
+
+void Run_ApplyPendingDisplayChange()
+{
+    if (g_ResizeCountdown <= 0) return;
+    if (g_ResizeCountdown > 1) Run_CallService(g_RunFrameServices.reapplyWindowSize);
+    Run_CallService(g_RunFrameServices.restoreDevice);
+    g_ResizeCountdown = 0;
 }
 
 void Run_EnterMainLoop()

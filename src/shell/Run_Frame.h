@@ -54,3 +54,8 @@ void Instance_AdvanceAnimation(CInstance* instance);
 
 // Sets the clocks as the main loop begins.
 void Run_EnterMainLoop();
+
+// A display change that the resize countdown would apply over the next
+// frames (a new client size, a full-screen switch), applied now: before a
+// message box takes the main thread. Nothing when none is pending.
+void Run_ApplyPendingDisplayChange();

@@ -1,5 +1,7 @@
 #include "shell/Run_Install.h"
 
+#include "code/Code_Constant.h"
+#include "code/Code_Error.h"
 #include "draw/Draw_State.h"
 #include "draw/GR_TextureData.h"
 #include "draw/Screen_Save.h"
@@ -8,6 +10,7 @@
 #include "foundation/Dialog_Message.h"
 #include "foundation/Shell_Services.h"
 #include "gpu/GR_Batch.h"
+#include "gpu/GR_BuiltinImages.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_StateCache.h"
@@ -15,13 +18,32 @@
 #include "shell/GameData_Header.h"
 #include "shell/IO_Main.h"
 #include "shell/Option_Main.h"
+#include "shell/Run_CommandLine.h"
 #include "shell/Run_Frame.h"
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Services.h"
 #include "shell/Window_Main.h"
 #include "world/Room_Draw.h"
+#include "world/Room_Main.h"
+#include "world/Variable_GameGlobals.h"
 
 namespace {
+
+// What the command line and options.ini ask of the device, the batcher and
+// the textures; set before the device is made and the texture pages are read,
+// in every pass, so a switch of an earlier pass does not linger.
+void ApplyGraphicsSwitches()
+{
+    const RunnerSwitches& s = g_RunnerSwitches;
+    GR_DeviceContext& device = g_GRDevice;
+    device.alternateSync = s.manualVSync;
+    device.softwareVertices = s.softwareVertices;
+    device.manualClears = s.intelWorkarounds;
+    device.vanillaGfx = s.vanillaGFX;
+    GR_Batch_SetMethod(s.vertexBufferMethod);
+    Texture_SetOnDemand(s.createTexturesOnDemand);
+    Texture_SetCompressed(s.compressTextures);
+}
 
 // A headless run draws into the null device; any other run needs the window.
 bool InitGraphics()
@@ -30,6 +52,7 @@ bool InitGraphics()
         Dialog_ShowMessage("Failed to create mainwindow");
         return false;
     }
+    ApplyGraphicsSwitches();
     g_pTraceConsole->Output("GR_D3D_Init()\n");
     return GR_D3D_Init(Window_Handle(), g_GameDataHeader.windowWidth, g_GameDataHeader.windowHeight,
                        int(g_GameDataHeader.infoFlags));
@@ -43,6 +66,46 @@ void StartFrame()
 void EndFrame(bool present)
 {
     GR_D3D_EndFrame(present);
+}
+
+void RegisterBuiltinImages()
+{
+    BuiltinImages_Register(BuiltinImages_Table());
+}
+
+// The game's interpolation setting is the one the device was made with.
+void ApplyTextureInterpolation()
+{
+    GR_Texture_SetInterpolation(g_GRDevice.defaultInterpolation);
+}
+
+// A headless run has no window to lose the focus to another.
+bool MainWindowActive()
+{
+    return Window_Handle() == nullptr || Window_HasFocus();
+}
+
+// "-steam", a game started by another game, or, once the header is read, the
+// game data's Steam bit.
+bool SteamFlag()
+{
+    return g_RunnerSwitches.steam || g_LaunchedGame || g_GameDataHeader.steam;
+}
+
+// A game that ends leaves no state behind for the next start: the cache goes
+// back to its defaults and the device takes them.
+void ResetGpuState()
+{
+    GR_State_Init();
+    GR_State_ResetDefaults();
+}
+
+// Every step starts with the device holding every cached state; what the
+// batch still holds is drawn first, under the states it was made with.
+void ApplyRenderStates()
+{
+    GR_FlushBatch();
+    GR_State_ApplyAll();
 }
 
 // A snapshot reads the current target at the back buffer's size, with what
@@ -85,6 +148,7 @@ void Run_InstallServices()
     Shell_SetMessagePump(Window_PumpMessages);
 
     RunServices& run = g_RunServices;
+    Run_FillService(run.registerBuiltinImages, &RegisterBuiltinImages);
     Run_FillService(run.resetWindowState, &Window_Reset);
     Run_FillService(run.createMainWindow, &CreateMainWindow);
     Run_FillService(run.initGraphics, &InitGraphics);
@@ -97,7 +161,11 @@ void Run_InstallServices()
     Run_FillService(run.resetDrawingDefaults, &Draw_ResetColour);
     Draw_Init();
     g_OptionServices.setDrawColour = Draw_SetColour;
+    g_OptionServices.setWindowColour = Window_SetColour;
     Run_FillService(run.freeTextures, &GR_Texture_FreeAll);
+    Run_FillService(run.resetGpuState, &ResetGpuState);
+    Run_FillService(run.beginDeviceFrame, &StartFrame);
+    Run_FillService(run.applyTextureInterpolation, &ApplyTextureInterpolation);
     // The texture records read image blocks through the picture decoders.
     Texture_SetDecoder(Texture_DecodeImage);
     Screen_SetReadHook(ReadScreen);
@@ -114,9 +182,24 @@ void Run_InstallServices()
     Run_FillService(frame.startFrame, &StartFrame);
     Run_FillService(frame.endFrame, &EndFrame);
     Run_FillService(frame.drawRoom, &Room_Draw);
+    Run_FillService(frame.applyRenderStates, &ApplyRenderStates);
     InstallRoomDrawing();
     Run_FillService(frame.reapplyWindowSize, &Window_ApplyPendingSize);
     Run_FillService(frame.restoreDevice, &Window_ApplyFullscreen);
+    Run_FillService(frame.mainWindowActive, &MainWindowActive);
+
+    // The error reports apply a pending display change before their box.
+    Run_FillService(g_ErrorServices.applyPendingDisplayChange, &Run_ApplyPendingDisplayChange);
+
+    // asset_get_index asks the asset tables that exist.
+    ConstantServices& constants = g_ConstantServices;
+    Run_FillService(constants.spriteFind, &Sprite_Find);
+    Run_FillService(constants.roomFind, &Room_Find);
+    Run_FillService(constants.steamFlag, &SteamFlag);
+
+    GlobalVariableServices& variables = g_GlobalVariableServices;
+    Run_FillService(variables.browserWidth, &Window_GetClientWidth);
+    Run_FillService(variables.browserHeight, &Window_GetClientHeight);
 
     IO_InstallServices();
 }

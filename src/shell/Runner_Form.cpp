@@ -212,11 +212,6 @@ void LoadDebugInfoBeside(const std::string& gamePath)
     DebugInfo_Load(s_debug.block.get(), size);
 }
 
-bool StartsWithFORM(const uint8_t* data, size_t size)
-{
-    return size >= 4 && std::memcmp(data, "FORM", 4) == 0;
-}
-
 // The variable-name tables and the global object from the link record, made
 // once per run before the first chunk is read.
 void MakeVariableTables()
@@ -358,13 +353,14 @@ bool RunnerLoadGame()
     // replaces the embedded data.
     std::string& path = s_game.gameFilePath;
     bool readFile = true;
+    bool pickerShown = false;
     if (!g_RunnerSwitches.gameFile.empty()) {
         path = g_RunnerSwitches.gameFile;
         g_pTraceConsole->Output("RunnerLoadGame() - %s\n", path.c_str());
     } else if (embedded) {
         path = Win32_GetExePath();
         readFile = false;
-    } else if (std::optional<std::string> picked = Win32_AskGameFile()) {
+    } else if (std::optional<std::string> picked = Win32_AskGameFile(&pickerShown)) {
         // No game anywhere: the player may pick one (never in a headless run).
         path = *picked;
     }
@@ -392,7 +388,7 @@ bool RunnerLoadGame()
             g_pOutputConsole->Output("FAILED to load File %s\n", path.c_str());
     }
 
-    if (StartsWithFORM(s_game.data.get(), s_game.dataSize))
+    if (GameData_BeginsWithFORM(s_game.data.get(), s_game.dataSize))
         g_pTraceConsole->Output("IFF wad found\n");
     if (s_game.data == nullptr) {
         if (path.empty())
@@ -400,7 +396,9 @@ bool RunnerLoadGame()
                                     "the executable and no -game FILE was given.\n");
         char message[4200];
         std::snprintf(message, sizeof(message), "Unable to find game!!: %s", path.c_str());
-        Dialog_ShowMessage(message);
+        // The player who closed the picker without a file knows; a box would
+        // only say it again.
+        if (!(pickerShown && path.empty())) Dialog_ShowMessage(message);
         g_pDebugConsole->Output("%s\n", message);
         if (g_LaunchedGame) g_PendingRoomChange = kRoomChangeEndGame;
         return false;

@@ -163,6 +163,20 @@ void RotateAbout(double centreX, double centreY, double degrees, double u, doubl
 
 } // namespace
 
+void Window_FitToScreen(int32_t& width, int32_t& height, int32_t screenWidth, int32_t screenHeight,
+                        int32_t frameHeight, bool keepAspect)
+{
+    if (width > screenWidth && width > 0) {
+        if (keepAspect) height = int32_t(double(height) * screenWidth / width);
+        width = screenWidth;
+    }
+    const int32_t room = std::max(screenHeight - frameHeight, 1);
+    if (height > room && height > 0) {
+        if (keepAspect) width = int32_t(double(width) * room / height);
+        height = room;
+    }
+}
+
 bool CreateMainWindow(int32_t width, int32_t height)
 {
     const uint32_t flags = g_GameDataHeader.infoFlags;
@@ -173,19 +187,12 @@ bool CreateMainWindow(int32_t width, int32_t height)
     s_window.appSurfaceWidth = width;
     s_window.appSurfaceHeight = height;
 
-    // The window manager draws the frame outside the client area, so only the
-    // client area has to fit the screen.
+    // The frame is known only once the window manager has framed a window:
+    // the client area is fitted now, and again with its frame below.
     int sx = 0, sy = 0, screenWidth = 0, screenHeight = 0;
-    if (!g_Headless && Platform_Display_GetBounds(0, sx, sy, screenWidth, screenHeight)) {
-        if (width > screenWidth && width > 0) {
-            if (keepAspect) height = int32_t(double(height) * screenWidth / width);
-            width = screenWidth;
-        }
-        if (height > screenHeight && height > 0) {
-            if (keepAspect) width = int32_t(double(width) * screenHeight / height);
-            height = screenHeight;
-        }
-    }
+    const bool fitted =
+        !g_Headless && Platform_Display_GetBounds(0, sx, sy, screenWidth, screenHeight);
+    if (fitted) Window_FitToScreen(width, height, screenWidth, screenHeight, 0, keepAspect);
     s_window.clientWidth = width;
     s_window.clientHeight = height;
     s_window.fullScreen = (flags & kInfoFullScreen) != 0;
@@ -214,6 +221,18 @@ bool CreateMainWindow(int32_t width, int32_t height)
         g_pDebugConsole->Output("Failed to create mainwindow\n");
         g_pDebugConsole->Output("%s\n", Platform_Window_LastError());
         return true;
+    }
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (fitted && !borderless && !s_window.fullScreen &&
+        Platform_Window_GetFrameSize(s_window.window, top, left, bottom, right)) {
+        Window_FitToScreen(width, height, screenWidth, screenHeight, top + bottom, keepAspect);
+        if (width != s_window.clientWidth || height != s_window.clientHeight) {
+            Platform_Window_SetClientSize(s_window.window, width, height);
+            Platform_Window_SetPosition(s_window.window, sx + (screenWidth - width) / 2,
+                                        sy + top + (screenHeight - top - bottom - height) / 2);
+            s_window.clientWidth = width;
+            s_window.clientHeight = height;
+        }
     }
     Platform_Window_SetHandler(MainWindowProc);
     Platform_Window_SetTitle(s_window.window, s_window.caption.c_str());
@@ -425,7 +444,10 @@ void Window_SetCursor(int32_t cursor)
         kPlatformCursorHelp,     kPlatformCursorHand,  kPlatformCursorSizeAll,
     };
     s_window.cursorEntry = kEntries[-cursor];
-    if (g_GameOptions.showCursor) Platform_Window_SetCursor(s_window.cursorEntry);
+    // The window was made before the game's options were read: the cursor
+    // shown then must go when the game says not to show one.
+    Platform_Window_SetCursor(g_GameOptions.showCursor ? s_window.cursorEntry
+                                                       : kPlatformCursorNone);
 }
 
 int32_t Window_GetCursor()

@@ -18,6 +18,13 @@ struct PlatformWindowMessage;
 // only the sizes are recorded. A window that cannot be made leaves none and
 // start-up goes on (the device start then fails). Always true.
 bool CreateMainWindow(int32_t width, int32_t height);
+// The client size of a game of width × height on a screen of screenWidth ×
+// screenHeight whose windows carry a frame frameHeight pixels tall (caption
+// and borders; 0 borderless): too wide, it takes the screen's width; too
+// tall, the screen's height less the frame, so the caption stays on the
+// screen. With keepAspect the other side shrinks by the same factor.
+void Window_FitToScreen(int32_t& width, int32_t& height, int32_t screenWidth, int32_t screenHeight,
+                        int32_t frameHeight, bool keepAspect);
 // The handler the event pump delivers every window message to.
 void MainWindowProc(const PlatformWindowMessage& message);
 // Pumps the window's messages into MainWindowProc (Win32_PumpMessages).

@@ -96,19 +96,19 @@ GLOBAL_GETTER(Get_room_speed)
     return true;
 }
 
-// The frame pacing divides by the room speed, so the room keeps at least 1:
-// the stored speed is the same rounded value the check passed.
+// A speed below 1 is refused (a stored 0 would crawl at one frame a second);
+// the rest is kept truncated, as the room stores whole frames per second.
 GLOBAL_SETTER(Set_room_speed)
 {
-    const int32_t speed = Rounded(value);
-    if (speed < 1) {
+    // Out of the whole-number range rounds to the refused minimum.
+    if (!(value >= 1.0) || Rounded(value) < 1) {
         Error_ReportRuntime("Trying to set the room speed to a value <= 0.", false);
         return false;
     }
     if (g_NewerRuntimeModel)
         FrameTimer_SetFPS(g_ProcessFrameTimer, value);
     else if (Run_Room != nullptr)
-        Run_Room->m_Speed = speed;
+        Run_Room->m_Speed = static_cast<int32_t>(value);
     return true;
 }
 

@@ -267,6 +267,17 @@ TEST_F(Input, TypedStringRestartsFromItsLastCharacterAtTheCap)
     EXPECT_EQ(Typed(), u"");
 }
 
+TEST_F(Input, TypingBeforeTheFirstSamplingDoesNotHideLaterTyping)
+{
+    IO_ResetForTests();
+    IO_Init();
+    Type(u"a");
+    Play(".");  // the process's first sampling: the pending text becomes the current, empty one
+    Type(u"bc");
+    Play(".");
+    EXPECT_EQ(Typed(), u"bc");
+}
+
 TEST_F(Input, KeyboardStringAndLastCharInUtf8)
 {
     IO_SetKeyboardString("h\xC3\xA9\xE2\x82\xAC");  // h, e acute, euro

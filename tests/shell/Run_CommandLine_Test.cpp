@@ -11,6 +11,7 @@
 #include "foundation/Timing.h"
 #include "foundation/VM_Context.h"
 #include "shell/Run_CommandLine.h"
+#include "support/CaptureConsole.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -134,6 +135,15 @@ TEST_F(CommandLine, EachSwitchSetsItsTarget)
             ++count;
         EXPECT_EQ(Run_GetParameterCount(), count) << line;
     }
+}
+
+TEST_F(CommandLine, AGameSwitchThatEndsTheLineDropsTheFileKnownBeforeAndSaysSo)
+{
+    ScopedConsoleCapture debug{g_pDebugConsole};
+    g_RunnerSwitches.gameFile = "/opt/orbit/data.fgd";  // beside the executable
+    Run_ParseCommandLine("orbit -game");
+    EXPECT_EQ(g_RunnerSwitches.gameFile, "");
+    EXPECT_NE(debug.Text().find("-game"), std::string::npos) << debug.Text();
 }
 
 TEST_F(CommandLine, TokensAndQuotes)

@@ -36,6 +36,7 @@ int32_t s_requestCode = kRoomChangeNone;  // what the begin-step handler asks fo
 int32_t s_spawnObject = -1;               // what the step handler makes, once
 CInstance* s_spawned = nullptr;
 bool s_windowActive = true;
+ManualClock* s_drawingClock = nullptr;  // what the drawing of a frame advances
 
 void Log(const std::string& entry)
 {
@@ -210,10 +211,46 @@ TEST_F(FrameLoop, FrameWaitsForTheRestOfItsShareOfTheRoomSpeed)
     Run_Frame();
     EXPECT_EQ(g_FrameWait, 16666);
 
-    // The device's vertical synchronisation paces the loop instead.
+    // Manual vertical synchronisation paces the presents, not the room: the
+    // frame still waits for its share.
     g_RunnerSwitches.manualVSync = true;
+    g_FrameStart = Timing_Time() + 1 - 5000;
     Run_Frame();
-    EXPECT_EQ(g_FrameWait, 0);
+    EXPECT_EQ(g_FrameWait, 11666);
+}
+
+TEST_F(FrameLoop, TheRealRateIsMeasuredFromTheTimeTheFrameTook)
+{
+    Start();
+    // The clock moves only by what the frame's drawing spends.
+    m_clock->SetStep(0);
+    g_FrameWaitEnabled = false;
+    s_drawingClock = &*m_clock;
+    g_RunFrameServices.drawRoom = [] { s_drawingClock->AdvanceMicroseconds(4000); };
+    Run_Frame();
+    g_FrameWaitEnabled = true;
+    EXPECT_DOUBLE_EQ(MeasuredFps, 250.0);
+}
+
+TEST_F(FrameLoop, APendingDisplayChangeIsAppliedAtOnceBeforeABox)
+{
+    g_RunFrameServices.reapplyWindowSize = [] { Log("size"); };
+    g_RunFrameServices.restoreDevice = [] { Log("restore"); };
+    struct Case {
+        int32_t countdown;
+        std::vector<std::string> applied;
+    } cases[] = {
+        {10, {"size", "restore"}}, // a new client size, then the device
+        {1, {"restore"}},          // a display reset
+        {0, {}},
+    };
+    for (const Case& c : cases) {
+        s_log.clear();
+        g_ResizeCountdown = c.countdown;
+        Run_ApplyPendingDisplayChange();
+        EXPECT_EQ(s_log, c.applied) << c.countdown;
+        EXPECT_EQ(g_ResizeCountdown, 0) << c.countdown;
+    }
 }
 
 TEST_F(FrameLoop, RoomSpeedZeroIsRaisedToOneFramePerSecond)

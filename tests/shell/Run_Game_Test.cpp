@@ -2,11 +2,16 @@
 // room switches, the end of the game and the passes that run another game.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "code/Code_Constant.h"
 #include "code/Code_Error.h"
 #include "code/GameData_Info.h"
 #include "code/Game_LinkRecord.h"
@@ -14,9 +19,16 @@
 #include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/VVObjectBase.h"
+#include "gpu/GR_Batch.h"
 #include "gpu/GR_D3D.h"
+#include "gpu/GR_StateCache.h"
+#include "gpu/GR_Texture.h"
+#include "gpu/null/GR_NullDevice.h"
 #include "platform/Platform_Process.h"
+#include "shell/IO_Main.h"
+#include "shell/Option_Main.h"
 #include "shell/Run_CommandLine.h"
+#include "shell/Run_FrameServices.h"
 #include "shell/Run_Main.h"
 #include "shell/Run_Services.h"
 #include "shell/Run_StartUp.h"
@@ -28,6 +40,7 @@
 #include "support/TempFolder.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
+#include "world/Variable_GameGlobals.h"
 
 namespace fs = std::filesystem;
 
@@ -53,10 +66,16 @@ int32_t s_endCode = kRoomChangeEndGame;
 std::string s_otherGame;  // when set, the first pass runs it and comes back
 int s_stepsInRoom = 0;
 int32_t s_lastRoom = -1;
+FormOptions s_options;        // the game data's options
+uint32_t s_windowColour = 0;  // the window's colour at the create event
+void (*s_atCreate)() = nullptr; // what a test looks at as the game starts
+void (*s_atStep)() = nullptr;   // a test's own step in place of the courier's
 
 void fsl_courier_Create(CInstance*, CInstance*)
 {
     ++s_creates;
+    s_windowColour = Window_GetColour();
+    if (s_atCreate != nullptr) s_atCreate();
     s_passGames.push_back(Runner_GameFilePath());
     s_passLaunched.push_back(g_LaunchedGame);
     s_stepsInRoom = 0;
@@ -65,6 +84,10 @@ void fsl_courier_Create(CInstance*, CInstance*)
 
 void fsl_courier_Step(CInstance* self, CInstance*)
 {
+    if (s_atStep != nullptr) {
+        s_atStep();
+        return;
+    }
     s_steps.push_back({g_CurrentRoomIndex, self->id});
     if (g_CurrentRoomIndex != s_lastRoom) s_stepsInRoom = 0;
     s_lastRoom = g_CurrentRoomIndex;
@@ -98,7 +121,7 @@ std::vector<uint8_t> GameData(bool withRoomOrder = true, uint32_t infoFlags = 0)
     header.infoFlags = infoFlags;
     if (withRoomOrder) header.roomOrder = {kStart, kNext, kTitle};
     form.AddGEN8(header);
-    form.AddOPTN(FormOptions{});
+    form.AddOPTN(s_options);
     FormCode code;
     code.blocks = {{0, 0, 0, 0}};
     code.entries = {{"fsl_courier_Create", 0}, {"fsl_courier_Step", 0}};
@@ -140,6 +163,10 @@ protected:
         s_passLaunched.clear();
         s_endCode = kRoomChangeEndGame;
         s_otherGame.clear();
+        s_options = FormOptions{};
+        s_windowColour = 0;
+        s_atCreate = nullptr;
+        s_atStep = nullptr;
         // Every read of the clock moves it on, so the frame waits end without wall time.
         clock.SetStep(1000);
         g_RunServices.createMainWindow = [](int32_t width, int32_t height) {
@@ -219,6 +246,225 @@ TEST_F(RunGame, WithTheObjectModelEveryObjectIsFreedOnce)
     const std::string game = WriteGame("object_model.fgd", true, kInfoObjectModel);
     EXPECT_EQ(Run({"orbit-courier", "-headless", "-game", game}), 0) << debug.Text();
     EXPECT_EQ(g_ObjectTable.count, 0);
+}
+
+TEST_F(RunGame, TheWindowTakesTheColourOfTheGameOptions)
+{
+    s_options.windowColour = 0x336699;
+    const std::string game = WriteGame("coloured.fgd");
+    EXPECT_EQ(Run({"orbit-courier", "-headless", "-game", game}), 0) << debug.Text();
+    EXPECT_EQ(s_windowColour, 0x336699u);
+}
+
+TEST_F(RunGame, GpuStatesStartAfreshAfterARestartAndReachTheDeviceEveryStep)
+{
+    static uint32_t s_blend[2];
+    static uint32_t s_alphaBlendAtStep;
+    s_atCreate = [] {
+        if (s_creates == 1) {
+            GR_SetBlendMode(1); // additive
+            g_PendingRoomChange = kRoomChangeRestart;
+            return;
+        }
+        s_blend[0] = GR_RenderState_Get(kGR_RS_SrcBlend);
+        s_blend[1] = GR_RenderState_Get(kGR_RS_DestBlend);
+        // The device loses a state behind the cache's back.
+        GR_Device()->SetRenderState(kGR_RS_AlphaBlend, 0);
+    };
+    s_atStep = [] {
+        s_alphaBlendAtStep =
+            dynamic_cast<CNullDevice&>(*GR_Device()).renderStates[kGR_RS_AlphaBlend];
+        g_PendingRoomChange = kRoomChangeEndGame;
+    };
+    EXPECT_EQ(Run({"orbit-courier", "-headless", "-game", m_game}), 0) << debug.Text();
+    ASSERT_EQ(s_creates, 2);
+    EXPECT_EQ(s_blend[0], 5u) << "source alpha";
+    EXPECT_EQ(s_blend[1], 6u) << "inverse source alpha";
+    EXPECT_EQ(s_alphaBlendAtStep, 1u);
+}
+
+// The byte offsets of a hook table's empty members. A table holds nothing but
+// function pointers, so it is read slot by slot.
+template <typename Table> std::set<size_t> EmptyHooks(const Table& table)
+{
+    using Hook = void (*)();
+    static_assert(std::is_standard_layout_v<Table> && sizeof(Table) % sizeof(Hook) == 0);
+    std::set<size_t> empty;
+    for (size_t offset = 0; offset < sizeof(Table); offset += sizeof(Hook)) {
+        Hook hook = nullptr;
+        std::memcpy(&hook, reinterpret_cast<const unsigned char*>(&table) + offset, sizeof hook);
+        if (hook == nullptr) empty.insert(offset);
+    }
+    return empty;
+}
+
+// The hooks found empty whose owner is not in the list of those not built yet.
+template <typename Table>
+std::vector<size_t> EmptyBuiltHooks(const Table& table, const std::set<size_t>& notBuilt)
+{
+    std::vector<size_t> empty;
+    for (size_t offset : EmptyHooks(table))
+        if (!notBuilt.contains(offset)) empty.push_back(offset);
+    return empty;
+}
+
+TEST_F(RunGame, AfterStartUpNoHookIsEmptyWhoseOwnerIsBuilt)
+{
+    // The tables as the game starts, after the whole start-up.
+    static RunServices s_run;
+    static RunFrameServices s_frame;
+    static IOServices s_io;
+    static ErrorServices s_error;
+    static OptionServices s_option;
+    static ConstantServices s_constant;
+    static GlobalVariableServices s_variable;
+    static WindowCameraServices s_camera;
+    s_atCreate = [] {
+        s_run = g_RunServices;
+        s_frame = g_RunFrameServices;
+        s_io = g_IOServices;
+        s_error = g_ErrorServices;
+        s_option = g_OptionServices;
+        s_constant = g_ConstantServices;
+        s_variable = g_GlobalVariableServices;
+        s_camera = g_WindowCameraServices;
+    };
+    ASSERT_EQ(Run({"orbit-courier", "-headless", "-game", m_game}), 0) << debug.Text();
+
+    // The hooks whose owners are not built yet, by table.
+    using R = RunServices;
+    const std::set<size_t> run = {offsetof(R, initControls),
+                                  offsetof(R, freeParticles),
+                                  offsetof(R, clearPaths),
+                                  offsetof(R, resetHighscores),
+                                  offsetof(R, registerCameraBuiltins),
+                                  offsetof(R, createVirtualButtons),
+                                  offsetof(R, createParticleTextures),
+                                  offsetof(R, resetDebuggerState),
+                                  offsetof(R, showSplash),
+                                  offsetof(R, debuggerWaiting),
+                                  offsetof(R, initProfiler),
+                                  offsetof(R, runExtensionInits),
+                                  offsetof(R, runExtensionFinals),
+                                  offsetof(R, stopAllSounds),
+                                  offsetof(R, collectGarbage),
+                                  offsetof(R, quitSoundHardware),
+                                  offsetof(R, dumpProfiler),
+                                  offsetof(R, freeGestures),
+                                  offsetof(R, freeDataStructures),
+                                  offsetof(R, freeMakerServices),
+                                  offsetof(R, closeNetworkSlots),
+                                  offsetof(R, shutdownSteam),
+                                  offsetof(R, saveHighscores),
+                                  offsetof(R, freeMotionGrids),
+                                  offsetof(R, freeVertexFormats),
+                                  offsetof(R, reportDisplayStats),
+                                  offsetof(R, freeBackgrounds),
+                                  offsetof(R, freeFonts),
+                                  offsetof(R, closeOpenFiles),
+                                  offsetof(R, freeTimeLines),
+                                  offsetof(R, freeSounds),
+                                  offsetof(R, stopProfiler),
+                                  offsetof(R, freeBuffers)};
+    using F = RunFrameServices;
+    const std::set<size_t> frame = {offsetof(F, beginProfilerFrame),
+                                    offsetof(F, endProfilerFrame),
+                                    offsetof(F, advanceMemoryFrame),
+                                    offsetof(F, profilerOverhead),
+                                    offsetof(F, memoryReport),
+                                    offsetof(F, beginMarker),
+                                    offsetof(F, endMarker),
+                                    offsetof(F, soundTick),
+                                    offsetof(F, drawVirtualButtons),
+                                    offsetof(F, postGamepadsDiscovered),
+                                    offsetof(F, debuggerUpdate),
+                                    offsetof(F, collectGarbage),
+                                    offsetof(F, carryOutGameLoad),
+                                    offsetof(F, serviceTick),
+                                    offsetof(F, moveLayers),
+                                    offsetof(F, pollNetwork),
+                                    offsetof(F, updateParticles),
+                                    offsetof(F, sendUsageReport),
+                                    offsetof(F, stepPhysicsWorld),
+                                    offsetof(F, clearEffectParticles),
+                                    offsetof(F, clearVirtualButtonPresses),
+                                    offsetof(F, startRoomLayersAndViews)};
+    using I = IOServices;
+    const std::set<size_t> io = {
+        offsetof(I, playbackReadFrame), offsetof(I, recordWriteFrame),
+        offsetof(I, pollGamepads),      offsetof(I, updateVirtualButtons),
+        offsetof(I, openRecordFile),    offsetof(I, endGamepads),
+        offsetof(I, closeRecordFile),   offsetof(I, releaseVirtualButtons)};
+    using E = ErrorServices;
+    const std::set<size_t> error = {offsetof(E, debugIsConnected), offsetof(E, debugPauseLoop),
+                                    offsetof(E, timeLineGetName), offsetof(E, vmGetPosition),
+                                    offsetof(E, vmStopFrame)};
+    using C = ConstantServices;
+    const std::set<size_t> constant = {offsetof(C, soundFind),      offsetof(C, audioFind),
+                                       offsetof(C, backgroundFind), offsetof(C, pathFind),
+                                       offsetof(C, fontFind),       offsetof(C, timeLineFind),
+                                       offsetof(C, shaderFind)};
+    using V = GlobalVariableServices;
+    const std::set<size_t> variable = {offsetof(V, backgroundSize), offsetof(V, dateNow)};
+    using W = WindowCameraServices;
+    const std::set<size_t> camera = {offsetof(W, viewProjection),
+                                     offsetof(W, inverseViewProjection)};
+
+    const std::vector<size_t> none;
+    EXPECT_EQ(EmptyBuiltHooks(s_run, run), none) << "RunServices: byte offsets of empty hooks";
+    EXPECT_EQ(EmptyBuiltHooks(s_frame, frame), none) << "RunFrameServices";
+    EXPECT_EQ(EmptyBuiltHooks(s_io, io), none) << "IOServices";
+    EXPECT_EQ(EmptyBuiltHooks(s_error, error), none) << "ErrorServices";
+    EXPECT_EQ(EmptyBuiltHooks(s_option, {}), none) << "OptionServices";
+    EXPECT_EQ(EmptyBuiltHooks(s_constant, constant), none) << "ConstantServices";
+    EXPECT_EQ(EmptyBuiltHooks(s_variable, variable), none) << "GlobalVariableServices";
+    EXPECT_EQ(EmptyBuiltHooks(s_camera, camera), none) << "WindowCameraServices";
+}
+
+// What the device, the batcher and the textures had taken as the game started.
+struct GraphicsTaken {
+    bool alternateSync = false, vblank = false, software = false, manualClears = false;
+    bool vanilla = false, onDemand = false, compressed = false;
+    int method = 0;
+    bool operator==(const GraphicsTaken&) const = default;
+};
+GraphicsTaken s_taken;
+
+TEST_F(RunGame, SwitchesAndOptionsReachTheDeviceTheBatcherAndTheTextures)
+{
+    s_atCreate = [] {
+        const GR_DeviceContext& d = g_GRDevice;
+        s_taken = {d.alternateSync, d.waitForVBlank,    d.softwareVertices,   d.manualClears,
+                   d.vanillaGfx,    Texture_OnDemand(), Texture_Compressed(), GR_Batch_GetMethod()};
+    };
+    struct Case {
+        std::vector<std::string> switches;
+        const char* windows; // the [Windows] section of options.ini
+        GraphicsTaken taken;
+    } cases[] = {
+        {{"-manualvsync"}, "", {.alternateSync = true, .vblank = true}},
+        {{}, "AlternateSyncMethod=1", {.alternateSync = true, .vblank = true}},
+        {{"-software"}, "", {.software = true}},
+        {{"-intel"}, "", {.manualClears = true}},
+        {{"-vanillaGFX"}, "", {.vanilla = true}},
+        {{"-multivb"}, "VertexBufferMethod=2", {.method = kVertexBufferMultiple}},
+        {{"-novb"}, "", {.method = kVertexBufferNone}},
+        {{}, "VertexBufferMethod=2", {.method = kVertexBufferNone}},
+        {{"-compresstextures"}, "", {.compressed = true}},
+        {{}, "CreateTexturesOnDemand=1", {.onDemand = true}},
+        // Last, so the settings are back at their defaults for what follows.
+        {{}, "", {}},
+    };
+    for (const Case& c : cases) {
+        g_RunnerSwitches = RunnerSwitches{};
+        s_taken = {.method = -1};
+        m_folder.Write("options.ini", std::string("[Windows]\n") + c.windows + "\n");
+        std::vector<std::string> arguments = {"orbit-courier", "-headless", "-game", m_game};
+        arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
+        const std::string name = c.windows + std::string(c.switches.empty() ? "" : c.switches[0]);
+        EXPECT_EQ(Run(arguments), 0) << name << "\n" << debug.Text();
+        EXPECT_TRUE(s_taken == c.taken) << name;
+    }
 }
 
 TEST_F(RunGame, ARelativeGameNameIsMadeAbsolute)

@@ -416,7 +416,7 @@ TEST_F(RunnerForm, DataThatDoesNotHoldTogetherIsRefused)
         std::function<void(std::vector<uint8_t>&)> spoil;
         const char* message;
     } cases[] = {
-        {"not FORM", [](auto& d) { Form_Patch32(d, 0, GameData_Tag("MROF")); },
+        {"not FORM", [](auto& d) { Form_Patch32(d, 0, GameData_Tag("FROM")); },
          "game data: the data does not begin with \"FORM\""},
         {"size word", [](auto& d) { Form_Patch32(d, 4, uint32_t(d.size())); },
          "game data: the FORM size word says"},
@@ -445,6 +445,17 @@ TEST_F(RunnerForm, DataThatDoesNotHoldTogetherIsRefused)
     Form_Cut(data, data.size() - 1, true);
     EXPECT_FALSE(GameData_ProcessChunks(data.data(), data.size()));
     EXPECT_TRUE(s_seen.empty());
+}
+
+TEST_F(RunnerForm, TheMagicWordIsTakenInEitherByteOrder)
+{
+    FormWriter form;
+    form.AddGEN8(FormGen8{});
+    form.AddSTRG();
+    std::vector<uint8_t> data = form.Finish();
+    Form_Patch32(data, 0, GameData_Tag("MROF"));
+    EXPECT_TRUE(GameData_ReadHeaders(data.data(), data.size())) << debug.Text();
+    EXPECT_TRUE(GameData_ProcessChunks(data.data(), data.size())) << debug.Text();
 }
 
 TEST_F(RunnerForm, HeaderShorterThanItsVersionIsRefused)
@@ -615,7 +626,15 @@ TEST_F(RunnerForm, MissingGameIsReported)
     g_RunnerSwitches.gameFile.clear();
     EXPECT_FALSE(RunnerLoadGame()) << "nothing embedded, no file, the dialog cancelled";
     EXPECT_EQ(Runner_GameData(), nullptr);
+    EXPECT_EQ(s_boxes.size(), 1u) << "the player who cancelled gets no second box";
+    EXPECT_TRUE(Contains(debug.Text(), "Unable to find game!!: \n")) << debug.Text();
+
+    // With no dialog to show, the box is all the player sees.
+    Dialog_SetFileDialogRunner([](const std::vector<std::string>&, std::string&, int&) { return false; });
+    EXPECT_FALSE(RunnerLoadGame());
+    ASSERT_EQ(s_boxes.size(), 2u);
     EXPECT_EQ(s_boxes.back(), "Unable to find game!!: ");
+    Dialog_SetFileDialogRunner(AnswerDialog);
 
     // The player picks a game instead.
     TempFolder folder("runner_form");

@@ -14,6 +14,7 @@
 #include "platform/Platform_Window.h"
 #include "shell/GameData_Header.h"
 #include "shell/IO_Main.h"
+#include "shell/Option_Main.h"
 
 namespace {
 
@@ -177,6 +178,22 @@ TEST_F(WindowMainGL, ThePumpFeedsTheWindowProcedure)
     EXPECT_TRUE(g_PendingInputState.held[165]);
     EXPECT_EQ(g_PendingInputState.mouseX, 100);
     EXPECT_EQ(g_PendingInputState.mouseY, 50);
+}
+
+TEST_F(WindowMainGL, TheCursorHidesWhileTheGameSaysNotToShowIt)
+{
+    const GameOptions saved = g_GameOptions;
+    // The window is made before the game's options are read.
+    g_GameOptions.showCursor = true;
+    Window_SetCursor(0);
+    EXPECT_TRUE(Platform_Window_CursorShown());
+    g_GameOptions.showCursor = false;
+    for (int32_t cursor : {-1, 0, -3}) {  // the game's start, its end, a cursor it asks for
+        Window_SetCursor(cursor);
+        EXPECT_FALSE(Platform_Window_CursorShown()) << cursor;
+        EXPECT_EQ(Window_GetCursor(), cursor);
+    }
+    g_GameOptions = saved;
 }
 
 TEST_F(WindowMainGL, AGameLargerThanTheScreenShrinksKeepingItsProportionsOnlyWhenAsked)

@@ -240,6 +240,28 @@ TEST_F(WindowMain, HeadlessCreationRecordsTheSizesAndOpensNoWindow)
     EXPECT_EQ(Window_GetClientHeight(), 240);
 }
 
+TEST_F(WindowMain, AGameFitsTheScreenWithItsFrame)
+{
+    struct Case {
+        const char* name;
+        int32_t width, height, frame;
+        bool keepAspect;
+        int32_t fitWidth, fitHeight;
+    } cases[] = {
+        {"fits", 800, 600, 30, false, 800, 600},
+        {"as tall as the screen", 800, 1080, 30, false, 800, 1050},
+        {"as tall, kept", 800, 1080, 30, true, 777, 1050},
+        {"borderless", 800, 1080, 0, false, 800, 1080},
+        {"too wide, then too tall with the frame", 3840, 2160, 40, true, 1848, 1040},
+    };
+    for (const Case& c : cases) {
+        int32_t width = c.width, height = c.height;
+        Window_FitToScreen(width, height, 1920, 1080, c.frame, c.keepAspect);
+        EXPECT_EQ(width, c.fitWidth) << c.name;
+        EXPECT_EQ(height, c.fitHeight) << c.name;
+    }
+}
+
 TEST_F(WindowMain, VisibleRectsSplitARectangleOverTheMonitors)
 {
     const std::vector<GR_AdapterInfo> saved = g_GRDevice.adapters;

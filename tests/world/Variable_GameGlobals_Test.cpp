@@ -335,7 +335,7 @@ TEST_F(GlobalVariables, BackgroundSizeIsTheShownAssetsOrZero)
     EXPECT_EQ(ReadReal("background_height", 11), 0.0);
 }
 
-TEST_F(GlobalVariables, RoomSpeedRefusesBelowOneAndNeverStoresZero)
+TEST_F(GlobalVariables, RoomSpeedRefusesWhatIsBelowOneAndTruncatesTheRest)
 {
     ErrorCapture errors;
     struct Case {
@@ -344,9 +344,8 @@ TEST_F(GlobalVariables, RoomSpeedRefusesBelowOneAndNeverStoresZero)
         int32_t stored;
     };
     const Case cases[] = {
-        {0.4, false, 30}, {-2, false, 30}, {0.5, false, 30},
-        // Rounded, not truncated: 0.7 must not leave the frame pacing a speed of 0.
-        {0.7, true, 1}, {60.6, true, 61}, {59.5, true, 60}, {45, true, 45},
+        {0.4, false, 30}, {-2, false, 30}, {0.5, false, 30}, {0.7, false, 30}, {1e12, false, 30},
+        {1, true, 1}, {60.6, true, 60}, {59.5, true, 59}, {45, true, 45},
     };
     for (const Case& c : cases) {
         Run_Room->m_Speed = 30;

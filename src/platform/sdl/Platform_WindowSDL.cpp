@@ -363,6 +363,13 @@ void Platform_Window_SetSizeLimits(PlatformWindow* window, int minWidth, int min
                              maxHeight > 0 ? maxHeight : kNoMaximum);
 }
 
+bool Platform_Window_GetFrameSize(PlatformWindow* window, int& top, int& left, int& bottom,
+                                  int& right)
+{
+    top = left = bottom = right = 0;
+    return window && SDL_GetWindowBordersSize(ToSDL(window), &top, &left, &bottom, &right) == 0;
+}
+
 bool Platform_Window_HasFocus(PlatformWindow* window)
 {
     return window && (SDL_GetWindowFlags(ToSDL(window)) & SDL_WINDOW_INPUT_FOCUS) != 0;
@@ -378,6 +385,11 @@ void Platform_Window_SetCursor(int cursor)
     if (cursor < 0 || cursor >= kPlatformCursorCount) return;
     s_currentCursor = cursor;
     ApplyCursor();
+}
+
+bool Platform_Window_CursorShown()
+{
+    return s_windowCount > 0 && SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
 }
 
 void Platform_Window_SetHandler(PlatformWindowHandler handler)

@@ -1,7 +1,88 @@
 #include "builtins/Builtin_Names.h"
 
-// Filled from the category's registration order as its builtins are brought in.
 BuiltinNameTable BuiltinNames_File()
 {
-    return {};
+    static const BuiltinName kNames[] = {
+        // Binary files
+        {"file_bin_open", 2, 0},
+        {"file_bin_rewrite", 1, 0},
+        {"file_bin_close", 1, 0},
+        {"file_bin_position", 1, 0},
+        {"file_bin_size", 1, 0},
+        {"file_bin_seek", 2, 0},
+        {"file_bin_read_byte", 1, 0},
+        {"file_bin_write_byte", 2, 0},
+        // Text files
+        {"file_text_open_from_string", 1, 0},
+        {"file_text_open_read", 1, 0},
+        {"file_text_open_write", 1, 0},
+        {"file_text_open_append", 1, 0},
+        {"file_text_close", 1, 0},
+        {"file_text_read_string", 1, 0},
+        {"file_text_read_real", 1, 0},
+        {"file_text_readln", 1, 0},
+        {"file_text_eof", 1, 0},
+        {"file_text_eoln", 1, 0},
+        {"file_text_write_string", 2, 0},
+        {"file_text_write_real", 2, 0},
+        {"file_text_writeln", 1, 0},
+        // The older one-file-at-a-time builtins
+        {"file_open_read", 1, 0},
+        {"file_open_write", 1, 0},
+        {"file_open_append", 1, 0},
+        {"file_close", 0, 0},
+        {"file_read_string", 0, 0},
+        {"file_read_real", 0, 0},
+        {"file_readln", 0, 0},
+        {"file_eof", 0, 0},
+        {"file_write_string", 1, 0},
+        {"file_write_real", 1, 0},
+        {"file_writeln", 0, 0},
+        // The file system
+        {"file_exists", 1, 0},
+        {"file_delete", 1, 0},
+        {"file_rename", 2, 0},
+        {"file_copy", 2, 0},
+        {"directory_exists", 1, 0},
+        {"directory_create", 1, 0},
+        {"directory_destroy", 1, 0},
+        {"file_find_first", 2, 0},
+        {"file_find_next", 0, 0},
+        {"file_find_close", 0, 0},
+        {"file_attributes", 2, 0},
+        {"filename_name", 1, 0},
+        {"filename_path", 1, 0},
+        {"filename_dir", 1, 0},
+        {"filename_drive", 1, 0},
+        {"filename_ext", 1, 0},
+        {"filename_change_ext", 2, 0},
+        // Processes and the environment
+        {"execute_program", 3, 0},
+        {"execute_shell", 2, 0},
+        {"parameter_count", 0, 0},
+        {"parameter_string", 1, 0},
+        {"environment_get_variable", 1, 0},
+        // Ini files
+        {"ini_open_from_string", 1, 0},
+        {"ini_open", 1, 0},
+        {"ini_close", 0, 0},
+        {"ini_read_string", 3, 0},
+        {"ini_read_real", 3, 0},
+        {"ini_write_string", 3, 0},
+        {"ini_write_real", 3, 0},
+        {"ini_key_exists", 2, 0},
+        {"ini_section_exists", 1, 0},
+        {"ini_key_delete", 2, 0},
+        {"ini_section_delete", 1, 0},
+        // HTTP, JSON, archives
+        {"http_post_string", 2, 0},
+        {"http_get", 1, 0},
+        {"http_get_file", 2, 0},
+        {"http_request", 4, 0},
+        {"json_encode", 1, 0},
+        {"json_decode", 1, 0},
+        {"zip_unzip", 2, 0},
+        {"load_csv", 1, 1},
+    };
+    return kNames;
 }

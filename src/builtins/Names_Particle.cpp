@@ -1,7 +1,76 @@
 #include "builtins/Builtin_Names.h"
 
-// Filled from the category's registration order as its builtins are brought in.
+static const BuiltinName kNames[] = {
+    // particle types; the "colour" spellings follow the whole "color" group
+    {"part_type_create", 0, 0},
+    {"part_type_destroy", 1, 0},
+    {"part_type_exists", 1, 0},
+    {"part_type_clear", 1, 0},
+    {"part_type_shape", 2, 0},
+    {"part_type_sprite", 5, 0},
+    {"part_type_size", 5, 0},
+    {"part_type_scale", 3, 0},
+    {"part_type_life", 3, 0},
+    {"part_type_step", 3, 0},
+    {"part_type_death", 3, 0},
+    {"part_type_speed", 5, 0},
+    {"part_type_direction", 5, 0},
+    {"part_type_orientation", 6, 0},
+    {"part_type_gravity", 3, 0},
+    {"part_type_color_mix", 3, 0},
+    {"part_type_color_rgb", 7, 0},
+    {"part_type_color_hsv", 7, 0},
+    {"part_type_color1", 2, 0},
+    {"part_type_color2", 3, 0},
+    {"part_type_color3", 4, 0},
+    {"part_type_color", 4, 0},
+    {"part_type_colour_mix", 3, 0},
+    {"part_type_colour_rgb", 7, 0},
+    {"part_type_colour_hsv", 7, 0},
+    {"part_type_colour1", 2, 0},
+    {"part_type_colour2", 3, 0},
+    {"part_type_colour3", 4, 0},
+    {"part_type_colour", 4, 0},
+    {"part_type_alpha1", 2, 0},
+    {"part_type_alpha2", 3, 0},
+    {"part_type_alpha3", 4, 0},
+    {"part_type_alpha", 4, 0},
+    {"part_type_blend", 2, 0},
+    // particle systems
+    {"part_system_create", 0, 0},
+    {"part_system_destroy", 1, 0},
+    {"part_system_exists", 1, 0},
+    {"part_system_clear", 1, 0},
+    {"part_system_draw_order", 2, 0},
+    {"part_system_depth", 2, 0},
+    {"part_system_position", 3, 0},
+    {"part_system_automatic_update", 2, 0},
+    {"part_system_automatic_draw", 2, 0},
+    {"part_system_update", 1, 0},
+    {"part_system_drawit", 1, 0},
+    {"part_system_create_layer", 2, 0, kBuiltinNewerModel},
+    {"part_system_get_layer", 1, 0, kBuiltinNewerModel},
+    {"part_system_layer", 2, 0, kBuiltinNewerModel},
+    // particles, emitters and effects
+    {"part_particles_create", 5, 0},
+    {"part_particles_create_color", 6, 0},
+    {"part_particles_create_colour", 6, 0},
+    {"part_particles_clear", 1, 0},
+    {"part_particles_count", 1, 0},
+    {"part_emitter_create", 1, 0},
+    {"part_emitter_destroy", 2, 0},
+    {"part_emitter_destroy_all", 1, 0},
+    {"part_emitter_exists", 2, 0},
+    {"part_emitter_clear", 2, 0},
+    {"part_emitter_region", 8, 0},
+    {"part_emitter_burst", 4, 0},
+    {"part_emitter_stream", 4, 0},
+    {"effect_create_below", 5, 0},
+    {"effect_create_above", 5, 0},
+    {"effect_clear", 0, 0},
+};
+
 BuiltinNameTable BuiltinNames_Particle()
 {
-    return {};
+    return kNames;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "builtins/Function_Math.h"
@@ -273,7 +274,7 @@ TEST_F(ValueTest, ArrayWhoseElementZeroLoopsConvertsToZero)
 
 enum Getter { kReal, kFloat, kInt32, kUint32, kInt64, kBool, kPtrOrInt, kGetterCount };
 
-double Get(Getter getter, RValue* args, int index)
+double Get(Getter getter, const BuiltinArgs& args, int index)
 {
     switch (getter) {
     case kReal:
@@ -368,7 +369,7 @@ TEST_F(ValueTest, GettersConvertAndFallBack)
     for (Case& c : cases) {
         // The argument in the second place: messages count from one.
         RValue args[2] = {Real(0), c.value};
-        double result = Get(c.getter, args, 1);
+        double result = Get(c.getter, BuiltinArgs(2, args), 1);
         EXPECT_TRUE(SameReal(result, c.expected))
             << "getter " << c.getter << " case " << &c - cases << ": " << result;
         std::string reported = errors.Take();
@@ -379,6 +380,31 @@ TEST_F(ValueTest, GettersConvertAndFallBack)
         }
         RValue_Release(&c.value);
     }
+}
+
+// A builtin may read more arguments than its caller gave: those read as
+// undefined, and the getters report them so, without a read past the caller's
+// values (the block holds exactly the one value given).
+TEST_F(ValueTest, ArgumentsPastTheCountReadUndefined)
+{
+    auto values = std::make_unique<RValue[]>(1);
+    values[0] = Real(4);
+    const BuiltinArgs args(1, values.get());
+    EXPECT_EQ(args.Count(), 1);
+    EXPECT_EQ(VVGetInt32(args, 0), 4);
+    for (int index : {1, 2, 64, -1})
+        EXPECT_EQ(RValue_Kind(&args[index]), VALUE_UNDEFINED) << index;
+    EXPECT_EQ(VVGetReal(args, 2), 0.0);
+    EXPECT_NE(errors.Take().find(
+                  "sprite_test argument 3 incorrect type (undefined) expecting a Number (VVGR)"),
+              std::string::npos);
+
+    // No values, or a count below zero: every index is past the count.
+    EXPECT_EQ(RValue_Kind(&BuiltinArgs(2, nullptr)[0]), VALUE_UNDEFINED);
+    EXPECT_EQ(BuiltinArgs(-3, values.get()).Count(), 0);
+    EXPECT_EQ(VVGetString(BuiltinArgs(0, values.get()), 0), nullptr);
+    EXPECT_NE(errors.Take().find("argument 1 incorrect type (undefined) expecting a String (VVGS)"),
+              std::string::npos);
 }
 
 TEST_F(ValueTest, VVGetStringGivesTextsThatLiveUntilFreed)
@@ -398,7 +424,7 @@ TEST_F(ValueTest, VVGetStringGivesTextsThatLiveUntilFreed)
     const char* expected[] = {"3", "2.50", "1", "-4", "1099511627776", "abc", nullptr, "null", ""};
     const char* texts[std::size(args)];
     for (size_t i = 0; i < std::size(args); ++i)
-        texts[i] = VVGetString(args, int(i));
+        texts[i] = VVGetString(BuiltinArgs(int(std::size(args)), args), int(i));
     // Every text is still readable after the later calls.
     for (size_t i = 0; i < std::size(args); ++i) {
         if (expected[i] == nullptr)
@@ -411,11 +437,11 @@ TEST_F(ValueTest, VVGetStringGivesTextsThatLiveUntilFreed)
     VVGetString_FreeTemporaries();
 
     RValue wrong[] = {Ptr(&object), Of(VALUE_UNDEFINED)};
-    EXPECT_EQ(VVGetString(wrong, 0), nullptr);
+    EXPECT_EQ(VVGetString(BuiltinArgs(2, wrong), 0), nullptr);
     EXPECT_NE(
         errors.Take().find("sprite_test argument 1 incorrect type (ptr) expecting a String (VVGS)"),
         std::string::npos);
-    EXPECT_EQ(VVGetString(wrong, 1), nullptr);
+    EXPECT_EQ(VVGetString(BuiltinArgs(2, wrong), 1), nullptr);
     EXPECT_NE(errors.Take().find("argument 2 incorrect type (undefined) expecting a String (VVGS)"),
               std::string::npos);
     for (RValue& v : args)

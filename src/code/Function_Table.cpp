@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "builtins/Builtin_Names.h"
+#include "builtins/Function_Misc.h"
 #include "code/Code_Link.h"
 #include "code/GameData_Info.h"
 #include "foundation/Console.h"
@@ -42,7 +43,7 @@ const BuiltinCategory kCategories[] = {
     {"Interaction..", BuiltinNames_Interaction, {}},
     {"3D..", BuiltinNames_D3D, {Function_Matrix_Register}},
     {"Particle..", BuiltinNames_Particle, {}},
-    {"Misc..", BuiltinNames_Misc, {Function_Debug_Register}},
+    {"Misc..", BuiltinNames_Misc, {Function_Debug_Register, Function_Misc_Register}},
     {"DS..", BuiltinNames_DS, {}},
     {"Sound..", BuiltinNames_Sound, {}},
     {"Physics..", BuiltinNames_Physics, {}},

@@ -195,6 +195,7 @@ void Debug_PrintMessage(const RValue* value)
     MemoryManager_Free(text);
 }
 
+// Binds the routines above to their names in the "Misc.." table.
 void Function_Misc_Register()
 {
     Function_Bind("event_inherited", F_EventInherited);

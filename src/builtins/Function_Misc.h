@@ -16,6 +16,3 @@ void Event_PerformInherited(CInstance* self, CInstance* other);
 // show_debug_message's body: the value's text (a string as it is, any other
 // value in its text form) on the output console, ended by a line break.
 void Debug_PrintMessage(const RValue* value);
-
-// Binds the routines of this file to their names in the "Misc.." table.
-void Function_Misc_Register();

@@ -3,7 +3,6 @@
 #include <iterator>
 
 #include "builtins/Builtin_Names.h"
-#include "builtins/Function_Misc.h"
 #include "code/Code_Link.h"
 #include "code/GameData_Info.h"
 #include "foundation/Console.h"
@@ -12,6 +11,7 @@
 // to their names once every table is registered (Function_BindOrAdd adds the
 // names of categories that have no table yet, after all the tables).
 void Function_Debug_Register();
+void Function_Misc_Register();
 void Function_Tile_Register();
 void Function_Room_Register();
 void Function_Instance_Register();

@@ -307,12 +307,15 @@ TEST_F(MiscBuiltins, DebugEventMatchesKeysByTheirLeadingCharacters)
     for (const Case& c : cases) {
         VM_TraceFlag = c.trace;
         VM_IgnoreBadRefs = c.badRefs;
+        // Wherever the memory manager writes its total.
         ScopedConsoleCapture debug(g_pDebugConsole);
+        ScopedConsoleCapture output(g_pOutputConsole);
         RValue result = Call("debug_event", nullptr, nullptr, {Text(c.text)});
         EXPECT_EQ(VM_TraceFlag, c.traceAfter) << c.text;
         EXPECT_EQ(VM_IgnoreBadRefs, c.badRefsAfter) << c.text;
-        EXPECT_EQ(debug.Text().find("Total memory used = ") != std::string::npos, c.dumps)
-            << c.text << ": " << debug.Text();
+        const std::string written = debug.Text() + output.Text();
+        EXPECT_EQ(written.find("Total memory used = ") != std::string::npos, c.dumps)
+            << c.text << ": " << written;
         RValue_Release(&result);
     }
     VM_TraceFlag = savedTrace;

@@ -11,6 +11,7 @@
 // to their names once every table is registered (Function_BindOrAdd adds the
 // names of categories that have no table yet, after all the tables).
 void Function_Debug_Register();
+void Function_Misc_Register();
 void Function_Tile_Register();
 void Function_Room_Register();
 void Function_Instance_Register();
@@ -42,7 +43,7 @@ const BuiltinCategory kCategories[] = {
     {"Interaction..", BuiltinNames_Interaction, {}},
     {"3D..", BuiltinNames_D3D, {Function_Matrix_Register}},
     {"Particle..", BuiltinNames_Particle, {}},
-    {"Misc..", BuiltinNames_Misc, {Function_Debug_Register}},
+    {"Misc..", BuiltinNames_Misc, {Function_Debug_Register, Function_Misc_Register}},
     {"DS..", BuiltinNames_DS, {}},
     {"Sound..", BuiltinNames_Sound, {}},
     {"Physics..", BuiltinNames_Physics, {}},

@@ -67,7 +67,7 @@ int32_t Variable_GlobalCount()
 bool Variable_ReadS32(IBuffer* buffer, int32_t* n)
 {
     if (buffer->Read(eBuffer_S32, &buffer->m_scratch) != 0) return false;
-    *n = VVGetInt32(&buffer->m_scratch, 0);
+    *n = VVGetInt32(BuiltinArgs(&buffer->m_scratch), 0);
     return true;
 }
 

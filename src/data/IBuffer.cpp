@@ -68,32 +68,32 @@ int32_t Buffer_Standard::Write(int32_t type, RValue* value)
     int64_t length = FixedItemSize(type);
     switch (type) {
     case eBuffer_U32: {
-        uint32_t n = VVGetUint32(value, 0);
+        uint32_t n = VVGetUint32(BuiltinArgs(value), 0);
         std::memcpy(bytes, &n, 4);
         break;
     }
     case eBuffer_S32: {
-        int32_t n = VVGetInt32(value, 0);
+        int32_t n = VVGetInt32(BuiltinArgs(value), 0);
         std::memcpy(bytes, &n, 4);
         break;
     }
     case eBuffer_F32: {
-        float x = float(VVGetReal(value, 0));
+        float x = float(VVGetReal(BuiltinArgs(value), 0));
         std::memcpy(bytes, &x, 4);
         break;
     }
     case eBuffer_F64: {
-        double x = VVGetReal(value, 0);
+        double x = VVGetReal(BuiltinArgs(value), 0);
         std::memcpy(bytes, &x, 8);
         break;
     }
     case eBuffer_U64: {
-        int64_t n = VVGetInt64(value, 0);
+        int64_t n = VVGetInt64(BuiltinArgs(value), 0);
         std::memcpy(bytes, &n, 8);
         break;
     }
     case eBuffer_String: {
-        const char* text = VVGetString(value, 0);
+        const char* text = VVGetString(BuiltinArgs(value), 0);
         if (text == nullptr) text = kBufferMissingText;
         source = text;
         length = int64_t(std::strlen(text)) + 1;

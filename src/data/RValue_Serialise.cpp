@@ -47,7 +47,7 @@ int32_t IBuffer_WritePointer(IBuffer* buffer, const void* pointer)
 int32_t IBuffer_ReadS32(IBuffer* buffer)
 {
     buffer->Read(eBuffer_S32, &buffer->m_scratch);
-    return VVGetInt32(&buffer->m_scratch, 0);
+    return VVGetInt32(BuiltinArgs(&buffer->m_scratch), 0);
 }
 
 namespace {
@@ -145,7 +145,7 @@ struct RecordReader {
     bool S32(int32_t& n)
     {
         if (!Item(eBuffer_S32)) return false;
-        n = VVGetInt32(&buffer->m_scratch, 0);
+        n = VVGetInt32(BuiltinArgs(&buffer->m_scratch), 0);
         return true;
     }
 

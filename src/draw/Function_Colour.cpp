@@ -9,7 +9,7 @@
 namespace {
 
 // The hue, saturation and value arguments, each cut to its low 8 bits.
-ColourRecord HSVArguments(RValue* args)
+ColourRecord HSVArguments(const BuiltinArgs& args)
 {
     ColourRecord hsv;
     Colour_HSVToBytes(hsv, VVGetInt32(args, 0), VVGetInt32(args, 1), VVGetInt32(args, 2));
@@ -17,58 +17,67 @@ ColourRecord HSVArguments(RValue* args)
 }
 
 // make_colour_rgb(red, green, blue): components not masked.
-void F_MakeColourRGB(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_MakeColourRGB(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     RValue_SetReal(&result, double(VVGetInt32(args, 0)) + double(VVGetInt32(args, 1)) * 256.0 +
                                 double(VVGetInt32(args, 2)) * 65536.0);
 }
 
 // make_colour_hsv(hue, saturation, value)
-void F_MakeColourHSV(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_MakeColourHSV(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     RValue_SetReal(&result, Colour_FromHSV(HSVArguments(args)));
 }
 
 // The channel getters truncate towards zero, so a negative colour gives
 // negative components.
-void F_ColourGetRed(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_ColourGetRed(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     RValue_SetReal(&result, VVGetInt32(args, 0) % 256);
 }
 
-void F_ColourGetGreen(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_ColourGetGreen(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     RValue_SetReal(&result, (VVGetInt32(args, 0) / 256) % 256);
 }
 
-void F_ColourGetBlue(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_ColourGetBlue(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     RValue_SetReal(&result, (VVGetInt32(args, 0) / 65536) % 256);
 }
 
-uint8_t HSVByte(RValue* args, int index)
+uint8_t HSVByte(const BuiltinArgs& args, int index)
 {
     return Colour_ToHSV(uint32_t(VVGetInt32(args, 0))).bytes[index];
 }
 
-void F_ColourGetHue(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_ColourGetHue(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     RValue_SetReal(&result, HSVByte(args, 0));
 }
 
-void F_ColourGetSaturation(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_ColourGetSaturation(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     RValue_SetReal(&result, HSVByte(args, 1));
 }
 
-void F_ColourGetValue(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_ColourGetValue(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     RValue_SetReal(&result, HSVByte(args, 2));
 }
 
 // merge_colour(colour1, colour2, amount)
-void F_MergeColour(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_MergeColour(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     RValue_SetReal(&result, Colour_Merge(uint32_t(VVGetInt32(args, 0)),
                                          uint32_t(VVGetInt32(args, 1)), VVGetFloat(args, 2)));
 }

@@ -9,18 +9,18 @@
 
 namespace {
 
-float F(RValue* args, int i)
+float F(const BuiltinArgs& args, int i)
 {
     return VVGetFloat(args, i);
 }
 
-uint32_t C(RValue* args, int i)
+uint32_t C(const BuiltinArgs& args, int i)
 {
     return uint32_t(VVGetInt32(args, i));
 }
 
 // The outline flags that count any positive real as true.
-bool Positive(RValue* args, int i)
+bool Positive(const BuiltinArgs& args, int i)
 {
     return VVGetReal(args, i) > 0.0;
 }
@@ -28,8 +28,9 @@ bool Positive(RValue* args, int i)
 constexpr float kRoundRectCorner = 10.0f;
 
 // draw_set_colour(colour)
-void F_DrawSetColour(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawSetColour(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_SetColour(C(args, 0));
     RValue_SetReal(&result, 0.0);
 }
@@ -41,8 +42,9 @@ void F_DrawGetColour(RValue& result, CInstance*, CInstance*, int, RValue*)
 }
 
 // draw_set_alpha(alpha)
-void F_DrawSetAlpha(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawSetAlpha(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_SetAlpha(F(args, 0));
     RValue_SetReal(&result, 0.0);
 }
@@ -54,103 +56,117 @@ void F_DrawGetAlpha(RValue& result, CInstance*, CInstance*, int, RValue*)
 }
 
 // draw_clear(colour)
-void F_DrawClear(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawClear(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_Clear(C(args, 0) | 0xFF000000u);
     RValue_SetReal(&result, 0.0);
 }
 
 // draw_clear_alpha(colour, alpha)
-void F_DrawClearAlpha(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawClearAlpha(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_ClearAlpha(C(args, 0), F(args, 1));
     RValue_SetReal(&result, 0.0);
 }
 
 // draw_set_circle_precision(precision)
-void F_DrawSetCirclePrecision(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawSetCirclePrecision(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_SetCirclePrecision(VVGetInt32(args, 0));
     RValue_SetReal(&result, 0.0);
 }
 
 // draw_point(x, y)
-void F_DrawPoint(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawPoint(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_Point(F(args, 0), F(args, 1));
     RValue_SetReal(&result, 0.0);
 }
 
 // draw_point_colour(x, y, colour)
-void F_DrawPointColour(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawPointColour(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_PointColour(F(args, 0), F(args, 1), C(args, 2));
     RValue_SetReal(&result, 0.0);
 }
 
 // draw_line(x1, y1, x2, y2)
-void F_DrawLine(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawLine(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_Line(F(args, 0), F(args, 1), F(args, 2), F(args, 3));
     RValue_SetReal(&result, 0.0);
 }
 
 // draw_line_colour(x1, y1, x2, y2, colour1, colour2)
-void F_DrawLineColour(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawLineColour(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_LineColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), C(args, 4), C(args, 5));
     RValue_SetReal(&result, 0.0);
 }
 
 // draw_line_width(x1, y1, x2, y2, width)
-void F_DrawLineWidth(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawLineWidth(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_LineWidth(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4));
     RValue_SetReal(&result, 0.0);
 }
 
 // draw_line_width_colour(x1, y1, x2, y2, width, colour1, colour2)
-void F_DrawLineWidthColour(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawLineWidthColour(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_LineWidthColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), C(args, 5),
                          C(args, 6));
     RValue_SetReal(&result, 0.0);
 }
 
 // draw_rectangle(x1, y1, x2, y2, outline)
-void F_DrawRectangle(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawRectangle(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_Rectangle(F(args, 0), F(args, 1), F(args, 2), F(args, 3), VVGetBool(args, 4));
     RValue_SetReal(&result, 0.0);
 }
 
 // draw_rectangle_colour(x1, y1, x2, y2, colour1, colour2, colour3, colour4, outline)
-void F_DrawRectangleColour(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawRectangleColour(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_RectangleColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), C(args, 4), C(args, 5),
                          C(args, 6), C(args, 7), VVGetBool(args, 8));
     RValue_SetReal(&result, 0.0);
 }
 
 // draw_roundrect(x1, y1, x2, y2, outline)
-void F_DrawRoundRect(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawRoundRect(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_RoundRect(F(args, 0), F(args, 1), F(args, 2), F(args, 3), kRoundRectCorner,
                    kRoundRectCorner, VVGetBool(args, 4));
     RValue_SetReal(&result, 0.0);
 }
 
 // draw_roundrect_ext(x1, y1, x2, y2, cornerWidth, cornerHeight, outline)
-void F_DrawRoundRectExt(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawRoundRectExt(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_RoundRect(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5),
                    Positive(args, 6));
     RValue_SetReal(&result, 0.0);
 }
 
 // draw_roundrect_colour(x1, y1, x2, y2, centreColour, edgeColour, outline)
-void F_DrawRoundRectColour(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawRoundRectColour(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_RoundRectColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), kRoundRectCorner,
                          kRoundRectCorner, C(args, 4), C(args, 5), VVGetBool(args, 6));
     RValue_SetReal(&result, 0.0);
@@ -158,77 +174,87 @@ void F_DrawRoundRectColour(RValue& result, CInstance*, CInstance*, int, RValue* 
 
 // draw_roundrect_colour_ext(x1, y1, x2, y2, cornerWidth, cornerHeight, centreColour, edgeColour,
 // outline)
-void F_DrawRoundRectColourExt(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawRoundRectColourExt(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_RoundRectColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5),
                          C(args, 6), C(args, 7), VVGetBool(args, 8));
     RValue_SetReal(&result, 0.0);
 }
 
 // draw_triangle(x1, y1, x2, y2, x3, y3, outline)
-void F_DrawTriangle(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawTriangle(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_Triangle(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5),
                   Positive(args, 6));
     RValue_SetReal(&result, 0.0);
 }
 
 // draw_triangle_colour(x1, y1, x2, y2, x3, y3, colour1, colour2, colour3, outline)
-void F_DrawTriangleColour(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawTriangleColour(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_TriangleColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5),
                         C(args, 6), C(args, 7), C(args, 8), VVGetBool(args, 9));
     RValue_SetReal(&result, 0.0);
 }
 
 // draw_circle(x, y, radius, outline)
-void F_DrawCircle(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawCircle(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_Circle(F(args, 0), F(args, 1), F(args, 2), VVGetBool(args, 3));
     RValue_SetReal(&result, 0.0);
 }
 
 // draw_circle_colour(x, y, radius, centreColour, edgeColour, outline)
-void F_DrawCircleColour(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawCircleColour(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_CircleColour(F(args, 0), F(args, 1), F(args, 2), C(args, 3), C(args, 4),
                       VVGetBool(args, 5));
     RValue_SetReal(&result, 0.0);
 }
 
 // draw_ellipse(x1, y1, x2, y2, outline)
-void F_DrawEllipse(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawEllipse(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_Ellipse(F(args, 0), F(args, 1), F(args, 2), F(args, 3), VVGetBool(args, 4));
     RValue_SetReal(&result, 0.0);
 }
 
 // draw_ellipse_colour(x1, y1, x2, y2, centreColour, edgeColour, outline)
-void F_DrawEllipseColour(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawEllipseColour(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_EllipseColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), C(args, 4), C(args, 5),
                        VVGetBool(args, 6));
     RValue_SetReal(&result, 0.0);
 }
 
 // draw_arrow(x1, y1, x2, y2, size)
-void F_DrawArrow(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawArrow(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_Arrow(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4));
     RValue_SetReal(&result, 0.0);
 }
 
 // draw_button(x1, y1, x2, y2, up)
-void F_DrawButton(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawButton(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_Button(F(args, 0), F(args, 1), F(args, 2), F(args, 3), VVGetBool(args, 4));
     RValue_SetReal(&result, 0.0);
 }
 
 // draw_healthbar(x1, y1, x2, y2, amount, backColour, minColour, maxColour, direction, showBack,
 // showBorder)
-void F_DrawHealthbar(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawHealthbar(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const uint32_t minColour = C(args, 6), maxColour = C(args, 7);
     Draw_Healthbar(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), C(args, 5),
                    minColour, Colour_Merge(minColour, maxColour, 0.5f), maxColour,
@@ -237,15 +263,17 @@ void F_DrawHealthbar(RValue& result, CInstance*, CInstance*, int, RValue* args)
 }
 
 // draw_primitive_begin(kind)
-void F_DrawPrimitiveBegin(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawPrimitiveBegin(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_PrimitiveBegin(VVGetInt32(args, 0), -1);
     RValue_SetReal(&result, 0.0);
 }
 
 // draw_primitive_begin_texture(kind, texture)
-void F_DrawPrimitiveBeginTexture(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawPrimitiveBeginTexture(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_PrimitiveBegin(VVGetInt32(args, 0), int64_t(VVGetPtrOrInt(args, 1)));
     RValue_SetReal(&result, 0.0);
 }
@@ -258,29 +286,33 @@ void F_DrawPrimitiveEnd(RValue& result, CInstance*, CInstance*, int, RValue*)
 }
 
 // draw_vertex(x, y)
-void F_DrawVertex(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawVertex(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_Vertex(F(args, 0), F(args, 1));
     RValue_SetReal(&result, 0.0);
 }
 
 // draw_vertex_colour(x, y, colour, alpha)
-void F_DrawVertexColour(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawVertexColour(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_VertexColour(F(args, 0), F(args, 1), C(args, 2), F(args, 3));
     RValue_SetReal(&result, 0.0);
 }
 
 // draw_vertex_texture(x, y, u, v)
-void F_DrawVertexTexture(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawVertexTexture(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_VertexTexture(F(args, 0), F(args, 1), F(args, 2), F(args, 3));
     RValue_SetReal(&result, 0.0);
 }
 
 // draw_vertex_texture_colour(x, y, u, v, colour, alpha)
-void F_DrawVertexTextureColour(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_DrawVertexTextureColour(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Draw_VertexTextureColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), C(args, 4),
                              F(args, 5));
     RValue_SetReal(&result, 0.0);

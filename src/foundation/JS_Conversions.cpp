@@ -1,15 +1,52 @@
 #include "foundation/JS_Conversions.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 
 #include "foundation/RValue.h"
 #include "foundation/RefString.h"
+#include "foundation/Utf8.h"
+
+RValue JS_NaNValue{};
 
 namespace {
+
+// The characters above U+00A0 that read as white space, as inclusive ranges
+// in ascending order.
+struct CharacterRange {
+    uint16_t first, last;
+};
+const CharacterRange kWhiteSpaceAboveLatin1[] = {
+    {0x00AD, 0x00AD}, {0x0600, 0x0605}, {0x061C, 0x061C}, {0x06DD, 0x06DD}, {0x070F, 0x070F},
+    {0x0903, 0x0903}, {0x093B, 0x093B}, {0x093E, 0x0940}, {0x0949, 0x094C}, {0x094E, 0x094F},
+    {0x0982, 0x0983}, {0x09BE, 0x09C0}, {0x09C7, 0x09C8}, {0x09CB, 0x09CC}, {0x09D7, 0x09D7},
+    {0x0A03, 0x0A03}, {0x0A3E, 0x0A40}, {0x0A83, 0x0A83}, {0x0ABE, 0x0AC0}, {0x0AC9, 0x0AC9},
+    {0x0ACB, 0x0ACC}, {0x0B02, 0x0B03}, {0x0B3E, 0x0B3E}, {0x0B40, 0x0B40}, {0x0B47, 0x0B48},
+    {0x0B4B, 0x0B4C}, {0x0B57, 0x0B57}, {0x0BBE, 0x0BBF}, {0x0BC1, 0x0BC2}, {0x0BC6, 0x0BC8},
+    {0x0BCA, 0x0BCC}, {0x0BD7, 0x0BD7}, {0x0C01, 0x0C03}, {0x0C41, 0x0C44}, {0x0C82, 0x0C83},
+    {0x0CBE, 0x0CBE}, {0x0CC0, 0x0CC4}, {0x0CC7, 0x0CC8}, {0x0CCA, 0x0CCB}, {0x0CD5, 0x0CD6},
+    {0x0D02, 0x0D03}, {0x0D3E, 0x0D40}, {0x0D46, 0x0D48}, {0x0D4A, 0x0D4C}, {0x0D57, 0x0D57},
+    {0x0D82, 0x0D83}, {0x0DCF, 0x0DD1}, {0x0DD8, 0x0DDF}, {0x0DF2, 0x0DF3}, {0x0F3E, 0x0F3F},
+    {0x0F7F, 0x0F7F}, {0x102B, 0x102C}, {0x1031, 0x1031}, {0x1038, 0x1038}, {0x103B, 0x103C},
+    {0x1056, 0x1057}, {0x1062, 0x1064}, {0x1067, 0x106D}, {0x1083, 0x1084}, {0x1087, 0x108C},
+    {0x108F, 0x108F}, {0x109A, 0x109C}, {0x1680, 0x1680}, {0x1734, 0x1734}, {0x17B6, 0x17B6},
+    {0x17BE, 0x17C5}, {0x17C7, 0x17C8}, {0x180E, 0x180E}, {0x1923, 0x1926}, {0x1929, 0x192B},
+    {0x1930, 0x1931}, {0x1933, 0x1938}, {0x1A19, 0x1A1A}, {0x1A55, 0x1A55}, {0x1A57, 0x1A57},
+    {0x1A61, 0x1A61}, {0x1A63, 0x1A64}, {0x1A6D, 0x1A72}, {0x1B04, 0x1B04}, {0x1B35, 0x1B35},
+    {0x1B3B, 0x1B3B}, {0x1B3D, 0x1B41}, {0x1B43, 0x1B44}, {0x1B82, 0x1B82}, {0x1BA1, 0x1BA1},
+    {0x1BA6, 0x1BA7}, {0x1BAA, 0x1BAA}, {0x1BE7, 0x1BE7}, {0x1BEA, 0x1BEC}, {0x1BEE, 0x1BEE},
+    {0x1BF2, 0x1BF3}, {0x1C24, 0x1C2B}, {0x1C34, 0x1C35}, {0x1CE1, 0x1CE1}, {0x2000, 0x200F},
+    {0x2028, 0x202F}, {0x205F, 0x2064}, {0x2066, 0x206F}, {0x3000, 0x3000}, {0x302E, 0x302F},
+    {0xA823, 0xA824}, {0xA827, 0xA827}, {0xA880, 0xA881}, {0xA8B4, 0xA8C3}, {0xA952, 0xA953},
+    {0xA983, 0xA983}, {0xA9B4, 0xA9B5}, {0xA9BA, 0xA9BB}, {0xA9BE, 0xA9C0}, {0xAA2F, 0xAA30},
+    {0xAA33, 0xAA34}, {0xAA4D, 0xAA4D}, {0xAA7B, 0xAA7B}, {0xAA7D, 0xAA7D}, {0xAAEB, 0xAAEB},
+    {0xAAEE, 0xAAEF}, {0xAAF5, 0xAAF5}, {0xABE3, 0xABE4}, {0xABE6, 0xABE7}, {0xABE9, 0xABEA},
+    {0xABEC, 0xABEC}, {0xD800, 0xF8FF}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB},
+};
 
 bool IsDigit(char c)
 {
@@ -50,46 +87,70 @@ const char* ScanDecimal(const char* text)
     return p;
 }
 
-bool IsBlankFrom(const char* p)
+// The digits after "0x" as a 32-bit number: bits beyond 32 fall away and the
+// top bit is the sign, so "0xFFFFFFFF" is -1.
+const char* ReadHex(const char* digits, double* value)
 {
-    return *JS_SkipWhiteSpace(p) == '\0';
+    uint32_t bits = 0;
+    const char* p = digits;
+    for (int digit; (digit = HexDigit(*p)) >= 0; ++p)
+        bits = bits * 16u + uint32_t(digit);
+    *value = double(int32_t(bits));
+    return p;
 }
 
+bool StartsWith(const char* text, const char* word)
+{
+    return std::strncmp(text, word, std::strlen(word)) == 0;
+}
+
+// A whole text as a number: one number between white space, else NaN.
 double StringToNumber(const char* text)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
     const char* p = JS_SkipWhiteSpace(text);
     if (*p == '\0') return 0.0;
 
+    double value = nan;
+    const char* end = p;
     if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-        p += 2;
-        if (HexDigit(*p) < 0) return nan;
-        double value = 0.0;
-        for (int digit; (digit = HexDigit(*p)) >= 0; ++p)
-            value = value * 16.0 + digit;
-        return IsBlankFrom(p) ? value : nan;
+        if (HexDigit(p[2]) < 0) return nan;
+        end = ReadHex(p + 2, &value);
+    } else if (StartsWith(p, "Infinity")) {
+        value = infinity;
+        end = p + 8;
+    } else if (StartsWith(p, "-Infinity") || StartsWith(p, "+Infinity")) {
+        value = *p == '-' ? -infinity : infinity;
+        end = p + 9;
+    } else {
+        end = JS_ReadDecimal(p, &value);
+        if (end == p) return nan;
     }
-
-    const char* word = p;
-    if (*word == '+' || *word == '-') ++word;
-    if (std::strncmp(word, "Infinity", 8) == 0) {
-        double infinity = std::numeric_limits<double>::infinity();
-        return IsBlankFrom(word + 8) ? (*p == '-' ? -infinity : infinity) : nan;
-    }
-
-    double value;
-    const char* end = JS_ReadDecimal(p, &value);
-    if (end == p || !IsBlankFrom(end)) return nan;
-    return value;
+    return *JS_SkipWhiteSpace(end) == '\0' ? value : nan;
 }
 
 } // namespace
 
+bool JS_IsWhiteSpace(uint32_t character)
+{
+    if (character <= 0xA0)
+        return character == ' ' || (character >= '\t' && character <= '\r') || character == 0xA0;
+    const CharacterRange* end = std::end(kWhiteSpaceAboveLatin1);
+    const CharacterRange* range = std::lower_bound(
+        std::begin(kWhiteSpaceAboveLatin1), end, character,
+        [](const CharacterRange& r, uint32_t c) { return r.last < c; });
+    return range != end && range->first <= character;
+}
+
 const char* JS_SkipWhiteSpace(const char* text)
 {
-    while (JS_IsWhiteSpace(*text))
-        ++text;
-    return text;
+    for (;;) {
+        const char* next = text;
+        const uint16_t character = Utf8_DecodeChar(next);
+        if (character == 0 || !JS_IsWhiteSpace(character)) return text;
+        text = next;
+    }
 }
 
 const char* JS_ReadDecimal(const char* text, double* value)
@@ -129,7 +190,7 @@ int JS_ToNumber(RValue* result, const RValue* value)
         return JS_RESULT_DONE;
     }
     case VALUE_UNDEFINED:
-        RValue_SetReal(result, std::numeric_limits<double>::quiet_NaN());
+        *result = JS_NaNValue;
         return JS_RESULT_DONE;
     case VALUE_NULL:
         RValue_SetReal(result, 0.0);

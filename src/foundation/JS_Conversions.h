@@ -3,6 +3,8 @@
 // already unwinding. Also the number reader that the value conversions share.
 #pragma once
 
+#include <cstdint>
+
 struct RValue;
 
 enum : int {
@@ -11,19 +13,26 @@ enum : int {
     JS_RESULT_UNWINDING = 2,
 };
 
+// What ToNumber gives undefined. Zero-filled (the real 0) until the script
+// object model's global set-up stores NaN in it, so a game without the object
+// model reads undefined as 0.
+extern RValue JS_NaNValue;
+
 // The result becomes a real: reals and bools as they are; a string read as a
-// whole (hexadecimal after "0x"/"0X", "Infinity" with an optional sign, or a
-// decimal number, white space around it allowed; empty or blank 0, anything
-// else NaN); undefined NaN; null 0; int32 and int64 converted. Objects fail
-// (no primitive conversion yet); arrays, pointers and the other kinds leave
-// the result as the caller prepared it and answer 0.
+// whole (hexadecimal after "0x"/"0X" as a signed 32-bit number, "Infinity"
+// with an optional sign, or a decimal number, white space around it allowed;
+// empty or blank 0, anything else NaN); undefined a copy of JS_NaNValue; null
+// 0; int32 and int64 converted. Objects fail (no primitive conversion yet);
+// arrays, pointers and the other kinds leave the result as the caller
+// prepared it and answer 0.
 int JS_ToNumber(RValue* result, const RValue* value);
 
-// ' ', '\t', '\n', '\v', '\f' and '\r'.
-inline bool JS_IsWhiteSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
+// The white space of texts that the model reads: tab to carriage return,
+// space, U+00A0 and U+2028, and above U+00A0 the characters that Unicode 8.0
+// puts in the categories Mc, Zs, Zl, Zp, Cc, Cf, Cs and Co. Characters are
+// the 16-bit units that Utf8_DecodeChar gives.
+bool JS_IsWhiteSpace(uint32_t character);
+// The first character of the UTF-8 text that is not white space.
 const char* JS_SkipWhiteSpace(const char* text);
 
 // Reads the longest leading part of `text` that forms a decimal number

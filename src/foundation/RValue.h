@@ -144,19 +144,46 @@ int64_t RValue_ToInt64(RValue* v);
 intptr_t RValue_ToPtr(RValue* v);
 bool RValue_ToBool(RValue* v);
 
+// What an argument past the count reads as.
+extern const RValue kUndefinedArgument;
+
+// The arguments of one builtin call as its routine reads them: the array and
+// its count together. Callers pass what the game code passed, which may be
+// fewer than the routine reads (and than the registry records), so an index
+// outside the count reads as undefined rather than past the caller's values.
+class BuiltinArgs {
+public:
+    BuiltinArgs(int count, const RValue* values)
+        : m_values(values), m_count(values != nullptr && count > 0 ? count : 0)
+    {
+    }
+    // One value read as a list of one (builtin variables, buffer writes).
+    explicit BuiltinArgs(const RValue* value) : BuiltinArgs(1, value) {}
+
+    int Count() const { return m_count; }
+    const RValue& operator[](int index) const
+    {
+        return index >= 0 && index < m_count ? m_values[index] : kUndefinedArgument;
+    }
+
+private:
+    const RValue* m_values;
+    int m_count;
+};
+
 // Argument getters of builtins: argument `index` of `args`, converted; wrong
 // kinds are reported naming the builtin being called.
-double VVGetReal(RValue* args, int index);
-float VVGetFloat(RValue* args, int index);
-int32_t VVGetInt32(RValue* args, int index);
-uint32_t VVGetUint32(RValue* args, int index);
-int64_t VVGetInt64(RValue* args, int index);
-bool VVGetBool(RValue* args, int index);
-intptr_t VVGetPtrOrInt(RValue* args, int index);
+double VVGetReal(const BuiltinArgs& args, int index);
+float VVGetFloat(const BuiltinArgs& args, int index);
+int32_t VVGetInt32(const BuiltinArgs& args, int index);
+uint32_t VVGetUint32(const BuiltinArgs& args, int index);
+int64_t VVGetInt64(const BuiltinArgs& args, int index);
+bool VVGetBool(const BuiltinArgs& args, int index);
+intptr_t VVGetPtrOrInt(const BuiltinArgs& args, int index);
 // The text of a string argument, or the text form of a number made in a
 // temporary block that lives until VVGetString_FreeTemporaries, which the
 // builtin call path runs when its outermost builtin call returns.
-const char* VVGetString(RValue* args, int index);
+const char* VVGetString(const BuiltinArgs& args, int index);
 void VVGetString_FreeTemporaries();
 
 // Arithmetic of compiled code. The compound forms change the left operand in

@@ -128,6 +128,9 @@ int64_t ToWideInteger(RValue* v, int textBase, bool objectAddress, int64_t (*sel
 
 } // namespace
 
+// Constant-initialised: builtins may run before any dynamic initialiser.
+constinit const RValue kUndefinedArgument = {{.v64 = 0}, 0, VALUE_UNDEFINED};
+
 double RValue_ToReal(RValue* v)
 {
     switch (RValue_Kind(v)) {
@@ -205,7 +208,7 @@ bool RValue_ToBool(RValue* v)
 namespace {
 
 // `expecting` completes the message: "a Number (VVGR)", "a String (VVGS)" ...
-void GetterError(const RValue* args, int index, const char* expecting)
+void GetterError(const BuiltinArgs& args, int index, const char* expecting)
 {
     Error_Fatal("%s argument %d incorrect type (%s) expecting %s", Error_RoutineName(),
                 index + 1, RValue_KindName(&args[index]), expecting);
@@ -230,7 +233,7 @@ double FiniteOrZero(double d)
 // (NaN and infinities as 0) and truncated; int32 and int64 converted as
 // integers (the low word where the target is narrower).
 template <typename T>
-T GetInteger(RValue* args, int index, T (*fromReal)(double), const char* expecting)
+T GetInteger(const BuiltinArgs& args, int index, T (*fromReal)(double), const char* expecting)
 {
     const RValue* arg = &args[index];
     switch (RValue_Kind(arg)) {
@@ -268,7 +271,7 @@ const char* KeepTemporary(char* block)
 
 } // namespace
 
-double VVGetReal(RValue* args, int index)
+double VVGetReal(const BuiltinArgs& args, int index)
 {
     const RValue* arg = &args[index];
     switch (RValue_Kind(arg)) {
@@ -288,7 +291,7 @@ double VVGetReal(RValue* args, int index)
     }
 }
 
-float VVGetFloat(RValue* args, int index)
+float VVGetFloat(const BuiltinArgs& args, int index)
 {
     const RValue* arg = &args[index];
     switch (RValue_Kind(arg)) {
@@ -305,24 +308,24 @@ float VVGetFloat(RValue* args, int index)
     }
 }
 
-int32_t VVGetInt32(RValue* args, int index)
+int32_t VVGetInt32(const BuiltinArgs& args, int index)
 {
     return GetInteger<int32_t>(args, index, TruncInt32, "a Number (VVGI32)");
 }
 
-uint32_t VVGetUint32(RValue* args, int index)
+uint32_t VVGetUint32(const BuiltinArgs& args, int index)
 {
     // Through a 64-bit integer: -1.0 gives 0xFFFFFFFF.
     return GetInteger<uint32_t>(
         args, index, [](double d) { return uint32_t(TruncInt64(d)); }, "a Number (VVGU32)");
 }
 
-int64_t VVGetInt64(RValue* args, int index)
+int64_t VVGetInt64(const BuiltinArgs& args, int index)
 {
     return GetInteger<int64_t>(args, index, TruncInt64, "a Number");
 }
 
-bool VVGetBool(RValue* args, int index)
+bool VVGetBool(const BuiltinArgs& args, int index)
 {
     const RValue* arg = &args[index];
     switch (RValue_Kind(arg)) {
@@ -340,7 +343,7 @@ bool VVGetBool(RValue* args, int index)
     }
 }
 
-intptr_t VVGetPtrOrInt(RValue* args, int index)
+intptr_t VVGetPtrOrInt(const BuiltinArgs& args, int index)
 {
     const RValue* arg = &args[index];
     switch (RValue_Kind(arg)) {
@@ -358,7 +361,7 @@ intptr_t VVGetPtrOrInt(RValue* args, int index)
     }
 }
 
-const char* VVGetString(RValue* args, int index)
+const char* VVGetString(const BuiltinArgs& args, int index)
 {
     const RValue* arg = &args[index];
     switch (RValue_Kind(arg)) {

@@ -3,6 +3,7 @@
 bool g_Headless = false;
 bool g_NewerRuntimeModel = false;
 bool g_ObjectModelFlag = false;
+int32_t g_DebugOverlayFlags = 0;
 int g_GameDataVersion = 16;
 int g_PendingRoomChange = kRoomChangeNone;
 bool g_GameRunning = false;

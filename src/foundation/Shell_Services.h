@@ -3,6 +3,8 @@
 // installs its pump at start-up; until then pumping does nothing.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/Platform_Thread.h"
 
 using ShellPumpHook = void (*)();
@@ -17,6 +19,14 @@ extern bool g_Headless;
 
 // The game data's runtime model is 2 or more (GEN8 model word); off for this game.
 extern bool g_NewerRuntimeModel;
+
+// The debug overlay's flag word: "-debug" and show_debug_overlay show the
+// overlay, "-audiodebug" adds the audio view to it.
+enum : int32_t {
+    kDebugOverlayShown = 0x02,
+    kDebugOverlayAudio = 0x10,
+};
+extern int32_t g_DebugOverlayFlags;
 
 // The object-model flag (GEN8 info flags bit 15): garbage collection, owner
 // context stack, accessor properties on instances; off for this game.

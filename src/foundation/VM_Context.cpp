@@ -4,6 +4,7 @@
 #include "foundation/Shell_Services.h"
 
 bool VM_TraceFlag = false;
+bool VM_IgnoreBadRefs = false;
 RValue* Script_CurrentArgs = nullptr;
 int Script_CurrentArgCount = 0;
 

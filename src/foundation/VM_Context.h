@@ -10,6 +10,10 @@ class VVObjectBase;
 
 // The interpreter's trace switch ("-vmtrace", debug_event "VMTraceOn").
 extern bool VM_TraceFlag;
+// The interpreter's bad-reference switch (debug_event "VMBadRefsIgnore"):
+// while set, script-object accesses through bad references give undefined
+// instead of throwing.
+extern bool VM_IgnoreBadRefs;
 
 // The object whose variable is being written. Pushes happen only while the
 // object-model flag is set; a pop on an empty stack does nothing.

@@ -77,7 +77,7 @@ void ReturnMatrix(RValue& result, const Matrix44& matrix)
     ReturnReals(result, matrix.m, 16);
 }
 
-float ArgFloat(RValue* args, int index)
+float ArgFloat(const BuiltinArgs& args, int index)
 {
     return static_cast<float>(VVGetReal(args, index));
 }
@@ -88,8 +88,9 @@ bool MatrixTypeValid(int32_t type)
 }
 
 // matrix_get(type)
-void F_MatrixGet(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_MatrixGet(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const int32_t type = VVGetInt32(args, 0);
     if (!MatrixTypeValid(type)) {
         Error_Fatal("Illegal matrix type");
@@ -101,8 +102,9 @@ void F_MatrixGet(RValue& result, CInstance*, CInstance*, int, RValue* args)
 }
 
 // matrix_set(type, matrix)
-void F_MatrixSet(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+void F_MatrixSet(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const int32_t type = VVGetInt32(args, 0);
     if (!MatrixTypeValid(type)) {
         Error_Fatal("Illegal matrix type");
@@ -125,8 +127,9 @@ void F_MatrixBuildIdentity(RValue& result, CInstance*, CInstance*, int, RValue*)
 }
 
 // matrix_build(x, y, z, xrotation, yrotation, zrotation, xscale, yscale, zscale)
-void F_MatrixBuild(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+void F_MatrixBuild(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     if (argc != 9) {
         Error_Fatal("Illegal argument count or type");
         return;
@@ -142,8 +145,9 @@ void F_MatrixBuild(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 }
 
 // matrix_build_lookat(xfrom, yfrom, zfrom, xto, yto, zto, xup, yup, zup)
-void F_MatrixBuildLookAt(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_MatrixBuildLookAt(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Matrix44 matrix;
     Matrix_BuildLookAt(matrix, {ArgFloat(args, 0), ArgFloat(args, 1), ArgFloat(args, 2)},
                        {ArgFloat(args, 3), ArgFloat(args, 4), ArgFloat(args, 5)},
@@ -156,7 +160,7 @@ using ProjectionBuilder = void (*)(Matrix44&, float, float, float, float);
 // The projection builtins take (width or fov, height or aspect, znear, zfar).
 // With a message, a first or second argument of 0 is refused; the first
 // argument is scaled (degrees of the fov to radians).
-void BuildProjection(RValue& result, RValue* args, ProjectionBuilder build,
+void BuildProjection(RValue& result, const BuiltinArgs& args, ProjectionBuilder build,
                      const char* zeroMessage, float firstScale)
 {
     const float first = ArgFloat(args, 0);
@@ -171,32 +175,36 @@ void BuildProjection(RValue& result, RValue* args, ProjectionBuilder build,
 }
 
 // matrix_build_projection_ortho(width, height, znear, zfar)
-void F_MatrixBuildProjectionOrtho(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_MatrixBuildProjectionOrtho(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     BuildProjection(result, args, Matrix_BuildOrtho, nullptr, 1.0f);
 }
 
 // matrix_build_projection_perspective(width, height, znear, zfar)
-void F_MatrixBuildProjectionPerspective(RValue& result, CInstance*, CInstance*, int,
-                                        RValue* args)
+void F_MatrixBuildProjectionPerspective(RValue& result, CInstance*, CInstance*, int argc,
+                                        RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     BuildProjection(
         result, args, Matrix_BuildPerspective,
         "matrix_build_projection_perspective() - can't have width or height of zero", 1.0f);
 }
 
 // matrix_build_projection_perspective_fov(fov, aspect, znear, zfar)
-void F_MatrixBuildProjectionPerspectiveFov(RValue& result, CInstance*, CInstance*, int,
-                                           RValue* args)
+void F_MatrixBuildProjectionPerspectiveFov(RValue& result, CInstance*, CInstance*, int argc,
+                                           RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     BuildProjection(result, args, Matrix_BuildPerspectiveFov,
                     "matrix_build_projection_perspective_fov() - can't have fov or aspect of zero",
                     kDegreesToRadians);
 }
 
 // matrix_multiply(a, b)
-void F_MatrixMultiply(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+void F_MatrixMultiply(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     if (argc != 2) {
         Error_Fatal("Illegal argument count expected 2 got %d", argc);
         return;
@@ -217,8 +225,9 @@ void F_MatrixMultiply(RValue& result, CInstance*, CInstance*, int argc, RValue* 
 }
 
 // matrix_transform_vertex(matrix, x, y, z): no division by w.
-void F_MatrixTransformVertex(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_MatrixTransformVertex(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     if (!IsArray(&args[0])) {
         Error_Fatal("Illegal argument type");
         return;
@@ -234,8 +243,9 @@ void F_MatrixTransformVertex(RValue& result, CInstance*, CInstance*, int, RValue
 
 // matrix_stack_push([matrix]): with a matrix the new top is matrix x the entry
 // below, so the pushed matrix applies first.
-void F_MatrixStackPush(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+void F_MatrixStackPush(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     MatrixStack& stack = s_matrixStack;
     if (stack.depth == kMatrixStackDepth) {
         Error_Fatal("matrix_stack_push() - stack is full");
@@ -271,8 +281,9 @@ void F_MatrixStackPop(RValue&, CInstance*, CInstance*, int, RValue*)
 }
 
 // matrix_stack_set(matrix)
-void F_MatrixStackSet(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+void F_MatrixStackSet(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     if (argc != 1 || !IsArray(&args[0])) {
         Error_ReportRuntime("matrix_stack_set() - expects matrix", false);
         return;
@@ -314,8 +325,9 @@ void F_FrustumBuild(RValue& result, CInstance*, CInstance*, int, RValue*)
 }
 
 // frustum_test_sphere(x, y, z, radius)
-void F_FrustumTestSphere(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_FrustumTestSphere(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const bool inside = Frustum_TestSphere(s_frustum, ArgFloat(args, 0), ArgFloat(args, 1),
                                            ArgFloat(args, 2), ArgFloat(args, 3));
     RValue_SetReal(&result, inside ? 1.0 : 0.0);

@@ -16,9 +16,6 @@ RunnerSwitches g_RunnerSwitches;
 
 namespace {
 
-constexpr int32_t kDebugOverlayShown = 2;
-constexpr int32_t kDebugOverlayAudio = 0x10;
-
 std::string s_token;
 std::vector<std::string> s_parameters;
 
@@ -106,7 +103,7 @@ const Switch kSwitches[] = {
     {"-software", 0, [](const std::string*) { g_RunnerSwitches.softwareVertices = true; }},
     {"-intel", 0, [](const std::string*) { g_RunnerSwitches.intelWorkarounds = true; }},
     {"-audiodebug", 0,
-     [](const std::string*) { g_RunnerSwitches.debugOverlayFlags |= kDebugOverlayAudio; }},
+     [](const std::string*) { g_DebugOverlayFlags |= kDebugOverlayAudio; }},
     {"-networkdebug", 0, [](const std::string*) { g_RunnerSwitches.networkDebug = true; }},
     {"-vanillaGFX", 0, [](const std::string*) { g_RunnerSwitches.vanillaGFX = true; }},
     {"-playback", 1,
@@ -176,7 +173,7 @@ void Run_ParseCommandLine(const char* commandLine)
     s.playbackInput = false;
     s.noAudio = false;
     s.inAWindow = false;
-    s.debugOverlayFlags = 0;
+    g_DebugOverlayFlags = 0;
     g_CodeExecutionFlag = true;
     if (commandLine == nullptr) return;
     s_parameters.clear();
@@ -238,7 +235,7 @@ void Run_ParseCommandLineArgs(int argc, const char* const* argv)
 void Run_SetDebugMode()
 {
     g_RunnerSwitches.debug = true;
-    g_RunnerSwitches.debugOverlayFlags = kDebugOverlayShown;
+    g_DebugOverlayFlags = kDebugOverlayShown;
 }
 
 int32_t Run_GetParameterCount()

@@ -24,7 +24,6 @@ struct RunnerSwitches {
     bool playbackInput = false;    // "-playback"
     bool noAudio = false;          // "-noaudio"
     bool inAWindow = false;        // "-inawindow": full-screen bits cleared
-    int32_t debugOverlayFlags = 0; // 2: overlay shown; 0x10: audio debugging
 
     // Kept once given.
     bool scriptTrace = false;      // "-trace", options.ini "Trace": each script call logged

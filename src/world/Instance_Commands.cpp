@@ -548,23 +548,26 @@ void SetInstanceResult(RValue& result, const CInstance* instance)
     RValue_SetReal(&result, instance != nullptr ? double(instance->id) : double(kWithTargetNoone));
 }
 
-void F_InstanceCreate(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_InstanceCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const float x = VVGetFloat(args, 0);
     const float y = VVGetFloat(args, 1);
     SetInstanceResult(result, Instance_CreateWithEvents(VVGetInt32(args, 2), x, y));
 }
 
-void F_InstanceCreateDepth(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_InstanceCreateDepth(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const float x = VVGetFloat(args, 0);
     const float y = VVGetFloat(args, 1);
     const int32_t depth = VVGetInt32(args, 2);
     SetInstanceResult(result, Instance_CreateAtDepthWithEvents(VVGetInt32(args, 3), x, y, depth));
 }
 
-void F_InstanceCreateLayer(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_InstanceCreateLayer(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const float x = VVGetFloat(args, 0);
     const float y = VVGetFloat(args, 1);
     const int32_t objectIndex = VVGetInt32(args, 3);
@@ -578,8 +581,9 @@ void F_InstanceCreateLayer(RValue& result, CInstance*, CInstance*, int, RValue* 
 
 // instance_destroy([target [, performevents]]): the target's live instances,
 // self by default; without events only the clean-up event runs.
-void F_InstanceDestroy(RValue&, CInstance* self, CInstance* other, int argc, RValue* args)
+void F_InstanceDestroy(RValue&, CInstance* self, CInstance* other, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const int32_t target = argc > 0 ? VVGetInt32(args, 0) : kWithTargetSelf;
     const bool performEvents = argc > 1 ? VVGetBool(args, 1) : true;
     WithIterator iterator;
@@ -600,48 +604,55 @@ void F_InstanceDestroy(RValue&, CInstance* self, CInstance* other, int argc, RVa
     WithIterator_End(&iterator, &current, &currentOther);
 }
 
-void F_InstanceSprite(RValue&, CInstance* self, CInstance*, int, RValue* args)
+void F_InstanceSprite(RValue&, CInstance* self, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const int32_t sprite = VVGetInt32(args, 0);
     if (self != nullptr) Instance_ChangeSprite(self, sprite);
 }
 
-void F_PositionDestroy(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_PositionDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Instance_DestroyAtPoint(VVGetFloat(args, 0), VVGetFloat(args, 1));
 }
 
-void F_PositionChange(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_PositionChange(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const float x = VVGetFloat(args, 0);
     const float y = VVGetFloat(args, 1);
     const int32_t objectIndex = VVGetInt32(args, 2);
     Instance_ChangeAtPoint(x, y, objectIndex, VVGetBool(args, 3));
 }
 
-void F_InstanceChange(RValue&, CInstance* self, CInstance*, int, RValue* args)
+void F_InstanceChange(RValue&, CInstance* self, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const int32_t objectIndex = VVGetInt32(args, 0);
     const bool performEvents = VVGetInt32(args, 1) != 0;
     if (self != nullptr) Instance_ChangeObject(self, objectIndex, performEvents);
 }
 
-void F_InstanceNumber(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_InstanceNumber(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     RValue_SetReal(&result, double(Instance_Number(VVGetInt32(args, 0))));
 }
 
 // The instance queries taking x, y and a target.
 template <CInstance* (*Query)(float, float, int32_t)>
-void F_InstanceAtTarget(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_InstanceAtTarget(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const float x = VVGetFloat(args, 0);
     const float y = VVGetFloat(args, 1);
     SetInstanceResult(result, Query(x, y, VVGetInt32(args, 2)));
 }
 
-void F_RoomGoto(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_RoomGoto(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Room_RequestGoto(VVGetInt32(args, 0));
 }
 
@@ -661,34 +672,39 @@ void F_GameRestart(RValue&, CInstance*, CInstance*, int, RValue*)
     Game_RequestRestart();
 }
 
-void F_MoveSnap(RValue&, CInstance* self, CInstance*, int, RValue* args)
+void F_MoveSnap(RValue&, CInstance* self, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const float hsnap = VVGetFloat(args, 0);
     const float vsnap = VVGetFloat(args, 1);
     if (self != nullptr) Move_Snap(self, hsnap, vsnap);
 }
 
-void F_ActionWrap(RValue&, CInstance* self, CInstance*, int, RValue* args)
+void F_ActionWrap(RValue&, CInstance* self, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const int32_t mode = VVGetInt32(args, 0); // 0 horizontal, 1 vertical, 2 both
     if (self != nullptr) Move_Wrap(self, mode == 0 || mode == 2, mode == 1 || mode == 2);
 }
 
-void F_ActionSnapshot(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_ActionSnapshot(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     Screen_SaveToFile(VVGetString(args, 0));
 }
 
-void F_MoveTowardsPoint(RValue&, CInstance* self, CInstance*, int, RValue* args)
+void F_MoveTowardsPoint(RValue&, CInstance* self, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const float x = VVGetFloat(args, 0);
     const float y = VVGetFloat(args, 1);
     const float speed = VVGetFloat(args, 2);
     if (self != nullptr) Move_TowardsPoint(self, x, y, speed);
 }
 
-void F_CollisionPoint(RValue& result, CInstance* self, CInstance*, int, RValue* args)
+void F_CollisionPoint(RValue& result, CInstance* self, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const float x = VVGetFloat(args, 0);
     const float y = VVGetFloat(args, 1);
     const int32_t target = VVGetInt32(args, 2);
@@ -700,8 +716,9 @@ void F_CollisionPoint(RValue& result, CInstance* self, CInstance*, int, RValue* 
 // The shape queries over a rectangle: x1, y1, x2, y2, target, precise, notme.
 template <CInstance* (*Query)(CInstance*, float, float, float, float, int32_t, bool, bool,
                               InstanceMatches*)>
-void F_CollisionShape(RValue& result, CInstance* self, CInstance*, int, RValue* args)
+void F_CollisionShape(RValue& result, CInstance* self, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const float x1 = VVGetFloat(args, 0);
     const float y1 = VVGetFloat(args, 1);
     const float x2 = VVGetFloat(args, 2);
@@ -712,8 +729,9 @@ void F_CollisionShape(RValue& result, CInstance* self, CInstance*, int, RValue* 
     SetInstanceResult(result, Query(self, x1, y1, x2, y2, target, precise, notMe, nullptr));
 }
 
-void F_CollisionCircle(RValue& result, CInstance* self, CInstance*, int, RValue* args)
+void F_CollisionCircle(RValue& result, CInstance* self, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const float x = VVGetFloat(args, 0);
     const float y = VVGetFloat(args, 1);
     const float r = VVGetFloat(args, 2);
@@ -729,30 +747,34 @@ CInstance* FindAtPoint(float x, float y, int32_t target)
     return Instance_FindAtPoint(x, y, target);
 }
 
-void F_PositionMeeting(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_PositionMeeting(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const float x = VVGetFloat(args, 0);
     const float y = VVGetFloat(args, 1);
     RValue_SetReal(&result, Instance_AnyAtPoint(x, y, VVGetInt32(args, 2)) ? 1.0 : 0.0);
 }
 
-void F_PositionEmpty(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_PositionEmpty(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const float x = VVGetFloat(args, 0);
     const float y = VVGetFloat(args, 1);
     RValue_SetReal(&result, Instance_AnyAtPoint(x, y, kTargetAll) ? 0.0 : 1.0);
 }
 
-void F_InstancePlace(RValue& result, CInstance* self, CInstance*, int, RValue* args)
+void F_InstancePlace(RValue& result, CInstance* self, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const float x = VVGetFloat(args, 0);
     const float y = VVGetFloat(args, 1);
     const int32_t target = VVGetInt32(args, 2);
     SetInstanceResult(result, self != nullptr ? Instance_FindAtPlace(self, x, y, target) : nullptr);
 }
 
-void F_PlaceMeeting(RValue& result, CInstance* self, CInstance*, int, RValue* args)
+void F_PlaceMeeting(RValue& result, CInstance* self, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const float x = VVGetFloat(args, 0);
     const float y = VVGetFloat(args, 1);
     const int32_t target = VVGetInt32(args, 2);
@@ -761,24 +783,27 @@ void F_PlaceMeeting(RValue& result, CInstance* self, CInstance*, int, RValue* ar
 }
 
 template <bool (*Test)(CInstance*, float, float)>
-void F_PlaceClear(RValue& result, CInstance* self, CInstance*, int, RValue* args)
+void F_PlaceClear(RValue& result, CInstance* self, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const float x = VVGetFloat(args, 0);
     const float y = VVGetFloat(args, 1);
     RValue_SetReal(&result, self == nullptr || Test(self, x, y) ? 1.0 : 0.0);
 }
 
 template <bool AgainstAll>
-void F_MoveContact(RValue&, CInstance* self, CInstance*, int, RValue* args)
+void F_MoveContact(RValue&, CInstance* self, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const float direction = VVGetFloat(args, 0);
     const float maxdist = VVGetFloat(args, 1);
     if (self != nullptr) Move_Contact(self, direction, maxdist, AgainstAll);
 }
 
 template <bool AgainstAll>
-void F_MoveOutside(RValue& result, CInstance* self, CInstance*, int, RValue* args)
+void F_MoveOutside(RValue& result, CInstance* self, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const float direction = VVGetFloat(args, 0);
     const float maxdist = VVGetFloat(args, 1);
     RValue_SetReal(
@@ -786,8 +811,9 @@ void F_MoveOutside(RValue& result, CInstance* self, CInstance*, int, RValue* arg
 }
 
 template <bool AgainstAll>
-void F_MoveBounce(RValue&, CInstance* self, CInstance*, int, RValue* args)
+void F_MoveBounce(RValue&, CInstance* self, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const bool advanced = VVGetBool(args, 0);
     if (self != nullptr) Move_Bounce(self, advanced, AgainstAll);
 }

@@ -16,26 +16,30 @@ void SetBool(RValue& result, bool value)
     RValue_SetReal(&result, value ? 1.0 : 0.0);
 }
 
-void F_RoomExists(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_RoomExists(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     SetBool(result, Room_Exists(VVGetInt32(args, 0)));
 }
 
-void F_RoomGetName(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_RoomGetName(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     RValue_SetString(&result, Room_GetName(VVGetInt32(args, 0)));
 }
 
 // room_previous / room_next: -1 at the ends of the order and for a missing room.
-void F_RoomPrevious(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_RoomPrevious(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const int32_t room = VVGetInt32(args, 0);
     const bool none = !Room_Exists(room) || room == Room_First();
     RValue_SetReal(&result, none ? -1.0 : double(Room_PreviousInOrder(room)));
 }
 
-void F_RoomNext(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_RoomNext(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const int32_t room = VVGetInt32(args, 0);
     const bool none = !Room_Exists(room) || room == Room_Last();
     RValue_SetReal(&result, none ? -1.0 : double(Room_NextInOrder(room)));
@@ -46,30 +50,35 @@ void F_RoomAdd(RValue& result, CInstance*, CInstance*, int, RValue*)
     RValue_SetReal(&result, double(Room_Add()));
 }
 
-void F_RoomDuplicate(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_RoomDuplicate(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     RValue_SetReal(&result, double(Room_Duplicate(VVGetInt32(args, 0))));
 }
 
-void F_RoomAssign(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_RoomAssign(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const bool done = Room_Assign(VVGetInt32(args, 0), VVGetInt32(args, 1));
     if (!done) Error_ReportRuntime("Error assigning a room.", false);
     SetBool(result, done);
 }
 
-void F_RoomSetWidth(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_RoomSetWidth(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     if (CRoom* room = Room_Get(VVGetInt32(args, 0))) room->m_Width = VVGetInt32(args, 1);
 }
 
-void F_RoomSetHeight(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_RoomSetHeight(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     if (CRoom* room = Room_Get(VVGetInt32(args, 0))) room->m_Height = VVGetInt32(args, 1);
 }
 
-void F_RoomSetCaption(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_RoomSetCaption(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     if (CRoom* room = Room_Get(VVGetInt32(args, 0))) {
         // An argument without text (reported by the getter when it is no
         // string) comes back null: the room is left without a caption.
@@ -78,13 +87,15 @@ void F_RoomSetCaption(RValue&, CInstance*, CInstance*, int, RValue* args)
     }
 }
 
-void F_RoomSetPersistent(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_RoomSetPersistent(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     if (CRoom* room = Room_Get(VVGetInt32(args, 0))) room->m_Persistent = VVGetBool(args, 1);
 }
 
-void F_RoomSetBackgroundColour(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_RoomSetBackgroundColour(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     if (CRoom* room = Room_Get(VVGetInt32(args, 0))) {
         room->m_Colour = VVGetInt32(args, 1);
         room->m_ShowColour = VVGetBool(args, 2);
@@ -93,21 +104,21 @@ void F_RoomSetBackgroundColour(RValue&, CInstance*, CInstance*, int, RValue* arg
 
 // The room of args[0] when args[1] names one of its eight slots; null for a
 // missing room or slot.
-CRoom* RoomWithSlot(RValue* args, int32_t& slot)
+CRoom* RoomWithSlot(const BuiltinArgs& args, int32_t& slot)
 {
     CRoom* room = Room_Get(VVGetInt32(args, 0));
     slot = VVGetInt32(args, 1);
     return slot >= 0 && slot < 8 ? room : nullptr;
 }
 
-RoomBackground* BackgroundSlot(RValue* args)
+RoomBackground* BackgroundSlot(const BuiltinArgs& args)
 {
     int32_t n = 0;
     CRoom* room = RoomWithSlot(args, n);
     return room != nullptr ? &room->m_Backgrounds[n] : nullptr;
 }
 
-RoomView* ViewSlot(RValue* args)
+RoomView* ViewSlot(const BuiltinArgs& args)
 {
     int32_t n = 0;
     CRoom* room = RoomWithSlot(args, n);
@@ -115,8 +126,9 @@ RoomView* ViewSlot(RValue* args)
 }
 
 // room_set_background(ind, n, visible, foreground, back, x, y, htiled, vtiled, hspeed, vspeed, alpha)
-void F_RoomSetBackground(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_RoomSetBackground(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     RoomBackground* b = BackgroundSlot(args);
     if (b == nullptr) return;
     b->visible = VVGetBool(args, 2);
@@ -134,8 +146,9 @@ void F_RoomSetBackground(RValue&, CInstance*, CInstance*, int, RValue* args)
 
 // room_set_view(ind, n, visible, xview, yview, wview, hview, xport, yport, wport, hport,
 //               hborder, vborder, hspeed, vspeed, object)
-void F_RoomSetView(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_RoomSetView(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     RoomView* v = ViewSlot(args);
     if (v == nullptr) return;
     v->visible = VVGetBool(args, 2);
@@ -155,8 +168,9 @@ void F_RoomSetView(RValue&, CInstance*, CInstance*, int, RValue* args)
 }
 
 // room_set_viewport(ind, n, visible, xport, yport, wport, hport)
-void F_RoomSetViewport(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_RoomSetViewport(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     RoomView* v = ViewSlot(args);
     if (v == nullptr) return;
     v->visible = VVGetBool(args, 2);
@@ -166,14 +180,15 @@ void F_RoomSetViewport(RValue&, CInstance*, CInstance*, int, RValue* args)
     v->portH = VVGetInt32(args, 6);
 }
 
-void F_RoomSetViewEnabled(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_RoomSetViewEnabled(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     if (CRoom* room = Room_Get(VVGetInt32(args, 0))) room->m_ViewsEnabled = VVGetBool(args, 1);
 }
 
 // The shared part of room_tile_add and room_tile_add_ext: -1 when the
 // background or the room is missing.
-double AddTile(RValue* args, float xscale, float yscale, uint32_t colour)
+double AddTile(const BuiltinArgs& args, float xscale, float yscale, uint32_t colour)
 {
     if (!Tile_BackgroundExists(VVGetInt32(args, 1))) {
         Error_ReportRuntime("Background does not exist.", false);
@@ -187,26 +202,30 @@ double AddTile(RValue* args, float xscale, float yscale, uint32_t colour)
 }
 
 // room_tile_add(ind, back, left, top, width, height, x, y, depth)
-void F_RoomTileAdd(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_RoomTileAdd(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     RValue_SetReal(&result, AddTile(args, 1.0f, 1.0f, 0xFFFFFFFFu));
 }
 
 // room_tile_add_ext(ind, back, left, top, width, height, x, y, depth, xscale, yscale, alpha)
-void F_RoomTileAddExt(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_RoomTileAddExt(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const double alpha = std::clamp(VVGetReal(args, 11), 0.0, 1.0);
     const uint32_t colour = 0x00FFFFFFu | uint32_t(alpha * 255.0) << 24;
     RValue_SetReal(&result, AddTile(args, VVGetFloat(args, 9), VVGetFloat(args, 10), colour));
 }
 
-void F_RoomTileClear(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_RoomTileClear(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     if (CRoom* room = Room_Get(VVGetInt32(args, 0))) Room_ClearTileRecords(room);
 }
 
-void F_RoomInstanceAdd(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_RoomInstanceAdd(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     CRoom* room = Room_Get(VVGetInt32(args, 0));
     const double id = room != nullptr
         ? double(Room_AddInstanceRecord(room, float(VVGetReal(args, 1)), float(VVGetReal(args, 2)), VVGetInt32(args, 3)))

@@ -263,7 +263,7 @@ RoomTileArray* RunningTiles()
 
 // The running room's tile with the id from argument 0, or null after the
 // non-fatal "Tile does not exist." report.
-RoomTile* FindTileArg(RValue* args)
+RoomTile* FindTileArg(const BuiltinArgs& args)
 {
     const int32_t id = VVGetInt32(args, 0);
     RoomTileArray* array = RunningTiles();
@@ -305,8 +305,9 @@ void MakeIdArray(RValue& result, Pick pick)
         if (pick(array.tiles[i])) RValue_SetReal(element++, double(array.tiles[i].id));
 }
 
-void F_TileAdd(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_TileAdd(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const int32_t background = VVGetInt32(args, 0);
     if (!Tile_BackgroundExists(background)) {
         Error_ReportRuntime("Background does not exist.", false);
@@ -335,14 +336,16 @@ void F_TileAdd(RValue& result, CInstance*, CInstance*, int, RValue* args)
     RValue_SetReal(&result, double(RunningTiles()->tiles[index].id));
 }
 
-void F_TileDelete(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_TileDelete(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     RoomTile* tile = FindTileArg(args);
     if (tile != nullptr) Room_DeleteTileAt(RunningTiles(), int32_t(tile - RunningTiles()->tiles));
 }
 
-void F_TileExists(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_TileExists(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const int32_t id = VVGetInt32(args, 0);
     const bool found = RunningTiles() != nullptr && Room_FindTile(RunningTiles(), id) >= 0;
     RValue_SetReal(&result, found ? 1.0 : 0.0);
@@ -353,8 +356,9 @@ void F_TileGetCount(RValue& result, CInstance*, CInstance*, int, RValue*)
     RValue_SetReal(&result, RunningTiles() != nullptr ? double(RunningTiles()->count) : 0.0);
 }
 
-void F_TileGetId(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_TileGetId(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const int32_t index = VVGetInt32(args, 0);
     const bool inside = RunningTiles() != nullptr && index >= 0 && index < RunningTiles()->count;
     RValue_SetReal(&result, inside ? double(RunningTiles()->tiles[index].id) : -1.0);
@@ -370,8 +374,9 @@ void F_TileGetIds(RValue& result, CInstance*, CInstance*, int argc, RValue*)
     MakeIdArray(result, [](const RoomTile&) { return true; });
 }
 
-void F_TileGetIdsAtDepth(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_TileGetIdsAtDepth(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     if (!HasTiles()) return;
     const float depth = VVGetFloat(args, 0);
     MakeIdArray(result, [depth](const RoomTile& tile) { return SameDepth(tile, depth); });
@@ -379,8 +384,9 @@ void F_TileGetIdsAtDepth(RValue& result, CInstance*, CInstance*, int, RValue* ar
 
 // The field getters: the field as a real, 0 when the tile does not exist.
 template <double (*Field)(const RoomTile&)>
-void F_TileGet(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_TileGet(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const RoomTile* tile = FindTileArg(args);
     RValue_SetReal(&result, tile != nullptr ? Field(*tile) : 0.0);
 }
@@ -399,26 +405,30 @@ double GetBlend(const RoomTile& t) { return t.blend; }
 double GetAlpha(const RoomTile& t) { return t.alpha; }
 double GetBackground(const RoomTile& t) { return t.background; }
 
-void F_TileSetPosition(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_TileSetPosition(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     if (RoomTile* tile = FindTileArg(args)) {
         tile->x = VVGetFloat(args, 1);
         tile->y = VVGetFloat(args, 2);
     }
 }
 
-void F_TileSetVisible(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_TileSetVisible(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     if (RoomTile* tile = FindTileArg(args)) tile->visible = VVGetBool(args, 1) ? 1 : 0;
 }
 
-void F_TileSetBackground(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_TileSetBackground(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     if (RoomTile* tile = FindTileArg(args)) tile->background = VVGetInt32(args, 1);
 }
 
-void F_TileSetRegion(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_TileSetRegion(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     if (RoomTile* tile = FindTileArg(args)) {
         tile->left = VVGetInt32(args, 1);
         tile->top = VVGetInt32(args, 2);
@@ -428,72 +438,83 @@ void F_TileSetRegion(RValue&, CInstance*, CInstance*, int, RValue* args)
 }
 
 // The array is re-sorted before the next frame is drawn.
-void F_TileSetDepth(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_TileSetDepth(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     if (RoomTile* tile = FindTileArg(args)) tile->depth = VVGetFloat(args, 1);
 }
 
-void F_TileSetScale(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_TileSetScale(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     if (RoomTile* tile = FindTileArg(args)) {
         tile->xscale = VVGetFloat(args, 1);
         tile->yscale = VVGetFloat(args, 2);
     }
 }
 
-void F_TileSetBlend(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_TileSetBlend(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     if (RoomTile* tile = FindTileArg(args)) tile->blend = VVGetInt32(args, 1);
 }
 
-void F_TileSetAlpha(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_TileSetAlpha(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     if (RoomTile* tile = FindTileArg(args)) tile->alpha = VVGetFloat(args, 1);
 }
 
-void F_TileLayerHide(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_TileLayerHide(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const float depth = VVGetFloat(args, 0);
     if (RunningTiles() != nullptr) Room_HideTileLayer(RunningTiles(), depth);
 }
 
-void F_TileLayerShow(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_TileLayerShow(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const float depth = VVGetFloat(args, 0);
     if (RunningTiles() != nullptr) Room_ShowTileLayer(RunningTiles(), depth);
 }
 
-void F_TileLayerDelete(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_TileLayerDelete(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const float depth = VVGetFloat(args, 0);
     if (RunningTiles() != nullptr) Room_DeleteTileLayer(RunningTiles(), depth);
 }
 
-void F_TileLayerDeleteAt(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_TileLayerDeleteAt(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const float depth = VVGetFloat(args, 0);
     const float x = VVGetFloat(args, 1);
     const float y = VVGetFloat(args, 2);
     if (RunningTiles() != nullptr) Room_DeleteTilesAt(RunningTiles(), depth, x, y);
 }
 
-void F_TileLayerShift(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_TileLayerShift(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const float depth = VVGetFloat(args, 0);
     const float dx = VVGetFloat(args, 1);
     const float dy = VVGetFloat(args, 2);
     if (RunningTiles() != nullptr) Room_ShiftTileLayer(RunningTiles(), depth, dx, dy);
 }
 
-void F_TileLayerDepth(RValue&, CInstance*, CInstance*, int, RValue* args)
+void F_TileLayerDepth(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const float depth = VVGetFloat(args, 0);
     const float newDepth = VVGetFloat(args, 1);
     if (RunningTiles() != nullptr) Room_SetTileLayerDepth(RunningTiles(), depth, newDepth);
 }
 
-void F_TileLayerFind(RValue& result, CInstance*, CInstance*, int, RValue* args)
+void F_TileLayerFind(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     const float depth = VVGetFloat(args, 0);
     const float x = VVGetFloat(args, 1);
     const float y = VVGetFloat(args, 2);

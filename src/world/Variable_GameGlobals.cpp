@@ -533,7 +533,7 @@ READ_GLOBAL(font_texture_page_size, g_FontTexturePageSize)
 
 bool Set_font_texture_page_size(VVObjectBase*, int32_t, RValue* value)
 {
-    g_FontTexturePageSize = VVGetInt32(value, 0);
+    g_FontTexturePageSize = VVGetInt32(BuiltinArgs(value), 0);
     return true;
 }
 

@@ -247,16 +247,18 @@ ErrorCapture* s_pErrors = nullptr;
 std::string s_innerReport;
 int s_innerId = -1;
 
-void F_Inner(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+void F_Inner(RValue& result, CInstance* self, CInstance* other, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     VVGetReal(args, 0);
 }
 
-void F_Outer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+void F_Outer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     RValue inner;
     RValue_SetUndefined(&inner);
-    RValue* innerArgs[] = {&args[0]};
+    RValue* innerArgs[] = {&argv[0]};
     Code_CallBuiltinByIndex(self, other, inner, 1, s_innerId, innerArgs);
     s_innerReport = s_pErrors->Take();
     VVGetReal(args, 1);
@@ -301,17 +303,19 @@ bool s_freedByTheNestedCall = true;
 std::string s_textsAfterInner;
 int s_textInnerId = -1;
 
-void F_TextInner(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+void F_TextInner(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     s_innerText = VVGetString(args, 0);
 }
 
-void F_TextOuter(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+void F_TextOuter(RValue& result, CInstance* self, CInstance* other, int argc, RValue* argv)
 {
+    const BuiltinArgs args(argc, argv);
     s_outerText = VVGetString(args, 0);
     RValue inner;
     RValue_SetUndefined(&inner);
-    RValue* innerArgs[] = {&args[0]};
+    RValue* innerArgs[] = {&argv[0]};
     Code_CallBuiltinByIndex(self, other, inner, 1, s_textInnerId, innerArgs);
     void* probe = MEMORY_ALLOC(kTextBlockSize);
     s_freedByTheNestedCall = probe == s_outerText || probe == s_innerText;

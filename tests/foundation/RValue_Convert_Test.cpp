@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "builtins/Function_Math.h"
@@ -273,7 +274,7 @@ TEST_F(ValueTest, ArrayWhoseElementZeroLoopsConvertsToZero)
 
 enum Getter { kReal, kFloat, kInt32, kUint32, kInt64, kBool, kPtrOrInt, kGetterCount };
 
-double Get(Getter getter, RValue* args, int index)
+double Get(Getter getter, const BuiltinArgs& args, int index)
 {
     switch (getter) {
     case kReal:
@@ -312,6 +313,8 @@ TEST_F(ValueTest, GettersConvertAndFallBack)
         {kReal, String(" 0x10 "), 16.0, nullptr},
         {kReal, String("Infinity"), kInf, nullptr},
         {kReal, String("twelve"), kNaN, nullptr},
+        {kReal, String("1e"), kNaN, nullptr},
+        {kReal, String("\u00A012\u3000"), 12.0, nullptr},
         {kReal, Of(VALUE_OBJECT, reinterpret_cast<intptr_t>(&object)), kNaN, nullptr},
         {kReal, Of(VALUE_INT64, -(int64_t(1) << 40)), -1099511627776.0, nullptr},
         {kReal, Ptr(&dummy), 0.0,
@@ -329,6 +332,9 @@ TEST_F(ValueTest, GettersConvertAndFallBack)
         {kInt32, Real(kInf), 0.0, nullptr},
         {kInt32, Real(3e9), double(kInt32Max), nullptr},
         {kInt32, String("7.9"), 7.0, nullptr},
+        {kInt32, String("0x1A"), 26.0, nullptr},
+        {kInt32, String("1e"), 0.0, nullptr},
+        {kUint32, String("0xFFFFFFFF"), 4294967295.0, nullptr},
         {kInt32, Of(VALUE_INT64, (int64_t(1) << 32) + 5), 5.0, nullptr},
         {kInt32, Of(VALUE_NULL), 0.0,
          "sprite_test argument 2 incorrect type (null) expecting a Number (VVGI32)"},
@@ -363,7 +369,7 @@ TEST_F(ValueTest, GettersConvertAndFallBack)
     for (Case& c : cases) {
         // The argument in the second place: messages count from one.
         RValue args[2] = {Real(0), c.value};
-        double result = Get(c.getter, args, 1);
+        double result = Get(c.getter, BuiltinArgs(2, args), 1);
         EXPECT_TRUE(SameReal(result, c.expected))
             << "getter " << c.getter << " case " << &c - cases << ": " << result;
         std::string reported = errors.Take();
@@ -374,6 +380,31 @@ TEST_F(ValueTest, GettersConvertAndFallBack)
         }
         RValue_Release(&c.value);
     }
+}
+
+// A builtin may read more arguments than its caller gave: those read as
+// undefined, and the getters report them so, without a read past the caller's
+// values (the block holds exactly the one value given).
+TEST_F(ValueTest, ArgumentsPastTheCountReadUndefined)
+{
+    auto values = std::make_unique<RValue[]>(1);
+    values[0] = Real(4);
+    const BuiltinArgs args(1, values.get());
+    EXPECT_EQ(args.Count(), 1);
+    EXPECT_EQ(VVGetInt32(args, 0), 4);
+    for (int index : {1, 2, 64, -1})
+        EXPECT_EQ(RValue_Kind(&args[index]), VALUE_UNDEFINED) << index;
+    EXPECT_EQ(VVGetReal(args, 2), 0.0);
+    EXPECT_NE(errors.Take().find(
+                  "sprite_test argument 3 incorrect type (undefined) expecting a Number (VVGR)"),
+              std::string::npos);
+
+    // No values, or a count below zero: every index is past the count.
+    EXPECT_EQ(RValue_Kind(&BuiltinArgs(2, nullptr)[0]), VALUE_UNDEFINED);
+    EXPECT_EQ(BuiltinArgs(-3, values.get()).Count(), 0);
+    EXPECT_EQ(VVGetString(BuiltinArgs(0, values.get()), 0), nullptr);
+    EXPECT_NE(errors.Take().find("argument 1 incorrect type (undefined) expecting a String (VVGS)"),
+              std::string::npos);
 }
 
 TEST_F(ValueTest, VVGetStringGivesTextsThatLiveUntilFreed)
@@ -393,7 +424,7 @@ TEST_F(ValueTest, VVGetStringGivesTextsThatLiveUntilFreed)
     const char* expected[] = {"3", "2.50", "1", "-4", "1099511627776", "abc", nullptr, "null", ""};
     const char* texts[std::size(args)];
     for (size_t i = 0; i < std::size(args); ++i)
-        texts[i] = VVGetString(args, int(i));
+        texts[i] = VVGetString(BuiltinArgs(int(std::size(args)), args), int(i));
     // Every text is still readable after the later calls.
     for (size_t i = 0; i < std::size(args); ++i) {
         if (expected[i] == nullptr)
@@ -406,11 +437,11 @@ TEST_F(ValueTest, VVGetStringGivesTextsThatLiveUntilFreed)
     VVGetString_FreeTemporaries();
 
     RValue wrong[] = {Ptr(&object), Of(VALUE_UNDEFINED)};
-    EXPECT_EQ(VVGetString(wrong, 0), nullptr);
+    EXPECT_EQ(VVGetString(BuiltinArgs(2, wrong), 0), nullptr);
     EXPECT_NE(
         errors.Take().find("sprite_test argument 1 incorrect type (ptr) expecting a String (VVGS)"),
         std::string::npos);
-    EXPECT_EQ(VVGetString(wrong, 1), nullptr);
+    EXPECT_EQ(VVGetString(BuiltinArgs(2, wrong), 1), nullptr);
     EXPECT_NE(errors.Take().find("argument 2 incorrect type (undefined) expecting a String (VVGS)"),
               std::string::npos);
     for (RValue& v : args)
@@ -435,7 +466,11 @@ TEST(JSToNumber, ReadsWholeTexts)
         {"+.5e-1", 0.05},
         {"0x1F", 31.0},
         {"\t0X1f\r\n", 31.0},
-        {"0xFFFFFFFFFFFFFFFF", 18446744073709551615.0},
+        // Hexadecimal digits fill 32 bits and the top one is the sign.
+        {"0x7FFFFFFF", 2147483647.0},
+        {"0xFFFFFFFF", -1.0},
+        {"0x100000000", 0.0},
+        {"0xFFFFFFFFFFFFFFFF", -1.0},
         {"Infinity", kInf},
         {" -Infinity ", -kInf},
         {"+Infinity", kInf},
@@ -451,6 +486,20 @@ TEST(JSToNumber, ReadsWholeTexts)
         {"+", kNaN},
         {".", kNaN},
         {"nan", kNaN},
+        {"Inf", kNaN},
+        {"1X5", kNaN},
+        {"0xg", kNaN},
+        {"- 5", kNaN},
+        {"1e400", kInf},
+        {"1e-400", 0.0},
+        // White space beyond ASCII: no-break space, line separator,
+        // ideographic space, zero-width space (a format character).
+        {"\u00A042\u00A0", 42.0},
+        {"\u20287\u2028", 7.0},
+        {"\u3000\u200B8", 8.0},
+        // A letter of another script is no white space.
+        {"\u09159", kNaN},
+        {"9\u0915", kNaN},
     };
     for (const Case& c : cases) {
         RValue value = String(c.text);
@@ -460,6 +509,21 @@ TEST(JSToNumber, ReadsWholeTexts)
         EXPECT_TRUE(SameReal(result.val, c.expected)) << '"' << c.text << "\" gave " << result.val;
         RValue_Release(&value);
     }
+}
+
+TEST(JSToNumber, WhiteSpaceCharacters)
+{
+    struct Case {
+        uint32_t character;
+        bool expected;
+    } cases[] = {
+        {' ', true},     {'\t', true},    {'\r', true},    {0x1C, false},   {0x85, false},
+        {0xA0, true},    {0xAD, true},    {0x0903, true},  {0x0915, false}, {0x1680, true},
+        {0x200B, true},  {0x2028, true},  {0x2029, true},  {0x3000, true},  {0xD800, true},
+        {0xE000, true},  {0xF8FF, true},  {0xF900, false}, {0xFEFF, true},  {0xFFFF, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JS_IsWhiteSpace(c.character), c.expected) << std::hex << c.character;
 }
 
 TEST(JSToNumber, OtherKinds)
@@ -473,10 +537,13 @@ TEST(JSToNumber, OtherKinds)
     } cases[] = {
         {"real", Real(-2.5), JS_RESULT_DONE, -2.5},
         {"bool", Bool(1.0), JS_RESULT_DONE, 1.0},
-        {"undefined", Of(VALUE_UNDEFINED), JS_RESULT_DONE, kNaN},
+        // NaN only once the object model's set-up has stored it.
+        {"undefined", Of(VALUE_UNDEFINED), JS_RESULT_DONE, 0.0},
         {"null", Of(VALUE_NULL), JS_RESULT_DONE, 0.0},
         {"int32", Of(VALUE_INT32, -3), JS_RESULT_DONE, -3.0},
         {"int64", Of(VALUE_INT64, int64_t(1) << 40), JS_RESULT_DONE, 1099511627776.0},
+        {"int64 above 2^53", Of(VALUE_INT64, (int64_t(1) << 53) + 1), JS_RESULT_DONE,
+         9007199254740992.0},
         {"string without text", StringWithoutText(), JS_RESULT_DONE, 0.0},
         {"object", Of(VALUE_OBJECT, reinterpret_cast<intptr_t>(&object)), JS_RESULT_FAILED, 99.0},
         {"array", Of(VALUE_ARRAY), JS_RESULT_DONE, 99.0},
@@ -490,6 +557,18 @@ TEST(JSToNumber, OtherKinds)
         EXPECT_TRUE(SameReal(result.val, c.expected)) << c.name << " gave " << result.val;
         RValue_Release(&c.value);
     }
+}
+
+TEST(JSToNumber, UndefinedCopiesTheStoredNaN)
+{
+    const RValue saved = JS_NaNValue;
+    RValue_SetReal(&JS_NaNValue, kNaN);
+    RValue undefined = Of(VALUE_UNDEFINED);
+    RValue result = Real(99.0);
+    EXPECT_EQ(JS_ToNumber(&result, &undefined), JS_RESULT_DONE);
+    EXPECT_EQ(RValue_Kind(&result), VALUE_REAL);
+    EXPECT_TRUE(std::isnan(result.val));
+    JS_NaNValue = saved;
 }
 
 // ---------------------------------------------------------------------------

@@ -411,7 +411,7 @@ TEST_F(Options, DefaultSection)
     EXPECT_FALSE(s.orientations[3]);
     EXPECT_TRUE(s.scriptTrace);
     EXPECT_TRUE(s.debug);
-    EXPECT_EQ(s.debugOverlayFlags, 2);
+    EXPECT_EQ(g_DebugOverlayFlags, 2);
 
     // "Debug=0" clears the command line's debug flag; a missing key leaves it.
     IniFile off;

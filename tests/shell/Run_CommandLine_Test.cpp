@@ -77,7 +77,7 @@ TEST_F(CommandLine, EachSwitchSetsItsTarget)
         {"-steam", [] { return g_RunnerSwitches.steam; }},
         {"-software", [] { return g_RunnerSwitches.softwareVertices; }},
         {"-intel", [] { return g_RunnerSwitches.intelWorkarounds; }},
-        {"-audiodebug", [] { return g_RunnerSwitches.debugOverlayFlags == 0x10; }},
+        {"-audiodebug", [] { return g_DebugOverlayFlags == 0x10; }},
         {"-networkdebug", [] { return g_RunnerSwitches.networkDebug; }},
         {"-vanillaGFX", [] { return g_RunnerSwitches.vanillaGFX; }},
         {"-headless", [] { return g_Headless; }},
@@ -103,9 +103,9 @@ TEST_F(CommandLine, EachSwitchSetsItsTarget)
          [] { return g_RunnerSwitches.manualVSync && g_RunnerSwitches.manualVSyncGiven; }},
         {"-nodirectinput", [] { return g_RunnerSwitches.noDirectInput; }},
         {"-debug",
-         [] { return g_RunnerSwitches.debug && g_RunnerSwitches.debugOverlayFlags == 2; }},
-        {"-audiodebug -debug", [] { return g_RunnerSwitches.debugOverlayFlags == 2; }},
-        {"-debug -audiodebug", [] { return g_RunnerSwitches.debugOverlayFlags == 0x12; }},
+         [] { return g_RunnerSwitches.debug && g_DebugOverlayFlags == 2; }},
+        {"-audiodebug -debug", [] { return g_DebugOverlayFlags == 2; }},
+        {"-debug -audiodebug", [] { return g_DebugOverlayFlags == 0x12; }},
         // Exact, case-sensitive comparison: these are only parameters.
         {"-Debug -vanillagfx -TRACE",
          [] {
@@ -226,7 +226,7 @@ TEST_F(CommandLine, EveryParseResetsThePassSwitches)
     Run_ParseCommandLine("orbit");
     const RunnerSwitches& s = g_RunnerSwitches;
     EXPECT_FALSE(s.debug || s.extensionTrace || s.recordInput || s.noAudio || s.inAWindow);
-    EXPECT_EQ(s.debugOverlayFlags, 0);
+    EXPECT_EQ(g_DebugOverlayFlags, 0);
     EXPECT_TRUE(g_CodeExecutionFlag);
     // The others stay as given.
     EXPECT_TRUE(s.scriptTrace && s.steam);

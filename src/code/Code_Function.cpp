@@ -94,15 +94,6 @@ void Function_Replace(const char* name, TRoutine routine)
     if (index >= 0) s_pFunctions[index].routine = routine;
 }
 
-void Function_BindOrAdd(const char* name, TRoutine routine, int argumentCount, uint8_t flags)
-{
-    const int index = name != nullptr ? BuiltinIndex(name) : -1;
-    if (index >= 0)
-        s_pFunctions[index].routine = routine;
-    else
-        Function_Add(name, routine, argumentCount, flags);
-}
-
 bool Function_Bind(const char* name, TRoutine routine)
 {
     const int index = name != nullptr ? BuiltinIndex(name) : -1;

@@ -41,10 +41,6 @@ void Function_Replace(const char* name, TRoutine routine);
 // with a line on the debug console, when nothing registered the name: a
 // routine bound under a misspelt name would otherwise never be called.
 bool Function_Bind(const char* name, TRoutine routine);
-// Binds the name when a category's table registered it; otherwise adds a
-// record with the count and flag, after every category's table. Serves the
-// modules whose category has no name table yet.
-void Function_BindOrAdd(const char* name, TRoutine routine, int argumentCount, uint8_t flags);
 // The id of whatever has the name: scripts first (so a script hides a builtin
 // of the same name), then extension functions, then builtins. -1 and false
 // when nothing has it.

@@ -43,5 +43,5 @@ void F_DebugGetCallstack(RValue& result, CInstance* self, CInstance* other, int 
 
 void Function_Debug_Register()
 {
-    Function_BindOrAdd("debug_get_callstack", F_DebugGetCallstack, 0, 0);
+    Function_Bind("debug_get_callstack", F_DebugGetCallstack);
 }

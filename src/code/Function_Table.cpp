@@ -8,8 +8,7 @@
 #include "foundation/Console.h"
 
 // The registrars of the modules whose routines exist: each binds its routines
-// to their names once every table is registered (Function_BindOrAdd adds the
-// names of categories that have no table yet, after all the tables).
+// to their names once every table is registered.
 void Function_Debug_Register();
 void Function_Misc_Register();
 void Function_Tile_Register();

@@ -86,24 +86,24 @@ void F_MergeColour(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 
 void Function_Colour_Register()
 {
-    Function_BindOrAdd("make_color", F_MakeColourRGB, 3, 1);
-    Function_BindOrAdd("make_colour", F_MakeColourRGB, 3, 1);
-    Function_BindOrAdd("make_color_rgb", F_MakeColourRGB, 3, 1);
-    Function_BindOrAdd("make_colour_rgb", F_MakeColourRGB, 3, 1);
-    Function_BindOrAdd("make_color_hsv", F_MakeColourHSV, 3, 1);
-    Function_BindOrAdd("make_colour_hsv", F_MakeColourHSV, 3, 1);
-    Function_BindOrAdd("color_get_red", F_ColourGetRed, 1, 1);
-    Function_BindOrAdd("colour_get_red", F_ColourGetRed, 1, 1);
-    Function_BindOrAdd("color_get_green", F_ColourGetGreen, 1, 1);
-    Function_BindOrAdd("colour_get_green", F_ColourGetGreen, 1, 1);
-    Function_BindOrAdd("color_get_blue", F_ColourGetBlue, 1, 1);
-    Function_BindOrAdd("colour_get_blue", F_ColourGetBlue, 1, 1);
-    Function_BindOrAdd("color_get_hue", F_ColourGetHue, 1, 1);
-    Function_BindOrAdd("colour_get_hue", F_ColourGetHue, 1, 1);
-    Function_BindOrAdd("color_get_saturation", F_ColourGetSaturation, 1, 1);
-    Function_BindOrAdd("colour_get_saturation", F_ColourGetSaturation, 1, 1);
-    Function_BindOrAdd("color_get_value", F_ColourGetValue, 1, 1);
-    Function_BindOrAdd("colour_get_value", F_ColourGetValue, 1, 1);
-    Function_BindOrAdd("merge_color", F_MergeColour, 3, 1);
-    Function_BindOrAdd("merge_colour", F_MergeColour, 3, 1);
+    Function_Bind("make_color", F_MakeColourRGB);
+    Function_Bind("make_colour", F_MakeColourRGB);
+    Function_Bind("make_color_rgb", F_MakeColourRGB);
+    Function_Bind("make_colour_rgb", F_MakeColourRGB);
+    Function_Bind("make_color_hsv", F_MakeColourHSV);
+    Function_Bind("make_colour_hsv", F_MakeColourHSV);
+    Function_Bind("color_get_red", F_ColourGetRed);
+    Function_Bind("colour_get_red", F_ColourGetRed);
+    Function_Bind("color_get_green", F_ColourGetGreen);
+    Function_Bind("colour_get_green", F_ColourGetGreen);
+    Function_Bind("color_get_blue", F_ColourGetBlue);
+    Function_Bind("colour_get_blue", F_ColourGetBlue);
+    Function_Bind("color_get_hue", F_ColourGetHue);
+    Function_Bind("colour_get_hue", F_ColourGetHue);
+    Function_Bind("color_get_saturation", F_ColourGetSaturation);
+    Function_Bind("colour_get_saturation", F_ColourGetSaturation);
+    Function_Bind("color_get_value", F_ColourGetValue);
+    Function_Bind("colour_get_value", F_ColourGetValue);
+    Function_Bind("merge_color", F_MergeColour);
+    Function_Bind("merge_colour", F_MergeColour);
 }

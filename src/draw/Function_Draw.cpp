@@ -319,52 +319,51 @@ void F_DrawVertexTextureColour(RValue& result, CInstance*, CInstance*, int argc,
 }
 
 // A name spelled with "colour" and its "color" form: one function.
-void AddBoth(const char* colourName, const char* colorName, TRoutine routine, int argumentCount)
+void BindBoth(const char* colourName, const char* colorName, TRoutine routine)
 {
-    Function_BindOrAdd(colourName, routine, argumentCount, 1);
-    Function_BindOrAdd(colorName, routine, argumentCount, 1);
+    Function_Bind(colourName, routine);
+    Function_Bind(colorName, routine);
 }
 
 } // namespace
 
 void Function_Draw_Register()
 {
-    AddBoth("draw_set_colour", "draw_set_color", F_DrawSetColour, 1);
-    AddBoth("draw_get_colour", "draw_get_color", F_DrawGetColour, 0);
-    Function_BindOrAdd("draw_set_alpha", F_DrawSetAlpha, 1, 1);
-    Function_BindOrAdd("draw_get_alpha", F_DrawGetAlpha, 0, 1);
-    Function_BindOrAdd("draw_clear", F_DrawClear, 1, 1);
-    Function_BindOrAdd("draw_clear_alpha", F_DrawClearAlpha, 2, 1);
-    Function_BindOrAdd("draw_set_circle_precision", F_DrawSetCirclePrecision, 1, 1);
+    BindBoth("draw_set_colour", "draw_set_color", F_DrawSetColour);
+    BindBoth("draw_get_colour", "draw_get_color", F_DrawGetColour);
+    Function_Bind("draw_set_alpha", F_DrawSetAlpha);
+    Function_Bind("draw_get_alpha", F_DrawGetAlpha);
+    Function_Bind("draw_clear", F_DrawClear);
+    Function_Bind("draw_clear_alpha", F_DrawClearAlpha);
+    Function_Bind("draw_set_circle_precision", F_DrawSetCirclePrecision);
 
-    Function_BindOrAdd("draw_point", F_DrawPoint, 2, 1);
-    AddBoth("draw_point_colour", "draw_point_color", F_DrawPointColour, 3);
-    Function_BindOrAdd("draw_line", F_DrawLine, 4, 1);
-    AddBoth("draw_line_colour", "draw_line_color", F_DrawLineColour, 6);
-    Function_BindOrAdd("draw_line_width", F_DrawLineWidth, 5, 1);
-    AddBoth("draw_line_width_colour", "draw_line_width_color", F_DrawLineWidthColour, 7);
-    Function_BindOrAdd("draw_rectangle", F_DrawRectangle, 5, 1);
-    AddBoth("draw_rectangle_colour", "draw_rectangle_color", F_DrawRectangleColour, 9);
-    Function_BindOrAdd("draw_roundrect", F_DrawRoundRect, 5, 1);
-    Function_BindOrAdd("draw_roundrect_ext", F_DrawRoundRectExt, 7, 1);
-    AddBoth("draw_roundrect_colour", "draw_roundrect_color", F_DrawRoundRectColour, 7);
-    AddBoth("draw_roundrect_colour_ext", "draw_roundrect_color_ext", F_DrawRoundRectColourExt, 9);
-    Function_BindOrAdd("draw_triangle", F_DrawTriangle, 7, 1);
-    AddBoth("draw_triangle_colour", "draw_triangle_color", F_DrawTriangleColour, 10);
-    Function_BindOrAdd("draw_circle", F_DrawCircle, 4, 1);
-    AddBoth("draw_circle_colour", "draw_circle_color", F_DrawCircleColour, 6);
-    Function_BindOrAdd("draw_ellipse", F_DrawEllipse, 5, 1);
-    AddBoth("draw_ellipse_colour", "draw_ellipse_color", F_DrawEllipseColour, 7);
-    Function_BindOrAdd("draw_arrow", F_DrawArrow, 5, 1);
-    Function_BindOrAdd("draw_button", F_DrawButton, 5, 1);
-    Function_BindOrAdd("draw_healthbar", F_DrawHealthbar, 11, 1);
+    Function_Bind("draw_point", F_DrawPoint);
+    BindBoth("draw_point_colour", "draw_point_color", F_DrawPointColour);
+    Function_Bind("draw_line", F_DrawLine);
+    BindBoth("draw_line_colour", "draw_line_color", F_DrawLineColour);
+    Function_Bind("draw_line_width", F_DrawLineWidth);
+    BindBoth("draw_line_width_colour", "draw_line_width_color", F_DrawLineWidthColour);
+    Function_Bind("draw_rectangle", F_DrawRectangle);
+    BindBoth("draw_rectangle_colour", "draw_rectangle_color", F_DrawRectangleColour);
+    Function_Bind("draw_roundrect", F_DrawRoundRect);
+    Function_Bind("draw_roundrect_ext", F_DrawRoundRectExt);
+    BindBoth("draw_roundrect_colour", "draw_roundrect_color", F_DrawRoundRectColour);
+    BindBoth("draw_roundrect_colour_ext", "draw_roundrect_color_ext", F_DrawRoundRectColourExt);
+    Function_Bind("draw_triangle", F_DrawTriangle);
+    BindBoth("draw_triangle_colour", "draw_triangle_color", F_DrawTriangleColour);
+    Function_Bind("draw_circle", F_DrawCircle);
+    BindBoth("draw_circle_colour", "draw_circle_color", F_DrawCircleColour);
+    Function_Bind("draw_ellipse", F_DrawEllipse);
+    BindBoth("draw_ellipse_colour", "draw_ellipse_color", F_DrawEllipseColour);
+    Function_Bind("draw_arrow", F_DrawArrow);
+    Function_Bind("draw_button", F_DrawButton);
+    Function_Bind("draw_healthbar", F_DrawHealthbar);
 
-    Function_BindOrAdd("draw_primitive_begin", F_DrawPrimitiveBegin, 1, 1);
-    Function_BindOrAdd("draw_primitive_begin_texture", F_DrawPrimitiveBeginTexture, 2, 1);
-    Function_BindOrAdd("draw_primitive_end", F_DrawPrimitiveEnd, 0, 1);
-    Function_BindOrAdd("draw_vertex", F_DrawVertex, 2, 1);
-    AddBoth("draw_vertex_colour", "draw_vertex_color", F_DrawVertexColour, 4);
-    Function_BindOrAdd("draw_vertex_texture", F_DrawVertexTexture, 4, 1);
-    AddBoth("draw_vertex_texture_colour", "draw_vertex_texture_color", F_DrawVertexTextureColour,
-            6);
+    Function_Bind("draw_primitive_begin", F_DrawPrimitiveBegin);
+    Function_Bind("draw_primitive_begin_texture", F_DrawPrimitiveBeginTexture);
+    Function_Bind("draw_primitive_end", F_DrawPrimitiveEnd);
+    Function_Bind("draw_vertex", F_DrawVertex);
+    BindBoth("draw_vertex_colour", "draw_vertex_color", F_DrawVertexColour);
+    Function_Bind("draw_vertex_texture", F_DrawVertexTexture);
+    BindBoth("draw_vertex_texture_colour", "draw_vertex_texture_color", F_DrawVertexTextureColour);
 }

@@ -337,26 +337,25 @@ void F_FrustumTestSphere(RValue& result, CInstance*, CInstance*, int argc, RValu
 
 void Function_Matrix_Register()
 {
-    Function_BindOrAdd("matrix_get", F_MatrixGet, 1, 1);
-    Function_BindOrAdd("matrix_set", F_MatrixSet, 2, 1);
-    Function_BindOrAdd("matrix_build_identity", F_MatrixBuildIdentity, 0, 1);
-    Function_BindOrAdd("matrix_build", F_MatrixBuild, 9, 1);
-    Function_BindOrAdd("matrix_build_lookat", F_MatrixBuildLookAt, 9, 1);
-    Function_BindOrAdd("matrix_build_projection_ortho", F_MatrixBuildProjectionOrtho, 4, 1);
-    Function_BindOrAdd("matrix_build_projection_perspective", F_MatrixBuildProjectionPerspective, 4, 1);
-    Function_BindOrAdd("matrix_build_projection_perspective_fov", F_MatrixBuildProjectionPerspectiveFov,
-                 4, 1);
-    Function_BindOrAdd("matrix_multiply", F_MatrixMultiply, 2, 1);
-    Function_BindOrAdd("matrix_transform_vertex", F_MatrixTransformVertex, 4, 1);
+    Function_Bind("matrix_get", F_MatrixGet);
+    Function_Bind("matrix_set", F_MatrixSet);
+    Function_Bind("matrix_build_identity", F_MatrixBuildIdentity);
+    Function_Bind("matrix_build", F_MatrixBuild);
+    Function_Bind("matrix_build_lookat", F_MatrixBuildLookAt);
+    Function_Bind("matrix_build_projection_ortho", F_MatrixBuildProjectionOrtho);
+    Function_Bind("matrix_build_projection_perspective", F_MatrixBuildProjectionPerspective);
+    Function_Bind("matrix_build_projection_perspective_fov", F_MatrixBuildProjectionPerspectiveFov);
+    Function_Bind("matrix_multiply", F_MatrixMultiply);
+    Function_Bind("matrix_transform_vertex", F_MatrixTransformVertex);
     if (g_NewerRuntimeModel) {
-        Function_BindOrAdd("matrix_stack_push", F_MatrixStackPush, 0, 1);
-        Function_BindOrAdd("matrix_stack_pop", F_MatrixStackPop, 0, 1);
-        Function_BindOrAdd("matrix_stack_set", F_MatrixStackSet, 1, 1);
-        Function_BindOrAdd("matrix_stack_clear", F_MatrixStackClear, 0, 1);
-        Function_BindOrAdd("matrix_stack_top", F_MatrixStackTop, 0, 1);
-        Function_BindOrAdd("matrix_stack_is_empty", F_MatrixStackIsEmpty, 0, 1);
+        Function_Bind("matrix_stack_push", F_MatrixStackPush);
+        Function_Bind("matrix_stack_pop", F_MatrixStackPop);
+        Function_Bind("matrix_stack_set", F_MatrixStackSet);
+        Function_Bind("matrix_stack_clear", F_MatrixStackClear);
+        Function_Bind("matrix_stack_top", F_MatrixStackTop);
+        Function_Bind("matrix_stack_is_empty", F_MatrixStackIsEmpty);
         MatrixStack_Clear();
     }
-    Function_BindOrAdd("frustum_build", F_FrustumBuild, 0, 1);
-    Function_BindOrAdd("frustum_test_sphere", F_FrustumTestSphere, 4, 1);
+    Function_Bind("frustum_build", F_FrustumBuild);
+    Function_Bind("frustum_test_sphere", F_FrustumTestSphere);
 }

@@ -237,26 +237,26 @@ void F_RoomInstanceAdd(RValue& result, CInstance*, CInstance*, int argc, RValue*
 
 void Function_Room_Register()
 {
-    Function_BindOrAdd("room_exists", F_RoomExists, 1, 0);
-    Function_BindOrAdd("room_get_name", F_RoomGetName, 1, 0);
-    Function_BindOrAdd("room_previous", F_RoomPrevious, 1, 0);
-    Function_BindOrAdd("room_next", F_RoomNext, 1, 0);
-    Function_BindOrAdd("room_set_width", F_RoomSetWidth, 2, 0);
-    Function_BindOrAdd("room_set_height", F_RoomSetHeight, 2, 0);
-    Function_BindOrAdd("room_set_caption", F_RoomSetCaption, 2, 0);
-    Function_BindOrAdd("room_set_persistent", F_RoomSetPersistent, 2, 0);
-    Function_BindOrAdd("room_set_background_color", F_RoomSetBackgroundColour, 3, 0);
-    Function_BindOrAdd("room_set_background_colour", F_RoomSetBackgroundColour, 3, 0);
-    Function_BindOrAdd("room_set_background", F_RoomSetBackground, 12, 0);
+    Function_Bind("room_exists", F_RoomExists);
+    Function_Bind("room_get_name", F_RoomGetName);
+    Function_Bind("room_previous", F_RoomPrevious);
+    Function_Bind("room_next", F_RoomNext);
+    Function_Bind("room_set_width", F_RoomSetWidth);
+    Function_Bind("room_set_height", F_RoomSetHeight);
+    Function_Bind("room_set_caption", F_RoomSetCaption);
+    Function_Bind("room_set_persistent", F_RoomSetPersistent);
+    Function_Bind("room_set_background_color", F_RoomSetBackgroundColour);
+    Function_Bind("room_set_background_colour", F_RoomSetBackgroundColour);
+    Function_Bind("room_set_background", F_RoomSetBackground);
     // The newer runtime model places views through cameras: only their ports are set here.
-    if (g_NewerRuntimeModel) Function_BindOrAdd("room_set_viewport", F_RoomSetViewport, 7, 0);
-    else Function_BindOrAdd("room_set_view", F_RoomSetView, 16, 0);
-    Function_BindOrAdd("room_set_view_enabled", F_RoomSetViewEnabled, 2, 0);
-    Function_BindOrAdd("room_add", F_RoomAdd, 0, 0);
-    Function_BindOrAdd("room_duplicate", F_RoomDuplicate, 1, 0);
-    Function_BindOrAdd("room_assign", F_RoomAssign, 2, 0);
-    Function_BindOrAdd("room_instance_add", F_RoomInstanceAdd, 4, 0);
-    Function_BindOrAdd("room_tile_add", F_RoomTileAdd, 9, 0);
-    Function_BindOrAdd("room_tile_add_ext", F_RoomTileAddExt, 12, 0);
-    Function_BindOrAdd("room_tile_clear", F_RoomTileClear, 1, 0);
+    if (g_NewerRuntimeModel) Function_Bind("room_set_viewport", F_RoomSetViewport);
+    else Function_Bind("room_set_view", F_RoomSetView);
+    Function_Bind("room_set_view_enabled", F_RoomSetViewEnabled);
+    Function_Bind("room_add", F_RoomAdd);
+    Function_Bind("room_duplicate", F_RoomDuplicate);
+    Function_Bind("room_assign", F_RoomAssign);
+    Function_Bind("room_instance_add", F_RoomInstanceAdd);
+    Function_Bind("room_tile_add", F_RoomTileAdd);
+    Function_Bind("room_tile_add_ext", F_RoomTileAddExt);
+    Function_Bind("room_tile_clear", F_RoomTileClear);
 }

@@ -102,7 +102,4 @@ TEST_F(BuiltinNames, CountsOfNamesStillWithoutARoutine)
             if (Function_IsNotImplemented(k)) ++missing;
         std::printf("%-14s %4d of %4d names not implemented\n", range.trace, missing, range.count);
     }
-    const BuiltinCategoryRange last = Function_CategoryRange(Function_CategoryCount() - 1);
-    std::printf("%-14s %4d names added by modules outside every table\n", "",
-                Function_Count() - (last.first + last.count));
 }

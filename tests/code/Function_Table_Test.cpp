@@ -112,7 +112,7 @@ TEST_F(NameTables, EachCategoryKnowsTheRegistryPositionsItTook)
         EXPECT_EQ(range.first, next) << range.trace;
         next = range.first + range.count;
     }
-    EXPECT_LE(next, Function_Count()) << "modules add only the names no table has";
+    EXPECT_EQ(next, Function_Count()) << "every builtin belongs to a category's table";
     EXPECT_STREQ(Function_CategoryRange(0).trace, "HighScore..");
     EXPECT_EQ(Function_CategoryRange(0).count, 0);
 }

@@ -10,8 +10,8 @@
 #include "draw/Colour.h"
 #include "foundation/RValue.h"
 #include "gpu/GR_Colour.h"
+#include "support/BuiltinRegistry.h"
 
-void Function_Colour_Register();
 
 namespace {
 
@@ -42,8 +42,7 @@ class ColourBuiltins : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        int id;
-        if (!Function_Find("make_colour_rgb", &id)) Function_Colour_Register();
+        Builtins_RegisterAll();
     }
 };
 

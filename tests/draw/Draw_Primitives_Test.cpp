@@ -18,6 +18,7 @@
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_StateCache.h"
 #include "gpu/GR_Texture.h"
+#include "support/BuiltinRegistry.h"
 #include "support/ErrorCapture.h"
 
 namespace {
@@ -359,8 +360,7 @@ TEST_F(DrawPrimitivesTest, EntryTextureCoordinatesMapIntoThePage)
 // through to the drawing state.
 TEST_F(DrawPrimitivesTest, BuiltinsReachTheDrawingState)
 {
-    Function_Free();
-    Function_Draw_Register();
+    Builtins_RegisterAll();
     auto routine = [](const char* name) {
         int id = -1;
         TRoutine r = nullptr;

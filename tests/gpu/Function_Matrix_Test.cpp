@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "NullDeviceScope.h"
 #include "code/Code_Function.h"
 #include "foundation/RValue.h"
 #include "foundation/RefArray.h"
 #include "foundation/Shell_Services.h"
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_StateCache.h"
+#include "support/BuiltinRegistry.h"
 #include "support/ErrorCapture.h"
-#include "NullDeviceScope.h"
 
-void Function_Matrix_Register();
 
 namespace {
 
@@ -105,13 +105,8 @@ class MatrixBuiltins : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        int id;
-        if (Function_Find("matrix_get", &id)) return;
         // The stack builtins exist only in the newer runtime model.
-        const bool saved = g_NewerRuntimeModel;
-        g_NewerRuntimeModel = true;
-        Function_Matrix_Register();
-        g_NewerRuntimeModel = saved;
+        Builtins_RegisterAll(true);
     }
     void TearDown() override { Call().Run("matrix_stack_clear"); }
 };

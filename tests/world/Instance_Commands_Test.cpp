@@ -10,6 +10,7 @@
 #include "foundation/Game_State.h"
 #include "foundation/RValue.h"
 #include "foundation/Shell_Services.h"
+#include "support/BuiltinRegistry.h"
 #include "support/CaptureConsole.h"
 #include "support/ErrorCapture.h"
 #include "support/SpriteDouble.h"
@@ -593,8 +594,7 @@ protected:
     {
         RoomRequests::SetUp();
         m_savedRoom = g_CurrentRoomIndex;
-        Function_Free();
-        Function_Instance_Register();
+        Builtins_RegisterAll();
     }
     void TearDown() override
     {

@@ -10,6 +10,7 @@
 #include "code/Code_Function.h"
 #include "foundation/RValue.h"
 #include "foundation/Shell_Services.h"
+#include "support/BuiltinRegistry.h"
 #include "support/ErrorCapture.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Class.h"
@@ -43,8 +44,7 @@ protected:
         g_NewerRuntimeModel = false;
         Tile_SetLastId(5000);
         Tile_SetBackgroundExists(FirstFourBackgrounds);
-        Function_Free();
-        Function_Room_Register();
+        Builtins_RegisterAll();
         Room_SetSlot(0, Room_Construct(), "rm_zero");
         Run_Room = Room_TakeRunningCopy(0);
     }
@@ -256,8 +256,7 @@ TEST_F(RoomBuiltins, ViewBuiltinFollowsTheRuntimeModel)
     EXPECT_FALSE(Function_Find("room_set_viewport", &id));
 
     g_NewerRuntimeModel = true;
-    Function_Free();
-    Function_Room_Register();
+    Builtins_RegisterAll(true);
     EXPECT_FALSE(Function_Find("room_set_view", &id));
     Call("room_set_viewport", {0, 3, 1, 10, 20, 300, 200});
     const RoomView& v = Template()->m_Views[3];

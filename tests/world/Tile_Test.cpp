@@ -8,9 +8,10 @@
 #include "code/Code_Function.h"
 #include "foundation/RValue.h"
 #include "foundation/RefArray.h"
+#include "support/BuiltinRegistry.h"
+#include "support/ErrorCapture.h"
 #include "world/Room_Main.h"
 #include "world/Tile_Main.h"
-#include "support/ErrorCapture.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ class TileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Function_Free();
-        Function_Tile_Register();
+        Builtins_RegisterAll();
         Tile_SetLastId(1000);
         m_pSavedRoom = Run_Room;
         Run_Room = m_pRoom;

@@ -34,6 +34,9 @@ void Event_PerformOnInstance(CInstance* self, CInstance* other, int32_t type, in
 // Every live instance of the running room, each as its own other; nothing
 // while a room change is pending.
 void Event_PerformOnAll(int32_t type, int32_t subtype);
+// Event_PerformOnInstance(instance, instance, type, subtype) for each
+// instance Event_ForEachListed visits, finding each object's handler once.
+void Event_PerformListed(int32_t type, int32_t subtype, int64_t pass);
 // Delivers an asynchronous result (other 60-64, 67, 69-75) to every listed
 // instance, unfiltered; any other subtype is not delivered here.
 void Async_DispatchEvent(int32_t subtype);

@@ -56,6 +56,8 @@ void Event_ForEachListed(int32_t type, int32_t subtype, int64_t pass, Fn&& fn)
         SLinkedListNode<CInstance>* node = definition->instances.GetFirst();
         while (node != nullptr) {
             SLinkedListNode<CInstance>* next = node->m_pNext;
+            // The next instance is fetched while this one's handler runs.
+            if (next != nullptr) Instance_Prefetch(next->m_pValue);
             CInstance* instance = node->m_pValue;
             if (Instance_IsLive(instance) && !Instance_MadeAfterPass(instance, pass)) fn(instance);
             node = next;

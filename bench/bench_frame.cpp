@@ -4,8 +4,10 @@
 // for a fixed number of frames. Reports frames per second and the time of
 // the frame's parts: the step (the per-instance step and the begin-step
 // pass, up to the network poll), the event passes after it, room drawing and
-// present; "runner" is the frame less the time spent inside the device's
-// calls, that is the runner's own work without the driver's.
+// present; "runner" is the main thread's CPU time less the CPU time it spent
+// inside the device's calls, that is the runner's own work without the
+// driver's (CPU time, so that a busy machine taking the thread away between
+// two instructions does not count).
 //
 //   bench_frame [benchmark flags]         the frames, 2,000 and 20,000 instances
 //   bench_frame --write-game FILE [N]     writes the game of N instances (20,000)
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -47,6 +50,14 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double>(to - from).count();
+}
+
+// CPU time of the calling thread.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // One white 16 x 16 sprite on a raw page and an object showing it; the room
@@ -109,7 +120,8 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 // What one run measured, over the frames after the warm-up.
 struct FrameTimes {
     int frames = 0;
-    double total = 0, update = 0, events = 0, draw = 0, present = 0, device = 0;
+    double total = 0, update = 0, events = 0, draw = 0, present = 0;
+    double cpuStart = 0, cpu = 0, deviceCpu = 0;  // the main thread's CPU time
     Clock::time_point frameStart, poll;
     std::vector<std::pair<const char*, Clock::time_point>> open;
 };
@@ -121,8 +133,8 @@ template <typename Call>
 auto Timed(Call call)
 {
     struct Stopwatch {
-        Clock::time_point start = Clock::now();
-        ~Stopwatch() { s_times.device += Seconds(start, Clock::now()); }
+        double start = ThreadSeconds();
+        ~Stopwatch() { s_times.deviceCpu += ThreadSeconds() - start; }
     } stopwatch;
     return call();
 }
@@ -257,11 +269,13 @@ void EndFrame(bool present)
     if (s_frameCount == kWarmUpFrames) {
         s_times = FrameTimes();
         s_times.frameStart = end;
+        s_times.cpuStart = ThreadSeconds();
         return;
     }
     if (s_frameCount < kWarmUpFrames) return;
     s_times.present += Seconds(start, end);
     s_times.total = Seconds(s_times.frameStart, end);
+    s_times.cpu = ThreadSeconds() - s_times.cpuStart;
     ++s_times.frames;
     if (s_times.frames == kMeasuredFrames) g_PendingRoomChange = kRoomChangeEndGame;
 }
@@ -310,7 +324,7 @@ void BM_Frame(benchmark::State& state)
     state.counters["events_ms"] = perFrameMs(measured.events);
     state.counters["draw_ms"] = perFrameMs(measured.draw);
     state.counters["present_ms"] = perFrameMs(measured.present);
-    state.counters["runner_ms"] = perFrameMs(measured.total - measured.device);
+    state.counters["runner_ms"] = perFrameMs(measured.cpu - measured.deviceCpu);
 }
 BENCHMARK(BM_Frame)->Arg(2000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,7 @@
 #include "world/Event_Perform.h"
 
+#include <iterator>
+
 #include "code/Code_Error.h"
 #include "code/Code_Main.h"
 #include "foundation/Shell_Services.h"
@@ -101,9 +103,47 @@ bool PassesFilter(const CInstance* self, int32_t type)
 
 } // namespace
 
+namespace {
+
+// The handlers found lately, by object and event, kept while no definition
+// changes: the passes over all instances perform the same few events (the
+// end of an animation, a path's end) on instances of the same few objects,
+// most often finding no handler at all.
+struct RecentHandler {
+    int32_t objectIndex = -1;
+    int32_t type = -1;
+    int32_t subtype = -1;
+    uint32_t version = 0;
+    CEvent* handler = nullptr;
+    int32_t owner = -1;
+};
+RecentHandler s_recent[64];
+
+FoundHandler FindRecentHandler(int32_t objectIndex, int32_t type, int32_t subtype)
+{
+    // A wrong event argument is reported by every lookup.
+    if (type < 0 || type >= EVENT_TYPE_COUNT || subtype < 0) return FindHandler(objectIndex, type, subtype);
+    RecentHandler& slot =
+        s_recent[(uint32_t(objectIndex) * 31u + uint32_t(type) * 7u + uint32_t(subtype)) % std::size(s_recent)];
+    if (slot.objectIndex != objectIndex || slot.type != type || slot.subtype != subtype ||
+        slot.version != g_ObjectHandlerVersion) {
+        const FoundHandler found = FindHandler(objectIndex, type, subtype);
+        slot = {objectIndex, type, subtype, g_ObjectHandlerVersion, found.handler, found.owner};
+        return found;
+    }
+    // The code a handler runs is read afresh: only the lookup is kept.
+    FoundHandler found;
+    found.handler = slot.handler;
+    found.owner = slot.owner;
+    if (found.handler != nullptr) found.compiled = Code_CompiledEvent(found.handler->m_pCode);
+    return found;
+}
+
+} // namespace
+
 void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype)
 {
-    const FoundHandler found = FindHandler(objectIndex, type, subtype);
+    const FoundHandler found = FindRecentHandler(objectIndex, type, subtype);
     if (found.handler != nullptr) RunHandler(found, self, other, type, subtype);
 }
 

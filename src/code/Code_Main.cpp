@@ -221,6 +221,14 @@ void Code_ResetTable()
     s_tableCapacity = 0;
 }
 
+CompiledEventFn Code_CompiledEvent(const CCode* code)
+{
+    if (code == nullptr || (code->m_kind != CODE_KIND_CODE && code->m_kind != CODE_KIND_CODE_FLAGGED) ||
+        code->m_pCompiledEntry == nullptr)
+        return nullptr;
+    return code->m_pCompiledEntry->function.event;
+}
+
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result, int callFlag)
 {
     if (!g_CodeExecutionFlag) return true;
@@ -231,8 +239,7 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result
     case CODE_KIND_CODE:
     case CODE_KIND_CODE_FLAGGED:
         if (code->m_pCompiledEntry != nullptr) {
-            if (code->m_pCompiledEntry->function.event != nullptr)
-                code->m_pCompiledEntry->function.event(self, other);
+            if (CompiledEventFn function = Code_CompiledEvent(code)) function(self, other);
         } else if (code->m_pVM != nullptr && code->m_pVM->m_size > 0 && g_pCodeVMExec != nullptr) {
             g_pCodeVMExec(code, self, other, result, callFlag);
         }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "code/Code_Error.h"
 #include "foundation/RValue.h"
 
 class ByteReader;
@@ -89,6 +90,21 @@ void Code_ResetTable();
 // the interpreter.
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result,
                   int callFlag);
+// A compiled event handler or code entry of the game.
+using CompiledEventFn = void (*)(CInstance* self, CInstance* other);
+
+// The compiled function that Code_Execute calls for the code object; null
+// when the object runs bytecode, gives a constant or runs nothing.
+CompiledEventFn Code_CompiledEvent(const CCode* code);
+// Code_Execute of a code object whose compiled function Code_CompiledEvent
+// gave (the result is left alone): callers that run one code object many
+// times look it up once.
+inline void Code_ExecuteCompiled(CompiledEventFn function, CInstance* self, CInstance* other)
+{
+    if (!g_CodeExecutionFlag) return;
+    g_ErrorFlag = false;
+    function(self, other);
+}
 // The entry points of event dispatch, room creation code and the global
 // initialisers, and of scripts run as code objects.
 bool Code_ExecuteAndReport(CInstance* self, CInstance* other, CCode* code, RValue* result,

@@ -16,8 +16,7 @@
 class CInstance;
 class VVObjectBase;
 
-// Object events and room creation code.
-using CompiledEventFn = void (*)(CInstance* self, CInstance* other);
+// Object events and room creation code: CompiledEventFn (code/Code_Main.h).
 // Scripts: the arguments are pointers to the caller's values; returns `result`.
 using CompiledScriptFn = RValue* (*)(CInstance* self, CInstance* other, RValue* result,
                                      int argc, RValue** args);

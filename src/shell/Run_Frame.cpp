@@ -233,8 +233,10 @@ void Run_Step()
         bool anyTimeLine = false;
         bool anyPath = false;
         if (Run_Room != nullptr) {
+            RoomWalkAhead ahead(Run_Room, false);
             CInstance* instance = Run_Room->m_Active.GetFirst();
             while (instance != nullptr) {
+                ahead.Step();
                 CInstance* next = instance->room_list_next;
                 instance->xprevious = instance->x;
                 instance->yprevious = instance->y;
@@ -326,8 +328,10 @@ bool Run_MotionStep(bool anyPath)
         if (g_RunFrameServices.stepPhysicsWorld(room, speed, anyPath)) return true;
     }
     const int64_t pass = PassCounter_Take();
+    RoomWalkAhead ahead(room, false);
     CInstance* instance = room->m_Active.GetFirst();
     while (instance != nullptr) {
+        ahead.Step();
         CInstance* next = instance->room_list_next;
         Instance_ApplyFrictionGravity(instance);
         // Made during this step's earlier passes: no path end before the next step.

@@ -3,6 +3,7 @@
 #include "code/Code_Main.h"
 #include "code/VM_Mode.h"
 #include "foundation/ByteReader.h"
+#include "world/Object_Main.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ void CEvent::SetCode(int32_t codeIndex)
     delete m_pCode;
     m_pCode = new CCode(codeIndex, 0);
     m_pName = "";
+    ++g_ObjectHandlerVersion;
 }
 
 const char* CEvent::LoadFromChunk(const ByteReader& data, uint32_t actionListOffset)

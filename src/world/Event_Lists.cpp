@@ -81,8 +81,15 @@ bool AnyPhysics()
 
 } // namespace
 
+bool Event_AnyListed(int32_t type, int32_t subtype)
+{
+    if (type < 0 || type >= EVENT_TYPE_COUNT || subtype < 0 || subtype > kLastListedSubtype[type]) return true;
+    return EventObjectList[type][subtype].count > 0;
+}
+
 void Object_RebuildEventLists()
 {
+    ++g_ObjectHandlerVersion;
     for (int32_t type = 0; type < EVENT_TYPE_COUNT; ++type) {
         for (int32_t subtype = 0; subtype < kEventSubtypeCount; ++subtype) {
             EventObjectListEntry& list = EventObjectList[type][subtype];

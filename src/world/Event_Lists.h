@@ -27,6 +27,10 @@ struct CollisionEventPair {
 extern CollisionEventPair* CollisionEventPairs;  // memory manager
 extern int32_t CollisionEventPairCount;
 
+// Whether any object has a handler of (type, subtype), its own or inherited,
+// as the lists say; true for a kind the lists do not cover.
+bool Event_AnyListed(int32_t type, int32_t subtype);
+
 // Rebuilds every event object list, then the collision pairs.
 void Object_RebuildEventLists();
 // Empties the pair list and marks COLLISION_INVOLVED on every object of a

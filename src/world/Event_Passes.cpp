@@ -34,9 +34,7 @@ bool s_joystickPresent[2] = {false, false};
 // One walk of a list with its own pass number, each instance its own other.
 void PerformListed(int32_t type, int32_t subtype)
 {
-    Event_ForEachListed(type, subtype, PassCounter_Take(), [type, subtype](CInstance* instance) {
-        Event_PerformOnInstance(instance, instance, type, subtype);
-    });
+    Event_PerformListed(type, subtype, PassCounter_Take());
 }
 
 // Mouse subtypes of the two legacy joysticks: the four directions, then

@@ -1,5 +1,7 @@
 #include "world/Event_Perform.h"
 
+#include <iterator>
+
 #include "code/Code_Error.h"
 #include "code/Code_Main.h"
 #include "foundation/Shell_Services.h"
@@ -46,12 +48,30 @@ void CEvent_Execute(CEvent* handler, CInstance* self, CInstance* other)
     RValue_Release(&result);
 }
 
-void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype)
-{
-    int32_t owner = objectIndex;
-    CEvent* handler = Event_FindHandler(objectIndex, type, subtype, &owner);
-    if (handler == nullptr) return;
+namespace {
 
+// A handler found for an object, with the compiled function of its code
+// when it has one.
+struct FoundHandler {
+    CEvent* handler = nullptr;
+    int32_t owner = -1;
+    CompiledEventFn compiled = nullptr;
+};
+
+FoundHandler FindHandler(int32_t objectIndex, int32_t type, int32_t subtype)
+{
+    FoundHandler found;
+    found.owner = objectIndex;
+    found.handler = Event_FindHandler(objectIndex, type, subtype, &found.owner);
+    if (found.handler != nullptr) found.compiled = Code_CompiledEvent(found.handler->m_pCode);
+    return found;
+}
+
+// Runs a found handler, nested at most kEventNestingLimit deep, with the
+// current-event globals naming its owner for the time it runs.
+inline void RunHandler(const FoundHandler& found, CInstance* self, CInstance* other, int32_t type,
+                       int32_t subtype)
+{
     if (++g_EventNesting > kEventNestingLimit) {
         Error_ReportRuntime(
             "PerformEvent recursion depth failure - check for infinite loops, check objects for parenting", true);
@@ -61,11 +81,12 @@ void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
     const int32_t savedObject = g_CurrentEventObject;
     const int32_t savedType = g_CurrentEventType;
     const int32_t savedNumber = g_CurrentEventNumber;
-    g_CurrentEventObject = owner;
+    g_CurrentEventObject = found.owner;
     g_CurrentEventType = type;
     g_CurrentEventNumber = subtype;
 
-    CEvent_Execute(handler, self, other);
+    if (found.compiled != nullptr) Code_ExecuteCompiled(found.compiled, self, other);
+    else CEvent_Execute(found.handler, self, other);
 
     --g_EventNesting;
     g_CurrentEventObject = savedObject;
@@ -73,14 +94,63 @@ void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
     g_CurrentEventNumber = savedNumber;
 }
 
+// What the filter of Event_PerformFiltered lets through.
+bool PassesFilter(const CInstance* self, int32_t type)
+{
+    if (type == EVENT_CLEANUP) return !g_ErrorFlag;
+    return PassesRoomChangeFilter(self, type);
+}
+
+} // namespace
+
+namespace {
+
+// The handlers found lately, by object and event, kept while no definition
+// changes: the passes over all instances perform the same few events (the
+// end of an animation, a path's end) on instances of the same few objects,
+// most often finding no handler at all.
+struct RecentHandler {
+    int32_t objectIndex = -1;
+    int32_t type = -1;
+    int32_t subtype = -1;
+    uint32_t version = 0;
+    CEvent* handler = nullptr;
+    int32_t owner = -1;
+};
+RecentHandler s_recent[64];
+
+FoundHandler FindRecentHandler(int32_t objectIndex, int32_t type, int32_t subtype)
+{
+    // A wrong event argument is reported by every lookup.
+    if (type < 0 || type >= EVENT_TYPE_COUNT || subtype < 0) return FindHandler(objectIndex, type, subtype);
+    RecentHandler& slot =
+        s_recent[(uint32_t(objectIndex) * 31u + uint32_t(type) * 7u + uint32_t(subtype)) % std::size(s_recent)];
+    if (slot.objectIndex != objectIndex || slot.type != type || slot.subtype != subtype ||
+        slot.version != g_ObjectHandlerVersion) {
+        const FoundHandler found = FindHandler(objectIndex, type, subtype);
+        slot = {objectIndex, type, subtype, g_ObjectHandlerVersion, found.handler, found.owner};
+        return found;
+    }
+    // The code a handler runs is read afresh: only the lookup is kept.
+    FoundHandler found;
+    found.handler = slot.handler;
+    found.owner = slot.owner;
+    if (found.handler != nullptr) found.compiled = Code_CompiledEvent(found.handler->m_pCode);
+    return found;
+}
+
+} // namespace
+
+void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype)
+{
+    const FoundHandler found = FindRecentHandler(objectIndex, type, subtype);
+    if (found.handler != nullptr) RunHandler(found, self, other, type, subtype);
+}
+
 void Event_PerformFiltered(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type,
                            int32_t subtype)
 {
-    if (type == EVENT_CLEANUP) {
-        if (!g_ErrorFlag) PerformEvent(self, other, objectIndex, type, subtype);
-        return;
-    }
-    if (PassesRoomChangeFilter(self, type)) PerformEvent(self, other, objectIndex, type, subtype);
+    if (PassesFilter(self, type)) PerformEvent(self, other, objectIndex, type, subtype);
 }
 
 void Event_PerformOnInstance(CInstance* self, CInstance* other, int32_t type, int32_t subtype)
@@ -98,6 +168,72 @@ void Event_PerformOnAll(int32_t type, int32_t subtype)
         if (Instance_IsLive(instance)) Event_PerformFiltered(instance, instance, instance->object_index, type, subtype);
         instance = next;
     }
+}
+
+namespace {
+
+// One listed pass of a handler kind at one nesting level. The nesting count
+// and the current-event globals are set for the whole walk and restored after
+// it: every handler leaves them as it found them. The handler found for the
+// last object index is kept while no definition changes, since the instances
+// of one object come together in the walk.
+class ListedRun {
+public:
+    ListedRun(int32_t type, int32_t subtype)
+        : m_type(type), m_subtype(subtype), m_savedObject(g_CurrentEventObject),
+          m_savedType(g_CurrentEventType), m_savedNumber(g_CurrentEventNumber)
+    {
+        ++g_EventNesting;
+        g_CurrentEventType = type;
+        g_CurrentEventNumber = subtype;
+    }
+    ~ListedRun()
+    {
+        --g_EventNesting;
+        g_CurrentEventObject = m_savedObject;
+        g_CurrentEventType = m_savedType;
+        g_CurrentEventNumber = m_savedNumber;
+    }
+    ListedRun(const ListedRun&) = delete;
+    ListedRun& operator=(const ListedRun&) = delete;
+
+    void Perform(CInstance* instance)
+    {
+        if ((g_PendingRoomChange != kRoomChangeNone || m_type == EVENT_CLEANUP) && !PassesFilter(instance, m_type))
+            return;
+        if (instance->object_index != m_index || m_version != g_ObjectHandlerVersion) Find(instance->object_index);
+        if (m_found.compiled != nullptr) Code_ExecuteCompiled(m_found.compiled, instance, instance);
+        else if (m_found.handler != nullptr) CEvent_Execute(m_found.handler, instance, instance);
+    }
+
+private:
+    void Find(int32_t index)
+    {
+        m_found = FindHandler(index, m_type, m_subtype);
+        m_index = index;
+        m_version = g_ObjectHandlerVersion;
+        g_CurrentEventObject = m_found.owner;
+    }
+
+    const int32_t m_type, m_subtype;
+    const int32_t m_savedObject, m_savedType, m_savedNumber;
+    int32_t m_index = -1;
+    uint32_t m_version = 0;
+    FoundHandler m_found;
+};
+
+} // namespace
+
+void Event_PerformListed(int32_t type, int32_t subtype, int64_t pass)
+{
+    if (g_EventNesting >= kEventNestingLimit) {
+        // Every handler would go past the bound: each is reported as it would be alone.
+        Event_ForEachListed(type, subtype, pass,
+                            [=](CInstance* instance) { Event_PerformOnInstance(instance, instance, type, subtype); });
+        return;
+    }
+    ListedRun run(type, subtype);
+    Event_ForEachListed(type, subtype, pass, [&run](CInstance* instance) { run.Perform(instance); });
 }
 
 void Async_DispatchEvent(int32_t subtype)

@@ -34,6 +34,9 @@ void Event_PerformOnInstance(CInstance* self, CInstance* other, int32_t type, in
 // Every live instance of the running room, each as its own other; nothing
 // while a room change is pending.
 void Event_PerformOnAll(int32_t type, int32_t subtype);
+// Event_PerformOnInstance(instance, instance, type, subtype) for each
+// instance Event_ForEachListed visits, finding each object's handler once.
+void Event_PerformListed(int32_t type, int32_t subtype, int64_t pass);
 // Delivers an asynchronous result (other 60-64, 67, 69-75) to every listed
 // instance, unfiltered; any other subtype is not delivered here.
 void Async_DispatchEvent(int32_t subtype);
@@ -53,6 +56,8 @@ void Event_ForEachListed(int32_t type, int32_t subtype, int64_t pass, Fn&& fn)
         SLinkedListNode<CInstance>* node = definition->instances.GetFirst();
         while (node != nullptr) {
             SLinkedListNode<CInstance>* next = node->m_pNext;
+            // The next instance is fetched while this one's handler runs.
+            if (next != nullptr) Instance_Prefetch(next->m_pValue);
             CInstance* instance = node->m_pValue;
             if (Instance_IsLive(instance) && !Instance_MadeAfterPass(instance, pass)) fn(instance);
             node = next;

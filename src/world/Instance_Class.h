@@ -39,6 +39,11 @@ public:
     // and the ObjectTable.
     ~CInstance() override;
 
+    // The fields every frame reads for every instance come first, in the
+    // order of the walks over the room: the flags, the stamp, the object and
+    // the position (what the event passes test and most handlers go on to
+    // use), then the room links with the step, motion and animation state,
+    // then what drawing reads. Each group shares as few cache lines as it can.
     uint8_t bbox_dirty = 0;
     uint8_t visible = 1;
     uint8_t solid = 0;
@@ -51,34 +56,38 @@ public:
     int64_t create_counter = 0;  // PassCounter at construction
     int32_t id;                  // 100000 and up
     int32_t object_index = 0;
-    CObject* object = nullptr;  // null when object_index has no definition
-    CPhysicsObject* physics_object = nullptr;
-    CSkeletonInstance* skeleton = nullptr;
-    int32_t sprite_index = -1;
+    float x = 0.0f, y = 0.0f;
+    CInstance* room_list_next = nullptr;
+    CInstance* room_list_prev = nullptr;
+    float xprevious = 0.0f, yprevious = 0.0f;
+    float hspeed = 0.0f;  // right positive
+    float vspeed = 0.0f;  // down positive
+    float speed = 0.0f;
+    float friction = 0.0f;
+    float gravity = 0.0f;
     float image_index = 0.0f;
     float image_speed = 1.0f;
+    int32_t path_index = -1;
+    float path_position = 0.0f;  // 0 start … 1 end
+    float path_positionprevious = 0.0f;
+    uint8_t timeline_running = 0;
+    int32_t sprite_index = -1;
     float image_xscale = 1.0f;
     float image_yscale = 1.0f;
     float image_angle = 0.0f;  // degrees, counter-clockwise on screen
     float image_alpha = 1.0f;
     int32_t image_blend = 0xFFFFFF;  // red and blue exchanged against the script's colour
+    CSkeletonInstance* skeleton = nullptr;
+    CObject* object = nullptr;  // null when object_index has no definition
+    float depth = 0.0f;
+    CPhysicsObject* physics_object = nullptr;
     int32_t mask_index = -1;         // -1: the sprite is the mask
     uint8_t bbox_precise = 0;
-    float x = 0.0f, y = 0.0f;
     float xstart = 0.0f, ystart = 0.0f;
-    float xprevious = 0.0f, yprevious = 0.0f;
     float direction = 0.0f;  // degrees, 0 right, 90 up
-    float speed = 0.0f;
-    float friction = 0.0f;
     float gravity_direction = 270.0f;
-    float gravity = 0.0f;
-    float hspeed = 0.0f;  // right positive
-    float vspeed = 0.0f;  // down positive
     int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;  // inclusive
     int32_t alarm[kInstanceAlarmCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    int32_t path_index = -1;
-    float path_position = 0.0f;  // 0 start … 1 end
-    float path_positionprevious = 0.0f;
     float path_speed = 0.0f;
     float path_scale = 1.0f;
     float path_orientation = 0.0f;
@@ -88,7 +97,6 @@ public:
     float timeline_positionprevious = 0.0f;
     float timeline_position = 0.0f;
     float timeline_speed = 1.0f;
-    uint8_t timeline_running = 0;
     uint8_t timeline_loop = 0;
     uint8_t outside_room = 0;
     CCode* creation_code = nullptr;
@@ -97,9 +105,6 @@ public:
     int32_t mouse_state = 2;                // outside
     int32_t layer = -1;
     uint8_t on_layer = 0;
-    CInstance* room_list_next = nullptr;
-    CInstance* room_list_prev = nullptr;
-    float depth = 0.0f;
     float sort_depth = 0.0f;  // the depth it sits under in the room list
     int32_t collision_stamp = -1;
     CInstanceLink collision_link;

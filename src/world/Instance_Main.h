@@ -27,6 +27,22 @@ inline bool Instance_MadeAfterPass(const CInstance* instance, int64_t pass)
     return instance->create_counter > pass;
 }
 
+// Starts loading the cache line that the passes read first (the flags, the
+// stamp, the object index and the position) ahead of use.
+inline void Instance_Prefetch(const CInstance* instance)
+{
+    __builtin_prefetch(&instance->create_counter);
+}
+
+// Starts loading all that the frame's walks over the room read of the
+// instance: that line, the room links with the motion state, and the image.
+inline void Instance_PrefetchFrameState(const CInstance* instance)
+{
+    __builtin_prefetch(&instance->create_counter);
+    __builtin_prefetch(&instance->room_list_next);
+    __builtin_prefetch(&instance->sprite_index);
+}
+
 // The room's depth-ordered list: the instance goes after the last one whose
 // sort depth is not above its depth (equal depths keep their order), and
 // takes its depth as sort depth.

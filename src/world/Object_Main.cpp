@@ -12,6 +12,7 @@
 
 Hash<CObject>* ObjectHash = nullptr;
 int32_t ObjectCount = 0;
+uint32_t g_ObjectHandlerVersion = 0;
 
 namespace {
 
@@ -109,6 +110,8 @@ void CObject_SetName(CObject* definition, const char* text)
 CEvent** CObject_EventSlot(CObject* definition, int32_t type, int32_t subtype)
 {
     if (type < 0 || type >= EVENT_TYPE_COUNT || subtype < 0) return nullptr;
+    // The caller may put a handler into the slot.
+    ++g_ObjectHandlerVersion;
     CObjectEventArray& array = definition->events[type];
     if (subtype >= array.count) {
         // The memory manager zero-fills what a reallocation adds: new slots are empty.
@@ -159,6 +162,7 @@ void Object_Init()
 
 void Object_Free()
 {
+    ++g_ObjectHandlerVersion;
     if (ObjectHash != nullptr) {
         ObjectHash->Clear(kDisposeDelete);
         delete ObjectHash;
@@ -212,6 +216,7 @@ int32_t Object_Add()
 {
     if (ObjectHash == nullptr) Object_Init();
     int32_t index = ObjectCount;
+    ++g_ObjectHandlerVersion;
     auto* definition = new CObject(index);
     char name[32];
     std::snprintf(name, sizeof(name), "__newobject%d", index);
@@ -225,6 +230,7 @@ void Object_Delete(int32_t index)
 {
     CObject* definition = Object_Get(index);
     if (definition == nullptr) return;
+    ++g_ObjectHandlerVersion;
     // Children keep their parent index but must not point at freed memory.
     for (int32_t i = 0; i < ObjectCount; ++i)
         if (CObject* child = Object_Get(i); child != nullptr && child->parent == definition) child->parent = nullptr;
@@ -243,6 +249,7 @@ void Object_ClearAllInstanceLists()
 
 void Object_LinkParents()
 {
+    ++g_ObjectHandlerVersion;
     for (int32_t index = 0; index < ObjectCount; ++index) {
         CObject* definition = Object_Get(index);
         if (definition == nullptr) continue;

@@ -17,6 +17,11 @@ class ByteReader;
 extern Hash<CObject>* ObjectHash;
 // Object indices handed out so far; indices are never reused.
 extern int32_t ObjectCount;
+// Moves on with every change that can alter what Event_FindHandler answers
+// (a definition added or deleted, a handler slot handed out or bound, parents
+// linked, the event lists rebuilt): a handler found once may be kept for as
+// long as this stays the same.
+extern uint32_t g_ObjectHandlerVersion;
 
 // An empty table, ObjectCount 0 (an earlier table is freed first).
 void Object_Init();

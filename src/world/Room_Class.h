@@ -87,6 +87,9 @@ public:
     CPhysicsWorld* m_pPhysicsWorld = nullptr;
 
     RoomInstanceList m_Active;
+    // The active list's order as the last removal walk found it; the walks
+    // over the list load instances ahead from it (see RoomWalkAhead).
+    std::vector<CInstance*> m_ActiveOrder;
     RoomInstanceList m_Deactivated;
     // Ids of the instances built from the stored records, in record order.
     std::vector<int32_t> m_CreatedIds;

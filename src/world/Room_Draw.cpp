@@ -13,6 +13,7 @@
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_StateCache.h"
+#include "world/Event_Lists.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Main.h"
@@ -100,11 +101,12 @@ void DrawOwnSprite(CInstance* instance, bool truncateFrame)
 }
 
 // One instance: its draw event, else its own sprite. Destroyed, deactivated
-// and invisible instances are passed over.
-void DrawInstance(CInstance* instance, bool truncateFrame)
+// and invisible instances are passed over. Without any object that has a
+// draw event (anyDrawEvent false) no instance's object is looked at.
+void DrawInstance(CInstance* instance, bool truncateFrame, bool anyDrawEvent)
 {
     if (!Drawable(instance)) return;
-    if (HasDrawEvent(instance, EVENT_DRAW, kDrawNormal)) {
+    if (anyDrawEvent && HasDrawEvent(instance, EVENT_DRAW, kDrawNormal)) {
         CInstance* saved = g_RoomDraw.drawingInstance;
         g_RoomDraw.drawingInstance = instance;
         World_PerformEvent(instance, instance, EVENT_DRAW, kDrawNormal);
@@ -159,21 +161,25 @@ void DrawMerged(CRoom* room, const RoomDrawRect& view)
 {
     const RoomTileArray& tiles = room->m_Tiles;
     CInstance* instance = room->m_Active.GetLast();
+    const bool anyDrawEvent = Event_AnyListed(EVENT_DRAW, kDrawNormal);
     int32_t tileIndex = 0;
     float particleDepth = ParticleMaxDepth();
     const bool instancesOnly =
         tiles.count == 0 && particleDepth <= kNoParticleDepth && instance != nullptr;
     if (instancesOnly) {
         // Nothing to merge with: straight back to front.
+        RoomWalkAhead ahead(room, true);
         while (instance != nullptr) {
+            ahead.Step();
             CInstance* previous = instance->room_list_prev;
             if (GR_Get3DMode()) GR_SetDepth(std::min(instance->depth, kMaxItemDepth));
-            DrawInstance(instance, true);
+            DrawInstance(instance, true, anyDrawEvent);
             instance = previous;
         }
         GR_FlushBatch();
         return;
     }
+    RoomWalkAhead ahead(room, true);
     for (;;) {
         const bool haveInstance = instance != nullptr;
         const bool haveTile = tileIndex < tiles.count;
@@ -191,9 +197,10 @@ void DrawMerged(CRoom* room, const RoomDrawRect& view)
             continue;
         }
         if (haveInstance && (tile == nullptr || instance->depth >= tile->depth)) {
+            ahead.Step();
             CInstance* previous = instance->room_list_prev;
             if (Drawable(instance)) GR_SetDepth(std::min(instance->depth, kMaxItemDepth));
-            DrawInstance(instance, false);
+            DrawInstance(instance, false, anyDrawEvent);
             instance = previous;
             continue;
         }
@@ -306,7 +313,8 @@ void Room_InitDrawState()
 bool Event_PreDrawPass(const RoomDrawRect& rect, int32_t type, int32_t subtype, bool clear)
 {
     SetCurrentRect(rect);
-    if (Run_Room == nullptr) return false;
+    // No object has the event: no instance needs looking at.
+    if (Run_Room == nullptr || !Event_AnyListed(type, subtype)) return false;
     bool cleared = false;
     for (CInstance* instance = Run_Room->m_Active.GetLast(); instance != nullptr;) {
         CInstance* previous = instance->room_list_prev;

@@ -231,16 +231,23 @@ void Room_RemoveDeadInstances(CRoom* room)
     // One walk of the active list takes them out, one walk of each object
     // list that holds them follows: no search of a list per instance.
     std::vector<CInstance*> dead;
+    std::vector<CInstance*> order;
+    order.reserve(size_t(room->m_Active.GetCount()));
+    RoomWalkAhead ahead(room, false);
     CInstance* instance = room->m_Active.GetFirst();
     while (instance != nullptr) {
+        ahead.Step();
         CInstance* next = instance->room_list_next;
         if (instance->marked) {
             InstanceMap_Remove(instance);
             room->m_Active.Delete(instance, kDisposeKeep);
             dead.push_back(instance);
+        } else {
+            order.push_back(instance);
         }
         instance = next;
     }
+    room->m_ActiveOrder.swap(order);
     Object_RemoveDeletedInstances(dead);
     for (CInstance* gone : dead) delete gone;
     if (rebuild) Collision_RebuildTree();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "world/Instance_Main.h"
 #include "world/Room_Class.h"
 
 class ByteReader;
@@ -45,8 +46,33 @@ void Room_ClearDeactivatedInstances(CRoom* room);
 void Room_UnlinkInstance(CRoom* room, CInstance* instance);
 // Removes the instance from the id table and its list, and deletes it.
 void Room_DeleteInstance(CRoom* room, CInstance* instance);
-// Deletes the instances marked as destroyed and resets the destroyed count.
+// Deletes the instances marked as destroyed and resets the destroyed count;
+// records the order of the instances left.
 void Room_RemoveDeadInstances(CRoom* room);
+
+// Loads instances ahead of a walk over the room's active list. A walk of a
+// linked list waits for each instance before it learns the next, and a large
+// room's instances leave the cache between walks; the order the removal walk
+// recorded names the instances to come, so they load while the walk works on
+// earlier ones. Only a hint: after the list changed, a few instances are
+// loaded for nothing, and nothing is read from them.
+class RoomWalkAhead {
+public:
+    RoomWalkAhead(const CRoom* room, bool backwards) : m_order(room->m_ActiveOrder), m_backwards(backwards) {}
+    // At each instance the walk visits.
+    void Step()
+    {
+        const size_t ahead = m_step++ + kDistance;
+        if (ahead >= m_order.size()) return;
+        Instance_PrefetchFrameState(m_order[m_backwards ? m_order.size() - 1 - ahead : ahead]);
+    }
+
+private:
+    static constexpr size_t kDistance = 16;
+    const std::vector<CInstance*>& m_order;
+    const bool m_backwards;
+    size_t m_step = 0;
+};
 
 // Moves instances whose deactivated flag changed: reactivated ones back into
 // the active list by depth and their object's lists, then deactivated ones to

@@ -7,11 +7,14 @@
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_StateCache.h"
 #include "gpu/gl/GR_GLDevice.h"
+#include "gpu/gl/GR_GLState.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "PixelProjection.h"
@@ -295,6 +298,76 @@ TEST_F(GLDeviceTest, FogInA2DViewReachesHalfWayAtDepthZero)
     EXPECT_NEAR(int((pixel >> 16) & 0xFF), 128, 1) << std::hex << pixel;
     EXPECT_EQ((pixel >> 8) & 0xFF, 0u) << std::hex << pixel;
     EXPECT_NEAR(int(pixel & 0xFF), 127, 1) << std::hex << pixel;
+}
+
+TEST_F(GLDeviceTest, ProgramChosenByStatesDrawsAsTheProgramOfEveryFeature)
+{
+    // The program of every feature reads each feature's uniform: what it
+    // draws for a set of states is what the program chosen for them must draw.
+    std::string error;
+    const GRProgram everyFeature =
+        m_device->CreateProgram(GR_GL_BuiltinSource(kGR_GL_BuiltinVertexSource, kGR_GL_AllFeatures).c_str(),
+                                GR_GL_BuiltinSource(kGR_GL_BuiltinPixelSource, kGR_GL_AllFeatures).c_str(), error);
+    ASSERT_NE(everyFeature, 0u) << error;
+    GRTexture texture = m_device->CreateTexture(2, 2, false);
+    const uint32_t texels[4] = {0xFFFFFFFF, 0x40FF8000, 0xC00080FF, 0x80808080};
+    ASSERT_TRUE(m_device->UpdateTexture(texture, 0, 0, 2, 2, texels, 8));
+    struct TexturedVertex {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
+    // Colours, alphas and depths that differ at every corner.
+    const TexturedVertex quad[] = {
+        {0, 0, 0.1f, 0xFFFF0000, 0, 0},     {32, 0, 0.4f, 0x8000FF00, 1, 0}, {0, 32, 0.6f, 0x400000FF, 0, 1},
+        {32, 0, 0.4f, 0x8000FF00, 1, 0},    {32, 32, 0.9f, 0xC0FFFF00, 1, 1}, {0, 32, 0.6f, 0x400000FF, 0, 1},
+    };
+    const GRVertexElement elements[] = {
+        {0, kGR_Float3, kGR_Position, 0},
+        {12, kGR_Colour, kGR_Colour0, 0},
+        {16, kGR_Float2, kGR_TexCoord, 0},
+    };
+    const GRVertexLayout layout = m_device->CreateVertexLayout(elements, 3, sizeof(TexturedVertex));
+    const uint32_t fogEnd = 0x3F800000;  // 1.0f
+    struct Case {
+        const char* name;
+        bool textured;
+        std::vector<std::pair<int, uint32_t>> states;
+    } cases[] = {
+        {"plain", false, {}},
+        {"textured", true, {}},
+        {"flat", true, {{kGR_RS_ShadeMode, 1}}},
+        {"alpha test >=", true, {{kGR_RS_AlphaTest, 1}, {kGR_RS_AlphaRef, 0x60}, {kGR_RS_AlphaFunc, 7}}},
+        {"alpha test <", false, {{kGR_RS_AlphaTest, 1}, {kGR_RS_AlphaRef, 0x90}, {kGR_RS_AlphaFunc, 2}}},
+        {"linear fog", true,
+         {{kGR_RS_Fog, 1}, {kGR_RS_FogTableMode, 3}, {kGR_RS_FogColour, 0xFF0000FF}, {kGR_RS_FogEnd, fogEnd}}},
+        {"exp fog", false, {{kGR_RS_Fog, 1}, {kGR_RS_FogTableMode, 1}, {kGR_RS_FogColour, 0xFF00FF00}}},
+        {"lighting", true, {{kGR_RS_Lighting, 1}}},
+        {"everything", true,
+         {{kGR_RS_ShadeMode, 1}, {kGR_RS_AlphaTest, 1}, {kGR_RS_AlphaRef, 0x30}, {kGR_RS_AlphaFunc, 5},
+          {kGR_RS_Fog, 1}, {kGR_RS_FogTableMode, 3}, {kGR_RS_FogColour, 0xFF808080}, {kGR_RS_FogEnd, fogEnd},
+          {kGR_RS_Lighting, 1}}},
+    };
+    SetPixelProjection();
+    m_device->SetSamplerState(0, kGR_SS_MagFilter, 0);
+    m_device->SetSamplerState(0, kGR_SS_MinFilter, 0);
+    for (const Case& c : cases) {
+        for (const auto& [state, value] : c.states) m_device->SetRenderState(state, value);
+        m_device->SetTexture(0, c.textured ? texture : 0);
+        std::vector<uint32_t> drawn[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            ASSERT_TRUE(m_device->SetProgram(pass == 0 ? 0 : everyFeature));
+            m_device->Clear(kGR_ClearColour, 0xFF202020, 1.0f, 0);
+            ASSERT_TRUE(m_device->Draw(kGR_TriangleList, layout, quad, 6)) << c.name;
+            drawn[pass] = ReadTarget();
+        }
+        EXPECT_EQ(drawn[0], drawn[1]) << c.name;
+        EXPECT_NE(drawn[0], std::vector<uint32_t>(kSize * kSize, 0xFF202020)) << c.name << " drew nothing";
+        m_device->SetProgram(0);
+        for (const auto& [state, value] : c.states)
+            m_device->SetRenderState(state, state == kGR_RS_ShadeMode ? 2 : 0);
+        m_device->SetRenderState(kGR_RS_FogTableMode, 1);
+    }
 }
 
 TEST(GLDeviceCreation, OffscreenGivesTheSameDeviceAndDisplayFacts)

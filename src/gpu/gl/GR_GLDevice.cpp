@@ -113,14 +113,11 @@ bool CGLDevice::Create(const GRDeviceConfig& config)
     gl.GenSamplers(kGRStageCount, m_samplers);
     for (int stage = 0; stage < kGRStageCount; ++stage) gl.BindSampler(GLuint(stage), m_samplers[stage]);
 
-    std::string error;
-    m_builtin.id = LinkProgram(kGR_GL_BuiltinVertexSource, kGR_GL_BuiltinPixelSource, error);
-    if (!m_builtin.id) {
-        g_pDebugConsole->Output("Built-in GL program failed: %s\n", error.c_str());
+    // The program of every feature stands in for any other that will not link.
+    if (!Builtin(kGR_GL_AllFeatures).id) {
         Destroy();
         return false;
     }
-    m_builtin.uniforms = FindUniforms(m_builtin.id);
 
     if (!MakeBackBuffer(config.width, config.height)) {
         Destroy();
@@ -178,7 +175,9 @@ void CGLDevice::Destroy()
         }
         for (auto& [handle, p] : m_programs) gl.DeleteProgram(p.id);
         FreeBackBuffer();
-        if (m_builtin.id) gl.DeleteProgram(m_builtin.id);
+        const GLuint all = m_builtins[kGR_GL_AllFeatures].id;
+        for (const Program& p : m_builtins)
+            if (p.id && (p.id != all || &p == &m_builtins[kGR_GL_AllFeatures])) gl.DeleteProgram(p.id);
         GLuint fbos[] = {m_targetFbo, m_readFbo, m_drawFbo};
         gl.DeleteFramebuffers(3, fbos);
         gl.DeleteVertexArrays(1, &m_vao);
@@ -188,9 +187,10 @@ void CGLDevice::Destroy()
     m_textures.clear();
     m_programs.clear();
     m_layouts.clear();
-    m_builtin = Program();
+    std::fill(std::begin(m_builtins), std::end(m_builtins), Program());
     m_program = 0;
     m_targetFbo = m_readFbo = m_drawFbo = m_vao = m_vbo = 0;
+    m_streamSize = m_streamOffset = 0;
     std::fill(std::begin(m_samplers), std::end(m_samplers), 0u);
     std::fill(std::begin(m_stages), std::end(m_stages), 0u);
     std::fill(std::begin(m_targets), std::end(m_targets), 0u);
@@ -603,13 +603,12 @@ bool CGLDevice::Draw(GRPrimitive primitive, GRVertexLayout layout, const void* v
     const Layout& l = it->second;
 
     auto program = m_programs.find(m_program);
-    const Program& p = program != m_programs.end() ? program->second : m_builtin;
+    const Program& p = program != m_programs.end() ? program->second : Builtin(BuiltinFeatures());
     gl.UseProgram(p.id);
     ApplyUniforms(p);
 
     gl.BindVertexArray(m_vao);
-    gl.BindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount) * l.stride, vertices, GL_STREAM_DRAW);
+    const uintptr_t base = uintptr_t(StreamVertices(vertices, GLsizeiptr(vertexCount) * l.stride));
     for (GLuint location = 0; location < 8; ++location) gl.DisableVertexAttribArray(location);
     gl.VertexAttrib4f(kGR_GL_AttribNormal, 0.0f, 0.0f, 1.0f, 0.0f);
     gl.VertexAttrib4f(kGR_GL_AttribColour, 1.0f, 1.0f, 1.0f, 1.0f);
@@ -622,7 +621,7 @@ bool CGLDevice::Draw(GRPrimitive primitive, GRVertexLayout layout, const void* v
         case kGR_Colour0: location = kGR_GL_AttribColour; break;
         default: location = kGR_GL_AttribTexCoord + std::min<GLuint>(e.usageIndex, 4); break;
         }
-        const void* offset = reinterpret_cast<const void*>(uintptr_t(e.offset));
+        const void* offset = reinterpret_cast<const void*>(base + e.offset);
         if (e.type == kGR_Colour)  // bytes B, G, R, A in memory
             gl.VertexAttribPointer(location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, l.stride, offset);
         else if (e.type == kGR_UByte4)
@@ -633,6 +632,31 @@ bool CGLDevice::Draw(GRPrimitive primitive, GRVertexLayout layout, const void* v
     }
     gl.DrawArrays(mode, 0, vertexCount);
     return true;
+}
+
+GLintptr CGLDevice::StreamVertices(const void* vertices, GLsizeiptr bytes)
+{
+    gl.BindBuffer(GL_ARRAY_BUFFER, m_vbo);
+    if (bytes > m_streamSize || m_streamOffset + bytes > m_streamSize) {
+        // A fresh store: the draws already sent keep the old one.
+        m_streamSize = std::max<GLsizeiptr>({bytes, m_streamSize, kStreamBytes});
+        gl.BufferData(GL_ARRAY_BUFFER, m_streamSize, nullptr, GL_STREAM_DRAW);
+        m_streamOffset = 0;
+    }
+    const GLintptr offset = m_streamOffset;
+    // Nothing sent reads this range, so the map need not wait for the device.
+    void* memory = gl.MapBufferRange(GL_ARRAY_BUFFER, offset, bytes,
+                                     GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (memory == nullptr) {
+        gl.BufferData(GL_ARRAY_BUFFER, bytes, vertices, GL_STREAM_DRAW);
+        m_streamSize = m_streamOffset = bytes;
+        return 0;
+    }
+    std::memcpy(memory, vertices, size_t(bytes));
+    gl.UnmapBuffer(GL_ARRAY_BUFFER);
+    // Every attribute offset inside stays aligned.
+    m_streamOffset = (offset + bytes + 15) & ~GLintptr(15);
+    return offset;
 }
 
 namespace {
@@ -687,6 +711,35 @@ GLuint CGLDevice::LinkProgram(const char* vertexSource, const char* pixelSource,
     if (StatusOk(program, GL_LINK_STATUS, gl.GetProgramiv, gl.GetProgramInfoLog, error)) return program;
     gl.DeleteProgram(program);
     return 0;
+}
+
+uint32_t CGLDevice::BuiltinFeatures() const
+{
+    const uint32_t* rs = m_renderStates;
+    uint32_t features = 0;
+    if (m_stages[0]) features |= kGR_GL_Textured;
+    if (rs[kGR_RS_ShadeMode] == 1) features |= kGR_GL_Flat;
+    if (rs[kGR_RS_AlphaTest]) features |= kGR_GL_AlphaTest;
+    if (rs[kGR_RS_Fog]) features |= kGR_GL_Fog;
+    if (rs[kGR_RS_Lighting]) features |= kGR_GL_Lighting;
+    return features;
+}
+
+const CGLDevice::Program& CGLDevice::Builtin(uint32_t features)
+{
+    Program& p = m_builtins[features];
+    if (p.id) return p;
+    std::string error;
+    p.id = LinkProgram(GR_GL_BuiltinSource(kGR_GL_BuiltinVertexSource, features).c_str(),
+                       GR_GL_BuiltinSource(kGR_GL_BuiltinPixelSource, features).c_str(), error);
+    if (p.id) {
+        p.uniforms = FindUniforms(p.id);
+        return p;
+    }
+    g_pDebugConsole->Output("Built-in GL program %u failed: %s\n", unsigned(features), error.c_str());
+    if (features == kGR_GL_AllFeatures) return p;
+    p = Builtin(kGR_GL_AllFeatures);
+    return p;
 }
 
 CGLDevice::Uniforms CGLDevice::FindUniforms(GLuint program)

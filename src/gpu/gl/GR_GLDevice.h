@@ -2,11 +2,12 @@
 // with a depth-stencil buffer, rows top-down like every render target) and
 // copies it to the window on present, so offscreen and windowed runs work the
 // same. Engine states map to GL state; alpha test, fog and lighting run in
-// the built-in program.
+// the built-in program, built for the features the states turn on.
 #pragma once
 
 #include "gpu/GR_Device.h"
 #include "gpu/gl/GR_GLFunctions.h"
+#include "gpu/gl/GR_GLState.h"
 
 #include <map>
 #include <vector>
@@ -85,6 +86,13 @@ private:
     void ApplyBlend();
     void ApplyStencil();
     void ApplyUniforms(const Program& program);
+    // Copies a draw's vertices into the stream buffer (bound as the array
+    // buffer) and answers their offset there.
+    GLintptr StreamVertices(const void* vertices, GLsizeiptr bytes);
+    // The built-in program's features that the current states turn on.
+    uint32_t BuiltinFeatures() const;
+    // The built-in program of a set of features, linked on first use.
+    const Program& Builtin(uint32_t features);
     Texture* Find(GRTexture texture);
     // Attaches a texture to the scratch framebuffer for reading.
     bool BindForRead(GRTexture texture);
@@ -102,8 +110,13 @@ private:
     GLuint m_drawFbo = 0;
     GLuint m_vao = 0;
     GLuint m_vbo = 0;
+    // The vertex stream: draws take consecutive ranges of one store, and a
+    // draw that finds no room left starts a fresh store.
+    static constexpr GLsizeiptr kStreamBytes = 8 << 20;
+    GLsizeiptr m_streamSize = 0;
+    GLintptr m_streamOffset = 0;
     GLuint m_samplers[kGRStageCount] = {};
-    Program m_builtin;
+    Program m_builtins[kGR_GL_FeatureSets];
     GRProgram m_program = 0;
 
     uint32_t m_renderStates[kGR_RenderStateCount] = {};

@@ -60,6 +60,8 @@
     X(DELETEBUFFERS, DeleteBuffers)                                        \
     X(BINDBUFFER, BindBuffer)                                              \
     X(BUFFERDATA, BufferData)                                              \
+    X(MAPBUFFERRANGE, MapBufferRange)                                      \
+    X(UNMAPBUFFER, UnmapBuffer)                                            \
     X(GENVERTEXARRAYS, GenVertexArrays)                                    \
     X(DELETEVERTEXARRAYS, DeleteVertexArrays)                              \
     X(BINDVERTEXARRAY, BindVertexArray)                                    \

@@ -2,6 +2,8 @@
 
 #include "gpu/GR_Device.h"
 
+#include <string>
+
 GLenum GR_GL_BlendFactor(uint32_t value)
 {
     switch (value) {
@@ -68,7 +70,13 @@ int GR_GL_FogMode(uint32_t tableMode, uint32_t vertexMode)
 // their rows top-down, so y is mirrored; depth arrives in 0..w. Fog measures
 // the projected depth under a projection without perspective (u_depthFog),
 // where the engine gives its range in that depth, and eye depth otherwise.
-const char* const kGR_GL_BuiltinVertexSource = R"(#version 330 core
+//
+// Each feature (TEXTURED, FLAT, ALPHA_TEST, FOG, LIGHTING) is compiled in
+// only when a draw's states turn it on, so a plain 2D draw runs a texture
+// fetch and a multiply per pixel. ON(u) is true in those builds; built with
+// ALL_FEATURES every feature is in and ON(u) reads the uniform, which makes
+// one program for every state.
+const char* const kGR_GL_BuiltinVertexSource = R"(
 layout(location = 0) in vec4 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_colour;
@@ -83,33 +91,55 @@ uniform bool u_depthFog;
 uniform bool u_lighting;
 uniform vec4 u_ambient;
 out vec4 v_colour;
+#ifdef FLAT
 flat out vec4 v_flatColour;
+#endif
+#ifdef TEXTURED
 out vec2 v_texcoord;
+#endif
+#ifdef FOG
 out float v_fogDistance;
+#endif
 void main()
 {
     vec4 viewPosition = u_view * (u_world * a_position);
     vec4 clip = u_projection * viewPosition;
+#ifdef FOG
     float projectedDepth = clip.z / clip.w;
+#endif
     clip.xy += u_pixelShift * viewPosition.w;
     clip.y = -clip.y;
     if (u_depthRemap) clip.z = 2.0 * clip.z - clip.w;
     gl_Position = clip;
     vec4 colour = a_colour;
-    if (u_lighting) colour.rgb *= u_ambient.rgb;
+#ifdef LIGHTING
+    if (ON(u_lighting)) colour.rgb *= u_ambient.rgb;
+#endif
     v_colour = colour;
+#ifdef FLAT
     v_flatColour = colour;
+#endif
+#ifdef TEXTURED
     v_texcoord = a_texcoord;
+#endif
+#ifdef FOG
     if (u_depthFog) v_fogDistance = projectedDepth;
     else v_fogDistance = u_rangeFog ? length(viewPosition.xyz) : viewPosition.z;
+#endif
 }
 )";
 
-const char* const kGR_GL_BuiltinPixelSource = R"(#version 330 core
+const char* const kGR_GL_BuiltinPixelSource = R"(
 in vec4 v_colour;
+#ifdef FLAT
 flat in vec4 v_flatColour;
+#endif
+#ifdef TEXTURED
 in vec2 v_texcoord;
+#endif
+#ifdef FOG
 in float v_fogDistance;
+#endif
 uniform sampler2D u_texture;
 uniform bool u_textured;
 uniform bool u_flat;
@@ -133,9 +163,18 @@ bool Compare(int func, float a, float b)
 }
 void main()
 {
-    vec4 colour = u_flat ? v_flatColour : v_colour;
-    if (u_textured) colour *= texture(u_texture, v_texcoord);
-    if (u_alphaTest && !Compare(u_alphaFunc, floor(colour.a * 255.0 + 0.5), u_alphaRef)) discard;
+#ifdef FLAT
+    vec4 colour = ON(u_flat) ? v_flatColour : v_colour;
+#else
+    vec4 colour = v_colour;
+#endif
+#ifdef TEXTURED
+    if (ON(u_textured)) colour *= texture(u_texture, v_texcoord);
+#endif
+#ifdef ALPHA_TEST
+    if (ON(u_alphaTest) && !Compare(u_alphaFunc, floor(colour.a * 255.0 + 0.5), u_alphaRef)) discard;
+#endif
+#ifdef FOG
     if (u_fogMode != 0) {
         float d = v_fogDistance;
         float f;
@@ -144,6 +183,21 @@ void main()
         else f = (u_fogRange.y - d) / max(u_fogRange.y - u_fogRange.x, 1e-6);
         colour.rgb = mix(u_fogColour.rgb, colour.rgb, clamp(f, 0.0, 1.0));
     }
+#endif
     o_colour = colour;
 }
 )";
+
+std::string GR_GL_BuiltinSource(const char* body, uint32_t features)
+{
+    std::string source = "#version 330 core\n";
+    static const struct {
+        uint32_t bit;
+        const char* name;
+    } kFeatures[] = {{kGR_GL_Textured, "TEXTURED"}, {kGR_GL_Flat, "FLAT"},       {kGR_GL_AlphaTest, "ALPHA_TEST"},
+                     {kGR_GL_Fog, "FOG"},           {kGR_GL_Lighting, "LIGHTING"}};
+    for (const auto& feature : kFeatures)
+        if (features & feature.bit) source += std::string("#define ") + feature.name + "\n";
+    source += features == kGR_GL_AllFeatures ? "#define ON(flag) (flag)\n" : "#define ON(flag) true\n";
+    return source + body;
+}

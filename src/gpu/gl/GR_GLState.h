@@ -5,6 +5,7 @@
 #include <GL/glcorearb.h>
 
 #include <cstdint>
+#include <string>
 
 GLenum GR_GL_BlendFactor(uint32_t value);  // 1 zero ... 11 saturated source alpha
 GLenum GR_GL_CompareFunc(uint32_t value);  // 1 never ... 8 always; else always
@@ -22,5 +23,22 @@ constexpr GLuint kGR_GL_AttribNormal = 1;
 constexpr GLuint kGR_GL_AttribColour = 2;
 constexpr GLuint kGR_GL_AttribTexCoord = 3;  // set n at 3 + n
 
+// The features of the built-in program that a draw's states turn on. Each
+// set of them is a program of its own, so a draw runs only what its states
+// ask for; the program of every feature reads each one's uniform instead and
+// draws the same pixels for every state.
+enum : uint32_t {
+    kGR_GL_Textured = 1,
+    kGR_GL_Flat = 2,
+    kGR_GL_AlphaTest = 4,
+    kGR_GL_Fog = 8,
+    kGR_GL_Lighting = 16,
+    kGR_GL_AllFeatures = 31,
+};
+constexpr int kGR_GL_FeatureSets = 32;
+
+// The bodies of the built-in program's two stages; GR_GL_BuiltinSource makes
+// the source of a stage for a set of features.
 extern const char* const kGR_GL_BuiltinVertexSource;
 extern const char* const kGR_GL_BuiltinPixelSource;
+std::string GR_GL_BuiltinSource(const char* body, uint32_t features);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -214,6 +215,11 @@ TEST(SpriteCullRadius, IsTheFarthestCornerRoundedUp)
         {1, 1, 0, 0, 2},       // the corner (1, 1) at 1.414
         {16, 8, 0, 0, 18},     // 17.89
         {10, 10, 10, 10, 15},  // 14.14 to (0, 0)
+        // Origins of the game data far outside the frame: no corner distance
+        // may overflow; a radius past the integers is held at the largest.
+        {1, 1, INT32_MIN, 0, INT32_MAX},
+        {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX},
+        {1, 1, 2000000000, 2000000000, INT32_MAX},  // 2.83e9
     };
     for (const Case& c : cases) {
         CSprite sprite;

@@ -73,7 +73,7 @@ bool ReadBitmapBlock(CSprite* sprite, ByteReader& r, const ByteReader& data, boo
     if (maskCount > 0) {
         if (sprite->width < 1 || sprite->height < 1)
             return r.fail("%u masks of a %d x %d sprite", maskCount, sprite->width, sprite->height);
-        uint64_t maskBytes = uint64_t((sprite->width + 7) / 8) * uint64_t(sprite->height);
+        uint64_t maskBytes = (uint64_t(sprite->width) + 7) / 8 * uint64_t(sprite->height);
         if (!r.require(maskCount, maskBytes)) return r.fail("%u masks do not fit the data", maskCount);
         sprite->storedMasks = r.block() + r.blockOffset();
         sprite->storedMaskCount = int32_t(maskCount);

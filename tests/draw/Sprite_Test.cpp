@@ -318,6 +318,7 @@ TEST_F(SpriteData, EntriesOutsideTheDataAreRefusedWithTheirPlace)
         {"frame entry past the end", ship + 60, past, "frame 0 entry", true},
         {"frame entry at an odd offset", ship + 60, Word(data, ship + 60) + 1, "frame 0 entry", true},
         {"masks longer than the data", ship + 60 + 16, 100000, "masks do not fit", true},
+        {"masks of the widest sprite", ship + 4, 0x7FFFFFFF, "masks do not fit", true},
         {"name past the end", ship, past, "sprite 0 name", true},
         {"frame count past the data", ship + 56, 0x10000000, "frame entries do not fit", true},
         {"page entry past the end", tpagTable + 4, past, "entry 1 at", false},

@@ -99,13 +99,15 @@ bool Decode(jpeg_decompress_struct& info, JpegErrorManager& errors, jpeg_source_
         }
     }
     if (header != JPEG_HEADER_OK) return false;
+    // The size is judged from the header: the start of a multi-scan image
+    // allocates buffers for every pixel at once.
+    if (int64_t(info.image_width) * info.image_height > kImageMaxPixels) {
+        g_pDebugConsole->Output("JPEG: the image is too large (%u x %u)\n", info.image_width, info.image_height);
+        return false;
+    }
     jpeg_start_decompress(&info);
     width = int32_t(info.output_width);
     height = int32_t(info.output_height);
-    if (int64_t(width) * height > kImageMaxPixels) {
-        g_pDebugConsole->Output("JPEG: the image is too large (%d x %d)\n", width, height);
-        return false;
-    }
     const int components = info.output_components;
     const size_t count = size_t(width) * size_t(height);
     // Every row is written below before the decode succeeds.

@@ -73,7 +73,7 @@ bool ReadBitmapBlock(CSprite* sprite, ByteReader& r, const ByteReader& data, boo
     if (maskCount > 0) {
         if (sprite->width < 1 || sprite->height < 1)
             return r.fail("%u masks of a %d x %d sprite", maskCount, sprite->width, sprite->height);
-        uint64_t maskBytes = uint64_t((sprite->width + 7) / 8) * uint64_t(sprite->height);
+        uint64_t maskBytes = (uint64_t(sprite->width) + 7) / 8 * uint64_t(sprite->height);
         if (!r.require(maskCount, maskBytes)) return r.fail("%u masks do not fit the data", maskCount);
         sprite->storedMasks = r.block() + r.blockOffset();
         sprite->storedMaskCount = int32_t(maskCount);
@@ -148,16 +148,19 @@ bool CSprite_LoadFromChunk(CSprite* sprite, const ByteReader& data, uint32_t off
 
 void CSprite_ComputeCullRadius(CSprite* sprite)
 {
-    const int32_t xs[2] = {0, sprite->width}, ys[2] = {0, sprite->height};
-    int32_t radius = 0;
-    for (int32_t cx : xs) {
-        for (int32_t cy : ys) {
+    // Size and origin come from the game data as they are: the corner offsets
+    // are taken in 64 bits, and a radius past the integers is held at the
+    // largest one, which culls nothing.
+    const int64_t xs[2] = {0, sprite->width}, ys[2] = {0, sprite->height};
+    float radius = 0.0f;
+    for (int64_t cx : xs) {
+        for (int64_t cy : ys) {
             float dx = float(cx - sprite->xorigin), dy = float(cy - sprite->yorigin);
-            int32_t d = int32_t(std::ceil(std::sqrt(dx * dx + dy * dy)));
+            float d = std::ceil(std::sqrt(dx * dx + dy * dy));
             radius = d > radius ? d : radius;
         }
     }
-    sprite->cullRadius = radius;
+    sprite->cullRadius = radius < 2147483648.0f ? int32_t(radius) : INT32_MAX;
 }
 
 void CSprite_ComputeBBox(CSprite* sprite)

@@ -437,6 +437,22 @@ TEST(ImageDecode, BrokenJPEGsFailWithoutEndingTheProcess)
     }
 }
 
+TEST(ImageDecode, JPEGsPastThePixelLimitAreRefusedFromTheirHeader)
+{
+    // A progressive frame header of 8200 x 8200 (just past the limit) and a
+    // scan header, without tables or data: the size alone refuses it, before
+    // the library sets up, and allocates, the decode of a multi-scan image.
+    const std::vector<uint8_t> file = {
+        0xFF, 0xD8,                                                        // start
+        0xFF, 0xC2, 0x00, 0x0B, 8, 0x20, 0x08, 0x20, 0x08, 1, 1, 0x11, 0,  // frame
+        0xFF, 0xDA, 0x00, 0x08, 1, 1, 0x00, 0, 0, 0,                       // scan
+        0xFF, 0xD9};                                                       // end
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    int32_t width = 0, height = 0;
+    EXPECT_EQ(JPEG_Decode(file.data(), file.size(), &width, &height), nullptr);
+    EXPECT_NE(debug.Text().find("JPEG: the image is too large (8200 x 8200)"), std::string::npos) << debug.Text();
+}
+
 // A GIF in memory: a screen, its colour table (may be empty), and one frame
 // with its rectangle, local colour table, and a transparent index (-1: none).
 struct GIFFixture {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -214,6 +215,11 @@ TEST(SpriteCullRadius, IsTheFarthestCornerRoundedUp)
         {1, 1, 0, 0, 2},       // the corner (1, 1) at 1.414
         {16, 8, 0, 0, 18},     // 17.89
         {10, 10, 10, 10, 15},  // 14.14 to (0, 0)
+        // Origins of the game data far outside the frame: no corner distance
+        // may overflow; a radius past the integers is held at the largest.
+        {1, 1, INT32_MIN, 0, INT32_MAX},
+        {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX},
+        {1, 1, 2000000000, 2000000000, INT32_MAX},  // 2.83e9
     };
     for (const Case& c : cases) {
         CSprite sprite;
@@ -312,6 +318,7 @@ TEST_F(SpriteData, EntriesOutsideTheDataAreRefusedWithTheirPlace)
         {"frame entry past the end", ship + 60, past, "frame 0 entry", true},
         {"frame entry at an odd offset", ship + 60, Word(data, ship + 60) + 1, "frame 0 entry", true},
         {"masks longer than the data", ship + 60 + 16, 100000, "masks do not fit", true},
+        {"masks of the widest sprite", ship + 4, 0x7FFFFFFF, "masks do not fit", true},
         {"name past the end", ship, past, "sprite 0 name", true},
         {"frame count past the data", ship + 56, 0x10000000, "frame entries do not fit", true},
         {"page entry past the end", tpagTable + 4, past, "entry 1 at", false},

@@ -115,6 +115,42 @@ TEST_F(GLDeviceTest, TriangleKeepsVertexColourRowsTopDownAndPixelEdges)
     EXPECT_EQ(at(31, 31), 0xFF000000u);
 }
 
+// A frame that begins by clearing the whole back buffer is drawn into the
+// window's buffer; one that does not goes on from the last frame's image in
+// the device's texture. Rows, viewports, clears and culling come out the same.
+TEST_F(GLDeviceTest, FramesInTheWindowAndInTheTextureDrawAlike)
+{
+    SetPixelProjection();
+    m_device->SetRenderState(kGR_RS_AlphaBlend, 0);
+    m_device->SetRenderState(kGR_RS_CullMode, 2);  // counter-clockwise culled
+    const GRVertexLayout layout = ColourLayout();
+    // Clockwise on screen, so kept; its mirror image would be culled.
+    const ColourVertex triangle[] = {{2, 3, 0.5f, 0xFFFF0000}, {29, 5, 0.5f, 0xFF00FF00}, {7, 30, 0.5f, 0xFF0000FF}};
+    auto draw = [&] {
+        ASSERT_TRUE(m_device->Draw(kGR_TriangleList, layout, triangle, 3));
+        m_device->SetViewport(4, 8, 10, 6, 0.0f, 1.0f);
+        m_device->Clear(kGR_ClearColour, 0xFF00FFFF, 1.0f, 0);
+        m_device->SetViewport(0, 0, kSize, kSize, 0.0f, 1.0f);
+    };
+    const uint32_t all = kGR_ClearColour | kGR_ClearDepth | kGR_ClearStencil;
+    m_device->SetViewport(0, 0, kSize, kSize, 0.0f, 1.0f);
+
+    m_device->Clear(all, 0xFF202020, 1.0f, 0);
+    draw();
+    const std::vector<uint32_t> window = ReadTarget();
+    EXPECT_EQ(window[size_t(8) * kSize + 4], 0xFF00FFFFu);
+    EXPECT_NE(window[size_t(10) * kSize + 15], 0xFF202020u) << "the triangle was culled";
+    ASSERT_TRUE(m_device->Present());
+
+    // No clear first: the last image is drawn over.
+    draw();
+    EXPECT_EQ(ReadTarget(), window);
+    m_device->Clear(all, 0xFF202020, 1.0f, 0);
+    draw();
+    EXPECT_EQ(ReadTarget(), window);
+    ASSERT_TRUE(m_device->Present());
+}
+
 TEST_F(GLDeviceTest, EveryPrimitiveKindDrawsAndUnknownKindsAreRefused)
 {
     SetPixelProjection();

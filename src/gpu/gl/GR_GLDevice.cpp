@@ -113,6 +113,16 @@ bool CGLDevice::Create(const GRDeviceConfig& config)
     gl.GenSamplers(kGRStageCount, m_samplers);
     for (int stage = 0; stage < kGRStageCount; ++stage) gl.BindSampler(GLuint(stage), m_samplers[stage]);
 
+    GLint windowDepth = 0, windowStencil = 0;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                           &windowDepth);
+    gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+                                           &windowStencil);
+    // A window without such buffers may refuse the query: its error is not a draw's.
+    gl.GetError();
+    m_windowDepthStencil = windowDepth == 24 && windowStencil == 8;
+
     // The program of every feature stands in for any other that will not link.
     if (!Builtin(kGR_GL_AllFeatures).id) {
         Destroy();
@@ -191,6 +201,9 @@ void CGLDevice::Destroy()
     m_program = 0;
     m_targetFbo = m_readFbo = m_drawFbo = m_vao = m_vbo = 0;
     m_streamSize = m_streamOffset = 0;
+    m_home = BackBufferHome::Undecided;
+    m_shown = BackBufferHome::Texture;
+    m_windowDepthStencil = false;
     std::fill(std::begin(m_samplers), std::end(m_samplers), 0u);
     std::fill(std::begin(m_stages), std::end(m_stages), 0u);
     std::fill(std::begin(m_targets), std::end(m_targets), 0u);
@@ -220,6 +233,8 @@ bool CGLDevice::MakeBackBuffer(int width, int height)
     m_backBuffer = Texture();
     m_backBuffer.width = width;
     m_backBuffer.height = height;
+    m_home = BackBufferHome::Undecided;
+    m_shown = BackBufferHome::Texture;
     gl.GenTextures(1, &m_backBuffer.id);
     gl.BindTexture(GL_TEXTURE_2D, m_backBuffer.id);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
@@ -245,6 +260,18 @@ CGLDevice::Texture* CGLDevice::Find(GRTexture texture)
 
 void CGLDevice::ApplyTargets()
 {
+    if (m_home == BackBufferHome::Window && m_targets[0] == 0 &&
+        std::any_of(m_targets + 1, std::end(m_targets), [](GRTexture t) { return t != 0; })) {
+        // More targets beside the back buffer need it as a texture.
+        CopyWindowToTexture();
+        m_home = BackBufferHome::Texture;
+    }
+    if (DrawingToWindow()) {
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        ApplyViewport();
+        ApplyCullMode();
+        return;
+    }
     gl.BindFramebuffer(GL_FRAMEBUFFER, m_targetFbo);
     Texture* first = Find(m_targets[0]);
     if (!first) first = &m_backBuffer;
@@ -265,6 +292,70 @@ void CGLDevice::ApplyTargets()
     }
     gl.DrawBuffers(std::max(1, std::min(m_caps.renderTargetCount, 4)), buffers);
     gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+    ApplyViewport();
+    ApplyCullMode();
+}
+
+bool CGLDevice::WindowCanServe()
+{
+    // A program of the game's own would not mirror its rows for the window.
+    if (!m_windowDepthStencil || m_config.depthBits == 16 || !m_programs.empty()) return false;
+    for (int i = 1; i < 4; ++i)
+        if (m_targets[i] != 0) return false;
+    int width = 0, height = 0;
+    Platform_GL_GetDrawableSize(m_context, width, height);
+    return width == m_backBuffer.width && height == m_backBuffer.height;
+}
+
+void CGLDevice::UseBackBuffer(bool wholeClear)
+{
+    if (m_home != BackBufferHome::Undecided) return;
+    if (wholeClear && WindowCanServe()) {
+        m_home = BackBufferHome::Window;
+    } else {
+        // The frame goes on from the last one's image. When that was drawn
+        // into the window, the window's buffer is all there is of it.
+        if (m_shown == BackBufferHome::Window) CopyWindowToTexture();
+        m_home = BackBufferHome::Texture;
+    }
+    ApplyTargets();
+}
+
+void CGLDevice::CopyWindowToTexture()
+{
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
+    gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_backBuffer.id, 0);
+    gl.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                               m_backBuffer.depth);
+    GLenum buffer = GL_COLOR_ATTACHMENT0;
+    gl.DrawBuffers(1, &buffer);
+    const int w = m_backBuffer.width, h = m_backBuffer.height;
+    gl.BlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.BlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    // A window whose depth format differs refuses that part: not a draw's error.
+    gl.GetError();
+    gl.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+}
+
+void CGLDevice::ApplyViewport()
+{
+    const int* v = m_viewport;
+    gl.Viewport(v[0], DrawingToWindow() ? m_backBuffer.height - v[1] - v[3] : v[1], v[2], v[3]);
+}
+
+void CGLDevice::ApplyCullMode()
+{
+    const uint32_t value = m_renderStates[kGR_RS_CullMode];
+    if (value != 1 && value != 2) {
+        gl.Disable(GL_CULL_FACE);
+        return;
+    }
+    // In a target, whose rows run top-down, a triangle clockwise on screen is
+    // counter-clockwise in GL's window coordinates; in the window it is not.
+    gl.Enable(GL_CULL_FACE);
+    gl.FrontFace(DrawingToWindow() ? GL_CW : GL_CCW);
+    gl.CullFace(value == 1 ? GL_FRONT : GL_BACK);
 }
 
 bool CGLDevice::BeginFrame()
@@ -279,6 +370,17 @@ void CGLDevice::EndFrame()
 bool CGLDevice::Present()
 {
     if (!m_context) return false;
+    // A frame that did not touch the back buffer shows the last one again.
+    if (m_home == BackBufferHome::Window ||
+        (m_home == BackBufferHome::Undecided && m_shown == BackBufferHome::Window)) {
+        Platform_GL_Swap(m_context);
+        m_shown = BackBufferHome::Window;
+        m_home = BackBufferHome::Undecided;
+        ApplyTargets();
+        return true;
+    }
+    m_shown = BackBufferHome::Texture;
+    m_home = BackBufferHome::Undecided;
     int width = 0, height = 0;
     Platform_GL_GetDrawableSize(m_context, width, height);
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
@@ -300,14 +402,18 @@ void CGLDevice::SetViewport(int x, int y, int width, int height, float minZ, flo
     m_viewport[2] = width;
     m_viewport[3] = height;
     if (!m_context) return;
-    // Rows are top-down in every target, so y counts from the top as given.
-    gl.Viewport(x, y, width, height);
+    ApplyViewport();
     gl.DepthRange(minZ, maxZ);
 }
 
 void CGLDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil)
 {
     if (!m_context || !(flags & 7)) return;
+    if (m_targets[0] == 0) {
+        const int* v = m_viewport;
+        UseBackBuffer((flags & 7) == 7 && v[0] == 0 && v[1] == 0 && v[2] == m_backBuffer.width &&
+                      v[3] == m_backBuffer.height);
+    }
     GLbitfield mask = 0;
     if (flags & kGR_ClearColour) {
         float c[4];
@@ -328,7 +434,8 @@ void CGLDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil
     }
     // A clear covers the viewport, as drawing does.
     gl.Enable(GL_SCISSOR_TEST);
-    gl.Scissor(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
+    const int* v = m_viewport;
+    gl.Scissor(v[0], DrawingToWindow() ? m_backBuffer.height - v[1] - v[3] : v[1], v[2], v[3]);
     gl.Clear(mask);
     gl.Disable(GL_SCISSOR_TEST);
     uint32_t write = m_renderStates[kGR_RS_ColourWrite];
@@ -369,17 +476,7 @@ void CGLDevice::SetRenderState(int index, uint32_t value)
     case kGR_RS_ZWrite: gl.DepthMask(value ? GL_TRUE : GL_FALSE); break;
     case kGR_RS_SrcBlend:
     case kGR_RS_DestBlend: ApplyBlend(); break;
-    case kGR_RS_CullMode:
-        // Rows run top-down, so a triangle clockwise on screen is
-        // counter-clockwise in GL's window coordinates.
-        if (value == 1 || value == 2) {
-            gl.Enable(GL_CULL_FACE);
-            gl.FrontFace(GL_CCW);
-            gl.CullFace(value == 1 ? GL_FRONT : GL_BACK);
-        } else {
-            gl.Disable(GL_CULL_FACE);
-        }
-        break;
+    case kGR_RS_CullMode: ApplyCullMode(); break;
     case kGR_RS_ZFunc: gl.DepthFunc(GR_GL_CompareFunc(value)); break;
     case kGR_RS_AlphaBlend: value ? gl.Enable(GL_BLEND) : gl.Disable(GL_BLEND); break;
     case kGR_RS_ColourWrite: gl.ColorMask(value & 1, (value >> 1) & 1, (value >> 2) & 1, (value >> 3) & 1); break;
@@ -546,10 +643,27 @@ bool CGLDevice::ReadRenderTarget(int x, int y, int width, int height, void* pixe
     if (!m_context || !pixels || pitch % 4 != 0 || pitch < width * 4 || x < 0 || y < 0 || width <= 0 ||
         height <= 0 || x > target->width - width || y > target->height - height)
         return false;
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_targetFbo);
-    gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+    if (m_targets[0] == 0) UseBackBuffer(false);
+    const bool window = DrawingToWindow();
     gl.PixelStorei(GL_PACK_ROW_LENGTH, pitch / 4);
-    gl.ReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    if (window) {
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        gl.ReadPixels(x, target->height - y - height, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        // The window's rows come bottom-up.
+        auto* rows = static_cast<uint8_t*>(pixels);
+        std::vector<uint8_t> row(size_t(width) * 4);
+        for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+            uint8_t* a = rows + size_t(top) * size_t(pitch);
+            uint8_t* b = rows + size_t(bottom) * size_t(pitch);
+            std::memcpy(row.data(), a, row.size());
+            std::memcpy(a, b, row.size());
+            std::memcpy(b, row.data(), row.size());
+        }
+    } else {
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_targetFbo);
+        gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+        gl.ReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    }
     gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
     return gl.GetError() == GL_NO_ERROR;
 }
@@ -575,6 +689,7 @@ void CGLDevice::ApplyUniforms(const Program& program)
     gl.UniformMatrix4fv(u.view, 1, GL_FALSE, m_transforms[kGR_View]);
     gl.UniformMatrix4fv(u.projection, 1, GL_FALSE, m_transforms[kGR_Projection]);
     gl.Uniform2f(u.pixelShift, m_pixelShift[0], m_pixelShift[1]);
+    gl.Uniform1f(u.yDirection, DrawingToWindow() ? 1.0f : -1.0f);
     gl.Uniform1i(u.depthRemap, m_clipControl ? 0 : 1);
     gl.Uniform1i(u.rangeFog, rs[kGR_RS_RangeFog] ? 1 : 0);
     gl.Uniform1i(u.depthFog, IsAffine(m_transforms[kGR_Projection]) ? 1 : 0);
@@ -601,6 +716,7 @@ bool CGLDevice::Draw(GRPrimitive primitive, GRVertexLayout layout, const void* v
         vertexCount <= 0)
         return false;
     const Layout& l = it->second;
+    if (m_targets[0] == 0) UseBackBuffer(false);
 
     auto program = m_programs.find(m_program);
     const Program& p = program != m_programs.end() ? program->second : Builtin(BuiltinFeatures());
@@ -750,6 +866,7 @@ CGLDevice::Uniforms CGLDevice::FindUniforms(GLuint program)
     u.view = at("u_view");
     u.projection = at("u_projection");
     u.pixelShift = at("u_pixelShift");
+    u.yDirection = at("u_yDirection");
     u.depthRemap = at("u_depthRemap");
     u.rangeFog = at("u_rangeFog");
     u.depthFog = at("u_depthFog");

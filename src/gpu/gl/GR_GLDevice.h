@@ -1,8 +1,11 @@
-// The GL 3.3 core device. It draws into a back buffer of its own (a texture
-// with a depth-stencil buffer, rows top-down like every render target) and
-// copies it to the window on present, so offscreen and windowed runs work the
-// same. Engine states map to GL state; alpha test, fog and lighting run in
-// the built-in program, built for the features the states turn on.
+// The GL 3.3 core device. The back buffer keeps its contents from one frame
+// to the next: it is a texture of its own (with a depth-stencil buffer, rows
+// top-down like every render target) copied to the window on present, except
+// in a frame that begins by clearing the whole of it, which needs nothing of
+// the last one and is drawn straight into the window's buffer (rows
+// bottom-up, mirrored back wherever rows are given or read). Engine states
+// map to GL state; alpha test, fog and lighting run in the built-in program,
+// built for the features the states turn on.
 #pragma once
 
 #include "gpu/GR_Device.h"
@@ -67,7 +70,7 @@ private:
     };
     // Uniform locations of a program; -1 where the program has no such uniform.
     struct Uniforms {
-        GLint world = -1, view = -1, projection = -1, pixelShift = -1, depthRemap = -1;
+        GLint world = -1, view = -1, projection = -1, pixelShift = -1, yDirection = -1, depthRemap = -1;
         GLint rangeFog = -1, depthFog = -1, lighting = -1, ambient = -1;
         GLint texture = -1, textured = -1, flat = -1, alphaTest = -1, alphaFunc = -1, alphaRef = -1;
         GLint fogMode = -1, fogColour = -1, fogRange = -1;
@@ -82,7 +85,20 @@ private:
     bool MakeTargetStorage(Texture& t);
     GLuint LinkProgram(const char* vertexSource, const char* pixelSource, std::string& error);
     Uniforms FindUniforms(GLuint program);
+    // Where the back buffer of the frame lives: undecided until the frame
+    // first clears, draws into or reads it.
+    enum class BackBufferHome : uint8_t { Undecided, Window, Texture };
+    // Decides the frame's back buffer at its first use; wholeClear: the use
+    // is a clear of all of it.
+    void UseBackBuffer(bool wholeClear);
+    // Whether the window's buffer can stand for the back buffer this frame.
+    bool WindowCanServe();
+    // The frame so far, drawn into the window, copied into the texture.
+    void CopyWindowToTexture();
+    bool DrawingToWindow() const { return m_home == BackBufferHome::Window && m_targets[0] == 0; }
     void ApplyTargets();
+    void ApplyViewport();
+    void ApplyCullMode();
     void ApplyBlend();
     void ApplyStencil();
     void ApplyUniforms(const Program& program);
@@ -105,6 +121,9 @@ private:
     bool m_clipControl = false;
 
     Texture m_backBuffer;
+    BackBufferHome m_home = BackBufferHome::Undecided;
+    BackBufferHome m_shown = BackBufferHome::Texture;  // of the frame presented last
+    bool m_windowDepthStencil = false;  // the window has 24 depth and 8 stencil bits
     GLuint m_targetFbo = 0;
     GLuint m_readFbo = 0;
     GLuint m_drawFbo = 0;

@@ -53,6 +53,7 @@
     X(BINDRENDERBUFFER, BindRenderbuffer)                                  \
     X(RENDERBUFFERSTORAGE, RenderbufferStorage)                            \
     X(BLITFRAMEBUFFER, BlitFramebuffer)                                    \
+    X(GETFRAMEBUFFERATTACHMENTPARAMETERIV, GetFramebufferAttachmentParameteriv) \
     X(READPIXELS, ReadPixels)                                              \
     X(READBUFFER, ReadBuffer)                                              \
     X(DRAWBUFFERS, DrawBuffers)                                            \

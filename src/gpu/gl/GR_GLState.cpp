@@ -67,7 +67,8 @@ int GR_GL_FogMode(uint32_t tableMode, uint32_t vertexMode)
 // GLSL sees their transposes, so column-vector products give the same result.
 // The engine's projection carries a half-pixel shift for pixel centres on
 // integer coordinates: u_pixelShift takes it out again. Render targets keep
-// their rows top-down, so y is mirrored; depth arrives in 0..w. Fog measures
+// their rows top-down, so y is mirrored there (u_yDirection -1); the window's
+// rows run bottom-up (1). Depth arrives in 0..w. Fog measures
 // the projected depth under a projection without perspective (u_depthFog),
 // where the engine gives its range in that depth, and eye depth otherwise.
 //
@@ -85,6 +86,7 @@ uniform mat4 u_world;
 uniform mat4 u_view;
 uniform mat4 u_projection;
 uniform vec2 u_pixelShift;
+uniform float u_yDirection;
 uniform bool u_depthRemap;
 uniform bool u_rangeFog;
 uniform bool u_depthFog;
@@ -108,7 +110,7 @@ void main()
     float projectedDepth = clip.z / clip.w;
 #endif
     clip.xy += u_pixelShift * viewPosition.w;
-    clip.y = -clip.y;
+    clip.y *= u_yDirection;
     if (u_depthRemap) clip.z = 2.0 * clip.z - clip.w;
     gl_Position = clip;
     vec4 colour = a_colour;

@@ -53,17 +53,22 @@ PlatformDisplayMode FromSDL(const SDL_DisplayMode& m)
 
 } // namespace
 
-PlatformGLContext* Platform_GL_CreateContext(PlatformWindow* window, int width, int height)
+void Platform_SDL_SetGLAttributes()
 {
-    if (!Platform_SDL_StartVideo(g_LastError)) return nullptr;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // The device draws into render targets of its own and only copies the
-    // finished frame to the window.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    // The device draws a frame that begins with a clear of the whole screen
+    // straight into the window, with the depth and stencil of its own targets.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+}
+
+PlatformGLContext* Platform_GL_CreateContext(PlatformWindow* window, int width, int height)
+{
+    if (!Platform_SDL_StartVideo(g_LastError)) return nullptr;
+    Platform_SDL_SetGLAttributes();
 
     auto* result = new PlatformGLContext;
     if (window) {

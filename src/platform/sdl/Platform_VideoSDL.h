@@ -7,3 +7,5 @@
 // SDL_QuitSubSystem) and loads the GL driver for good on the first success.
 // False, with the reason in error, when video cannot start.
 bool Platform_SDL_StartVideo(std::string& error);
+// The GL version, profile and buffers the runner's windows and contexts ask for.
+void Platform_SDL_SetGLAttributes();

@@ -269,6 +269,8 @@ void ApplyCursor()
 PlatformWindow* Platform_Window_Create(const PlatformWindowDesc& desc)
 {
     if (!Platform_SDL_StartVideo(s_lastError)) return nullptr;
+    // Some video drivers fix the window's buffers when it is made.
+    Platform_SDL_SetGLAttributes();
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (desc.borderless) flags |= SDL_WINDOW_BORDERLESS;
     if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;

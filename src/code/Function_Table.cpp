@@ -17,6 +17,9 @@ void Function_Instance_Register();
 void Function_Matrix_Register();
 void Function_Colour_Register();
 void Function_Draw_Register();
+void Function_Data_Structures_Register();
+void Function_DsListMap_Register();
+void Function_DsGrid_Register();
 
 namespace {
 
@@ -43,7 +46,8 @@ const BuiltinCategory kCategories[] = {
     {"3D..", BuiltinNames_D3D, {Function_Matrix_Register}},
     {"Particle..", BuiltinNames_Particle, {}},
     {"Misc..", BuiltinNames_Misc, {Function_Debug_Register, Function_Misc_Register}},
-    {"DS..", BuiltinNames_DS, {}},
+    {"DS..", BuiltinNames_DS,
+     {Function_Data_Structures_Register, Function_DsListMap_Register, Function_DsGrid_Register}},
     {"Sound..", BuiltinNames_Sound, {}},
     {"Physics..", BuiltinNames_Physics, {}},
     {"Gamepad..", BuiltinNames_Gamepad, {}},

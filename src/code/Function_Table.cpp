@@ -14,6 +14,7 @@ void Function_Misc_Register();
 void Function_Tile_Register();
 void Function_Room_Register();
 void Function_Instance_Register();
+void Function_CollisionList_Register();
 void Function_Matrix_Register();
 void Function_Colour_Register();
 void Function_Draw_Register();
@@ -35,7 +36,7 @@ struct BuiltinCategory {
 };
 const BuiltinCategory kCategories[] = {
     {"HighScore..", nullptr, {}},
-    {"Game..", BuiltinNames_Game, {Function_Instance_Register}},
+    {"Game..", BuiltinNames_Game, {Function_Instance_Register, Function_CollisionList_Register}},
     {"Math..", BuiltinNames_Math, {}},
     {"Graphic..", BuiltinNames_Graphic,
      {Function_Colour_Register, Function_Draw_Register, Function_Tile_Register}},

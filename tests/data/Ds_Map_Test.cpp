@@ -1,5 +1,6 @@
-// ds_maps as the engine fills them for asynchronous results: keys of either
-// kind, first value kept, and the table of maps by index.
+// ds_maps: the engine's maps of asynchronous results (keys of either kind,
+// first value kept) and the table of maps by index; keys of every kind, the
+// hash order of iteration, set, delete, copy, clear, and any bucket count.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -14,9 +14,13 @@ void Function_Misc_Register();
 void Function_Tile_Register();
 void Function_Room_Register();
 void Function_Instance_Register();
+void Function_CollisionList_Register();
 void Function_Matrix_Register();
 void Function_Colour_Register();
 void Function_Draw_Register();
+void Function_Data_Structures_Register();
+void Function_DsListMap_Register();
+void Function_DsGrid_Register();
 
 namespace {
 
@@ -32,7 +36,7 @@ struct BuiltinCategory {
 };
 const BuiltinCategory kCategories[] = {
     {"HighScore..", nullptr, {}},
-    {"Game..", BuiltinNames_Game, {Function_Instance_Register}},
+    {"Game..", BuiltinNames_Game, {Function_Instance_Register, Function_CollisionList_Register}},
     {"Math..", BuiltinNames_Math, {}},
     {"Graphic..", BuiltinNames_Graphic,
      {Function_Colour_Register, Function_Draw_Register, Function_Tile_Register}},
@@ -43,7 +47,8 @@ const BuiltinCategory kCategories[] = {
     {"3D..", BuiltinNames_D3D, {Function_Matrix_Register}},
     {"Particle..", BuiltinNames_Particle, {}},
     {"Misc..", BuiltinNames_Misc, {Function_Debug_Register, Function_Misc_Register}},
-    {"DS..", BuiltinNames_DS, {}},
+    {"DS..", BuiltinNames_DS,
+     {Function_Data_Structures_Register, Function_DsListMap_Register, Function_DsGrid_Register}},
     {"Sound..", BuiltinNames_Sound, {}},
     {"Physics..", BuiltinNames_Physics, {}},
     {"Gamepad..", BuiltinNames_Gamepad, {}},

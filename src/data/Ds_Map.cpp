@@ -2,62 +2,93 @@
 
 #include <cstdarg>
 
+#include "data/Ds_Containers.h"
 #include "foundation/Hashing.h"
-#include "foundation/MemoryManager.h"
-#include "foundation/Mutex.h"
-
-double DsPrecision = 0.00000001;
+#include "foundation/VVObjectBase.h"
 
 namespace {
 
-// Made on first use by whichever thread locks first, and never destroyed:
-// worker threads may still take it while the process ends.
-Mutex& DsMutex()
-{
-    static Mutex* s_pDsMutex = new Mutex("DsMutex");
-    return *s_pDsMutex;
-}
-
-// The map table: slots below the count hold a map or null (a freed slot).
-CDS_Map** s_pMaps = nullptr;
-int32_t s_MapCapacity = 0;
-int32_t s_MapCount = 0;
-
-constexpr int32_t kMapTableGrowth = 16;
+using MapNode = HashNode<CDS_MapEntry>;
 
 uint32_t HashReal(double value)
 {
     return Crc32_Bytes(&value, sizeof value);
 }
 
-// The lookup and the insertion with the key's hash worked out once by the caller.
-CDS_MapEntry* FindHashed(const CDS_Map* map, const RValue* key, int32_t hash)
+MapNode* FirstNodeOf(const CDS_Map* map, int32_t bucket)
+{
+    return map->m_pTable->GetBucket(bucket).m_pFirst;
+}
+
+// The node of an equal key, with the key's hash worked out once by the caller.
+MapNode* FindNode(const CDS_Map* map, const RValue* key, int32_t hash)
 {
     const Hash<CDS_MapEntry>& table = *map->m_pTable;
-    for (HashNode<CDS_MapEntry>* node = table.GetBucket(hash & (table.GetBucketCount() - 1)).m_pFirst;
-         node != nullptr; node = node->m_pNext) {
-        if (node->m_ID == hash && RValue_Compare(&node->m_pObj->key, key, DsPrecision) == 0) return node->m_pObj;
+    for (MapNode* node = FirstNodeOf(map, hash & (table.GetBucketCount() - 1)); node != nullptr;
+         node = node->m_pNext) {
+        if (node->m_ID == hash && DsValue_Equal(&node->m_pObj->key, key)) return node;
     }
     return nullptr;
+}
+
+CDS_MapEntry* FindHashed(const CDS_Map* map, const RValue* key, int32_t hash)
+{
+    MapNode* node = FindNode(map, key, hash);
+    return node != nullptr ? node->m_pObj : nullptr;
 }
 
 void InsertHashed(CDS_Map* map, const RValue* key, const RValue* value, int32_t hash)
 {
     auto* entry = new CDS_MapEntry();
-    RValue_Assign(&entry->key, key);
-    RValue_Assign(&entry->value, value);
+    DsValue_Assign(&entry->key, key);
+    DsValue_Assign(&entry->value, value);
     map->m_pTable->Insert(hash, entry);
+}
+
+// The next node in table order, or null after the last.
+MapNode* NextInOrder(const CDS_Map* map, const MapNode* node)
+{
+    if (node->m_pNext != nullptr) return node->m_pNext;
+    const int32_t buckets = map->m_pTable->GetBucketCount();
+    for (int32_t b = (node->m_ID & (buckets - 1)) + 1; b < buckets; ++b)
+        if (MapNode* first = FirstNodeOf(map, b)) return first;
+    return nullptr;
+}
+
+MapNode* FirstInOrder(const CDS_Map* map)
+{
+    const int32_t buckets = map->m_pTable->GetBucketCount();
+    for (int32_t b = 0; b < buckets; ++b)
+        if (MapNode* first = FirstNodeOf(map, b)) return first;
+    return nullptr;
+}
+
+// The walk of the iteration builtins: by value alone, from the table's start,
+// so a key equal only within the precision is found too.
+template <typename Visit> CDS_MapEntry* WalkFor(const CDS_Map* map, const RValue* key, Visit answer)
+{
+    MapNode* previous = nullptr;
+    for (MapNode* node = FirstInOrder(map); node != nullptr; node = NextInOrder(map, node)) {
+        if (DsValue_Equal(key, &node->m_pObj->key)) return answer(previous, NextInOrder(map, node));
+        previous = node;
+    }
+    return nullptr;
+}
+
+CDS_MapEntry* EntryOf(const MapNode* node)
+{
+    return node != nullptr ? node->m_pObj : nullptr;
 }
 
 } // namespace
 
 CDS_MapEntry::~CDS_MapEntry()
 {
-    RValue_Release(&key);
-    RValue_Release(&value);
+    DsValue_Release(&key);
+    DsValue_Release(&value);
 }
 
-CDS_Map::CDS_Map(int bucketCount) : m_pTable(new Hash<CDS_MapEntry>(bucketCount)) {}
+CDS_Map::CDS_Map(int bucketCount) : m_pTable(new Hash<CDS_MapEntry>(bucketCount < 1 ? 1 : bucketCount)) {}
 
 CDS_Map::~CDS_Map()
 {
@@ -94,9 +125,19 @@ int32_t CDS_Map_Size(const CDS_Map* map)
     return map->m_pTable->GetCount();
 }
 
+bool CDS_Map_Empty(const CDS_Map* map)
+{
+    return map->m_pTable->GetCount() == 0;
+}
+
 CDS_MapEntry* CDS_Map_Find(const CDS_Map* map, const RValue* key)
 {
     return FindHashed(map, key, CDS_Map_HashKey(key));
+}
+
+bool CDS_Map_Exists(const CDS_Map* map, const RValue* key)
+{
+    return CDS_Map_Find(map, key) != nullptr;
 }
 
 bool CDS_Map_Add(CDS_Map* map, const RValue* key, const RValue* value)
@@ -115,8 +156,30 @@ bool CDS_Map_Replace(CDS_Map* map, const RValue* key, const RValue* value)
         InsertHashed(map, key, value, hash);
         return false;
     }
-    RValue_Assign(&entry->value, value);
+    DsValue_Assign(&entry->value, value);
     return true;
+}
+
+void CDS_Map_Set(CDS_Map* map, const RValue* key, const RValue* value, RValue* previous)
+{
+    const int32_t hash = CDS_Map_HashKey(key);
+    CDS_MapEntry* entry = FindHashed(map, key, hash);
+    if (entry == nullptr) {
+        if (previous != nullptr) DsValue_Assign(previous, value);
+        InsertHashed(map, key, value, hash);
+        return;
+    }
+    if (previous != nullptr) DsValue_Assign(previous, &entry->value);
+    // The given key replaces the stored one (int32 5 over real 5); an equal key
+    // has the same hash, so the entry stays in its bucket.
+    DsValue_Assign(&entry->key, key);
+    DsValue_Assign(&entry->value, value);
+}
+
+void CDS_Map_Delete(CDS_Map* map, const RValue* key)
+{
+    MapNode* node = FindNode(map, key, CDS_Map_HashKey(key));
+    if (node != nullptr) map->m_pTable->DeleteNode(node, kDisposeDelete);
 }
 
 bool CDS_Map_AddRealOrString(CDS_Map* map, const char* key, double value, const char* text)
@@ -133,56 +196,69 @@ bool CDS_Map_AddRealOrString(CDS_Map* map, const char* key, double value, const 
 
 void CDS_Map_Clear(CDS_Map* map)
 {
-    DsMutex_Lock();
-    map->m_pTable->Clear(kDisposeDelete);
-    DsMutex_Unlock();
-}
-
-void DsMutex_Lock()
-{
-    DsMutex().Lock();
-}
-
-void DsMutex_Unlock()
-{
-    DsMutex().Unlock();
-}
-
-int32_t DsMap_AllocIndex()
-{
-    DsMutex_Lock();
-    int32_t index = 0;
-    while (index < s_MapCount && s_pMaps[index] != nullptr) ++index;
-    if (index == s_MapCount) {
-        if (s_MapCount == s_MapCapacity) {
-            s_MapCapacity = s_MapCount + kMapTableGrowth;
-            MemoryManager_ReallocPtr(reinterpret_cast<void**>(&s_pMaps), sizeof(CDS_Map*) * size_t(s_MapCapacity),
-                                     __FILE__, __LINE__);
-            for (int32_t i = s_MapCount; i < s_MapCapacity; ++i) s_pMaps[i] = nullptr;
-        }
-        ++s_MapCount;
+    DsMutexGuard lock;
+    map->m_Clearing = true;
+    for (MapNode* node = FirstInOrder(map); node != nullptr; node = NextInOrder(map, node)) {
+        Ds_DestroyNested(&node->m_pObj->value);
+        DsValue_Release(&node->m_pObj->key);
+        DsValue_Release(&node->m_pObj->value);
     }
-    DsMutex_Unlock();
-    return index;
+    map->m_pTable->Clear(kDisposeDelete);
+    map->m_Clearing = false;
+}
+
+void CDS_Map_Copy(CDS_Map* map, const CDS_Map* source)
+{
+    if (source == map) return;
+    map->m_pTable->Clear(kDisposeDelete);
+    for (MapNode* node = FirstInOrder(source); node != nullptr; node = NextInOrder(source, node))
+        InsertHashed(map, &node->m_pObj->key, &node->m_pObj->value, CDS_Map_HashKey(&node->m_pObj->key));
+}
+
+CDS_MapEntry* CDS_Map_FindFirst(const CDS_Map* map)
+{
+    return EntryOf(FirstInOrder(map));
+}
+
+CDS_MapEntry* CDS_Map_FindLast(const CDS_Map* map)
+{
+    for (int32_t b = map->m_pTable->GetBucketCount() - 1; b >= 0; --b)
+        if (MapNode* last = map->m_pTable->GetBucket(b).m_pLast) return last->m_pObj;
+    return nullptr;
+}
+
+CDS_MapEntry* CDS_Map_FindNext(const CDS_Map* map, const RValue* key)
+{
+    return WalkFor(map, key, [](const MapNode*, const MapNode* next) { return EntryOf(next); });
+}
+
+CDS_MapEntry* CDS_Map_FindPrevious(const CDS_Map* map, const RValue* key)
+{
+    return WalkFor(map, key, [](const MapNode* previous, const MapNode*) { return EntryOf(previous); });
+}
+
+void CDS_Map_GCMark(const CDS_Map* map, uint32_t* markSet, int bitCount)
+{
+    for (MapNode* node = FirstInOrder(map); node != nullptr; node = NextInOrder(map, node)) {
+        RValue_MarkObject(&node->m_pObj->key, markSet, bitCount);
+        RValue_MarkObject(&node->m_pObj->value, markSet, bitCount);
+    }
 }
 
 CDS_Map* DsMap_FromIndex(int32_t index)
 {
-    DsMutex_Lock();
-    CDS_Map* map = index >= 0 && index < s_MapCount ? s_pMaps[index] : nullptr;
-    DsMutex_Unlock();
-    return map;
+    DsMutexGuard lock;
+    return g_DsMaps.Get(index);
 }
 
 void DsMap_DestroyIndex(int32_t index)
 {
-    DsMutex_Lock();
-    if (index >= 0 && index < s_MapCount && s_pMaps[index] != nullptr) {
-        CDS_Map* map = s_pMaps[index];
-        s_pMaps[index] = nullptr;
-        delete map;
+    DsMutexGuard lock;
+    if (!g_DsMaps.InRange(index)) {
+        Ds_ReportNotExist();
+        return;
     }
-    DsMutex_Unlock();
+    g_DsMaps.Destroy(index);
 }
 
 int32_t DsMap_CreateWithPairs(int32_t count, ...)
@@ -198,20 +274,16 @@ int32_t DsMap_CreateWithPairs(int32_t count, ...)
         CDS_Map_AddRealOrString(map, key, real, text);
     }
     va_end(items);
-    DsMutex_Lock();
-    const int32_t index = DsMap_AllocIndex();
-    s_pMaps[index] = map;
-    DsMutex_Unlock();
-    return index;
+    DsMutexGuard lock;
+    return g_DsMaps.Store(map);
 }
 
 bool DsMap_TryAddReal(int32_t index, const char* key, double value)
 {
     if (key == nullptr) return false;
-    DsMutex_Lock();
-    CDS_Map* map = DsMap_FromIndex(index);
-    const bool found = map != nullptr;
-    if (found) CDS_Map_AddRealOrString(map, key, value, nullptr);
-    DsMutex_Unlock();
-    return found;
+    DsMutexGuard lock;
+    CDS_Map* map = g_DsMaps.Get(index);
+    if (map == nullptr) return false;
+    CDS_Map_AddRealOrString(map, key, value, nullptr);
+    return true;
 }

@@ -59,13 +59,15 @@ struct HashBucket {
 template <typename T>
 class Hash {
 public:
-    // bucketCount must be a power of two.
+    // bucketCount is at least 1. With a power of two every bucket is used; with
+    // any other count the buckets whose number has a bit outside the mask
+    // stay empty.
     explicit Hash(int bucketCount)
         : m_pBuckets(static_cast<HashBucket<T>*>(
               MemoryManager_Alloc(sizeof(HashBucket<T>) * size_t(bucketCount), __FILE__, __LINE__, true))),
           m_HashMask(bucketCount - 1)
     {
-        assert(bucketCount > 0 && (bucketCount & (bucketCount - 1)) == 0);
+        assert(bucketCount > 0);
     }
 
     // Frees the nodes and buckets; the values are left alone.
@@ -113,6 +115,15 @@ public:
 
     // Delete that leaves the value alone.
     bool Remove(int32_t key) { return Delete(key, kDisposeKeep); }
+
+    // Unlinks a node of this table found by the caller (one of several with
+    // the same key), disposes of its value by mode and frees the node.
+    void DeleteNode(HashNode<T>* node, int mode)
+    {
+        Unlink(node);
+        Container_Dispose(node->m_pObj, mode);
+        MemoryManager_Free(node);
+    }
 
     // Disposes of every value by mode, last bucket first, and frees every node.
     void Clear(int mode)

@@ -6,6 +6,7 @@
 
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
+#include "data/Function_Data_Structures.h"
 #include "data/IniFile.h"
 #include "foundation/ByteReader.h"
 #include "foundation/Shell_Services.h"
@@ -277,4 +278,5 @@ bool Option_IsKnownLayout(const ByteReader& body)
 void Run_SetChecksEnabled(bool on)
 {
     g_RuntimeChecksEnabled = on;
+    DsGrid_SelectAccessors(on);
 }

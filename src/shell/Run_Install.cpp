@@ -2,6 +2,7 @@
 
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
+#include "data/Ds_Tables.h"
 #include "draw/Draw_State.h"
 #include "draw/GR_TextureData.h"
 #include "draw/Screen_Save.h"
@@ -15,6 +16,7 @@
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_StateCache.h"
 #include "gpu/GR_Texture.h"
+#include "shell/Async_Queue.h"
 #include "shell/GameData_Header.h"
 #include "shell/IO_Main.h"
 #include "shell/Option_Main.h"
@@ -141,6 +143,14 @@ void InstallRoomDrawing()
     Room_SetDrawHooks(hooks);
 }
 
+// Every structure of every kind goes, and no event id is left naming a map
+// whose index a later structure may take.
+void FreeDataStructures()
+{
+    Ds_DestroyAll();
+    AsyncLoadMap = -1;
+}
+
 } // namespace
 
 void Run_InstallServices()
@@ -156,6 +166,7 @@ void Run_InstallServices()
     Run_FillService(run.shutdownGraphics, &GR_D3D_ReleaseResources);
     Run_FillService(run.destroyMainWindow, &Window_Destroy);
     Run_FillService(run.freeSprites, &Sprite_FreeAll);
+    Run_FillService(run.freeDataStructures, &FreeDataStructures);
     Run_FillService(run.setCirclePrecision, &Draw_SetCirclePrecision);
     Run_FillService(run.setDrawColour, &Draw_SetColour);
     Run_FillService(run.resetDrawingDefaults, &Draw_ResetColour);

@@ -5,7 +5,10 @@
 
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
+#include "code/Code_Function.h"
 #include "code/Code_Main.h"
+#include "data/Ds_Tables.h"
+#include "data/Function_Data_Structures.h"
 #include "data/IniFile.h"
 #include "foundation/ByteReader.h"
 #include "foundation/RValue.h"
@@ -15,6 +18,7 @@
 #include "shell/Language_Manager.h"
 #include "shell/Option_Main.h"
 #include "shell/Run_CommandLine.h"
+#include "support/BuiltinRegistry.h"
 #include "support/CaptureConsole.h"
 #include "support/FormWriter.h"
 
@@ -491,3 +495,29 @@ TEST_F(Options, LanguageCountsBelowOneAndBadData)
 }
 
 } // namespace
+
+// The checks switch behind fsl_release_mode puts the quiet grid accessors in
+// place and takes them out again.
+TEST(RuntimeChecks, TheSwitchSwapsTheGridAccessors)
+{
+    Builtins_RegisterAll();
+    ScopedConsoleCapture output(g_pOutputConsole);
+    const int32_t grid = DsGrid_Create(2, 2);
+    int id = -1;
+    ASSERT_TRUE(Function_Find("ds_grid_get", &id));
+    RValue args[3], result;
+    for (int i = 0; i < 3; ++i) RValue_SetReal(&args[i], i == 0 ? grid : 5);
+    RValue_SetUndefined(&result);
+    RValue* pointers[3] = {&args[0], &args[1], &args[2]};
+
+    Run_SetChecksEnabled(false);
+    EXPECT_FALSE(g_RuntimeChecksEnabled);
+    Code_CallBuiltinByIndex(nullptr, nullptr, result, 3, id, pointers);
+    EXPECT_EQ(output.Text(), "");
+    Run_SetChecksEnabled(true);
+    Code_CallBuiltinByIndex(nullptr, nullptr, result, 3, id, pointers);
+    EXPECT_EQ(output.Text(),
+              "Grid " + std::to_string(grid) + ", index out of bounds reading [5,5] - size is [2,2]\n");
+    Ds_DestroyAll();
+    Function_Free();
+}

@@ -1,0 +1,142 @@
+#include "data/Ds_Tables.h"
+
+#include "code/Code_Error.h"
+#include "data/Ds_Containers.h"
+#include "data/Ds_Grid.h"
+#include "data/Ds_Map.h"
+#include "foundation/Mutex.h"
+
+DsTable<CDS_Map> g_DsMaps;
+DsTable<CDS_List> g_DsLists;
+DsTable<CDS_Stack> g_DsStacks;
+DsTable<CDS_Queue> g_DsQueues;
+DsTable<CDS_Grid> g_DsGrids;
+DsTable<CDS_Priority> g_DsPriorities;
+
+namespace {
+
+// Made on first use by whichever thread locks first, and never destroyed:
+// worker threads may still take it while the process ends.
+Mutex& DsMutex()
+{
+    static Mutex* s_pDsMutex = new Mutex("DsMutex");
+    return *s_pDsMutex;
+}
+
+// The index a marked value holds. Marks are only ever set on numbers (and, by
+// the replace forms, on what was read as one); any other kind owns nothing.
+bool NestedIndex(const RValue* value, int32_t* index)
+{
+    RValue number = *value;
+    number.kind &= VALUE_KIND_MASK;
+    switch (number.kind) {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+    case VALUE_STRING:  // read only: the text is parsed, nothing is written
+        *index = RValue_ToInt32(&number);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void DsMutex_Lock()
+{
+    DsMutex().Lock();
+}
+
+void DsMutex_Unlock()
+{
+    DsMutex().Unlock();
+}
+
+int32_t DsMap_AllocIndex()
+{
+    DsMutexGuard lock;
+    return g_DsMaps.Alloc();
+}
+
+void DsMap_Put(int32_t index, CDS_Map* map)
+{
+    DsMutexGuard lock;
+    g_DsMaps.Put(index, map);
+}
+
+int32_t DsList_AllocIndex()
+{
+    return g_DsLists.Alloc();
+}
+
+void DsList_Put(int32_t index, CDS_List* list)
+{
+    g_DsLists.Put(index, list);
+}
+
+int32_t DsStack_CreateIndex()
+{
+    return g_DsStacks.Store(new CDS_Stack());
+}
+
+void Ds_ReportNotExist()
+{
+    Error_ReportRuntime(kDsNotExist, false);
+}
+
+CDS_List* DsList_FromIndex(int32_t index)
+{
+    return Ds_Find(g_DsLists, index);
+}
+
+void Ds_DestroyNested(const RValue* value)
+{
+    if ((value->kind & kDsMarks) == 0) return;
+    int32_t index = 0;
+    if (!NestedIndex(value, &index)) return;
+    if ((value->kind & kDsMarkMap) != 0) {
+        DsMutexGuard lock;
+        const CDS_Map* map = g_DsMaps.Get(index);
+        if (map != nullptr && !map->m_Clearing) g_DsMaps.Destroy(index);
+    } else {
+        const CDS_List* list = g_DsLists.Get(index);
+        if (list != nullptr && !list->m_Clearing) g_DsLists.Destroy(index);
+    }
+}
+
+CDS_Stack** Ds_GetStackPool(int32_t* count)
+{
+    *count = g_DsStacks.Count();
+    return g_DsStacks.Entries();
+}
+
+CDS_Queue** Ds_GetQueuePool(int32_t* count)
+{
+    *count = g_DsQueues.Count();
+    return g_DsQueues.Entries();
+}
+
+CDS_Priority** Ds_GetPriorityPool(int32_t* count)
+{
+    *count = g_DsPriorities.Count();
+    return g_DsPriorities.Entries();
+}
+
+CDS_Grid** Ds_GetGridPool(int32_t* count)
+{
+    *count = g_DsGrids.Count();
+    return g_DsGrids.Entries();
+}
+
+void Ds_DestroyAll()
+{
+    DsMutexGuard lock;
+    g_DsMaps.DestroyAll();
+    g_DsLists.DestroyAll();
+    g_DsStacks.DestroyAll();
+    g_DsQueues.DestroyAll();
+    g_DsGrids.DestroyAll();
+    g_DsPriorities.DestroyAll();
+}

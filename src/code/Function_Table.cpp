@@ -17,6 +17,7 @@ void Function_Instance_Register();
 void Function_Matrix_Register();
 void Function_Colour_Register();
 void Function_Draw_Register();
+void Function_Math_Register();
 
 namespace {
 
@@ -33,7 +34,7 @@ struct BuiltinCategory {
 const BuiltinCategory kCategories[] = {
     {"HighScore..", nullptr, {}},
     {"Game..", BuiltinNames_Game, {Function_Instance_Register}},
-    {"Math..", BuiltinNames_Math, {}},
+    {"Math..", BuiltinNames_Math, {Function_Math_Register}},
     {"Graphic..", BuiltinNames_Graphic,
      {Function_Colour_Register, Function_Draw_Register, Function_Tile_Register}},
     {"Action..", BuiltinNames_Action, {}},

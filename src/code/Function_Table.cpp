@@ -18,6 +18,7 @@ void Function_Matrix_Register();
 void Function_Colour_Register();
 void Function_Draw_Register();
 void Function_Math_Register();
+void Function_String_Register();
 
 namespace {
 
@@ -34,7 +35,7 @@ struct BuiltinCategory {
 const BuiltinCategory kCategories[] = {
     {"HighScore..", nullptr, {}},
     {"Game..", BuiltinNames_Game, {Function_Instance_Register}},
-    {"Math..", BuiltinNames_Math, {Function_Math_Register}},
+    {"Math..", BuiltinNames_Math, {Function_Math_Register, Function_String_Register}},
     {"Graphic..", BuiltinNames_Graphic,
      {Function_Colour_Register, Function_Draw_Register, Function_Tile_Register}},
     {"Action..", BuiltinNames_Action, {}},

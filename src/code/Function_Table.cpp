@@ -19,6 +19,7 @@ void Function_Colour_Register();
 void Function_Draw_Register();
 void Function_Math_Register();
 void Function_String_Register();
+void Function_Array_Register();
 
 namespace {
 
@@ -35,7 +36,8 @@ struct BuiltinCategory {
 const BuiltinCategory kCategories[] = {
     {"HighScore..", nullptr, {}},
     {"Game..", BuiltinNames_Game, {Function_Instance_Register}},
-    {"Math..", BuiltinNames_Math, {Function_Math_Register, Function_String_Register}},
+    {"Math..", BuiltinNames_Math,
+     {Function_Math_Register, Function_String_Register, Function_Array_Register}},
     {"Graphic..", BuiltinNames_Graphic,
      {Function_Colour_Register, Function_Draw_Register, Function_Tile_Register}},
     {"Action..", BuiltinNames_Action, {}},

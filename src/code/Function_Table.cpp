@@ -17,6 +17,7 @@ void Function_Instance_Register();
 void Function_Matrix_Register();
 void Function_Colour_Register();
 void Function_Draw_Register();
+void Function_Game_Register();
 void Function_Math_Register();
 void Function_String_Register();
 void Function_Array_Register();
@@ -35,7 +36,7 @@ struct BuiltinCategory {
 };
 const BuiltinCategory kCategories[] = {
     {"HighScore..", nullptr, {}},
-    {"Game..", BuiltinNames_Game, {Function_Instance_Register}},
+    {"Game..", BuiltinNames_Game, {Function_Instance_Register, Function_Game_Register}},
     {"Math..", BuiltinNames_Math,
      {Function_Math_Register, Function_String_Register, Function_Array_Register}},
     {"Graphic..", BuiltinNames_Graphic,

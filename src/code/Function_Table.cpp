@@ -21,6 +21,10 @@ void Function_Draw_Register();
 void Function_Data_Structures_Register();
 void Function_DsListMap_Register();
 void Function_DsGrid_Register();
+void Function_Game_Register();
+void Function_Math_Register();
+void Function_String_Register();
+void Function_Array_Register();
 
 namespace {
 
@@ -32,12 +36,14 @@ using Registrar = void (*)();
 struct BuiltinCategory {
     const char* trace;
     BuiltinNameTable (*names)();  // null: the category registers no builtins
-    Registrar registrars[3];      // unused places stay null
+    Registrar registrars[6];      // unused places stay null
 };
 const BuiltinCategory kCategories[] = {
     {"HighScore..", nullptr, {}},
-    {"Game..", BuiltinNames_Game, {Function_Instance_Register, Function_CollisionList_Register}},
-    {"Math..", BuiltinNames_Math, {}},
+    {"Game..", BuiltinNames_Game,
+     {Function_Instance_Register, Function_CollisionList_Register, Function_Game_Register}},
+    {"Math..", BuiltinNames_Math,
+     {Function_Math_Register, Function_String_Register, Function_Array_Register}},
     {"Graphic..", BuiltinNames_Graphic,
      {Function_Colour_Register, Function_Draw_Register, Function_Tile_Register}},
     {"Action..", BuiltinNames_Action, {}},

@@ -48,7 +48,11 @@ int CompareStrings(const RValue* a, const RValue* b)
         const char* other = textA != nullptr ? textA : textB;
         return other == nullptr || other[0] == '\0' ? 0 : 1;
     }
-    return Order(std::strcmp(textA, textB), 0);
+    // By the recorded lengths: a text may hold zero bytes of its own.
+    const size_t lengthA = size_t(a->pRefString->length);
+    const size_t lengthB = size_t(b->pRefString->length);
+    const int order = std::memcmp(textA, textB, lengthA < lengthB ? lengthA : lengthB);
+    return order != 0 ? Order(order, 0) : Order(lengthA, lengthB);
 }
 
 // The mixed and rarer pairs; the caller has taken real with real.

@@ -11,6 +11,7 @@
 #include "foundation/RefArray.h"
 #include "foundation/RefString.h"
 #include "foundation/VVObjectBase.h"
+#include "platform/Platform_Text.h"
 
 namespace {
 
@@ -129,6 +130,8 @@ void AppendReal(char*& cursor, char*& block, size_t& capacity, double d)
             return;
         }
     }
+    // The decimal point stays a point whatever locale the user has.
+    Platform_LocaleScope numbers(PlatformLocale::kNumbers);
     AppendFormat(cursor, block, capacity, "%.2f", d);
 }
 

@@ -12,6 +12,14 @@ uint16_t LowerAscii(uint16_t c)
     return c >= 'A' && c <= 'Z' ? uint16_t(c + ('a' - 'A')) : c;
 }
 
+// Two characters that both read as 0: the texts agree only when both ended.
+// A zero written as a longer sequence is a character of its own, and the
+// text holding it is the longer one.
+int EndOrder(bool endA, bool endB)
+{
+    return endA == endB ? 0 : (endA ? -1 : 1);
+}
+
 }  // namespace
 
 // The lead byte decides the length (bit 5 set: three bytes, else two); when a
@@ -70,20 +78,24 @@ int Utf8_Length(const char* text)
 int Utf8_CompareNoCase(const char* a, const char* b)
 {
     for (;;) {
+        const bool endA = *a == '\0';
+        const bool endB = *b == '\0';
         int ca = Utf8_DecodeChar(a);
         int cb = Utf8_DecodeChar(b);
-        if (ca == 0 || cb == 0 || LowerAscii(uint16_t(ca)) != LowerAscii(uint16_t(cb)))
-            return ca - cb;
+        if (LowerAscii(uint16_t(ca)) != LowerAscii(uint16_t(cb))) return ca - cb;
+        if (endA || endB) return EndOrder(endA, endB);
     }
 }
 
 int Utf8_CompareN(const char* a, const char* b, int n)
 {
     for (int i = 0; i < n; ++i) {
+        const bool endA = *a == '\0';
+        const bool endB = *b == '\0';
         int ca = Utf8_DecodeChar(a);
         int cb = Utf8_DecodeChar(b);
         if (ca != cb) return ca - cb;
-        if (ca == 0) return 0;
+        if (endA || endB) return EndOrder(endA, endB);
     }
     return 0;
 }

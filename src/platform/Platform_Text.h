@@ -7,3 +7,27 @@
 
 std::u16string Platform_Utf8ToUtf16(std::string_view utf8);
 std::string Platform_Utf16ToUtf8(std::u16string_view utf16);
+
+// Text work that depends on a locale runs under a locale of the calling
+// thread alone (uselocale): the process-wide locale is never changed, since
+// the audio and HTTP threads format and read numbers at the same time.
+enum class PlatformLocale {
+    kNumbers,   // "C": a point before the decimals, whatever the user's settings
+    kUserText,  // the user's own (a Unicode one when the user's has no UTF-8)
+};
+class Platform_LocaleScope {
+public:
+    explicit Platform_LocaleScope(PlatformLocale locale);
+    ~Platform_LocaleScope();
+    Platform_LocaleScope(const Platform_LocaleScope&) = delete;
+    Platform_LocaleScope& operator=(const Platform_LocaleScope&) = delete;
+
+private:
+    void* m_saved;  // the thread's locale before the scope
+};
+
+// Case mapping of one character under the calling thread's locale (inside a
+// kUserText scope): a character the locale classes as upper case (lower case)
+// becomes its lower-case (upper-case) form; any other stays as it is.
+char32_t Platform_CharToLower(char32_t c);
+char32_t Platform_CharToUpper(char32_t c);

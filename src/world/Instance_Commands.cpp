@@ -214,6 +214,39 @@ void Instance_ChangeAtPoint(float x, float y, int32_t objectIndex, bool performE
     });
 }
 
+void Instance_DestroyInstances(CInstance* self, CInstance* other, int32_t target, bool performEvents)
+{
+    // Taken in walk order before any event runs: instances that a destroy
+    // event makes are not destroyed by the same call.
+    std::vector<CInstance*> doomed;
+    InstanceIterator walk;
+    for (InstanceIterator_Init(walk, target, self, other, false); CInstance* instance = InstanceIterator_Next(walk);
+         InstanceIterator_Step(walk))
+        if (Instance_IsLive(instance)) doomed.push_back(instance);
+    for (CInstance* instance : doomed) {
+        // An earlier one's events may have destroyed or deactivated it.
+        if (!Instance_IsLive(instance)) continue;
+        if (performEvents) {
+            Instance_DestroyOnce(instance);
+            continue;
+        }
+        World_PerformEvent(instance, instance, EVENT_CLEANUP, 0);
+        instance->marked = 1;
+        ++g_DestroyedInstanceCount;
+    }
+}
+
+void Instance_SetFoundResult(RValue& result, CInstance* instance, int32_t none)
+{
+    if (g_ObjectModelFlag) {
+        result.pObj = instance;
+        result.flags = 0;
+        result.kind = VALUE_OBJECT;
+        return;
+    }
+    RValue_SetReal(&result, instance != nullptr ? double(instance->id) : double(none));
+}
+
 int32_t Instance_Number(int32_t target)
 {
     if (target >= kInstanceIdBase) {
@@ -548,12 +581,16 @@ void SetInstanceResult(RValue& result, const CInstance* instance)
     RValue_SetReal(&result, instance != nullptr ? double(instance->id) : double(kWithTargetNoone));
 }
 
+// A failed instance_create or instance_create_depth answers -1, not noone.
+constexpr int32_t kCreateFailed = -1;
+
 void F_InstanceCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
     const float x = VVGetFloat(args, 0);
     const float y = VVGetFloat(args, 1);
-    SetInstanceResult(result, Instance_CreateWithEvents(VVGetInt32(args, 2), x, y));
+    Instance_SetFoundResult(result, Instance_CreateWithEvents(VVGetInt32(args, 2), x, y),
+                            kCreateFailed);
 }
 
 void F_InstanceCreateDepth(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
@@ -562,7 +599,8 @@ void F_InstanceCreateDepth(RValue& result, CInstance*, CInstance*, int argc, RVa
     const float x = VVGetFloat(args, 0);
     const float y = VVGetFloat(args, 1);
     const int32_t depth = VVGetInt32(args, 2);
-    SetInstanceResult(result, Instance_CreateAtDepthWithEvents(VVGetInt32(args, 3), x, y, depth));
+    Instance_SetFoundResult(
+        result, Instance_CreateAtDepthWithEvents(VVGetInt32(args, 3), x, y, depth), kCreateFailed);
 }
 
 void F_InstanceCreateLayer(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
@@ -571,37 +609,19 @@ void F_InstanceCreateLayer(RValue& result, CInstance*, CInstance*, int argc, RVa
     const float x = VVGetFloat(args, 0);
     const float y = VVGetFloat(args, 1);
     const int32_t objectIndex = VVGetInt32(args, 3);
-    if (RValue_Kind(&args[2]) == VALUE_STRING)
-        SetInstanceResult(result, Instance_CreateOnLayerWithEvents(objectIndex, x, y,
-                                                                   VVGetString(args, 2)));
-    else
-        SetInstanceResult(result, Instance_CreateOnLayerWithEvents(objectIndex, x, y,
-                                                                   VVGetInt32(args, 2)));
+    CInstance* made = RValue_Kind(&args[2]) == VALUE_STRING
+                          ? Instance_CreateOnLayerWithEvents(objectIndex, x, y, VVGetString(args, 2))
+                          : Instance_CreateOnLayerWithEvents(objectIndex, x, y, VVGetInt32(args, 2));
+    Instance_SetFoundResult(result, made, kWithTargetNoone);
 }
 
-// instance_destroy([target [, performevents]]): the target's live instances,
-// self by default; without events only the clean-up event runs.
+// instance_destroy([target [, performevents]]): self by default, with events.
 void F_InstanceDestroy(RValue&, CInstance* self, CInstance* other, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
     const int32_t target = argc > 0 ? VVGetInt32(args, 0) : kWithTargetSelf;
     const bool performEvents = argc > 1 ? VVGetBool(args, 1) : true;
-    WithIterator iterator;
-    CInstance* current = self;
-    CInstance* currentOther = other;
-    if (WithIterator_Init(&iterator, &current, &currentOther, target) > 0) {
-        do {
-            if (current == nullptr || !Instance_IsLive(current)) continue;
-            if (performEvents) {
-                Instance_DestroyOnce(current);
-            } else {
-                World_PerformEvent(current, current, EVENT_CLEANUP, 0);
-                current->marked = 1;
-                ++g_DestroyedInstanceCount;
-            }
-        } while (WithIterator_Next(&iterator, &current));
-    }
-    WithIterator_End(&iterator, &current, &currentOther);
+    Instance_DestroyInstances(self, other, target, performEvents);
 }
 
 void F_InstanceSprite(RValue&, CInstance* self, CInstance*, int argc, RValue* argv)
@@ -630,14 +650,21 @@ void F_InstanceChange(RValue&, CInstance* self, CInstance*, int argc, RValue* ar
 {
     const BuiltinArgs args(argc, argv);
     const int32_t objectIndex = VVGetInt32(args, 0);
-    const bool performEvents = VVGetInt32(args, 1) != 0;
+    const bool performEvents = VVGetBool(args, 1);
     if (self != nullptr) Instance_ChangeObject(self, objectIndex, performEvents);
 }
 
-void F_InstanceNumber(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+// instance_number(target): self and other count 1 while they are live.
+void F_InstanceNumber(RValue& result, CInstance* self, CInstance* other, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
-    RValue_SetReal(&result, double(Instance_Number(VVGetInt32(args, 0))));
+    const int32_t target = VVGetInt32(args, 0);
+    if (target == kWithTargetSelf || target == kWithTargetOther) {
+        const CInstance* instance = target == kWithTargetSelf ? self : other;
+        RValue_SetReal(&result, instance != nullptr && Instance_IsLive(instance) ? 1.0 : 0.0);
+        return;
+    }
+    RValue_SetReal(&result, double(Instance_Number(target)));
 }
 
 // The instance queries taking x, y and a target.

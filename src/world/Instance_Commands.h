@@ -11,6 +11,7 @@
 #include "code/Variable_Target.h"
 
 class CInstance;
+struct RValue;
 
 // Target of the instance queries: every instance of the running room.
 constexpr int32_t kTargetAll = kInstanceTargetAll;
@@ -42,6 +43,15 @@ void Instance_DestroyAtPoint(float x, float y);
 // Turns every instance of the running room whose shape contains the point
 // into the object.
 void Instance_ChangeAtPoint(float x, float y, int32_t objectIndex, bool performEvents);
+// Destroys every live instance of the target (walked as InstanceIterator
+// walks it, with self and other from the caller): with events each once with
+// its destroy and clean-up events, without them only the clean-up event. The
+// instances stay in the room's lists, marked, until the dead are removed.
+void Instance_DestroyInstances(CInstance* self, CInstance* other, int32_t target, bool performEvents);
+// A builtin's answer of an instance found or made: its id, or `none` without
+// one; under the game data's object model (g_ObjectModelFlag) the instance
+// itself as an object value, a null object without one.
+void Instance_SetFoundResult(RValue& result, CInstance* instance, int32_t none);
 // Live instances of the target: -3 the room's, an id 1 or 0, an object its
 // own and its descendants' plus those changing into exactly that object.
 int32_t Instance_Number(int32_t target);

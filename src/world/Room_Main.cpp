@@ -254,6 +254,14 @@ void Room_RemoveDeadInstances(CRoom* room)
     g_DestroyedInstanceCount = 0;
 }
 
+CInstance* Room_GetActiveInstance(const CRoom* room, int32_t n)
+{
+    if (room == nullptr || n < 0 || n >= room->m_Active.GetCount()) return nullptr;
+    CInstance* instance = room->m_Active.GetFirst();
+    for (int32_t i = 0; i < n; ++i) instance = instance->room_list_next;
+    return instance;
+}
+
 void Room_ApplyActivationChanges(CRoom* room)
 {
     CInstance* instance = room->m_Deactivated.GetFirst();

@@ -42,6 +42,9 @@ void Room_CreatePhysicsWorld(CRoom* room);
 // pending-change lists).
 void Room_ClearActiveInstances(CRoom* room);
 void Room_ClearDeactivatedInstances(CRoom* room);
+// The n-th instance (from 0) of the room's active list, destroyed and
+// deactivated ones counted; null when n is outside the list.
+CInstance* Room_GetActiveInstance(const CRoom* room, int32_t n);
 // Takes the instance out of the room's lists wherever it is, without deleting it.
 void Room_UnlinkInstance(CRoom* room, CInstance* instance);
 // Removes the instance from the id table and its list, and deletes it.

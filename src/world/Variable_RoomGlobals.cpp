@@ -37,13 +37,8 @@ GLOBAL_GETTER(Get_instance_count)
 
 GLOBAL_GETTER(Get_instance_id)
 {
-    int32_t id = kWithTargetNoone;
-    if (Run_Room != nullptr && arrayIndex >= 0 && arrayIndex < Run_Room->m_Active.GetCount()) {
-        CInstance* instance = Run_Room->m_Active.GetFirst();
-        for (int32_t i = 0; i < arrayIndex; ++i) instance = instance->room_list_next;
-        id = instance->id;
-    }
-    RValue_SetReal(result, id);
+    const CInstance* instance = Room_GetActiveInstance(Run_Room, arrayIndex);
+    RValue_SetReal(result, instance != nullptr ? instance->id : kWithTargetNoone);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "builtins/Function_Math.h"
 #include "code/Code_Function.h"
@@ -57,6 +58,13 @@ RValue String(const char* text)
 {
     RValue v;
     RValue_MakeString(&v, text);
+    return v;
+}
+// A string of exactly these bytes, zero bytes included.
+RValue Bytes(std::string_view bytes)
+{
+    RValue v = Of(VALUE_STRING);
+    v.pRefString = RefString_CreateN(bytes.data(), int32_t(bytes.size()));
     return v;
 }
 RValue Int32(int32_t n)
@@ -1004,6 +1012,10 @@ TEST(ValueCompare, PairsOfKinds)
         {"strings reversed", String("b"), String("a"), 1},
         {"equal strings", String("same"), String("same"), 0},
         {"bytes compare unsigned", String("\xC3\xA9"), String("z"), 1},
+        // Texts holding zero bytes compare over their whole length.
+        {"zero byte, then different", Bytes({"a\0b", 3}), Bytes({"a\0c", 3}), -1},
+        {"zero byte, then more", Bytes({"a\0b", 3}), String("a"), 1},
+        {"zero bytes alike", Bytes({"a\0b", 3}), Bytes({"a\0b", 3}), 0},
         {"no text vs empty", String(nullptr), String(""), 0},
         {"no text vs no text", String(nullptr), String(nullptr), 0},
         {"no text vs text", String(nullptr), String("x"), 1},

@@ -84,6 +84,10 @@ TEST(Utf8, CompareNoCaseFoldsOnlyAsciiLetters)
         {"A", "b", 'A' - 'b'},
         {"\xC3\x89", "\xC3\xA9", 0xC9 - 0xE9},  // no folding outside A to Z
         {"[", "{", '[' - '{'},
+        // A zero written in two bytes is a character, not the end.
+        {"A\xC0\x80" "b", "a\xC0\x80" "C", 'b' - 'C'},
+        {"a\xC0\x80", "A", 1},
+        {"a", "a\xC0\x80", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Utf8_CompareNoCase(c.a, c.b), c.expected) << c.a << " vs " << c.b;
@@ -104,6 +108,11 @@ TEST(Utf8, CompareNLooksAtTheFirstNCharacters)
         {"x", "y", 0, 0},
         {"a\xE2\x82\xAC", "a\xE2\x82\xAD", 2, 0x20AC - 0x20AD},
         {"a", "A", 1, 'a' - 'A'},
+        // A zero written in two bytes is compared like any character.
+        {"\xC0\x80" "x", "\xC0\x80" "y", 2, 'x' - 'y'},
+        {"\xC0\x80" "x", "\xC0\x80" "x", 5, 0},
+        {"a\xC0\x80", "a", 2, 1},
+        {"a", "a\xC0\x80", 2, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Utf8_CompareN(c.a, c.b, c.n), c.expected) << c.a << " vs " << c.b << " n " << c.n;

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cwctype>
+
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Process.h"
@@ -57,6 +62,32 @@ uint32_t ReportPriority(void* argument)
 }
 
 }  // namespace
+
+// The case mapping's locale belongs to the thread that asked for it: the
+// process-wide locale, and with it every other thread, stays "C".
+TEST(PlatformText, LocaleScopesStayWithTheirThread)
+{
+    {
+        Platform_LocaleScope user(PlatformLocale::kUserText);
+        EXPECT_EQ(Platform_CharToUpper(U'\u00E9'), U'\u00C9');
+        EXPECT_EQ(Platform_CharToLower(U'\u0391'), U'\u03B1');
+        EXPECT_EQ(Platform_CharToUpper(U'1'), U'1');
+        EXPECT_STREQ(setlocale(LC_ALL, nullptr), "C");
+        char32_t seenElsewhere = 0;
+        std::thread other([&] { seenElsewhere = char32_t(towupper(0xE9)); });
+        other.join();
+        EXPECT_EQ(seenElsewhere, U'\u00E9');
+        {
+            Platform_LocaleScope numbers(PlatformLocale::kNumbers);
+            char text[16];
+            std::snprintf(text, sizeof(text), "%.2f", 2.5);
+            EXPECT_STREQ(text, "2.50");
+        }
+        // The inner scope gives back the user locale it found.
+        EXPECT_EQ(Platform_CharToUpper(U'\u00E9'), U'\u00C9');
+    }
+    EXPECT_EQ(char32_t(towupper(0xE9)), U'\u00E9');
+}
 
 TEST(PlatformThread, RunsJoinsAndReportsExitCode)
 {

@@ -17,6 +17,7 @@ void Function_Instance_Register();
 void Function_Matrix_Register();
 void Function_Colour_Register();
 void Function_Draw_Register();
+void Function_File_Register();
 
 namespace {
 
@@ -37,7 +38,7 @@ const BuiltinCategory kCategories[] = {
     {"Graphic..", BuiltinNames_Graphic,
      {Function_Colour_Register, Function_Draw_Register, Function_Tile_Register}},
     {"Action..", BuiltinNames_Action, {}},
-    {"File..", BuiltinNames_File, {}},
+    {"File..", BuiltinNames_File, {Function_File_Register}},
     {"Resource..", BuiltinNames_Resource, {Function_Room_Register}},
     {"Interaction..", BuiltinNames_Interaction, {}},
     {"3D..", BuiltinNames_D3D, {Function_Matrix_Register}},

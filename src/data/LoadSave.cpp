@@ -55,7 +55,26 @@ std::string FolderFrom(const std::string& (*source)())
 std::string GameFolder() { return FolderFrom(g_LoadSaveServices.gameFolder); }
 std::string WorkingFolder() { return FolderFrom(g_LoadSaveServices.workingFolder); }
 std::string SaveFolder() { return LoadSave_FullPath(SaveArea_GetFolder().c_str()); }
-std::string CurrentFolder() { return LoadSave_FullPath(Platform_CurrentDirectory().c_str()); }
+
+// The full path of a name against a folded current directory ("" when the
+// current directory is unknown and the name is relative).
+std::string FullPathAgainst(const char* name, const std::string& current)
+{
+    if (name == nullptr || *name == '\0') return std::string();
+    std::string path(name);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (path.front() != '/') {
+        if (current.empty()) return std::string();
+        path = current + "/" + path;
+    }
+    return Fold(path);
+}
+
+std::string CurrentFolder()
+{
+    const std::string current = Platform_CurrentDirectory();
+    return current.empty() ? current : Fold(current);
+}
 
 std::string Join(const std::string& folder, const std::string& rest)
 {
@@ -114,14 +133,14 @@ std::string MapWhitelisted(const WhitelistEntry& entry, const std::string& fullP
 
 std::string MapSave(const char* name, Resolve how)
 {
-    const std::string full = LoadSave_FullPath(name);
+    const std::string current = CurrentFolder();
+    const std::string full = FullPathAgainst(name, current);
     if (full.empty()) return std::string();
     const WhitelistEntry* whitelisted = FindWhitelisted(g_SaveWhitelist, full, false);
 
     // The save area and the parent's come first: a path already there maps to
     // itself even when the current directory holds them (as a home folder does).
     const std::string save = SaveFolder();
-    const std::string current = CurrentFolder();
     const std::string working = WorkingFolder();
     std::string rest, target;
     bool toParent = false;
@@ -187,15 +206,8 @@ bool LoadSave_IsUnderWhitelistedFolder(const Whitelist& list, const std::string&
 
 std::string LoadSave_FullPath(const char* name)
 {
-    if (name == nullptr || *name == '\0') return std::string();
-    std::string path(name);
-    std::replace(path.begin(), path.end(), '\\', '/');
-    if (path.front() != '/') {
-        const std::string current = Platform_CurrentDirectory();
-        if (current.empty()) return std::string();
-        path = current + "/" + path;
-    }
-    return Fold(path);
+    const bool relative = name != nullptr && *name != '\0' && *name != '/' && *name != '\\';
+    return FullPathAgainst(name, relative ? CurrentFolder() : std::string());
 }
 
 bool LoadSave_PathWithin(const std::string& folder, const std::string& path, std::string* rest)
@@ -213,10 +225,10 @@ bool LoadSave_PathWithin(const std::string& folder, const std::string& path, std
 
 std::string LoadSave_MapReadPath(const char* name)
 {
-    const std::string full = LoadSave_FullPath(name);
+    const std::string current = CurrentFolder();
+    const std::string full = FullPathAgainst(name, current);
     if (full.empty()) return std::string();
     const std::string game = GameFolder();
-    const std::string current = CurrentFolder();
     const std::string working = WorkingFolder();
     std::string rest, mapped;
     if (!game.empty()) {

@@ -142,6 +142,13 @@ TEST_F(PathRules, NamesMapForReadingAndWriting)
     }
     EXPECT_EQ(LoadSave_MapReadPath(nullptr), "");
     EXPECT_EQ(LoadSave_MapSavePath(nullptr), "");
+
+    const std::string outside = files.root + "/outside";
+    EXPECT_TRUE(LoadSave_IsUnderWhitelistedFolder(g_SaveWhitelist, outside + "/dir"));
+    EXPECT_TRUE(LoadSave_IsUnderWhitelistedFolder(g_SaveWhitelist, outside + "/dir/a/b"));
+    EXPECT_FALSE(LoadSave_IsUnderWhitelistedFolder(g_SaveWhitelist, outside + "/chosen.sav"));
+    EXPECT_TRUE(LoadSave_IsWhitelisted(g_SaveWhitelist, outside + "/chosen.sav"));
+    EXPECT_FALSE(LoadSave_IsWhitelisted(g_ReadWhitelist, outside + "/dir/x"));
 }
 
 TEST_F(PathRules, WhitelistedPathsInsideTheFoldersAreRedirectedWithAWarning)

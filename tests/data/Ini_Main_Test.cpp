@@ -28,14 +28,16 @@ protected:
         Function_Free();
     }
 
-    static RValue Call(const char* name, std::vector<RValue> arguments = {})
+    // Calls the builtin for its effect alone.
+    static void Call(const char* name, std::vector<RValue> arguments = {})
     {
-        return CallBuiltin(name, nullptr, nullptr, std::move(arguments));
+        RValue result = CallBuiltin(name, nullptr, nullptr, std::move(arguments));
+        RValue_Release(&result);
     }
     // A string result as its text, a real as its number.
     static std::string CallText(const char* name, std::vector<RValue> arguments = {})
     {
-        RValue result = Call(name, std::move(arguments));
+        RValue result = CallBuiltin(name, nullptr, nullptr, std::move(arguments));
         std::string text = RValue_Kind(&result) == VALUE_STRING ? RValue_GetStringPtr(&result)
                                                                 : "<not a string>";
         RValue_Release(&result);
@@ -43,7 +45,7 @@ protected:
     }
     static double CallReal(const char* name, std::vector<RValue> arguments = {})
     {
-        RValue result = Call(name, std::move(arguments));
+        RValue result = CallBuiltin(name, nullptr, nullptr, std::move(arguments));
         return RValue_Kind(&result) == VALUE_REAL ? result.val : NAN;
     }
 
@@ -219,7 +221,7 @@ TEST_F(IniBuiltins, WithoutAnOpenFileTheBuiltinsReport)
         {"ini_section_delete", {Text("s")}, "Trying to change undefined INI file"},
     };
     for (Case& c : cases) {
-        RValue result = Call(c.name, std::move(c.arguments));
+        RValue result = CallBuiltin(c.name, nullptr, nullptr, std::move(c.arguments));
         EXPECT_NE(errors.Take().find(c.message), std::string::npos) << c.name;
         if (std::string(c.name) == "ini_read_real") {
             EXPECT_EQ(result.val, 4);

@@ -198,7 +198,8 @@ TEST_F(IniBuiltins, TextsAreNeverWritten)
     EXPECT_EQ(CallReal("ini_read_real", {Text("a"), Text("k"), Real(0)}), 1);
     Call("ini_write_string", {Text("a"), Text("k"), Text("2")});
     EXPECT_EQ(CallText("ini_close"), "[a]\r\nk=\"2\"\r\n");
-    Call("ini_open_from_string", {});
+    Ini_OpenFromString(nullptr);
+    ASSERT_NE(Ini_Current(), nullptr) << "a null text is the empty text";
     EXPECT_EQ(CallText("ini_close"), "");
     EXPECT_FALSE(files.Exists("save"));
 }

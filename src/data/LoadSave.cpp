@@ -228,6 +228,10 @@ std::string LoadSave_MapReadPath(const char* name)
     const std::string current = CurrentFolder();
     const std::string full = FullPathAgainst(name, current);
     if (full.empty()) return std::string();
+    // A file the player picked is read where it is, even below the current
+    // directory (often the home folder here, which holds every picked file).
+    const WhitelistEntry* whitelisted = FindWhitelisted(g_ReadWhitelist, full, false);
+    if (whitelisted != nullptr && !whitelisted->folder) return full;
     const std::string game = GameFolder();
     const std::string working = WorkingFolder();
     std::string rest, mapped;
@@ -241,7 +245,6 @@ std::string LoadSave_MapReadPath(const char* name)
             return mapped;
         }
     }
-    const WhitelistEntry* whitelisted = FindWhitelisted(g_ReadWhitelist, full, false);
     return whitelisted != nullptr ? MapWhitelisted(*whitelisted, full, Resolve::Whole) : mapped;
 }
 

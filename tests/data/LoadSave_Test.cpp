@@ -173,6 +173,12 @@ TEST_F(PathRules, TheCurrentDirectoryAtTheTopLosesNoCharacter)
     FileRulesScope::EnterFolder("/");
     EXPECT_EQ(LoadSave_MapSavePath("name.ini"), files.save + "/name.ini");
     EXPECT_EQ(LoadSave_MapReadPath("name.ini"), files.game + "/name.ini");
+
+    // Every path lies below it now, yet a picked file is still read in place.
+    const std::string picked = files.root + "/outside/secret.txt";
+    EXPECT_EQ(LoadSave_MapReadPath(picked.c_str()), files.game + picked);
+    LoadSave_AddToWhitelist(g_ReadWhitelist, picked.c_str(), false);
+    EXPECT_EQ(LoadSave_MapReadPath(picked.c_str()), picked);
 }
 
 TEST_F(PathRules, WholeFilesAreWrittenAndReadThroughTheMappings)

@@ -25,6 +25,7 @@ void Function_Game_Register();
 void Function_Math_Register();
 void Function_String_Register();
 void Function_Array_Register();
+void Function_File_Register();
 
 namespace {
 
@@ -47,7 +48,7 @@ const BuiltinCategory kCategories[] = {
     {"Graphic..", BuiltinNames_Graphic,
      {Function_Colour_Register, Function_Draw_Register, Function_Tile_Register}},
     {"Action..", BuiltinNames_Action, {}},
-    {"File..", BuiltinNames_File, {}},
+    {"File..", BuiltinNames_File, {Function_File_Register}},
     {"Resource..", BuiltinNames_Resource, {Function_Room_Register}},
     {"Interaction..", BuiltinNames_Interaction, {}},
     {"3D..", BuiltinNames_D3D, {Function_Matrix_Register}},

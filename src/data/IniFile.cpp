@@ -1,9 +1,11 @@
 #include "data/IniFile.h"
 
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "data/LoadSave.h"
+#include "foundation/Console.h"
 
 namespace {
 
@@ -128,6 +130,21 @@ private:
     int m_line = 0;
 };
 
+// A value as it stands in the text form, quoted so that it reads back
+// whole: in double quotes, or in single quotes when it holds a double quote.
+// One that holds both kinds stands bare when the parser would take it so.
+std::string QuotedValue(const std::string& value)
+{
+    if (value.find('"') == std::string::npos) return '"' + value + '"';
+    if (value.find('\'') == std::string::npos) return '\'' + value + '\'';
+    const bool bare = value.find_first_of("\r\n#;") == std::string::npos &&
+                      value.front() != '"' && value.front() != '\'' && value.front() != ' ' &&
+                      value.front() != '\t' && value.back() != ' ' && value.back() != '\t';
+    return bare ? value : '"' + value + '"';
+}
+
+constexpr const char* kCommandSection = "SYSTEM_COMMAND";
+
 } // namespace
 
 void IniFile::OpenFromString(std::string_view text)
@@ -141,6 +158,11 @@ const IniSection* IniFile::FindSection(const char* name) const
     for (auto it = m_sections.rbegin(); it != m_sections.rend(); ++it)
         if (it->name == name) return &*it;
     return nullptr;
+}
+
+IniSection* IniFile::FindSectionForChange(const char* name)
+{
+    return const_cast<IniSection*>(FindSection(name));
 }
 
 const IniKey* IniFile::FindKey(const char* section, const char* key) const
@@ -165,20 +187,92 @@ int32_t IniFile::ReadInt(const char* section, const char* key, int32_t defaultVa
     return found != nullptr ? Ini_TextToInt(found->value.c_str()) : defaultValue;
 }
 
+bool IniFile::Write(const char* section, const char* key, const char* value)
+{
+    m_changed = true;
+    if (section != nullptr && std::strcmp(section, kCommandSection) == 0) {
+        if (key != nullptr && value != nullptr && std::strcmp(key, "INI_FILE_FLUSH") == 0 &&
+            std::strcmp(value, "NOW") == 0)
+            ToString();
+        return true;
+    }
+    if (section == nullptr || key == nullptr) return false;
+    IniKey* found = const_cast<IniKey*>(FindKey(section, key));
+    if (found == nullptr) {
+        IniSection* target = FindSectionForChange(section);
+        if (target == nullptr) target = &m_sections.emplace_back(IniSection{section, {}});
+        found = &target->keys.emplace_back(IniKey{key, {}});
+    }
+    found->value = value != nullptr ? value : "";
+    return true;
+}
+
+bool IniFile::DeleteKey(const char* section, const char* key)
+{
+    IniSection* target = FindSectionForChange(section);
+    const IniKey* found = FindKey(section, key);
+    if (target == nullptr || found == nullptr) return false;
+    target->keys.erase(target->keys.begin() + (found - target->keys.data()));
+    m_changed = true;
+    return true;
+}
+
+bool IniFile::DeleteSection(const char* section)
+{
+    const IniSection* found = FindSection(section);
+    if (found == nullptr) return false;
+    m_sections.erase(m_sections.begin() + (found - m_sections.data()));
+    m_changed = true;
+    return true;
+}
+
+std::string IniFile::Render() const
+{
+    std::string text;
+    for (auto section = m_sections.rbegin(); section != m_sections.rend(); ++section) {
+        text += '[';
+        text += section->name;
+        text += "]\r\n";
+        for (auto key = section->keys.rbegin(); key != section->keys.rend(); ++key) {
+            text += key->key;
+            text += '=';
+            text += QuotedValue(key->value);
+            text += "\r\n";
+        }
+    }
+    return text;
+}
+
+std::string IniFile::ToString(std::string* writtenPath)
+{
+    if (writtenPath != nullptr) writtenPath->clear();
+    std::string text = Render();
+    if (!m_named || !m_changed) return text;
+    // Folders are made below the mapped path only, by the write itself.
+    if (LoadSave_WriteToSaveArea(m_fileName.c_str(), text.data(), text.size(), writtenPath))
+        m_writtenOut = true;
+    else
+        g_pDebugConsole->Output("Error! could not write the ini file '%s'.\n", m_fileName.c_str());
+    m_changed = false;
+    return text;
+}
+
 std::unique_ptr<IniFile> IniFile_Open(const char* fileName)
 {
+    return IniFile_Load(fileName, LoadSave_FindToRead(fileName));
+}
+
+std::unique_ptr<IniFile> IniFile_Load(const char* fileName, const std::string& path)
+{
     auto ini = std::make_unique<IniFile>();
-    if (fileName == nullptr) return ini;
-    ini->m_fileName = fileName;
-    FILE* file = std::fopen(fileName, "rb");
-    if (file == nullptr) return ini;
-    std::string text;
-    char block[4096];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof(block), file)) > 0)
-        text.append(block, n);
-    std::fclose(file);
-    ini->OpenFromString(text);
+    if (fileName != nullptr) {
+        ini->m_fileName = fileName;
+        ini->m_named = true;
+    }
+    size_t size = 0;
+    const LoadSaveBlock text = path.empty() ? nullptr : LoadSave_ReadWholeFile(path.c_str(), &size);
+    if (text != nullptr)
+        ini->OpenFromString(std::string_view(reinterpret_cast<const char*>(text.get()), size));
     return ini;
 }
 

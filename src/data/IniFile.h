@@ -1,7 +1,9 @@
 // An ini file held as text: its sections, each with its keys and their values.
 // The object owns copies of every name and value. Names are compared byte for
 // byte; of two sections (or two keys in a section) of the same name the one
-// that came last in the text is the one found.
+// that came last in the text is the one found, and the one writes change.
+// A named file that changed is written to the save area when its text form
+// is made.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +19,7 @@ struct IniKey {
 
 struct IniSection {
     std::string name;
-    std::vector<IniKey> keys; // in the order of the text
+    std::vector<IniKey> keys; // in the order of the text, added keys last
 };
 
 class IniFile {
@@ -35,19 +37,52 @@ public:
     // The value read as atoi reads it, or the default.
     int32_t ReadInt(const char* section, const char* key, int32_t defaultValue) const;
 
+    // Sets the key's value, adding the key and its section when missing (a
+    // null value is the empty text); false for a null section or key. The
+    // section "SYSTEM_COMMAND" is a command channel and is not stored: the key
+    // "INI_FILE_FLUSH" with the value "NOW" writes the file out at once.
+    bool Write(const char* section, const char* key, const char* value);
+    // True when the key (the section) was there and is removed.
+    bool DeleteKey(const char* section, const char* key);
+    bool DeleteSection(const char* section);
+
+    // The text form: each section as "[name]", then its keys as key="value",
+    // every line ending in CR LF, newest section and key first (so a file read
+    // and written again comes out in reverse order). A named file that changed
+    // is written out first; writtenPath, when given, gets the path it was
+    // written to ("" when nothing was written).
+    std::string ToString(std::string* writtenPath = nullptr);
+
+    bool Named() const { return m_named; }
     const std::string& FileName() const { return m_fileName; }
+    // A write or a deletion since the file was last written out.
+    bool Changed() const { return m_changed; }
+    // Written out at least once (by a flush or a text form) since it was made.
+    bool WrittenOut() const { return m_writtenOut; }
     const std::vector<IniSection>& Sections() const { return m_sections; }
 
 private:
-    friend std::unique_ptr<IniFile> IniFile_Open(const char* fileName);
+    friend std::unique_ptr<IniFile> IniFile_Load(const char* fileName, const std::string& path);
+
+    IniSection* FindSectionForChange(const char* name);
+    std::string Render() const;
 
     std::string m_fileName;
-    std::vector<IniSection> m_sections; // in the order of the text
+    bool m_named = false;
+    bool m_changed = false;
+    bool m_writtenOut = false;
+    std::vector<IniSection> m_sections; // in the order of the text, added sections last
 };
 
-// An ini file parsed from the file at the path; an empty one (no sections,
-// the name kept) when the file cannot be read.
+// The ini file of a name as game code gives it: parsed from the save area's
+// copy when there is one, else from the read mapping's; an empty one (no
+// sections, the name kept, so that writes create the file) when neither
+// exists.
 std::unique_ptr<IniFile> IniFile_Open(const char* fileName);
+// The ini file of the name (null: a nameless one, never written), parsed from
+// the file at the path as it stands, without any mapping; empty when the
+// path is empty or the file cannot be read.
+std::unique_ptr<IniFile> IniFile_Load(const char* fileName, const std::string& path);
 
 // atoi: leading blanks, a sign, then decimal digits up to the first other
 // character; 0 for no digits; values beyond 32 bits are clamped.

@@ -1,8 +1,7 @@
 #include "data/Save_Area.h"
 
-#include <filesystem>
-#include <system_error>
-
+#include "data/LoadSave.h"
+#include "data/Support_File.h"
 #include "foundation/Console.h"
 #include "platform/Platform_Process.h"
 
@@ -66,12 +65,13 @@ bool SaveArea_ResolveWrite(const std::string& name, std::string* out)
         g_pDebugConsole->Output("Error! not allowing save with filename '%s'.\n", name.c_str());
         return false;
     }
-    const std::string full = SaveArea_GetFolder() + name;
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(full).parent_path(), error);
-    if (error) {
-        g_pDebugConsole->Output("Cannot make the folder for '%s': %s\n", full.c_str(),
-                                error.message().c_str());
+    // The same rules as every other file the game writes (a link in the save
+    // area cannot lead the file out of it).
+    const std::string full = LoadSave_MapSavePath(name.c_str());
+    if (full.empty()) return false;
+    File_CreateParentDirectories(full.c_str());
+    if (!Directory_Exists(File_GetDirectoryPart(full.c_str()).c_str())) {
+        g_pDebugConsole->Output("Cannot make the folder for '%s'\n", full.c_str());
         return false;
     }
     if (out != nullptr) *out = full;

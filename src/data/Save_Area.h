@@ -13,7 +13,8 @@ std::string SaveArea_GetFolder();
 using SaveAreaPrefixSource = const std::string& (*)();
 void SaveArea_SetPrefixSource(SaveAreaPrefixSource source);
 // The full path of a file the game wants to write: the name taken below the
-// save folder, the folders on the way made when missing. False (with a note
-// on the debug console) for an absolute name, a ".." segment or an empty
-// segment; nothing is made then.
+// save folder by the save mapping (LoadSave.h), the folders on the way made
+// when missing. False (with a note on the debug console) for an absolute
+// name, a ".." segment or an empty segment, or when the mapping refuses the
+// name; nothing is made then.
 bool SaveArea_ResolveWrite(const std::string& name, std::string* out);

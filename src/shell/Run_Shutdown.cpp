@@ -8,6 +8,7 @@
 #include "code/Script_Main.h"
 #include "code/Variable_BuiltIn.h"
 #include "code/Variable_Global.h"
+#include "data/Ini_Main.h"
 #include "foundation/Console.h"
 #include "foundation/GC_Main.h"
 #include "foundation/Game_State.h"
@@ -76,6 +77,8 @@ void Run_Shutdown()
     Variable_BuiltInFree();
     Run_CallService(g_RunServices.freeFonts);
     Object_FreeEventLists();
+    // An ini file the game left open holds what it wrote: it is written, not lost.
+    Ini_CloseAtEnd();
     Run_CallService(g_RunServices.closeOpenFiles);
     Async_Free();
     Run_CallService(g_RunServices.freeTimeLines);

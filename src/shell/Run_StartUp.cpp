@@ -8,6 +8,7 @@
 #include "code/Code_Error.h"
 #include "code/Variable_BuiltIn.h"
 #include "code/Variable_Global.h"
+#include "data/LoadSave.h"
 #include "data/Save_Area.h"
 #include "foundation/Console.h"
 #include "foundation/Dialog_Message.h"
@@ -98,8 +99,11 @@ static void Run_ConnectGlobalVariables()
     g_GlobalVariableServices.gameFilePath = [] { return Runner_GameFilePath().c_str(); };
     g_GlobalVariableServices.exePath = Win32_GetExePath;
     g_GlobalVariableServices.savePrefix = [] { return Win32_GetSavePrefix().c_str(); };
-    // Files the game writes go below the same prefix that game_save_id shows.
+    // Files the game writes go below the same prefix that game_save_id shows;
+    // names it reads come from the game file's folder.
     SaveArea_SetPrefixSource(Win32_GetSavePrefix);
+    g_LoadSaveServices.gameFolder = Runner_GameFolder;
+    g_LoadSaveServices.workingFolder = Runner_GameFolder;
 }
 
 bool Run_InitSubsystems()

@@ -52,6 +52,7 @@ using MemoryBlock = std::unique_ptr<uint8_t, MemoryBlockFree>;
 // What this run loaded.
 struct LoadedGame {
     std::string gameFilePath;
+    std::string gameFolder;
     MemoryBlock data;  // the private copy
     size_t dataSize = 0;
     std::unique_ptr<GameLinkRecord> linkRecord;
@@ -188,7 +189,8 @@ void LoadOptionsIni(const std::string& gamePath)
     g_pTraceConsole->Output("Checking if INIFile exists at %s\n", s_game.iniPath.c_str());
     if (!FileExists(s_game.iniPath)) return;
     g_pTraceConsole->Output("INIFile %s Exists, loading....\n", s_game.iniPath.c_str());
-    s_game.ini = IniFile_Open(s_game.iniPath.c_str());
+    // The runner's own file, read where it stands; it is never written.
+    s_game.ini = IniFile_Load(nullptr, s_game.iniPath);
     Options_ReadIni(*s_game.ini);
 }
 
@@ -366,6 +368,7 @@ bool RunnerLoadGame()
     }
 
     if (!path.empty()) {
+        s_game.gameFolder = FolderOf(path);
         const std::string rule(73, '#');
         g_pTraceConsole->Output("%s\n####!!!!$$$$$$ pwd - %s\n%s\n", rule.c_str(),
                                 FolderOf(path).c_str(), rule.c_str());
@@ -421,6 +424,11 @@ size_t Runner_GameDataSize()
 const std::string& Runner_GameFilePath()
 {
     return s_game.gameFilePath;
+}
+
+const std::string& Runner_GameFolder()
+{
+    return s_game.gameFolder;
 }
 
 const IniFile* Runner_IniFile()

@@ -49,6 +49,10 @@ bool RunnerLoadGame();
 uint8_t* Runner_GameData();
 size_t Runner_GameDataSize();
 const std::string& Runner_GameFilePath();
+// The game file's folder with its separator (the executable's for the
+// embedded game): where the game's own files are read from. Empty while no
+// game is loaded.
+const std::string& Runner_GameFolder();
 // The "options.ini" beside the game file, null when there is none.
 const IniFile* Runner_IniFile();
 

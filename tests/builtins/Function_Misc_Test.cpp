@@ -20,6 +20,7 @@
 #include "foundation/RValue.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/VM_Context.h"
+#include "support/BuiltinCall.h"
 #include "support/CaptureConsole.h"
 #include "support/CompiledCodeScope.h"
 #include "support/ErrorCapture.h"
@@ -27,37 +28,6 @@
 #include "world/Event_Perform.h"
 
 namespace {
-
-RValue Real(double d)
-{
-    RValue v;
-    RValue_SetReal(&v, d);
-    return v;
-}
-
-RValue Text(const std::string& text)
-{
-    RValue v;
-    RValue_MakeString(&v, text.c_str());
-    return v;
-}
-
-// Calls the builtin of that name as compiled code does; the arguments are
-// released afterwards.
-RValue Call(const char* name, CInstance* self, CInstance* other, std::vector<RValue> arguments = {})
-{
-    int id = -1;
-    EXPECT_TRUE(Function_Find(name, &id)) << name;
-    std::vector<RValue*> pointers;
-    for (RValue& argument : arguments)
-        pointers.push_back(&argument);
-    RValue result;
-    RValue_SetUndefined(&result);
-    Code_CallBuiltinByIndex(self, other, result, int(arguments.size()), id, pointers.data());
-    for (RValue& argument : arguments)
-        RValue_Release(&argument);
-    return result;
-}
 
 struct Seen {
     int32_t self, other, type, number, object;
@@ -92,7 +62,7 @@ void fsl_inherit_direct(CInstance* self, CInstance* other)
 void fsl_inherit_builtin(CInstance* self, CInstance* other)
 {
     Note(self, other);
-    RValue result = Call("event_inherited", self, other);
+    RValue result = CallBuiltin("event_inherited", {}, self, other);
     RValue_Release(&result);
 }
 
@@ -223,8 +193,8 @@ TEST_F(MiscBuiltins, EventBuiltinsPerformOnTheCallingInstanceWithTheCurrentOther
         s_log.clear();
         std::vector<RValue> arguments;
         for (double d : c.arguments)
-            arguments.push_back(Real(d));
-        RValue result = Call(c.name, self, other, arguments);
+            arguments.push_back(MakeReal(d));
+        RValue result = CallBuiltin(c.name, arguments, self, other);
         ASSERT_EQ(s_log.size(), 1u) << c.name;
         EXPECT_EQ(s_log[0], c.expected) << c.name;
         EXPECT_EQ(RValue_Kind(&result), VALUE_UNDEFINED) << c.name;
@@ -264,12 +234,12 @@ TEST_F(MiscBuiltins, ShowDebugMessageWritesLongTextsInPieces)
         std::vector<std::string> pieces;
     } cases[] = {
         {"2500 bytes",
-         {Text(std::string(2500, 'x'))},
+         {MakeText(std::string(2500, 'x'))},
          {std::string(1023, 'x'), std::string(1023, 'x'), std::string(454, 'x') + "\n"}},
-        {"1024 bytes", {Text(std::string(1024, 'y'))}, {std::string(1024, 'y') + "\n"}},
-        {"1025 bytes", {Text(std::string(1025, 'z'))}, {std::string(1023, 'z'), "zz\n"}},
-        {"real 3", {Real(3)}, {"3\n"}},
-        {"real 2.5", {Real(2.5)}, {"2.50\n"}},
+        {"1024 bytes", {MakeText(std::string(1024, 'y'))}, {std::string(1024, 'y') + "\n"}},
+        {"1025 bytes", {MakeText(std::string(1025, 'z'))}, {std::string(1023, 'z'), "zz\n"}},
+        {"real 3", {MakeReal(3)}, {"3\n"}},
+        {"real 2.5", {MakeReal(2.5)}, {"2.50\n"}},
         {"string without text", {withoutText}, {"\n"}},
         {"no argument", {}, {"undefined\n"}},
     };
@@ -277,7 +247,7 @@ TEST_F(MiscBuiltins, ShowDebugMessageWritesLongTextsInPieces)
         PieceConsole console;
         tagIConsole* saved = g_pOutputConsole;
         g_pOutputConsole = &console;
-        RValue result = Call("show_debug_message", nullptr, nullptr, c.arguments);
+        RValue result = CallBuiltin("show_debug_message", c.arguments, nullptr, nullptr);
         g_pOutputConsole = saved;
         EXPECT_EQ(console.pieces, c.pieces) << c.what;
         RValue_Release(&result);
@@ -310,7 +280,7 @@ TEST_F(MiscBuiltins, DebugEventMatchesKeysByTheirLeadingCharacters)
         // Wherever the memory manager writes its total.
         ScopedConsoleCapture debug(g_pDebugConsole);
         ScopedConsoleCapture output(g_pOutputConsole);
-        RValue result = Call("debug_event", nullptr, nullptr, {Text(c.text)});
+        RValue result = CallBuiltin("debug_event", {MakeText(c.text)}, nullptr, nullptr);
         EXPECT_EQ(VM_TraceFlag, c.traceAfter) << c.text;
         EXPECT_EQ(VM_IgnoreBadRefs, c.badRefsAfter) << c.text;
         const std::string written = debug.Text() + output.Text();
@@ -326,9 +296,9 @@ TEST_F(MiscBuiltins, ShowDebugOverlayTurnsOnlyTheShownBit)
 {
     const int32_t saved = g_DebugOverlayFlags;
     g_DebugOverlayFlags = kDebugOverlayAudio;
-    Call("show_debug_overlay", nullptr, nullptr, {Real(1)});
+    CallBuiltin("show_debug_overlay", {MakeReal(1)}, nullptr, nullptr);
     EXPECT_EQ(g_DebugOverlayFlags, kDebugOverlayAudio | kDebugOverlayShown);
-    Call("show_debug_overlay", nullptr, nullptr, {Real(0)});
+    CallBuiltin("show_debug_overlay", {MakeReal(0)}, nullptr, nullptr);
     EXPECT_EQ(g_DebugOverlayFlags, kDebugOverlayAudio);
     g_DebugOverlayFlags = saved;
 }
@@ -349,14 +319,14 @@ TEST_F(MiscBuiltins, GameSpeedSetsTheFrameTimersRate)
         {45, 2, 50, 20000, false},          {0, 1, 0, 0, false},          {25, 0, 25, 40000, false},
     };
     for (const Case& c : cases) {
-        Call("game_set_speed", nullptr, nullptr, {Real(c.speed), Real(c.type)});
+        CallBuiltin("game_set_speed", {MakeReal(c.speed), MakeReal(c.type)}, nullptr, nullptr);
         const std::string reported = errors.Take();
         EXPECT_EQ(reported.find("game_set_speed() - game time can't run backwards") !=
                       std::string::npos,
                   c.reported)
             << c.speed << ": " << reported;
-        RValue perSecond = Call("game_get_speed", nullptr, nullptr, {Real(0)});
-        RValue perFrame = Call("game_get_speed", nullptr, nullptr, {Real(1)});
+        RValue perSecond = CallBuiltin("game_get_speed", {MakeReal(0)}, nullptr, nullptr);
+        RValue perFrame = CallBuiltin("game_get_speed", {MakeReal(1)}, nullptr, nullptr);
         EXPECT_DOUBLE_EQ(perSecond.val, c.framesPerSecond) << c.speed << " type " << c.type;
         EXPECT_DOUBLE_EQ(perFrame.val, c.microsecondsPerFrame) << c.speed << " type " << c.type;
     }
@@ -366,14 +336,14 @@ TEST_F(MiscBuiltins, GameSpeedSetsTheFrameTimersRate)
 TEST_F(MiscBuiltins, AlarmsZeroToElevenOfTheCallingInstance)
 {
     CInstance* self = Add(kA);
-    Call("alarm_set", self, self, {Real(3), Real(10)});
-    Call("alarm_set", self, self, {Real(12), Real(5)});
+    CallBuiltin("alarm_set", {MakeReal(3), MakeReal(10)}, self, self);
+    CallBuiltin("alarm_set", {MakeReal(12), MakeReal(5)}, self, self);
     struct Case {
         int32_t alarm;
         double expected;
     } cases[] = {{3, 10}, {0, -1}, {11, -1}, {12, -1}, {-1, -1}};
     for (const Case& c : cases) {
-        RValue result = Call("alarm_get", self, self, {Real(c.alarm)});
+        RValue result = CallBuiltin("alarm_get", {MakeReal(c.alarm)}, self, self);
         EXPECT_EQ(RValue_Kind(&result), VALUE_REAL) << c.alarm;
         EXPECT_EQ(result.val, c.expected) << c.alarm;
     }
@@ -388,7 +358,7 @@ TEST_F(MiscBuiltins, AnArgumentPastTheCountReadsUndefined)
     CInstance* self = Add(kA);
     Instance_SetAlarm(self, 2, 7);
 
-    Call("alarm_set", self, self, {Real(2)});
+    CallBuiltin("alarm_set", {MakeReal(2)}, self, self);
 
     EXPECT_NE(errors.Take().find(
                   "alarm_set argument 2 incorrect type (undefined) expecting a Number (VVGI32)"),

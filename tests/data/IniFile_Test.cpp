@@ -3,7 +3,7 @@
 #include <string>
 
 #include "data/IniFile.h"
-#include "support/TempFolder.h"
+#include "support/FileRulesScope.h"
 
 namespace {
 
@@ -81,15 +81,84 @@ TEST(IniFile, ReadIntAndDefaults)
 
 TEST(IniFile, OpenReadsTheFileOrGivesAnEmptyOne)
 {
-    TempFolder folder("orbit_ini");
-    const std::string path = folder.Write("options.ini", "[Windows]\r\nSleepMargin=7\r\n");
+    FileRulesScope files("orbit_ini");
+    const std::string path = files.Write("game/options.ini", "[Windows]\r\nSleepMargin=7\r\n");
 
     std::unique_ptr<IniFile> ini = IniFile_Open(path.c_str());
     EXPECT_EQ(ini->FileName(), path);
     EXPECT_EQ(ini->ReadInt("Windows", "SleepMargin", 0), 7);
 
-    std::unique_ptr<IniFile> missing = IniFile_Open(folder.Join("none.ini").c_str());
+    std::unique_ptr<IniFile> missing = IniFile_Open((files.game + "/none.ini").c_str());
     EXPECT_TRUE(missing->Sections().empty());
+}
+
+// The text form after parsing: newest section and key first, every value
+// quoted, every line ending in CR LF.
+TEST(IniFile, TextFormsOfParsedSamples)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBF[A]\r\nk=1\r\n", "[A]\r\nk=\"1\"\r\n"},
+        {"comments", "; top\n[A]\nk=v ; c\n# x\nm = 'q;x' tail\n",
+         "[A]\r\nm=\"q;x\"\r\nk=\"v\"\r\n"},
+        {"quotes", "[A]\nk=\" a b \"\nm='x\"y'\n", "[A]\r\nm='x\"y'\r\nk=\" a b \"\r\n"},
+        {"key without value", "[A]\nk=\nm=2\n", "[A]\r\nm=\"2\"\r\n"},
+        {"missing ]", "[A]\nk=1\n[B\nm=2\n", "[A]\r\nk=\"1\"\r\n"},
+        {"duplicate section", "[A]\nk=1\n[B]\nn=2\n[A]\nk=3\n",
+         "[A]\r\nk=\"3\"\r\n[B]\r\nn=\"2\"\r\n[A]\r\nk=\"1\"\r\n"},
+        {"empty section", "[A]\n[B]\n", "[B]\r\n[A]\r\n"},
+        {"nothing", "", ""},
+    };
+    for (const Case& c : cases) {
+        IniFile ini;
+        ini.OpenFromString(c.text);
+        EXPECT_EQ(ini.ToString(), c.written) << c.what;
+        EXPECT_FALSE(ini.Changed()) << c.what;
+    }
+}
+
+TEST(IniFile, WritesAndDeletionsChangeTheWinningEntries)
+{
+    IniFile ini;
+    ini.OpenFromString("[A]\nk=1\n[A]\nk=2\nj=0\n");
+    EXPECT_TRUE(ini.Write("A", "k", "9"));
+    EXPECT_TRUE(ini.Changed());
+    EXPECT_TRUE(ini.Write("A", "new", nullptr));
+    EXPECT_TRUE(ini.Write("B", "b", "x"));
+    EXPECT_FALSE(ini.Write(nullptr, "k", "v"));
+    EXPECT_FALSE(ini.Write("A", nullptr, "v"));
+    // The command channel is not stored.
+    EXPECT_TRUE(ini.Write("SYSTEM_COMMAND", "INI_FILE_FLUSH", "NOW"));
+    EXPECT_TRUE(ini.Write("SYSTEM_COMMAND", "other", "x"));
+    EXPECT_EQ(ini.FindSection("SYSTEM_COMMAND"), nullptr);
+    EXPECT_EQ(ini.ToString(),
+              "[B]\r\nb=\"x\"\r\n[A]\r\nnew=\"\"\r\nj=\"0\"\r\nk=\"9\"\r\n[A]\r\nk=\"1\"\r\n");
+
+    EXPECT_TRUE(ini.DeleteKey("A", "k"));
+    EXPECT_EQ(ini.FindKey("A", "k"), nullptr) << "the other section of that name is not looked at";
+    EXPECT_FALSE(ini.DeleteKey("A", "k"));
+    EXPECT_FALSE(ini.DeleteKey("C", "k"));
+    EXPECT_TRUE(ini.DeleteSection("A"));
+    EXPECT_STREQ(ini.ReadString("A", "k", "-"), "1") << "the earlier section now wins";
+    EXPECT_TRUE(ini.DeleteSection("A"));
+    EXPECT_FALSE(ini.DeleteSection("A"));
+    EXPECT_EQ(ini.ToString(), "[B]\r\nb=\"x\"\r\n");
+}
+
+TEST(IniFile, EveryValueReadsBackWhole)
+{
+    const char* values[] = {"plain", "", "say \"hi\"", "it's", "\"", "'", "both \" and '",
+                            "'start", "a;b#c", "  padded\t", "=", "[x]"};
+    for (const char* value : values) {
+        IniFile written;
+        written.Write("S", "k", value);
+        IniFile read;
+        read.OpenFromString(written.ToString());
+        EXPECT_STREQ(read.ReadString("S", "k", "<missing>"), value) << written.ToString();
+    }
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include "code/Code_Error.h"
 #include "code/GameData_Info.h"
 #include "code/Game_LinkRecord.h"
+#include "data/Ini_Main.h"
+#include "data/Save_Area.h"
 #include "foundation/Console.h"
 #include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
@@ -246,6 +248,28 @@ TEST_F(RunGame, WithTheObjectModelEveryObjectIsFreedOnce)
     const std::string game = WriteGame("object_model.fgd", true, kInfoObjectModel);
     EXPECT_EQ(Run({"orbit-courier", "-headless", "-game", game}), 0) << debug.Text();
     EXPECT_EQ(g_ObjectTable.count, 0);
+}
+
+// The game reads its level file from beside the game file and leaves it open
+// with a change: the end of the game writes it to the save area.
+TEST_F(RunGame, AnIniFileLeftOpenIsWrittenToTheSaveAreaAtTheEnd)
+{
+    static double s_stars = 0;
+    fs::create_directories(m_folder.Join("levels"));
+    m_folder.Write("levels/zone.ini", "[zone]\nstars=2\n");
+    SaveArea_SetFolder(m_folder.Join("save"));
+    s_atCreate = [] {
+        Ini_Open("levels/zone.ini");
+        s_stars = Ini_ReadReal("zone", "stars", -1);
+        Ini_WriteReal("zone", "stars", s_stars + 1);
+    };
+    EXPECT_EQ(Run({"orbit-courier", "-headless", "-game", m_game}), 0) << debug.Text();
+    SaveArea_SetFolder("");
+    EXPECT_EQ(s_stars, 2);
+    EXPECT_EQ(Ini_Current(), nullptr);
+    EXPECT_EQ(TempFolder::Read(m_folder.Join("save/levels/zone.ini")),
+              "[zone]\r\nstars=\"3.000000\"\r\n");
+    EXPECT_EQ(TempFolder::Read(m_folder.Join("levels/zone.ini")), "[zone]\nstars=2\n");
 }
 
 TEST_F(RunGame, TheWindowTakesTheColourOfTheGameOptions)

@@ -1,5 +1,6 @@
 #include "world/Object_Main.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <unordered_set>
@@ -242,6 +243,7 @@ void Object_ClearAllInstanceLists()
     for (int32_t index = 0; index < ObjectCount; ++index) {
         if (CObject* definition = Object_Get(index)) {
             definition->instances.Clear(kDisposeKeep);
+            definition->instance_array.clear();
             definition->descendant_instances.Clear(kDisposeKeep);
         }
     }
@@ -286,13 +288,17 @@ void Object_AddInstance(CObject* definition, CInstance* instance)
 {
     if (definition == nullptr) return;
     definition->instances.Append(instance);
+    definition->instance_array.push_back(instance);
     Object_WalkAncestry(definition, [instance](CObject* d) { d->descendant_instances.Append(instance); });
 }
 
 void Object_RemoveInstance(CObject* definition, CInstance* instance)
 {
     if (definition == nullptr) return;
-    definition->instances.Remove(instance);
+    if (definition->instances.Remove(instance)) {
+        std::vector<CInstance*>& listed = definition->instance_array;
+        listed.erase(std::find(listed.begin(), listed.end(), instance));
+    }
     Object_WalkAncestry(definition, [instance](CObject* d) { d->descendant_instances.Remove(instance); });
 }
 
@@ -312,6 +318,7 @@ void Object_RemoveDeletedInstances(const std::vector<CInstance*>& instances)
     auto leaves = [&leaving](const CInstance* instance) { return leaving.count(instance) > 0; };
     for (CObject* definition : holders) {
         definition->instances.RemoveIf(leaves);
+        std::erase_if(definition->instance_array, leaves);
         definition->descendant_instances.RemoveIf(leaves);
     }
 }

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "world/Event_Lists.h"
 #include "world/Instance_Main.h"
@@ -57,18 +56,18 @@ void Event_ForEachListed(int32_t type, int32_t subtype, int64_t pass, Fn&& fn)
     for (int32_t i = 0; i < EventObjectList[type][subtype].count; ++i) {
         CObject* definition = Object_Get(EventObjectList[type][subtype].objects[i]);
         if (definition == nullptr) continue;
-        // Walked by position with the size read afresh: a handler that makes
+        // Walked by position with the count read afresh: a handler that makes
         // an instance may move the array.
-        const std::vector<CInstance*>& listed = definition->instance_array;
-        for (size_t n = 0; n < listed.size(); ++n) {
+        const SPackedList<CInstance>& listed = definition->instance_array;
+        for (size_t n = 0; n < listed.GetCount(); ++n) {
             CInstance* instance = listed[n];
             // Instances a few places on are fetched while this one's handler runs.
-            if (n + kEventWalkAhead < listed.size()) Instance_Prefetch(listed[n + kEventWalkAhead]);
+            if (n + kEventWalkAhead < listed.GetCount()) Instance_Prefetch(listed[n + kEventWalkAhead]);
             if (!Instance_IsLive(instance) || Instance_MadeAfterPass(instance, pass)) continue;
             fn(instance);
             // When the handler took this instance or one before it off the
             // list, the next one has moved into this place.
-            if (n >= listed.size() || listed[n] != instance) --n;
+            if (n >= listed.GetCount() || listed[n] != instance) --n;
         }
     }
 }

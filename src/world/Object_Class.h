@@ -6,9 +6,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "foundation/SLinkedList.h"
+#include "foundation/SPackedList.h"
 #include "world/Event_Class.h"
 #include "world/Instance_Class.h"  // the instance lists delete through CInstance
 
@@ -86,7 +86,7 @@ public:
     // The same instances in the same order, kept in step with the list by
     // Object_AddInstance and Object_RemoveInstance, for the event passes to
     // walk without chasing nodes.
-    std::vector<CInstance*> instance_array;
+    SPackedList<CInstance> instance_array;
     // The instances of this object and of every object below it in the parent chain.
     SLinkedList<CInstance> descendant_instances;
 };

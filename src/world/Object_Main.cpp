@@ -1,6 +1,5 @@
 #include "world/Object_Main.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <unordered_set>
@@ -243,7 +242,7 @@ void Object_ClearAllInstanceLists()
     for (int32_t index = 0; index < ObjectCount; ++index) {
         if (CObject* definition = Object_Get(index)) {
             definition->instances.Clear(kDisposeKeep);
-            definition->instance_array.clear();
+            definition->instance_array.Clear();
             definition->descendant_instances.Clear(kDisposeKeep);
         }
     }
@@ -288,17 +287,14 @@ void Object_AddInstance(CObject* definition, CInstance* instance)
 {
     if (definition == nullptr) return;
     definition->instances.Append(instance);
-    definition->instance_array.push_back(instance);
+    definition->instance_array.Append(instance);
     Object_WalkAncestry(definition, [instance](CObject* d) { d->descendant_instances.Append(instance); });
 }
 
 void Object_RemoveInstance(CObject* definition, CInstance* instance)
 {
     if (definition == nullptr) return;
-    if (definition->instances.Remove(instance)) {
-        std::vector<CInstance*>& listed = definition->instance_array;
-        listed.erase(std::find(listed.begin(), listed.end(), instance));
-    }
+    if (definition->instances.Remove(instance)) definition->instance_array.Remove(instance);
     Object_WalkAncestry(definition, [instance](CObject* d) { d->descendant_instances.Remove(instance); });
 }
 
@@ -318,7 +314,7 @@ void Object_RemoveDeletedInstances(const std::vector<CInstance*>& instances)
     auto leaves = [&leaving](const CInstance* instance) { return leaving.count(instance) > 0; };
     for (CObject* definition : holders) {
         definition->instances.RemoveIf(leaves);
-        std::erase_if(definition->instance_array, leaves);
+        definition->instance_array.RemoveIf(leaves);
         definition->descendant_instances.RemoveIf(leaves);
     }
 }

@@ -4,6 +4,7 @@
 // while a room change is pending. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "world/Event_Lists.h"
@@ -14,6 +15,8 @@ class CEvent;
 
 constexpr int32_t kEventNestingLimit = 32;
 constexpr int32_t EVENT_TIMELINE = 100000;
+// How many places ahead of the instance being handled a walk starts loading one.
+constexpr size_t kEventWalkAhead = 4;
 
 // PerformEvent calls in progress.
 extern int32_t g_EventNesting;
@@ -53,14 +56,18 @@ void Event_ForEachListed(int32_t type, int32_t subtype, int64_t pass, Fn&& fn)
     for (int32_t i = 0; i < EventObjectList[type][subtype].count; ++i) {
         CObject* definition = Object_Get(EventObjectList[type][subtype].objects[i]);
         if (definition == nullptr) continue;
-        SLinkedListNode<CInstance>* node = definition->instances.GetFirst();
-        while (node != nullptr) {
-            SLinkedListNode<CInstance>* next = node->m_pNext;
-            // The next instance is fetched while this one's handler runs.
-            if (next != nullptr) Instance_Prefetch(next->m_pValue);
-            CInstance* instance = node->m_pValue;
-            if (Instance_IsLive(instance) && !Instance_MadeAfterPass(instance, pass)) fn(instance);
-            node = next;
+        // Walked by position with the count read afresh: a handler that makes
+        // an instance may move the array.
+        const SPackedList<CInstance>& listed = definition->instance_array;
+        for (size_t n = 0; n < listed.GetCount(); ++n) {
+            CInstance* instance = listed[n];
+            // Instances a few places on are fetched while this one's handler runs.
+            if (n + kEventWalkAhead < listed.GetCount()) Instance_Prefetch(listed[n + kEventWalkAhead]);
+            if (!Instance_IsLive(instance) || Instance_MadeAfterPass(instance, pass)) continue;
+            fn(instance);
+            // When the handler took this instance or one before it off the
+            // list, the next one has moved into this place.
+            if (n >= listed.GetCount() || listed[n] != instance) --n;
         }
     }
 }

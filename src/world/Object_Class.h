@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "foundation/SLinkedList.h"
+#include "foundation/SPackedList.h"
 #include "world/Event_Class.h"
 #include "world/Instance_Class.h"  // the instance lists delete through CInstance
 
@@ -82,6 +83,10 @@ public:
     CObjectEventArray events[EVENT_TYPE_COUNT];
     // The instances whose object_index is this object.
     SLinkedList<CInstance> instances;
+    // The same instances in the same order, kept in step with the list by
+    // Object_AddInstance and Object_RemoveInstance, for the event passes to
+    // walk without chasing nodes.
+    SPackedList<CInstance> instance_array;
     // The instances of this object and of every object below it in the parent chain.
     SLinkedList<CInstance> descendant_instances;
 };

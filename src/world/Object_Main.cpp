@@ -242,6 +242,7 @@ void Object_ClearAllInstanceLists()
     for (int32_t index = 0; index < ObjectCount; ++index) {
         if (CObject* definition = Object_Get(index)) {
             definition->instances.Clear(kDisposeKeep);
+            definition->instance_array.Clear();
             definition->descendant_instances.Clear(kDisposeKeep);
         }
     }
@@ -286,13 +287,14 @@ void Object_AddInstance(CObject* definition, CInstance* instance)
 {
     if (definition == nullptr) return;
     definition->instances.Append(instance);
+    definition->instance_array.Append(instance);
     Object_WalkAncestry(definition, [instance](CObject* d) { d->descendant_instances.Append(instance); });
 }
 
 void Object_RemoveInstance(CObject* definition, CInstance* instance)
 {
     if (definition == nullptr) return;
-    definition->instances.Remove(instance);
+    if (definition->instances.Remove(instance)) definition->instance_array.Remove(instance);
     Object_WalkAncestry(definition, [instance](CObject* d) { d->descendant_instances.Remove(instance); });
 }
 
@@ -312,6 +314,7 @@ void Object_RemoveDeletedInstances(const std::vector<CInstance*>& instances)
     auto leaves = [&leaving](const CInstance* instance) { return leaving.count(instance) > 0; };
     for (CObject* definition : holders) {
         definition->instances.RemoveIf(leaves);
+        definition->instance_array.RemoveIf(leaves);
         definition->descendant_instances.RemoveIf(leaves);
     }
 }

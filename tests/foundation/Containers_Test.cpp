@@ -14,6 +14,7 @@
 #include "foundation/List.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/SLinkedList.h"
+#include "foundation/SPackedList.h"
 #include "foundation/cARRAY.h"
 
 namespace {
@@ -327,6 +328,31 @@ TEST(SLinkedList, RemovesTheFirstMatchAndClearsByMode)
     blocks.Append(nullptr);
     blocks.Clear(kDisposeFree);
     EXPECT_EQ(blocks.GetCount(), 0);
+}
+
+TEST(SPackedList, KeepsTheOrderOfWhatIsLeftWhereverValuesLeave)
+{
+    int values[6] = {};
+    SPackedList<int> list;
+    for (int& value : values) list.Append(&value);
+    auto contents = [&list] {
+        std::vector<int*> seen;
+        for (size_t n = 0; n < list.GetCount(); ++n) seen.push_back(list[n]);
+        return seen;
+    };
+
+    EXPECT_TRUE(list.Remove(&values[0]));  // the front
+    EXPECT_TRUE(list.Remove(&values[3]));  // the middle
+    EXPECT_FALSE(list.Remove(&values[0]));
+    EXPECT_EQ(contents(), (std::vector<int*>{&values[1], &values[2], &values[4], &values[5]}));
+    EXPECT_TRUE(list.Remove(&values[1]));
+    EXPECT_TRUE(list.Remove(&values[2]));  // the front places are given back here
+    list.Append(&values[0]);
+    EXPECT_EQ(contents(), (std::vector<int*>{&values[4], &values[5], &values[0]}));
+    list.RemoveIf([&values](const int* value) { return value == &values[5]; });
+    EXPECT_EQ(contents(), (std::vector<int*>{&values[4], &values[0]}));
+    list.Clear();
+    EXPECT_EQ(list.GetCount(), 0u);
 }
 
 namespace {

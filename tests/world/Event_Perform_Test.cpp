@@ -60,12 +60,29 @@ void fsl_fail(CInstance* self, CInstance* other)
     g_ErrorFlag = true;
 }
 
-enum Code : int32_t { kRecord, kRecurse, kSpawn, kFail, kCodeCount };
+// Records; the first time, unsettles the walk it runs in: makes instances of
+// its own object, destroys one instance, deactivates another and takes self
+// off its object's lists.
+CInstance* s_toDestroy = nullptr;
+CInstance* s_toDeactivate = nullptr;
+void fsl_unsettle(CInstance* self, CInstance* other)
+{
+    Note(self, other);
+    if (s_toDestroy == nullptr) return;
+    for (int32_t i = 0; i < 8; ++i) World_AddToRoom(s_nextId++, self->object_index);
+    Instance_DestroyOnce(s_toDestroy);
+    Instance_SetDeactivated(s_toDeactivate, true);
+    Object_RemoveInstance(self->object, self);
+    s_toDestroy = nullptr;
+}
+
+enum Code : int32_t { kRecord, kRecurse, kSpawn, kFail, kUnsettle, kCodeCount };
 LinkCodeEntry s_codeTable[kCodeCount] = {
     {"fsl_record", {fsl_record}},
     {"fsl_recurse", {fsl_recurse}},
     {"fsl_spawn", {fsl_spawn}},
     {"fsl_fail", {fsl_fail}},
+    {"fsl_unsettle", {fsl_unsettle}},
 };
 
 constexpr int32_t kBase = 0, kChild = 1, kOther = 2;
@@ -78,6 +95,7 @@ protected:
         Event_InstallPerformer();
         s_log.clear();
         s_spawnObject = -1;
+        s_toDestroy = nullptr;
     }
     void TearDown() override
     {
@@ -156,6 +174,23 @@ TEST_F(Events, InstanceMadeDuringStepGetsOnlyTheEndStep)
     EXPECT_EQ(s_log[1], (Seen{first->id, first->id, EVENT_STEP, 2, kBase}));
     EXPECT_EQ(s_log[2].self, first->id + 1);
     EXPECT_EQ(s_log[2].number, 2);
+}
+
+TEST_F(Events, StepWalkKeepsItsPlaceWhenAHandlerChangesTheInstancesOfItsObject)
+{
+    World_GiveEvent(kBase, EVENT_STEP, 0, kUnsettle);
+    Object_RebuildEventLists();
+    CInstance* first = Add(kBase);
+    CInstance* second = Add(kBase);
+    s_toDestroy = Add(kBase);
+    s_toDeactivate = Add(kBase);
+    CInstance* last = Add(kBase);
+
+    Event_StepPass(0);
+
+    std::vector<int32_t> selves;
+    for (const Seen& seen : s_log) selves.push_back(seen.self);
+    EXPECT_EQ(selves, (std::vector<int32_t>{first->id, second->id, last->id}));
 }
 
 TEST_F(Events, MarkedAndDeactivatedInstancesReceiveNothing)

@@ -17,6 +17,7 @@ void Function_Instance_Register();
 void Function_Matrix_Register();
 void Function_Colour_Register();
 void Function_Draw_Register();
+void Function_Physics_Register();
 
 namespace {
 
@@ -45,7 +46,7 @@ const BuiltinCategory kCategories[] = {
     {"Misc..", BuiltinNames_Misc, {Function_Debug_Register, Function_Misc_Register}},
     {"DS..", BuiltinNames_DS, {}},
     {"Sound..", BuiltinNames_Sound, {}},
-    {"Physics..", BuiltinNames_Physics, {}},
+    {"Physics..", BuiltinNames_Physics, {Function_Physics_Register}},
     {"Gamepad..", BuiltinNames_Gamepad, {}},
     {"Buffers..", BuiltinNames_Buffers, {}},
     {"Networking..", BuiltinNames_Networking, {}},

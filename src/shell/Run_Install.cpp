@@ -15,6 +15,7 @@
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_StateCache.h"
 #include "gpu/GR_Texture.h"
+#include "physics/Physics_Main.h"
 #include "shell/GameData_Header.h"
 #include "shell/IO_Main.h"
 #include "shell/Option_Main.h"
@@ -187,6 +188,9 @@ void Run_InstallServices()
     Run_FillService(frame.reapplyWindowSize, &Window_ApplyPendingSize);
     Run_FillService(frame.restoreDevice, &Window_ApplyFullscreen);
     Run_FillService(frame.mainWindowActive, &MainWindowActive);
+    // Rooms with a physics world move their instances by the simulation.
+    Physics_Install();
+    Run_FillService(frame.stepPhysicsWorld, &Physics_StepRoom);
 
     // The error reports apply a pending display change before their box.
     Run_FillService(g_ErrorServices.applyPendingDisplayChange, &Run_ApplyPendingDisplayChange);

@@ -21,7 +21,8 @@ const char* const kNoRoom = "No room is available to create a physics world for"
 const char* const kNoWorld = "The current room does not have a physics world representation";
 const char* const kNoFixture = "The physics fixture does not exist";
 const char* const kNoBody = "The instance does not have an associated physics representation";
-const char* const kNoWorldToBind = "Cannot bind a fixture if no physics world exists for the current room";
+const char* const kNoWorldToBind =
+    "Cannot bind a fixture if no physics world exists for the current room";
 const char* const kRefusedPoint =
     "The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points";
 const char* const kNoWorldToPause =
@@ -79,8 +80,8 @@ template <typename Fn>
 void ForEachLiveInstance(int32_t target, CInstance* self, CInstance* other, Fn&& fn)
 {
     InstanceIterator it;
-    for (InstanceIterator_Init(it, target, self, other, false); InstanceIterator_Next(it) != nullptr;
-         InstanceIterator_Step(it)) {
+    for (InstanceIterator_Init(it, target, self, other, false);
+         InstanceIterator_Next(it) != nullptr; InstanceIterator_Step(it)) {
         CInstance* instance = InstanceIterator_Next(it);
         if (Instance_IsLive(instance)) fn(instance);
     }
@@ -158,16 +159,46 @@ void F_PhysicsFixtureSetProperty(RValue&, CInstance*, CInstance*, int argc, RVal
     if (CPhysicsFixture* fixture = FixtureOrReport(args)) Set(fixture, args);
 }
 
-void SetAwake(CPhysicsFixture* f, const BuiltinArgs& args) { f->awake = VVGetBool(args, 1); }
-void SetDensity(CPhysicsFixture* f, const BuiltinArgs& args) { f->definition.density = VVGetFloat(args, 1); }
-void SetRestitution(CPhysicsFixture* f, const BuiltinArgs& args) { f->definition.restitution = VVGetFloat(args, 1); }
-void SetFriction(CPhysicsFixture* f, const BuiltinArgs& args) { f->definition.friction = VVGetFloat(args, 1); }
-void SetGroup(CPhysicsFixture* f, const BuiltinArgs& args) { PhysicsFixture_SetCollisionGroup(f, VVGetInt32(args, 1)); }
-void SetSensor(CPhysicsFixture* f, const BuiltinArgs& args) { f->definition.isSensor = VVGetBool(args, 1); }
-void SetLinearDamping(CPhysicsFixture* f, const BuiltinArgs& args) { f->linearDamping = VVGetFloat(args, 1); }
-void SetAngularDamping(CPhysicsFixture* f, const BuiltinArgs& args) { f->angularDamping = VVGetFloat(args, 1); }
-void SetPolygon(CPhysicsFixture* f, const BuiltinArgs&) { PhysicsFixture_SetPolygonShape(f); }
-void SetChain(CPhysicsFixture* f, const BuiltinArgs& args) { PhysicsFixture_SetChainShape(f, VVGetBool(args, 1)); }
+void SetAwake(CPhysicsFixture* f, const BuiltinArgs& args)
+{
+    f->awake = VVGetBool(args, 1);
+}
+void SetDensity(CPhysicsFixture* f, const BuiltinArgs& args)
+{
+    f->definition.density = VVGetFloat(args, 1);
+}
+void SetRestitution(CPhysicsFixture* f, const BuiltinArgs& args)
+{
+    f->definition.restitution = VVGetFloat(args, 1);
+}
+void SetFriction(CPhysicsFixture* f, const BuiltinArgs& args)
+{
+    f->definition.friction = VVGetFloat(args, 1);
+}
+void SetGroup(CPhysicsFixture* f, const BuiltinArgs& args)
+{
+    PhysicsFixture_SetCollisionGroup(f, VVGetInt32(args, 1));
+}
+void SetSensor(CPhysicsFixture* f, const BuiltinArgs& args)
+{
+    f->definition.isSensor = VVGetBool(args, 1);
+}
+void SetLinearDamping(CPhysicsFixture* f, const BuiltinArgs& args)
+{
+    f->linearDamping = VVGetFloat(args, 1);
+}
+void SetAngularDamping(CPhysicsFixture* f, const BuiltinArgs& args)
+{
+    f->angularDamping = VVGetFloat(args, 1);
+}
+void SetPolygon(CPhysicsFixture* f, const BuiltinArgs&)
+{
+    PhysicsFixture_SetPolygonShape(f);
+}
+void SetChain(CPhysicsFixture* f, const BuiltinArgs& args)
+{
+    PhysicsFixture_SetChainShape(f, VVGetBool(args, 1));
+}
 
 // The fixture, and the world whose scale turns its pixels into metres.
 CPhysicsFixture* FixtureInWorld(const BuiltinArgs& args, float& scale)
@@ -195,7 +226,8 @@ void F_PhysicsFixtureSetBoxShape(RValue&, CInstance*, CInstance*, int argc, RVal
     const BuiltinArgs args(argc, argv);
     float scale = 0.0f;
     if (CPhysicsFixture* fixture = FixtureInWorld(args, scale))
-        PhysicsFixture_SetBoxShape(fixture, VVGetFloat(args, 1) * scale, VVGetFloat(args, 2) * scale);
+        PhysicsFixture_SetBoxShape(fixture, VVGetFloat(args, 1) * scale,
+                                   VVGetFloat(args, 2) * scale);
 }
 
 // physics_fixture_set_edge_shape(fixture, x1, y1, x2, y2)
@@ -204,8 +236,9 @@ void F_PhysicsFixtureSetEdgeShape(RValue&, CInstance*, CInstance*, int argc, RVa
     const BuiltinArgs args(argc, argv);
     float scale = 0.0f;
     if (CPhysicsFixture* fixture = FixtureInWorld(args, scale))
-        PhysicsFixture_SetEdgeShape(fixture, VVGetFloat(args, 1) * scale, VVGetFloat(args, 2) * scale,
-                                    VVGetFloat(args, 3) * scale, VVGetFloat(args, 4) * scale);
+        PhysicsFixture_SetEdgeShape(fixture, VVGetFloat(args, 1) * scale,
+                                    VVGetFloat(args, 2) * scale, VVGetFloat(args, 3) * scale,
+                                    VVGetFloat(args, 4) * scale);
 }
 
 // physics_fixture_add_point(fixture, x, y)
@@ -214,14 +247,15 @@ void F_PhysicsFixtureAddPoint(RValue&, CInstance*, CInstance*, int argc, RValue*
     const BuiltinArgs args(argc, argv);
     float scale = 0.0f;
     CPhysicsFixture* fixture = FixtureInWorld(args, scale);
-    if (fixture != nullptr && !PhysicsFixture_AddPoint(fixture, VVGetFloat(args, 1) * scale, VVGetFloat(args, 2) * scale))
+    if (fixture != nullptr &&
+        !PhysicsFixture_AddPoint(fixture, VVGetFloat(args, 1) * scale, VVGetFloat(args, 2) * scale))
         Report(kRefusedPoint);
 }
 
 // Binds the fixture to every live instance of the target; the last binding
 // id, -1 when none was made.
-void BindToTarget(RValue& result, CInstance* self, CInstance* other, const BuiltinArgs& args, float offsetX,
-                  float offsetY)
+void BindToTarget(RValue& result, CInstance* self, CInstance* other, const BuiltinArgs& args,
+                  float offsetX, float offsetY)
 {
     RValue_SetReal(&result, -1);
     CPhysicsFixture* fixture = FixtureOrReport(args);
@@ -242,7 +276,8 @@ void F_PhysicsFixtureBind(RValue& result, CInstance* self, CInstance* other, int
 }
 
 // physics_fixture_bind_ext(fixture, target, offset x, offset y)
-void F_PhysicsFixtureBindExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* argv)
+void F_PhysicsFixtureBindExt(RValue& result, CInstance* self, CInstance* other, int argc,
+                             RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
     BindToTarget(result, self, other, args, VVGetFloat(args, 2), VVGetFloat(args, 3));
@@ -265,8 +300,8 @@ void F_PhysicsApplyAtPoint(RValue&, CInstance* self, CInstance*, int argc, RValu
     const BuiltinArgs args(argc, argv);
     CPhysicsWorld* world = nullptr;
     if (CPhysicsObject* object = BodyInWorld(self, world))
-        Apply(object, VVGetFloat(args, 0) * world->scale, VVGetFloat(args, 1) * world->scale, VVGetFloat(args, 2),
-              VVGetFloat(args, 3));
+        Apply(object, VVGetFloat(args, 0) * world->scale, VVGetFloat(args, 1) * world->scale,
+              VVGetFloat(args, 2), VVGetFloat(args, 3));
 }
 
 // physics_apply_angular_impulse(impulse)
@@ -282,7 +317,8 @@ void F_PhysicsApplyAngularImpulse(RValue&, CInstance* self, CInstance*, int argc
 void F_PhysicsApplyTorque(RValue&, CInstance* self, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
-    if (CPhysicsObject* object = BodyOrReport(self)) CPhysicsObject_ApplyTorque(object, VVGetFloat(args, 0));
+    if (CPhysicsObject* object = BodyOrReport(self))
+        CPhysicsObject_ApplyTorque(object, VVGetFloat(args, 0));
 }
 
 // physics_mass_properties(mass, centre x, centre y, inertia)
@@ -291,7 +327,8 @@ void F_PhysicsMassProperties(RValue&, CInstance* self, CInstance*, int argc, RVa
     const BuiltinArgs args(argc, argv);
     CPhysicsWorld* world = nullptr;
     if (CPhysicsObject* object = BodyInWorld(self, world))
-        CPhysicsObject_SetMassProperties(object, VVGetFloat(args, 0), VVGetFloat(args, 1) * world->scale,
+        CPhysicsObject_SetMassProperties(object, VVGetFloat(args, 0),
+                                         VVGetFloat(args, 1) * world->scale,
                                          VVGetFloat(args, 2) * world->scale, VVGetFloat(args, 3));
 }
 
@@ -302,7 +339,8 @@ bool FixturesOverlap(b2Body* own, const b2Transform& placed, b2Body* other)
 {
     for (b2Fixture* a = own->GetFixtureList(); a != nullptr; a = a->GetNext())
         for (b2Fixture* b = other->GetFixtureList(); b != nullptr; b = b->GetNext())
-            if (b2TestOverlap(a->GetShape(), 0, b->GetShape(), 0, placed, other->GetTransform())) return true;
+            if (b2TestOverlap(a->GetShape(), 0, b->GetShape(), 0, placed, other->GetTransform()))
+                return true;
     return false;
 }
 
@@ -316,8 +354,9 @@ void F_PhysicsTestOverlap(RValue& result, CInstance* self, CInstance* other, int
     CPhysicsWorld* world = nullptr;
     CPhysicsObject* object = BodyInWorld(self, world);
     if (object == nullptr) return;
-    const b2Transform placed(b2Vec2(VVGetFloat(args, 0) * world->scale, VVGetFloat(args, 1) * world->scale),
-                             b2Rot(VVGetFloat(args, 2) * kPhysicsPi / 180.0f));
+    const b2Transform placed(
+        b2Vec2(VVGetFloat(args, 0) * world->scale, VVGetFloat(args, 1) * world->scale),
+        b2Rot(VVGetFloat(args, 2) * kPhysicsPi / 180.0f));
     bool overlap = false;
     ForEachLiveInstance(VVGetInt32(args, 3), self, other, [&](CInstance* instance) {
         if (!overlap && instance->physics_object != nullptr)
@@ -328,7 +367,8 @@ void F_PhysicsTestOverlap(RValue& result, CInstance* self, CInstance* other, int
 
 // physics_remove_fixture(target, binding): 1 or 0 from the last instance
 // with a body, -1 when there was none.
-void F_PhysicsRemoveFixture(RValue& result, CInstance* self, CInstance* other, int argc, RValue* argv)
+void F_PhysicsRemoveFixture(RValue& result, CInstance* self, CInstance* other, int argc,
+                            RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
     if (WorldOrReport(kNoWorldToBind) == nullptr) return;
@@ -356,7 +396,8 @@ void F_PhysicsSetProperty(RValue& result, CInstance* self, CInstance*, int argc,
 {
     const BuiltinArgs args(argc, argv);
     RValue_SetReal(&result, 0);
-    if (CPhysicsObject* object = BodyOrReport(self)) Set(object, VVGetInt32(args, 0), VVGetFloat(args, 1));
+    if (CPhysicsObject* object = BodyOrReport(self))
+        Set(object, VVGetInt32(args, 0), VVGetFloat(args, 1));
 }
 
 // object_get_physics(object): 1 when its instances get bodies, 0 otherwise
@@ -387,8 +428,10 @@ void Function_Physics_Register()
     Function_Bind("physics_fixture_set_friction", F_PhysicsFixtureSetProperty<SetFriction>);
     Function_Bind("physics_fixture_set_collision_group", F_PhysicsFixtureSetProperty<SetGroup>);
     Function_Bind("physics_fixture_set_sensor", F_PhysicsFixtureSetProperty<SetSensor>);
-    Function_Bind("physics_fixture_set_linear_damping", F_PhysicsFixtureSetProperty<SetLinearDamping>);
-    Function_Bind("physics_fixture_set_angular_damping", F_PhysicsFixtureSetProperty<SetAngularDamping>);
+    Function_Bind("physics_fixture_set_linear_damping",
+                  F_PhysicsFixtureSetProperty<SetLinearDamping>);
+    Function_Bind("physics_fixture_set_angular_damping",
+                  F_PhysicsFixtureSetProperty<SetAngularDamping>);
     Function_Bind("physics_fixture_set_circle_shape", F_PhysicsFixtureSetCircleShape);
     Function_Bind("physics_fixture_set_box_shape", F_PhysicsFixtureSetBoxShape);
     Function_Bind("physics_fixture_set_edge_shape", F_PhysicsFixtureSetEdgeShape);
@@ -401,8 +444,10 @@ void Function_Physics_Register()
     Function_Bind("physics_apply_force", F_PhysicsApplyAtPoint<CPhysicsObject_ApplyForce>);
     Function_Bind("physics_apply_impulse", F_PhysicsApplyAtPoint<CPhysicsObject_ApplyImpulse>);
     Function_Bind("physics_apply_angular_impulse", F_PhysicsApplyAngularImpulse);
-    Function_Bind("physics_apply_local_force", F_PhysicsApplyAtPoint<CPhysicsObject_ApplyLocalForce>);
-    Function_Bind("physics_apply_local_impulse", F_PhysicsApplyAtPoint<CPhysicsObject_ApplyLocalImpulse>);
+    Function_Bind("physics_apply_local_force",
+                  F_PhysicsApplyAtPoint<CPhysicsObject_ApplyLocalForce>);
+    Function_Bind("physics_apply_local_impulse",
+                  F_PhysicsApplyAtPoint<CPhysicsObject_ApplyLocalImpulse>);
     Function_Bind("physics_apply_torque", F_PhysicsApplyTorque);
     Function_Bind("physics_mass_properties", F_PhysicsMassProperties);
     Function_Bind("physics_test_overlap", F_PhysicsTestOverlap);

@@ -1,5 +1,7 @@
 #include "physics/PhysicsContactStack.h"
 
+#include <functional>
+
 #include "foundation/Console.h"
 #include "foundation/MemoryManager.h"
 #include "physics/PhysicsWorld_Class.h"
@@ -17,10 +19,10 @@ void Grow(PhysicsContactStack& stack, int32_t capacity)
 }
 
 // The record being delivered has left the count; it is still read.
-template <typename Fn>
-void ForEachRecord(CPhysicsWorld* world, Fn&& fn)
+template <typename Fn> void ForEachRecord(CPhysicsWorld* world, Fn&& fn)
 {
-    for (int32_t i = 0; i < world->contacts.count; ++i) fn(world->contacts.records[i]);
+    for (int32_t i = 0; i < world->contacts.count; ++i)
+        fn(world->contacts.records[i]);
     if (world->currentContact != nullptr) fn(*world->currentContact);
 }
 
@@ -30,15 +32,16 @@ const PhysicsContactRecord* ContactOf(const CPhysicsWorld* world, const CInstanc
     const PhysicsContactRecord* record = world != nullptr ? world->currentContact : nullptr;
     if (record == nullptr || instance == nullptr) return nullptr;
     for (b2Fixture* fixture : {record->fixtureA, record->fixtureB})
-        if (fixture != nullptr && PhysicsBody_Instance(fixture->GetBody()) == instance) return record;
+        if (fixture != nullptr && PhysicsBody_Instance(fixture->GetBody()) == instance)
+            return record;
     return nullptr;
 }
 
 // The world manifold of the current contact whose points cover point n,
 // with n's place in it; null when the instance takes no part or there is no
 // such point.
-const PhysicsWorldManifold* ManifoldOfPoint(const CPhysicsWorld* world, const CInstance* instance, int32_t n,
-                                            int32_t& pointInManifold)
+const PhysicsWorldManifold* ManifoldOfPoint(const CPhysicsWorld* world, const CInstance* instance,
+                                            int32_t n, int32_t& pointInManifold)
 {
     const PhysicsContactRecord* record = ContactOf(world, instance);
     if (record == nullptr || n < 0) return nullptr;
@@ -65,7 +68,9 @@ void PhysicsContactStack_Init(PhysicsContactStack& stack)
 void PhysicsContactStack_Free(PhysicsContactStack& stack)
 {
     MemoryManager_Free(stack.records);
-    stack = PhysicsContactStack{};
+    stack.records = nullptr;
+    stack.count = stack.capacity = 0;
+    stack.index.clear();
 }
 
 void PhysicsContactStack_Push(PhysicsContactStack& stack, b2Contact* contact)
@@ -79,8 +84,12 @@ void PhysicsContactStack_Push(PhysicsContactStack& stack, b2Contact* contact)
     contact->GetWorldManifold(&world);
     b2Fixture* fixtureA = contact->GetFixtureA();
     b2Fixture* fixtureB = contact->GetFixtureB();
-    for (int32_t i = 0; i < stack.count; ++i) {
-        PhysicsContactRecord& record = stack.records[i];
+    const bool aFirst = std::less<const b2Fixture*>()(fixtureA, fixtureB);
+    const std::pair<const b2Fixture*, const b2Fixture*> key(aFirst ? fixtureA : fixtureB,
+                                                            aFirst ? fixtureB : fixtureA);
+    const auto found = stack.index.find(key);
+    if (found != stack.index.end() && found->second < stack.count) {
+        PhysicsContactRecord& record = stack.records[found->second];
         if ((record.fixtureA == fixtureA && record.fixtureB == fixtureB) ||
             (record.fixtureA == fixtureB && record.fixtureB == fixtureA)) {
             PhysicsContactStack_AddManifold(record, *contact->GetManifold(), world);
@@ -88,6 +97,7 @@ void PhysicsContactStack_Push(PhysicsContactStack& stack, b2Contact* contact)
         }
     }
     if (stack.count == stack.capacity) Grow(stack, stack.capacity + kContactStackGrowth);
+    stack.index[key] = stack.count;
     PhysicsContactRecord& record = stack.records[stack.count++];
     record.manifoldCount = 0;
     record.fixtureA = fixtureA;
@@ -104,13 +114,14 @@ void PhysicsContactStack_AddManifold(PhysicsContactRecord& record, const b2Manif
     }
     const int32_t slot = record.manifoldCount++;
     record.manifolds[slot] = manifold;
-    record.worldManifolds[slot] = {world.normal.x, world.normal.y, world.points[0].x,
+    record.worldManifolds[slot] = {world.normal.x,    world.normal.y,    world.points[0].x,
                                    world.points[0].y, world.points[1].x, world.points[1].y};
 }
 
 PhysicsContactRecord* PhysicsContactStack_Pop(PhysicsContactStack& stack)
 {
     if (stack.count <= 0) return nullptr;
+    if (stack.count == 1) stack.index.clear();
     return &stack.records[--stack.count];
 }
 
@@ -158,12 +169,13 @@ int32_t PhysicsWorld_GetContactPointCount(const CPhysicsWorld* world, const CIns
     const PhysicsContactRecord* record = ContactOf(world, instance);
     if (record == nullptr) return 0;
     int32_t points = 0;
-    for (int32_t m = 0; m < record->manifoldCount; ++m) points += record->manifolds[m].pointCount;
+    for (int32_t m = 0; m < record->manifoldCount; ++m)
+        points += record->manifolds[m].pointCount;
     return points;
 }
 
-bool PhysicsWorld_GetContactPoint(const CPhysicsWorld* world, const CInstance* instance, int32_t n, float& x,
-                                  float& y)
+bool PhysicsWorld_GetContactPoint(const CPhysicsWorld* world, const CInstance* instance, int32_t n,
+                                  float& x, float& y)
 {
     int32_t point = 0;
     const PhysicsWorldManifold* manifold = ManifoldOfPoint(world, instance, n, point);
@@ -174,8 +186,8 @@ bool PhysicsWorld_GetContactPoint(const CPhysicsWorld* world, const CInstance* i
     return true;
 }
 
-bool PhysicsWorld_GetContactNormal(const CPhysicsWorld* world, const CInstance* instance, int32_t n, float& x,
-                                   float& y)
+bool PhysicsWorld_GetContactNormal(const CPhysicsWorld* world, const CInstance* instance, int32_t n,
+                                   float& x, float& y)
 {
     int32_t point = 0;
     const PhysicsWorldManifold* manifold = ManifoldOfPoint(world, instance, n, point);

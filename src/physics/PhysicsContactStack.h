@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <utility>
 
 #include <box2d/box2d.h>
 
@@ -31,10 +33,24 @@ struct PhysicsContactRecord {
     PhysicsWorldManifold worldManifolds[kContactManifoldLimit];
 };
 
+// Where the record of a fixture pair (the lower address first) stands, so that
+// a frame with thousands of contacts finds its records without a search of
+// the stack for every report; an entry is trusted only while its record is
+// still below the count and still names the pair.
+struct PhysicsContactPairHash {
+    size_t operator()(const std::pair<const b2Fixture*, const b2Fixture*>& pair) const
+    {
+        return std::hash<const void*>()(pair.first) * 31 + std::hash<const void*>()(pair.second);
+    }
+};
+using PhysicsContactIndex = std::unordered_map<std::pair<const b2Fixture*, const b2Fixture*>,
+                                               int32_t, PhysicsContactPairHash>;
+
 struct PhysicsContactStack {
-    PhysicsContactRecord* records = nullptr;  // memory manager
+    PhysicsContactRecord* records = nullptr; // memory manager
     int32_t count = 0;
     int32_t capacity = 0;
+    PhysicsContactIndex index;
 };
 
 // Room for kContactStackGrowth records, none used.
@@ -73,7 +89,7 @@ void PhysicsWorld_DispatchCollisions(CPhysicsWorld* world);
 // collision event or for an instance that takes no part in it. Points are in
 // room pixels; normals point from fixture A towards fixture B, unscaled.
 int32_t PhysicsWorld_GetContactPointCount(const CPhysicsWorld* world, const CInstance* instance);
-bool PhysicsWorld_GetContactPoint(const CPhysicsWorld* world, const CInstance* instance, int32_t n, float& x,
-                                  float& y);
-bool PhysicsWorld_GetContactNormal(const CPhysicsWorld* world, const CInstance* instance, int32_t n, float& x,
-                                   float& y);
+bool PhysicsWorld_GetContactPoint(const CPhysicsWorld* world, const CInstance* instance, int32_t n,
+                                  float& x, float& y);
+bool PhysicsWorld_GetContactNormal(const CPhysicsWorld* world, const CInstance* instance, int32_t n,
+                                   float& x, float& y);

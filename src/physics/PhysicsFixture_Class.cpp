@@ -53,11 +53,12 @@ bool CheckConvex(const std::vector<b2Vec2>& points)
     return true;
 }
 
-void ReportBindRefusal(const CPhysicsFixture* fixture, const CInstance* instance, const char* reason)
+void ReportBindRefusal(const CPhysicsFixture* fixture, const CInstance* instance,
+                       const char* reason)
 {
     char what[256];
-    std::snprintf(what, sizeof(what), "Cannot bind physics fixture %d to an instance of %s", fixture->id,
-                  Object_GetName(instance->object_index));
+    std::snprintf(what, sizeof(what), "Cannot bind physics fixture %d to an instance of %s",
+                  fixture->id, Object_GetName(instance->object_index));
     Physics_ReportRefusal(what, reason);
 }
 
@@ -216,7 +217,8 @@ bool PhysicsFixture_AddPoint(CPhysicsFixture* fixture, float x, float y)
         if (int32_t(fixture->points.size()) >= kPolygonPointLimit) return false;
         fixture->points.emplace_back(x, y);
         if (CheckConvex(fixture->points)) return true;
-        Error_Fatal("ERROR: The polygon shape for fixture %d is concave or ordered anti-clockwise", fixture->id);
+        Error_Fatal("ERROR: The polygon shape for fixture %d is concave or ordered anti-clockwise",
+                    fixture->id);
         return false;
     case b2Shape::e_chain:
         fixture->points.emplace_back(x, y);
@@ -231,8 +233,8 @@ void PhysicsFixture_SetCollisionGroup(CPhysicsFixture* fixture, int32_t group)
     fixture->definition.filter.groupIndex = int16(uint16_t(uint32_t(group)));
 }
 
-int32_t PhysicsFixture_Bind(CPhysicsWorld* world, CPhysicsFixture* fixture, CInstance* instance, float offsetX,
-                            float offsetY)
+int32_t PhysicsFixture_Bind(CPhysicsWorld* world, CPhysicsFixture* fixture, CInstance* instance,
+                            float offsetX, float offsetY)
 {
     if (!BuildShape(fixture, instance)) return -1;
     if (fixture->shape == nullptr) {
@@ -266,7 +268,8 @@ int32_t PhysicsFixture_Bind(CPhysicsWorld* world, CPhysicsFixture* fixture, CIns
         oy = offsetX * s + offsetY * c;
     }
     bodyDefinition.angle = angle;
-    bodyDefinition.position.Set((instance->x - ox) * world->scale, (instance->y - oy) * world->scale);
+    bodyDefinition.position.Set((instance->x - ox) * world->scale,
+                                (instance->y - oy) * world->scale);
     bodyDefinition.linearVelocity.SetZero();
     bodyDefinition.angularVelocity = 0.0f;
     bodyDefinition.linearDamping = fixture->linearDamping;

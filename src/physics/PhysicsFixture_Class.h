@@ -18,7 +18,7 @@ struct CPhysicsWorld;
 class CInstance;
 
 constexpr int32_t kFixtureTableBuckets = 1024;
-constexpr int32_t kPolygonPointLimit = b2_maxPolygonVertices;  // 8
+constexpr int32_t kPolygonPointLimit = b2_maxPolygonVertices; // 8
 
 class CPhysicsFixture {
 public:
@@ -26,18 +26,18 @@ public:
     CPhysicsFixture(const CPhysicsFixture&) = delete;
     CPhysicsFixture& operator=(const CPhysicsFixture&) = delete;
 
-    float linearDamping = 0.0f;   // given to the body made at binding
+    float linearDamping = 0.0f; // given to the body made at binding
     float angularDamping = 0.0f;
     bool awake = true;
     // A polygon's or chain's points, or an edge's two ends; the shape is
     // built from them at binding when pointShape is set.
     std::vector<b2Vec2> points;
     bool pointShape = false;
-    bool kinematic = false;  // a body without density is kinematic, not static
+    bool kinematic = false; // a body without density is kinematic, not static
     bool chainLoop = false;
     int32_t id;
-    b2FixtureDef definition;  // friction 0.2, restitution 0, density 0, no sensor, group 0
-    std::unique_ptr<b2Shape> shape;  // the definition's shape
+    b2FixtureDef definition;        // friction 0.2, restitution 0, density 0, no sensor, group 0
+    std::unique_ptr<b2Shape> shape; // the definition's shape
 };
 
 // The global table: made before the game starts, every fixture in it
@@ -70,5 +70,5 @@ void PhysicsFixture_SetCollisionGroup(CPhysicsFixture* fixture, int32_t group);
 // none; the offset, in room pixels, is where the instance lies against the
 // new body. The binding id, or -1 when the description cannot be bound (the
 // reason is reported).
-int32_t PhysicsFixture_Bind(CPhysicsWorld* world, CPhysicsFixture* fixture, CInstance* instance, float offsetX,
-                            float offsetY);
+int32_t PhysicsFixture_Bind(CPhysicsWorld* world, CPhysicsFixture* fixture, CInstance* instance,
+                            float offsetX, float offsetY);

@@ -16,7 +16,8 @@ CPhysicsObject::~CPhysicsObject()
     if (body != nullptr) {
         // A record of this frame may still name the body's fixtures (the
         // body going from inside a collision event): it must not read them.
-        for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr;
+             fixture = fixture->GetNext())
             PhysicsWorld_ForgetFixture(world, fixture);
         // Its own world, whichever room is current.
         body->GetWorld()->DestroyBody(body);
@@ -59,7 +60,8 @@ void CPhysicsObject_SetLinearVelocity(CPhysicsObject* object, float vx, float vy
     b2Body* body = object->body;
     const b2Vec2 velocity(vx, vy);
     // A body that is told to move cannot stay static.
-    if (b2Dot(velocity, velocity) > 0.0f && body->GetType() == b2_staticBody) body->SetType(b2_kinematicBody);
+    if (b2Dot(velocity, velocity) > 0.0f && body->GetType() == b2_staticBody)
+        body->SetType(b2_kinematicBody);
     body->SetLinearVelocity(velocity);
     body->SetAwake(true);
 }
@@ -106,8 +108,8 @@ void CPhysicsObject_ApplyAngularImpulse(CPhysicsObject* object, float impulse)
     object->body->ApplyAngularImpulse(impulse, true);
 }
 
-bool CPhysicsObject_SetMassProperties(CPhysicsObject* object, float mass, float centreX, float centreY,
-                                      float inertia)
+bool CPhysicsObject_SetMassProperties(CPhysicsObject* object, float mass, float centreX,
+                                      float centreY, float inertia)
 {
     b2MassData data;
     data.mass = mass;
@@ -141,12 +143,14 @@ float CPhysicsObject_GetRestitution(const CPhysicsObject* object, int32_t bindin
 
 void CPhysicsObject_SetFriction(CPhysicsObject* object, int32_t bindingId, float value)
 {
-    if (b2Fixture* fixture = CPhysicsObject_GetFixture(object, bindingId)) fixture->SetFriction(value);
+    if (b2Fixture* fixture = CPhysicsObject_GetFixture(object, bindingId))
+        fixture->SetFriction(value);
 }
 
 void CPhysicsObject_SetRestitution(CPhysicsObject* object, int32_t bindingId, float value)
 {
-    if (b2Fixture* fixture = CPhysicsObject_GetFixture(object, bindingId)) fixture->SetRestitution(value);
+    if (b2Fixture* fixture = CPhysicsObject_GetFixture(object, bindingId))
+        fixture->SetRestitution(value);
 }
 
 void CPhysicsObject_SetDensity(CPhysicsObject* object, int32_t bindingId, float value)

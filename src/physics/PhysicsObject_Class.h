@@ -18,7 +18,8 @@ constexpr int kPhysicsBindingBuckets = 16;
 
 class CPhysicsObject {
 public:
-    CPhysicsObject(CPhysicsWorld* world, b2Body* body, int32_t categorySlot, float offsetX, float offsetY);
+    CPhysicsObject(CPhysicsWorld* world, b2Body* body, int32_t categorySlot, float offsetX,
+                   float offsetY);
     // Destroys the body in its own world, after the world's pending contact
     // records have forgotten its fixtures.
     ~CPhysicsObject();
@@ -26,12 +27,12 @@ public:
     CPhysicsObject& operator=(const CPhysicsObject&) = delete;
 
     CPhysicsWorld* world;
-    b2Body* body;  // the library world owns it; its user data is the instance
+    b2Body* body; // the library world owns it; its user data is the instance
     // Room pixels: instance position = body position / scale + this offset
     // turned by the body's angle.
     float offsetX, offsetY;
-    float previousX, previousY;  // the body position when the last step began
-    int32_t categorySlot;        // -1: none
+    float previousX, previousY; // the body position when the last step began
+    int32_t categorySlot;       // -1: none
     int32_t nextBindingId = 0;
     Hash<b2Fixture> bindings{kPhysicsBindingBuckets};
 };
@@ -43,7 +44,7 @@ b2Fixture* CPhysicsObject_GetFixture(const CPhysicsObject* object, int32_t bindi
 
 // Moves and turns keep the other half of the transform and wake the body.
 void CPhysicsObject_SetPosition(CPhysicsObject* object, float x, float y);
-void CPhysicsObject_SetRotation(CPhysicsObject* object, float degrees);  // not negated
+void CPhysicsObject_SetRotation(CPhysicsObject* object, float degrees); // not negated
 // A static body given a velocity becomes kinematic first.
 void CPhysicsObject_SetLinearVelocity(CPhysicsObject* object, float vx, float vy);
 void CPhysicsObject_SetAngularVelocity(CPhysicsObject* object, float degreesPerSecond);
@@ -58,8 +59,8 @@ void CPhysicsObject_ApplyTorque(CPhysicsObject* object, float torque);
 void CPhysicsObject_ApplyAngularImpulse(CPhysicsObject* object, float impulse);
 // Mass, local centre of mass and rotational inertia about the body origin;
 // false, with a runtime error, when the library would refuse them.
-bool CPhysicsObject_SetMassProperties(CPhysicsObject* object, float mass, float centreX, float centreY,
-                                      float inertia);
+bool CPhysicsObject_SetMassProperties(CPhysicsObject* object, float mass, float centreX,
+                                      float centreY, float inertia);
 
 // Per binding: 0 from a getter and nothing from a setter when not bound.
 float CPhysicsObject_GetFriction(const CPhysicsObject* object, int32_t bindingId);

@@ -17,7 +17,8 @@ namespace {
 constexpr int32_t kOtherPathEnd = 8;
 constexpr float kDefaultGravityY = 10.0f;
 
-static_assert(sizeof(uintptr_t) >= 8, "a fixture's user data carries a 32-bit category and a 32-bit mask");
+static_assert(sizeof(uintptr_t) >= 8,
+              "a fixture's user data carries a 32-bit category and a 32-bit mask");
 
 uint32_t CategoryOf(b2Fixture* fixture)
 {
@@ -52,10 +53,12 @@ void SyncPathInstances(CPhysicsWorld* world)
     while (instance != nullptr) {
         CInstance* next = instance->room_list_next;
         if (instance->path_index >= 0) {
-            if (Instance_AdvancePath(instance)) World_PerformEvent(instance, instance, EVENT_OTHER, kOtherPathEnd);
+            if (Instance_AdvancePath(instance))
+                World_PerformEvent(instance, instance, EVENT_OTHER, kOtherPathEnd);
             CPhysicsObject* object = instance->physics_object;
             if (object != nullptr && object->body->GetType() != b2_dynamicBody)
-                CPhysicsObject_SetPosition(object, instance->x * world->scale, instance->y * world->scale);
+                CPhysicsObject_SetPosition(object, instance->x * world->scale,
+                                           instance->y * world->scale);
         }
         instance = next;
     }
@@ -99,7 +102,8 @@ int32_t PairCount(int32_t objectIndex)
     int32_t count = 0;
     for (int32_t i = 0; i < CollisionEventPairCount; ++i) {
         const CollisionEventPair& pair = CollisionEventPairs[i];
-        if ((pair.a == objectIndex && pair.b != -1) || (pair.b == objectIndex && pair.a != -1)) ++count;
+        if ((pair.a == objectIndex && pair.b != -1) || (pair.b == objectIndex && pair.a != -1))
+            ++count;
     }
     return count;
 }
@@ -133,10 +137,11 @@ int32_t AssignCategory(CPhysicsWorld* world, int32_t objectIndex)
         return slot;
     }
     char text[1024];
-    std::snprintf(text, sizeof(text),
-                  "Unable to assign a collision category for object %s.\nConsider using parenting to reduce "
-                  "collision overheads where possible.",
-                  Object_GetName(objectIndex));
+    std::snprintf(
+        text, sizeof(text),
+        "Unable to assign a collision category for object %s.\nConsider using parenting to reduce "
+        "collision overheads where possible.",
+        Object_GetName(objectIndex));
     Error_ReportRuntime(text, false);
     return -1;
 }
@@ -147,7 +152,8 @@ bool CRunnerContactFilter::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixture
 {
     const int16 groupA = fixtureA->GetFilterData().groupIndex;
     if (groupA == fixtureB->GetFilterData().groupIndex && groupA != 0) return groupA > 0;
-    return (MaskOf(fixtureA) & CategoryOf(fixtureB)) != 0 && (MaskOf(fixtureB) & CategoryOf(fixtureA)) != 0;
+    return (MaskOf(fixtureA) & CategoryOf(fixtureB)) != 0 &&
+           (MaskOf(fixtureB) & CategoryOf(fixtureA)) != 0;
 }
 
 uintptr_t PhysicsFilter_Pack(uint32_t category, uint32_t mask)
@@ -169,7 +175,8 @@ CPhysicsWorld* PhysicsWorld_Create(float scale, int32_t updateSpeed)
 
 CPhysicsWorld* PhysicsWorld_CreateCopy(const CPhysicsWorld* source)
 {
-    return NewWorld(source->scale, source->updateSpeed, source->iterations, source->world->GetGravity());
+    return NewWorld(source->scale, source->updateSpeed, source->iterations,
+                    source->world->GetGravity());
 }
 
 void PhysicsWorld_Destroy(CPhysicsWorld* world)
@@ -180,7 +187,8 @@ void PhysicsWorld_Destroy(CPhysicsWorld* world)
     // body goes with this world.
     for (b2Body* body = world->world->GetBodyList(); body != nullptr; body = body->GetNext()) {
         CInstance* instance = PhysicsBody_Instance(body);
-        if (instance == nullptr || instance->physics_object == nullptr || instance->physics_object->body != body)
+        if (instance == nullptr || instance->physics_object == nullptr ||
+            instance->physics_object->body != body)
             continue;
         CPhysicsObject_ReleaseBody(instance->physics_object);
         delete instance->physics_object;
@@ -203,8 +211,8 @@ void PhysicsWorld_Update(CPhysicsWorld* world, int32_t fps, bool pathInstances)
     const float stepLength = 1.0f / float(world->updateSpeed);
     float remaining = float(world->updateSpeed) / float(fps);
     while (remaining > 0.0f) {
-        world->world->Step(remaining > 1.0f ? stepLength : remaining * stepLength, world->iterations,
-                           world->iterations);
+        world->world->Step(remaining > 1.0f ? stepLength : remaining * stepLength,
+                           world->iterations, world->iterations);
         remaining -= 1.0f;
     }
     world->world->ClearForces();
@@ -226,8 +234,10 @@ int32_t PhysicsWorld_GetObjectCategory(CPhysicsWorld* world, int32_t objectIndex
     std::vector<int32_t> partners;
     for (int32_t i = 0; i < CollisionEventPairCount; ++i) {
         const CollisionEventPair& pair = CollisionEventPairs[i];
-        if (pair.a == objectIndex && pair.b != -1) partners.push_back(pair.b);
-        else if (pair.b == objectIndex && pair.a != -1) partners.push_back(pair.a);
+        if (pair.a == objectIndex && pair.b != -1)
+            partners.push_back(pair.b);
+        else if (pair.b == objectIndex && pair.a != -1)
+            partners.push_back(pair.a);
     }
     if (partners.empty()) return -1;
 
@@ -253,7 +263,8 @@ void PhysicsWorld_ApplyCategories(CPhysicsWorld* world)
         const int32_t slot = instance->physics_object->categorySlot;
         if (slot < 0) continue;
         const PhysicsCategorySlot& category = world->categories[slot];
-        for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr;
+             fixture = fixture->GetNext())
             PhysicsFilter_Set(fixture, category.category, category.mask);
     }
 }

@@ -45,9 +45,9 @@ struct CPhysicsWorld {
     PhysicsContactStack contacts;
     // The record being delivered; null outside the collision events.
     PhysicsContactRecord* currentContact = nullptr;
-    int32_t updateSpeed = 0;  // library steps per second of simulated time
+    int32_t updateSpeed = 0; // library steps per second of simulated time
     int32_t iterations = kPhysicsDefaultIterations;
-    float scale = 0.0f;  // metres per pixel
+    float scale = 0.0f; // metres per pixel
     bool paused = false;
     PhysicsCategorySlot categories[kPhysicsCategorySlots];
     std::unique_ptr<CRunnerContactListener> listener;

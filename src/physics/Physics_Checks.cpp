@@ -15,7 +15,8 @@ int32_t LibraryHull(const b2Vec2* points, int32_t count, b2Vec2 (&hull)[b2_maxPo
     const float weld = 0.5f * b2_linearSlop;
     for (int32_t i = 0; i < count && i < b2_maxPolygonVertices; ++i) {
         bool unique = true;
-        for (int32_t j = 0; j < n && unique; ++j) unique = b2DistanceSquared(points[i], welded[j]) >= weld * weld;
+        for (int32_t j = 0; j < n && unique; ++j)
+            unique = b2DistanceSquared(points[i], welded[j]) >= weld * weld;
         if (unique) welded[n++] = points[i];
     }
     if (n < 3) return n;
@@ -23,7 +24,8 @@ int32_t LibraryHull(const b2Vec2* points, int32_t count, b2Vec2 (&hull)[b2_maxPo
     // Gift wrapping from the right-most point, the lowest of those.
     int32_t first = 0;
     for (int32_t i = 1; i < n; ++i) {
-        if (welded[i].x > welded[first].x || (welded[i].x == welded[first].x && welded[i].y < welded[first].y))
+        if (welded[i].x > welded[first].x ||
+            (welded[i].x == welded[first].x && welded[i].y < welded[first].y))
             first = i;
     }
     int32_t corners = 0;
@@ -88,7 +90,8 @@ const char* PhysicsCheck_Box(float halfWidth, float halfHeight)
 
 const char* PhysicsCheck_Chain(const b2Vec2* points, int32_t count, bool loop)
 {
-    if (count < (loop ? 3 : 2)) return loop ? "a chain loop needs at least 3 points" : "a chain needs at least 2 points";
+    if (count < (loop ? 3 : 2))
+        return loop ? "a chain loop needs at least 3 points" : "a chain needs at least 2 points";
     for (int32_t i = 1; i < count; ++i) {
         if (!(b2DistanceSquared(points[i - 1], points[i]) > b2_linearSlop * b2_linearSlop))
             return "two neighbouring points of the chain lie on top of each other";
@@ -117,10 +120,12 @@ const char* PhysicsCheck_MassData(const b2Body* body, const b2MassData& data)
     // The library ignores mass data for bodies that are not dynamic, takes a
     // mass of 1 for one that is not positive, and keeps no inertia for a
     // body that may not turn.
-    if (body->GetType() != b2_dynamicBody || !(data.I > 0.0f) || body->IsFixedRotation()) return nullptr;
+    if (body->GetType() != b2_dynamicBody || !(data.I > 0.0f) || body->IsFixedRotation())
+        return nullptr;
     const float mass = data.mass <= 0.0f ? 1.0f : data.mass;
     if (!(data.I - mass * b2Dot(data.center, data.center) > 0.0f))
-        return "the inertia must exceed the mass times the squared distance from the body origin to the centre "
+        return "the inertia must exceed the mass times the squared distance from the body origin "
+               "to the centre "
                "of mass";
     return nullptr;
 }

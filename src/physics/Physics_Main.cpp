@@ -38,15 +38,27 @@ void ShowShapeError(const char* format, const CObject* definition)
 
 class WorldPhysics : public IWorldPhysics {
 public:
-    bool RoomHasWorld(CRoom* room) override { return room != nullptr && room->m_pPhysicsWorld != nullptr; }
-    void CreateBody(CRoom* room, CInstance* instance) override { Physics_CreateObjectBody(room, instance); }
+    bool RoomHasWorld(CRoom* room) override
+    {
+        return room != nullptr && room->m_pPhysicsWorld != nullptr;
+    }
+    void CreateBody(CRoom* room, CInstance* instance) override
+    {
+        Physics_CreateObjectBody(room, instance);
+    }
     void DestroyBody(CInstance* instance) override { Physics_DestroyInstanceBody(instance); }
     CPhysicsWorld* CreateWorld(float scale, int32_t updateSpeed) override
     {
         return PhysicsWorld_Create(scale, updateSpeed);
     }
-    void SetGravity(CPhysicsWorld* world, float x, float y) override { PhysicsWorld_SetGravity(world, x, y); }
-    CPhysicsWorld* CopyWorld(const CPhysicsWorld* world) override { return PhysicsWorld_CreateCopy(world); }
+    void SetGravity(CPhysicsWorld* world, float x, float y) override
+    {
+        PhysicsWorld_SetGravity(world, x, y);
+    }
+    CPhysicsWorld* CopyWorld(const CPhysicsWorld* world) override
+    {
+        return PhysicsWorld_CreateCopy(world);
+    }
     void DestroyWorld(CPhysicsWorld* world) override { PhysicsWorld_Destroy(world); }
 };
 
@@ -85,7 +97,8 @@ public:
         state.mass = body->GetMass();
         // The library answers about the origin; the variable moves it back
         // from the centre of mass itself.
-        state.inertia = body->GetInertia() - body->GetMass() * body->GetLocalCenter().LengthSquared();
+        state.inertia =
+            body->GetInertia() - body->GetMass() * body->GetLocalCenter().LengthSquared();
         state.previousX = object->previousX;
         state.previousY = object->previousY;
         return true;
@@ -111,12 +124,18 @@ public:
         instance->physics_object->body->SetLinearDamping(linear);
         instance->physics_object->body->SetAngularDamping(angular);
     }
-    void SetBullet(CInstance* instance, bool on) override { instance->physics_object->body->SetBullet(on); }
+    void SetBullet(CInstance* instance, bool on) override
+    {
+        instance->physics_object->body->SetBullet(on);
+    }
     void SetFixedRotation(CInstance* instance, bool on) override
     {
         instance->physics_object->body->SetFixedRotation(on);
     }
-    void SetActive(CInstance* instance, bool on) override { instance->physics_object->body->SetEnabled(on); }
+    void SetActive(CInstance* instance, bool on) override
+    {
+        instance->physics_object->body->SetEnabled(on);
+    }
     int ContactPointCount(CInstance* instance) override
     {
         return PhysicsWorld_GetContactPointCount(PhysicsWorld_Current(), instance);
@@ -152,10 +171,12 @@ void Physics_CreateObjectBody(CRoom* room, CInstance* instance)
     float offsetX = 0.0f, offsetY = 0.0f;
     if (definition->physics_shape == kObjectShapeCircle) {
         // The first point is the circle's centre, the second's x its radius.
-        if (definition->physics_point_count < 2) ShowShapeError("Corrupt shape data for %s\n", definition);
+        if (definition->physics_point_count < 2)
+            ShowShapeError("Corrupt shape data for %s\n", definition);
         float scale = instance->image_xscale;
         if (std::fabs(instance->image_xscale - instance->image_yscale) >= kCircleScaleTolerance) {
-            ShowShapeError("Image scale for physics object using circle collision should not vary across axes: %s\n",
+            ShowShapeError("Image scale for physics object using circle collision should not vary "
+                           "across axes: %s\n",
                            definition);
             scale = 1.0f;
         }
@@ -172,7 +193,8 @@ void Physics_CreateObjectBody(CRoom* room, CInstance* instance)
         PhysicsFixture_SetPolygonShape(fixture);
         for (int32_t k = 0; k < count; ++k) {
             const CObjectPhysicsPoint point = ShapePoint(definition, reverse ? count - 1 - k : k);
-            PhysicsFixture_AddPoint(fixture, point.x * world->scale * xscale, point.y * world->scale * yscale);
+            PhysicsFixture_AddPoint(fixture, point.x * world->scale * xscale,
+                                    point.y * world->scale * yscale);
         }
     }
     fixture->linearDamping = definition->physics_linear_damping;

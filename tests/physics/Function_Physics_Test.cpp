@@ -33,7 +33,10 @@ protected:
         Function_Free();
     }
 
-    static double Real(const RValue& value) { return RValue_Kind(&value) == VALUE_REAL ? value.val : NAN; }
+    static double Real(const RValue& value)
+    {
+        return RValue_Kind(&value) == VALUE_REAL ? value.val : NAN;
+    }
     static double CallReal(const char* name, CInstance* self, std::vector<double> reals = {})
     {
         return Real(Builtin_CallReals(name, self, std::move(reals)));
@@ -53,19 +56,20 @@ protected:
 TEST_F(PhysicsBuiltins, AMissingRoomWorldFixtureOrBodyIsReportedAndTheGameGoesOn)
 {
     enum Scene { kNoRoom, kNoWorld, kWorld };
-    constexpr double kFixture = -1000;  // stands for a fixture that exists
+    constexpr double kFixture = -1000; // stands for a fixture that exists
     const char* M1 = "No room is available to create a physics world for";
     const char* M2 = "The current room does not have a physics world representation";
     const char* M3 = "The physics fixture does not exist";
     const char* M4 = "The instance does not have an associated physics representation";
     const char* M5 = "Cannot bind a fixture if no physics world exists for the current room";
-    const char* M9 = "physics_pause_enable() The current room does not have a physics world representation";
+    const char* M9 =
+        "physics_pause_enable() The current room does not have a physics world representation";
     struct Case {
         const char* builtin;
         std::vector<double> args;
         Scene scene;
         const char* report;
-        double result;  // NaN: none set
+        double result; // NaN: none set
     } cases[] = {
         {"physics_world_create", {0.1}, kNoRoom, M1, NAN},
         {"physics_world_gravity", {0, 10}, kNoRoom, M1, NAN},
@@ -101,8 +105,10 @@ TEST_F(PhysicsBuiltins, AMissingRoomWorldFixtureOrBodyIsReportedAndTheGameGoesOn
         EXPECT_EQ(g_ErrorExitCode, 0) << c.builtin << " does not end the game";
         const std::string report = errors.Take();
         EXPECT_NE(report.find(c.report), std::string::npos) << c.builtin << ": " << report;
-        if (std::isnan(c.result)) EXPECT_TRUE(std::isnan(result)) << c.builtin;
-        else EXPECT_EQ(result, c.result) << c.builtin;
+        if (std::isnan(c.result))
+            EXPECT_TRUE(std::isnan(result)) << c.builtin;
+        else
+            EXPECT_EQ(result, c.result) << c.builtin;
     }
     Run_Room = room;
     room->m_pPhysicsWorld = world;
@@ -111,11 +117,14 @@ TEST_F(PhysicsBuiltins, AMissingRoomWorldFixtureOrBodyIsReportedAndTheGameGoesOn
 TEST_F(PhysicsBuiltins, BindingToAnObjectBindsEachOfItsLiveInstances)
 {
     std::vector<CInstance*> ships;
-    for (float x : {0.0f, 100.0f, 200.0f, 300.0f}) ships.push_back(Add(kShip, x, 0.0f));
-    ships[3]->marked = 1;  // destroyed
+    for (float x : {0.0f, 100.0f, 200.0f, 300.0f})
+        ships.push_back(Add(kShip, x, 0.0f));
+    ships[3]->marked = 1; // destroyed
     const double fixture = BoxFixture(ships[0], 16, 8, 2);
-    EXPECT_EQ(CallReal("physics_fixture_bind", ships[0], {fixture, kShip}), 0.0) << "each got its first body";
-    for (int i = 0; i < 3; ++i) EXPECT_NE(ships[i]->physics_object, nullptr) << i;
+    EXPECT_EQ(CallReal("physics_fixture_bind", ships[0], {fixture, kShip}), 0.0)
+        << "each got its first body";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(ships[i]->physics_object, nullptr) << i;
     EXPECT_EQ(ships[3]->physics_object, nullptr);
 
     EXPECT_EQ(CallReal("physics_fixture_bind_ext", ships[0], {fixture, -1, 10, 0}), 1.0);
@@ -130,9 +139,10 @@ TEST_F(PhysicsBuiltins, BindingToAnObjectBindsEachOfItsLiveInstances)
 
     EXPECT_EQ(CallReal("physics_remove_fixture", ships[0], {-1, 1}), 1.0);
     EXPECT_EQ(CallReal("physics_remove_fixture", ships[0], {-1, 1}), 0.0);
-    EXPECT_EQ(CallReal("physics_remove_fixture", ships[0], {kRock, 0}), -1.0) << "no instance with a body";
+    EXPECT_EQ(CallReal("physics_remove_fixture", ships[0], {kRock, 0}), -1.0)
+        << "no instance with a body";
     CallReal("physics_fixture_delete", ships[0], {fixture});
-    CallReal("physics_fixture_delete", ships[0], {fixture});  // gone already: no report
+    CallReal("physics_fixture_delete", ships[0], {fixture}); // gone already: no report
     EXPECT_EQ(CallReal("physics_fixture_bind", ships[0], {fixture, kShip}), -1.0);
 }
 
@@ -173,7 +183,8 @@ TEST_F(PhysicsBuiltins, FixtureSettersTakePixelsAndTheGroupsLowSixteenBits)
     // Points in pixels; a refused one is reported, a concave one ends the game first.
     ErrorCapture errors;
     CallReal("physics_fixture_set_polygon_shape", self, {id});
-    for (double x : {0.0, 10.0}) CallReal("physics_fixture_add_point", self, {id, x, 0});
+    for (double x : {0.0, 10.0})
+        CallReal("physics_fixture_add_point", self, {id, x, 0});
     EXPECT_EQ(fixture->points[1], b2Vec2(1.0f, 0.0f));
     EXPECT_TRUE(errors.Empty());
     CallReal("physics_fixture_add_point", self, {id, 5, -10});
@@ -197,8 +208,11 @@ TEST_F(PhysicsBuiltins, WorldCreateInARoomWithAWorldOnlyChangesLaterConversions)
     const auto* made = static_cast<const b2PolygonShape*>(Body(ship)->GetFixtureList()->GetShape());
     EXPECT_FLOAT_EQ(made->m_vertices[2].x, 1.6f) << "what was made keeps its metres";
     const double second = BoxFixture(ship, 16, 8, 1);
-    EXPECT_FLOAT_EQ(static_cast<const b2PolygonShape*>(PhysicsFixture_Find(int32_t(second))->shape.get())->m_vertices[2].x,
-                    0.8f);
+    EXPECT_FLOAT_EQ(
+        static_cast<const b2PolygonShape*>(PhysicsFixture_Find(int32_t(second))->shape.get())
+            ->m_vertices[2]
+            .x,
+        0.8f);
 
     // A room without one gets a world of the room's speed and the default gravity.
     Room_Destroy(Run_Room);
@@ -218,7 +232,8 @@ TEST_F(PhysicsBuiltins, WorldCreateInARoomWithAWorldOnlyChangesLaterConversions)
     EXPECT_EQ(World()->updateSpeed, 90);
     EXPECT_EQ(World()->iterations, 3);
     EXPECT_TRUE(World()->paused);
-    for (double id : {first, second}) CallReal("physics_fixture_delete", self, {id});
+    for (double id : {first, second})
+        CallReal("physics_fixture_delete", self, {id});
 }
 
 TEST_F(PhysicsBuiltins, ForcesActDuringTheFirstSubStepOnlyAndImpulsesAtOnce)
@@ -227,9 +242,9 @@ TEST_F(PhysicsBuiltins, ForcesActDuringTheFirstSubStepOnlyAndImpulsesAtOnce)
     const double fixture = BoxFixture(ship, 10, 10, 1);
     CallReal("physics_fixture_bind", ship, {fixture, -1});
     CallReal("physics_world_gravity", ship, {0, 0});
-    CallReal("physics_world_update_speed", ship, {120});  // four steps a frame at 30
+    CallReal("physics_world_update_speed", ship, {120}); // four steps a frame at 30
     const float mass = Body(ship)->GetMass();
-    ASSERT_FLOAT_EQ(mass, 4.0f);  // 2 m by 2 m at density 1
+    ASSERT_FLOAT_EQ(mass, 4.0f); // 2 m by 2 m at density 1
 
     CallReal("physics_apply_force", ship, {100, 100, 8, 0});
     Frame(30);
@@ -280,15 +295,17 @@ TEST_F(PhysicsBuiltins, MassPropertiesTheLibraryWouldRefuseAreReported)
     CallReal("physics_mass_properties", ship, {41, 0, 0, 3});
     EXPECT_FLOAT_EQ(Body(ship)->GetMass(), 41.0f);
     EXPECT_FLOAT_EQ(Body(ship)->GetInertia(), 3.0f);
-    CallReal("physics_mass_properties", ship, {2, 10, 0, 1});  // 1 m out: 1 - 2 × 1² is not positive
-    EXPECT_NE(errors.Take().find("physics_mass_properties: the inertia must exceed"), std::string::npos);
+    CallReal("physics_mass_properties", ship, {2, 10, 0, 1}); // 1 m out: 1 - 2 × 1² is not positive
+    EXPECT_NE(errors.Take().find("physics_mass_properties: the inertia must exceed"),
+              std::string::npos);
     EXPECT_FLOAT_EQ(Body(ship)->GetMass(), 41.0f) << "left as it was";
     CallReal("physics_mass_properties", ship, {2, 10, 0, 5});
     EXPECT_FLOAT_EQ(Body(ship)->GetLocalCenter().x, 1.0f);
     EXPECT_TRUE(errors.Empty());
 
     CallReal("physics_set_density", ship, {0, -1});
-    EXPECT_NE(errors.Take().find("physics_set_density: density must be 0 or more"), std::string::npos);
+    EXPECT_NE(errors.Take().find("physics_set_density: density must be 0 or more"),
+              std::string::npos);
     CallReal("physics_fixture_delete", ship, {fixture});
 }
 
@@ -302,11 +319,9 @@ TEST_F(PhysicsBuiltins, OverlapIsTestedWithSelfsFixturesPlacedElsewhere)
     struct Case {
         double x, y, angle, target, overlap;
     } cases[] = {
-        {0, 0, 0, -1, 1},  // self against its own body
-        {500, 0, 0, -1, 0},
-        {85, 0, 0, kRock, 1},
-        {78, 0, 0, kRock, 0},
-        {78, 0, 45, kRock, 1},  // the corner reaches out when turned
+        {0, 0, 0, -1, 1}, // self against its own body
+        {500, 0, 0, -1, 0},   {85, 0, 0, kRock, 1},
+        {78, 0, 0, kRock, 0}, {78, 0, 45, kRock, 1}, // the corner reaches out when turned
     };
     for (const Case& c : cases)
         EXPECT_EQ(CallReal("physics_test_overlap", ship, {c.x, c.y, c.angle, c.target}), c.overlap)

@@ -44,9 +44,9 @@ protected:
 TEST_F(Contacts, StackedBoxesMakeOneRecordWithAManifoldPerStepAndOneEventEach)
 {
     Meet({{kCrate, kFloor}});
-    World()->updateSpeed = 120;  // two steps a frame at 60
+    World()->updateSpeed = 120; // two steps a frame at 60
     CInstance* floor = Add(kFloor, 100.0f, 100.0f);
-    CInstance* crate = Add(kCrate, 100.0f, 84.0f);  // resting on the floor's top
+    CInstance* crate = Add(kCrate, 100.0f, 84.0f); // resting on the floor's top
     BindBox(floor, 32.0f, 8.0f, 0.0f);
     BindBox(crate, 8.0f, 8.0f, 1.0f);
 
@@ -54,7 +54,7 @@ TEST_F(Contacts, StackedBoxesMakeOneRecordWithAManifoldPerStepAndOneEventEach)
     // A box on a face touches at two points; two steps give two manifolds.
     // The floor's fixture, made first, is the contact's fixture A.
     EXPECT_EQ(g_Collisions, (std::vector<CollisionSeen>{{floor->id, crate->id, kCrate, 4},
-                                                         {crate->id, floor->id, kFloor, 4}}));
+                                                        {crate->id, floor->id, kFloor, 4}}));
     EXPECT_EQ(World()->contacts.count, 0);
     EXPECT_EQ(World()->currentContact, nullptr);
 
@@ -73,23 +73,25 @@ TEST_F(Contacts, ASensorFiresOnceWhenTheOverlapBegins)
     BindBox(sensor, 32.0f, 32.0f, 0.0f, true);
     BindBox(crate, 8.0f, 8.0f, 1.0f);
 
-    for (int frame = 0; frame < 3; ++frame) Frame(60);
+    for (int frame = 0; frame < 3; ++frame)
+        Frame(60);
     EXPECT_EQ(g_Collisions, (std::vector<CollisionSeen>{{sensor->id, crate->id, kCrate, 0},
-                                                         {crate->id, sensor->id, kBarrel, 0}}));
+                                                        {crate->id, sensor->id, kBarrel, 0}}));
 }
 
 TEST_F(Contacts, ObjectsWithoutCollisionEventsPassThroughEverythingSensorsIncluded)
 {
-    Meet({{kCrate, kFloor}});  // the barrel meets nothing
+    Meet({{kCrate, kFloor}}); // the barrel meets nothing
     CInstance* floor = Add(kFloor, 100.0f, 100.0f);
     CInstance* sensor = Add(kCrate, 100.0f, 84.0f);
-    CInstance* barrel = Add(kBarrel, 100.0f, 84.0f);  // on the floor's top
+    CInstance* barrel = Add(kBarrel, 100.0f, 84.0f); // on the floor's top
     BindBox(floor, 32.0f, 8.0f, 0.0f);
     BindBox(sensor, 32.0f, 32.0f, 0.0f, true);
     BindBox(barrel, 8.0f, 8.0f, 1.0f);
     EXPECT_EQ(barrel->physics_object->categorySlot, -1);
 
-    for (int frame = 0; frame < 30; ++frame) Frame(60);
+    for (int frame = 0; frame < 30; ++frame)
+        Frame(60);
     EXPECT_GT(barrel->y, 90.0f) << "fell into the floor";
     EXPECT_TRUE(g_Collisions.empty());
 }
@@ -97,22 +99,26 @@ TEST_F(Contacts, ObjectsWithoutCollisionEventsPassThroughEverythingSensorsInclud
 TEST_F(Contacts, RecordsAreDeliveredLastFirst)
 {
     for (int32_t object : {kCrate, kFloor, kBarrel})
-        for (int32_t other : {kCrate, kFloor, kBarrel}) World_GiveEvent(object, EVENT_COLLISION, other, kNoteCode);
+        for (int32_t other : {kCrate, kFloor, kBarrel})
+            World_GiveEvent(object, EVENT_COLLISION, other, kNoteCode);
     CInstance* crate = Add(kCrate, 0.0f, 0.0f);
     CInstance* floor = Add(kFloor, 100.0f, 0.0f);
     CInstance* barrel = Add(kBarrel, 200.0f, 0.0f);
-    for (CInstance* instance : {crate, floor, barrel}) BindBox(instance, 8.0f, 8.0f, 0.0f);
+    for (CInstance* instance : {crate, floor, barrel})
+        BindBox(instance, 8.0f, 8.0f, 0.0f);
 
-    PushRecord(floor, crate);   // r1
-    PushRecord(barrel, crate);  // r2
-    PushRecord(crate, floor);   // r3
+    PushRecord(floor, crate);  // r1
+    PushRecord(barrel, crate); // r2
+    PushRecord(crate, floor);  // r3
     PhysicsWorld_DispatchCollisions(World());
     const std::vector<int32_t> selves = [] {
         std::vector<int32_t> ids;
-        for (const CollisionSeen& seen : g_Collisions) ids.push_back(seen.self);
+        for (const CollisionSeen& seen : g_Collisions)
+            ids.push_back(seen.self);
         return ids;
     }();
-    EXPECT_EQ(selves, (std::vector<int32_t>{crate->id, floor->id, barrel->id, crate->id, floor->id, crate->id}));
+    EXPECT_EQ(selves, (std::vector<int32_t>{crate->id, floor->id, barrel->id, crate->id, floor->id,
+                                            crate->id}));
 }
 
 TEST_F(Contacts, TheContactIsSeenOnlyByItsInstancesAndOnlyDuringItsEvent)
@@ -120,7 +126,8 @@ TEST_F(Contacts, TheContactIsSeenOnlyByItsInstancesAndOnlyDuringItsEvent)
     CInstance* crate = Add(kCrate, 0.0f, 0.0f);
     CInstance* floor = Add(kFloor, 100.0f, 0.0f);
     CInstance* barrel = Add(kBarrel, 200.0f, 0.0f);
-    for (CInstance* instance : {crate, floor, barrel}) BindBox(instance, 8.0f, 8.0f, 0.0f);
+    for (CInstance* instance : {crate, floor, barrel})
+        BindBox(instance, 8.0f, 8.0f, 0.0f);
     PushRecord(crate, floor, 2);
     World()->currentContact = PhysicsContactStack_Pop(World()->contacts);
 
@@ -130,15 +137,14 @@ TEST_F(Contacts, TheContactIsSeenOnlyByItsInstancesAndOnlyDuringItsEvent)
         bool found;
         float x, y;
     } queries[] = {
-        {crate, 0, true, 10.0f, 20.0f},  // metres to pixels
-        {floor, 1, true, 30.0f, 40.0f},
-        {crate, 2, false, 0, 0},
-        {crate, -1, false, 0, 0},
-        {barrel, 0, false, 0, 0},  // not in this collision
+        {crate, 0, true, 10.0f, 20.0f}, // metres to pixels
+        {floor, 1, true, 30.0f, 40.0f}, {crate, 2, false, 0, 0},
+        {crate, -1, false, 0, 0},       {barrel, 0, false, 0, 0}, // not in this collision
     };
     for (const Query& q : queries) {
         float x = 0, y = 0, nx = 0, ny = 0;
-        EXPECT_EQ(PhysicsWorld_GetContactPoint(World(), q.instance, q.n, x, y), q.found) << q.instance->id << " " << q.n;
+        EXPECT_EQ(PhysicsWorld_GetContactPoint(World(), q.instance, q.n, x, y), q.found)
+            << q.instance->id << " " << q.n;
         EXPECT_EQ(PhysicsWorld_GetContactNormal(World(), q.instance, q.n, nx, ny), q.found);
         if (!q.found) continue;
         EXPECT_FLOAT_EQ(x, q.x);
@@ -164,7 +170,8 @@ TEST_F(Contacts, ANinthManifoldOfOnePairIsDroppedWithAWarning)
     world.normal.Set(0.0f, 1.0f);
     world.points[0].Set(0.5f, 0.5f);
     world.points[1].SetZero();
-    for (int i = 0; i < 9; ++i) PhysicsContactStack_AddManifold(record, manifold, world);
+    for (int i = 0; i < 9; ++i)
+        PhysicsContactStack_AddManifold(record, manifold, world);
     EXPECT_EQ(record.manifoldCount, kContactManifoldLimit);
     EXPECT_EQ(debug.Text(), "WARNING: Too many manifolds in collision\n");
 }
@@ -199,16 +206,18 @@ TEST_F(Contacts, ABodyDestroyedDuringDeliveryIsForgottenByThePendingRecords)
     CInstance* crate = Add(kCrate, 0.0f, 0.0f);
     CInstance* floor = Add(kFloor, 100.0f, 0.0f);
     CInstance* barrel = Add(kBarrel, 200.0f, 0.0f);
-    for (CInstance* instance : {crate, floor, barrel}) BindBox(instance, 8.0f, 8.0f, 0.0f);
-    PushRecord(crate, barrel);  // delivered second: dropped
-    PushRecord(crate, floor);   // delivered first
+    for (CInstance* instance : {crate, floor, barrel})
+        BindBox(instance, 8.0f, 8.0f, 0.0f);
+    PushRecord(crate, barrel); // delivered second: dropped
+    PushRecord(crate, floor);  // delivered first
     g_OnCollision = [&](CInstance* self, CInstance*) {
-        if (self == crate && crate->physics_object != nullptr) World_GetPhysics()->DestroyBody(crate);
+        if (self == crate && crate->physics_object != nullptr)
+            World_GetPhysics()->DestroyBody(crate);
     };
 
     PhysicsWorld_DispatchCollisions(World());
     EXPECT_EQ(crate->physics_object, nullptr);
     // The floor still gets its event and sees its own side of the contact.
     EXPECT_EQ(g_Collisions, (std::vector<CollisionSeen>{{crate->id, floor->id, kFloor, 1},
-                                                         {floor->id, crate->id, kCrate, 1}}));
+                                                        {floor->id, crate->id, kCrate, 1}}));
 }

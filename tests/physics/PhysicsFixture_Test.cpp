@@ -39,12 +39,15 @@ TEST_F(Fixtures, PolygonPointsMustGoRoundClockwiseOnTheScreenAndConvex)
         CPhysicsFixture* fixture = PhysicsFixture_Create();
         PhysicsFixture_SetPolygonShape(fixture);
         for (size_t i = 0; i < c.points.size(); ++i)
-            EXPECT_EQ(PhysicsFixture_AddPoint(fixture, c.points[i].x, c.points[i].y), c.taken[i]) << c.name << " " << i;
+            EXPECT_EQ(PhysicsFixture_AddPoint(fixture, c.points[i].x, c.points[i].y), c.taken[i])
+                << c.name << " " << i;
         EXPECT_EQ(fixture->points.size(), c.points.size()) << c.name << ": a refused point stays";
         const std::string report = errors.Take();
-        const std::string expected = "ERROR: The polygon shape for fixture " + std::to_string(fixture->id) +
+        const std::string expected = "ERROR: The polygon shape for fixture " +
+                                     std::to_string(fixture->id) +
                                      " is concave or ordered anti-clockwise";
-        EXPECT_EQ(report.find(expected) != std::string::npos, c.concave) << c.name << ": " << report;
+        EXPECT_EQ(report.find(expected) != std::string::npos, c.concave)
+            << c.name << ": " << report;
         PhysicsFixture_Delete(fixture->id);
     }
 }
@@ -54,7 +57,8 @@ TEST_F(Fixtures, APolygonTakesEightPointsAndEveryShapeSetterStartsAgain)
     CPhysicsFixture* fixture = PhysicsFixture_Create();
     PhysicsFixture_SetPolygonShape(fixture);
     for (int k = 0; k < 8; ++k) {
-        const float angle = float(k) * kPhysicsPi / 4.0f;  // clockwise on a screen whose y points down
+        const float angle =
+            float(k) * kPhysicsPi / 4.0f; // clockwise on a screen whose y points down
         EXPECT_TRUE(PhysicsFixture_AddPoint(fixture, std::cos(angle), std::sin(angle))) << k;
     }
     EXPECT_FALSE(PhysicsFixture_AddPoint(fixture, 1.0f, 0.1f)) << "a ninth point";
@@ -65,7 +69,8 @@ TEST_F(Fixtures, APolygonTakesEightPointsAndEveryShapeSetterStartsAgain)
     PhysicsFixture_SetCircleShape(fixture, 1.0f);
     EXPECT_FALSE(PhysicsFixture_AddPoint(fixture, 0.0f, 0.0f)) << "a circle takes no points";
     PhysicsFixture_SetChainShape(fixture, false);
-    for (int k = 0; k < 12; ++k) EXPECT_TRUE(PhysicsFixture_AddPoint(fixture, float(k), float(k % 2)));
+    for (int k = 0; k < 12; ++k)
+        EXPECT_TRUE(PhysicsFixture_AddPoint(fixture, float(k), float(k % 2)));
     EXPECT_TRUE(PhysicsFixture_Delete(fixture->id));
     EXPECT_FALSE(PhysicsFixture_Delete(fixture->id));
     EXPECT_EQ(PhysicsFixture_Find(fixture->id), nullptr);
@@ -81,12 +86,14 @@ TEST_F(Fixtures, ChainsAndEdgesAreBuiltFromTheirPoints)
     for (const Case& c : cases) {
         CPhysicsFixture* fixture = PhysicsFixture_Create();
         PhysicsFixture_SetChainShape(fixture, c.loop);
-        for (Point p : {Point{0, 0}, Point{1, 0}, Point{1, 1}, Point{0, 1}}) PhysicsFixture_AddPoint(fixture, p.x, p.y);
+        for (Point p : {Point{0, 0}, Point{1, 0}, Point{1, 1}, Point{0, 1}})
+            PhysicsFixture_AddPoint(fixture, p.x, p.y);
         CInstance* wall = Add(0, 0.0f, 0.0f);
         EXPECT_EQ(PhysicsFixture_Bind(World(), fixture, wall, 0.0f, 0.0f), 0);
         // Bound twice, the chain is built afresh.
         EXPECT_EQ(PhysicsFixture_Bind(World(), fixture, wall, 0.0f, 0.0f), 1);
-        for (b2Fixture* made = Body(wall)->GetFixtureList(); made != nullptr; made = made->GetNext())
+        for (b2Fixture* made = Body(wall)->GetFixtureList(); made != nullptr;
+             made = made->GetNext())
             EXPECT_EQ(made->GetShape()->GetChildCount(), c.children) << (c.loop ? "loop" : "chain");
         PhysicsFixture_Delete(fixture->id);
     }
@@ -122,13 +129,15 @@ TEST_F(Fixtures, WhatTheLibraryWouldRefuseIsReportedAndNotBound)
         {"points on a line",
          [](CPhysicsFixture* f) {
              PhysicsFixture_SetPolygonShape(f);
-             for (float x : {0.0f, 1.0f, 2.0f}) PhysicsFixture_AddPoint(f, x, 0);
+             for (float x : {0.0f, 1.0f, 2.0f})
+                 PhysicsFixture_AddPoint(f, x, 0);
          },
          "lie on one line or on top of each other"},
         {"points welded together",
          [](CPhysicsFixture* f) {
              PhysicsFixture_SetPolygonShape(f);
-             for (Point p : {Point{0, 0}, Point{0.001f, 0}, Point{0.001f, 0.001f}}) PhysicsFixture_AddPoint(f, p.x, p.y);
+             for (Point p : {Point{0, 0}, Point{0.001f, 0}, Point{0.001f, 0.001f}})
+                 PhysicsFixture_AddPoint(f, p.x, p.y);
          },
          "lie on one line or on top of each other"},
         {"flat box", [](CPhysicsFixture* f) { PhysicsFixture_SetBoxShape(f, 1.0f, 0.0f); },
@@ -143,7 +152,8 @@ TEST_F(Fixtures, WhatTheLibraryWouldRefuseIsReportedAndNotBound)
         {"repeated chain point",
          [](CPhysicsFixture* f) {
              PhysicsFixture_SetChainShape(f, false);
-             for (Point p : {Point{0, 0}, Point{1, 0}, Point{1, 0}}) PhysicsFixture_AddPoint(f, p.x, p.y);
+             for (Point p : {Point{0, 0}, Point{1, 0}, Point{1, 0}})
+                 PhysicsFixture_AddPoint(f, p.x, p.y);
          },
          "two neighbouring points of the chain lie on top of each other"},
         {"negative damping",
@@ -182,19 +192,25 @@ TEST_F(Fixtures, ABodyKeepsItsTypeUntilItHasNoFixtureLeft)
     EXPECT_EQ(Body(crate)->GetFixtureList(), nullptr);
 
     EXPECT_EQ(BindBox(crate, 8.0f, 8.0f, 0.0f), 2) << "binding ids are never reused";
-    EXPECT_EQ(Body(crate)->GetType(), b2_staticBody) << "a body without fixtures takes the new type";
+    EXPECT_EQ(Body(crate)->GetType(), b2_staticBody)
+        << "a body without fixtures takes the new type";
 }
 
 TEST_F(Fixtures, ChildrenThatInheritAllTheirCollisionsShareTheirParentsCategory)
 {
     constexpr int32_t kShip = 0, kScout = 1, kFreighter = 2, kRock = 3, kDust = 4;
-    Build({{"obj_ship", -100}, {"obj_scout", kShip}, {"obj_freighter", kShip}, {"obj_rock", -100}, {"obj_dust", -100}});
+    Build({{"obj_ship", -100},
+           {"obj_scout", kShip},
+           {"obj_freighter", kShip},
+           {"obj_rock", -100},
+           {"obj_dust", -100}});
     Meet({{kShip, kRock}});
     CInstance* scout = Add(kScout, 0.0f, 0.0f);
     CInstance* freighter = Add(kFreighter, 100.0f, 0.0f);
     CInstance* rock = Add(kRock, 200.0f, 0.0f);
     CInstance* dust = Add(kDust, 300.0f, 0.0f);
-    for (CInstance* instance : {scout, freighter, rock, dust}) BindBox(instance, 8.0f, 8.0f, 1.0f);
+    for (CInstance* instance : {scout, freighter, rock, dust})
+        BindBox(instance, 8.0f, 8.0f, 1.0f);
 
     const int32_t shipSlot = scout->physics_object->categorySlot;
     const int32_t rockSlot = rock->physics_object->categorySlot;
@@ -230,9 +246,9 @@ TEST_F(Fixtures, GroupsDecideBeforeCategories)
         bool collide;
     } cases[] = {
         {0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, true},
-        {0, 0, 0xFFFFFFFFu, 0x0000FFFFu, false},  // b's mask lacks a's category bit 16
-        {3, 3, 0, 0, true},                       // the same positive group always meets
-        {-3, -3, 0xFFFFFFFFu, 0xFFFFFFFFu, false},  // the same negative group never does
+        {0, 0, 0xFFFFFFFFu, 0x0000FFFFu, false},   // b's mask lacks a's category bit 16
+        {3, 3, 0, 0, true},                        // the same positive group always meets
+        {-3, -3, 0xFFFFFFFFu, 0xFFFFFFFFu, false}, // the same negative group never does
         {3, 4, 0, 0, false},
     };
     for (const Case& c : cases) {
@@ -269,8 +285,11 @@ TEST_F(Fixtures, PastThirtyTwoCategoriesAnObjectMeetsNothing)
     }
     EXPECT_EQ(instances[31]->physics_object->categorySlot, 31);
     EXPECT_EQ(instances[32]->physics_object->categorySlot, -1);
-    EXPECT_NE(errors.Take().find("Unable to assign a collision category for object obj_32.\nConsider using parenting "
-                                 "to reduce collision overheads where possible."),
-              std::string::npos);
-    EXPECT_EQ(Body(instances[32])->GetFixtureList()->GetUserData().pointer, 0u) << "no category, no mask";
+    EXPECT_NE(
+        errors.Take().find(
+            "Unable to assign a collision category for object obj_32.\nConsider using parenting "
+            "to reduce collision overheads where possible."),
+        std::string::npos);
+    EXPECT_EQ(Body(instances[32])->GetFixtureList()->GetUserData().pointer, 0u)
+        << "no category, no mask";
 }

@@ -32,7 +32,8 @@ struct CollisionSeen {
 };
 inline std::ostream& operator<<(std::ostream& out, const CollisionSeen& s)
 {
-    return out << "{" << s.self << " hit " << s.other << " event 4/" << s.subtype << " points " << s.points << "}";
+    return out << "{" << s.self << " hit " << s.other << " event 4/" << s.subtype << " points "
+               << s.points << "}";
 }
 
 inline std::vector<CollisionSeen> g_Collisions;
@@ -106,7 +107,8 @@ protected:
                            bool sensor = false)
     {
         CPhysicsFixture* fixture = PhysicsFixture_Create();
-        PhysicsFixture_SetBoxShape(fixture, halfWidth * World()->scale, halfHeight * World()->scale);
+        PhysicsFixture_SetBoxShape(fixture, halfWidth * World()->scale,
+                                   halfHeight * World()->scale);
         fixture->definition.density = density;
         fixture->definition.isSensor = sensor;
         const int32_t binding = PhysicsFixture_Bind(World(), fixture, instance, 0.0f, 0.0f);

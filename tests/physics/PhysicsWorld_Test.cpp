@@ -37,11 +37,11 @@ TEST_F(PhysicsWorldTest, EachFrameSimulatesOneOverFpsInStepsNoLongerThanOneOverT
         std::vector<double> steps;
     } cases[] = {
         {60, 60, {1.0 / 60}},
-        {30, 60, {1.0 / 60}},  // half a step of 1/30
+        {30, 60, {1.0 / 60}}, // half a step of 1/30
         {30, 30, {1.0 / 30}},
         {120, 30, {1.0 / 120, 1.0 / 120, 1.0 / 120, 1.0 / 120}},
         {90, 60, {1.0 / 90, 1.0 / 180}},
-        {60, 0, {}},  // a frame rate of 0 does nothing
+        {60, 0, {}}, // a frame rate of 0 does nothing
     };
     Build({{"obj_ball", -100}}, kScale);
     for (const Case& c : cases) {
@@ -50,7 +50,8 @@ TEST_F(PhysicsWorldTest, EachFrameSimulatesOneOverFpsInStepsNoLongerThanOneOverT
         BindCircle(ball, 5.0f, 1.0f);
         Frame(c.fps);
         const double expected = FallAfter(c.steps) / kScale;
-        EXPECT_NEAR(ball->y, expected, 1e-4 * expected + 1e-6) << c.updateSpeed << " steps/s at " << c.fps << " fps";
+        EXPECT_NEAR(ball->y, expected, 1e-4 * expected + 1e-6)
+            << c.updateSpeed << " steps/s at " << c.fps << " fps";
         Room_DeleteInstance(Run_Room, ball);
     }
 }
@@ -63,7 +64,7 @@ TEST_F(PhysicsWorldTest, BodiesTakeTheirTypeSizeInMetresAndTheNegatedAngle)
         b2BodyType type;
     } cases[] = {
         {1.0f, false, b2_dynamicBody},
-        {1.0f, true, b2_dynamicBody},  // density wins over the kinematic flag
+        {1.0f, true, b2_dynamicBody}, // density wins over the kinematic flag
         {0.0f, true, b2_kinematicBody},
         {0.0f, false, b2_staticBody},
     };
@@ -94,7 +95,7 @@ TEST_F(PhysicsWorldTest, BodiesTakeTheirTypeSizeInMetresAndTheNegatedAngle)
     World()->world->SetGravity(b2Vec2(0.0f, 0.0f));
     CInstance* wheel = Add(0, 100.0f, 50.0f);
     BindCircle(wheel, 8.0f, 1.0f);
-    Body(wheel)->SetAngularVelocity(kPhysicsPi);  // half a turn a second
+    Body(wheel)->SetAngularVelocity(kPhysicsPi); // half a turn a second
     Frame(60);
     EXPECT_NEAR(wheel->image_angle, -3.0f, 1e-4f);
     EXPECT_FLOAT_EQ(wheel->x, 100.0f);
@@ -104,7 +105,7 @@ TEST_F(PhysicsWorldTest, AnOffsetPlacesTheBodyAwayFromItsInstanceTurnedWithIt)
 {
     Build({{"obj_arm", -100}}, kScale);
     World()->world->SetGravity(b2Vec2(0.0f, 0.0f));
-    CInstance* arm = Add(0, 100.0f, 100.0f, -90.0f);  // body angle +90°
+    CInstance* arm = Add(0, 100.0f, 100.0f, -90.0f); // body angle +90°
     CPhysicsFixture* fixture = PhysicsFixture_Create();
     PhysicsFixture_SetCircleShape(fixture, 1.0f);
     fixture->definition.density = 1.0f;
@@ -191,7 +192,8 @@ TEST_F(PhysicsWorldTest, DestroyingAWorldThatIsNotCurrentFreesItsInstancesPhysic
     Run_Room->m_pPhysicsWorld = PhysicsWorld_Create(kScale, 60);
     CInstance* inCurrent = Add(0, 0.0f, 0.0f);
     Room_UnlinkInstance(Run_Room, inCurrent);
-    kept->m_Active.Append(inCurrent);  // it now lives in the kept room, its body in the current world
+    kept->m_Active.Append(
+        inCurrent); // it now lives in the kept room, its body in the current world
     BindBox(inCurrent, 8.0f, 8.0f, 1.0f);
 
     PhysicsWorld_Destroy(kept->m_pPhysicsWorld);

@@ -1,6 +1,8 @@
 #include "physics/PhysicsContactStack.h"
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "foundation/Console.h"
 #include "foundation/MemoryManager.h"
@@ -16,6 +18,40 @@ void Grow(PhysicsContactStack& stack, int32_t capacity)
     stack.records = static_cast<PhysicsContactRecord*>(
         MEMORY_REALLOC(stack.records, sizeof(PhysicsContactRecord) * size_t(capacity)));
     stack.capacity = capacity;
+}
+
+constexpr size_t kIndexInitialSlots = 64;
+
+// The slot of the pair, or the free slot where it would go.
+size_t SlotOf(const PhysicsContactStack& stack, const b2Fixture* low, const b2Fixture* high)
+{
+    const size_t mask = stack.index.size() - 1;
+    uint64_t h = uint64_t(uintptr_t(low)) * 0x9E3779B97F4A7C15ull ^
+                 uint64_t(uintptr_t(high)) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 32;
+    for (size_t i = size_t(h) & mask;; i = (i + 1) & mask) {
+        const PhysicsContactSlot& slot = stack.index[i];
+        if (slot.record < 0 || (slot.low == low && slot.high == high)) return i;
+    }
+}
+
+std::pair<const b2Fixture*, const b2Fixture*> PairKey(const b2Fixture* a, const b2Fixture* b)
+{
+    return std::less<const b2Fixture*>()(a, b) ? std::make_pair(a, b) : std::make_pair(b, a);
+}
+
+// Twice the room, with the records of the stack entered again.
+void GrowIndex(PhysicsContactStack& stack)
+{
+    stack.index.assign(std::max(kIndexInitialSlots, stack.index.size() * 2), PhysicsContactSlot{});
+    stack.indexed = 0;
+    for (int32_t i = 0; i < stack.count; ++i) {
+        const PhysicsContactRecord& record = stack.records[i];
+        if (record.fixtureA == nullptr || record.fixtureB == nullptr) continue;
+        const auto [low, high] = PairKey(record.fixtureA, record.fixtureB);
+        stack.index[SlotOf(stack, low, high)] = {low, high, i};
+        ++stack.indexed;
+    }
 }
 
 // The record being delivered has left the count; it is still read.
@@ -71,6 +107,7 @@ void PhysicsContactStack_Free(PhysicsContactStack& stack)
     stack.records = nullptr;
     stack.count = stack.capacity = 0;
     stack.index.clear();
+    stack.indexed = 0;
 }
 
 void PhysicsContactStack_Push(PhysicsContactStack& stack, b2Contact* contact)
@@ -84,20 +121,20 @@ void PhysicsContactStack_Push(PhysicsContactStack& stack, b2Contact* contact)
     contact->GetWorldManifold(&world);
     b2Fixture* fixtureA = contact->GetFixtureA();
     b2Fixture* fixtureB = contact->GetFixtureB();
-    const bool aFirst = std::less<const b2Fixture*>()(fixtureA, fixtureB);
-    const std::pair<const b2Fixture*, const b2Fixture*> key(aFirst ? fixtureA : fixtureB,
-                                                            aFirst ? fixtureB : fixtureA);
-    const auto found = stack.index.find(key);
-    if (found != stack.index.end() && found->second < stack.count) {
-        PhysicsContactRecord& record = stack.records[found->second];
+    if (size_t(stack.indexed + 1) * 2 > stack.index.size()) GrowIndex(stack);
+    const auto [low, high] = PairKey(fixtureA, fixtureB);
+    PhysicsContactSlot& slot = stack.index[SlotOf(stack, low, high)];
+    if (slot.record >= 0 && slot.record < stack.count) {
+        PhysicsContactRecord& record = stack.records[slot.record];
         if ((record.fixtureA == fixtureA && record.fixtureB == fixtureB) ||
             (record.fixtureA == fixtureB && record.fixtureB == fixtureA)) {
             PhysicsContactStack_AddManifold(record, *contact->GetManifold(), world);
             return;
         }
     }
+    if (slot.record < 0) ++stack.indexed;
+    slot = {low, high, stack.count};
     if (stack.count == stack.capacity) Grow(stack, stack.capacity + kContactStackGrowth);
-    stack.index[key] = stack.count;
     PhysicsContactRecord& record = stack.records[stack.count++];
     record.manifoldCount = 0;
     record.fixtureA = fixtureA;
@@ -121,7 +158,10 @@ void PhysicsContactStack_AddManifold(PhysicsContactRecord& record, const b2Manif
 PhysicsContactRecord* PhysicsContactStack_Pop(PhysicsContactStack& stack)
 {
     if (stack.count <= 0) return nullptr;
-    if (stack.count == 1) stack.index.clear();
+    if (stack.count == 1 && stack.indexed > 0) {
+        std::fill(stack.index.begin(), stack.index.end(), PhysicsContactSlot{});
+        stack.indexed = 0;
+    }
     return &stack.records[--stack.count];
 }
 

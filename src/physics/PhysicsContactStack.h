@@ -6,8 +6,7 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
-#include <utility>
+#include <vector>
 
 #include <box2d/box2d.h>
 
@@ -33,24 +32,24 @@ struct PhysicsContactRecord {
     PhysicsWorldManifold worldManifolds[kContactManifoldLimit];
 };
 
-// Where the record of a fixture pair (the lower address first) stands, so that
-// a frame with thousands of contacts finds its records without a search of
-// the stack for every report; an entry is trusted only while its record is
+// Where the record of a fixture pair (the lower address first) stands, so
+// that a frame with thousands of contacts finds its records without searching
+// the stack for every report. An entry is trusted only while its record is
 // still below the count and still names the pair.
-struct PhysicsContactPairHash {
-    size_t operator()(const std::pair<const b2Fixture*, const b2Fixture*>& pair) const
-    {
-        return std::hash<const void*>()(pair.first) * 31 + std::hash<const void*>()(pair.second);
-    }
+struct PhysicsContactSlot {
+    const b2Fixture* low = nullptr;
+    const b2Fixture* high = nullptr;
+    int32_t record = -1; // -1: free
 };
-using PhysicsContactIndex = std::unordered_map<std::pair<const b2Fixture*, const b2Fixture*>,
-                                               int32_t, PhysicsContactPairHash>;
 
 struct PhysicsContactStack {
     PhysicsContactRecord* records = nullptr; // memory manager
     int32_t count = 0;
     int32_t capacity = 0;
-    PhysicsContactIndex index;
+    // Open addressing, a power of two long and at most half full; emptied
+    // with the stack.
+    std::vector<PhysicsContactSlot> index;
+    int32_t indexed = 0;
 };
 
 // Room for kContactStackGrowth records, none used.

@@ -163,8 +163,12 @@ uintptr_t PhysicsFilter_Pack(uint32_t category, uint32_t mask)
 
 void PhysicsFilter_Set(b2Fixture* fixture, uint32_t category, uint32_t mask)
 {
-    fixture->GetUserData().pointer = PhysicsFilter_Pack(category, mask);
-    // The contacts of the fixture are filtered again at the next step.
+    const uintptr_t bits = PhysicsFilter_Pack(category, mask);
+    // Filtering again touches the fixture's place in the broad phase, which
+    // the next step then searches anew: a room making its bodies one by one
+    // would have every earlier body searched once for each later one.
+    if (fixture->GetUserData().pointer == bits) return;
+    fixture->GetUserData().pointer = bits;
     fixture->Refilter();
 }
 

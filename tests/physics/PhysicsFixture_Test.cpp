@@ -71,9 +71,10 @@ TEST_F(Fixtures, APolygonTakesEightPointsAndEveryShapeSetterStartsAgain)
     PhysicsFixture_SetChainShape(fixture, false);
     for (int k = 0; k < 12; ++k)
         EXPECT_TRUE(PhysicsFixture_AddPoint(fixture, float(k), float(k % 2)));
-    EXPECT_TRUE(PhysicsFixture_Delete(fixture->id));
-    EXPECT_FALSE(PhysicsFixture_Delete(fixture->id));
-    EXPECT_EQ(PhysicsFixture_Find(fixture->id), nullptr);
+    const int32_t id = fixture->id;
+    EXPECT_TRUE(PhysicsFixture_Delete(id));
+    EXPECT_FALSE(PhysicsFixture_Delete(id));
+    EXPECT_EQ(PhysicsFixture_Find(id), nullptr);
 }
 
 TEST_F(Fixtures, ChainsAndEdgesAreBuiltFromTheirPoints)

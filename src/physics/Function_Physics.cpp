@@ -2,7 +2,6 @@
 // instances. They act on the running room's world, take room pixels and
 // degrees and hand the library metres and radians; a missing world, fixture
 // or body is a runtime error the game goes on from.
-#include <cstdio>
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"

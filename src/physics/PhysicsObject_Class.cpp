@@ -1,7 +1,5 @@
 #include "physics/PhysicsObject_Class.h"
 
-#include <cstdio>
-
 #include "physics/PhysicsWorld_Class.h"
 #include "physics/Physics_Checks.h"
 

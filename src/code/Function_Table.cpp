@@ -26,6 +26,7 @@ void Function_Math_Register();
 void Function_String_Register();
 void Function_Array_Register();
 void Function_File_Register();
+void Function_Physics_Register();
 
 namespace {
 
@@ -57,7 +58,7 @@ const BuiltinCategory kCategories[] = {
     {"DS..", BuiltinNames_DS,
      {Function_Data_Structures_Register, Function_DsListMap_Register, Function_DsGrid_Register}},
     {"Sound..", BuiltinNames_Sound, {}},
-    {"Physics..", BuiltinNames_Physics, {}},
+    {"Physics..", BuiltinNames_Physics, {Function_Physics_Register}},
     {"Gamepad..", BuiltinNames_Gamepad, {}},
     {"Buffers..", BuiltinNames_Buffers, {}},
     {"Networking..", BuiltinNames_Networking, {}},

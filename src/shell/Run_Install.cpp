@@ -16,6 +16,7 @@
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_StateCache.h"
 #include "gpu/GR_Texture.h"
+#include "physics/Physics_Main.h"
 #include "shell/Async_Queue.h"
 #include "shell/GameData_Header.h"
 #include "shell/IO_Main.h"
@@ -198,6 +199,9 @@ void Run_InstallServices()
     Run_FillService(frame.reapplyWindowSize, &Window_ApplyPendingSize);
     Run_FillService(frame.restoreDevice, &Window_ApplyFullscreen);
     Run_FillService(frame.mainWindowActive, &MainWindowActive);
+    // Rooms with a physics world move their instances by the simulation.
+    Physics_Install();
+    Run_FillService(frame.stepPhysicsWorld, &Physics_StepRoom);
 
     // The error reports apply a pending display change before their box.
     Run_FillService(g_ErrorServices.applyPendingDisplayChange, &Run_ApplyPendingDisplayChange);

@@ -11,6 +11,7 @@
 #include "foundation/Random.h"
 #include "foundation/Static_Init.h"
 #include "foundation/VVObjectBase.h"
+#include "physics/PhysicsFixture_Class.h"
 #include "world/Instance_Main.h"
 
 namespace {
@@ -53,6 +54,7 @@ constexpr RuntimeTable kRuntimeTables[] = {
     // 15 the sprite name map: CHashMap of 128 slots
     // 16 the room-layer element pools and two further layer pools
     // 17 the physics fixture table: Hash of 1024 buckets
+    {PhysicsFixture_InitTable, PhysicsFixture_FreeTable},
     // 18 the two variable-name tables: 8 entries each
     // 19 the map of pre-decoded code: CHashMap of 8 slots
     // 20 the table of DLL definitions

@@ -75,6 +75,14 @@ inline RValue CallBuiltin(const char* name, std::vector<RValue> args, CInstance*
     return result;
 }
 
+// Calls the builtin on self (as self and other) with real arguments.
+inline RValue CallBuiltinReals(const char* name, CInstance* self, std::vector<double> reals = {})
+{
+    std::vector<RValue> args;
+    for (double d : reals) args.push_back(MakeReal(d));
+    return CallBuiltin(name, std::move(args), self, self);
+}
+
 // The result as a short text for table tests: numbers in full precision,
 // strings quoted, other kinds by name.
 inline std::string DescribeValue(const RValue& v)

@@ -9,6 +9,7 @@
 #include "world/Object_Main.h"
 #include "world/Room_Main.h"
 #include "world/World_Services.h"
+#include "support/PathDouble.h"
 #include "support/SpriteDouble.h"
 #include "support/WorldBuilder.h"
 
@@ -33,19 +34,6 @@ void RecordBox(CInstance*, int32_t left, int32_t top, int32_t right, int32_t bot
 {
     g_oldBoxes.insert(g_oldBoxes.end(), {left, top, right, bottom});
 }
-
-// A straight path from (0, 0) to (100, 0), speed factor 100 everywhere.
-class LinePaths : public IWorldPaths {
-public:
-    bool Exists(int32_t path) override { return path == 0; }
-    double Length(int32_t) override { return 100.0; }
-    void PointAt(int32_t, double position, double& x, double& y, double& speed) override
-    {
-        x = 100.0 * position;
-        y = 0.0;
-        speed = 100.0;
-    }
-};
 
 class RecordingPhysics : public IWorldPhysics {
 public:

@@ -1,0 +1,29 @@
+// What the physics library would refuse, found before it is asked: the
+// library stops the whole process on a failed check of its own, so every
+// shape, body definition and mass given to it is looked at here first. Each
+// check answers null when the library accepts the input, else the reason as
+// the game should read it.
+#pragma once
+
+#include <cstdint>
+
+#include <box2d/box2d.h>
+
+// A polygon from points, as the library builds it: close points welded, the
+// hull taken, and the hull must keep at least three corners around an area.
+const char* PhysicsCheck_Polygon(const b2Vec2* points, int32_t count);
+// A box with positive half extents around an area.
+const char* PhysicsCheck_Box(float halfWidth, float halfHeight);
+// A chain: enough points (three for a loop, two otherwise), each one farther
+// from the one before than the library's slop.
+const char* PhysicsCheck_Chain(const b2Vec2* points, int32_t count, bool loop);
+// A body's position, angle and damping.
+const char* PhysicsCheck_BodyDef(const b2BodyDef& definition);
+// A density given to a fixture that already exists.
+const char* PhysicsCheck_Density(float density);
+// Mass data for the body as the library would take it: the inertia left
+// about the centre of mass must stay positive.
+const char* PhysicsCheck_MassData(const b2Body* body, const b2MassData& data);
+
+// Reports the reason as a runtime error that lets the game go on.
+void Physics_ReportRefusal(const char* what, const char* reason);

@@ -17,6 +17,10 @@ void Function_Instance_Register();
 void Function_Matrix_Register();
 void Function_Colour_Register();
 void Function_Draw_Register();
+void Function_Text_Register();
+void Function_Sprite_Register();
+void Function_Texture_Register();
+void Function_Display_Register();
 
 namespace {
 
@@ -28,14 +32,15 @@ using Registrar = void (*)();
 struct BuiltinCategory {
     const char* trace;
     BuiltinNameTable (*names)();  // null: the category registers no builtins
-    Registrar registrars[3];      // unused places stay null
+    Registrar registrars[7];      // unused places stay null
 };
 const BuiltinCategory kCategories[] = {
     {"HighScore..", nullptr, {}},
     {"Game..", BuiltinNames_Game, {Function_Instance_Register}},
     {"Math..", BuiltinNames_Math, {}},
     {"Graphic..", BuiltinNames_Graphic,
-     {Function_Colour_Register, Function_Draw_Register, Function_Tile_Register}},
+     {Function_Colour_Register, Function_Draw_Register, Function_Tile_Register, Function_Text_Register,
+      Function_Sprite_Register, Function_Texture_Register, Function_Display_Register}},
     {"Action..", BuiltinNames_Action, {}},
     {"File..", BuiltinNames_File, {}},
     {"Resource..", BuiltinNames_Resource, {Function_Room_Register}},
@@ -78,6 +83,12 @@ void Function_AddNames(BuiltinNameTable names)
         if (Function_NameApplies(entry.when))
             Function_Add(entry.name, Code_BuiltinNotImplemented, entry.argumentCount, entry.flags);
     }
+}
+
+void Function_BindSpellings(const char* colourName, const char* colorName, TRoutine routine)
+{
+    Function_Bind(colourName, routine);
+    Function_Bind(colorName, routine);
 }
 
 bool Function_IsNotImplemented(int index)

@@ -17,3 +17,6 @@ void SaveArea_SetPrefixSource(SaveAreaPrefixSource source);
 // on the debug console) for an absolute name, a ".." segment or an empty
 // segment; nothing is made then.
 bool SaveArea_ResolveWrite(const std::string& name, std::string* out);
+// True for a name that stays below the folder it is taken in: relative, and
+// no segment empty or "..".
+bool SaveArea_NameStaysInside(const std::string& name);

@@ -105,83 +105,42 @@ struct Turn {
     Point Down(Point p, float d) const { return {p.x + s * d, p.y + c * d}; }
 };
 
-void DrawLineUpright(CFontFG* font, float x, float y, const uint16_t* text, float xs, float ys,
-                     uint32_t colour, float alpha)
+// One line of glyph quads. An upright line (any angle below 0.001 degrees)
+// widens each quad by the half-pixel border on every side; a turned one moves
+// its top corners back and its bottom corners on by the border in both axes.
+void DrawLine(CFontFG* font, float x, float y, const uint16_t* text, float xs, float ys, float angle,
+              uint32_t colour, float alpha)
 {
-    if (font->sprite >= 0) {
-        CSprite* sprite = Sprite_Data(font->sprite);
-        if (sprite == nullptr) return;
-        float px = x;
-        for (const uint16_t* c = text; *c != 0; ++c) {
-            const FontGlyph* glyph = CFontFG_GetGlyph(font, *c);
-            if (glyph == nullptr) continue;
-            if (*c != ' ')
-                CSprite_DrawExt(sprite, glyph->width, float(glyph->offset) * xs + px, y, xs, ys, 0.0f,
-                                colour, alpha);
-            px += float(glyph->shift) * xs;
-        }
-        return;
-    }
-    GlyphSource source;
-    if (!SourceOf(font, source)) return;
-    uint32_t colours[4];
-    CornerColours(LineColour(colour, alpha), colours);
-    const float b = font->border;
-    float px = x;
-    for (const uint16_t* c = text; *c != 0; ++c) {
-        const FontGlyph* glyph = CFontFG_GetGlyph(font, *c);
-        if (glyph == nullptr) continue;
-        const float left = float(glyph->offset) * xs + px - b;
-        const float right = float(glyph->offset) * xs + px + float(glyph->width) * xs + b;
-        const float top = y - b, bottom = y + float(glyph->height) * ys + b;
-        const Point corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-        float uv[4];
-        GlyphUVs(source, glyph, uv);
-        WriteGlyphQuad(source.record, corners, colours, uv[0], uv[1], uv[2], uv[3]);
-        px += float(glyph->shift) * xs;
-    }
-}
-
-void DrawLineTurned(CFontFG* font, float x, float y, const uint16_t* text, float xs, float ys,
-                    float angle, uint32_t colour, float alpha)
-{
+    const bool upright = std::fabs(angle) < 0.001f;
+    if (upright) angle = 0.0f;
     const Turn turn(angle);
     Point pen{x, y};
-    if (font->sprite >= 0) {
-        CSprite* sprite = Sprite_Data(font->sprite);
-        if (sprite == nullptr) return;
-        for (const uint16_t* c = text; *c != 0; ++c) {
-            const FontGlyph* glyph = CFontFG_GetGlyph(font, *c);
-            if (glyph == nullptr) continue;
-            if (*c != ' ') {
-                const Point at = turn.Along(pen, float(glyph->offset) * xs);
-                CSprite_DrawExt(sprite, glyph->width, at.x, at.y, xs, ys, angle, colour, alpha);
-            }
-            pen = turn.Along(pen, float(glyph->shift) * xs);
-        }
-        return;
-    }
+    CSprite* sprite = font->sprite >= 0 ? Sprite_Data(font->sprite) : nullptr;
     GlyphSource source;
-    if (!SourceOf(font, source)) return;
+    if (font->sprite >= 0 ? sprite == nullptr : !SourceOf(font, source)) return;
     uint32_t colours[4];
     CornerColours(LineColour(colour, alpha), colours);
     const float b = font->border;
+    const float borderX[4] = {-b, upright ? b : -b, b, upright ? -b : b}, borderY[4] = {-b, -b, b, b};
     for (const uint16_t* c = text; *c != 0; ++c) {
         const FontGlyph* glyph = CFontFG_GetGlyph(font, *c);
         if (glyph == nullptr) continue;
         const Point origin = turn.Along(pen, float(glyph->offset) * xs);
+        pen = turn.Along(pen, float(glyph->shift) * xs);
+        if (sprite != nullptr) {
+            if (*c != ' ') CSprite_DrawExt(sprite, glyph->width, origin.x, origin.y, xs, ys, angle, colour, alpha);
+            continue;
+        }
         const Point topRight = turn.Along(origin, float(glyph->width) * xs);
         Point corners[4] = {origin, topRight, turn.Down(topRight, float(glyph->height) * ys),
                             turn.Down(origin, float(glyph->height) * ys)};
         for (int i = 0; i < 4; ++i) {
-            const float d = i < 2 ? -b : b;
-            corners[i].x += d;
-            corners[i].y += d;
+            corners[i].x += borderX[i];
+            corners[i].y += borderY[i];
         }
         float uv[4];
         GlyphUVs(source, glyph, uv);
         WriteGlyphQuad(source.record, corners, colours, uv[0], uv[1], uv[2], uv[3]);
-        pen = turn.Along(pen, float(glyph->shift) * xs);
     }
 }
 
@@ -321,15 +280,14 @@ int64_t CFontFG_GetTexture(const CFontFG* font)
 void CFontFG_DrawString(CFontFG* font, float x, float y, const uint16_t* text, uint32_t colour,
                         float alpha)
 {
-    DrawLineUpright(font, x, y, text, font->xscale, font->yscale, colour, alpha);
+    DrawLine(font, x, y, text, font->xscale, font->yscale, 0.0f, colour, alpha);
 }
 
 void CFontFG_DrawStringTransformed(CFontFG* font, float x, float y, const uint16_t* text,
                                    float xscale, float yscale, float angle, uint32_t colour,
                                    float alpha)
 {
-    if (std::fabs(angle) < 0.001f) DrawLineUpright(font, x, y, text, xscale, yscale, colour, alpha);
-    else DrawLineTurned(font, x, y, text, xscale, yscale, angle, colour, alpha);
+    DrawLine(font, x, y, text, xscale, yscale, angle, colour, alpha);
 }
 
 void CFontFG_DrawStringColour(CFontFG* font, float x, float y, const uint16_t* text,

@@ -30,13 +30,6 @@ uint32_t C(const BuiltinArgs& args, int i)
     return uint32_t(VVGetInt32(args, i));
 }
 
-// Tiled drawing covers the running room.
-void RoomArea(float& width, float& height)
-{
-    width = Run_Room != nullptr ? float(Run_Room->m_Width) : 0.0f;
-    height = Run_Room != nullptr ? float(Run_Room->m_Height) : 0.0f;
-}
-
 // The sprite of argument 0 and the frame of argument 1, a negative frame
 // meaning the self instance's image index; null after reporting a missing
 // sprite.
@@ -140,30 +133,29 @@ void F_DrawSpriteGeneral(RValue&, CInstance* self, CInstance*, int argc, RValue*
                         F(args, 15));
 }
 
-// draw_sprite_tiled(sprite, frame, x, y)
-void F_DrawSpriteTiled(RValue&, CInstance* self, CInstance*, int argc, RValue* argv)
+// The sprite tiled over the running room from (x, y) of arguments 2 and 3.
+void DrawTiled(CInstance* self, const BuiltinArgs& args, float xscale, float yscale, uint32_t colour, float alpha)
 {
-    const BuiltinArgs args(argc, argv);
     int32_t frame = 0;
     CSprite* sprite = CheckArgs(self, args, frame);
     if (sprite == nullptr) return;
-    float width, height;
-    RoomArea(width, height);
-    CSprite_DrawTiled(sprite, frame, F(args, 2), F(args, 3), 1.0f, 1.0f, true, true, 0.0f, 0.0f, width, height,
-                      kWhite, Draw_GetAlpha());
+    const float width = Run_Room != nullptr ? float(Run_Room->m_Width) : 0.0f;
+    const float height = Run_Room != nullptr ? float(Run_Room->m_Height) : 0.0f;
+    CSprite_DrawTiled(sprite, frame, F(args, 2), F(args, 3), xscale, yscale, true, true, 0.0f, 0.0f, width, height,
+                      colour, alpha);
+}
+
+// draw_sprite_tiled(sprite, frame, x, y)
+void F_DrawSpriteTiled(RValue&, CInstance* self, CInstance*, int argc, RValue* argv)
+{
+    DrawTiled(self, BuiltinArgs(argc, argv), 1.0f, 1.0f, kWhite, Draw_GetAlpha());
 }
 
 // draw_sprite_tiled_ext(sprite, frame, x, y, xscale, yscale, colour, alpha)
 void F_DrawSpriteTiledExt(RValue&, CInstance* self, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
-    int32_t frame = 0;
-    CSprite* sprite = CheckArgs(self, args, frame);
-    if (sprite == nullptr) return;
-    float width, height;
-    RoomArea(width, height);
-    CSprite_DrawTiled(sprite, frame, F(args, 2), F(args, 3), F(args, 4), F(args, 5), true, true, 0.0f, 0.0f, width,
-                      height, C(args, 6), F(args, 7));
+    DrawTiled(self, args, F(args, 4), F(args, 5), C(args, 6), F(args, 7));
 }
 
 // draw_sprite_pos(sprite, frame, x1, y1, x2, y2, x3, y3, x4, y4, alpha): the frame as given.

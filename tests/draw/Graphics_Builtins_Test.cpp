@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../gpu/NullDeviceScope.h"
@@ -42,9 +43,7 @@ enum : int32_t { kBlock, kShape };
 
 RValue Real(double d)
 {
-    RValue v;
-    RValue_SetReal(&v, d);
-    return v;
+    return Builtin_Real(d);
 }
 
 RValue Handle(const RValue& handle)
@@ -125,15 +124,7 @@ protected:
     }
     RValue Call(const char* name, std::vector<RValue> args, CInstance* self = nullptr)
     {
-        int id = -1;
-        EXPECT_TRUE(Function_Find(name, &id)) << name;
-        std::vector<RValue*> pointers;
-        for (RValue& a : args) pointers.push_back(&a);
-        RValue result;
-        RValue_SetUndefined(&result);
-        Code_CallBuiltinByIndex(self, self, result, int(args.size()), id, pointers.data());
-        for (RValue& a : args) RValue_Release(&a);
-        return result;
+        return Builtin_Call(name, std::move(args), self);
     }
     std::vector<Vert> Drawn()
     {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../gpu/NullDeviceScope.h"
@@ -286,36 +287,14 @@ TEST_F(TextLayout, AMissingFontDrawsWithTheDefaultFont)
     EXPECT_FLOAT_EQ(v[2].x, 11.5f);
 }
 
-RValue Real(double d)
-{
-    RValue v;
-    RValue_SetReal(&v, d);
-    return v;
-}
-
-RValue Text(const char* text)
-{
-    RValue v;
-    RValue_MakeString(&v, text);
-    return v;
-}
-
 // The text builtins over the same font: measuring, and drawing the text
 // form of any value.
 TEST_F(TextLayout, BuiltinsMeasureAndDrawTheTextFormOfTheirArgument)
 {
     Builtins_RegisterAll();
-    auto call = [](const char* name, std::vector<RValue> args) {
-        int id = -1;
-        EXPECT_TRUE(Function_Find(name, &id)) << name;
-        std::vector<RValue*> pointers;
-        for (RValue& a : args) pointers.push_back(&a);
-        RValue result;
-        RValue_SetUndefined(&result);
-        Code_CallBuiltinByIndex(nullptr, nullptr, result, int(args.size()), id, pointers.data());
-        for (RValue& a : args) RValue_Release(&a);
-        return result;
-    };
+    const auto call = [](const char* name, std::vector<RValue> args) { return Builtin_Call(name, std::move(args)); };
+    const auto Real = Builtin_Real;
+    const auto Text = Builtin_Text;
     call("draw_set_font", {Real(0)});
     EXPECT_EQ(call("string_width", {Text("abc")}).val, 30.0);
     EXPECT_EQ(call("string_height", {Text("a#b")}).val, 40.0);

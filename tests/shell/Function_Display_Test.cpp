@@ -19,9 +19,7 @@ namespace {
 
 RValue Real(double d)
 {
-    RValue v;
-    RValue_SetReal(&v, d);
-    return v;
+    return Builtin_Real(d);
 }
 
 class DisplayBuiltins : public testing::Test {
@@ -39,15 +37,10 @@ protected:
         Display_SetAntialias(0);
     }
 
+    // A real result, or -999.
     double Call(const char* name, std::vector<RValue> args = {})
     {
-        int id = -1;
-        EXPECT_TRUE(Function_Find(name, &id)) << name;
-        std::vector<RValue*> pointers;
-        for (RValue& a : args) pointers.push_back(&a);
-        RValue result;
-        RValue_SetUndefined(&result);
-        Code_CallBuiltinByIndex(nullptr, nullptr, result, int(args.size()), id, pointers.data());
+        RValue result = Builtin_Call(name, std::move(args));
         const double value = RValue_Kind(&result) == VALUE_REAL ? result.val : -999.0;
         RValue_Release(&result);
         return value;

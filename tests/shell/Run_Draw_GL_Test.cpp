@@ -10,25 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "code/Code_Function.h"
 #include "code/Game_LinkRecord.h"
 #include "code/Variable_BuiltIn.h"
-#include "data/Save_Area.h"
 #include "draw/Graphics_Builtins.h"
-#include "foundation/Console.h"
 #include "foundation/RefArray.h"
 #include "foundation/Shell_Services.h"
 #include "gpu/GR_BuiltinFont.h"
 #include "gpu/GR_D3D.h"
-#include "shell/Run_Main.h"
-#include "shell/Run_Services.h"
-#include "shell/Runner_Form.h"
-#include "shell/Window_Main.h"
-#include "support/CaptureConsole.h"
+#include "support/BuiltinRegistry.h"
 #include "support/FormWriter.h"
-#include "support/GLDeviceScope.h"
-#include "support/ManualClock.h"
-#include "support/TempFolder.h"
+#include "support/GameRunGL.h"
 #include "world/Instance_Class.h"
 
 namespace {
@@ -42,22 +33,9 @@ bool s_read = false;
 double s_blendRead = -1;
 std::vector<uint32_t> s_frame;
 
-RValue Real(double d)
-{
-    RValue v;
-    RValue_SetReal(&v, d);
-    return v;
-}
-
 void CallBuiltin(const char* name, std::vector<RValue> args)
 {
-    int id = -1;
-    if (!Function_Find(name, &id)) return;
-    std::vector<RValue*> pointers;
-    for (RValue& a : args) pointers.push_back(&a);
-    RValue result;
-    RValue_SetUndefined(&result);
-    Code_CallBuiltinByIndex(nullptr, nullptr, result, int(args.size()), id, pointers.data());
+    RValue result = Builtin_Call(name, std::move(args));
     RValue_Release(&result);
 }
 
@@ -66,10 +44,8 @@ void CallBuiltin(const char* name, std::vector<RValue> args)
 void fsl_selfdraw_Draw(CInstance* self, CInstance*)
 {
     Instance_DrawSelf(self);
-    CallBuiltin("draw_set_colour", {Real(0xFFFFFF)});
-    RValue text;
-    RValue_MakeString(&text, "0A");
-    CallBuiltin("draw_text", {Real(kTextX), Real(kTextY), text});
+    CallBuiltin("draw_set_colour", {Builtin_Real(0xFFFFFF)});
+    CallBuiltin("draw_text", {Builtin_Real(kTextX), Builtin_Real(kTextY), Builtin_Text("0A")});
     RValue blend;
     RValue_SetUndefined(&blend);
     const BuiltinVariableEntry& entry = Variable_BuiltInEntry(Variable_BuiltInFind("image_blend"));
@@ -90,35 +66,13 @@ LinkCodeEntry s_codeTable[] = {
     {"fsl_selfdraw_Draw", {fsl_selfdraw_Draw}},
 };
 
-void FillRecord(GameLinkRecord* record)
-{
-    record->codeCount = int32_t(std::size(s_codeTable));
-    record->codeTable = s_codeTable;
-}
-
 // A white 8 x 8 sprite; obj_block shows it without a draw event, obj_selfdraw
 // through its draw event; both placed with the record colour red (red in the
 // low byte, alpha on top), on a black room.
 std::vector<uint8_t> GameData()
 {
     FormWriter form;
-    FormGen8 header;
-    header.width = kWidth;
-    header.height = kHeight;
-    header.roomOrder = {0};
-    form.AddGEN8(header);
-    form.AddOPTN(FormOptions{});
-    const std::vector<uint8_t> white(size_t(kSpriteSize) * kSpriteSize * 4, 0xFF);
-    form.AddTXTR({{0, 0, Form_RawImage(kSpriteSize, kSpriteSize, 0, white)}});
-    std::vector<FormLabel> entries;
-    form.AddTPAG({{0, 0, kSpriteSize, kSpriteSize, 0, 0, kSpriteSize, kSpriteSize, kSpriteSize, kSpriteSize, 0}},
-                 &entries);
-    FormSprite block;
-    block.name = "spr_block";
-    block.width = block.height = kSpriteSize;
-    block.right = block.bottom = kSpriteSize - 1;
-    block.frames = entries;
-    form.AddSPRT({block});
+    Form_AddBlockGameHead(form, kWidth, kHeight, kSpriteSize);
     FormCode code;
     code.blocks = {{0, 0, 0, 0}};
     code.entries = {{"fsl_watcher_Step", 0}, {"fsl_selfdraw_Draw", 0}};
@@ -147,56 +101,22 @@ std::vector<uint8_t> GameData()
     return form.Finish();
 }
 
-class RunDrawGL : public testing::Test {
+class RunDrawGL : public GameRunGL {
 protected:
     void SetUp() override
     {
-        m_headless = g_Headless;
-        {
-            GLDeviceScope probe(kWidth, kHeight);
-            if (probe.Device() == nullptr) GTEST_SKIP() << "no GL context can be made here";
-        }
-        g_Headless = false;
         s_steps = 0;
         s_read = false;
         s_blendRead = -1;
         s_frame.clear();
-        clock.SetStep(1000);
-        Runner_SetLinkRecordInit(FillRecord);
-        SaveArea_SetFolder(m_folder.Join("save"));
-        m_game = m_folder.Write("draw.fgd", GameData());
-    }
-    void TearDown() override
-    {
-        Runner_SetLinkRecordInit(nullptr);
-        SaveArea_SetFolder("");
-        g_RunServices = RunServices{};
-        g_Headless = m_headless;
-        Window_ResetForTests();
-    }
-
-    int Run(std::vector<std::string> arguments)
-    {
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        return Run_Main(int(argv.size()), argv.data());
+        Start(kWidth, kHeight, GameData(), GameRun_FillRecord<s_codeTable>);
     }
     uint32_t At(int x, int y) const { return s_frame[size_t(y) * kWidth + size_t(x)] & 0x00FFFFFFu; }
-
-    ManualClock clock;
-    ScopedConsoleCapture trace{g_pTraceConsole};
-    ScopedConsoleCapture debug{g_pDebugConsole};
-    ScopedConsoleCapture output{g_pOutputConsole};
-    TempFolder m_folder{"run_draw_gl"};
-    std::string m_game;
-
-private:
-    bool m_headless = false;
 };
 
 TEST_F(RunDrawGL, ARedInstanceIsRedBothWaysAndTextLandsOnItsPlace)
 {
-    ASSERT_EQ(Run({"orbit-courier", "-game", m_game}), 0) << debug.Text();
+    ASSERT_EQ(Run(), 0) << debug.Text();
     ASSERT_EQ(s_steps, 2) << debug.Text();
     ASSERT_TRUE(s_read);
     EXPECT_EQ(s_blendRead, 255.0) << "image_blend reads c_red";

@@ -10,6 +10,7 @@
 #include "foundation/Timing.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_D3D.h"
+#include "platform/Platform_Window.h"
 #include "shell/Run_Frame.h"
 #include "shell/Window_Main.h"
 
@@ -211,10 +212,15 @@ void F_WindowSetRectangle(RValue&, CInstance*, CInstance*, int argc, RValue* arg
     Window_SetRectangle(I(argc, argv, 0), I(argc, argv, 1), I(argc, argv, 2), I(argc, argv, 3));
 }
 
-// window_center(): the window keeps its size, centred on the display.
+// window_center(): the window, frame and all, keeps its size and is centred
+// on the display; the client area is what gets placed.
 void F_WindowCenter(RValue&, CInstance*, CInstance*, int, RValue*)
 {
-    Window_SetPosition((Display_GetWidth() - Window_GetWidth()) / 2, (Display_GetHeight() - Window_GetHeight()) / 2);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    Platform_Window_GetFrameSize(Window_Handle(), top, left, bottom, right);
+    const int32_t outerWidth = Window_GetClientWidth() + left + right;
+    const int32_t outerHeight = Window_GetClientHeight() + top + bottom;
+    Window_SetPosition((Display_GetWidth() - outerWidth) / 2 + left, (Display_GetHeight() - outerHeight) / 2 + top);
 }
 
 // window_get_visible_rects(x1, y1, x2, y2): eight values per monitor.

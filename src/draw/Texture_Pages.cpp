@@ -61,6 +61,8 @@ void Texture_SetPageEntryChunk(const uint8_t* body, size_t size)
 {
     s_pages.pageEntries = body;
     s_pages.pageEntriesSize = size;
+    // Entries of data read before are no longer there to be named.
+    s_pages.entryAddresses.clear();
 }
 
 const std::vector<int>& Texture_PageIds()

@@ -1,8 +1,9 @@
 #include "builtins/Builtin_Names.h"
 
-// A registered count is part of the record that compiled code links against,
-// so it stays as registered where a routine reads other arguments
-// (display_reset, draw_shape, draw_roundrect_ext, several skeleton names).
+// A registered count is part of the record that compiled code links against.
+// display_reset and the extended round rectangles are registered with every
+// argument their routines read; draw_shape and several skeleton names keep
+// their counts until their routines exist.
 static const BuiltinName kNames[] = {
     // display
     {"display_get_width", 0, 0},
@@ -15,7 +16,7 @@ static const BuiltinName kNames[] = {
     {"display_set_frequency", 1, 0},
     {"display_set_all", 4, 0},
     {"display_test_all", 4, 0},
-    {"display_reset", 1, 0},
+    {"display_reset", 2, 0},
     {"display_mouse_get_x", 0, 0},
     {"display_mouse_get_y", 0, 0},
     {"display_mouse_set", 2, 0},
@@ -120,7 +121,7 @@ static const BuiltinName kNames[] = {
     {"draw_line_width", 5, 0},
     {"draw_rectangle", 5, 0},
     {"draw_roundrect", 5, 0},
-    {"draw_roundrect_ext", 5, 0},
+    {"draw_roundrect_ext", 7, 0},
     {"draw_triangle", 7, 0},
     {"draw_circle", 4, 0},
     {"draw_ellipse", 5, 0},
@@ -138,8 +139,8 @@ static const BuiltinName kNames[] = {
     {"draw_rectangle_colour", 9, 0},
     {"draw_roundrect_color", 7, 0},
     {"draw_roundrect_colour", 7, 0},
-    {"draw_roundrect_color_ext", 7, 0},
-    {"draw_roundrect_colour_ext", 7, 0},
+    {"draw_roundrect_color_ext", 9, 0},
+    {"draw_roundrect_colour_ext", 9, 0},
     {"draw_triangle_color", 10, 0},
     {"draw_triangle_colour", 10, 0},
     {"draw_circle_color", 6, 0},

@@ -27,6 +27,10 @@ void Function_String_Register();
 void Function_Array_Register();
 void Function_File_Register();
 void Function_Physics_Register();
+void Function_Text_Register();
+void Function_Sprite_Register();
+void Function_Texture_Register();
+void Function_Display_Register();
 
 namespace {
 
@@ -38,7 +42,7 @@ using Registrar = void (*)();
 struct BuiltinCategory {
     const char* trace;
     BuiltinNameTable (*names)();  // null: the category registers no builtins
-    Registrar registrars[6];      // unused places stay null
+    Registrar registrars[7];      // unused places stay null
 };
 const BuiltinCategory kCategories[] = {
     {"HighScore..", nullptr, {}},
@@ -47,7 +51,8 @@ const BuiltinCategory kCategories[] = {
     {"Math..", BuiltinNames_Math,
      {Function_Math_Register, Function_String_Register, Function_Array_Register}},
     {"Graphic..", BuiltinNames_Graphic,
-     {Function_Colour_Register, Function_Draw_Register, Function_Tile_Register}},
+     {Function_Colour_Register, Function_Draw_Register, Function_Tile_Register, Function_Text_Register,
+      Function_Sprite_Register, Function_Texture_Register, Function_Display_Register}},
     {"Action..", BuiltinNames_Action, {}},
     {"File..", BuiltinNames_File, {Function_File_Register}},
     {"Resource..", BuiltinNames_Resource, {Function_Room_Register}},
@@ -91,6 +96,12 @@ void Function_AddNames(BuiltinNameTable names)
         if (Function_NameApplies(entry.when))
             Function_Add(entry.name, Code_BuiltinNotImplemented, entry.argumentCount, entry.flags);
     }
+}
+
+void Function_BindSpellings(const char* colourName, const char* colorName, TRoutine routine)
+{
+    Function_Bind(colourName, routine);
+    Function_Bind(colorName, routine);
 }
 
 bool Function_IsNotImplemented(int index)

@@ -35,6 +35,8 @@ bool Function_NameApplies(uint8_t when);
 // Registers each name of the table whose conditions hold, in table order,
 // bound to Code_BuiltinNotImplemented.
 void Function_AddNames(BuiltinNameTable names);
+// Binds a name spelled with "colour" and its "color" form to one routine.
+void Function_BindSpellings(const char* colourName, const char* colorName, TRoutine routine);
 // True while the record at the registry position has no routine of its own.
 bool Function_IsNotImplemented(int index);
 

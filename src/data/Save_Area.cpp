@@ -77,3 +77,8 @@ bool SaveArea_ResolveWrite(const std::string& name, std::string* out)
     if (out != nullptr) *out = full;
     return true;
 }
+
+bool SaveArea_NameStaysInside(const std::string& name)
+{
+    return NameStaysInside(name);
+}

@@ -18,3 +18,6 @@ void SaveArea_SetPrefixSource(SaveAreaPrefixSource source);
 // name, a ".." segment or an empty segment, or when the mapping refuses the
 // name; nothing is made then.
 bool SaveArea_ResolveWrite(const std::string& name, std::string* out);
+// True for a name that stays below the folder it is taken in: relative, and
+// no segment empty or "..".
+bool SaveArea_NameStaysInside(const std::string& name);

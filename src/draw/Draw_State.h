@@ -30,6 +30,10 @@ struct DrawState {
     float cosine[kDrawMaxCirclePrecision + 1] = {};
     float sine[kDrawMaxCirclePrecision + 1] = {};
 
+    // Vector sprites' edge smoothing: draw_enable_swf_aa, draw_set_swf_aa_level.
+    bool vectorAntialias = false;
+    float vectorAntialiasLevel = 1.0f;
+
     int32_t primitiveKind = 0;
     int32_t primitiveTexture = -1;
     const TPE* primitiveEntry = nullptr;

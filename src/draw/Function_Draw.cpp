@@ -3,9 +3,12 @@
 #include <cstdint>
 
 #include "code/Code_Function.h"
+#include "code/Function_Table.h"
 #include "draw/Colour.h"
 #include "draw/Draw_State.h"
+#include "draw/GR_TPE.h"
 #include "foundation/RValue.h"
+#include "gpu/GR_StateCache.h"
 
 namespace {
 
@@ -77,6 +80,75 @@ void F_DrawSetCirclePrecision(RValue& result, CInstance*, CInstance*, int argc, 
     const BuiltinArgs args(argc, argv);
     Draw_SetCirclePrecision(VVGetInt32(args, 0));
     RValue_SetReal(&result, 0.0);
+}
+
+// draw_set_blend_mode(mode)
+void F_DrawSetBlendMode(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    GR_SetBlendMode(VVGetInt32(BuiltinArgs(argc, argv), 0));
+}
+
+// draw_set_blend_mode_ext(source, destination)
+void F_DrawSetBlendModeExt(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    GR_SetBlendModeExt(uint32_t(VVGetInt32(args, 0)), uint32_t(VVGetInt32(args, 1)));
+}
+
+// draw_set_colour_write_enable(red, green, blue, alpha)
+void F_DrawSetColourWriteEnable(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    GR_SetColourWriteEnable(VVGetBool(args, 0), VVGetBool(args, 1), VVGetBool(args, 2), VVGetBool(args, 3));
+}
+
+// draw_set_alpha_test(flag)
+void F_DrawSetAlphaTest(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    GR_SetAlphaTestEnable(VVGetBool(BuiltinArgs(argc, argv), 0));
+}
+
+// draw_get_alpha_test()
+void F_DrawGetAlphaTest(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    RValue_SetReal(&result, GR_GetAlphaTestEnable() ? 1.0 : 0.0);
+}
+
+// draw_set_alpha_test_ref_value(value)
+void F_DrawSetAlphaTestRefValue(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    GR_SetAlphaTestRef(uint32_t(VVGetInt32(BuiltinArgs(argc, argv), 0)));
+}
+
+// draw_get_alpha_test_ref_value()
+void F_DrawGetAlphaTestRefValue(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    RValue_SetReal(&result, double(GR_GetAlphaTestRef()));
+}
+
+// shader_enable_corner_id(flag)
+void F_ShaderEnableCornerId(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    GR_SetCornerIds(VVGetBool(BuiltinArgs(argc, argv), 0));
+}
+
+// draw_enable_swf_aa(flag)
+void F_DrawEnableSwfAA(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    g_DrawState.vectorAntialias = VVGetBool(BuiltinArgs(argc, argv), 0);
+}
+
+// draw_set_swf_aa_level(level): kept within 0..1.
+void F_DrawSetSwfAALevel(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const float level = VVGetFloat(BuiltinArgs(argc, argv), 0);
+    g_DrawState.vectorAntialiasLevel = level < 0.0f ? 0.0f : (level > 1.0f ? 1.0f : level);
+}
+
+// draw_get_swf_aa_level()
+void F_DrawGetSwfAALevel(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    RValue_SetReal(&result, double(g_DrawState.vectorAntialiasLevel));
 }
 
 // draw_point(x, y)
@@ -318,43 +390,48 @@ void F_DrawVertexTextureColour(RValue& result, CInstance*, CInstance*, int argc,
     RValue_SetReal(&result, 0.0);
 }
 
-// A name spelled with "colour" and its "color" form: one function.
-void BindBoth(const char* colourName, const char* colorName, TRoutine routine)
-{
-    Function_Bind(colourName, routine);
-    Function_Bind(colorName, routine);
-}
-
 } // namespace
 
 void Function_Draw_Register()
 {
-    BindBoth("draw_set_colour", "draw_set_color", F_DrawSetColour);
-    BindBoth("draw_get_colour", "draw_get_color", F_DrawGetColour);
+    Function_BindSpellings("draw_set_colour", "draw_set_color", F_DrawSetColour);
+    Function_BindSpellings("draw_get_colour", "draw_get_color", F_DrawGetColour);
     Function_Bind("draw_set_alpha", F_DrawSetAlpha);
     Function_Bind("draw_get_alpha", F_DrawGetAlpha);
     Function_Bind("draw_clear", F_DrawClear);
     Function_Bind("draw_clear_alpha", F_DrawClearAlpha);
     Function_Bind("draw_set_circle_precision", F_DrawSetCirclePrecision);
+    Function_Bind("draw_set_blend_mode", F_DrawSetBlendMode);
+    Function_Bind("draw_set_blend_mode_ext", F_DrawSetBlendModeExt);
+    Function_BindSpellings("draw_set_colour_write_enable", "draw_set_color_write_enable",
+                           F_DrawSetColourWriteEnable);
+    Function_Bind("draw_set_alpha_test", F_DrawSetAlphaTest);
+    Function_Bind("draw_get_alpha_test", F_DrawGetAlphaTest);
+    Function_Bind("draw_set_alpha_test_ref_value", F_DrawSetAlphaTestRefValue);
+    Function_Bind("draw_get_alpha_test_ref_value", F_DrawGetAlphaTestRefValue);
+    Function_Bind("shader_enable_corner_id", F_ShaderEnableCornerId);
+    Function_Bind("draw_enable_swf_aa", F_DrawEnableSwfAA);
+    Function_Bind("draw_set_swf_aa_level", F_DrawSetSwfAALevel);
+    Function_Bind("draw_get_swf_aa_level", F_DrawGetSwfAALevel);
 
     Function_Bind("draw_point", F_DrawPoint);
-    BindBoth("draw_point_colour", "draw_point_color", F_DrawPointColour);
+    Function_BindSpellings("draw_point_colour", "draw_point_color", F_DrawPointColour);
     Function_Bind("draw_line", F_DrawLine);
-    BindBoth("draw_line_colour", "draw_line_color", F_DrawLineColour);
+    Function_BindSpellings("draw_line_colour", "draw_line_color", F_DrawLineColour);
     Function_Bind("draw_line_width", F_DrawLineWidth);
-    BindBoth("draw_line_width_colour", "draw_line_width_color", F_DrawLineWidthColour);
+    Function_BindSpellings("draw_line_width_colour", "draw_line_width_color", F_DrawLineWidthColour);
     Function_Bind("draw_rectangle", F_DrawRectangle);
-    BindBoth("draw_rectangle_colour", "draw_rectangle_color", F_DrawRectangleColour);
+    Function_BindSpellings("draw_rectangle_colour", "draw_rectangle_color", F_DrawRectangleColour);
     Function_Bind("draw_roundrect", F_DrawRoundRect);
     Function_Bind("draw_roundrect_ext", F_DrawRoundRectExt);
-    BindBoth("draw_roundrect_colour", "draw_roundrect_color", F_DrawRoundRectColour);
-    BindBoth("draw_roundrect_colour_ext", "draw_roundrect_color_ext", F_DrawRoundRectColourExt);
+    Function_BindSpellings("draw_roundrect_colour", "draw_roundrect_color", F_DrawRoundRectColour);
+    Function_BindSpellings("draw_roundrect_colour_ext", "draw_roundrect_color_ext", F_DrawRoundRectColourExt);
     Function_Bind("draw_triangle", F_DrawTriangle);
-    BindBoth("draw_triangle_colour", "draw_triangle_color", F_DrawTriangleColour);
+    Function_BindSpellings("draw_triangle_colour", "draw_triangle_color", F_DrawTriangleColour);
     Function_Bind("draw_circle", F_DrawCircle);
-    BindBoth("draw_circle_colour", "draw_circle_color", F_DrawCircleColour);
+    Function_BindSpellings("draw_circle_colour", "draw_circle_color", F_DrawCircleColour);
     Function_Bind("draw_ellipse", F_DrawEllipse);
-    BindBoth("draw_ellipse_colour", "draw_ellipse_color", F_DrawEllipseColour);
+    Function_BindSpellings("draw_ellipse_colour", "draw_ellipse_color", F_DrawEllipseColour);
     Function_Bind("draw_arrow", F_DrawArrow);
     Function_Bind("draw_button", F_DrawButton);
     Function_Bind("draw_healthbar", F_DrawHealthbar);
@@ -363,7 +440,7 @@ void Function_Draw_Register()
     Function_Bind("draw_primitive_begin_texture", F_DrawPrimitiveBeginTexture);
     Function_Bind("draw_primitive_end", F_DrawPrimitiveEnd);
     Function_Bind("draw_vertex", F_DrawVertex);
-    BindBoth("draw_vertex_colour", "draw_vertex_color", F_DrawVertexColour);
+    Function_BindSpellings("draw_vertex_colour", "draw_vertex_color", F_DrawVertexColour);
     Function_Bind("draw_vertex_texture", F_DrawVertexTexture);
-    BindBoth("draw_vertex_texture_colour", "draw_vertex_texture_color", F_DrawVertexTextureColour);
+    Function_BindSpellings("draw_vertex_texture_colour", "draw_vertex_texture_color", F_DrawVertexTextureColour);
 }

@@ -1,5 +1,6 @@
 #include "draw/Texture_Pages.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "code/GameData_Info.h"
@@ -15,6 +16,8 @@ struct PageState {
     size_t pageEntriesSize = 0;
     std::vector<int> pageIds;
     std::vector<EmbeddedImage> embedded;
+    // The entries' addresses, sorted: what a texture handle may name.
+    std::vector<uintptr_t> entryAddresses;
 };
 PageState s_pages;
 
@@ -23,6 +26,7 @@ PageState s_pages;
 // afresh for every load, so each is patched once.
 bool PatchPageEntries(const ByteReader& data)
 {
+    s_pages.entryAddresses.clear();
     const uint8_t* base = data.block();
     if (s_pages.pageEntries == nullptr || s_pages.pageEntries < base ||
         s_pages.pageEntries + s_pages.pageEntriesSize > base + data.blockSize())
@@ -38,12 +42,14 @@ bool PatchPageEntries(const ByteReader& data)
         TPE* entry = GR_TPE_AtOffset(tpag, offset, ok);
         if (!ok) return tpag.fail("entry %u", i);
         if (entry == nullptr) continue;
+        s_pages.entryAddresses.push_back(reinterpret_cast<uintptr_t>(entry));
         if (entry->tp < 0 || entry->tp >= pages) {
             g_pDebugConsole->Output("what!!!!\n");
             continue;
         }
         entry->tp = int16_t(uint16_t(s_pages.pageIds[size_t(entry->tp)] & 0xFFFF));
     }
+    std::sort(s_pages.entryAddresses.begin(), s_pages.entryAddresses.end());
     return true;
 }
 
@@ -55,6 +61,8 @@ void Texture_SetPageEntryChunk(const uint8_t* body, size_t size)
 {
     s_pages.pageEntries = body;
     s_pages.pageEntriesSize = size;
+    // Entries of data read before are no longer there to be named.
+    s_pages.entryAddresses.clear();
 }
 
 const std::vector<int>& Texture_PageIds()
@@ -95,6 +103,14 @@ bool Texture_LoadTXTR(ByteReader& body)
         s_pages.pageIds.push_back(id);
     }
     return PatchPageEntries(body);
+}
+
+TPE* Texture_FindPageEntry(int64_t handle)
+{
+    const auto address = uintptr_t(handle);
+    const auto& all = s_pages.entryAddresses;
+    const auto at = std::lower_bound(all.begin(), all.end(), address);
+    return at != all.end() && *at == address ? reinterpret_cast<TPE*>(address) : nullptr;
 }
 
 // ---- the EMBI chunk ----

@@ -20,6 +20,9 @@ void Texture_SetPageEntryChunk(const uint8_t* body, size_t size);
 // The TXTR chunk reader; the ids of its pages, in order.
 bool Texture_LoadTXTR(ByteReader& body);
 const std::vector<int>& Texture_PageIds();
+// The page entry whose address a texture handle holds; null for any value
+// that is not one of the entries the pages were read with.
+TPE* Texture_FindPageEntry(int64_t handle);
 
 // The EMBI chunk: named images of the game data (the built-in particle
 // shapes' pictures), each a name and a texture-page entry, both in place in

@@ -141,6 +141,21 @@ RefArray* Array_Create(RValue* owner)
     return record;
 }
 
+void Array_CreateFromReals(RValue& result, int32_t n, const double* values)
+{
+    RValue_Release(&result);
+    RefArray* record = Array_Create(&result);
+    result.pRefArray = record;
+    result.flags = 0;
+    result.kind = VALUE_ARRAY;
+    if (n <= 0) return;
+    record->rowCount = 1;
+    record->rows = static_cast<RefArrayRow*>(MEMORY_ALLOC_CLEAR(sizeof(RefArrayRow)));
+    record->rows[0].length = n;
+    record->rows[0].elements = static_cast<RValue*>(MEMORY_ALLOC_CLEAR(size_t(n) * sizeof(RValue)));
+    for (int32_t i = 0; i < n; ++i) RValue_SetReal(&record->rows[0].elements[i], values[i]);
+}
+
 RefArray* Array_CopyOnWrite(RefArray* record, RValue* newOwner)
 {
     if (record == nullptr) return nullptr;

@@ -53,6 +53,8 @@ struct ArrayIndexErrorRecord {
 extern ArrayIndexErrorRecord g_ArrayIndexError;
 
 RefArray* Array_Create(RValue* owner);
+// Makes `result` (released first) a new array of one row holding the n reals.
+void Array_CreateFromReals(RValue& result, int32_t n, const double* values);
 RefArray* Array_CopyOnWrite(RefArray* record, RValue* newOwner);
 // Drops one reference held by `holder`; the last one releases every element
 // and frees the record.

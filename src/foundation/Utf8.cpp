@@ -1,5 +1,7 @@
 #include "foundation/Utf8.h"
 
+#include "foundation/Shell_Services.h"
+
 namespace {
 
 bool IsContinuation(unsigned char byte)
@@ -108,4 +110,24 @@ const char* Utf8_FindSubstring(const char* text, const char* pattern)
         Utf8_DecodeChar(text);
     }
     return nullptr;
+}
+
+int Text_ConvertHashNewlines(char* text)
+{
+    if (text == nullptr) return 0;
+    if (!g_NewerRuntimeModel) {
+        // "#" and "\" are single bytes that never occur inside a longer
+        // sequence, so the rewrite can go byte by byte and only ever shortens.
+        char* out = text;
+        for (const char* in = text; *in != '\0'; ++in) {
+            if (*in == '#') {
+                if (out > text && out[-1] == '\\') out[-1] = '#';
+                else *out++ = '\r';
+            } else {
+                *out++ = *in;
+            }
+        }
+        *out = '\0';
+    }
+    return Utf8_Length(text);
 }

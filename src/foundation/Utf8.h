@@ -11,3 +11,8 @@ int Utf8_Length(const char* text);
 int Utf8_CompareNoCase(const char* a, const char* b);
 int Utf8_CompareN(const char* a, const char* b, int n);
 const char* Utf8_FindSubstring(const char* text, const char* pattern);
+// Message texts in the older data model write a line break as "#" and a hash
+// as "\#": rewrites them in place to carriage returns (13) and "#". Answers
+// the text's length in characters; the newer model leaves the text alone. A
+// null text gives 0.
+int Text_ConvertHashNewlines(char* text);

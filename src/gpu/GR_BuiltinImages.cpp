@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gpu/GR_BuiltinFont.h"
 #include "gpu/GR_Texture.h"
 
 namespace {
@@ -144,8 +145,7 @@ std::vector<uint8_t> MakeTable()
 {
     std::vector<std::vector<uint8_t>> images;
     for (int i = 0; i < kBuiltinFontImage; ++i) images.push_back(ShapeImage(i));
-    // The glyph image stays empty until the default font draws into its own.
-    images.push_back(AlphaDDS(kFontWidth, kFontHeight, std::vector<uint8_t>(size_t(kFontWidth) * kFontHeight)));
+    images.push_back(AlphaDDS(kFontWidth, kFontHeight, BuiltinFont_AlphaImage()));
     images.push_back(GreyPNG(1024, 1024, 255, 255));
     images.push_back(GreyPNG(1920, 1080, 24, 72));
 

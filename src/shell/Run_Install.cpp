@@ -4,6 +4,9 @@
 #include "code/Code_Error.h"
 #include "data/Ds_Tables.h"
 #include "draw/Draw_State.h"
+#include "draw/Font_Main.h"
+#include "draw/Graphics_Builtins.h"
+#include "draw/Graphics_Text.h"
 #include "draw/GR_TextureData.h"
 #include "draw/Screen_Save.h"
 #include "draw/Sprite_Main.h"
@@ -57,8 +60,11 @@ bool InitGraphics()
     }
     ApplyGraphicsSwitches();
     g_pTraceConsole->Output("GR_D3D_Init()\n");
-    return GR_D3D_Init(Window_Handle(), g_GameDataHeader.windowWidth, g_GameDataHeader.windowHeight,
-                       int(g_GameDataHeader.infoFlags));
+    if (!GR_D3D_Init(Window_Handle(), g_GameDataHeader.windowWidth, g_GameDataHeader.windowHeight,
+                     int(g_GameDataHeader.infoFlags)))
+        return false;
+    Font_InitTextures();
+    return true;
 }
 
 void StartFrame()
@@ -69,6 +75,29 @@ void StartFrame()
 void EndFrame(bool present)
 {
     GR_D3D_EndFrame(present);
+    Font_FrameEnded();
+}
+
+// The fonts, then the text state with the default font.
+void FreeFonts()
+{
+    Font_Shutdown();
+    GR_Text_Free();
+}
+
+// Text drawing opens the debug overlay's marker through the frame services.
+void InstallText()
+{
+    TextMarkerHooks markers;
+    markers.begin = [](uint32_t colour, const char* name) {
+        Run_CallService(g_RunFrameServices.beginMarker, colour, name);
+    };
+    markers.end = [] { Run_CallService(g_RunFrameServices.endMarker); };
+    GR_Text_SetMarkerHooks(markers);
+    DrawTextureHooks textures = Draw_GetTextureHooks();
+    if (textures.entryFromHandle == nullptr)
+        textures.entryFromHandle = [](int64_t handle) -> const TPE* { return Draw_EntryFromHandle(handle); };
+    Draw_SetTextureHooks(textures);
 }
 
 void RegisterBuiltinImages()
@@ -170,7 +199,8 @@ void Run_InstallServices()
     Run_FillService(run.freeDataStructures, &FreeDataStructures);
     Run_FillService(run.setCirclePrecision, &Draw_SetCirclePrecision);
     Run_FillService(run.setDrawColour, &Draw_SetColour);
-    Run_FillService(run.resetDrawingDefaults, &Draw_ResetColour);
+    Run_FillService(run.resetDrawingDefaults, &GR_Text_Reset);
+    Run_FillService(run.freeFonts, &FreeFonts);
     Draw_Init();
     g_OptionServices.setDrawColour = Draw_SetColour;
     g_OptionServices.setWindowColour = Window_SetColour;
@@ -196,6 +226,7 @@ void Run_InstallServices()
     Run_FillService(frame.drawRoom, &Room_Draw);
     Run_FillService(frame.applyRenderStates, &ApplyRenderStates);
     InstallRoomDrawing();
+    InstallText();
     Run_FillService(frame.reapplyWindowSize, &Window_ApplyPendingSize);
     Run_FillService(frame.restoreDevice, &Window_ApplyFullscreen);
     Run_FillService(frame.mainWindowActive, &MainWindowActive);

@@ -20,6 +20,7 @@
 #include "code/Variable_Global.h"
 #include "code/Variable_Names.h"
 #include "data/IniFile.h"
+#include "draw/Font_Main.h"
 #include "draw/GR_TPE.h"
 #include "draw/Sprite_Main.h"
 #include "draw/Texture_Pages.h"
@@ -118,7 +119,7 @@ std::vector<ChunkReaderEntry>& ChunkReaders()
         {GameData_Tag("SCPT"), Script_Load},
         {GameData_Tag("GLOB"), GlobalInit_Load},
         {GameData_Tag("SHDR"), nullptr},
-        {GameData_Tag("FONT"), nullptr},
+        {GameData_Tag("FONT"), Font_Load},
         {GameData_Tag("TMLN"), nullptr},
         {GameData_Tag("OBJT"), Object_Load},
         {GameData_Tag("ROOM"), Room_Load},
@@ -446,6 +447,7 @@ bool GameData_ProcessChunks(const uint8_t* data, size_t size)
 {
     g_pTraceConsole->Output("initialise everything!\n");
     Script_Clear();
+    Font_Reset();
     Object_Init();
     g_GameDataHeader.roomOrder.clear();
     Option_SetDefaults();

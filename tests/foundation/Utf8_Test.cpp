@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "foundation/Utf8.h"
 
@@ -141,4 +142,27 @@ TEST(Utf8, FindSubstringAnswersTheFirstMatch)
         int offset = found != nullptr ? int(found - c.text) : -1;
         EXPECT_EQ(offset, c.offset) << '"' << c.text << "\" / \"" << c.pattern << '"';
     }
+}
+
+TEST(Utf8, HashLineBreaksOfTheOlderModelAreRewrittenInPlace)
+{
+    struct Case {
+        const char* text;
+        const char* rewritten;
+        int characters;
+    } cases[] = {
+        {"A#B", "A\rB", 3},
+        {"A\\#B", "A#B", 3},
+        {"\\\\#", "\\#", 2},
+        {"#\xC3\xA9#", "\r\xC3\xA9\r", 3},
+        {"\xC3\xA9\\#", "\xC3\xA9#", 2},
+        {"\xE2", "\xE2", 1},  // a cut sequence stays as it is
+        {"", "", 0},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        EXPECT_EQ(Text_ConvertHashNewlines(text.data()), c.characters) << c.text;
+        EXPECT_STREQ(text.c_str(), c.rewritten) << c.text;
+    }
+    EXPECT_EQ(Text_ConvertHashNewlines(nullptr), 0);
 }

@@ -1,12 +1,15 @@
 // Fuzz target of the game-data container: the header pre-pass, the chunk
-// dispatch with every reader that exists, and the debug-information reader,
-// over arbitrary bytes. Nothing may read outside the input or leak.
+// dispatch with every reader that exists (and lookups in the fonts read), and
+// the debug-information reader, over arbitrary bytes. Nothing may read
+// outside the input or leak.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "code/Code_Main.h"
 #include "code/Script_Main.h"
+#include "draw/Font_Class.h"
+#include "draw/Font_Main.h"
 #include "draw/GR_TextureData.h"
 #include "draw/Sprite_Main.h"
 #include "foundation/Console.h"
@@ -38,7 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     for (int32_t i = 0; i < GameData_StringCount() && i < 64; ++i) GameData_StringRecord(i);
+    // Fonts keep their glyph records and kerning pairs in place in the data.
+    const uint16_t text[] = {'A', 'V', ' ', 9647, 0};
+    for (int32_t i = 0; i < Font_Count() && i < 16; ++i) {
+        CFontFG* font = Font_Get(i);
+        if (font == nullptr) continue;
+        CFontFG_StringWidth(font, text);
+        if (const FontGlyph* glyph = CFontFG_GetGlyph(font, 'A')) FontGlyph_Kerning(glyph, 'V');
+    }
 
+    Font_Reset();
     Sprite_FreeAll();
     GR_Texture_FreeAll();
     Room_FreeAll();

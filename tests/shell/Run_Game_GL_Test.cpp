@@ -11,20 +11,12 @@
 #include <vector>
 
 #include "code/Game_LinkRecord.h"
-#include "data/Save_Area.h"
 #include "draw/Image_File.h"
 #include "draw/Screen_Save.h"
-#include "foundation/Console.h"
 #include "foundation/Shell_Services.h"
 #include "gpu/GR_D3D.h"
-#include "shell/Run_Main.h"
-#include "shell/Run_Services.h"
-#include "shell/Runner_Form.h"
-#include "shell/Window_Main.h"
-#include "support/CaptureConsole.h"
 #include "support/FormWriter.h"
-#include "support/GLDeviceScope.h"
-#include "support/ManualClock.h"
+#include "support/GameRunGL.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -54,36 +46,13 @@ LinkCodeEntry s_codeTable[] = {
     {"fsl_watcher_Step", {fsl_watcher_Step}},
 };
 
-void FillRecord(GameLinkRecord* record)
-{
-    record->codeCount = int32_t(std::size(s_codeTable));
-    record->codeTable = s_codeTable;
-}
-
 // One white 8 x 8 sprite on a raw page; obj_block shows it, obj_watcher (no
 // sprite) steps. The room holds three blocks: white, red, and blue at half
 // alpha; instance colours are stored with alpha on top and red in the low byte.
 std::vector<uint8_t> GameData()
 {
     FormWriter form;
-    FormGen8 header;
-    header.width = kWidth;
-    header.height = kHeight;
-    header.roomOrder = {0};
-    form.AddGEN8(header);
-    form.AddOPTN(FormOptions{});
-    const std::vector<uint8_t> white(size_t(kSpriteSize) * kSpriteSize * 4, 0xFF);
-    form.AddTXTR({{0, 0, Form_RawImage(kSpriteSize, kSpriteSize, 0, white)}});
-    std::vector<FormLabel> entries;
-    form.AddTPAG({{0, 0, kSpriteSize, kSpriteSize, 0, 0, kSpriteSize, kSpriteSize, kSpriteSize,
-                   kSpriteSize, 0}},
-                 &entries);
-    FormSprite block;
-    block.name = "spr_block";
-    block.width = block.height = kSpriteSize;
-    block.right = block.bottom = kSpriteSize - 1;
-    block.frames = entries;
-    form.AddSPRT({block});
+    Form_AddBlockGameHead(form, kWidth, kHeight, kSpriteSize);
     FormCode code;
     code.blocks = {{0, 0, 0, 0}};
     code.entries = {{"fsl_watcher_Step", 0}};
@@ -114,56 +83,25 @@ std::vector<uint8_t> GameData()
     return form.Finish();
 }
 
-class RunGameGL : public testing::Test {
+class RunGameGL : public GameRunGL {
 protected:
     void SetUp() override
     {
-        m_headless = g_Headless;
-        {
-            GLDeviceScope probe(kWidth, kHeight);
-            if (probe.Device() == nullptr) GTEST_SKIP() << "no GL context can be made here";
-        }
-        g_Headless = false;
         s_steps = 0;
         s_read = s_saved = false;
         s_frame.clear();
-        // Every read of the clock moves it on, so the frame waits end without wall time.
-        clock.SetStep(1000);
-        Runner_SetLinkRecordInit(FillRecord);
-        SaveArea_SetFolder(m_folder.Join("save"));
-        m_game = m_folder.Write("show.fgd", GameData());
+        Start(kWidth, kHeight, GameData(), GameRun_FillRecord<s_codeTable>);
     }
     void TearDown() override
     {
-        Runner_SetLinkRecordInit(nullptr);
         Screen_SetReadHook(nullptr);
-        SaveArea_SetFolder("");
-        g_RunServices = RunServices{};
-        g_Headless = m_headless;
-        Window_ResetForTests();
+        GameRunGL::TearDown();
     }
-
-    int Run(std::vector<std::string> arguments)
-    {
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        return Run_Main(int(argv.size()), argv.data());
-    }
-
-    ManualClock clock;
-    ScopedConsoleCapture trace{g_pTraceConsole};
-    ScopedConsoleCapture debug{g_pDebugConsole};
-    ScopedConsoleCapture output{g_pOutputConsole};
-    TempFolder m_folder{"run_game_gl"};
-    std::string m_game;
-
-private:
-    bool m_headless = false;
 };
 
 TEST_F(RunGameGL, TheRoomShowsInTheWindowAndASnapshotHoldsIt)
 {
-    ASSERT_EQ(Run({"orbit-courier", "-game", m_game}), 0) << debug.Text();
+    ASSERT_EQ(Run(), 0) << debug.Text();
     ASSERT_EQ(s_steps, 2) << debug.Text();
     ASSERT_TRUE(s_read);
     EXPECT_EQ(GR_Device(), nullptr) << "released at shutdown";
@@ -191,7 +129,7 @@ TEST_F(RunGameGL, TheRoomShowsInTheWindowAndASnapshotHoldsIt)
 
     // The snapshot is the same frame, pixel for pixel.
     ASSERT_TRUE(s_saved) << debug.Text();
-    const std::string png = TempFolder::Read(m_folder.Join("save/shots/room.png"));
+    const std::string png = TempFolder::Read(folder.Join("save/shots/room.png"));
     DecodedImage image;
     ASSERT_TRUE(Image_Decode(png.data(), png.size(), image)) << debug.Text();
     EXPECT_EQ(image.width, kWidth);

@@ -360,6 +360,49 @@ FormChunk& FormWriter::AddSPRT(const std::vector<FormSprite>& sprites, bool newe
     return c;
 }
 
+FormChunk& FormWriter::AddFONT(const std::vector<FormFont>& fonts)
+{
+    FormChunk& c = Chunk("FONT");
+    const size_t table = OffsetTable(c, fonts.size());
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        const FormFont& f = fonts[i];
+        if (f.empty) continue;
+        c.PatchRef(table + 4 * i, c.Here());
+        c.StringRef(f.name);
+        c.StringRef(f.typeface);
+        c.u32(uint32_t(f.size));
+        c.u32(f.bold ? 1 : 0);
+        c.u32(f.italic ? 1 : 0);
+        c.u16(f.first);
+        c.u8(f.charset);
+        c.u8(f.antialias);
+        c.u32(f.last);
+        if (f.entry.chunk == kFormNoEntry.chunk) c.u32(0);
+        else c.Ref(f.entry);
+        for (float scale : {f.xscale, f.yscale}) {
+            uint32_t bits;
+            std::memcpy(&bits, &scale, 4);
+            c.u32(bits);
+        }
+        const size_t glyphTable = OffsetTable(c, f.glyphs.size());
+        for (size_t g = 0; g < f.glyphs.size(); ++g) {
+            const FormGlyph& glyph = f.glyphs[g];
+            c.PatchRef(glyphTable + 4 * g, c.Here());
+            c.u16(glyph.character);
+            for (int16_t v : {glyph.x, glyph.y, glyph.width, glyph.height, glyph.shift, glyph.offset})
+                c.u16(uint16_t(v));
+            c.u16(uint16_t(glyph.kerning.size()));
+            for (const auto& [other, amount] : glyph.kerning) {
+                c.u16(other);
+                c.u16(uint16_t(amount));
+            }
+        }
+    }
+    for (uint32_t code = 0; code < 256; ++code) c.u16(uint16_t(code < 128 ? code : 63));
+    c.u32(0);
+    return c;
+}
+
 FormChunk& FormWriter::AddGLOB(const std::vector<uint32_t>& codeIndices)
 {
     FormChunk& c = Chunk("GLOB");

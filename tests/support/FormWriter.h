@@ -26,7 +26,7 @@
 // Builders (each answers its chunk): AddGEN8 (tags GEN8, GEN7, GENL; format
 // versions 7 to 16, the room order where the version puts it), AddOPTN (both
 // layouts and the option constants), AddLANG, AddSCPT, AddGLOB, AddOBJT, AddROOM, AddTPAG, AddTXTR,
-// AddSPRT, AddCODE (new and old entry formats, shared bytecode blocks), AddSTRG; for the debug-
+// AddSPRT, AddFONT, AddCODE (new and old entry formats, shared bytecode blocks), AddSTRG; for the debug-
 // information file (the same container): AddDBGI (line tables), AddDebugSCPT
 // (source texts), AddINST (instance records).
 //
@@ -275,6 +275,32 @@ struct FormSprite {
     std::vector<uint32_t> kindWords;
 };
 
+// One glyph of a FONT entry: its rectangle on the font's glyph image, pen
+// advance and offset, and kerning pairs {other character, amount}.
+struct FormGlyph {
+    uint16_t character = 0;
+    int16_t x = 0, y = 0, width = 0, height = 0;
+    int16_t shift = 0, offset = 0;
+    std::vector<std::pair<uint16_t, int16_t>> kerning;
+};
+
+// A FONT entry. The glyph image is a texture-page entry label (AddTPAG), or
+// kFormNoEntry for none; glyphs are written in the order given.
+struct FormFont {
+    std::string name;
+    bool empty = false;  // a slot without a font (offset 0)
+    std::string typeface = "Arial";
+    int32_t size = 12;
+    bool bold = false, italic = false;
+    uint16_t first = 32;
+    uint8_t charset = 0;
+    uint8_t antialias = 0;  // the level + 1; 0 keeps the default
+    uint32_t last = 127;
+    FormLabel entry = kFormNoEntry;
+    float xscale = 1.0f, yscale = 1.0f;
+    std::vector<FormGlyph> glyphs;
+};
+
 // A TXTR page: flags, the mip count (written in the newer layout only) and
 // its image block; an empty image writes offset 0.
 struct FormTexturePage {
@@ -309,6 +335,10 @@ public:
     // TPAG: a count, the entries' offsets, the entries; labels (when asked)
     // receive where each entry lies.
     FormChunk& AddTPAG(const std::vector<FormPageEntry>& entries, std::vector<FormLabel>* labels = nullptr);
+    // FONT: the entries, each followed by its glyph records, then the
+    // 256-entry character table and four zero bytes this game's data ends
+    // the chunk with.
+    FormChunk& AddFONT(const std::vector<FormFont>& fonts);
     // SPRT laid out for the older or the newer data format.
     FormChunk& AddSPRT(const std::vector<FormSprite>& sprites, bool newerFormat = false);
     // Texture pages: a table of entry offsets, the entries, then the images.

@@ -292,47 +292,47 @@ bool Compute(int op, const Operand& a, const Operand& b, uint32_t word, Result& 
     case VM_OP_DIV:
         if (real) r = Real(OperandReal(a) / OperandReal(b));
         else if (ints) {
-            if (b.i == 0) return zero = true;
+            if (b.i == 0) { zero = true; return false; }
             r = Int(Div32(a.i, b.i));
         } else if (longs) {
             const int64_t divisor = Operand64(b);
-            if (divisor == 0) return zero = true;
+            if (divisor == 0) { zero = true; return false; }
             r = Long(Div64(Operand64(a), divisor));
         } else return false;
         return true;
     case VM_OP_REM: {
         const Eff ta = a.type, tb = b.type;
         if (ta == E_D && tb == E_D) {
-            if (Trunc32(b.d) == 0 && int32_t(Trunc64(b.d)) == 0) return zero = true;
+            if (Trunc32(b.d) == 0 && int32_t(Trunc64(b.d)) == 0) { zero = true; return false; }
             const int64_t divisor = Trunc64(b.d);
-            if (divisor == 0) return zero = true;
+            if (divisor == 0) { zero = true; return false; }
             r = Real(double(Div64(Trunc64(a.d), divisor)));
         } else if (ta == E_D && tb == E_I) {
-            if (b.i == 0) return zero = true;
+            if (b.i == 0) { zero = true; return false; }
             r = Real(double(Div64(Trunc64(a.d), b.i)));
         } else if (ta == E_D && tb == E_L) {
-            if (b.l == 0) return zero = true;
+            if (b.l == 0) { zero = true; return false; }
             r = Long(Div64(Trunc64(a.d), b.l));
         } else if (ta == E_I && tb == E_D) {
             const int32_t divisor = int32_t(Trunc64(b.d));
-            if (divisor == 0) return zero = true;
+            if (divisor == 0) { zero = true; return false; }
             r = Real(double(Div32(a.i, divisor)));
         } else if (ta == E_I && tb == E_I) {
-            if (b.i == 0) return zero = true;
+            if (b.i == 0) { zero = true; return false; }
             r = Int(Div32(a.i, b.i));
         } else if (ta == E_I && tb == E_L) {
-            if (b.l == 0) return zero = true;
+            if (b.l == 0) { zero = true; return false; }
             r = Long(Div64(a.i, b.l));
         } else if (ta == E_L && tb == E_D) {
             const int64_t divisor = Trunc64(b.d);
-            if (int32_t(divisor) == 0) return zero = true;
+            if (int32_t(divisor) == 0) { zero = true; return false; }
             r = Real(double(Div64(a.l, divisor)));
         } else if (ta == E_L && tb == E_I) {
-            if (b.i == 0) return zero = true;
+            if (b.i == 0) { zero = true; return false; }
             r = Int(int32_t(Div64(a.l, b.i)));
             r.lowWordOnly = true;
         } else if (ta == E_L && tb == E_L) {
-            if (b.l == 0) return zero = true;
+            if (b.l == 0) { zero = true; return false; }
             r = Long(Div64(a.l, b.l));
         } else return false;
         return true;
@@ -342,14 +342,14 @@ bool Compute(int op, const Operand& a, const Operand& b, uint32_t word, Result& 
         if (ta == E_D || (tb == E_D && (ta == E_I || ta == E_L))) {
             if (!IsNumber(tb) || !IsNumber(ta)) return false;
             const double divisor = OperandReal(b);
-            if (tb == E_D ? std::fabs(divisor) < 1e-10 : divisor == 0.0) return zero = true;
+            if (tb == E_D ? std::fabs(divisor) < 1e-10 : divisor == 0.0) { zero = true; return false; }
             r = Real(std::fmod(OperandReal(a), divisor));
         } else if (ints) {
-            if (b.i == 0) return zero = true;
+            if (b.i == 0) { zero = true; return false; }
             r = Int(Mod32(a.i, b.i));
         } else if (longs) {
             const int64_t divisor = Operand64(b);
-            if (divisor == 0) return zero = true;
+            if (divisor == 0) { zero = true; return false; }
             r = Long(Mod64(Operand64(a), divisor));
         } else return false;
         return true;

@@ -558,7 +558,10 @@ private:
         }
         if (t1 == VM_TYPE_VARIABLE) {
             if ((word & kVMHasOperand) == 0) return false;
-            return PopReference(shape, word, operand) && StoredValueType(t2, true) && Pop(shape, t2);
+            if (!PopReference(shape, word, operand) || !StoredValueType(t2, true) || !Pop(shape, t2)) return false;
+            // A delete answers with a bool variable.
+            if (t2 == VM_TYPE_DELETE) shape.push_back(VM_TYPE_VARIABLE);
+            return true;
         }
         return true;  // refused when run
     }

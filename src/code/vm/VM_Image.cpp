@@ -113,7 +113,7 @@ void Bytecode_Renumber(uint8_t* words, int32_t size)
         const uint32_t mapped = kRenumber[stored & 31];
         word = (word & ~(31u << 24)) | (mapped << 24);
         if (mapped == VM_OP_SET)
-            word = (word & ~0xFF00u) | (((stored - kOldCompareFirst + 1) & 0xFF) << 8);
+            word = (word & ~0xFF00u) | ((((stored & 31) - kOldCompareFirst + 1) & 0xFF) << 8);
         VM_Write<uint32_t>(words + position, word);
         position += 4;
         if ((word & kVMHasOperand) != 0) position += OldOperandSize(int((word >> 16) & 15));

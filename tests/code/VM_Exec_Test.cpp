@@ -115,7 +115,7 @@ TEST_F(VMExec, ScriptsCallEachOtherAndReturn)
 TEST_F(VMExec, DeepRecursionGrowsTheStack)
 {
     // down(n) = n <= 0 ? 0 : down(n - 1) + 1, 3000 calls deep: far past one 32 KB block.
-    VMGame game(std::vector<std::pair<std::string, std::string>>{{"down", R"(
+    VMGame game(VMGame::Scripts{{"down", R"(
         push.v -13 0
         push.int 0
         conv.i.v
@@ -258,6 +258,53 @@ TEST_F(VMExec, ErrorsReportTheSourceLineFromTheDebugInformation)
     const std::string report = errors.Take();
     EXPECT_NE(report.find("DoDiv :: Divide by zero"), std::string::npos) << report;
     EXPECT_NE(report.find(" at obj_a_Step_0 (line 11) - y = 1 div 0;"), std::string::npos) << report;
+}
+
+} // namespace
+
+namespace {
+
+// Random words shaped like instructions (valid handler indices and data
+// types, small immediates and operands): whatever passes the check runs, and
+// neither a refused nor a running program may touch memory it does not own.
+TEST_F(VMExec, RandomProgramsRunOrAreRefusedSafely)
+{
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return uint32_t(seed);
+    };
+    const uint8_t types[] = {0, 1, 2, 3, 4, 5, 6, 15};
+    g_VMBranchLimit = g_VMBranchCounter + 200000;
+    int ran = 0;
+    for (int program = 0; program < 3000; ++program) {
+        std::vector<uint8_t> words;
+        const int count = 1 + int(next() % 12);
+        for (int i = 0; i < count; ++i) {
+            const uint32_t r = next();
+            const uint32_t index = r % 31;
+            uint32_t word = (index << 24) | (uint32_t(types[(r >> 5) % 8]) << 16) |
+                            (uint32_t(types[(r >> 8) % 8]) << 20) | ((r >> 11) & 0x0F03);
+            if (index >= 22 && index <= 24) word = (word & 0xFF800000u) | ((r >> 16) & 7);
+            if ((r >> 29) & 1) word |= 1u << 30;
+            for (int b = 0; b < 4; ++b) words.push_back(uint8_t(word >> (8 * b)));
+            if (word & (1u << 30)) {
+                const uint32_t operand = (r >> 20) & 1 ? 100000 + (next() % 4) : next() % 3;
+                for (int b = 0; b < 4; ++b) words.push_back(uint8_t(operand >> (8 * b)));
+            }
+        }
+        std::unique_ptr<CCode> code = VM_MakeCode(words);
+        RValue result;
+        RValue_SetUndefined(&result);
+        VM_Exec(code.get(), nullptr, nullptr, &result, nullptr, 0, nullptr, 0, nullptr);
+        RValue_Release(&result);
+        if (errors.Empty()) ++ran;
+        errors.Take();
+    }
+    g_VMBranchLimit = UINT64_MAX;
+    EXPECT_GT(ran, 0) << "some programs pass the check and run to their end";
 }
 
 } // namespace

@@ -19,7 +19,8 @@
 class VMGame {
 public:
     // {script name, source} in script-index order; script n is code entry n.
-    explicit VMGame(const std::vector<std::pair<std::string, std::string>>& scripts, uint16_t locals = 8)
+    using Scripts = std::vector<std::pair<std::string, std::string>>;
+    explicit VMGame(const Scripts& scripts, uint16_t locals = 8)
         : m_savedCompiled(g_CompiledCode), m_savedVersion(g_GameDataVersion)
     {
         g_CompiledCode = false;

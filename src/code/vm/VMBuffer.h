@@ -43,6 +43,11 @@ public:
     // Per instruction (and the end of the code), the shape of the stack before
     // it: an index into m_stackShapes (-1 where no checked entry reaches).
     int32_t* m_pShapes = nullptr;
+    // Per instruction, the shape after it has run, and how many entries of the
+    // shape before it stay untouched by it; what a run stopped by an error
+    // releases.
+    int32_t* m_pShapesAfter = nullptr;
+    int32_t* m_pKept = nullptr;
     // Each shape lists the entries' data types from the bottom up.
     std::vector<std::vector<uint8_t>> m_stackShapes;
 };

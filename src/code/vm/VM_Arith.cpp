@@ -431,24 +431,30 @@ uint8_t* Binary(int op, uint32_t word, uint8_t* sp, VMFrame* frame)
 {
     const int typeB = VM_Type1(word), typeA = VM_Type2(word);
     const BinaryTexts& texts = TextsOf(op);
-    if (op != VM_OP_REM && (word & 0xF00) != 0) {
-        VM_Unsupported(frame, texts.name);
-        return sp;
-    }
     uint8_t* atB = sp;
     uint8_t* atA = sp + VM_EntrySize(typeB);
     uint8_t* end = atA + VM_EntrySize(typeA);
+    // A failed instruction has used its operands up.
+    auto failed = [&] {
+        ReleaseOperandString(typeB, atB);
+        ReleaseOperandString(typeA, atA);
+        return end;
+    };
+    if (op != VM_OP_REM && (word & 0xF00) != 0) {
+        VM_Unsupported(frame, texts.name);
+        return failed();
+    }
     const int resultType = VM_BinaryResultType(op, typeB, typeA);
     uint8_t* out = end - (resultType <= VM_TYPE_STRING ? VM_EntrySize(resultType) : 0);
 
     Operand a, b;
     if (!ReadOperand(texts, true, typeB, atB, b, frame) || !ReadOperand(texts, false, typeA, atA, a, frame))
-        return out;
+        return failed();
     Result r;
     bool zero = false;
     if (!Compute(op, a, b, word, r, zero)) {
         VM_Error(frame, "%s", zero ? texts.divideByZero : texts.noRow);
-        return out;
+        return failed();
     }
     // The operands' own strings go once the result is made.
     ReleaseOperandString(typeB, atB);
@@ -536,6 +542,7 @@ uint8_t* Unary(bool negate, uint32_t word, uint8_t* sp, VMFrame* frame)
 {
     const char* name = negate ? "DoNeg" : "DoNot";
     if ((word & 0xF00) != 0) {
+        ReleaseOperandString(VM_Type1(word), sp);
         VM_Unsupported(frame, name);
         return sp;
     }
@@ -646,6 +653,7 @@ uint8_t* DoConvIntToVar(uint32_t, uint8_t* sp, const uint8_t*, VMFrame*)
 uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame)
 {
     if ((word & 0x300) != 0) {
+        ReleaseOperandString(VM_Type1(word), sp);
         VM_Unsupported(frame, "DoConv");
         return sp;
     }
@@ -675,10 +683,10 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame)
         case VALUE_NULL: from = VM_TYPE_BOOL; l = variable.v32; break;
         case VALUE_INT32: from = VM_TYPE_INT; l = variable.v32; break;
         case VALUE_INT64: from = VM_TYPE_LONG; l = variable.v64; break;
-        case VALUE_ARRAY: VM_Error(frame, "DoConv :1: illegal array use"); return out;
-        case VALUE_PTR: VM_Error(frame, "DoConv :1: illegal pointer use"); return out;
-        case VALUE_UNSET: VM_Error(frame, "DoConv :1: Could not find variable"); return out;
-        default: VM_Error(frame, "DoConv :1: Malformed variable"); return out;
+        case VALUE_ARRAY: VM_ReleaseVar(sp); VM_Error(frame, "DoConv :1: illegal array use"); return out;
+        case VALUE_PTR: VM_ReleaseVar(sp); VM_Error(frame, "DoConv :1: illegal pointer use"); return out;
+        case VALUE_UNSET: VM_ReleaseVar(sp); VM_Error(frame, "DoConv :1: Could not find variable"); return out;
+        default: VM_ReleaseVar(sp); VM_Error(frame, "DoConv :1: Malformed variable"); return out;
         }
         break;
     }

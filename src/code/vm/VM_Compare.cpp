@@ -140,7 +140,14 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame)
     uint8_t* atB = sp;
     uint8_t* atA = sp + VM_EntrySize(typeB);
     uint8_t* out = atA + VM_EntrySize(typeA) - 4;
+    auto release = [&] {
+        if (typeB == VM_TYPE_STRING) VM_ReleaseString(atB);
+        if (typeB == VM_TYPE_VARIABLE) VM_ReleaseVar(atB);
+        if (typeA == VM_TYPE_STRING) VM_ReleaseString(atA);
+        if (typeA == VM_TYPE_VARIABLE) VM_ReleaseVar(atA);
+    };
     if (kind >= 7) {
+        release();
         VM_Unsupported(frame, "DoSet");
         return out;
     }
@@ -149,10 +156,7 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame)
     Read(typeA, atA, a, ":2:", frame);
     const bool result = Compare(kind, a, b);
     // The operands' references go before the result takes their place.
-    if (typeB == VM_TYPE_STRING) VM_ReleaseString(atB);
-    if (typeB == VM_TYPE_VARIABLE) VM_ReleaseVar(atB);
-    if (typeA == VM_TYPE_STRING) VM_ReleaseString(atA);
-    if (typeA == VM_TYPE_VARIABLE) VM_ReleaseVar(atA);
+    release();
     VM_Write<int32_t>(out, result ? 1 : 0);
     return out;
 }

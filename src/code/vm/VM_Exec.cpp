@@ -156,19 +156,15 @@ void EnterBuffer(VMFrame* frame, VMBuffer* buffer)
     frame->positions = buffer->m_pPositions;
 }
 
-// Releases what the current script left on its stack, by the shape the check
-// recorded before the instruction (or the end of the code); a variable on
-// top is moved into `top` when given.
-void ReleaseLeftovers(VMFrame* frame, int32_t instruction, RValue* top)
+// Releases the first `count` entries (from the bottom) of a recorded stack
+// shape of the current script; a variable on top is moved into `top` when given.
+void ReleaseShape(VMFrame* frame, int32_t id, size_t count, RValue* top)
 {
-    const VMBuffer* buffer = frame->buffer;
-    if (buffer->m_pShapes == nullptr || instruction < 0 || instruction > buffer->m_instructionCount)
-        return;
-    const int32_t id = buffer->m_pShapes[instruction];
     if (id < 0) return;
-    const std::vector<uint8_t>& shape = buffer->m_stackShapes[size_t(id)];
+    const std::vector<uint8_t>& shape = frame->buffer->m_stackShapes[size_t(id)];
+    if (count > shape.size()) count = shape.size();
     uint8_t* at = reinterpret_cast<uint8_t*>(frame->savedFrame);
-    for (size_t i = 0; i < shape.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         const uint8_t type = shape[i];
         at -= type <= VM_TYPE_STRING ? VM_EntrySize(type) : VM_WithFrameSize();
         if (type == VM_TYPE_VARIABLE) {
@@ -182,6 +178,32 @@ void ReleaseLeftovers(VMFrame* frame, int32_t instruction, RValue* top)
             VM_ReleaseString(at);
         }
     }
+}
+
+bool KnownInstruction(const VMFrame* frame, int32_t instruction)
+{
+    const VMBuffer* buffer = frame->buffer;
+    return buffer->m_pShapes != nullptr && instruction >= 0 && instruction <= buffer->m_instructionCount;
+}
+
+// Releases what the current script left on its stack before the instruction
+// (or the end of the code).
+void ReleaseLeftovers(VMFrame* frame, int32_t instruction, RValue* top)
+{
+    if (!KnownInstruction(frame, instruction)) return;
+    ReleaseShape(frame, frame->buffer->m_pShapes[instruction], SIZE_MAX, top);
+}
+
+// A run stopped at the instruction: when it failed there, its handler has
+// released what it took and the entries below stay; otherwise it ran to its end.
+void ReleaseStopped(VMFrame* frame, int32_t instruction, bool failed)
+{
+    if (!KnownInstruction(frame, instruction)) return;
+    const VMBuffer* buffer = frame->buffer;
+    if (failed)
+        ReleaseShape(frame, buffer->m_pShapes[instruction], size_t(buffer->m_pKept[instruction]), nullptr);
+    else
+        ReleaseShape(frame, buffer->m_pShapesAfter[instruction], SIZE_MAX, nullptr);
 }
 
 // Leaves the innermost script call of the run (the base record ends it).
@@ -265,8 +287,15 @@ uint8_t* RunLoop(VMFrame* frame, uint8_t* sp)
             code = frame->code;
         }
         if (frame->stopped) {
-            // An error ended the run: every script call is left as it stands.
-            while (frame->scriptDepth > 0) sp = PopFrame(frame);
+            // An error ended the run: every script call is left, each releasing
+            // what it had on the stack; callers stand at the call that handed
+            // their arguments over.
+            ReleaseStopped(frame, frame->handlerIndex - 1, frame->failedHere);
+            while (frame->scriptDepth > 0) {
+                sp = PopFrame(frame);
+                if (frame->scriptDepth >= 0 && frame->positions != nullptr)
+                    ReleaseStopped(frame, frame->positions[frame->position >> 2] - 1, true);
+            }
             return sp;
         }
         if (frame->scriptDepth > 0) {
@@ -325,6 +354,7 @@ void VM_Error(VMFrame* frame, const char* format, ...)
     const bool silent = g_ErrorSilent;
     Error_ReportVM(frame, "%s", text);
     if (frame == nullptr) return;
+    frame->failedHere = true;
     if (silent)
         Stop(frame);
     else
@@ -463,10 +493,12 @@ namespace {
 // the saved frame goes right below them.
 uint8_t* CallScript(CScript* script, int argc, uint8_t* sp, VMFrame* frame)
 {
-    if (script == nullptr) {
-        VM_Error(frame, "call to non-existent script\n");
+    auto fail = [&](const char* format, const char* name) {
+        for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
+        VM_Error(frame, format, name);
         return sp;
-    }
+    };
+    if (script == nullptr) return fail("call to non-existent script\n%s", "");
     CCode* code = script->m_pCode;
     if (code == nullptr || code->m_pVM == nullptr || code->m_pVM->m_size <= 0) {
         // Nothing to run: the call gives the real 0 in place of its arguments.
@@ -478,18 +510,15 @@ uint8_t* CallScript(CScript* script, int argc, uint8_t* sp, VMFrame* frame)
     }
     std::string reason;
     if (!VMBuffer_Predecode(code->m_pVM, code->m_entryOffset, &reason)) {
-        VM_Error(frame, "Bytecode of %s is malformed: %s", code->m_pName ? code->m_pName : "",
-                 reason.c_str());
-        return sp;
+        reason = std::string(code->m_pName ? code->m_pName : "") + " is malformed: " + reason;
+        return fail("Bytecode of %s", reason.c_str());
     }
     if (VM_TraceFlag) g_pDebugConsole->Output("script call = %s\n", script->m_pName ? script->m_pName : "");
 
     const int32_t needed = int32_t(sizeof(VMSavedFrame)) + VMBuffer_MaxDepth(code->m_pVM, code->m_entryOffset);
-    sp = GrowStack(sp, frame, needed);
-    if (sp == nullptr) {
-        VM_Error(frame, "Stack overflow detected - %s", frame->name);
-        return nullptr;
-    }
+    uint8_t* grown = GrowStack(sp, frame, needed);
+    if (grown == nullptr) return fail("Stack overflow detected - %s", frame->name);
+    sp = grown;
 
     auto* record = reinterpret_cast<VMSavedFrame*>(sp - sizeof(VMSavedFrame));
     record->returnPosition = frame->position;
@@ -537,6 +566,7 @@ uint8_t* CallBuiltin(int32_t id, int argc, uint8_t* sp, VMFrame* frame)
     {
         ContextStackScope owner(nullptr);
         if (!Code_CallBuiltinInPlace(frame->self, frame->other, result, argc, id, VM_Var(sp))) {
+            for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
             VM_Error(frame, "DoCall :: no builtin function with id %d", int(id));
             return sp;
         }
@@ -635,6 +665,8 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fra
     int argc = int(word & 0xFFFF);
     const int type = VM_Type1(word);
     if (type == VM_TYPE_VARIABLE) {
+        // The callee, the receiver and the arguments.
+        for (int i = 0; i < argc + 2; ++i) VM_ReleaseVar(sp + 16 * i);
         VM_Unsupported(frame, "DoCall");
         return sp;
     }

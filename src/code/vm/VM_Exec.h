@@ -68,6 +68,9 @@ struct VMFrame {
     int32_t withOffset = -1;
     // Set when an error ended the run: the loop unwinds every script call and stops.
     bool stopped = false;
+    // Set when the error arose in this run's current instruction (its handler
+    // then released what it took from the stack).
+    bool failedHere = false;
 };
 
 // The innermost run whose instruction executes; null outside the interpreter.

@@ -367,18 +367,20 @@ private:
         return true;
     }
 
-    static bool Pop(Shape& shape, int type)
+    bool Pop(Shape& shape, int type)
     {
         if (!HasEntry(type)) return true;
         if (shape.empty() || shape.back() != type) return false;
         shape.pop_back();
+        m_kept = std::min(m_kept, shape.size());
         return true;
     }
-    static bool PopAny(Shape& shape, int& type)
+    bool PopAny(Shape& shape, int& type)
     {
         if (shape.empty() || shape.back() == kShapeWith) return false;
         type = shape.back();
         shape.pop_back();
+        m_kept = std::min(m_kept, shape.size());
         return true;
     }
     static void Push(Shape& shape, int type)
@@ -387,7 +389,7 @@ private:
     }
 
     // The entries a variable access takes from the stack besides its value.
-    static bool PopReference(Shape& shape, uint32_t word, const uint8_t* operand)
+    bool PopReference(Shape& shape, uint32_t word, const uint8_t* operand)
     {
         if ((word & kVMHasOperand) == 0) return true;
         const uint32_t reference = VM_Read<uint32_t>(operand);
@@ -504,6 +506,7 @@ private:
             if (shape.empty() || shape.back() != kShapeWith) return bad("a with-statement ends without its frame");
             if ((word & 0xFF0000) != 0xF00000 && !BranchTo(position, branch, shape)) return false;
             shape.pop_back();
+            m_kept = std::min(m_kept, shape.size());
             return true;
         case VM_OP_RET:
             if (HasEntry(t1) && (shape.empty() || shape.back() != t1)) return bad("a return lacks its value");
@@ -545,11 +548,13 @@ private:
                 bytes += ShapeEntrySize(shape[--below]);
             if (bytes != n) return false;
             shape.insert(shape.begin() + long(below), uint8_t(t2));
+            m_kept = std::min(m_kept, below);
             bytes = 0;
             while (bytes < m && !shape.empty() && shape.back() != kShapeWith) {
                 bytes += ShapeEntrySize(shape.back());
                 shape.pop_back();
             }
+            m_kept = std::min(m_kept, shape.size());
             return bytes == m;
         }
         if (t1 == VM_TYPE_INT) {
@@ -617,7 +622,10 @@ private:
             const int size = VM_InstructionSize(word);
             if (int64_t(position) + size > m_buffer->m_size) return Fail(position, "an operand runs past the code");
             int64_t next = position + size;
+            m_kept = shape.size();
             if (!Apply(position, word, code + position + 4, shape, next)) return false;
+            m_buffer->m_pKept[here] = int32_t(m_kept);
+            m_buffer->m_pShapesAfter[here] = Intern(shape);
             if (next < 0) return true;
             position = int32_t(next);
         }
@@ -632,6 +640,7 @@ private:
     std::map<Shape, int32_t> m_interned;
     std::vector<std::pair<int32_t, Shape>> m_work;
     int32_t m_maxDepth = 0;
+    size_t m_kept = 0;  // the entries of the shape the current instruction leaves alone
 };
 
 std::vector<int32_t> InstructionPositions(const VMBuffer* buffer)
@@ -657,9 +666,14 @@ bool VMBuffer_Predecode(VMBuffer* buffer, int32_t entryOffset, std::string* reas
         auto* handlers = static_cast<VMHandlerSlot*>(MEMORY_ALLOC_CLEAR(sizeof(VMHandlerSlot) * (count + 1)));
         auto* positions = static_cast<int32_t*>(MEMORY_ALLOC(sizeof(int32_t) * words));
         auto* shapes = static_cast<int32_t*>(MEMORY_ALLOC(sizeof(int32_t) * (count + 1)));
+        auto* after = static_cast<int32_t*>(MEMORY_ALLOC(sizeof(int32_t) * (count + 1)));
+        auto* kept = static_cast<int32_t*>(MEMORY_ALLOC_CLEAR(sizeof(int32_t) * (count + 1)));
         MemoryManager_PopTag();
         std::fill(positions, positions + words, -1);
         std::fill(shapes, shapes + count + 1, -1);
+        std::fill(after, after + count + 1, -1);
+        buffer->m_pShapesAfter = after;
+        buffer->m_pKept = kept;
         const uint8_t* end = buffer->m_pCode + buffer->m_size;
         for (size_t i = 0; i < count; ++i) {
             const int32_t at = starts[i];
@@ -693,6 +707,7 @@ bool VMBuffer_Predecode(VMBuffer* buffer, int32_t entryOffset, std::string* reas
     if (check.Run(entryOffset)) return true;
     // The shapes it recorded are not to be trusted: the entry stays refused.
     std::fill(buffer->m_pShapes, buffer->m_pShapes + buffer->m_instructionCount + 1, -1);
+    std::fill(buffer->m_pShapesAfter, buffer->m_pShapesAfter + buffer->m_instructionCount + 1, -1);
     buffer->m_checked.clear();
     buffer->m_refused = true;
     return false;

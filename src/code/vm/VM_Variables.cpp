@@ -445,6 +445,7 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fram
     }
     if (ref.clearConfigurable) value.flags &= ~VALUE_FLAG_CONFIGURABLE;
     if (g_ObjectModelFlag && !remove && RValue_Kind(&value) == VALUE_UNSET) {
+        RValue_Release(&value);
         VM_Error(frame, "Attempting to set variable %s to an invalid value", NameOf(frame, ref));
         return sp;
     }

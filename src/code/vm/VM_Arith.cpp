@@ -1,6 +1,7 @@
 // Arithmetic, bitwise, shift, negation and conversion instructions. The
 // typed forms compute on the stack entries in their own width; a variable
 // entry takes part through the kind of the value it holds.
+#include <array>
 #include <cinttypes>
 #include <cstdarg>
 #include <cmath>
@@ -444,6 +445,34 @@ uint8_t* Binary(int op, uint32_t word, uint8_t* sp, VMFrame* frame)
         VM_Unsupported(frame, texts.name);
         return failed();
     }
+    // A real variable with a real variable, an int or a double (either side), the
+    // commonest case, straight away: the result is a real variable.
+    if (op <= VM_OP_SUB && op != VM_OP_REM && op != VM_OP_MOD &&
+        (typeB == VM_TYPE_VARIABLE || typeA == VM_TYPE_VARIABLE)) {
+        auto real = [](int type, const uint8_t* at, double& d) {
+            switch (type) {
+            case VM_TYPE_VARIABLE: d = reinterpret_cast<const RValue*>(at)->val;
+                return reinterpret_cast<const RValue*>(at)->kind == VALUE_REAL;
+            case VM_TYPE_INT: d = VM_Read<int32_t>(at); return true;
+            case VM_TYPE_DOUBLE: d = VM_Read<double>(at); return true;
+            default: return false;
+            }
+        };
+        double x, y;
+        if (real(typeA, atA, x) && real(typeB, atB, y)) {
+            double r;
+            switch (op) {
+            case VM_OP_ADD: r = x + y; break;
+            case VM_OP_SUB: r = x - y; break;
+            case VM_OP_MUL: r = x * y; break;
+            default: r = x / y; break;
+            }
+            RValue* result = VM_Var(end - 16);
+            result->val = r;
+            result->kind = VALUE_REAL;
+            return end - 16;
+        }
+    }
     const int resultType = VM_BinaryResultType(op, typeB, typeA);
     uint8_t* out = end - (resultType <= VM_TYPE_STRING ? VM_EntrySize(resultType) : 0);
 
@@ -485,7 +514,9 @@ uint8_t* Binary(int op, uint32_t word, uint8_t* sp, VMFrame* frame)
 
 } // namespace
 
-int VM_BinaryResultType(int op, int typeB, int typeA)
+namespace {
+
+int BinaryResultTypeOf(int op, int typeB, int typeA)
 {
     if (typeB == VM_TYPE_VARIABLE || typeA == VM_TYPE_VARIABLE) return VM_TYPE_VARIABLE;
     Operand a, b;
@@ -519,6 +550,21 @@ int VM_BinaryResultType(int op, int typeB, int typeA)
     case E_S: return VM_TYPE_STRING;
     default: return VM_TYPE_DELETE;
     }
+}
+
+} // namespace
+
+int VM_BinaryResultType(int op, int typeB, int typeA)
+{
+    // Worked out once for every handler and pair of types.
+    static const auto s_table = [] {
+        std::array<uint8_t, 32 * 16 * 16> table{};
+        for (int o = VM_OP_MUL; o <= VM_OP_SHR; ++o)
+            for (int b = 0; b < 16; ++b)
+                for (int a = 0; a < 16; ++a) table[size_t((o * 16 + b) * 16 + a)] = uint8_t(BinaryResultTypeOf(o, b, a));
+        return table;
+    }();
+    return s_table[size_t(((op & 31) * 16 + (typeB & 15)) * 16 + (typeA & 15))];
 }
 
 uint8_t* DoMul(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) { return Binary(VM_OP_MUL, w, sp, f); }

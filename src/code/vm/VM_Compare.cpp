@@ -151,6 +151,12 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame)
         VM_Unsupported(frame, "DoSet");
         return out;
     }
+    // Two reals in variables, the commonest case, straight away.
+    if (typeB == VM_TYPE_VARIABLE && typeA == VM_TYPE_VARIABLE && VM_Var(atB)->kind == VALUE_REAL &&
+        VM_Var(atA)->kind == VALUE_REAL) {
+        VM_Write<int32_t>(out, Decide(kind, VM_Var(atA)->val - VM_Var(atB)->val, g_MathEpsilon) ? 1 : 0);
+        return out;
+    }
     Side a, b;
     Read(typeB, atB, b, ":1:", frame);
     Read(typeA, atA, a, ":2:", frame);

@@ -454,7 +454,7 @@ void VM_Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, VVO
         frame.locals = VM_CreateLocals(GameLocalsCount(code));
     }
     if (g_ObjectModelFlag && frame.locals != nullptr && extra != nullptr && frame.locals->m_slotCount > 0) {
-        ContextStackScope owner(frame.locals);
+        VMOwner owner(frame.locals);
         RValue* slot = VVObjectBase_GetSlotByIndex(frame.locals, 0);
         RValue_Release(slot);
         if (RValue_Kind(extra) == VALUE_OBJECT) {
@@ -564,7 +564,7 @@ uint8_t* CallBuiltin(int32_t id, int argc, uint8_t* sp, VMFrame* frame)
     RValue result;
     RValue_SetUndefined(&result);
     {
-        ContextStackScope owner(nullptr);
+        VMOwner owner;
         if (!Code_CallBuiltinInPlace(frame->self, frame->other, result, argc, id, VM_Var(sp))) {
             for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
             VM_Error(frame, "DoCall :: no builtin function with id %d", int(id));

@@ -8,6 +8,8 @@
 
 #include "code/vm/VM_Exec.h"
 #include "foundation/RValue.h"
+#include "foundation/Shell_Services.h"
+#include "foundation/VM_Context.h"
 
 enum : int {
     VM_TYPE_DOUBLE = 0,
@@ -150,7 +152,34 @@ bool VM_EntryToValue(int type, uint8_t* at, RValue* value);
 // Releases the record a string entry holds.
 void VM_ReleaseString(uint8_t* at);
 
-// The handler table (Part of the loop) and the specialised handlers that the
+// The owner a write or read puts on the context stack (an empty one for
+// pushes and builtin calls); the stack is only in use with the object-model
+// flag, so without it nothing is pushed or popped.
+class VMOwner {
+public:
+    explicit VMOwner(VVObjectBase* owner = nullptr) : m_on(g_ObjectModelFlag)
+    {
+        if (m_on) ContextStack_Push(owner);
+    }
+    ~VMOwner()
+    {
+        if (m_on) ContextStack_Pop();
+    }
+    VMOwner(const VMOwner&) = delete;
+    VMOwner& operator=(const VMOwner&) = delete;
+
+private:
+    bool m_on;
+};
+
+// A value of a kind that holds no reference and needs no write barrier: it
+// copies bit for bit.
+inline bool VM_IsPlain(const RValue* v)
+{
+    return !RValue_NeedsFree(v) && RValue_Kind(v) != VALUE_OBJECT;
+}
+
+// The handler table of the loop and the specialised handlers that the
 // pre-decoded arrays use in place of a general one.
 extern const VMHandler g_VMHandlers[32];
 uint8_t* DoPopLocal(uint32_t, uint8_t*, const uint8_t*, VMFrame*);

@@ -658,6 +658,11 @@ std::vector<int32_t> InstructionPositions(const VMBuffer* buffer)
 
 bool VMBuffer_Predecode(VMBuffer* buffer, int32_t entryOffset, std::string* reason)
 {
+    // Every call of a script comes here: a checked entry answers at once.
+    if (buffer->m_pHandlers != nullptr && !buffer->m_refused) {
+        for (const VMBuffer::CheckedEntry& checked : buffer->m_checked)
+            if (checked.offset == entryOffset) return true;
+    }
     const std::vector<int32_t> starts = InstructionPositions(buffer);
     if (buffer->m_pHandlers == nullptr) {
         const size_t count = starts.size();

@@ -245,7 +245,7 @@ bool WriteVariable(VMFrame* frame, const VarRef& ref, RValue* value, bool remove
     case kTargetLocal: {
         RValue* cell = LocalCell(frame, ref.id);
         if (cell == nullptr) return false;
-        ContextStackScope owner(frame->locals);
+        VMOwner owner(frame->locals);
         RValue_SetIndexed(cell, value, ref.index);
         return g_ArrayIndexError.flag == 0;
     }
@@ -256,7 +256,7 @@ bool WriteVariable(VMFrame* frame, const VarRef& ref, RValue* value, bool remove
         VVObjectBase* holder = nullptr;
         RValue* cell = ScopeCell(frame, ref.id - kVariableSlotBase, true, &holder);
         if (cell == nullptr) return false;
-        ContextStackScope owner(holder);
+        VMOwner owner(holder);
         RValue_SetIndexed(cell, value, ref.index);
         return true;
     }
@@ -304,7 +304,7 @@ bool VM_EntryToValue(int type, uint8_t* at, RValue* value)
 
 uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame)
 {
-    ContextStackScope owner(nullptr);
+    VMOwner owner;
     switch (VM_Type1(word)) {
     case VM_TYPE_DOUBLE:
     case VM_TYPE_LONG:
@@ -332,7 +332,28 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fra
         sp -= 4;
         VM_Write<int32_t>(sp, VM_Immediate(word));
         return sp;
-    case VM_TYPE_VARIABLE: return PushVariable(word, sp, operand, frame);
+    case VM_TYPE_VARIABLE: {
+        // A whole local that holds a value, the commonest read, straight from its slot.
+        const VVObjectBase* locals = frame->locals;
+        if ((word & kVMHasOperand) != 0 && VM_Immediate(word) == kTargetLocal && locals != nullptr &&
+            locals->m_pSlots != nullptr) {
+            const uint32_t reference = VM_Read<uint32_t>(operand);
+            const int32_t slot = int32_t(reference & 0x0FFFFFFF) - kVariableSlotBase;
+            if ((reference & 0xE0000000u) == 0xA0000000u && slot >= 0 && slot < locals->m_slotCapacity) {
+                const RValue* cell = &locals->m_pSlots[slot];
+                const uint32_t kind = RValue_Kind(cell);
+                if (kind != VALUE_UNSET && kind != VALUE_ARRAY) {
+                    sp -= 16;
+                    if (VM_IsPlain(cell))
+                        std::memcpy(sp, cell, sizeof(RValue));
+                    else
+                        RValue_CopyConstruct(VM_Var(sp), cell);
+                    return sp;
+                }
+            }
+        }
+        return PushVariable(word, sp, operand, frame);
+    }
     default: return sp;
     }
 }
@@ -488,7 +509,13 @@ uint8_t* DoPopLocal(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame* fram
     if ((reference & 0x20000000u) == 0) sp += 4;
     RValue* value = VM_Var(sp);
     if (RValue* cell = LocalCell(frame, int32_t(reference & 0x0FFFFFFF))) {
-        ContextStackScope owner(frame->locals);
+        if (index == ARRAY_INDEX_NONE && VM_IsPlain(cell) && VM_IsPlain(value) &&
+            RValue_Kind(cell) != VALUE_ARRAY) {
+            // A plain value over a plain value: nothing to release or claim.
+            std::memcpy(cell, value, sizeof(RValue));
+            return sp + 16;
+        }
+        VMOwner owner(frame->locals);
         RValue_SetIndexed(cell, value, index);
     }
     RValue_Release(value);

@@ -9,38 +9,12 @@
 #include <string>
 
 #include "support/VMGame.h"
+#include "support/VMPrograms.h"
 #include "support/VMRun.h"
 
 namespace {
 
 constexpr int kLoops = 100000;
-
-const char* const kArithmetic = R"(
-    push.int 0
-    conv.i.v
-    pop.v.v local 100000
-    push.int 0
-    conv.i.v
-    pop.v.v local 100001
-@loop:
-    push.v local 100000
-    push.int 100000
-    conv.i.v
-    set.v.v lt
-    bf @done
-    push.v local 100001
-    push.v local 100000
-    add.v.v
-    pop.v.v local 100001
-    push.v local 100000
-    push.int 1
-    add.i.v
-    pop.v.v local 100000
-    b @loop
-@done:
-    push.v local 100001
-    ret.v
-)";
 
 const char* const kCalls = R"(
     push.int 0
@@ -68,7 +42,7 @@ const char* const kAdd1 = R"(
     ret.v
 )";
 
-void RunBytecode(benchmark::State& state, const char* source, double expected)
+void RunBytecode(benchmark::State& state, const std::string& source, double expected)
 {
     VMScope vm;
     VMGame game(VMGame::Scripts{{"add1", kAdd1}});
@@ -107,7 +81,7 @@ void RunLua(benchmark::State& state, const char* chunk, double expected)
 
 void BM_BytecodeArithmeticLoop(benchmark::State& state)
 {
-    RunBytecode(state, kArithmetic, 4999950000.0);
+    RunBytecode(state, VM_SumLoopSource(kLoops), 4999950000.0);
 }
 BENCHMARK(BM_BytecodeArithmeticLoop);
 

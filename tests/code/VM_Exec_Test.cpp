@@ -10,6 +10,7 @@
 #include "support/BuiltinRegistry.h"
 #include "support/ErrorCapture.h"
 #include "support/VMGame.h"
+#include "support/VMPrograms.h"
 #include "support/VMRun.h"
 
 namespace {
@@ -25,33 +26,7 @@ protected:
 
 TEST_F(VMExec, ArithmeticLoopReturnsItsSum)
 {
-    // i = 0; s = 0; while (i < 10) { s += i; i += 1 } return s
-    RValue r = VM_RunSource(R"(
-        push.int 0
-        conv.i.v
-        pop.v.v local 100000
-        push.int 0
-        conv.i.v
-        pop.v.v local 100001
-    @loop:
-        push.v local 100000
-        push.int 10
-        conv.i.v
-        set.v.v lt
-        bf @done
-        push.v local 100001
-        push.v local 100000
-        add.v.v
-        pop.v.v local 100001
-        push.v local 100000
-        push.int 1
-        add.i.v
-        pop.v.v local 100000
-        b @loop
-    @done:
-        push.v local 100001
-        ret.v
-    )");
+    RValue r = VM_RunSource(VM_SumLoopSource(10));
     EXPECT_EQ(RValue_Kind(&r), VALUE_REAL) << errors.Take();
     EXPECT_EQ(r.val, 45.0);
 }

@@ -101,6 +101,20 @@ RValue* ScopeCell(VMFrame* frame, int32_t slot, bool mustBeSet, VVObjectBase** h
     return nullptr;
 }
 
+// Argument n (bits 0-7 of the id) of the running script. The arguments of
+// enclosing scopes (depth in bits 8-15) belong to the script-object model;
+// an argument past the count is no argument.
+RValue* ArgumentCell(const VarRef& ref, bool& unsupported)
+{
+    const int32_t n = ref.id & 0xFF, depth = (ref.id >> 8) & 0xFF;
+    if (depth != 0) {
+        unsupported = true;
+        return nullptr;
+    }
+    if (n >= Script_CurrentArgCount || Script_CurrentArgs == nullptr) return nullptr;
+    return &Script_CurrentArgs[n];
+}
+
 // Reads the variable into `out` by the target; false when the read failed.
 bool ReadVariable(VMFrame* frame, const VarRef& ref, RValue* out, bool& unsupported)
 {
@@ -144,14 +158,9 @@ bool ReadVariable(VMFrame* frame, const VarRef& ref, RValue* out, bool& unsuppor
         return false;
     }
     case kTargetArgument: {
-        const int32_t n = ref.id & 0xFF, depth = (ref.id >> 8) & 0xFF;
-        if (depth != 0) {
-            unsupported = true;
-            return false;
-        }
-        // An argument past the count is no argument.
-        if (n >= Script_CurrentArgCount || Script_CurrentArgs == nullptr) return false;
-        RValue_Assign(out, &Script_CurrentArgs[n]);
+        RValue* argument = ArgumentCell(ref, unsupported);
+        if (argument == nullptr) return false;
+        RValue_Assign(out, argument);
         return true;
     }
     case kTargetUnset: return true;
@@ -261,16 +270,11 @@ bool WriteVariable(VMFrame* frame, const VarRef& ref, RValue* value, bool remove
         return true;
     }
     case kTargetArgument: {
-        const int32_t n = ref.id & 0xFF, depth = (ref.id >> 8) & 0xFF;
-        if (depth != 0) {
-            unsupported = true;
-            return true;
-        }
-        if (n >= Script_CurrentArgCount || Script_CurrentArgs == nullptr) {
-            VM_Error(frame, "Unable to find any instance for argument scope '%d / %d'", int(n), int(depth));
-            return true;
-        }
-        RValue_Assign(&Script_CurrentArgs[n], value);
+        RValue* argument = ArgumentCell(ref, unsupported);
+        if (argument != nullptr)
+            RValue_Assign(argument, value);
+        else if (!unsupported)
+            VM_Error(frame, "Unable to find any instance for argument scope '%d / %d'", int(ref.id & 0xFF), 0);
         return true;
     }
     case kTargetAll:

@@ -87,6 +87,20 @@ TEST_F(VMExec, ScriptsCallEachOtherAndReturn)
     EXPECT_EQ(viaExecute.val, 34.0) << errors.Take();
 }
 
+TEST_F(VMExec, AScriptPerformedByTheRunnerGetsItsArguments)
+{
+    VMGame game(VMGame::Scripts{{"sum", "push.v -13 0\npush.v -13 1\nadd.v.v\nret.v"}});
+    ASSERT_TRUE(game.ok);
+    RValue args[2];
+    RValue_SetReal(&args[0], 2.0);
+    RValue_SetReal(&args[1], 3.0);
+    RValue result;
+    RValue_SetUndefined(&result);
+    ASSERT_TRUE(Script_Perform(0, nullptr, nullptr, 2, &result, args));
+    EXPECT_EQ(result.val, 5.0) << errors.Take();
+    EXPECT_EQ(RValue_Kind(&args[0]), VALUE_UNDEFINED) << "a script call consumes its arguments";
+}
+
 TEST_F(VMExec, DeepRecursionGrowsTheStack)
 {
     // down(n) = n <= 0 ? 0 : down(n - 1) + 1, 3000 calls deep: far past one 32 KB block.

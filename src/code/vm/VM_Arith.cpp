@@ -689,7 +689,7 @@ int32_t TextToInt32(const char* text)
 uint8_t* DoConvIntToVar(uint32_t, uint8_t* sp, const uint8_t*, VMFrame*)
 {
     const int32_t i = VM_Read<int32_t>(sp);
-    sp -= 12;
+    sp -= VM_EntrySize(VM_TYPE_VARIABLE) - VM_EntrySize(VM_TYPE_INT);
     RValue* v = VM_Var(sp);
     v->val = double(i);
     v->kind = VALUE_REAL;

@@ -139,7 +139,7 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame)
     const int typeB = VM_Type1(word), typeA = VM_Type2(word);
     uint8_t* atB = sp;
     uint8_t* atA = sp + VM_EntrySize(typeB);
-    uint8_t* out = atA + VM_EntrySize(typeA) - 4;
+    uint8_t* out = atA + VM_EntrySize(typeA) - VM_EntrySize(VM_TYPE_BOOL);
     auto release = [&] {
         if (typeB == VM_TYPE_STRING) VM_ReleaseString(atB);
         if (typeB == VM_TYPE_VARIABLE) VM_ReleaseVar(atB);

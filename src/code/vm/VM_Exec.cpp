@@ -611,14 +611,14 @@ uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame
 {
     CountBranch(frame);
     if (VM_Read<int32_t>(sp) != 0) Branch(word, frame);
-    return sp + 4;
+    return sp + kVMSlot;
 }
 
 uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame)
 {
     CountBranch(frame);
     if (VM_Read<int32_t>(sp) == 0) Branch(word, frame);
-    return sp + 4;
+    return sp + kVMSlot;
 }
 
 uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* frame)

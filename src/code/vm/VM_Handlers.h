@@ -86,12 +86,16 @@ inline int32_t VM_BranchOffset(uint32_t word)
     return int32_t(word << 9) >> 9;
 }
 
-// Stack entries are packed by data type. Entries that hold a pointer (a
-// string's record) are pointer-wide; types 7 and above have no entry.
+// Stack entries are packed by data type, each in a multiple of 8 bytes: the
+// 4-byte numbers in the low half of an 8-byte slot, a string's record pointer
+// in a pointer-wide one, so that the values of variable entries always lie
+// aligned. Types 7 and above have no entry.
+constexpr int kVMSlot = 8;
 constexpr int kVMStringEntry = int(sizeof(void*));
+static_assert(kVMStringEntry == kVMSlot, "string entries fill one slot");
 inline int VM_EntrySize(int type)
 {
-    static constexpr int8_t kSizes[16] = {8, 4, 4, 8, 4, 16, kVMStringEntry, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    static constexpr int8_t kSizes[16] = {8, 8, 8, 8, 8, 16, kVMStringEntry, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     return kSizes[type & 15];
 }
 // The operand that follows a word with bit 30, by its first data type.

@@ -484,7 +484,7 @@ private:
         case VM_OP_BT:
         case VM_OP_BF: {
             int type = 0;
-            if (!PopAny(shape, type) || VM_EntrySize(type) != 4 || type == VM_TYPE_FLOAT)
+            if (!PopAny(shape, type) || (type != VM_TYPE_INT && type != VM_TYPE_BOOL))
                 return bad("a conditional branch lacks its condition");
             return BranchTo(position, branch, shape);
         }

@@ -52,11 +52,11 @@ uint8_t* TakeReference(uint32_t word, const uint8_t* operand, uint8_t* sp, VarRe
     ref.clearConfigurable = (reference & 0x10000000u) != 0;
     if ((reference & 0x80000000u) == 0) {
         ref.index = VM_Read<int32_t>(sp);
-        sp += 4;
+        sp += kVMSlot;
     }
     if ((reference & 0x20000000u) == 0) {
         ref.target = VM_Read<int32_t>(sp);
-        sp += 4;
+        sp += kVMSlot;
     }
     if ((reference & 0x40000000u) != 0) ref.target += kInstanceIdBase;
     return sp;
@@ -318,7 +318,7 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fra
     case VM_TYPE_FLOAT:
     case VM_TYPE_INT:
     case VM_TYPE_BOOL:
-        sp -= 4;
+        sp -= kVMSlot;
         std::memcpy(sp, operand, 4);
         return sp;
     case VM_TYPE_STRING: {
@@ -333,7 +333,7 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fra
         VM_Write<RefString*>(sp, nullptr);
         return sp;
     case VM_TYPE_SHORT:
-        sp -= 4;
+        sp -= kVMSlot;
         VM_Write<int32_t>(sp, VM_Immediate(word));
         return sp;
     case VM_TYPE_VARIABLE: {
@@ -410,7 +410,7 @@ uint8_t* DoPushBuiltin(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame* f
 
 uint8_t* DoPushI(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame*)
 {
-    sp -= 4;
+    sp -= kVMSlot;
     VM_Write<int32_t>(sp, VM_Immediate(word));
     return sp;
 }
@@ -508,9 +508,9 @@ uint8_t* DoPopLocal(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame* fram
     int32_t index = ARRAY_INDEX_NONE;
     if ((reference & 0x80000000u) == 0) {
         index = VM_Read<int32_t>(sp);
-        sp += 4;
+        sp += kVMSlot;
     }
-    if ((reference & 0x20000000u) == 0) sp += 4;
+    if ((reference & 0x20000000u) == 0) sp += kVMSlot;
     RValue* value = VM_Var(sp);
     if (RValue* cell = LocalCell(frame, int32_t(reference & 0x0FFFFFFF))) {
         if (index == ARRAY_INDEX_NONE && VM_IsPlain(cell) && VM_IsPlain(value) &&
@@ -576,7 +576,7 @@ uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame)
     case VM_TYPE_LONG: return sp + 8;
     case VM_TYPE_FLOAT:
     case VM_TYPE_INT:
-    case VM_TYPE_BOOL: return sp + 4;
+    case VM_TYPE_BOOL: return sp + kVMSlot;
     case VM_TYPE_STRING: VM_ReleaseString(sp); return sp + kVMStringEntry;
     case VM_TYPE_VARIABLE:
         if (g_ObjectModelFlag && RValue_Kind(VM_Var(sp)) == VALUE_UNSET) {

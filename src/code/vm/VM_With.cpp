@@ -70,7 +70,7 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame)
         scriptObject = true;
     } else {
         target = VM_Read<int32_t>(sp);
-        sp += 4;
+        sp += kVMSlot;
         if (target == kWithTargetLocal || target == kWithTargetGlobal) {
             VM_Error(frame, target == kWithTargetLocal ? "Cannot use local in with statement"
                                                        : "Cannot use global in with statement");

@@ -8,6 +8,8 @@ packages=(
     g++ cmake ninja-build ccache pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
+    # the interpreter's benchmark runs the same loops in Lua beside it
+    liblua5.4-dev
     # libraries the runner calls
     zlib1g-dev libpng-dev libjpeg-dev libgif-dev libfreetype-dev
     libpcre3-dev libjson-c-dev libzip-dev

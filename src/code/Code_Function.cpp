@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "code/Code_Error.h"
+#include "code/Code_Main.h"
 #include "code/Function_Table.h"
 #include "code/Script_Main.h"
 #include "code/VM_Mode.h"
@@ -76,7 +77,8 @@ const FunctionRecord* g_pCurrentFunction = nullptr;
 RValue* Function_ArgumentSource(const RValue* args, int index)
 {
     const ArgumentSources& running = s_argumentSources;
-    if (args == nullptr || args != running.copies || index < 0 || index >= running.count)
+    if (args == nullptr || args != running.copies || running.sources == nullptr || index < 0 ||
+        index >= running.count)
         return nullptr;
     return running.sources[index];
 }
@@ -174,6 +176,18 @@ void Function_Free()
     s_functionCount = 0;
     s_functionCapacity = 0;
     Function_ForgetCategories();
+}
+
+bool Code_CallBuiltinInPlace(CInstance* self, CInstance* other, RValue& result, int argc, int index,
+                             RValue* args)
+{
+    if (index < 0 || index >= s_functionCount) return false;
+    const FunctionRecord* record = &s_pFunctions[index];
+    // The interpreter's stack holds values of its own: no caller's variable stands behind them.
+    BuiltinCallScope scope(record, args, nullptr, argc);
+    CallFrameScope frame(g_ppCallFrameHead, record->name, -1);
+    record->routine(result, self, other, argc < 0 ? 0 : argc, args);
+    return true;
 }
 
 RValue& Code_CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& result, int argc,

@@ -72,6 +72,12 @@ RValue& Code_CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& resul
 // routine called directly) or the index is outside the call's count.
 RValue* Function_ArgumentSource(const RValue* args, int index);
 
+// The interpreter's call of a builtin by registry position, with the
+// arguments in place on its stack (argument 0 first): the routine runs as the
+// current builtin, under a call frame named after it. False, calling nothing,
+// for a position outside the registry.
+bool Code_CallBuiltinInPlace(CInstance* self, CInstance* other, RValue& result, int argc, int index,
+                             RValue* args);
 // The compiled code's call of an extension function by id (500000 + its
 // extension id). Extension functions are not available in this build yet: the
 // call is reported as a non-fatal runtime error and the result is left as it was.

@@ -8,6 +8,7 @@
 #include "foundation/ByteReader.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/Shell_Services.h"
+#include "foundation/VM_Context.h"
 
 bool g_CompiledCode = true;
 CCode* g_pCodeList = nullptr;
@@ -15,6 +16,7 @@ int32_t g_CodeListCount = 0;
 int32_t g_CodeCount = 0;
 bool g_CodeExecutionFlag = true;
 CodeVMExecHook g_pCodeVMExec = nullptr;
+CodeDebugInfoServices g_CodeDebugInfo;
 
 namespace {
 
@@ -105,6 +107,51 @@ bool ReadCodeEntry(CCode* code, int32_t index)
     return true;
 }
 
+// Source text and line table of a bytecode entry, when the debug-information
+// file is loaded; both stay empty otherwise.
+void TakeDebugInfo(CCode* code, int32_t index)
+{
+    if (g_CodeDebugInfo.source != nullptr) {
+        if (const char* source = g_CodeDebugInfo.source(index)) code->m_pSource = source;
+    }
+    const uint8_t* words = nullptr;
+    uint32_t count = 0;
+    if (g_CodeDebugInfo.lineTable != nullptr && g_CodeDebugInfo.lineTable(index, &words, &count) &&
+        words != nullptr && count / 2 <= uint32_t(INT32_MAX)) {
+        code->m_lineTable.entries = words;
+        code->m_lineTable.count = int32_t(count / 2);
+    }
+}
+
+bool ExecuteCode(CInstance* self, CInstance* other, CCode* code, RValue* result, int callFlag,
+                 int argc, RValue* args)
+{
+    if (!g_CodeExecutionFlag) return true;
+    g_ErrorFlag = false;
+    if (code == nullptr) return true;
+
+    switch (code->m_kind) {
+    case CODE_KIND_CODE:
+    case CODE_KIND_CODE_FLAGGED:
+        if (code->m_pCompiledEntry != nullptr) {
+            if (code->m_pCompiledEntry->function.event != nullptr)
+                code->m_pCompiledEntry->function.event(self, other);
+        } else if (code->m_pVM != nullptr && code->m_pVM->m_size > 0 && g_pCodeVMExec != nullptr) {
+            g_pCodeVMExec(code, self, other, result, callFlag, argc, args);
+        }
+        break;
+    case CODE_KIND_CONSTANT:
+        if (result != nullptr) {
+            RValue_Release(result);
+            RValue_CopyConstruct(result, &code->m_value);
+        }
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
 } // namespace
 
 CallFrame** g_ppCallFrameHead = &s_pRunnerCallFrameHead;
@@ -124,8 +171,7 @@ CCode::CCode(int32_t codeIndex, int kindFlag) : m_codeIndex(codeIndex)
         BindCompiledEntry(this, codeIndex);
     else if (codeIndex >= 0 && s_chunk.present && uint32_t(codeIndex) < s_chunk.count)
         ReadCodeEntry(this, codeIndex);
-    // Source text and line table come from the debug-information file; while
-    // none is handed over, both stay empty.
+    if (m_pVM != nullptr) TakeDebugInfo(this, codeIndex);
     m_pVMSource = m_pSource;
     m_kind = kindFlag == 1 ? CODE_KIND_CODE_FLAGGED : CODE_KIND_CODE;
 
@@ -231,29 +277,7 @@ CompiledEventFn Code_CompiledEvent(const CCode* code)
 
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result, int callFlag)
 {
-    if (!g_CodeExecutionFlag) return true;
-    g_ErrorFlag = false;
-    if (code == nullptr) return true;
-
-    switch (code->m_kind) {
-    case CODE_KIND_CODE:
-    case CODE_KIND_CODE_FLAGGED:
-        if (code->m_pCompiledEntry != nullptr) {
-            if (CompiledEventFn function = Code_CompiledEvent(code)) function(self, other);
-        } else if (code->m_pVM != nullptr && code->m_pVM->m_size > 0 && g_pCodeVMExec != nullptr) {
-            g_pCodeVMExec(code, self, other, result, callFlag);
-        }
-        break;
-    case CODE_KIND_CONSTANT:
-        if (result != nullptr) {
-            RValue_Release(result);
-            RValue_CopyConstruct(result, &code->m_value);
-        }
-        break;
-    default:
-        break;
-    }
-    return true;
+    return ExecuteCode(self, other, code, result, callFlag, 0, nullptr);
 }
 
 bool Code_ExecuteAndReport(CInstance* self, CInstance* other, CCode* code, RValue* result,
@@ -265,7 +289,9 @@ bool Code_ExecuteAndReport(CInstance* self, CInstance* other, CCode* code, RValu
 bool Code_ExecuteForValue(CInstance* self, CInstance* other, CCode* code, RValue* result,
                           int callFlag)
 {
-    return Code_Execute(self, other, code, result, callFlag);
+    // A script run as a code object takes the arguments its caller made current.
+    return ExecuteCode(self, other, code, result, callFlag, Script_CurrentArgCount,
+                       Script_CurrentArgs);
 }
 
 void Code_Free()

@@ -17,6 +17,14 @@ class CInstance;
 class VMBuffer;
 struct LinkCodeEntry;
 
+// A code object's position-to-line table from the debug information: count
+// entries of {u32 instruction position, u32 source offset}, ascending by
+// position, read in place (not owned, possibly unaligned).
+struct CodeLineTable {
+    const uint8_t* entries = nullptr;
+    int32_t count = 0;
+};
+
 enum : int32_t {
     CODE_KIND_CODE = 1,
     CODE_KIND_CODE_FLAGGED = 2,  // made with the kind flag set; runs like CODE_KIND_CODE
@@ -40,7 +48,7 @@ public:
     const char* m_pVMSource = "";      // the same text, for the interpreter's reports
     RValue m_value;                    // what a constant gives; the real 0 when made
     VMBuffer* m_pVM = nullptr;         // owned
-    VMBuffer* m_pLineTable = nullptr;  // points into the debug information; not owned
+    CodeLineTable m_lineTable;         // empty without debug information
     const char* m_pName = nullptr;
     int32_t m_codeIndex = -1;          // negative: stands for no code of the game
     const LinkCodeEntry* m_pCompiledEntry = nullptr;
@@ -109,14 +117,27 @@ inline void Code_ExecuteCompiled(CompiledEventFn function, CInstance* self, CIns
 // initialisers, and of scripts run as code objects.
 bool Code_ExecuteAndReport(CInstance* self, CInstance* other, CCode* code, RValue* result,
                            int callFlag);
+// Code_ExecuteForValue hands the current argument globals (those Script_Perform
+// made current) to the interpreter.
 bool Code_ExecuteForValue(CInstance* self, CInstance* other, CCode* code, RValue* result,
                           int callFlag);
 
 // The interpreter's entry for bytecode, which the interpreter installs; while
-// the hook is null, bytecode runs nothing.
+// the hook is null, bytecode runs nothing. The arguments are those of a script
+// run as a code object (none for other code).
 using CodeVMExecHook = void (*)(CCode* code, CInstance* self, CInstance* other, RValue* result,
-                                int callFlag);
+                                int callFlag, int argc, RValue* args);
 extern CodeVMExecHook g_pCodeVMExec;
+
+// What bytecode code objects take from the debug-information file, which the
+// loader owns; installed at start-up. Null members (or null answers) leave a
+// code object without source text and line table.
+struct CodeDebugInfoServices {
+    const char* (*source)(int32_t codeIndex) = nullptr;
+    // The line table's words and their count (two per entry).
+    bool (*lineTable)(int32_t codeIndex, const uint8_t** words, uint32_t* count) = nullptr;
+};
+extern CodeDebugInfoServices g_CodeDebugInfo;
 
 // The shutdown step for code: frees nothing.
 void Code_Free();

@@ -6,6 +6,8 @@
 #include "code/Code_Function.h"
 #include "code/Code_Main.h"
 #include "code/GameData_Block.h"
+#include "code/VM_Mode.h"
+#include "code/vm/VM_Image.h"
 #include "foundation/ByteReader.h"
 #include "foundation/Console.h"
 #include "foundation/Dialog_Message.h"
@@ -224,7 +226,8 @@ bool ReadPrePassChunk(const uint8_t* data, size_t size, const GameDataChunk& chu
         g_pTraceConsole->Output("VARI_Load()\n");
         g_GameDataHeader.pVariables = data + chunk.bodyOffset;
         g_GameDataHeader.variableWords = chunk.bodySize / 4;
-        return true;
+        // Bytecode names its variables here; compiled code through its link record.
+        return g_CompiledCode || VARI_Load(body);
     default:
         return true;
     }
@@ -289,4 +292,5 @@ void GameData_ClearHeader()
     if (s_pRunnerCaption != nullptr) g_DisplayName = s_pRunnerCaption;
     s_pRunnerCaption = nullptr;
     g_GameDataHeader = GameDataHeader{};
+    VARI_Forget();
 }

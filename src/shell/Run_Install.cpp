@@ -2,6 +2,8 @@
 
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
+#include "code/Code_Main.h"
+#include "code/vm/VM_Exec.h"
 #include "data/Ds_Tables.h"
 #include "draw/Draw_State.h"
 #include "draw/Font_Main.h"
@@ -28,6 +30,7 @@
 #include "shell/Run_Frame.h"
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Services.h"
+#include "shell/Runner_Form.h"
 #include "shell/Window_Main.h"
 #include "world/Room_Draw.h"
 #include "world/Room_Main.h"
@@ -185,6 +188,11 @@ void FreeDataStructures()
 
 void Run_InstallServices()
 {
+    // Bytecode runs on the interpreter, with the debug information's lines.
+    VM_Install();
+    g_CodeDebugInfo.source = DebugInfo_GetSource;
+    g_CodeDebugInfo.lineTable = DebugInfo_GetLineTable;
+
     Shell_SetMessagePump(Window_PumpMessages);
 
     RunServices& run = g_RunServices;

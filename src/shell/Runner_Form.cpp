@@ -19,6 +19,8 @@
 #include "code/Variable_BuiltIn.h"
 #include "code/Variable_Global.h"
 #include "code/Variable_Names.h"
+#include "code/VM_Mode.h"
+#include "code/vm/VM_Image.h"
 #include "data/IniFile.h"
 #include "draw/Font_Main.h"
 #include "draw/GR_TPE.h"
@@ -90,7 +92,12 @@ bool ReadNothing(ByteReader&)
 }
 bool ReadCode(ByteReader& body)
 {
-    return Code_SetChunk(body);
+    if (!Code_SetChunk(body)) return false;
+    return g_CompiledCode || Code_FixupAll(body);
+}
+bool ReadFunctions(ByteReader& body)
+{
+    return g_CompiledCode || FUNC_Load(body);
 }
 bool ReadOptions(ByteReader& body)
 {
@@ -128,7 +135,7 @@ std::vector<ChunkReaderEntry>& ChunkReaders()
         {GameData_Tag("AUDO"), nullptr},
         {GameData_Tag("EMBI"), EmbeddedImage_Load},
         {GameData_Tag("CODE"), ReadCode},
-        {GameData_Tag("FUNC"), nullptr},
+        {GameData_Tag("FUNC"), ReadFunctions},
         {GameData_Tag("STRG"), ReadNothing},
         {GameData_Tag("VARI"), ReadNothing},
         {GameData_Tag("DAFL"), ReadNothing},
@@ -222,6 +229,14 @@ void MakeVariableTables()
     static int32_t s_globalCount = 0;
     static int32_t s_instanceCount = 0;
     if (g_pGlobalObject != nullptr) return;
+
+    // Bytecode's VARI chunk made the name tables already, with its counts.
+    int32_t variGlobals = -1, variInstances = -1;
+    VARI_GetCounts(&variGlobals, &variInstances);
+    if (!g_CompiledCode && variGlobals >= 0) {
+        g_pGlobalObject = VVObjectBase_Alloc(std::max(variGlobals, variInstances), VALUE_UNSET, false);
+        return;
+    }
 
     GameLinkRecord* record = Code_LinkRecord();
     if (record != nullptr) {

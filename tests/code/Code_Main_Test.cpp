@@ -441,7 +441,7 @@ TEST_F(CodeExecute, BytecodeGoesToTheInterpreterHook)
     static std::vector<CCode*> s_runs;
     static int s_lastCallFlag;
     s_runs.clear();
-    g_pCodeVMExec = [](CCode* code, CInstance*, CInstance*, RValue*, int callFlag) {
+    g_pCodeVMExec = [](CCode* code, CInstance*, CInstance*, RValue*, int callFlag, int, RValue*) {
         s_runs.push_back(code);
         s_lastCallFlag = callFlag;
     };

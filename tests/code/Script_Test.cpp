@@ -374,9 +374,9 @@ struct VMRun {
 };
 std::vector<VMRun> s_vmRuns;
 
-void RecordVMExec(CCode* code, CInstance* self, CInstance* other, RValue* result, int callFlag)
+void RecordVMExec(CCode* code, CInstance*, CInstance*, RValue* result, int callFlag, int argc, RValue*)
 {
-    s_vmRuns.push_back({code->m_pName, callFlag, Script_CurrentArgCount});
+    s_vmRuns.push_back({code->m_pName, callFlag, argc});
     RValue_SetReal(result, 1.0);
 }
 

@@ -12,6 +12,9 @@ VMBuffer::~VMBuffer()
 {
     MemoryManager_Free(m_pHandlers);
     MemoryManager_Free(m_pPositions);
+    MemoryManager_Free(m_pShapes);
+    MemoryManager_Free(m_pShapesAfter);
+    MemoryManager_Free(m_pKept);
     // Bytecode inside the game data is used in place and never freed.
     if (m_pCode != nullptr && !GameData_ContainsPointer(m_pCode))
         MemoryManager_Free(const_cast<uint8_t*>(m_pCode));

@@ -1,10 +1,11 @@
 // The bytecode of a code object: its words, used in place inside the loaded
 // game data or held in a memory-manager block that the buffer then owns, and
-// the interpreter's two pre-decoded arrays, which the buffer owns once the
+// the interpreter's pre-decoded arrays, which the buffer owns once the
 // interpreter has built them on first use.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // One entry of the handler array: the interpreter keeps its routines here under
 // this neutral function type and casts them back to its handler signature.
@@ -26,6 +27,27 @@ public:
     // One routine per instruction plus a spare entry; null until first used.
     VMHandlerSlot* m_pHandlers = nullptr;
     // Per 4-byte word of the code, plus one: the number of the instruction
-    // that begins at that word; null until first used.
+    // that begins at that word (-1 inside an operand); null until first used.
     int32_t* m_pPositions = nullptr;
+    int32_t m_instructionCount = 0;
+
+    // What the check of the code found, per entry offset that has run: the
+    // deepest its stack gets, in bytes.
+    struct CheckedEntry {
+        int32_t offset;
+        int32_t maxDepth;
+    };
+    std::vector<CheckedEntry> m_checked;
+    // Once an entry failed the check, nothing of the buffer runs.
+    bool m_refused = false;
+    // Per instruction (and the end of the code), the shape of the stack before
+    // it: an index into m_stackShapes (-1 where no checked entry reaches).
+    int32_t* m_pShapes = nullptr;
+    // Per instruction, the shape after it has run, and how many entries of the
+    // shape before it stay untouched by it; what a run stopped by an error
+    // releases.
+    int32_t* m_pShapesAfter = nullptr;
+    int32_t* m_pKept = nullptr;
+    // Each shape lists the entries' data types from the bottom up.
+    std::vector<std::vector<uint8_t>> m_stackShapes;
 };

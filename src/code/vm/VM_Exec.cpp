@@ -1,0 +1,755 @@
+// Runs, their stacks and the loop; calls, returns, branches and the break
+// words.
+#include "code/vm/VM_Exec.h"
+
+#include <alloca.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "code/Code_Error.h"
+#include "code/Code_Function.h"
+#include "code/Script_Class.h"
+#include "code/Script_Main.h"
+#include "code/Variable_Names.h"
+#include "code/vm/VM_Handlers.h"
+#include "code/vm/VM_Image.h"
+#include "code/vm/VM_Lines.h"
+#include "foundation/Console.h"
+#include "foundation/MemoryManager.h"
+#include "foundation/RefArray.h"
+#include "foundation/RefString.h"
+#include "foundation/Shell_Services.h"
+#include "foundation/VM_Context.h"
+#include "foundation/VVObjectBase.h"
+
+VMFrame* VM_CurrentFrame = nullptr;
+uint64_t g_VMBranchCounter = 0;
+uint64_t g_VMBranchLimit = UINT64_MAX;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The stack pool: chunks of 31 blocks of 32 KB, aligned to their size, never
+// given back; free blocks are linked through their first word.
+
+constexpr int32_t kStackBlockSize = 32768;
+constexpr int kBlocksPerChunk = 31;
+// A script call grows the stack when fewer bytes than this would remain
+// below what the callee may use.
+constexpr int32_t kStackMargin = 1024;
+constexpr int32_t kStackGrowth = 16384;
+
+struct StackPool {
+    void* freeList = nullptr;
+    void* chunks = nullptr;  // linked through their first word
+    int freeCount = 0;
+    int usedCount = 0;
+};
+StackPool s_pool;
+
+bool PoolContains(const uint8_t* block)
+{
+    for (auto* chunk = static_cast<uint8_t*>(s_pool.chunks); chunk != nullptr;
+         chunk = *reinterpret_cast<uint8_t**>(chunk)) {
+        if (block >= chunk + kStackBlockSize &&
+            block < chunk + kStackBlockSize * (kBlocksPerChunk + 1))
+            return true;
+    }
+    return false;
+}
+
+uint8_t* TakeStackBlock()
+{
+    if (s_pool.freeList == nullptr) {
+        // The chunk's first block holds its link; the 31 after it are handed out.
+        auto* chunk = static_cast<uint8_t*>(
+            std::aligned_alloc(kStackBlockSize, size_t(kStackBlockSize) * (kBlocksPerChunk + 1)));
+        if (chunk == nullptr) return nullptr;
+        *reinterpret_cast<void**>(chunk) = s_pool.chunks;
+        s_pool.chunks = chunk;
+        for (int i = kBlocksPerChunk; i >= 1; --i) {
+            uint8_t* block = chunk + size_t(i) * kStackBlockSize;
+            *reinterpret_cast<void**>(block) = s_pool.freeList;
+            s_pool.freeList = block;
+            ++s_pool.freeCount;
+        }
+    }
+    auto* block = static_cast<uint8_t*>(s_pool.freeList);
+    s_pool.freeList = *reinterpret_cast<void**>(block);
+    --s_pool.freeCount;
+    ++s_pool.usedCount;
+    return block;
+}
+
+void GiveStackBlock(uint8_t* block)
+{
+    if (PoolContains(block)) {
+        *reinterpret_cast<void**>(block) = s_pool.freeList;
+        s_pool.freeList = block;
+        ++s_pool.freeCount;
+        --s_pool.usedCount;
+    } else {
+        MemoryManager_Free(block);
+    }
+}
+
+uint8_t* StackEnd(const VMFrame* frame)
+{
+    return frame->stack + frame->stackSize;
+}
+int32_t OffsetOf(const VMFrame* frame, const void* at)
+{
+    return at == nullptr ? -1 : int32_t(StackEnd(frame) - static_cast<const uint8_t*>(at));
+}
+uint8_t* AtOffset(const VMFrame* frame, int32_t offset)
+{
+    return offset < 0 ? nullptr : StackEnd(frame) - offset;
+}
+
+// Makes at least `needed` bytes free below the stack pointer (plus the
+// margin), moving the block's content to the high end of a larger block.
+uint8_t* GrowStack(uint8_t* sp, VMFrame* frame, int32_t needed)
+{
+    const int64_t free = sp - frame->stack;
+    if (free >= int64_t(needed) + kStackMargin) return sp;
+    int64_t size = frame->stackSize;
+    while (size - (frame->stackSize - free) < int64_t(needed) + kStackMargin) size += kStackGrowth;
+    if (size > INT32_MAX / 2) return nullptr;
+    auto* grown = static_cast<uint8_t*>(MEMORY_ALLOC_CLEAR(size_t(size)));
+    const int64_t distance = size - frame->stackSize;
+    std::memcpy(grown + distance, frame->stack, size_t(frame->stackSize));
+    auto move = [&](auto* pointer) {
+        using T = decltype(pointer);
+        return pointer == nullptr ? pointer
+                                  : reinterpret_cast<T>(grown + distance +
+                                                        (reinterpret_cast<uint8_t*>(pointer) - frame->stack));
+    };
+    frame->savedFrame = move(frame->savedFrame);
+    frame->argBase = move(frame->argBase);
+    if (reinterpret_cast<uint8_t*>(Script_CurrentArgs) >= frame->stack &&
+        reinterpret_cast<uint8_t*>(Script_CurrentArgs) < StackEnd(frame))
+        Script_CurrentArgs = move(Script_CurrentArgs);
+    uint8_t* moved = move(sp);
+    GiveStackBlock(frame->stack);
+    frame->stack = grown;
+    frame->stackSize = int32_t(size);
+    return moved;
+}
+
+void Stop(VMFrame* frame)
+{
+    frame->stopped = true;
+    frame->position = frame->codeSize;
+}
+
+// Takes the code object's buffer for the run.
+void EnterBuffer(VMFrame* frame, VMBuffer* buffer)
+{
+    frame->buffer = buffer;
+    frame->code = buffer->m_pCode;
+    frame->codeSize = buffer->m_size;
+    frame->handlers = buffer->m_pHandlers;
+    frame->positions = buffer->m_pPositions;
+}
+
+// Releases the first `count` entries (from the bottom) of a recorded stack
+// shape of the current script; a variable on top is moved into `top` when given.
+void ReleaseShape(VMFrame* frame, int32_t id, size_t count, RValue* top)
+{
+    if (id < 0) return;
+    const std::vector<uint8_t>& shape = frame->buffer->m_stackShapes[size_t(id)];
+    if (count > shape.size()) count = shape.size();
+    uint8_t* at = reinterpret_cast<uint8_t*>(frame->savedFrame);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t type = shape[i];
+        at -= type <= VM_TYPE_STRING ? VM_EntrySize(type) : VM_WithFrameSize();
+        if (type == VM_TYPE_VARIABLE) {
+            if (top != nullptr && i + 1 == shape.size()) {
+                RValue_Release(top);
+                std::memcpy(top, at, sizeof(RValue));
+            } else {
+                VM_ReleaseVar(at);
+            }
+        } else if (type == VM_TYPE_STRING) {
+            VM_ReleaseString(at);
+        }
+    }
+}
+
+bool KnownInstruction(const VMFrame* frame, int32_t instruction)
+{
+    const VMBuffer* buffer = frame->buffer;
+    return buffer->m_pShapes != nullptr && instruction >= 0 && instruction <= buffer->m_instructionCount;
+}
+
+// Releases what the current script left on its stack before the instruction
+// (or the end of the code).
+void ReleaseLeftovers(VMFrame* frame, int32_t instruction, RValue* top)
+{
+    if (!KnownInstruction(frame, instruction)) return;
+    ReleaseShape(frame, frame->buffer->m_pShapes[instruction], SIZE_MAX, top);
+}
+
+// A run stopped at the instruction: when it failed there, its handler has
+// released what it took and the entries below stay; otherwise it ran to its end.
+void ReleaseStopped(VMFrame* frame, int32_t instruction, bool failed)
+{
+    if (!KnownInstruction(frame, instruction)) return;
+    const VMBuffer* buffer = frame->buffer;
+    if (failed)
+        ReleaseShape(frame, buffer->m_pShapes[instruction], size_t(buffer->m_pKept[instruction]), nullptr);
+    else
+        ReleaseShape(frame, buffer->m_pShapesAfter[instruction], SIZE_MAX, nullptr);
+}
+
+// Leaves the innermost script call of the run (the base record ends it).
+// The callee's arguments are released; the answer is the address just above them.
+uint8_t* PopFrame(VMFrame* frame)
+{
+    VMSavedFrame* record = frame->savedFrame;
+    --frame->scriptDepth;
+    if (record->buffer == nullptr) return reinterpret_cast<uint8_t*>(record + 1);
+    VM_WithRelease(frame, OffsetOf(frame, record));
+    frame->withOffset = record->withOffset;
+
+    frame->self = record->self;
+    frame->other = record->other;
+    frame->lineTable = record->lineTable;
+    frame->source = record->source;
+    frame->name = record->name;
+    frame->aux = record->aux;
+    frame->savedFrame = reinterpret_cast<VMSavedFrame*>(AtOffset(frame, record->savedFrameOffset));
+    EnterBuffer(frame, record->buffer);
+    frame->position = record->returnPosition;
+    frame->handlerIndex = frame->positions[frame->position >> 2];
+    if (!frame->localsGiven && frame->locals != nullptr) VVObjectBase_Free(frame->locals);
+    frame->locals = record->locals;
+    frame->localsGiven = record->localsGiven;
+
+    const int calleeCount = Script_CurrentArgCount;
+    for (int i = 0; i < calleeCount; ++i) RValue_Release(&Script_CurrentArgs[i]);
+    Script_CurrentArgs = reinterpret_cast<RValue*>(AtOffset(frame, record->argArrayOffset));
+    Script_CurrentArgCount = record->argCount;
+    return reinterpret_cast<uint8_t*>(record + 1) + 16 * size_t(calleeCount > 0 ? calleeCount : 0);
+}
+
+uint8_t* PushRealZero(uint8_t* sp)
+{
+    sp -= 16;
+    RValue_SetReal(VM_Var(sp), 0.0);
+    return sp;
+}
+
+// The end of a script's code at depth above 0: back to the caller, which
+// gets the real 0.
+uint8_t* ReturnZero(VMFrame* frame, int32_t instruction)
+{
+    ReleaseLeftovers(frame, instruction, nullptr);
+    return PushRealZero(PopFrame(frame));
+}
+
+// The end of the run's own code: a variable left on top is its result.
+void EndRun(VMFrame* frame, int32_t instruction, RValue* returned, bool& hasReturned)
+{
+    RValue top;
+    RValue_SetUndefined(&top);
+    top.kind = VALUE_UNSET;
+    ReleaseLeftovers(frame, instruction, &top);
+    if (top.kind != VALUE_UNSET) {
+        RValue_Release(returned);
+        *returned = top;
+        hasReturned = true;
+    }
+}
+
+// What a run returns with `ret` at depth 0, kept until the run ends.
+struct RunResult {
+    RValue value;
+    bool has = false;
+};
+RunResult* s_pRunResult = nullptr;
+
+uint8_t* RunLoop(VMFrame* frame, uint8_t* sp)
+{
+    for (;;) {
+        const uint8_t* code = frame->code;
+        while (frame->position < frame->codeSize) {
+            const int32_t position = frame->position;
+            frame->executing = position;
+            const uint32_t word = VM_Read<uint32_t>(code + position);
+            frame->position = position + VM_InstructionSize(word);
+            const auto handler = reinterpret_cast<VMHandler>(frame->handlers[frame->handlerIndex++]);
+            sp = handler(word, sp, code + position + 4, frame);
+            code = frame->code;
+        }
+        if (frame->stopped) {
+            // An error ended the run: every script call is left, each releasing
+            // what it had on the stack; callers stand at the call that handed
+            // their arguments over.
+            ReleaseStopped(frame, frame->handlerIndex - 1, frame->failedHere);
+            while (frame->scriptDepth > 0) {
+                sp = PopFrame(frame);
+                if (frame->scriptDepth >= 0 && frame->positions != nullptr)
+                    ReleaseStopped(frame, frame->positions[frame->position >> 2] - 1, true);
+            }
+            return sp;
+        }
+        if (frame->scriptDepth > 0) {
+            sp = ReturnZero(frame, frame->buffer->m_instructionCount);
+            continue;
+        }
+        EndRun(frame, frame->buffer->m_instructionCount, &s_pRunResult->value, s_pRunResult->has);
+        return sp;
+    }
+}
+
+// Where the run stands, for the position line of an error report.
+bool GetPosition(ErrorVMPosition& position)
+{
+    const VMFrame* frame = VM_CurrentFrame;
+    if (frame == nullptr) return false;
+    position.codeName = frame->name != nullptr ? frame->name : "";
+    position.hasLineTable = frame->lineTable != nullptr && frame->lineTable->count > 0;
+    if (!position.hasLineTable) return true;
+    const uint8_t* entry = Code_FindLineEntry(frame->lineTable, frame->position);
+    char* name = nullptr;
+    position.line = Code_GetLineNumber(entry, frame->source, &name);
+    position.lineName = name != nullptr ? name : "";
+    MemoryManager_Free(name);
+    position.lineText = Code_GetSourceLine(entry, frame->source);
+    return true;
+}
+
+const char* RunningCodeName()
+{
+    return VM_CurrentFrame != nullptr ? VM_CurrentFrame->name : nullptr;
+}
+
+void ExecHook(CCode* code, CInstance* self, CInstance* other, RValue* result, int callFlag, int argc,
+              RValue* args)
+{
+    VM_Exec(code, self, other, result, nullptr, argc, args, callFlag, nullptr);
+}
+
+// Locals objects have a slot for every local the game names, and at least
+// as many as the code object says it uses.
+int32_t GameLocalsCount(const CCode* code)
+{
+    return std::max(code->m_localsCount, VARI_LocalsCount());
+}
+
+} // namespace
+
+void VM_Error(VMFrame* frame, const char* format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    const bool silent = g_ErrorSilent;
+    Error_ReportVM(frame, "%s", text);
+    if (frame == nullptr) return;
+    frame->failedHere = true;
+    if (silent)
+        Stop(frame);
+    else
+        VM_StopAll(frame);
+}
+
+void VM_Unsupported(VMFrame* frame, const char* handler)
+{
+    VM_Error(frame, "%s :: Execution Error - script-object instructions are not supported", handler);
+}
+
+void VM_StopAll(VMFrame* frame)
+{
+    for (VMFrame* f = frame; f != nullptr; f = f->previous) Stop(f);
+}
+
+void VM_ReleaseString(uint8_t* at)
+{
+    RefString* record = VM_Read<RefString*>(at);
+    if (record != nullptr) RefString_Dec(record);
+    VM_Write<RefString*>(at, nullptr);
+}
+
+VVObjectBase* VM_CreateLocals(int slotCount)
+{
+    VVObjectBase* locals = VVObjectBase_Alloc(slotCount > 0 ? slotCount : 0, VALUE_UNSET, true);
+    locals->m_className = "Locals";
+    locals->m_pEnclosingScope = nullptr;
+    return locals;
+}
+
+void VM_Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, VVObjectBase* locals,
+             int argc, const RValue* args, int, const RValue* extra)
+{
+    if (code == nullptr || code->m_pVM == nullptr || code->m_pVM->m_size <= 0) return;
+    if (VM_TraceFlag) g_pDebugConsole->Output("script = %s\n", code->m_pName ? code->m_pName : "");
+    if (argc < 0 || args == nullptr) argc = 0;
+
+    VMFrame frame;
+    frame.self = self;
+    frame.other = other;
+    frame.name = code->m_pName != nullptr ? code->m_pName : "";
+    frame.source = code->m_pVMSource != nullptr ? code->m_pVMSource : "";
+    frame.lineTable = &code->m_lineTable;
+    frame.previous = VM_CurrentFrame;
+
+    std::string reason;
+    if (!VMBuffer_Predecode(code->m_pVM, code->m_entryOffset, &reason)) {
+        VM_CurrentFrame = &frame;
+        frame.codeSize = 0;
+        Error_ReportVM(&frame, "Bytecode of %s is malformed: %s", frame.name, reason.c_str());
+        VM_CurrentFrame = frame.previous;
+        return;
+    }
+    EnterBuffer(&frame, code->m_pVM);
+    // Arguments that do not fit a pool block get a block of their own.
+    const int64_t wanted = 16 * (int64_t(argc) + 1) + int64_t(sizeof(VMSavedFrame)) + kStackMargin;
+    if (wanted <= kStackBlockSize) {
+        frame.stack = TakeStackBlock();
+        frame.stackSize = kStackBlockSize;
+    } else if (wanted < INT32_MAX / 2) {
+        frame.stackSize = int32_t((wanted + kStackGrowth - 1) / kStackGrowth * kStackGrowth);
+        frame.stack = static_cast<uint8_t*>(MEMORY_ALLOC_CLEAR(size_t(frame.stackSize)));
+    }
+    if (frame.stack == nullptr) return;
+
+    // The arguments at the top of the block, 16 bytes left free above them.
+    uint8_t* end = StackEnd(&frame);
+    frame.argBase = reinterpret_cast<RValue*>(end - 16 * (size_t(argc) + 1));
+    if (argc > 0) std::memcpy(frame.argBase, args, sizeof(RValue) * size_t(argc));
+    frame.argCount = argc;
+    ArgumentGlobalsScope arguments(frame.argBase, argc);
+
+    auto* base = reinterpret_cast<VMSavedFrame*>(reinterpret_cast<uint8_t*>(frame.argBase) -
+                                                 sizeof(VMSavedFrame));
+    std::memset(static_cast<void*>(base), 0, sizeof(VMSavedFrame));
+    base->savedFrameOffset = -1;
+    base->argArrayOffset = -1;
+    base->withOffset = -1;
+    frame.savedFrame = base;
+    uint8_t* sp = reinterpret_cast<uint8_t*>(base);
+    sp = GrowStack(sp, &frame, VMBuffer_MaxDepth(code->m_pVM, code->m_entryOffset));
+    if (sp == nullptr) {
+        GiveStackBlock(frame.stack);
+        return;
+    }
+
+    if (frame.previous != nullptr) frame.previous->next = &frame;
+    VM_CurrentFrame = &frame;
+    frame.position = code->m_entryOffset;
+    frame.handlerIndex = frame.positions[frame.position >> 2];
+
+    if (locals != nullptr) {
+        frame.locals = locals;
+        frame.localsGiven = true;
+    } else {
+        frame.locals = VM_CreateLocals(GameLocalsCount(code));
+    }
+    if (g_ObjectModelFlag && frame.locals != nullptr && extra != nullptr && frame.locals->m_slotCount > 0) {
+        VMOwner owner(frame.locals);
+        RValue* slot = VVObjectBase_GetSlotByIndex(frame.locals, 0);
+        RValue_Release(slot);
+        if (RValue_Kind(extra) == VALUE_OBJECT) {
+            slot->pObj = extra->pObj;
+            slot->kind = VALUE_OBJECT;
+        }
+        slot->flags = 5;
+    }
+
+    RunResult runResult;
+    RValue_SetUndefined(&runResult.value);
+    RunResult* savedResult = s_pRunResult;
+    s_pRunResult = &runResult;
+    sp = RunLoop(&frame, sp);
+    s_pRunResult = savedResult;
+
+    VM_WithRelease(&frame, -1);
+    GiveStackBlock(frame.stack);
+    if (result != nullptr && runResult.has) {
+        RValue_Release(result);
+        *result = runResult.value;
+    } else {
+        RValue_Release(&runResult.value);
+    }
+    VM_CurrentFrame = frame.previous;
+    if (frame.previous != nullptr) frame.previous->next = nullptr;
+    if (!frame.localsGiven && frame.locals != nullptr) VVObjectBase_Free(frame.locals);
+}
+
+// ---------------------------------------------------------------------------
+// Calls.
+
+namespace {
+
+// Enters the script inside the run: the arguments lie at the stack pointer,
+// the saved frame goes right below them.
+uint8_t* CallScript(CScript* script, int argc, uint8_t* sp, VMFrame* frame)
+{
+    auto fail = [&](const char* format, const char* name) {
+        for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
+        VM_Error(frame, format, name);
+        return sp;
+    };
+    if (script == nullptr) return fail("call to non-existent script\n%s", "");
+    CCode* code = script->m_pCode;
+    if (code == nullptr || code->m_pVM == nullptr || code->m_pVM->m_size <= 0) {
+        // Nothing to run: the call gives the real 0 in place of its arguments.
+        for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
+        if (argc == 0) return PushRealZero(sp);
+        sp += 16 * (argc - 1);
+        RValue_SetReal(VM_Var(sp), 0.0);
+        return sp;
+    }
+    std::string reason;
+    if (!VMBuffer_Predecode(code->m_pVM, code->m_entryOffset, &reason)) {
+        reason = std::string(code->m_pName ? code->m_pName : "") + " is malformed: " + reason;
+        return fail("Bytecode of %s", reason.c_str());
+    }
+    if (VM_TraceFlag) g_pDebugConsole->Output("script call = %s\n", script->m_pName ? script->m_pName : "");
+
+    const int32_t needed = int32_t(sizeof(VMSavedFrame)) + VMBuffer_MaxDepth(code->m_pVM, code->m_entryOffset);
+    uint8_t* grown = GrowStack(sp, frame, needed);
+    if (grown == nullptr) return fail("Stack overflow detected - %s", frame->name);
+    sp = grown;
+
+    auto* record = reinterpret_cast<VMSavedFrame*>(sp - sizeof(VMSavedFrame));
+    record->returnPosition = frame->position;
+    record->aux = frame->aux;
+    record->argCount = Script_CurrentArgCount;
+    record->savedFrameOffset = OffsetOf(frame, frame->savedFrame);
+    record->argArrayOffset = OffsetOf(frame, Script_CurrentArgs);
+    record->withOffset = frame->withOffset;
+    record->localsGiven = frame->localsGiven;
+    record->self = frame->self;
+    record->other = frame->other;
+    record->buffer = frame->buffer;
+    record->lineTable = frame->lineTable;
+    record->source = frame->source;
+    record->name = frame->name;
+    record->locals = frame->locals;
+    Script_CurrentArgs = reinterpret_cast<RValue*>(sp);
+    Script_CurrentArgCount = argc;
+
+    EnterBuffer(frame, code->m_pVM);
+    frame->lineTable = &code->m_lineTable;
+    frame->source = code->m_pVMSource != nullptr ? code->m_pVMSource : "";
+    frame->name = code->m_pName != nullptr ? code->m_pName : "";
+    frame->aux = 0;
+    frame->savedFrame = record;
+    frame->position = code->m_entryOffset;
+    frame->handlerIndex = frame->positions[frame->position >> 2];
+    if ((code->m_codeFlags & 4) != 0) {
+        frame->locals = nullptr;
+        frame->localsGiven = true;
+    } else {
+        frame->locals = VM_CreateLocals(GameLocalsCount(code));
+        frame->localsGiven = false;
+    }
+    ++frame->scriptDepth;
+    return reinterpret_cast<uint8_t*>(record);
+}
+
+// Calls the builtin at registry position `id` with the `argc` variables at
+// the stack pointer (argument 0 on top); they are replaced by its result.
+uint8_t* CallBuiltin(int32_t id, int argc, uint8_t* sp, VMFrame* frame)
+{
+    RValue result;
+    RValue_SetUndefined(&result);
+    {
+        VMOwner owner;
+        if (!Code_CallBuiltinInPlace(frame->self, frame->other, result, argc, id, VM_Var(sp))) {
+            for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
+            VM_Error(frame, "DoCall :: no builtin function with id %d", int(id));
+            return sp;
+        }
+    }
+    VM_CurrentFrame = frame;
+    for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
+    if (argc == 0)
+        sp -= 16;
+    else
+        sp += 16 * (argc - 1);
+    std::memcpy(sp, &result, sizeof(RValue));
+    return sp;
+}
+
+uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame);
+
+// Every 4096th branch keeps the window responsive; a fatal error shown
+// meanwhile, or a sandbox's limit, ends the runs.
+inline void CountBranch(VMFrame* frame)
+{
+    const uint64_t before = g_VMBranchCounter++;
+    if ((before & 0xFFF) == 0xFFF) {
+        Win32_PumpMessages();
+        if (g_FatalErrorShown) VM_StopAll(frame);
+    }
+    if (before >= g_VMBranchLimit) VM_StopAll(frame);
+}
+
+inline void Branch(uint32_t word, VMFrame* frame)
+{
+    if (!frame->stopped) VM_Jump(frame, frame->executing + VM_BranchOffset(word) * 4);
+}
+
+uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame)
+{
+    CountBranch(frame);
+    Branch(word, frame);
+    return sp;
+}
+
+uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame)
+{
+    CountBranch(frame);
+    if (VM_Read<int32_t>(sp) != 0) Branch(word, frame);
+    return sp + kVMSlot;
+}
+
+uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame)
+{
+    CountBranch(frame);
+    if (VM_Read<int32_t>(sp) == 0) Branch(word, frame);
+    return sp + kVMSlot;
+}
+
+uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* frame)
+{
+    const int32_t instruction = frame->handlerIndex - 1;
+    if (frame->scriptDepth > 0) return ReturnZero(frame, instruction);
+    EndRun(frame, instruction, &s_pRunResult->value, s_pRunResult->has);
+    frame->position = frame->codeSize;
+    return sp;
+}
+
+uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame)
+{
+    const int type = VM_Type1(word);
+    const int32_t instruction = frame->handlerIndex - 1;
+    // The returned entry always reaches the caller as a variable.
+    RValue value;
+    VM_EntryToValue(type, sp, &value);
+    const int size = type == VM_TYPE_SHORT ? 0 : VM_EntrySize(type);
+    // Everything below the returned entry is left over.
+    const int32_t shapeId = frame->buffer->m_pShapes[instruction];
+    std::vector<uint8_t> shape = frame->buffer->m_stackShapes[size_t(shapeId)];
+    if (size > 0 && !shape.empty()) shape.pop_back();
+    uint8_t* at = reinterpret_cast<uint8_t*>(frame->savedFrame);
+    for (uint8_t entry : shape) {
+        at -= entry <= VM_TYPE_STRING ? VM_EntrySize(entry) : VM_WithFrameSize();
+        if (entry == VM_TYPE_VARIABLE) VM_ReleaseVar(at);
+        if (entry == VM_TYPE_STRING) VM_ReleaseString(at);
+    }
+    if (frame->scriptDepth == 0) {
+        RValue_Release(&s_pRunResult->value);
+        s_pRunResult->value = value;
+        s_pRunResult->has = true;
+        frame->position = frame->codeSize;
+        return sp;
+    }
+    sp = PopFrame(frame) - 16;
+    std::memcpy(sp, &value, sizeof(RValue));
+    return sp;
+}
+
+uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame)
+{
+    int argc = int(word & 0xFFFF);
+    const int type = VM_Type1(word);
+    if (type == VM_TYPE_VARIABLE) {
+        // The callee, the receiver and the arguments.
+        for (int i = 0; i < argc + 2; ++i) VM_ReleaseVar(sp + 16 * i);
+        VM_Unsupported(frame, "DoCall");
+        return sp;
+    }
+    if (type != VM_TYPE_INT) {
+        VM_Error(frame, "DoCall :: Execution Engine type error");
+        return sp;
+    }
+    int32_t id = VM_Read<int32_t>(operand);
+    if (id == kFunctionIdScriptExecute) {
+        // script_execute(index, ...): the first argument names the script.
+        if (argc == 0) {
+            VM_Error(frame, "call to non-existent script\n");
+            return sp;
+        }
+        RValue* first = VM_Var(sp);
+        id = int32_t(RValue_ToReal(first)) + kFunctionIdScriptBase;
+        VM_ReleaseVar(sp);
+        sp += 16;
+        --argc;
+        return CallScript(Script_Get(id - kFunctionIdScriptBase), argc, sp, frame);
+    }
+    if (id >= kFunctionIdScriptBase && id <= kFunctionIdExtensionBase)
+        return CallScript(Script_Get(id - kFunctionIdScriptBase), argc, sp, frame);
+    if (id > kFunctionIdExtensionBase) {
+        RValue result;
+        RValue_SetUndefined(&result);
+        RValue** pointers = static_cast<RValue**>(alloca(sizeof(RValue*) * size_t(argc > 0 ? argc : 1)));
+        for (int i = 0; i < argc; ++i) pointers[i] = VM_Var(sp + 16 * i);
+        Code_CallExtension(frame->self, frame->other, result, argc, id, pointers);
+        VM_CurrentFrame = frame;
+        for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
+        sp = argc == 0 ? sp - 16 : sp + 16 * (argc - 1);
+        std::memcpy(sp, &result, sizeof(RValue));
+        return sp;
+    }
+    return CallBuiltin(id, argc, sp, frame);
+}
+
+// Break words: the array-index check; the debugger's break word and any
+// other do nothing in a runner without a debugger.
+uint8_t* DoPopNullOrBreak(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame)
+{
+    if (word < kVMBreakWords) return DoPopNull(word, sp, operand, frame);
+    if ((word & 0xFFFF) == 0xFFFF) {
+        const int32_t index = VM_Read<int32_t>(sp);
+        if (index < 0)
+            VM_Error(frame, "Array index must be positive");
+        else if (index >= kArrayRowStride)
+            VM_Error(frame, "Array index must be < %d", int(kArrayRowStride));
+    }
+    return sp;
+}
+
+} // namespace
+
+uint8_t* DoCallBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame)
+{
+    return CallBuiltin(VM_Read<int32_t>(operand), int(word & 0xFFFF), sp, frame);
+}
+
+uint8_t* DoCallScript(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame)
+{
+    return CallScript(Script_Get(VM_Read<int32_t>(operand) - kFunctionIdScriptBase), int(word & 0xFFFF),
+                      sp, frame);
+}
+
+const VMHandler g_VMHandlers[32] = {
+    DoPush,   DoPushLocal, DoPushGlobal, DoPushBuiltin, DoPushI,      DoPop,
+    DoDup,    DoConv,      DoMul,        DoDiv,         DoRem,        DoMod,
+    DoAdd,    DoSub,       DoAnd,        DoOr,          DoXor,        DoNeg,
+    DoNot,    DoShl,       DoShr,        DoSet,         DoBranch,     DoBranchTrue,
+    DoBranchFalse, DoCall, DoPushEnv,    DoPopEnv,      DoRet,        DoExit,
+    DoPopNull, DoPopNullOrBreak,
+};
+
+void VM_Install()
+{
+    g_pCodeVMExec = ExecHook;
+    g_ErrorServices.vmGetPosition = GetPosition;
+    g_ErrorServices.vmStopFrame = Stop;
+    g_pRunningCodeName = RunningCodeName;
+}
+
+void VM_Free()
+{
+}

@@ -1,0 +1,101 @@
+// The bytecode interpreter's runs: VM_Exec runs one code object's bytecode
+// with a self, an other, arguments and a result on an operand stack of its
+// own; script calls inside a run push a saved frame on that stack and switch
+// the run to the callee's code. Runs nest (a builtin called from bytecode may
+// run more bytecode) and form a chain through their previous-run links.
+// Operand stacks come from a pool of 32 KB blocks that lives to the end of
+// the process. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "code/Code_Main.h"
+#include "code/vm/VMBuffer.h"
+
+class CInstance;
+class VVObjectBase;
+struct RValue;
+
+// The record written on the operand stack right below a script call's
+// arguments, and the base record of every run (whose caller buffer is null).
+// Stack positions are kept as distances from the block's high end, so that
+// they survive a growth of the block.
+struct alignas(16) VMSavedFrame {
+    int32_t returnPosition;
+    int32_t aux;
+    int32_t argCount;           // the caller's argument count global
+    int32_t savedFrameOffset;   // the caller's saved frame; -1 none
+    int32_t argArrayOffset;     // the caller's argument array; -1 none
+    int32_t withOffset;         // the caller's innermost with-frame; -1 none
+    bool localsGiven;
+    CInstance* self;
+    CInstance* other;
+    VMBuffer* buffer;           // null: the base record of a run
+    const CodeLineTable* lineTable;
+    const char* source;
+    const char* name;
+    VVObjectBase* locals;
+};
+
+// One run of VM_Exec; it lives on the native stack of VM_Exec.
+struct VMFrame {
+    VMFrame* next = nullptr;
+    VMFrame* previous = nullptr;
+    uint8_t* stack = nullptr;      // the block, used from its high end down
+    int32_t stackSize = 0;
+    bool localsGiven = false;
+    VVObjectBase* locals = nullptr;
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    RValue* argBase = nullptr;
+    int32_t argCount = 0;
+    const uint8_t* code = nullptr;
+    int32_t codeSize = 0;
+    VMSavedFrame* savedFrame = nullptr;
+    VMBuffer* buffer = nullptr;
+    int32_t aux = 0;
+    const char* name = "";
+    const CodeLineTable* lineTable = nullptr;
+    const char* source = "";
+    int32_t position = 0;        // the byte offset of the next instruction
+    int32_t handlerIndex = 0;    // the pre-decoded instruction number at position
+    int32_t scriptDepth = 0;
+    int32_t executing = 0;       // the byte offset of the instruction being executed
+    VMHandlerSlot* handlers = nullptr;
+    int32_t* positions = nullptr;
+    // The innermost with-frame on the stack, as a distance from the high end;
+    // -1 none. Runs that end early free the instance lists of the frames left.
+    int32_t withOffset = -1;
+    // Set when an error ended the run: the loop unwinds every script call and stops.
+    bool stopped = false;
+    // Set when the error arose in this run's current instruction (its handler
+    // then released what it took from the stack).
+    bool failedHere = false;
+};
+
+// The innermost run whose instruction executes; null outside the interpreter.
+extern VMFrame* VM_CurrentFrame;
+
+// Runs the code object's bytecode from its entry offset to its end and leaves
+// what it returns in the result (when given). The arguments are copied bit
+// for bit: the caller keeps their references. A locals object given by the
+// caller is not freed by the run. The call flag has no effect.
+void VM_Exec(CCode* code, CInstance* self, CInstance* other, RValue* result,
+             VVObjectBase* locals, int argc, const RValue* args, int callFlag,
+             const RValue* extra);
+
+// A new "Locals" object with that many unset slots.
+VVObjectBase* VM_CreateLocals(int slotCount);
+
+// The interpreter's counters: executed branch instructions (every 4096th
+// pumps the window messages), and a limit on them for sandboxed runs: once
+// the counter passes it, every run stops. No limit by default.
+extern uint64_t g_VMBranchCounter;
+extern uint64_t g_VMBranchLimit;
+
+// Connects the interpreter to the code objects (Code_Execute's bytecode path)
+// and to the error reports (the position line, the stop of a silenced run).
+void VM_Install();
+// The interpreter's shutdown step: nothing to free (the stack pool lives to
+// the end of the process).
+void VM_Free();

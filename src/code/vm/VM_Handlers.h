@@ -1,0 +1,231 @@
+// What the interpreter's handlers share: the instruction word's fields, the
+// data types with their stack-entry and operand sizes, the handler signature
+// and the handlers of every family. Internal to code/vm.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "code/vm/VM_Exec.h"
+#include "foundation/RValue.h"
+#include "foundation/Shell_Services.h"
+#include "foundation/VM_Context.h"
+
+enum : int {
+    VM_TYPE_DOUBLE = 0,
+    VM_TYPE_FLOAT = 1,
+    VM_TYPE_INT = 2,
+    VM_TYPE_LONG = 3,
+    VM_TYPE_BOOL = 4,
+    VM_TYPE_VARIABLE = 5,
+    VM_TYPE_STRING = 6,
+    VM_TYPE_DEBUG_STRING = 7,
+    VM_TYPE_DELETE = 8,
+    VM_TYPE_UNDEFINED = 9,
+    VM_TYPE_SHORT = 15,
+};
+
+// Handler indices (bits 24-28 of a word).
+enum : int {
+    VM_OP_PUSH = 0,
+    VM_OP_PUSHLOCAL = 1,
+    VM_OP_PUSHGLOBAL = 2,
+    VM_OP_PUSHBUILTIN = 3,
+    VM_OP_PUSHI = 4,
+    VM_OP_POP = 5,
+    VM_OP_DUP = 6,
+    VM_OP_CONV = 7,
+    VM_OP_MUL = 8,
+    VM_OP_DIV = 9,
+    VM_OP_REM = 10,
+    VM_OP_MOD = 11,
+    VM_OP_ADD = 12,
+    VM_OP_SUB = 13,
+    VM_OP_AND = 14,
+    VM_OP_OR = 15,
+    VM_OP_XOR = 16,
+    VM_OP_NEG = 17,
+    VM_OP_NOT = 18,
+    VM_OP_SHL = 19,
+    VM_OP_SHR = 20,
+    VM_OP_SET = 21,
+    VM_OP_B = 22,
+    VM_OP_BT = 23,
+    VM_OP_BF = 24,
+    VM_OP_CALL = 25,
+    VM_OP_PUSHENV = 26,
+    VM_OP_POPENV = 27,
+    VM_OP_RET = 28,
+    VM_OP_EXIT = 29,
+    VM_OP_POPZ = 30,
+    VM_OP_BREAK = 31,
+};
+
+constexpr uint32_t kVMHasOperand = 1u << 30;
+constexpr uint32_t kVMBreakWords = 0xFF000000u;
+
+inline int VM_Index(uint32_t word)
+{
+    return int((word >> 24) & 31);
+}
+inline int VM_Type1(uint32_t word)
+{
+    return int((word >> 16) & 15);
+}
+inline int VM_Type2(uint32_t word)
+{
+    return int((word >> 20) & 15);
+}
+inline int32_t VM_Immediate(uint32_t word)
+{
+    return int16_t(word & 0xFFFF);
+}
+// The signed 23-bit branch offset, in words.
+inline int32_t VM_BranchOffset(uint32_t word)
+{
+    return int32_t(word << 9) >> 9;
+}
+
+// Stack entries are packed by data type, each in a multiple of 8 bytes: the
+// 4-byte numbers in the low half of an 8-byte slot, a string's record pointer
+// in a pointer-wide one, so that the values of variable entries always lie
+// aligned. Types 7 and above have no entry.
+constexpr int kVMSlot = 8;
+constexpr int kVMStringEntry = int(sizeof(void*));
+static_assert(kVMStringEntry == kVMSlot, "string entries fill one slot");
+inline int VM_EntrySize(int type)
+{
+    static constexpr int8_t kSizes[16] = {8, 8, 8, 8, 8, 16, kVMStringEntry, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    return kSizes[type & 15];
+}
+// The operand that follows a word with bit 30, by its first data type.
+inline int VM_OperandSize(int type)
+{
+    static constexpr int8_t kSizes[16] = {8, 4, 4, 4 * 2, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
+    return kSizes[type & 15];
+}
+inline int VM_InstructionSize(uint32_t word)
+{
+    return (word & kVMHasOperand) != 0 ? 4 + VM_OperandSize(VM_Type1(word)) : 4;
+}
+
+// Unaligned reads and writes of stack entries and operands.
+template <typename T> inline T VM_Read(const uint8_t* at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof(T));
+    return value;
+}
+template <typename T> inline void VM_Write(uint8_t* at, T value)
+{
+    std::memcpy(at, &value, sizeof(T));
+}
+inline RValue* VM_Var(uint8_t* at)
+{
+    return reinterpret_cast<RValue*>(at);
+}
+
+using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
+
+// A runtime error of an instruction: reported through Error_ReportVM, after
+// which the run stops (every script call of it unwound). A fatal report also
+// stops the runs that enclose it, since the game is ending.
+void VM_Error(VMFrame* frame, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// An instruction of the script-object model, which this runner does not run
+// yet: reported like a runtime error naming the handler.
+void VM_Unsupported(VMFrame* frame, const char* handler);
+// Ends every run of the chain at once (a fatal error shown, the branch limit).
+void VM_StopAll(VMFrame* frame);
+
+// Moves the run to a new position, keeping the pre-decoded index in step.
+inline void VM_Jump(VMFrame* frame, int32_t position)
+{
+    frame->position = position;
+    frame->handlerIndex = frame->positions[position >> 2];
+}
+
+// Releases the value held by a variable entry and leaves it undefined.
+inline void VM_ReleaseVar(uint8_t* at)
+{
+    RValue_Release(VM_Var(at));
+}
+// A stack entry of the type as a value: numbers as reals (a long as int64,
+// a bool entry as a bool), a variable and a string entry moved with their
+// references. False, the value undefined, for a type without an entry.
+bool VM_EntryToValue(int type, uint8_t* at, RValue* value);
+// Releases the record a string entry holds.
+void VM_ReleaseString(uint8_t* at);
+
+// The owner a write or read puts on the context stack (an empty one for
+// pushes and builtin calls); the stack is only in use with the object-model
+// flag, so without it nothing is pushed or popped.
+class VMOwner {
+public:
+    explicit VMOwner(VVObjectBase* owner = nullptr) : m_on(g_ObjectModelFlag)
+    {
+        if (m_on) ContextStack_Push(owner);
+    }
+    ~VMOwner()
+    {
+        if (m_on) ContextStack_Pop();
+    }
+    VMOwner(const VMOwner&) = delete;
+    VMOwner& operator=(const VMOwner&) = delete;
+
+private:
+    bool m_on;
+};
+
+// A value of a kind that holds no reference and needs no write barrier: it
+// copies bit for bit.
+inline bool VM_IsPlain(const RValue* v)
+{
+    return !RValue_NeedsFree(v) && RValue_Kind(v) != VALUE_OBJECT;
+}
+
+// The handler table of the loop and the specialised handlers that the
+// pre-decoded arrays use in place of a general one.
+extern const VMHandler g_VMHandlers[32];
+uint8_t* DoPopLocal(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoConvIntToVar(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoCallBuiltin(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoCallScript(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+
+// The families.
+uint8_t* DoPush(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoPushLocal(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoPushGlobal(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoPushBuiltin(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoPushI(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoPop(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoDup(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoPopNull(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoConv(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoMul(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoDiv(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoRem(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoMod(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoAdd(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoSub(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoAnd(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoOr(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoXor(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoNeg(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoNot(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoShl(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoShr(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoSet(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoPushEnv(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* DoPopEnv(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+
+// The result entry of a typed two-operand instruction: its data type by the
+// handler index and the word's two types (a variable when either operand is
+// one; VM_TYPE_DELETE, no entry at all, for a pair the handler refuses).
+int VM_BinaryResultType(int op, int typeB, int typeA);
+
+// Frees the instance lists of the run's with-frames that lie deeper than
+// `offset` (a distance from the block's high end; -1 for all of them) and
+// makes the first one left the innermost.
+void VM_WithRelease(VMFrame* frame, int32_t offset);
+// The size of a with-frame on the stack.
+int VM_WithFrameSize();

@@ -83,7 +83,8 @@ int Resample(float* samples, int frames, const MixerBuffer* buffer, const MixerS
                 current = current->queueNext;
                 position = beyond + current->loopStart;
             } else {
-                return i;
+                // The frame just written is the buffer's last one and counts.
+                return i + 1;
             }
         }
         nextOf(current, position, nextBuffer, nextPosition);

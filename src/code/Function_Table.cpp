@@ -26,6 +26,7 @@ void Function_Math_Register();
 void Function_String_Register();
 void Function_Array_Register();
 void Function_File_Register();
+void Function_Audio_Register();
 
 namespace {
 
@@ -56,7 +57,7 @@ const BuiltinCategory kCategories[] = {
     {"Misc..", BuiltinNames_Misc, {Function_Debug_Register, Function_Misc_Register}},
     {"DS..", BuiltinNames_DS,
      {Function_Data_Structures_Register, Function_DsListMap_Register, Function_DsGrid_Register}},
-    {"Sound..", BuiltinNames_Sound, {}},
+    {"Sound..", BuiltinNames_Sound, {Function_Audio_Register}},
     {"Physics..", BuiltinNames_Physics, {}},
     {"Gamepad..", BuiltinNames_Gamepad, {}},
     {"Buffers..", BuiltinNames_Buffers, {}},

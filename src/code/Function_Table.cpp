@@ -31,6 +31,7 @@ void Function_Text_Register();
 void Function_Sprite_Register();
 void Function_Texture_Register();
 void Function_Display_Register();
+void Function_Audio_Register();
 
 namespace {
 
@@ -62,7 +63,7 @@ const BuiltinCategory kCategories[] = {
     {"Misc..", BuiltinNames_Misc, {Function_Debug_Register, Function_Misc_Register}},
     {"DS..", BuiltinNames_DS,
      {Function_Data_Structures_Register, Function_DsListMap_Register, Function_DsGrid_Register}},
-    {"Sound..", BuiltinNames_Sound, {}},
+    {"Sound..", BuiltinNames_Sound, {Function_Audio_Register}},
     {"Physics..", BuiltinNames_Physics, {Function_Physics_Register}},
     {"Gamepad..", BuiltinNames_Gamepad, {}},
     {"Buffers..", BuiltinNames_Buffers, {}},

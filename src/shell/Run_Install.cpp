@@ -1,5 +1,7 @@
 #include "shell/Run_Install.h"
 
+#include "audio/Audio_Main.h"
+#include "audio/Sound_Hardware.h"
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
 #include "code/Code_Main.h"
@@ -228,7 +230,11 @@ void Run_InstallServices()
     device.releaseResources = GR_Batch_FreeAll;
     GR_D3D_SetHooks(device);
 
+    Run_FillService(run.quitSoundHardware, &Sound_QuitHardware);
+    Run_FillService(run.stopAllSounds, +[] { Audio_StopAll(false); });
+
     RunFrameServices& frame = g_RunFrameServices;
+    Run_FillService(frame.soundTick, &Sound_Tick);
     Run_FillService(frame.startFrame, &StartFrame);
     Run_FillService(frame.endFrame, &EndFrame);
     Run_FillService(frame.drawRoom, &Room_Draw);
@@ -249,6 +255,7 @@ void Run_InstallServices()
     ConstantServices& constants = g_ConstantServices;
     Run_FillService(constants.spriteFind, &Sprite_Find);
     Run_FillService(constants.roomFind, &Room_Find);
+    Run_FillService(constants.audioFind, &Audio_FindByName);
     Run_FillService(constants.steamFlag, &SteamFlag);
 
     GlobalVariableServices& variables = g_GlobalVariableServices;

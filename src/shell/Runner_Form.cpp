@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "audio/Audio_Main.h"
+#include "audio/Sound_Hardware.h"
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
 #include "code/Code_Link.h"
@@ -111,6 +113,16 @@ bool ReadLanguages(ByteReader& body)
 {
     return Language_Load(body);
 }
+// The sounds belong to the audio engine when the options select it; the
+// legacy sound system does not exist, so its game data leaves them unread.
+bool ReadSounds(ByteReader& body)
+{
+    return !g_GameOptions.newAudioSystem || Audio_Load(body);
+}
+bool ReadAudioBlocks(ByteReader& body)
+{
+    return !g_GameOptions.newAudioSystem || Audio_WAVs(body, body.block(), body.blockSize(), 0);
+}
 
 std::vector<ChunkReaderEntry>& ChunkReaders()
 {
@@ -118,8 +130,8 @@ std::vector<ChunkReaderEntry>& ChunkReaders()
         {GameData_Tag("OPTN"), ReadOptions},
         {GameData_Tag("LANG"), ReadLanguages},
         {GameData_Tag("EXTN"), nullptr},
-        {GameData_Tag("SOND"), nullptr},
-        {GameData_Tag("AGRP"), nullptr},
+        {GameData_Tag("SOND"), ReadSounds},
+        {GameData_Tag("AGRP"), ReadNothing},
         {GameData_Tag("SPRT"), Sprite_Load},
         {GameData_Tag("BGND"), nullptr},
         {GameData_Tag("PATH"), nullptr},
@@ -132,7 +144,7 @@ std::vector<ChunkReaderEntry>& ChunkReaders()
         {GameData_Tag("ROOM"), Room_Load},
         {GameData_Tag("TPAG"), GR_TPE_LoadTPAG},
         {GameData_Tag("TXTR"), Texture_LoadTXTR},
-        {GameData_Tag("AUDO"), nullptr},
+        {GameData_Tag("AUDO"), ReadAudioBlocks},
         {GameData_Tag("EMBI"), EmbeddedImage_Load},
         {GameData_Tag("CODE"), ReadCode},
         {GameData_Tag("FUNC"), ReadFunctions},
@@ -293,6 +305,13 @@ bool PrepareNothing()
     return true;
 }
 
+bool PrepareSounds()
+{
+    Audio_SetNoAudio(g_RunnerSwitches.noAudio);
+    Audio_SetNewSystem(g_GameOptions.newAudioSystem);
+    return Sound_Prepare();
+}
+
 struct PrepareStep {
     const char* trace;    // null: the step announces itself
     bool (*run)();
@@ -306,7 +325,7 @@ const PrepareStep kPrepareSteps[] = {
     {"TimeLine_Prepare() \n", PrepareNothing, "Failed to compile the actions in the time lines."},
     {"Object_Prepare() \n", Object_Prepare, "Failed to compile the actions in the objects."},
     {"Room_Prepare() \n", PrepareNothing, nullptr},
-    {"Sound_Prepare() \n", PrepareNothing, "Failed to prepare the sounds."},
+    {"Sound_Prepare() \n", PrepareSounds, "Failed to prepare the sounds."},
 };
 
 // A debug table: its count word fits the file and the entries fit the chunk.

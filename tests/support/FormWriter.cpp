@@ -255,6 +255,54 @@ FormChunk& FormWriter::AddSCPT(const std::vector<FormScript>& scripts)
     return c;
 }
 
+FormChunk& FormWriter::AddSOND(const std::vector<FormSound>& sounds)
+{
+    FormChunk& c = Chunk("SOND");
+    const size_t table = OffsetTable(c, sounds.size());
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        const FormSound& s = sounds[i];
+        if (s.empty) continue;
+        c.PatchRef(table + 4 * i, c.Here());
+        c.StringRef(s.name);
+        c.u32(uint32_t(s.kind));
+        c.StringRef(s.extension);
+        c.StringRef(s.fileName);
+        c.u32(s.effects);
+        for (float f : {s.volume, s.pitch}) {
+            uint32_t raw;
+            std::memcpy(&raw, &f, 4);
+            c.u32(raw);
+        }
+        c.u32(uint32_t(s.group));
+        c.u32(uint32_t(s.block));
+    }
+    return c;
+}
+
+FormChunk& FormWriter::AddAUDO(const std::vector<std::vector<uint8_t>>& blocks)
+{
+    FormChunk& c = Chunk("AUDO");
+    const size_t table = OffsetTable(c, blocks.size());
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        c.PatchRef(table + 4 * i, c.Here());
+        c.u32(uint32_t(blocks[i].size()));
+        c.bytes(blocks[i]);
+        while (c.data.size() % 4 != 0) c.u8(0);
+    }
+    return c;
+}
+
+FormChunk& FormWriter::AddAGRP(const std::vector<std::string>& groups)
+{
+    FormChunk& c = Chunk("AGRP");
+    const size_t table = OffsetTable(c, groups.size());
+    for (size_t i = 0; i < groups.size(); ++i) {
+        c.PatchRef(table + 4 * i, c.Here());
+        c.StringRef(groups[i]);
+    }
+    return c;
+}
+
 FormChunk& FormWriter::AddTPAG(const std::vector<FormPageEntry>& entries, std::vector<FormLabel>* labels)
 {
     FormChunk& c = Chunk("TPAG");

@@ -313,6 +313,21 @@ struct FormTexturePage {
 std::vector<uint8_t> Form_RawImage(uint32_t width, uint32_t height, uint32_t format,
                                    const std::vector<uint8_t>& pixels);
 
+// One SOND entry. The kind code picks streamed, compressed or decoded-on-load
+// (101: a plain WAV block); block -1 is a sound without data.
+struct FormSound {
+    std::string name;
+    int32_t kind = 101;
+    std::string extension = ".wav";
+    std::string fileName;
+    uint32_t effects = 0;
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    int32_t group = 0;
+    int32_t block = -1;
+    bool empty = false;  // a slot of 0
+};
+
 class FormWriter {
 public:
     FormWriter() = default;
@@ -346,6 +361,11 @@ public:
     // Places the string table: a count, the offsets of the string records
     // (each a length word, the UTF-8 text and a NUL). Finish writes its body
     // from every text used, before or after this call.
+    // Sounds; their data blocks (WAV or Ogg file images) in AUDO, and the
+    // audio groups by name in AGRP.
+    FormChunk& AddSOND(const std::vector<FormSound>& sounds);
+    FormChunk& AddAUDO(const std::vector<std::vector<uint8_t>>& blocks);
+    FormChunk& AddAGRP(const std::vector<std::string>& groups);
     FormChunk& AddSTRG();
 
     // The debug-information file's chunks, for a writer of that file.

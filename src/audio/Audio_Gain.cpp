@@ -1,0 +1,199 @@
+#include <algorithm>
+
+#include "audio/Audio_Main.h"
+#include "audio/mixer/Mixer_AL.h"
+#include "code/GameData_Info.h"
+#include "foundation/Console.h"
+#include "foundation/FrameTimer.h"
+#include "world/Room_Main.h"
+
+namespace {
+
+bool IsVoiceId(int32_t id)
+{
+    return id >= g_AudioSettings.voiceIdBase;
+}
+
+bool Usable(const CAudioVoice* voice)
+{
+    return voice != nullptr && voice->active && voice->stopping == 0 && Audio_VoiceSource(voice) != 0;
+}
+
+} // namespace
+
+int32_t Audio_FramesPerSecond()
+{
+    if (g_GameDataHeader.newerRuntimeModel) return int32_t(FrameTimer_GetFPS(g_ProcessFrameTimer));
+    return Run_Room != nullptr ? Room_GetSpeed(Run_Room) : 30;
+}
+
+int32_t Audio_FadeFrames(int32_t milliseconds, int32_t framesPerSecond)
+{
+    // A rate below 1 runs at one frame a second, as the frame loop runs it.
+    const int32_t fps = std::max(framesPerSecond, 1);
+    const int32_t msPerFrame = std::max(1000 / fps, 1);
+    return std::max(milliseconds / msPerFrame, 1);
+}
+
+void CAudioVoice_ApplyGain(CAudioVoice* voice)
+{
+    if (!Usable(voice)) return;
+    const CAudioSound* sound = Audio_GetSound(voice->soundId);
+    float gain = voice->gain * (sound != nullptr ? sound->gain : 1.0f);
+    if (voice->emitter != nullptr) gain *= voice->emitter->gain;
+    alSourcef(Audio_VoiceSource(voice), AL_GAIN, gain);
+}
+
+void CAudioVoice_SetGain(CAudioVoice* voice, float gain, int32_t milliseconds)
+{
+    if (voice == nullptr) return;
+    gain = std::max(gain, 0.0f);
+    if (milliseconds != 0) {
+        voice->gainFadeFrames = Audio_FadeFrames(milliseconds, Audio_FramesPerSecond());
+        voice->gainFadeStep = (gain - voice->gain) / float(voice->gainFadeFrames);
+    } else if (gain != voice->gain || voice->gainFadeFrames > 0) {
+        voice->gain = gain;
+        voice->gainFadeFrames = 0;
+        CAudioVoice_ApplyGain(voice);
+    }
+}
+
+void Audio_SetGain(int32_t id, float gain, int32_t milliseconds)
+{
+    if (!Audio_EngineOn()) return;
+    if (IsVoiceId(id)) {
+        CAudioVoice_SetGain(Audio_FindVoice(id), gain, milliseconds);
+        return;
+    }
+    CAudioSound* sound = Audio_GetSound(id);
+    if (sound == nullptr) return;
+    gain = std::max(gain, 0.0f);
+    if (milliseconds != 0) {
+        sound->gainFadeFrames = Audio_FadeFrames(milliseconds, Audio_FramesPerSecond());
+        sound->gainFadeStep = (gain - sound->gain) / float(sound->gainFadeFrames);
+        return;
+    }
+    if (gain == sound->gain && sound->gainFadeFrames == 0) return;
+    sound->gain = gain;
+    sound->gainFadeFrames = 0;
+    for (int32_t i = 0; i < Audio_VoiceCount(); ++i) {
+        CAudioVoice* voice = Audio_VoiceAt(i);
+        if (voice->soundId == id) CAudioVoice_ApplyGain(voice);
+    }
+}
+
+float Audio_GetGain(int32_t id)
+{
+    if (!Audio_EngineOn()) return 0.0f;
+    if (IsVoiceId(id)) {
+        const CAudioVoice* voice = Audio_FindVoice(id);
+        return voice != nullptr ? voice->gain : 0.0f;
+    }
+    const CAudioSound* sound = Audio_GetSound(id);
+    return sound != nullptr ? sound->gain : 0.0f;
+}
+
+float Audio_GetAssetGain(int32_t id)
+{
+    const CAudioSound* sound = Audio_EngineOn() ? Audio_GetSound(id) : nullptr;
+    return sound != nullptr ? sound->gain : 1.0f;
+}
+
+void Audio_TickFades()
+{
+    for (int32_t id = 0; id < Audio_GetCount(); ++id) {
+        CAudioSound* sound = Audio_GetSound(id);
+        if (sound == nullptr || sound->gainFadeFrames <= 0) continue;
+        sound->gain = std::clamp(sound->gain + sound->gainFadeStep, 0.0f, 1.0f);
+        --sound->gainFadeFrames;
+    }
+}
+
+void Audio_SetPitch(int32_t id, float pitch)
+{
+    if (!Audio_EngineOn()) return;
+    pitch = std::clamp(pitch, 0.0039f, 256.0f);
+    if (IsVoiceId(id)) {
+        CAudioVoice* voice = Audio_FindVoice(id);
+        if (voice == nullptr) return;
+        voice->pitch = pitch;
+        if (Audio_VoiceSource(voice) != 0) alSourcef(Audio_VoiceSource(voice), AL_PITCH, pitch);
+        return;
+    }
+    CAudioSound* sound = Audio_GetSound(id);
+    if (sound == nullptr) return;
+    sound->pitch = pitch;
+    for (int32_t i = 0; i < Audio_VoiceCount(); ++i) {
+        CAudioVoice* voice = Audio_VoiceAt(i);
+        if (voice->soundId != id || !Usable(voice)) continue;
+        const float emitterPitch = voice->emitter != nullptr ? voice->emitter->pitch : 1.0f;
+        alSourcef(Audio_VoiceSource(voice), AL_PITCH, pitch * emitterPitch);
+    }
+}
+
+float Audio_GetPitch(int32_t id)
+{
+    if (!Audio_EngineOn()) return 1.0f;
+    if (IsVoiceId(id)) {
+        const CAudioVoice* voice = Audio_FindVoice(id);
+        return voice != nullptr ? voice->pitch : 1.0f;
+    }
+    const CAudioSound* sound = Audio_GetSound(id);
+    return sound != nullptr ? sound->pitch : 1.0f;
+}
+
+float Audio_GetSoundLength(int32_t id)
+{
+    if (!Audio_EngineOn()) return -1.0f;
+    if (IsVoiceId(id)) {
+        const CAudioVoice* voice = Audio_FindVoice(id);
+        if (voice == nullptr) return -1.0f;
+        id = voice->soundId;
+    }
+    CAudioSound* sound = Audio_GetSound(id);
+    if (sound == nullptr) return -1.0f;
+    if (sound->length < 0.0f && !sound->UsesOgg() && sound->mixerBuffer > 0) {
+        ALint size = 0, bits = 0, channels = 0, frequency = 0;
+        const ALuint buffer = ALuint(sound->mixerBuffer);
+        alGetBufferi(buffer, AL_SIZE, &size);
+        alGetBufferi(buffer, AL_BITS, &bits);
+        alGetBufferi(buffer, AL_CHANNELS, &channels);
+        alGetBufferi(buffer, AL_FREQUENCY, &frequency);
+        if (alGetError() != AL_NO_ERROR || channels <= 0 || bits < 8 || frequency <= 0) return -1.0f;
+        sound->length = float(size / channels / (bits / 8)) / float(frequency);
+    }
+    return sound->length;
+}
+
+void Audio_SetTrackPos(int32_t id, float seconds)
+{
+    if (!Audio_EngineOn()) return;
+    seconds = std::max(seconds, 0.0f);
+    if (IsVoiceId(id)) {
+        CAudioVoice* voice = Audio_FindVoice(id);
+        if (voice == nullptr || voice->usesOgg || !CAudioVoice_IsLive(voice)) return;
+        alSourcef(Audio_VoiceSource(voice), AL_SEC_OFFSET, seconds);
+        Audio_CheckError("Set track position failed");
+        return;
+    }
+    if (id >= kAudioPlayQueueBase && id < kAudioStreamBase) {
+        g_pDebugConsole->Output("Error: audio_sound_set_track_position not supported on sound queues.\n");
+        return;
+    }
+    CAudioSound* sound = id >= 0 ? Audio_GetSound(id) : nullptr;
+    if (sound != nullptr && seconds < Audio_GetSoundLength(id)) sound->startPosition = seconds;
+}
+
+float Audio_GetTrackPos(int32_t id)
+{
+    if (!Audio_EngineOn()) return 0.0f;
+    if (!IsVoiceId(id)) {
+        const CAudioSound* sound = id >= 0 ? Audio_GetSound(id) : nullptr;
+        return sound != nullptr ? sound->startPosition : 0.0f;
+    }
+    const CAudioVoice* voice = Audio_FindVoice(id);
+    if (voice == nullptr || Audio_GetSound(voice->soundId) == nullptr || voice->usesOgg) return 0.0f;
+    float seconds = 0.0f;
+    alGetSourcef(Audio_VoiceSource(voice), AL_SEC_OFFSET, &seconds);
+    return seconds;
+}

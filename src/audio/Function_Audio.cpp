@@ -1,0 +1,296 @@
+// The audio engine's builtins: thin readers of their arguments over the
+// engine's operations, which give the neutral values with "-noaudio".
+#include "audio/Audio_Main.h"
+#include "code/Code_Function.h"
+#include "foundation/RValue.h"
+
+namespace {
+
+void SetReal(RValue& result, double value)
+{
+    RValue_SetReal(&result, value);
+}
+
+// audio_play_sound(sound, priority, loop)
+void F_AudioPlaySound(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    SetReal(result, Audio_PlaySound(VVGetInt32(args, 0), VVGetFloat(args, 1), VVGetInt32(args, 2)));
+}
+
+// audio_play_sound_on(emitter, sound, loop, priority)
+void F_AudioPlaySoundOn(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    SetReal(result, Audio_PlaySoundOn(VVGetInt32(args, 0), VVGetInt32(args, 1), VVGetInt32(args, 2),
+                                      VVGetFloat(args, 3)));
+}
+
+// audio_play_sound_at(sound, x, y, z, falloff_ref, falloff_max, falloff_factor, loop, priority)
+void F_AudioPlaySoundAt(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs a(argc, argv);
+    SetReal(result, Audio_PlaySoundAt(VVGetInt32(a, 0), VVGetFloat(a, 1), VVGetFloat(a, 2), VVGetFloat(a, 3),
+                                      VVGetFloat(a, 4), VVGetFloat(a, 5), VVGetFloat(a, 6), VVGetInt32(a, 7),
+                                      VVGetFloat(a, 8)));
+}
+
+// Builtins of one id argument and no result.
+template <void (*Op)(int32_t)>
+void F_IdAction(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    Op(VVGetInt32(args, 0));
+}
+
+// Builtins of one id argument answering a truth value.
+template <bool (*Op)(int32_t)>
+void F_IdQuery(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    SetReal(result, Op(VVGetInt32(args, 0)) ? 1.0 : 0.0);
+}
+
+// Builtins of one id argument answering a number.
+template <typename T, T (*Op)(int32_t)>
+void F_IdNumber(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    SetReal(result, double(Op(VVGetInt32(args, 0))));
+}
+
+template <void (*Op)()>
+void F_Action(RValue&, CInstance*, CInstance*, int, RValue*)
+{
+    Op();
+}
+
+// Emitter and listener setters of an index and three coordinates.
+template <void (*Op)(int32_t, float, float, float)>
+void F_Vector(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs a(argc, argv);
+    Op(VVGetInt32(a, 0), VVGetFloat(a, 1), VVGetFloat(a, 2), VVGetFloat(a, 3));
+}
+
+// The older listener setters of three coordinates for listener 0.
+template <void (*Op)(int32_t, float, float, float)>
+void F_ListenerVector(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs a(argc, argv);
+    Op(0, VVGetFloat(a, 0), VVGetFloat(a, 1), VVGetFloat(a, 2));
+}
+
+void StopAllSoft()
+{
+    Audio_StopAll(false);
+}
+
+void F_AudioStopAll(RValue&, CInstance*, CInstance*, int, RValue*)
+{
+    StopAllSoft();
+}
+
+void F_AudioSystem(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    SetReal(result, Audio_IsNewSystem());
+}
+
+void F_AudioGetName(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    RValue_SetString(&result, Audio_GetName(VVGetInt32(args, 0)));
+}
+
+void F_AudioChannelNum(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    Audio_SetChannelCount(VVGetInt32(args, 0));
+}
+
+void F_AudioEmitterCreate(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    SetReal(result, Audio_CreateEmitter());
+}
+
+void F_AudioFalloffSetModel(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    Audio_SetFalloffModel(VVGetInt32(args, 0));
+}
+
+void F_AudioEmitterGain(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    Audio_SetEmitterGain(VVGetInt32(args, 0), VVGetFloat(args, 1));
+}
+
+void F_AudioEmitterPitch(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    Audio_SetEmitterPitch(VVGetInt32(args, 0), VVGetFloat(args, 1));
+}
+
+void F_AudioEmitterFalloff(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs a(argc, argv);
+    Audio_SetEmitterFalloff(VVGetInt32(a, 0), VVGetFloat(a, 1), VVGetFloat(a, 2), VVGetFloat(a, 3));
+}
+
+// audio_emitter_get_x and kin: one coordinate of the position or velocity.
+template <bool Velocity, int Axis>
+void F_EmitterCoordinate(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    const CAudioEmitter* emitter = Audio_EngineOn() ? Audio_GetEmitter(VVGetInt32(args, 0)) : nullptr;
+    SetReal(result, emitter == nullptr ? 0.0 : Velocity ? emitter->velocity[Axis] : emitter->position[Axis]);
+}
+
+void F_AudioListenerSetOrientation(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs a(argc, argv);
+    Audio_SetListenerOrientation(VVGetInt32(a, 0), VVGetFloat(a, 1), VVGetFloat(a, 2), VVGetFloat(a, 3),
+                                 VVGetFloat(a, 4), VVGetFloat(a, 5), VVGetFloat(a, 6));
+}
+
+void F_AudioListenerOrientation(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs a(argc, argv);
+    Audio_SetListenerOrientation(0, VVGetFloat(a, 0), VVGetFloat(a, 1), VVGetFloat(a, 2), VVGetFloat(a, 3),
+                                 VVGetFloat(a, 4), VVGetFloat(a, 5));
+}
+
+void F_AudioMasterGain(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    Audio_SetMasterGain(0, VVGetFloat(args, 0));
+}
+
+void F_AudioSetMasterGain(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    Audio_SetMasterGain(VVGetInt32(args, 0), VVGetFloat(args, 1));
+}
+
+void F_AudioSoundGain(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    Audio_SetGain(VVGetInt32(args, 0), VVGetFloat(args, 1), VVGetInt32(args, 2));
+}
+
+void F_AudioSoundPitch(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    Audio_SetPitch(VVGetInt32(args, 0), VVGetFloat(args, 1));
+}
+
+void F_AudioSoundSetTrackPosition(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    Audio_SetTrackPos(VVGetInt32(args, 0), VVGetFloat(args, 1));
+}
+
+void F_AudioSoundSetListenerMask(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    Audio_SetVoiceListenerMask(VVGetInt32(args, 0), VVGetUint32(args, 1));
+}
+
+void F_AudioEmitterSetListenerMask(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    Audio_SetEmitterListenerMask(VVGetInt32(args, 0), VVGetUint32(args, 1));
+}
+
+void F_AudioGetListenerMask(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    SetReal(result, Audio_GetListenerMask());
+}
+
+void F_AudioSetListenerMask(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    Audio_SetListenerMask(VVGetUint32(args, 0));
+}
+
+void F_AudioGetListenerCount(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    SetReal(result, Audio_GetListenerCount());
+}
+
+bool EmitterExists(int32_t index)
+{
+    return Audio_EmitterExists(index);
+}
+uint32_t VoiceMask(int32_t id)
+{
+    return Audio_GetVoiceListenerMask(id);
+}
+uint32_t EmitterMask(int32_t id)
+{
+    return Audio_GetEmitterListenerMask(id);
+}
+
+} // namespace
+
+void Function_Audio_Register()
+{
+    Function_Bind("audio_listener_position", F_ListenerVector<Audio_SetListenerPosition>);
+    Function_Bind("audio_listener_velocity", F_ListenerVector<Audio_SetListenerVelocity>);
+    Function_Bind("audio_listener_orientation", F_AudioListenerOrientation);
+    Function_Bind("audio_emitter_position", F_Vector<Audio_SetEmitterPosition>);
+    Function_Bind("audio_emitter_velocity", F_Vector<Audio_SetEmitterVelocity>);
+    Function_Bind("audio_system", F_AudioSystem);
+    Function_Bind("audio_emitter_create", F_AudioEmitterCreate);
+    Function_Bind("audio_emitter_free", F_IdAction<Audio_FreeEmitter>);
+    Function_Bind("audio_play_sound", F_AudioPlaySound);
+    Function_Bind("audio_play_sound_on", F_AudioPlaySoundOn);
+    Function_Bind("audio_play_sound_at", F_AudioPlaySoundAt);
+    Function_Bind("audio_falloff_set_model", F_AudioFalloffSetModel);
+    Function_Bind("audio_stop_sound", F_IdAction<Audio_StopSound>);
+    Function_Bind("audio_pause_sound", F_IdAction<Audio_PauseSound>);
+    Function_Bind("audio_resume_sound", F_IdAction<Audio_ResumeSound>);
+    Function_Bind("audio_pause_all", F_Action<Audio_PauseAll>);
+    Function_Bind("audio_resume_all", F_Action<Audio_ResumeAll>);
+    Function_Bind("audio_is_playing", F_IdQuery<Audio_IsPlaying>);
+    Function_Bind("audio_is_paused", F_IdQuery<Audio_IsPaused>);
+    Function_Bind("audio_exists", F_IdQuery<Audio_Exists>);
+    Function_Bind("audio_master_gain", F_AudioMasterGain);
+    Function_Bind("audio_emitter_exists", F_IdQuery<EmitterExists>);
+    Function_Bind("audio_get_type", F_IdNumber<int32_t, Audio_GetType>);
+    Function_Bind("audio_emitter_gain", F_AudioEmitterGain);
+    Function_Bind("audio_emitter_pitch", F_AudioEmitterPitch);
+    Function_Bind("audio_emitter_falloff", F_AudioEmitterFalloff);
+    Function_Bind("audio_channel_num", F_AudioChannelNum);
+    Function_Bind("audio_sound_gain", F_AudioSoundGain);
+    Function_Bind("audio_sound_pitch", F_AudioSoundPitch);
+    Function_Bind("audio_stop_all", F_AudioStopAll);
+    Function_Bind("audio_sound_length", F_IdNumber<float, Audio_GetSoundLength>);
+    Function_Bind("audio_emitter_get_gain", F_IdNumber<float, Audio_GetEmitterGain>);
+    Function_Bind("audio_emitter_get_pitch", F_IdNumber<float, Audio_GetEmitterPitch>);
+    Function_Bind("audio_emitter_get_x", F_EmitterCoordinate<false, 0>);
+    Function_Bind("audio_emitter_get_y", F_EmitterCoordinate<false, 1>);
+    Function_Bind("audio_emitter_get_z", F_EmitterCoordinate<false, 2>);
+    Function_Bind("audio_emitter_get_vx", F_EmitterCoordinate<true, 0>);
+    Function_Bind("audio_emitter_get_vy", F_EmitterCoordinate<true, 1>);
+    Function_Bind("audio_emitter_get_vz", F_EmitterCoordinate<true, 2>);
+    Function_Bind("audio_listener_set_position", F_Vector<Audio_SetListenerPosition>);
+    Function_Bind("audio_listener_set_velocity", F_Vector<Audio_SetListenerVelocity>);
+    Function_Bind("audio_listener_set_orientation", F_AudioListenerSetOrientation);
+    Function_Bind("audio_listener_get_data", F_IdNumber<int32_t, Audio_GetListenerData>);
+    Function_Bind("audio_set_master_gain", F_AudioSetMasterGain);
+    Function_Bind("audio_get_master_gain", F_IdNumber<float, Audio_GetMasterGain>);
+    Function_Bind("audio_sound_get_gain", F_IdNumber<float, Audio_GetGain>);
+    Function_Bind("audio_sound_get_pitch", F_IdNumber<float, Audio_GetPitch>);
+    Function_Bind("audio_get_name", F_AudioGetName);
+    Function_Bind("audio_sound_set_track_position", F_AudioSoundSetTrackPosition);
+    Function_Bind("audio_sound_get_track_position", F_IdNumber<float, Audio_GetTrackPos>);
+    Function_Bind("audio_sound_get_listener_mask", F_IdNumber<uint32_t, VoiceMask>);
+    Function_Bind("audio_sound_set_listener_mask", F_AudioSoundSetListenerMask);
+    Function_Bind("audio_emitter_get_listener_mask", F_IdNumber<uint32_t, EmitterMask>);
+    Function_Bind("audio_emitter_set_listener_mask", F_AudioEmitterSetListenerMask);
+    Function_Bind("audio_get_listener_mask", F_AudioGetListenerMask);
+    Function_Bind("audio_set_listener_mask", F_AudioSetListenerMask);
+    Function_Bind("audio_get_listener_info", F_IdNumber<int32_t, Audio_GetListenerInfo>);
+    Function_Bind("audio_get_listener_count", F_AudioGetListenerCount);
+}

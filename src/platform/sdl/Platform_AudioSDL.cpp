@@ -1,0 +1,71 @@
+#include <SDL.h>
+
+#include "platform/Platform_Audio.h"
+
+struct PlatformAudioOut {
+    SDL_AudioDeviceID id = 0;
+};
+
+namespace {
+
+bool StartAudio()
+{
+    return SDL_WasInit(SDL_INIT_AUDIO) != 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+} // namespace
+
+bool Platform_AudioListDevices(std::vector<std::string>& names)
+{
+    names.clear();
+    if (!StartAudio()) return false;
+    const int count = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < count; ++i) {
+        const char* name = SDL_GetAudioDeviceName(i, 0);
+        names.emplace_back(name != nullptr ? name : "");
+    }
+    // Drivers that cannot list their devices still open the default one.
+    if (names.empty() && SDL_GetCurrentAudioDriver() != nullptr) names.emplace_back();
+    return true;
+}
+
+PlatformAudioOut* Platform_AudioOpen(const std::string& name, int frequency, int channels, int bytesPerSample,
+                                     int blockFrames, std::string& error)
+{
+    if (!StartAudio()) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_AudioSpec want{};
+    want.freq = frequency;
+    want.channels = Uint8(channels);
+    want.format = bytesPerSample == 1 ? AUDIO_U8 : bytesPerSample == 4 ? AUDIO_F32SYS : AUDIO_S16SYS;
+    want.samples = Uint16(blockFrames > 0 && blockFrames < 65536 ? blockFrames : 1024);
+    want.callback = nullptr;  // blocks are queued
+    SDL_AudioSpec have{};
+    const SDL_AudioDeviceID id =
+        SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &want, &have, 0);
+    if (id == 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_PauseAudioDevice(id, 0);
+    return new PlatformAudioOut{id};
+}
+
+uint32_t Platform_AudioQueuedBytes(PlatformAudioOut* out)
+{
+    return out != nullptr ? SDL_GetQueuedAudioSize(out->id) : 0;
+}
+
+bool Platform_AudioQueue(PlatformAudioOut* out, const void* data, uint32_t bytes)
+{
+    return out != nullptr && SDL_QueueAudio(out->id, data, bytes) == 0;
+}
+
+void Platform_AudioClose(PlatformAudioOut* out)
+{
+    if (out == nullptr) return;
+    SDL_CloseAudioDevice(out->id);
+    delete out;
+}

@@ -1,5 +1,6 @@
 #include "shell/Run_StartUp.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <utility>
@@ -147,6 +148,8 @@ void Run_StartUp()
     Trace("Get Resolution\n");
     if (!GameData_ReadHeaders(Runner_GameData(), Runner_GameDataSize())) {
         Dialog_ShowMessage("The game data is damaged and cannot be read: see the debug output.");
+        std::fprintf(stderr, "The game data is damaged and cannot be read: %s\n",
+                     Runner_GameFilePath().c_str());
         return;
     }
     Trace("Create Window\n");

@@ -438,6 +438,12 @@ bool RunnerLoadGame()
         // only say it again.
         if (!(pickerShown && path.empty())) Dialog_ShowMessage(message);
         g_pDebugConsole->Output("%s\n", message);
+        // Boxes are not shown in every mode; standard error always says why.
+        if (path.empty())
+            std::fprintf(stderr, "No game data: none is embedded, there is no data.fgd beside "
+                                 "the executable and no -game FILE was given.\n");
+        else
+            std::fprintf(stderr, "The game data cannot be read: %s\n", path.c_str());
         if (g_LaunchedGame) g_PendingRoomChange = kRoomChangeEndGame;
         return false;
     }

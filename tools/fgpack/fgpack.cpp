@@ -1,0 +1,500 @@
+// fgpack: packs the game's authored assets (gamedata/) into one game-data
+// container. Usage: fgpack GAMEDATA_FOLDER OUTPUT_FILE [FONT_FILE]
+//
+// The asset table (assets.json) fixes every slot of every kind in index order;
+// sprites take their frames from sprites/<name>/N.png, rooms their layout from
+// rooms/<name>.json, fonts are rasterised from the TrueType file here. A slot
+// without authored data becomes a placeholder of its kind, so that no index
+// shifts. The same sources always give the same bytes: nothing depends on the
+// clock, the file system's order or addresses.
+#include <json-c/json.h>
+#include <png.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/FormWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPageSize = 4096;
+constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+[[noreturn]] void Fail(const std::string& message)
+{
+    std::fprintf(stderr, "fgpack: %s\n", message.c_str());
+    std::exit(1);
+}
+
+// Pixels as red, green, blue, alpha bytes, rows from the top.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+Image ReadPNG(const fs::path& path)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) Fail("cannot read " + path.string());
+    png.format = PNG_FORMAT_RGBA;
+    Image image;
+    image.width = int(png.width);
+    image.height = int(png.height);
+    image.rgba.resize(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr))
+        Fail("cannot decode " + path.string() + ": " + png.message);
+    return image;
+}
+
+std::vector<uint8_t> WritePNG(const Image& image)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = png_uint_32(image.width);
+    png.height = png_uint_32(image.height);
+    png.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(png, size, 0, image.rgba.data(), 0, nullptr))
+        Fail("cannot size a texture page");
+    std::vector<uint8_t> bytes(size);
+    if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, image.rgba.data(), 0, nullptr))
+        Fail("cannot encode a texture page");
+    bytes.resize(size);
+    return bytes;
+}
+
+// Texture pages filled shelf by shelf, in the order images are added.
+class PagePacker {
+public:
+    // Places the image; returns the index of its entry.
+    size_t Add(const Image& image)
+    {
+        if (image.width > kPageSize || image.height > kPageSize) Fail("an image is larger than a texture page");
+        if (m_pages.empty() || !Fits(image)) NewPage();
+        if (m_x + image.width > kPageSize) {
+            m_x = 0;
+            m_y += m_shelf;
+            m_shelf = 0;
+        }
+        Image& page = m_pages.back();
+        for (int row = 0; row < image.height; ++row)
+            std::memcpy(&page.rgba[(size_t(m_y + row) * kPageSize + m_x) * 4],
+                        &image.rgba[size_t(row) * image.width * 4], size_t(image.width) * 4);
+        FormPageEntry entry;
+        entry.x = int16_t(m_x);
+        entry.y = int16_t(m_y);
+        entry.width = entry.targetWidth = entry.fullWidth = int16_t(image.width);
+        entry.height = entry.targetHeight = entry.fullHeight = int16_t(image.height);
+        entry.page = int16_t(m_pages.size() - 1);
+        m_entries.push_back(entry);
+        // One pixel apart, so filtering never pulls in a neighbour.
+        m_x += image.width + 1;
+        m_shelf = std::max(m_shelf, image.height + 1);
+        return m_entries.size() - 1;
+    }
+
+    const std::vector<FormPageEntry>& Entries() const { return m_entries; }
+
+    std::vector<FormTexturePage> Pages() const
+    {
+        std::vector<FormTexturePage> pages;
+        for (const Image& page : m_pages) pages.push_back({0, 0, WritePNG(page)});
+        return pages;
+    }
+
+private:
+    bool Fits(const Image& image) const
+    {
+        if (m_x + image.width <= kPageSize) return m_y + image.height <= kPageSize;
+        return m_y + m_shelf + image.height <= kPageSize;
+    }
+    void NewPage()
+    {
+        Image page;
+        page.width = page.height = kPageSize;
+        page.rgba.assign(size_t(kPageSize) * kPageSize * 4, 0);
+        m_pages.push_back(std::move(page));
+        m_x = m_y = m_shelf = 0;
+    }
+
+    std::vector<Image> m_pages;
+    std::vector<FormPageEntry> m_entries;
+    int m_x = 0, m_y = 0, m_shelf = 0;
+};
+
+json_object* ReadJSON(const fs::path& path)
+{
+    json_object* root = json_object_from_file(path.c_str());
+    if (root == nullptr) Fail("cannot parse " + path.string() + ": " + json_util_get_last_err());
+    return root;
+}
+
+json_object* Member(json_object* object, const char* key)
+{
+    json_object* value = nullptr;
+    return json_object_object_get_ex(object, key, &value) ? value : nullptr;
+}
+
+int Int(json_object* object, const char* key, int fallback)
+{
+    json_object* value = Member(object, key);
+    return value != nullptr ? json_object_get_int(value) : fallback;
+}
+
+double Real(json_object* object, const char* key, double fallback)
+{
+    json_object* value = Member(object, key);
+    return value != nullptr ? json_object_get_double(value) : fallback;
+}
+
+bool Bool(json_object* object, const char* key, bool fallback)
+{
+    json_object* value = Member(object, key);
+    return value != nullptr ? json_object_get_boolean(value) : fallback;
+}
+
+std::string Text(json_object* object, const char* key)
+{
+    json_object* value = Member(object, key);
+    return value != nullptr ? json_object_get_string(value) : std::string();
+}
+
+// The slots of one kind, in index order.
+std::vector<json_object*> Slots(json_object* table, const char* kind)
+{
+    std::vector<json_object*> slots;
+    json_object* list = Member(table, kind);
+    if (list == nullptr) return slots;
+    if (!json_object_is_type(list, json_type_array)) Fail(std::string("\"") + kind + "\" is not a list");
+    for (size_t i = 0; i < json_object_array_length(list); ++i) {
+        json_object* slot = json_object_array_get_idx(list, i);
+        if (Text(slot, "name").empty()) Fail(std::string(kind) + " slot " + std::to_string(i) + " has no name");
+        slots.push_back(slot);
+    }
+    return slots;
+}
+
+std::map<std::string, int32_t> IndexByName(const std::vector<json_object*>& slots, const char* kind)
+{
+    std::map<std::string, int32_t> index;
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (!index.emplace(Text(slots[i], "name"), int32_t(i)).second)
+            Fail(std::string(kind) + " \"" + Text(slots[i], "name") + "\" is listed twice");
+    return index;
+}
+
+int32_t Lookup(const std::map<std::string, int32_t>& index, const std::string& name, const char* what)
+{
+    if (name.empty()) return -1;
+    auto found = index.find(name);
+    if (found == index.end()) Fail(std::string(what) + " \"" + name + "\" is not in the asset table");
+    return found->second;
+}
+
+// A frame where no art is authored yet: a grey box with a lighter outline.
+Image PlaceholderFrame(int width, int height)
+{
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.rgba.resize(size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+            uint8_t* p = &image.rgba[(size_t(y) * width + x) * 4];
+            p[0] = p[1] = p[2] = edge ? 0xC0 : 0x60;
+            p[3] = 0xFF;
+        }
+    return image;
+}
+
+FormSprite PackSprite(json_object* slot, const fs::path& folder, PagePacker& pages, FormWriter&,
+                      std::vector<size_t>& entryOf)
+{
+    FormSprite sprite;
+    sprite.name = Text(slot, "name");
+    sprite.width = Int(slot, "width", 1);
+    sprite.height = Int(slot, "height", 1);
+    sprite.xorigin = Int(slot, "xorigin", 0);
+    sprite.yorigin = Int(slot, "yorigin", 0);
+    const int frames = std::max(1, Int(slot, "frames", 1));
+    const fs::path art = folder / "sprites" / sprite.name;
+    std::vector<Image> images;
+    for (int i = 0; i < frames; ++i) {
+        const fs::path file = art / (std::to_string(i) + ".png");
+        Image image = fs::exists(file) ? ReadPNG(file) : PlaceholderFrame(sprite.width, sprite.height);
+        if (image.width != sprite.width || image.height != sprite.height)
+            Fail(file.string() + " is not " + std::to_string(sprite.width) + " x " + std::to_string(sprite.height));
+        images.push_back(std::move(image));
+    }
+    // Precise masks: every pixel with any alpha is solid, and the bounding
+    // box is the box of those pixels over all frames.
+    int left = sprite.width, top = sprite.height, right = -1, bottom = -1;
+    for (const Image& image : images) {
+        std::vector<std::string> rows(size_t(sprite.height), std::string(size_t(sprite.width), '.'));
+        for (int y = 0; y < sprite.height; ++y)
+            for (int x = 0; x < sprite.width; ++x)
+                if (image.rgba[(size_t(y) * sprite.width + x) * 4 + 3] != 0) {
+                    rows[size_t(y)][size_t(x)] = '#';
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        sprite.masks.push_back(std::move(rows));
+        entryOf.push_back(pages.Add(image));
+    }
+    if (right < 0) left = top = right = bottom = 0;
+    sprite.left = left;
+    sprite.right = right;
+    sprite.top = top;
+    sprite.bottom = bottom;
+    return sprite;
+}
+
+FormFont PackFont(json_object* slot, FT_Library library, const std::string& fontFile, PagePacker& pages,
+                  size_t& entry)
+{
+    FormFont font;
+    font.name = Text(slot, "name");
+    font.typeface = Text(slot, "typeface");
+    font.size = Int(slot, "size", 12);
+    font.bold = Bool(slot, "bold", false);
+    font.first = 32;
+    font.last = 127;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, fontFile.c_str(), 0, &face) != 0) Fail("cannot open the font " + fontFile);
+    // Sizes are in points at the usual 96 dots an inch, as the font scripts mean them.
+    FT_Set_Char_Size(face, 0, FT_F26Dot6(font.size * 64), 96, 96);
+    const int ascent = int(face->size->metrics.ascender >> 6);
+    const int lineHeight = int(face->size->metrics.height >> 6);
+    // One row of glyph cells, then the rows wrapped at the page width.
+    struct Cell {
+        uint16_t character;
+        Image image;
+        int left, top, advance;
+    };
+    std::vector<Cell> cells;
+    for (uint16_t c = font.first; c < font.last; ++c) {
+        if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0) continue;
+        const FT_Bitmap& bitmap = face->glyph->bitmap;
+        Cell cell{c, {}, face->glyph->bitmap_left, ascent - face->glyph->bitmap_top,
+                  int(face->glyph->advance.x >> 6)};
+        cell.image.width = std::max(1, int(face->glyph->advance.x >> 6));
+        cell.image.height = lineHeight;
+        cell.image.rgba.assign(size_t(cell.image.width) * cell.image.height * 4, 0);
+        for (unsigned y = 0; y < bitmap.rows; ++y)
+            for (unsigned x = 0; x < bitmap.width; ++x) {
+                const int px = int(x) + std::max(0, cell.left), py = int(y) + cell.top;
+                if (px < 0 || py < 0 || px >= cell.image.width || py >= cell.image.height) continue;
+                uint8_t* p = &cell.image.rgba[(size_t(py) * cell.image.width + px) * 4];
+                p[0] = p[1] = p[2] = 0xFF;
+                p[3] = bitmap.buffer[y * unsigned(bitmap.pitch) + x];
+            }
+        cells.push_back(std::move(cell));
+    }
+    FT_Done_Face(face);
+    // The glyph image: cells side by side, wrapped at 1024 pixels.
+    Image sheet;
+    int x = 0, y = 0;
+    for (const Cell& cell : cells) {
+        if (x + cell.image.width > 1024) {
+            x = 0;
+            y += lineHeight + 1;
+        }
+        FormGlyph glyph;
+        glyph.character = cell.character;
+        glyph.x = int16_t(x);
+        glyph.y = int16_t(y);
+        glyph.width = int16_t(cell.image.width);
+        glyph.height = int16_t(cell.image.height);
+        glyph.shift = int16_t(cell.advance);
+        glyph.offset = int16_t(std::min(0, cell.left));
+        font.glyphs.push_back(glyph);
+        x += cell.image.width + 1;
+        sheet.width = std::max(sheet.width, x);
+    }
+    sheet.height = y + lineHeight;
+    sheet.rgba.assign(size_t(sheet.width) * sheet.height * 4, 0);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const FormGlyph& glyph = font.glyphs[i];
+        const Image& image = cells[i].image;
+        for (int row = 0; row < image.height; ++row)
+            std::memcpy(&sheet.rgba[(size_t(glyph.y + row) * sheet.width + glyph.x) * 4],
+                        &image.rgba[size_t(row) * image.width * 4], size_t(image.width) * 4);
+    }
+    entry = pages.Add(sheet);
+    return font;
+}
+
+FormObject PackObject(json_object* slot, const std::map<std::string, int32_t>& sprites,
+                      const std::map<std::string, int32_t>& objects)
+{
+    FormObject object;
+    object.name = Text(slot, "name");
+    const int32_t sprite = Lookup(sprites, Text(slot, "sprite"), "sprite");
+    object.sprite = uint32_t(sprite);
+    object.mask = Lookup(sprites, Text(slot, "mask"), "sprite");
+    const int32_t parent = Lookup(objects, Text(slot, "parent"), "object");
+    object.parent = parent < 0 ? -100 : parent;
+    object.depth = Int(slot, "depth", 0);
+    object.visible = Bool(slot, "visible", true);
+    object.solid = Bool(slot, "solid", false);
+    object.persistent = Bool(slot, "persistent", false);
+    if (json_object* physics = Member(slot, "physics")) {
+        object.physicsEnabled = true;
+        object.sensor = Bool(physics, "sensor", false);
+        object.shape = Int(physics, "shape", 1);
+        object.density = float(Real(physics, "density", 0.5));
+        object.restitution = float(Real(physics, "restitution", 0.1));
+        object.group = Int(physics, "group", 0);
+        object.linearDamping = float(Real(physics, "linear_damping", 0.1));
+        object.angularDamping = float(Real(physics, "angular_damping", 0.1));
+        object.friction = float(Real(physics, "friction", 0.2));
+        object.kinematic = Bool(physics, "kinematic", false);
+        if (json_object* points = Member(physics, "points"))
+            for (size_t i = 0; i < json_object_array_length(points); ++i) {
+                json_object* point = json_object_array_get_idx(points, i);
+                object.points.emplace_back(float(json_object_get_double(json_object_array_get_idx(point, 0))),
+                                           float(json_object_get_double(json_object_array_get_idx(point, 1))));
+            }
+    }
+    return object;
+}
+
+// A room: its own file when authored, else the minimal valid form.
+FormRoom PackRoom(json_object* slot, const fs::path& folder, const std::map<std::string, int32_t>& objects,
+                  int32_t& nextId)
+{
+    FormRoom room;
+    room.name = Text(slot, "name");
+    const fs::path file = folder / "rooms" / (room.name + ".json");
+    if (!fs::exists(file)) return room;
+    json_object* source = ReadJSON(file);
+    room.width = Int(source, "width", room.width);
+    room.height = Int(source, "height", room.height);
+    room.speed = Int(source, "speed", room.speed);
+    room.colour = uint32_t(Int(source, "colour", 0));
+    room.persistent = Bool(source, "persistent", false);
+    if (json_object* physics = Member(source, "physics")) {
+        room.physics = true;
+        room.gravityX = float(Real(physics, "gravity_x", 0.0));
+        room.gravityY = float(Real(physics, "gravity_y", 0.0));
+        room.pixToMeters = float(Real(physics, "pixels_to_metres", 0.1));
+    }
+    if (json_object* view = Member(source, "view0")) {
+        // visible, view x, y, w, h, port x, y, w, h, border x, y, speed x,
+        // y, the followed object.
+        room.flags |= 1;
+        std::vector<uint32_t>& words = room.views[0];
+        words = {1,
+                 uint32_t(Int(view, "x", 0)), uint32_t(Int(view, "y", 0)),
+                 uint32_t(Int(view, "width", room.width)), uint32_t(Int(view, "height", room.height)),
+                 0, 0,
+                 uint32_t(Int(view, "port_width", Int(view, "width", room.width))),
+                 uint32_t(Int(view, "port_height", Int(view, "height", room.height))),
+                 0, 0, uint32_t(-1), uint32_t(-1), uint32_t(-1)};
+    }
+    json_object* instances = Member(source, "instances");
+    for (size_t i = 0; instances != nullptr && i < json_object_array_length(instances); ++i) {
+        json_object* placed = json_object_array_get_idx(instances, i);
+        FormRoomInstance instance;
+        instance.object = Lookup(objects, Text(placed, "object"), "object");
+        if (instance.object < 0) Fail(file.string() + ": an instance without an object");
+        instance.x = Int(placed, "x", 0);
+        instance.y = Int(placed, "y", 0);
+        instance.id = Int(placed, "id", nextId);
+        nextId = std::max(nextId, instance.id + 1);
+        instance.xscale = float(Real(placed, "xscale", 1.0));
+        instance.yscale = float(Real(placed, "yscale", 1.0));
+        instance.rotation = float(Real(placed, "angle", 0.0));
+        room.instances.push_back(instance);
+    }
+    json_object_put(source);
+    return room;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: fgpack GAMEDATA_FOLDER OUTPUT_FILE [FONT_FILE]\n");
+        return 2;
+    }
+    const fs::path folder = argv[1];
+    const std::string fontFile = argc > 3 ? argv[3] : kDefaultFont;
+    json_object* table = ReadJSON(folder / "assets.json");
+    const std::vector<json_object*> spriteSlots = Slots(table, "sprites");
+    const std::vector<json_object*> fontSlots = Slots(table, "fonts");
+    const std::vector<json_object*> objectSlots = Slots(table, "objects");
+    const std::vector<json_object*> roomSlots = Slots(table, "rooms");
+    const std::map<std::string, int32_t> spriteIndex = IndexByName(spriteSlots, "sprite");
+    const std::map<std::string, int32_t> objectIndex = IndexByName(objectSlots, "object");
+    IndexByName(fontSlots, "font");
+    IndexByName(roomSlots, "room");
+
+    FormWriter form;
+    FormGen8 header;
+    header.width = uint32_t(Int(table, "window_width", 1280));
+    header.height = uint32_t(Int(table, "window_height", 720));
+    for (size_t i = 0; i < roomSlots.size(); ++i) header.roomOrder.push_back(uint32_t(i));
+    form.AddGEN8(header);
+    form.AddOPTN(FormOptions{});
+
+    PagePacker pages;
+    std::vector<FormSprite> sprites;
+    std::vector<std::vector<size_t>> spriteEntries;
+    for (json_object* slot : spriteSlots) {
+        std::vector<size_t> entries;
+        sprites.push_back(PackSprite(slot, folder, pages, form, entries));
+        spriteEntries.push_back(std::move(entries));
+    }
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) Fail("FreeType cannot start");
+    std::vector<FormFont> fonts;
+    std::vector<size_t> fontEntries;
+    for (json_object* slot : fontSlots) {
+        size_t entry = 0;
+        fonts.push_back(PackFont(slot, library, fontFile, pages, entry));
+        fontEntries.push_back(entry);
+    }
+    FT_Done_FreeType(library);
+
+    std::vector<FormLabel> labels;
+    form.AddTXTR(pages.Pages());
+    form.AddTPAG(pages.Entries(), &labels);
+    for (size_t i = 0; i < sprites.size(); ++i)
+        for (size_t entry : spriteEntries[i]) sprites[i].frames.push_back(labels[entry]);
+    for (size_t i = 0; i < fonts.size(); ++i) fonts[i].entry = labels[fontEntries[i]];
+    form.AddSPRT(sprites);
+    form.AddFONT(fonts);
+
+    std::vector<FormObject> objects;
+    for (json_object* slot : objectSlots) objects.push_back(PackObject(slot, spriteIndex, objectIndex));
+    form.AddOBJT(objects);
+    std::vector<FormRoom> rooms;
+    int32_t nextId = 100001;
+    for (json_object* slot : roomSlots) rooms.push_back(PackRoom(slot, folder, objectIndex, nextId));
+    form.AddROOM(rooms);
+    form.AddSTRG();
+    json_object_put(table);
+
+    const std::vector<uint8_t> data = form.Finish();
+    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    if (!out) Fail(std::string("cannot write ") + argv[2]);
+    return 0;
+}

@@ -134,7 +134,10 @@ void PhysicsContactStack_Push(PhysicsContactStack& stack, b2Contact* contact)
     }
     if (slot.record < 0) ++stack.indexed;
     slot = {low, high, stack.count};
-    if (stack.count == stack.capacity) Grow(stack, stack.capacity + kContactStackGrowth);
+    // Doubling: a pile of thousands of bodies reaches its number of contacts
+    // in a few copies of the stack, not in hundreds.
+    if (stack.count == stack.capacity)
+        Grow(stack, stack.capacity + std::max(stack.capacity, kContactStackGrowth));
     PhysicsContactRecord& record = stack.records[stack.count++];
     record.manifoldCount = 0;
     record.fixtureA = fixtureA;

@@ -211,15 +211,16 @@ void PhysicsWorld_Update(CPhysicsWorld* world, int32_t fps, bool pathInstances)
     StorePreviousPositions(world);
 
     // Each frame simulates 1 / fps seconds, in steps no longer than
-    // 1 / update speed; forces last for the first step only.
+    // 1 / update speed; forces last for the first step only. The library
+    // clears them after each step; a frame that takes none clears them here.
     const float stepLength = 1.0f / float(world->updateSpeed);
     float remaining = float(world->updateSpeed) / float(fps);
+    if (remaining <= 0.0f) world->world->ClearForces();
     while (remaining > 0.0f) {
         world->world->Step(remaining > 1.0f ? stepLength : remaining * stepLength,
                            world->iterations, world->iterations);
         remaining -= 1.0f;
     }
-    world->world->ClearForces();
     SyncInstances(world);
     PhysicsWorld_DispatchCollisions(world);
 }

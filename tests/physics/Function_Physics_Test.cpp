@@ -285,6 +285,21 @@ TEST_F(PhysicsBuiltins, ForcesActDuringTheFirstSubStepOnlyAndImpulsesAtOnce)
     CallReal("physics_fixture_delete", rock, {still});
 }
 
+TEST_F(PhysicsBuiltins, AFrameThatTakesNoStepStillEndsTheForces)
+{
+    CInstance* ship = Add(kShip, 100.0f, 100.0f);
+    const double fixture = BoxFixture(ship, 10, 10, 1);
+    CallReal("physics_fixture_bind", ship, {fixture, -1});
+    CallReal("physics_world_gravity", ship, {0, 0});
+    CallReal("physics_world_update_speed", ship, {0});
+    CallReal("physics_apply_force", ship, {100, 100, 8, 0});
+    Frame(30);
+    CallReal("physics_world_update_speed", ship, {30});
+    Frame(30);
+    EXPECT_EQ(Body(ship)->GetLinearVelocity(), b2Vec2(0.0f, 0.0f));
+    CallReal("physics_fixture_delete", ship, {fixture});
+}
+
 TEST_F(PhysicsBuiltins, MassPropertiesTheLibraryWouldRefuseAreReported)
 {
     ErrorCapture errors;

@@ -83,7 +83,7 @@ TEST(IBufferTransform, FillsPutValuesOnAlignedPlacesAndZeroTheGaps)
     }
 
     Buffer_Standard text(8, eBuffer_Fixed, 1);
-    RValue ab;
+    RValue ab = Real(0);
     RValue_SetString(&ab, "ab");
     text.Fill(0, -1, eBuffer_String, &ab, -1, true);
     EXPECT_EQ(Bytes(text), (std::vector<uint8_t>{'a', 'b', 0, 'a', 'b', 0, 0, 0}));

@@ -26,6 +26,7 @@ void Function_Math_Register();
 void Function_String_Register();
 void Function_Array_Register();
 void Function_File_Register();
+void Function_Buffer_Register();
 
 namespace {
 
@@ -59,7 +60,7 @@ const BuiltinCategory kCategories[] = {
     {"Sound..", BuiltinNames_Sound, {}},
     {"Physics..", BuiltinNames_Physics, {}},
     {"Gamepad..", BuiltinNames_Gamepad, {}},
-    {"Buffers..", BuiltinNames_Buffers, {}},
+    {"Buffers..", BuiltinNames_Buffers, {Function_Buffer_Register}},
     {"Networking..", BuiltinNames_Networking, {}},
     {"Shaders..", BuiltinNames_Shaders, {}},
     {"Tavi..", BuiltinNames_Tavi, {}},

@@ -2,6 +2,7 @@
 
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
+#include "data/Buffer_Manager.h"
 #include "data/Ds_Tables.h"
 #include "draw/Draw_State.h"
 #include "draw/GR_TextureData.h"
@@ -167,6 +168,7 @@ void Run_InstallServices()
     Run_FillService(run.destroyMainWindow, &Window_Destroy);
     Run_FillService(run.freeSprites, &Sprite_FreeAll);
     Run_FillService(run.freeDataStructures, &FreeDataStructures);
+    Run_FillService(run.freeBuffers, &Buffer_FreeAll);
     Run_FillService(run.setCirclePrecision, &Draw_SetCirclePrecision);
     Run_FillService(run.setDrawColour, &Draw_SetColour);
     Run_FillService(run.resetDrawingDefaults, &Draw_ResetColour);

@@ -388,8 +388,7 @@ TEST_F(RunGame, AfterStartUpNoHookIsEmptyWhoseOwnerIsBuilt)
                                   offsetof(R, closeOpenFiles),
                                   offsetof(R, freeTimeLines),
                                   offsetof(R, freeSounds),
-                                  offsetof(R, stopProfiler),
-                                  offsetof(R, freeBuffers)};
+                                  offsetof(R, stopProfiler)};
     using F = RunFrameServices;
     const std::set<size_t> frame = {offsetof(F, beginProfilerFrame),
                                     offsetof(F, endProfilerFrame),

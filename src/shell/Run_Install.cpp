@@ -4,6 +4,7 @@
 #include "code/Code_Error.h"
 #include "data/Buffer_Manager.h"
 #include "data/Ds_Tables.h"
+#include "data/LoadSaveF.h"
 #include "draw/Draw_State.h"
 #include "draw/GR_TextureData.h"
 #include "draw/Screen_Save.h"
@@ -169,6 +170,8 @@ void Run_InstallServices()
     Run_FillService(run.freeSprites, &Sprite_FreeAll);
     Run_FillService(run.freeDataStructures, &FreeDataStructures);
     Run_FillService(run.freeBuffers, &Buffer_FreeAll);
+    // An emulated file the game never closed still reaches the disk.
+    Run_FillService(run.closeOpenFiles, &LoadSaveF_CloseAll);
     Run_FillService(run.setCirclePrecision, &Draw_SetCirclePrecision);
     Run_FillService(run.setDrawColour, &Draw_SetColour);
     Run_FillService(run.resetDrawingDefaults, &Draw_ResetColour);

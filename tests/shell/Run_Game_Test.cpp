@@ -385,7 +385,6 @@ TEST_F(RunGame, AfterStartUpNoHookIsEmptyWhoseOwnerIsBuilt)
                                   offsetof(R, reportDisplayStats),
                                   offsetof(R, freeBackgrounds),
                                   offsetof(R, freeFonts),
-                                  offsetof(R, closeOpenFiles),
                                   offsetof(R, freeTimeLines),
                                   offsetof(R, freeSounds),
                                   offsetof(R, stopProfiler)};

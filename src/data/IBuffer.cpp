@@ -190,6 +190,9 @@ bool ConvertRead(int32_t type, const uint8_t* item, RValue* value)
     }
 }
 
+// The largest size whose block (size + alignment) still has a 32-bit length.
+constexpr int32_t kBufferMaxSize = INT32_MAX - kBufferMaxAlignment;
+
 // A zero-filled block of size + alignment bytes and its data address.
 void TakeBlock(int32_t size, int32_t alignment, uint8_t*& block, int32_t& blockSize, uint8_t*& data)
 {
@@ -209,7 +212,7 @@ IBuffer::IBuffer(int32_t size, int32_t kind, int32_t alignment)
 {
     m_kind = kind;
     m_alignment = IBuffer_AlignmentFor(alignment);
-    m_size = size > 0 ? size : 0;
+    m_size = std::clamp(size, 0, kBufferMaxSize);
     m_usedSize = m_size;
     TakeBlock(m_size, m_alignment, m_pBlock, m_blockSize, m_pData);
 }
@@ -251,12 +254,12 @@ void IBuffer::AlignPosition()
 bool IBuffer::GrowTo(int64_t end)
 {
     if (end <= m_size) return true;
-    if (end > INT32_MAX) return false;
+    if (end > kBufferMaxSize) return false;
     // Doubling starts from 1 for an empty buffer, which doubling alone could
     // never enlarge.
     int64_t grown = m_size > 0 ? m_size : 1;
     while (grown < end) grown *= 2;
-    Resize(ClampToInt32(std::min<int64_t>(grown, INT32_MAX)));
+    Resize(int32_t(std::min<int64_t>(grown, kBufferMaxSize)));
     return true;
 }
 
@@ -407,7 +410,7 @@ void IBuffer::Poke(int32_t offset, int32_t type, RValue* value)
 
 void IBuffer::Resize(int32_t newSize)
 {
-    if (newSize < 0) newSize = 0;
+    newSize = std::clamp(newSize, 0, kBufferMaxSize);
     uint8_t* block;
     int32_t blockSize;
     uint8_t* data;
@@ -436,7 +439,7 @@ int32_t IBuffer::WriteBytes(const void* source, int32_t elementSize, int32_t cou
     int64_t n = total;
     if (m_kind == eBuffer_Grow) {
         if (m_position < 0) m_position = 0;
-        if (m_position + n > INT32_MAX) return 0;
+        if (m_position + n > kBufferMaxSize) return 0;
         if (m_position + n > m_size) Resize(int32_t(m_position + n));
     } else if (m_size <= 0) {
         return 0;
@@ -583,7 +586,7 @@ int32_t Buffer_CopyIntoBuffer(IBuffer* buffer, const uint8_t* source, int32_t so
     if (!SettleSource(sourceLength, from, n, sourceWrap)) return -1;
     if (grow) {
         if (to < 0) to = 0;
-        if (to + n > INT32_MAX) return -1;
+        if (to + n > kBufferMaxSize) return -1;
         if (to + n > buffer->m_size) buffer->Resize(int32_t(to + n));
         destWrap = false;
     } else if (!SettleDestination(buffer->m_size, to, n, destWrap)) {

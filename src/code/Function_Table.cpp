@@ -27,6 +27,7 @@ void Function_String_Register();
 void Function_Array_Register();
 void Function_File_Register();
 void Function_Buffer_Register();
+void Function_BufferAsync_Register();
 
 namespace {
 
@@ -60,7 +61,7 @@ const BuiltinCategory kCategories[] = {
     {"Sound..", BuiltinNames_Sound, {}},
     {"Physics..", BuiltinNames_Physics, {}},
     {"Gamepad..", BuiltinNames_Gamepad, {}},
-    {"Buffers..", BuiltinNames_Buffers, {Function_Buffer_Register}},
+    {"Buffers..", BuiltinNames_Buffers, {Function_Buffer_Register, Function_BufferAsync_Register}},
     {"Networking..", BuiltinNames_Networking, {}},
     {"Shaders..", BuiltinNames_Shaders, {}},
     {"Tavi..", BuiltinNames_Tavi, {}},

@@ -19,15 +19,15 @@ std::vector<LoadSaveF*>& OpenFiles()
     return s_open;
 }
 
-char* CopyText(const char* text)
+} // namespace
+
+char* LoadSaveF_CopyName(const char* name)
 {
-    const size_t length = std::strlen(text) + 1;
+    const size_t length = std::strlen(name) + 1;
     char* copy = static_cast<char*>(MEMORY_ALLOC(length));
-    std::memcpy(copy, text, length);
+    std::memcpy(copy, name, length);
     return copy;
 }
-
-} // namespace
 
 LoadSaveF* LoadSaveF_Open(const char* name, const char* mode)
 {
@@ -57,7 +57,7 @@ LoadSaveF* LoadSaveF_Open(const char* name, const char* mode)
         } else if (append) {
             file->buffer->Seek(eBuffer_SeekEnd, 0);
         }
-        file->name = CopyText(name);
+        file->name = LoadSaveF_CopyName(name);
         file->write = true;
     }
     if (file == nullptr) return nullptr;

@@ -27,6 +27,10 @@ bool LoadSaveF_Close(LoadSaveF* file);
 // Closes every record still open, writing back those that write.
 void LoadSaveF_CloseAll();
 
+// A memory-manager copy of a file name (the caller frees it): what records and
+// requests keep of the names they were given.
+char* LoadSaveF_CopyName(const char* name);
+
 int32_t LoadSaveF_Tell(const LoadSaveF* file);
 // Origins 0 start, 1 current, 2 end (offset counted back from the end); any
 // other leaves the position. The new position.

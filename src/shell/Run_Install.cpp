@@ -2,6 +2,7 @@
 
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
+#include "data/Buffer_Async.h"
 #include "data/Buffer_Manager.h"
 #include "data/Ds_Tables.h"
 #include "data/LoadSaveF.h"
@@ -19,6 +20,7 @@
 #include "gpu/GR_StateCache.h"
 #include "gpu/GR_Texture.h"
 #include "shell/Async_Queue.h"
+#include "shell/Async_SaveLoad.h"
 #include "shell/GameData_Header.h"
 #include "shell/IO_Main.h"
 #include "shell/Option_Main.h"
@@ -153,6 +155,13 @@ void FreeDataStructures()
     AsyncLoadMap = -1;
 }
 
+// Every buffer goes, and so does a buffer group the game left open.
+void FreeBuffers()
+{
+    Buffer_AsyncReset();
+    Buffer_FreeAll();
+}
+
 } // namespace
 
 void Run_InstallServices()
@@ -169,7 +178,8 @@ void Run_InstallServices()
     Run_FillService(run.destroyMainWindow, &Window_Destroy);
     Run_FillService(run.freeSprites, &Sprite_FreeAll);
     Run_FillService(run.freeDataStructures, &FreeDataStructures);
-    Run_FillService(run.freeBuffers, &Buffer_FreeAll);
+    Run_FillService(run.freeBuffers, &FreeBuffers);
+    g_BufferAsyncServices.queue = Buffer_QueueAsyncRequest;
     // An emulated file the game never closed still reaches the disk.
     Run_FillService(run.closeOpenFiles, &LoadSaveF_CloseAll);
     Run_FillService(run.setCirclePrecision, &Draw_SetCirclePrecision);

@@ -32,6 +32,8 @@ void Function_Sprite_Register();
 void Function_Texture_Register();
 void Function_Display_Register();
 void Function_Audio_Register();
+void Function_Buffer_Register();
+void Function_BufferAsync_Register();
 
 namespace {
 
@@ -66,7 +68,7 @@ const BuiltinCategory kCategories[] = {
     {"Sound..", BuiltinNames_Sound, {Function_Audio_Register}},
     {"Physics..", BuiltinNames_Physics, {Function_Physics_Register}},
     {"Gamepad..", BuiltinNames_Gamepad, {}},
-    {"Buffers..", BuiltinNames_Buffers, {}},
+    {"Buffers..", BuiltinNames_Buffers, {Function_Buffer_Register, Function_BufferAsync_Register}},
     {"Networking..", BuiltinNames_Networking, {}},
     {"Shaders..", BuiltinNames_Shaders, {}},
     {"Tavi..", BuiltinNames_Tavi, {}},

@@ -136,10 +136,15 @@ struct RecordReader {
 
     RValue* Scratch() { return &buffer->m_scratch; }
 
+    // One item that lies wholly within the written bytes, a text with its
+    // terminating zero; what lies past them is no part of the record.
     bool Item(int32_t type)
     {
-        itemAt = buffer->m_readPos;
-        return buffer->Read(type, &buffer->m_scratch) == 0;
+        itemAt = buffer->m_position;
+        if (buffer->Read(type, &buffer->m_scratch) == 0 && buffer->m_position <= buffer->m_usedSize)
+            return true;
+        RValue_Release(&buffer->m_scratch);
+        return false;
     }
 
     bool S32(int32_t& n)

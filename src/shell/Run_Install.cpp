@@ -6,12 +6,15 @@
 #include "code/Code_Error.h"
 #include "code/Code_Main.h"
 #include "code/vm/VM_Exec.h"
+#include "data/Buffer_Async.h"
+#include "data/Buffer_Manager.h"
 #include "data/Ds_Tables.h"
+#include "data/LoadSaveF.h"
 #include "draw/Draw_State.h"
 #include "draw/Font_Main.h"
+#include "draw/GR_TextureData.h"
 #include "draw/Graphics_Builtins.h"
 #include "draw/Graphics_Text.h"
-#include "draw/GR_TextureData.h"
 #include "draw/Screen_Save.h"
 #include "draw/Sprite_Main.h"
 #include "foundation/Console.h"
@@ -25,6 +28,7 @@
 #include "gpu/GR_Texture.h"
 #include "physics/Physics_Main.h"
 #include "shell/Async_Queue.h"
+#include "shell/Async_SaveLoad.h"
 #include "shell/GameData_Header.h"
 #include "shell/IO_Main.h"
 #include "shell/Option_Main.h"
@@ -186,6 +190,13 @@ void FreeDataStructures()
     AsyncLoadMap = -1;
 }
 
+// Every buffer goes, and so does a buffer group the game left open.
+void FreeBuffers()
+{
+    Buffer_AsyncReset();
+    Buffer_FreeAll();
+}
+
 } // namespace
 
 void Run_InstallServices()
@@ -207,6 +218,10 @@ void Run_InstallServices()
     Run_FillService(run.destroyMainWindow, &Window_Destroy);
     Run_FillService(run.freeSprites, &Sprite_FreeAll);
     Run_FillService(run.freeDataStructures, &FreeDataStructures);
+    Run_FillService(run.freeBuffers, &FreeBuffers);
+    g_BufferAsyncServices.queue = Buffer_QueueAsyncRequest;
+    // An emulated file the game never closed still reaches the disk.
+    Run_FillService(run.closeOpenFiles, &LoadSaveF_CloseAll);
     Run_FillService(run.setCirclePrecision, &Draw_SetCirclePrecision);
     Run_FillService(run.setDrawColour, &Draw_SetColour);
     Run_FillService(run.resetDrawingDefaults, &GR_Text_Reset);

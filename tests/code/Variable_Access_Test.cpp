@@ -420,9 +420,11 @@ TEST_F(VariableAccess, SavedGlobalsComeBackWithTheirFlagTable)
     RValue number = Real(3.0);
     Variable_SetGlobal(SlotId(1), Array_PackIndex(1, 1), &number);
 
-    Buffer_Standard saved(16, eBuffer_Grow, 1);
+    Buffer_Standard saved(0, eBuffer_Grow, 1);
     Variable_SaveGlobals(&saved);
     for (int i = 0; i < kGlobalCount; ++i) Variable_SetGlobal(SlotId(i), kNoIndex, &number);
+
+    saved.Seek(eBuffer_SeekStart, 0);
 
     EXPECT_TRUE(Variable_LoadGlobals(&saved));
     EXPECT_STREQ(RValue_GetStringPtr(GlobalSlot(0)), "courier");
@@ -434,7 +436,7 @@ TEST_F(VariableAccess, SavedGlobalsComeBackWithTheirFlagTable)
     EXPECT_EQ(saved.BytesLeft(), 0);
 
     // The reset table: 10000 flags of 0.
-    saved.m_readPos = 0;
+    saved.Seek(eBuffer_SeekStart, 0);
     EXPECT_EQ(IBuffer_ReadS32(&saved), kGlobalCount);
     for (int i = 0; i < kGlobalCount; ++i) {
         RValue skipped = Unset();
@@ -449,13 +451,14 @@ TEST_F(VariableAccess, SaveMadeAfterARunTimeGlobalLoadsIntoTheNextRun)
     ASSERT_EQ(Variable_FindOrAdd(g_pGlobalObject, "combo"), kGlobalCount);
     RValue hiscore = Real(900.0);
     Variable_SetGlobal(SlotId(0), kNoIndex, &hiscore);
-    Buffer_Standard saved(16, eBuffer_Grow, 1);
+    Buffer_Standard saved(0, eBuffer_Grow, 1);
     Variable_SaveGlobals(&saved);
 
     // The next run of the same game has made no global of its own yet.
     TearDown();
     SetUp();
     ErrorCapture errors;
+    saved.Seek(eBuffer_SeekStart, 0);
     EXPECT_TRUE(Variable_LoadGlobals(&saved));
     EXPECT_TRUE(errors.Empty()) << errors.Take();
     EXPECT_EQ(GlobalSlot(0)->val, 900.0);
@@ -472,17 +475,18 @@ TEST_F(VariableAccess, LoadedFlagTableTakesTheSavedLength)
         {{}, {0}},
     };
     for (const Case& c : cases) {
-        Buffer_Standard block(16, eBuffer_Grow, 1);
+        Buffer_Standard block(0, eBuffer_Grow, 1);
         WriteGlobalsBlock(&block, kGlobalCount, c.flags);
+        block.Seek(eBuffer_SeekStart, 0);
         ASSERT_TRUE(Variable_LoadGlobals(&block)) << c.flags.size();
         EXPECT_EQ(GlobalSlot(2)->val, 12.0);
         for (size_t i = 0; i < c.expected.size(); ++i)
             EXPECT_EQ(Variable_GetGlobalFlag(SlotId(int(i))), c.expected[i]) << c.flags.size() << " flag " << i;
 
         // Saved again, the table keeps that length.
-        Buffer_Standard again(16, eBuffer_Grow, 1);
+        Buffer_Standard again(0, eBuffer_Grow, 1);
         Variable_SaveGlobals(&again);
-        again.m_readPos = again.m_usedSize - 4 * int32_t(c.flags.size()) - 4;
+        again.Seek(eBuffer_SeekStart, again.m_usedSize - 4 * int32_t(c.flags.size()) - 4);
         EXPECT_EQ(IBuffer_ReadS32(&again), int32_t(c.flags.size()));
     }
     EXPECT_EQ(Variable_GetGlobalFlag(SlotId(-1)), 0);
@@ -494,8 +498,9 @@ TEST_F(VariableAccess, LoadRefusesAnotherGlobalCountAndShortBlocks)
     RValue kept = Real(77.0);
     Variable_SetGlobal(SlotId(0), kNoIndex, &kept);
 
-    Buffer_Standard fewer(16, eBuffer_Grow, 1);
+    Buffer_Standard fewer(0, eBuffer_Grow, 1);
     WriteGlobalsBlock(&fewer, kGlobalCount - 1, {1});
+    fewer.Seek(eBuffer_SeekStart, 0);
     EXPECT_FALSE(Variable_LoadGlobals(&fewer));
     EXPECT_NE(errors.Take().find("\nSave game format has changed\n"), std::string::npos);
     EXPECT_EQ(GlobalSlot(0)->val, 77.0);
@@ -503,8 +508,9 @@ TEST_F(VariableAccess, LoadRefusesAnotherGlobalCountAndShortBlocks)
 
     // A flag count the block cannot hold is refused before it is allocated.
     ScopedConsoleCapture debug(g_pDebugConsole);
-    Buffer_Standard cut(16, eBuffer_Grow, 1);
+    Buffer_Standard cut(0, eBuffer_Grow, 1);
     WriteGlobalsBlock(&cut, kGlobalCount, {1, 1}, 1 << 30);
+    cut.Seek(eBuffer_SeekStart, 0);
     EXPECT_FALSE(Variable_LoadGlobals(&cut));
     EXPECT_NE(debug.Text().find("flag count 1073741824 does not fit"), std::string::npos) << debug.Text();
     EXPECT_TRUE(errors.Empty());

@@ -11,7 +11,7 @@ namespace {
 
 std::vector<uint8_t> Written(const IBuffer& buffer)
 {
-    return std::vector<uint8_t>(buffer.m_pData, buffer.m_pData + buffer.m_usedSize);
+    return std::vector<uint8_t>(buffer.m_pData, buffer.m_pData + buffer.m_position);
 }
 
 RValue Real(double x)
@@ -49,8 +49,9 @@ TEST(IBuffer, TypedItemsAreStoredLittleEndianAndReadBackByType)
         Buffer_Standard buffer(16, eBuffer_Fixed, 1);
         ASSERT_EQ(buffer.Write(c.type, &c.in), 0) << c.name;
         EXPECT_EQ(Written(buffer), c.bytes) << c.name;
-        EXPECT_EQ(buffer.m_writePos, int32_t(c.bytes.size())) << c.name;
+        EXPECT_EQ(buffer.m_position, int32_t(c.bytes.size())) << c.name;
 
+        buffer.Seek(eBuffer_SeekStart, 0);
         ASSERT_EQ(buffer.Read(c.type, &buffer.m_scratch), 0) << c.name;
         const RValue& out = buffer.m_scratch;
         ASSERT_EQ(RValue_Kind(&out), c.readKind) << c.name;
@@ -58,7 +59,7 @@ TEST(IBuffer, TypedItemsAreStoredLittleEndianAndReadBackByType)
                         : c.readKind == VALUE_INT32 ? double(out.v32)
                                                     : double(out.v64);
         EXPECT_EQ(number, c.readNumber) << c.name;
-        EXPECT_EQ(buffer.m_readPos, buffer.m_writePos) << c.name;
+        EXPECT_EQ(buffer.m_position, int32_t(c.bytes.size())) << c.name;
     }
 }
 
@@ -69,6 +70,7 @@ TEST(IBuffer, TextsCarryTheirZeroAndAMissingTextIsTheByte04)
     ASSERT_EQ(IBuffer_WriteString(&buffer, ""), 0);
     ASSERT_EQ(IBuffer_WriteString(&buffer, nullptr), 0);
     EXPECT_EQ(Written(buffer), (std::vector<uint8_t>{'h', 0xC3, 0xA9, 0, 0, 0x04, 0}));
+    buffer.Seek(eBuffer_SeekStart, 0);
 
     const char* expected[] = {"h\xC3\xA9", "", "\x04"};
     for (const char* text : expected) {
@@ -77,8 +79,9 @@ TEST(IBuffer, TextsCarryTheirZeroAndAMissingTextIsTheByte04)
         EXPECT_STREQ(copy, text);
         MemoryManager_Free(copy);
     }
+    buffer.Seek(eBuffer_SeekEnd, 0);
     EXPECT_EQ(IBuffer_ReadString(&buffer), nullptr);
-    EXPECT_EQ(RValue_Kind(&buffer.m_scratch), VALUE_REAL);
+    EXPECT_EQ(RValue_Kind(&buffer.m_scratch), VALUE_UNDEFINED);
 }
 
 TEST(IBuffer, ItemsStartAtTheNextMultipleOfTheAlignment)
@@ -92,6 +95,7 @@ TEST(IBuffer, ItemsStartAtTheNextMultipleOfTheAlignment)
                                                      7, 0, 0, 0, 0, 0, 0, 0,       //
                                                      0, 0, 0, 0, 0, 0, 0x1C, 0x40}));
 
+    buffer.Seek(eBuffer_SeekStart, 0);
     char* text = IBuffer_ReadString(&buffer);
     EXPECT_STREQ(text, "ab");
     MemoryManager_Free(text);
@@ -108,11 +112,11 @@ TEST(IBuffer, AFixedBufferRefusesWhatDoesNotFitAndAGrowBufferDoubles)
     EXPECT_EQ(fixed.Write(eBuffer_S32, &n), 0);
     EXPECT_EQ(fixed.Write(eBuffer_S32, &n), eBuffer_NoRoom);
     EXPECT_EQ(fixed.Write(7, &n), eBuffer_UnknownType);
-    EXPECT_EQ(fixed.m_writePos, 4);
-    EXPECT_EQ(fixed.m_usedSize, 4);
+    EXPECT_EQ(fixed.m_position, 4);
+    EXPECT_EQ(fixed.m_usedSize, 6);
     EXPECT_EQ(fixed.m_size, 6);
 
-    Buffer_Standard grow(4, eBuffer_Grow, 1);
+    Buffer_Standard grow(0, eBuffer_Grow, 1);
     for (int i = 0; i < 3; ++i) {
         RValue v = Real(double(i + 1));
         ASSERT_EQ(grow.Write(eBuffer_S32, &v), 0);
@@ -121,29 +125,38 @@ TEST(IBuffer, AFixedBufferRefusesWhatDoesNotFitAndAGrowBufferDoubles)
     EXPECT_EQ(Written(grow), (std::vector<uint8_t>{1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}));
 }
 
-TEST(IBuffer, ReadsThatLeaveTheUsedBytesGiveMinusThreeAndStay)
+TEST(IBuffer, ReadsPastTheSizeGiveMinusThreeAndTextsRunToTheUsedSize)
 {
     struct Case {
         const char* name;
-        std::vector<uint8_t> bytes;
-        int32_t type;
+        int32_t size, position, type;
     } cases[] = {
-        {"nothing written", {}, eBuffer_S32},
-        {"half a double", {1, 2, 3, 4}, eBuffer_F64},
-        {"text without its zero", {'a', 'b'}, eBuffer_String},
+        {"empty buffer", 0, 0, eBuffer_S32},
+        {"half a double", 4, 0, eBuffer_F64},
+        {"u16 at the last byte", 4, 3, eBuffer_U16},
+        {"text at the end", 4, 4, eBuffer_String},
     };
     for (const Case& c : cases) {
-        Buffer_Standard buffer(8, eBuffer_Fixed, 1);
-        if (!c.bytes.empty()) std::memcpy(buffer.m_pData, c.bytes.data(), c.bytes.size());
-        buffer.m_usedSize = int32_t(c.bytes.size());
+        Buffer_Standard buffer(c.size, eBuffer_Fixed, 1);
+        buffer.m_position = c.position;
         RValue_SetString(&buffer.m_scratch, "old");
         EXPECT_EQ(buffer.Read(c.type, &buffer.m_scratch), eBuffer_PastEnd) << c.name;
         EXPECT_EQ(RValue_Kind(&buffer.m_scratch), VALUE_REAL) << c.name;
         EXPECT_EQ(buffer.m_scratch.val, kBufferReadPastEndValue) << c.name;
-        EXPECT_EQ(buffer.m_readPos, 0) << c.name;
+        EXPECT_EQ(buffer.m_position, c.position) << c.name;
     }
+
+    // Without a zero in the used part a text takes the rest of it, and the
+    // position moves one past the used size.
     Buffer_Standard buffer(8, eBuffer_Fixed, 1);
-    EXPECT_EQ(buffer.Read(3, &buffer.m_scratch), eBuffer_UnknownType);
+    std::memcpy(buffer.m_pData, "abcd", 4);
+    buffer.m_usedSize = 2;
+    ASSERT_EQ(buffer.Read(eBuffer_Text, &buffer.m_scratch), 0);
+    EXPECT_STREQ(RValue_GetStringPtr(&buffer.m_scratch), "ab");
+    EXPECT_EQ(buffer.m_position, 3);
+    RValue_SetString(&buffer.m_scratch, "old");
+    EXPECT_EQ(buffer.Read(99, &buffer.m_scratch), eBuffer_UnknownType);
+    EXPECT_EQ(buffer.m_scratch.val, 0.0);
 }
 
 } // namespace

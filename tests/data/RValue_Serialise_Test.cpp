@@ -220,7 +220,7 @@ TEST(RValueSerialise, ATwoByTwoArrayOfRealsIs64BytesAndComesBackAsANewRecord)
     ExpectFreshArrays(target.v, "target");
     ExpectSame(source.v, target.v, "target");
     EXPECT_EQ(source.v.pRefArray->count, 1);
-    EXPECT_EQ(buffer->m_readPos, 64);
+    EXPECT_EQ(buffer->m_position, 64);
 }
 
 TEST(RValueSerialise, ValuesComeBackUnchangedAtEveryAlignment)
@@ -311,8 +311,9 @@ TEST(RValueSerialise, HelpersWriteTheirItems)
                            .U64(0x0123456789ABCDEFull)
                            .U64(0xFFFFFFFF80000000ull)
                            .data);
+    buffer.Seek(eBuffer_SeekStart, 0);
     EXPECT_EQ(IBuffer_ReadS32(&buffer), -2);
-    buffer.m_readPos = buffer.m_usedSize;
+    buffer.Seek(eBuffer_SeekEnd, 0);
     EXPECT_EQ(IBuffer_ReadS32(&buffer), -3);
 }
 

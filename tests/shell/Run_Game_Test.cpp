@@ -385,11 +385,9 @@ TEST_F(RunGame, AfterStartUpNoHookIsEmptyWhoseOwnerIsBuilt)
                                   offsetof(R, reportDisplayStats),
                                   offsetof(R, freeBackgrounds),
                                   offsetof(R, freeFonts),
-                                  offsetof(R, closeOpenFiles),
                                   offsetof(R, freeTimeLines),
                                   offsetof(R, freeSounds),
-                                  offsetof(R, stopProfiler),
-                                  offsetof(R, freeBuffers)};
+                                  offsetof(R, stopProfiler)};
     using F = RunFrameServices;
     const std::set<size_t> frame = {offsetof(F, beginProfilerFrame),
                                     offsetof(F, endProfilerFrame),

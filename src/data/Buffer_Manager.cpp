@@ -1,0 +1,105 @@
+#include "data/Buffer_Manager.h"
+
+#include <new>
+
+#include "data/IBuffer.h"
+#include "foundation/Error_Report.h"
+#include "foundation/MemoryManager.h"
+#include "foundation/Mutex.h"
+
+namespace {
+
+// The mark of a slot reserved while its buffer is being made.
+IBuffer* const kReserved = reinterpret_cast<IBuffer*>(uintptr_t(1));
+
+IBuffer** s_pTable = nullptr;
+int32_t s_capacity = 0;
+
+Mutex& AllocLock()
+{
+    static Mutex s_lock("Buffer_Alloc");
+    return s_lock;
+}
+
+int32_t AllocSlot()
+{
+    MutexGuard guard(AllocLock());
+    for (int32_t i = 0; i < s_capacity; ++i) {
+        if (s_pTable[i] == nullptr) {
+            s_pTable[i] = kReserved;
+            return i;
+        }
+    }
+    const int32_t index = s_capacity;
+    const int32_t grown = s_capacity == 0 ? 32 : s_capacity * 2;
+    s_pTable = static_cast<IBuffer**>(MEMORY_REALLOC(s_pTable, size_t(grown) * sizeof(IBuffer*)));
+    for (int32_t i = s_capacity; i < grown; ++i) s_pTable[i] = nullptr;
+    s_capacity = grown;
+    s_pTable[index] = kReserved;
+    return index;
+}
+
+} // namespace
+
+int32_t Buffer_Adopt(IBuffer* buffer)
+{
+    int32_t index = AllocSlot();
+    s_pTable[index] = buffer;
+    return index;
+}
+
+int32_t Buffer_Create(int32_t size, int32_t kind, int32_t alignment)
+{
+    if (uint32_t(kind) > uint32_t(eBuffer_VBuffer)) {
+        Error_Fatal("Unknown buffer type, should be one of buffer_fixed, buffer_grow, buffer_wrap, "
+                    "buffer_fast, buffer_vbuffer");
+        return -1;
+    }
+    IBuffer* buffer = kind == eBuffer_Fast ? static_cast<IBuffer*>(new Buffer_Fast(size, alignment))
+                                           : new Buffer_Standard(size, kind, alignment);
+    return Buffer_Adopt(buffer);
+}
+
+int32_t Buffer_WrapMemory(uint8_t* memory, int32_t size, bool owns)
+{
+    return Buffer_Adopt(new Buffer_Standard(memory, size, eBuffer_Fixed, 1, owns));
+}
+
+IBuffer* Buffer_FromIndex(int32_t index)
+{
+    if (index < 0 || index >= s_capacity) return nullptr;
+    IBuffer* buffer = s_pTable[index];
+    return buffer == kReserved ? nullptr : buffer;
+}
+
+void Buffer_FreeIndex(int32_t index)
+{
+    IBuffer* buffer = Buffer_FromIndex(index);
+    if (buffer == nullptr) return;
+    s_pTable[index] = nullptr;
+    delete buffer;
+}
+
+void Buffer_FreeAll()
+{
+    for (int32_t i = 0; i < s_capacity; ++i) Buffer_FreeIndex(i);
+    // The end of a run: the next run starts from an empty table.
+    MemoryManager_Free(s_pTable);
+    s_pTable = nullptr;
+    s_capacity = 0;
+}
+
+int32_t Buffer_TableCapacity()
+{
+    return s_capacity;
+}
+
+int32_t Buffer_WriteValue(int32_t index, int32_t type, RValue* value)
+{
+    IBuffer* buffer = Buffer_FromIndex(index);
+    if (buffer == nullptr) {
+        Error_Fatal("Illegal Buffer Index %d", index);
+        return -1;
+    }
+    return buffer->Write(type, value);
+}

@@ -1,0 +1,33 @@
+// The table of buffers that game code and the engine reach by index. The
+// table owns its buffers; indices are reused lowest first. "Buffer_Alloc"
+// guards only the reservation of slots and the growth of the table; reads of
+// the table take no lock. Main thread apart from slot reservation.
+#pragma once
+
+#include <cstdint>
+
+class IBuffer;
+struct RValue;
+
+// A new buffer of the kind (0 to 4) in a new slot; its index, or -1 after the
+// fatal error for an unknown kind.
+int32_t Buffer_Create(int32_t size, int32_t kind, int32_t alignment);
+// A fixed buffer over the caller's memory (owned by the buffer when `owns`).
+int32_t Buffer_WrapMemory(uint8_t* memory, int32_t size, bool owns);
+// Takes a buffer made elsewhere into a new slot; its index.
+int32_t Buffer_Adopt(IBuffer* buffer);
+// The buffer of a valid index, else null.
+IBuffer* Buffer_FromIndex(int32_t index);
+// Deletes the buffer of a valid index (whatever its use count) and frees the
+// slot; nothing for any other index.
+void Buffer_FreeIndex(int32_t index);
+// Deletes every buffer; at shutdown.
+void Buffer_FreeAll();
+// The table's capacity: 0 until the first buffer, then 32, doubling.
+int32_t Buffer_TableCapacity();
+// A typed write into the buffer of an index; "Illegal Buffer Index %d" and -1
+// for an index that names none.
+int32_t Buffer_WriteValue(int32_t index, int32_t type, RValue* value);
+
+// Binds the buffer builtins.
+void Function_Buffer_Register();

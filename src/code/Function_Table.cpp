@@ -22,6 +22,7 @@ void Function_Data_Structures_Register();
 void Function_DsListMap_Register();
 void Function_DsGrid_Register();
 void Function_Game_Register();
+void Function_Geometry_Register();
 void Function_Math_Register();
 void Function_String_Register();
 void Function_Array_Register();
@@ -42,7 +43,8 @@ struct BuiltinCategory {
 const BuiltinCategory kCategories[] = {
     {"HighScore..", nullptr, {}},
     {"Game..", BuiltinNames_Game,
-     {Function_Instance_Register, Function_CollisionList_Register, Function_Game_Register}},
+     {Function_Instance_Register, Function_CollisionList_Register, Function_Game_Register,
+      Function_Geometry_Register}},
     {"Math..", BuiltinNames_Math,
      {Function_Math_Register, Function_String_Register, Function_Array_Register}},
     {"Graphic..", BuiltinNames_Graphic,

@@ -25,6 +25,7 @@
 #include "world/Event_Lists.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Main.h"
+#include "world/Path_Main.h"
 #include "world/Room_Main.h"
 
 namespace {
@@ -62,6 +63,7 @@ void Run_Shutdown()
     Function_Free();
     Run_CallService(g_RunServices.freeMotionGrids);
     Room_FreeAll();
+    Path_FreeAll();
     Instance_DeleteAll();
     Run_FreeCarriedInstances();
     Collision_Free();

@@ -36,6 +36,7 @@
 #include "shell/Run_CommandLine.h"
 #include "shell/Run_Main.h"
 #include "world/Object_Main.h"
+#include "world/Path_Main.h"
 #include "world/Room_Main.h"
 
 namespace {
@@ -114,7 +115,7 @@ std::vector<ChunkReaderEntry>& ChunkReaders()
         {GameData_Tag("AGRP"), nullptr},
         {GameData_Tag("SPRT"), Sprite_Load},
         {GameData_Tag("BGND"), nullptr},
-        {GameData_Tag("PATH"), nullptr},
+        {GameData_Tag("PATH"), Path_Load},
         {GameData_Tag("SCPT"), Script_Load},
         {GameData_Tag("GLOB"), GlobalInit_Load},
         {GameData_Tag("SHDR"), nullptr},
@@ -447,6 +448,7 @@ bool GameData_ProcessChunks(const uint8_t* data, size_t size)
     g_pTraceConsole->Output("initialise everything!\n");
     Script_Clear();
     Object_Init();
+    Path_Init();
     g_GameDataHeader.roomOrder.clear();
     Option_SetDefaults();
 

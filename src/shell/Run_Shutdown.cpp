@@ -24,6 +24,7 @@
 #include "world/Collision_Main.h"
 #include "world/Event_Lists.h"
 #include "world/Instance_Main.h"
+#include "world/MotionPlanning.h"
 #include "world/Object_Main.h"
 #include "world/Path_Main.h"
 #include "world/Room_Main.h"
@@ -64,6 +65,7 @@ void Run_Shutdown()
     Run_CallService(g_RunServices.freeMotionGrids);
     Room_FreeAll();
     Path_FreeAll();
+    MPGrid_DestroyAll();
     Instance_DeleteAll();
     Run_FreeCarriedInstances();
     Collision_Free();

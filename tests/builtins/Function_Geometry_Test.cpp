@@ -10,17 +10,6 @@
 
 namespace {
 
-double CallReal(const char* name, const std::vector<double>& numbers)
-{
-    std::vector<RValue> args;
-    for (double d : numbers) args.push_back(MakeReal(d));
-    RValue result = CallBuiltin(name, std::move(args));
-    EXPECT_EQ(RValue_Kind(&result), VALUE_REAL) << name;
-    const double value = result.val;
-    RValue_Release(&result);
-    return value;
-}
-
 TEST(GeometryBuiltins, AnswerTheTable)
 {
     BuiltinRegistryScope registry;
@@ -55,7 +44,7 @@ TEST(GeometryBuiltins, AnswerTheTable)
         {"rectangle beyond the circle", "rectangle_in_circle", {6, 0, 10, 10, 0, 0, 5}, 0},
         {"rectangle touching the circle", "rectangle_in_circle", {5, -1, 10, 1, 0, 0, 5}, 2},
     };
-    for (const Case& c : cases) EXPECT_EQ(CallReal(c.name, c.args), c.expected) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(CallForReal(c.name, c.args), c.expected) << c.what;
 }
 
 TEST(GeometryBuiltins, DrawingSharesTheTriangleTest)

@@ -35,20 +35,11 @@ protected:
     }
     CInstance* Add(int32_t id, int32_t objectIndex, float x, float y, bool solid = false, int32_t sprite = 0)
     {
-        CInstance* instance = World_AddToRoom(id, objectIndex);
-        instance->sprite_index = sprite;
-        instance->solid = solid ? 1 : 0;
-        Instance_SetPosition(instance, x, y);
-        return instance;
+        return World_AddAt(id, objectIndex, x, y, solid, sprite);
     }
     double Call(const char* name, std::vector<double> numbers, CInstance* self)
     {
-        std::vector<RValue> args;
-        for (double d : numbers) args.push_back(MakeReal(d));
-        RValue result = CallBuiltin(name, std::move(args), self);
-        const double value = RValue_Kind(&result) == VALUE_REAL ? result.val : -12345.0;
-        RValue_Release(&result);
-        return value;
+        return CallForReal(name, std::move(numbers), self);
     }
     BuiltinRegistryScope m_registry;
     SpriteDouble m_sprites;

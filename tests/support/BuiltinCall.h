@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -73,6 +74,18 @@ inline RValue CallBuiltin(const char* name, std::vector<RValue> args, CInstance*
     RValue result = CallBuiltinWith(name, pointers, self, other);
     for (RValue& arg : args) RValue_Release(&arg);
     return result;
+}
+
+// Calls the builtin with numbers on self and answers its real result; NaN
+// (which no expectation equals) when the result is not a real.
+inline double CallForReal(const char* name, const std::vector<double>& numbers, CInstance* self = nullptr)
+{
+    std::vector<RValue> args;
+    for (double d : numbers) args.push_back(MakeReal(d));
+    RValue result = CallBuiltin(name, std::move(args), self);
+    const double value = RValue_Kind(&result) == VALUE_REAL ? result.val : std::nan("");
+    RValue_Release(&result);
+    return value;
 }
 
 // The result as a short text for table tests: numbers in full precision,

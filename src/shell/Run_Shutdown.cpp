@@ -28,6 +28,7 @@
 #include "world/Object_Main.h"
 #include "world/Path_Main.h"
 #include "world/Room_Main.h"
+#include "world/TimeLine_Main.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ void Run_Shutdown()
     Room_FreeAll();
     Path_FreeAll();
     MPGrid_DestroyAll();
+    TimeLine_FreeAll();
     Instance_DeleteAll();
     Run_FreeCarriedInstances();
     Collision_Free();

@@ -37,6 +37,7 @@
 #include "shell/Run_Main.h"
 #include "world/Object_Main.h"
 #include "world/Path_Main.h"
+#include "world/TimeLine_Main.h"
 #include "world/Room_Main.h"
 
 namespace {
@@ -120,7 +121,7 @@ std::vector<ChunkReaderEntry>& ChunkReaders()
         {GameData_Tag("GLOB"), GlobalInit_Load},
         {GameData_Tag("SHDR"), nullptr},
         {GameData_Tag("FONT"), nullptr},
-        {GameData_Tag("TMLN"), nullptr},
+        {GameData_Tag("TMLN"), TimeLine_Load},
         {GameData_Tag("OBJT"), Object_Load},
         {GameData_Tag("ROOM"), Room_Load},
         {GameData_Tag("TPAG"), GR_TPE_LoadTPAG},
@@ -449,6 +450,7 @@ bool GameData_ProcessChunks(const uint8_t* data, size_t size)
     Script_Clear();
     Object_Init();
     Path_Init();
+    TimeLine_Init();
     g_GameDataHeader.roomOrder.clear();
     Option_SetDefaults();
 

@@ -24,6 +24,7 @@ void Function_DsGrid_Register();
 void Function_Game_Register();
 void Function_Geometry_Register();
 void Function_Motion_Register();
+void Function_GameSave_Register();
 void Function_TimeLine_Register();
 void Function_MotionPlanning_Register();
 void Function_Math_Register();
@@ -41,13 +42,14 @@ using Registrar = void (*)();
 struct BuiltinCategory {
     const char* trace;
     BuiltinNameTable (*names)();  // null: the category registers no builtins
-    Registrar registrars[6];      // unused places stay null
+    Registrar registrars[7];      // unused places stay null
 };
 const BuiltinCategory kCategories[] = {
     {"HighScore..", nullptr, {}},
     {"Game..", BuiltinNames_Game,
      {Function_Instance_Register, Function_CollisionList_Register, Function_Game_Register,
-      Function_Geometry_Register, Function_Motion_Register, Function_MotionPlanning_Register}},
+      Function_Geometry_Register, Function_Motion_Register, Function_MotionPlanning_Register,
+      Function_GameSave_Register}},
     {"Math..", BuiltinNames_Math,
      {Function_Math_Register, Function_String_Register, Function_Array_Register}},
     {"Graphic..", BuiltinNames_Graphic,

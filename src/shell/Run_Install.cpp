@@ -25,6 +25,7 @@
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Services.h"
 #include "shell/Window_Main.h"
+#include "world/Game_Save.h"
 #include "world/Room_Draw.h"
 #include "world/Room_Main.h"
 #include "world/Variable_GameGlobals.h"
@@ -151,6 +152,12 @@ void FreeDataStructures()
     AsyncLoadMap = -1;
 }
 
+// The deferred load of game_load, at the start of a step.
+void CarryOutGameLoad()
+{
+    Game_ProcessPendingLoad();
+}
+
 } // namespace
 
 void Run_InstallServices()
@@ -198,6 +205,9 @@ void Run_InstallServices()
     Run_FillService(frame.reapplyWindowSize, &Window_ApplyPendingSize);
     Run_FillService(frame.restoreDevice, &Window_ApplyFullscreen);
     Run_FillService(frame.mainWindowActive, &MainWindowActive);
+    Run_FillService(frame.carryOutGameLoad, &CarryOutGameLoad);
+    g_GameSaveServices.stepCounter = [] { return g_StepCounter; };
+    g_GameSaveServices.setStepCounter = [](int32_t steps) { g_StepCounter = steps; };
 
     // The error reports apply a pending display change before their box.
     Run_FillService(g_ErrorServices.applyPendingDisplayChange, &Run_ApplyPendingDisplayChange);

@@ -26,6 +26,7 @@ void Function_Geometry_Register();
 void Function_Motion_Register();
 void Function_GameSave_Register();
 void Function_TimeLine_Register();
+void Function_Object_Register();
 void Function_MotionPlanning_Register();
 void Function_Math_Register();
 void Function_String_Register();
@@ -56,7 +57,7 @@ const BuiltinCategory kCategories[] = {
      {Function_Colour_Register, Function_Draw_Register, Function_Tile_Register}},
     {"Action..", BuiltinNames_Action, {}},
     {"File..", BuiltinNames_File, {Function_File_Register}},
-    {"Resource..", BuiltinNames_Resource, {Function_Room_Register, Function_TimeLine_Register}},
+    {"Resource..", BuiltinNames_Resource, {Function_Room_Register, Function_TimeLine_Register, Function_Object_Register}},
     {"Interaction..", BuiltinNames_Interaction, {}},
     {"3D..", BuiltinNames_D3D, {Function_Matrix_Register}},
     {"Particle..", BuiltinNames_Particle, {}},

@@ -238,6 +238,7 @@ void F_RoomInstanceAdd(RValue& result, CInstance*, CInstance*, int argc, RValue*
 void Function_Room_Register()
 {
     Function_Bind("room_exists", F_RoomExists);
+    Function_Bind("room_name", F_RoomGetName);
     Function_Bind("room_get_name", F_RoomGetName);
     Function_Bind("room_previous", F_RoomPrevious);
     Function_Bind("room_next", F_RoomNext);

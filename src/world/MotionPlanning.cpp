@@ -1,5 +1,6 @@
 #include "world/MotionPlanning.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <memory>
@@ -243,8 +244,9 @@ bool CellRange(int32_t lo, int32_t hi, int32_t origin, int32_t size, int32_t cou
 {
     if (size <= 0) return false;
     if (lo > hi) std::swap(lo, hi);
-    first = std::max((lo - origin) / size, 0);
-    last = std::min((hi - origin) / size, count - 1);
+    // In 64 bits: room coordinates far from the grid must not overflow.
+    first = int32_t(std::max<int64_t>((int64_t(lo) - origin) / size, 0));
+    last = int32_t(std::min<int64_t>((int64_t(hi) - origin) / size, int64_t(count) - 1));
     return first <= last;
 }
 
@@ -305,8 +307,11 @@ bool CellOf(const CGrid* grid, int32_t x, int32_t y, Cell& cell)
 {
     if (grid->cellWidth <= 0 || grid->cellHeight <= 0) return false;
     if (x < grid->left || y < grid->top) return false;
-    cell = {(x - grid->left) / grid->cellWidth, (y - grid->top) / grid->cellHeight};
-    return cell.i < grid->hcells && cell.j < grid->vcells;
+    const int64_t i = (int64_t(x) - grid->left) / grid->cellWidth;
+    const int64_t j = (int64_t(y) - grid->top) / grid->cellHeight;
+    if (i >= grid->hcells || j >= grid->vcells) return false;
+    cell = {int32_t(i), int32_t(j)};
+    return true;
 }
 
 bool FreeAt(CGrid* grid, int32_t i, int32_t j)

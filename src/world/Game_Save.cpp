@@ -142,7 +142,7 @@ void WriteRoom(IBuffer* b, CRoom* room)
     PutFlag(b, room->m_Persistent);
     PutU32(b, uint32_t(room->m_Colour));
     PutFlag(b, room->m_ShowColour);
-    PutText(b, "");  // the creation code runs from the template, not from the text
+    PutText(b, room->m_CodeText.c_str());
     for (const RoomBackground& g : room->m_Backgrounds) {
         PutFlag(b, g.visible);
         PutFlag(b, g.foreground);
@@ -421,7 +421,7 @@ bool ReadRoom(SaveReader& r, CRoom* room)
     room->m_Persistent = r.Flag();
     room->m_Colour = int32_t(r.U32());
     room->m_ShowColour = r.Flag();
-    r.Text();  // the creation code text
+    room->m_CodeText = r.Text();
     for (RoomBackground& g : room->m_Backgrounds) {
         g.visible = r.Flag();
         g.foreground = r.Flag();

@@ -49,6 +49,7 @@ protected:
         Run_Room = Room_Construct();
         g_CurrentRoomIndex = 1;
         Run_Room->m_Width = 800;
+        Run_Room->m_CodeText = "lives = 3;";
         m_ship = World_AddToRoom(100001, 0);
         Instance_SetPosition(m_ship, 10, 20);
         m_ship->hspeed = 3;
@@ -125,6 +126,7 @@ TEST_F(GameSave, ALoadRestoresTheRoomInstancesAndGlobals)
     RValue_SetReal(Variable_SlotCell(g_pGlobalObject, 0), -1);
     g_Score = 0;
     Run_Room->m_Width = 100;
+    Run_Room->m_CodeText.clear();
     CInstance* extra = World_AddToRoom(100003, 1);
     (void)extra;
     ASSERT_NE(Describe(), before);
@@ -132,6 +134,7 @@ TEST_F(GameSave, ALoadRestoresTheRoomInstancesAndGlobals)
     ASSERT_TRUE(Load(bytes));
     EXPECT_EQ(Describe(), before);
     EXPECT_EQ(g_Health, 75.5);
+    EXPECT_EQ(Run_Room->m_CodeText, "lives = 3;");
     EXPECT_EQ(Instance_GetLastId(), 100002);
     EXPECT_EQ(Instance_FindById(100003), nullptr);
     CInstance* ship = Instance_FindById(100001);

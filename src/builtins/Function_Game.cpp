@@ -32,15 +32,6 @@ void QueueActivation(CInstance* instance, bool deactivated)
 }
 
 // The live instances of a target in the order the world walks it.
-template <typename Visit>
-void ForEachLive(CInstance* self, CInstance* other, int32_t target, Visit visit)
-{
-    InstanceIterator walk;
-    for (InstanceIterator_Init(walk, target, self, other, false); CInstance* instance = InstanceIterator_Next(walk);
-         InstanceIterator_Step(walk))
-        if (Instance_IsLive(instance) && !visit(instance)) return;
-}
-
 // The instances one activation walk collects; kept for the whole run and
 // emptied at the start of every collection.
 std::vector<CInstance*> s_collected;
@@ -204,7 +195,7 @@ void F_InstanceFind(RValue& result, CInstance* self, CInstance* other, int argc,
     int32_t n = VVGetInt32(args, 1);
     CInstance* found = nullptr;
     if (n >= 0) {
-        ForEachLive(self, other, target, [&](CInstance* instance) {
+        Instance_ForEachLive(self, other, target, [&](CInstance* instance) {
             if (n-- > 0) return true;
             found = instance;
             return false;
@@ -235,7 +226,7 @@ void F_InstanceDeactivateObject(RValue&, CInstance* self, CInstance* other, int 
     const BuiltinArgs args(argc, argv);
     std::vector<CInstance*> deactivated;
     deactivated.reserve(32);
-    ForEachLive(self, other, VVGetInt32(args, 0), [&](CInstance* instance) {
+    Instance_ForEachLive(self, other, VVGetInt32(args, 0), [&](CInstance* instance) {
         Instance_SetDeactivated(instance, true);
         deactivated.push_back(instance);
         return true;
@@ -331,7 +322,7 @@ void Instance_DestroyTarget(CInstance* self, CInstance* other, int argc, RValue*
 bool Instance_Exists(CInstance* self, CInstance* other, int32_t target)
 {
     bool found = false;
-    ForEachLive(self, other, target, [&](CInstance*) {
+    Instance_ForEachLive(self, other, target, [&](CInstance*) {
         found = true;
         return false;
     });

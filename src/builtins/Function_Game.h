@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
-class CInstance;
+#include "world/Instance_Class.h"
+#include "world/Object_Main.h"
+
 struct RValue;
 
 // Asks the frame loop to end the game once the current frame is done.
@@ -22,6 +24,17 @@ void Instance_DestroyTarget(CInstance* self, CInstance* other, int argc, RValue*
 bool Instance_Exists(CInstance* self, CInstance* other, int32_t target);
 // instance_change for compiled code.
 void Instance_Change(CInstance* instance, int32_t objectIndex, bool performEvents);
+
+// Visits the live instances of the target (self and other resolved from the
+// caller) until the visitor answers false.
+template <typename Visit>
+void Instance_ForEachLive(CInstance* self, CInstance* other, int32_t target, Visit visit)
+{
+    InstanceIterator walk;
+    for (InstanceIterator_Init(walk, target, self, other, false); CInstance* instance = InstanceIterator_Next(walk);
+         InstanceIterator_Step(walk))
+        if (Instance_IsLive(instance) && !visit(instance)) return;
+}
 
 // Builtin registrar run by InitFSLFunctions.
 void Function_Game_Register();

@@ -22,6 +22,12 @@ void Function_Data_Structures_Register();
 void Function_DsListMap_Register();
 void Function_DsGrid_Register();
 void Function_Game_Register();
+void Function_Geometry_Register();
+void Function_Motion_Register();
+void Function_GameSave_Register();
+void Function_TimeLine_Register();
+void Function_Object_Register();
+void Function_MotionPlanning_Register();
 void Function_Math_Register();
 void Function_String_Register();
 void Function_Array_Register();
@@ -50,7 +56,9 @@ struct BuiltinCategory {
 const BuiltinCategory kCategories[] = {
     {"HighScore..", nullptr, {}},
     {"Game..", BuiltinNames_Game,
-     {Function_Instance_Register, Function_CollisionList_Register, Function_Game_Register}},
+     {Function_Instance_Register, Function_CollisionList_Register, Function_Game_Register,
+      Function_Geometry_Register, Function_Motion_Register, Function_MotionPlanning_Register,
+      Function_GameSave_Register}},
     {"Math..", BuiltinNames_Math,
      {Function_Math_Register, Function_String_Register, Function_Array_Register}},
     {"Graphic..", BuiltinNames_Graphic,
@@ -58,7 +66,7 @@ const BuiltinCategory kCategories[] = {
       Function_Sprite_Register, Function_Texture_Register, Function_Display_Register}},
     {"Action..", BuiltinNames_Action, {}},
     {"File..", BuiltinNames_File, {Function_File_Register}},
-    {"Resource..", BuiltinNames_Resource, {Function_Room_Register}},
+    {"Resource..", BuiltinNames_Resource, {Function_Room_Register, Function_TimeLine_Register, Function_Object_Register}},
     {"Interaction..", BuiltinNames_Interaction, {}},
     {"3D..", BuiltinNames_D3D, {Function_Matrix_Register}},
     {"Particle..", BuiltinNames_Particle, {}},

@@ -38,6 +38,7 @@
 #include "shell/Run_Services.h"
 #include "shell/Runner_Form.h"
 #include "shell/Window_Main.h"
+#include "world/Game_Save.h"
 #include "world/Room_Draw.h"
 #include "world/Room_Main.h"
 #include "world/Variable_GameGlobals.h"
@@ -197,6 +198,12 @@ void FreeBuffers()
     Buffer_FreeAll();
 }
 
+// The deferred load of game_load, at the start of a step.
+void CarryOutGameLoad()
+{
+    Game_ProcessPendingLoad();
+}
+
 } // namespace
 
 void Run_InstallServices()
@@ -262,6 +269,9 @@ void Run_InstallServices()
     // Rooms with a physics world move their instances by the simulation.
     Physics_Install();
     Run_FillService(frame.stepPhysicsWorld, &Physics_StepRoom);
+    Run_FillService(frame.carryOutGameLoad, &CarryOutGameLoad);
+    g_GameSaveServices.stepCounter = [] { return g_StepCounter; };
+    g_GameSaveServices.setStepCounter = [](int32_t steps) { g_StepCounter = steps; };
 
     // The error reports apply a pending display change before their box.
     Run_FillService(g_ErrorServices.applyPendingDisplayChange, &Run_ApplyPendingDisplayChange);

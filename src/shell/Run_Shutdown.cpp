@@ -24,8 +24,11 @@
 #include "world/Collision_Main.h"
 #include "world/Event_Lists.h"
 #include "world/Instance_Main.h"
+#include "world/MotionPlanning.h"
 #include "world/Object_Main.h"
+#include "world/Path_Main.h"
 #include "world/Room_Main.h"
+#include "world/TimeLine_Main.h"
 
 namespace {
 
@@ -62,6 +65,9 @@ void Run_Shutdown()
     Function_Free();
     Run_CallService(g_RunServices.freeMotionGrids);
     Room_FreeAll();
+    Path_FreeAll();
+    MPGrid_DestroyAll();
+    TimeLine_FreeAll();
     Instance_DeleteAll();
     Run_FreeCarriedInstances();
     Collision_Free();

@@ -41,6 +41,8 @@
 #include "shell/Run_CommandLine.h"
 #include "shell/Run_Main.h"
 #include "world/Object_Main.h"
+#include "world/Path_Main.h"
+#include "world/TimeLine_Main.h"
 #include "world/Room_Main.h"
 
 namespace {
@@ -134,12 +136,12 @@ std::vector<ChunkReaderEntry>& ChunkReaders()
         {GameData_Tag("AGRP"), ReadNothing},
         {GameData_Tag("SPRT"), Sprite_Load},
         {GameData_Tag("BGND"), nullptr},
-        {GameData_Tag("PATH"), nullptr},
+        {GameData_Tag("PATH"), Path_Load},
         {GameData_Tag("SCPT"), Script_Load},
         {GameData_Tag("GLOB"), GlobalInit_Load},
         {GameData_Tag("SHDR"), nullptr},
         {GameData_Tag("FONT"), Font_Load},
-        {GameData_Tag("TMLN"), nullptr},
+        {GameData_Tag("TMLN"), TimeLine_Load},
         {GameData_Tag("OBJT"), Object_Load},
         {GameData_Tag("ROOM"), Room_Load},
         {GameData_Tag("TPAG"), GR_TPE_LoadTPAG},
@@ -489,6 +491,8 @@ bool GameData_ProcessChunks(const uint8_t* data, size_t size)
     Script_Clear();
     Font_Reset();
     Object_Init();
+    Path_Init();
+    TimeLine_Init();
     g_GameDataHeader.roomOrder.clear();
     Option_SetDefaults();
 

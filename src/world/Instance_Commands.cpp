@@ -888,6 +888,7 @@ void Function_Instance_Register()
     Function_Bind("move_contact_all", F_MoveContact<true>);
     Function_Bind("move_outside_solid", F_MoveOutside<false>);
     Function_Bind("move_outside_all", F_MoveOutside<true>);
+    Function_Bind("move_bounce", F_MoveBounce<false>);
     Function_Bind("move_bounce_solid", F_MoveBounce<false>);
     Function_Bind("move_bounce_all", F_MoveBounce<true>);
 }

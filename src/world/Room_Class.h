@@ -79,6 +79,7 @@ public:
     bool m_ClearDisplayBuffer = false;
     RoomView m_Views[8];
     CCode* m_pCode = nullptr;  // creation code; the code table owns it
+    std::string m_CodeText;    // room_set_code's text: kept, never compiled
     bool m_PhysicsWorld = false;
     int32_t m_PhysicsGravityX = 0;
     int32_t m_PhysicsGravityY = 0;

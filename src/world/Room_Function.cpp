@@ -76,6 +76,20 @@ void F_RoomSetHeight(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
     if (CRoom* room = Room_Get(VVGetInt32(args, 0))) room->m_Height = VVGetInt32(args, 1);
 }
 
+// room_set_code(ind, code): the text is kept with the room; nothing is
+// compiled or run.
+void F_RoomSetCode(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    if (CRoom* room = Room_Get(VVGetInt32(args, 0))) {
+        const char* code = VVGetString(args, 1);
+        room->m_CodeText = code != nullptr ? code : "";
+    }
+}
+
+// room_instance_clear(ind) is kept for old game code and does nothing.
+void F_RoomInstanceClear(RValue&, CInstance*, CInstance*, int, RValue*) {}
+
 void F_RoomSetCaption(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
@@ -238,6 +252,7 @@ void F_RoomInstanceAdd(RValue& result, CInstance*, CInstance*, int argc, RValue*
 void Function_Room_Register()
 {
     Function_Bind("room_exists", F_RoomExists);
+    Function_Bind("room_name", F_RoomGetName);
     Function_Bind("room_get_name", F_RoomGetName);
     Function_Bind("room_previous", F_RoomPrevious);
     Function_Bind("room_next", F_RoomNext);
@@ -245,6 +260,8 @@ void Function_Room_Register()
     Function_Bind("room_set_height", F_RoomSetHeight);
     Function_Bind("room_set_caption", F_RoomSetCaption);
     Function_Bind("room_set_persistent", F_RoomSetPersistent);
+    Function_Bind("room_set_code", F_RoomSetCode);
+    Function_Bind("room_instance_clear", F_RoomInstanceClear);
     Function_Bind("room_set_background_color", F_RoomSetBackgroundColour);
     Function_Bind("room_set_background_colour", F_RoomSetBackgroundColour);
     Function_Bind("room_set_background", F_RoomSetBackground);

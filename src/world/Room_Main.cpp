@@ -123,6 +123,7 @@ void Room_Clear(CRoom* room)
     Room_ClearActiveInstances(room);
     Room_ClearDeactivatedInstances(room);
     room->m_pCode = nullptr;
+    room->m_CodeText.clear();
     room->m_Caption.clear();
     room->m_Speed = 30;
     room->m_Width = 640;
@@ -291,6 +292,7 @@ void Room_CopyFrom(CRoom* target, const CRoom* source, bool clearFirst, bool fro
     if (clearFirst) Room_Clear(target);
     if (source == nullptr) return;
     target->m_Caption = source->m_Caption;
+    target->m_CodeText = source->m_CodeText;
     target->m_Speed = source->m_Speed;
     target->m_Width = source->m_Width;
     target->m_Height = source->m_Height;

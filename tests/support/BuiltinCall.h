@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -81,6 +82,18 @@ inline RValue CallBuiltinReals(const char* name, CInstance* self, std::vector<do
     std::vector<RValue> args;
     for (double d : reals) args.push_back(MakeReal(d));
     return CallBuiltin(name, std::move(args), self, self);
+}
+
+// Calls the builtin with numbers on self and answers its real result; NaN
+// (which no expectation equals) when the result is not a real.
+inline double CallForReal(const char* name, const std::vector<double>& numbers, CInstance* self = nullptr)
+{
+    std::vector<RValue> args;
+    for (double d : numbers) args.push_back(MakeReal(d));
+    RValue result = CallBuiltin(name, std::move(args), self);
+    const double value = RValue_Kind(&result) == VALUE_REAL ? result.val : std::nan("");
+    RValue_Release(&result);
+    return value;
 }
 
 // The result as a short text for table tests: numbers in full precision,

@@ -87,6 +87,17 @@ void ObjectPhysics(FormChunk& c, const FormObject& o, uint8_t version)
     }
 }
 
+// An action list: its count, the action offsets and the 14-word action
+// records (word 8 the code index).
+void ActionList(FormChunk& c, const std::vector<int32_t>& codes)
+{
+    const size_t actions = OffsetTable(c, codes.size());
+    for (size_t a = 0; a < codes.size(); ++a) {
+        c.PatchRef(actions + 4 * a, c.Here());
+        for (int word = 0; word < 14; ++word) c.u32(word == 8 ? uint32_t(codes[a]) : 0);
+    }
+}
+
 // The event block: the type count and a list per type, each event with its
 // action list and 14-word action records (word 8 the code index).
 void ObjectEvents(FormChunk& c, const FormObject& o)
@@ -99,11 +110,7 @@ void ObjectEvents(FormChunk& c, const FormObject& o)
             const FormObjectEvent& event = o.events[t][e];
             c.PatchRef(events + 4 * e, c.Here());
             c.u32(uint32_t(event.subtype));
-            const size_t actions = OffsetTable(c, event.actions.size());
-            for (size_t a = 0; a < event.actions.size(); ++a) {
-                c.PatchRef(actions + 4 * a, c.Here());
-                for (int word = 0; word < 14; ++word) c.u32(word == 8 ? uint32_t(event.actions[a]) : 0);
-            }
+            ActionList(c, event.actions);
         }
     }
 }
@@ -299,6 +306,45 @@ FormChunk& FormWriter::AddAGRP(const std::vector<std::string>& groups)
     for (size_t i = 0; i < groups.size(); ++i) {
         c.PatchRef(table + 4 * i, c.Here());
         c.StringRef(groups[i]);
+    }
+    return c;
+}
+
+FormChunk& FormWriter::AddPATH(const std::vector<FormPath>& paths)
+{
+    FormChunk& c = Chunk("PATH");
+    const size_t table = OffsetTable(c, paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const FormPath& p = paths[i];
+        if (p.empty) continue;
+        c.PatchRef(table + 4 * i, c.Here());
+        c.StringRef(p.name);
+        for (int32_t word : {p.kind, p.closed, p.precision, int32_t(p.points.size())}) c.u32(uint32_t(word));
+        for (const std::vector<float>& point : p.points)
+            for (size_t k = 0; k < 3; ++k) F32(c, k < point.size() ? point[k] : 100.0f);
+    }
+    return c;
+}
+
+FormChunk& FormWriter::AddTMLN(const std::vector<FormTimeLine>& timeLines)
+{
+    FormChunk& c = Chunk("TMLN");
+    const size_t table = OffsetTable(c, timeLines.size());
+    for (size_t i = 0; i < timeLines.size(); ++i) {
+        const FormTimeLine& t = timeLines[i];
+        if (t.empty) continue;
+        c.PatchRef(table + 4 * i, c.Here());
+        c.StringRef(t.name);
+        c.u32(uint32_t(t.moments.size()));
+        std::vector<size_t> lists;
+        for (const auto& moment : t.moments) {
+            c.u32(uint32_t(moment.first));
+            lists.push_back(c.u32(0));
+        }
+        for (size_t k = 0; k < t.moments.size(); ++k) {
+            c.PatchRef(lists[k], c.Here());
+            ActionList(c, t.moments[k].second);
+        }
     }
     return c;
 }

@@ -25,8 +25,9 @@
 //
 // Builders (each answers its chunk): AddGEN8 (tags GEN8, GEN7, GENL; format
 // versions 7 to 16, the room order where the version puts it), AddOPTN (both
-// layouts and the option constants), AddLANG, AddSCPT, AddGLOB, AddOBJT, AddROOM, AddTPAG, AddTXTR,
-// AddSPRT, AddFONT, AddCODE (new and old entry formats, shared bytecode blocks), AddSTRG; for the debug-
+// layouts and the option constants), AddLANG, AddSCPT, AddGLOB, AddOBJT, AddROOM, AddPATH, AddTMLN,
+// AddTPAG, AddTXTR, AddSPRT, AddFONT, AddCODE (new and old entry formats, shared bytecode blocks),
+// AddSTRG, AddSOND, AddAUDO, AddAGRP; for the debug-
 // information file (the same container): AddDBGI (line tables), AddDebugSCPT
 // (source texts), AddINST (instance records).
 //
@@ -248,6 +249,24 @@ struct FormPageEntry {
     int16_t page = 0;
 };
 
+// A PATH entry: kind (0 straight, 1 smooth), closed flag, precision and the
+// points {x, y, speed}.
+struct FormPath {
+    std::string name;
+    bool empty = false;  // a slot without a path (offset 0)
+    int32_t kind = 0;
+    int32_t closed = 0;
+    int32_t precision = 4;
+    std::vector<std::vector<float>> points;
+};
+
+// A TMLN entry: moments {step, code indices of its action list}.
+struct FormTimeLine {
+    std::string name;
+    bool empty = false;  // a slot without a time line (offset 0)
+    std::vector<std::pair<int32_t, std::vector<int32_t>>> moments;
+};
+
 // A frame reference of AddSPRT that writes offset 0 (a frame without entry).
 constexpr FormLabel kFormNoEntry = {SIZE_MAX, 0};
 
@@ -347,6 +366,9 @@ public:
     // `version` is the game-data format version the entries are laid out for.
     FormChunk& AddOBJT(const std::vector<FormObject>& objects, uint8_t version = 16);
     FormChunk& AddROOM(const std::vector<FormRoom>& rooms, uint8_t version = 16);
+    FormChunk& AddPATH(const std::vector<FormPath>& paths);
+    // Moments as a step and an action list laid out as an object event's.
+    FormChunk& AddTMLN(const std::vector<FormTimeLine>& timeLines);
     // TPAG: a count, the entries' offsets, the entries; labels (when asked)
     // receive where each entry lies.
     FormChunk& AddTPAG(const std::vector<FormPageEntry>& entries, std::vector<FormLabel>* labels = nullptr);

@@ -37,6 +37,17 @@ inline CInstance* World_AddToRoom(int32_t id, int32_t objectIndex)
     return instance;
 }
 
+// A new instance of the object at (x, y), shaped by the sprite.
+inline CInstance* World_AddAt(int32_t id, int32_t objectIndex, float x, float y, bool solid = false,
+                              int32_t sprite = 0)
+{
+    CInstance* instance = World_AddToRoom(id, objectIndex);
+    instance->sprite_index = sprite;
+    instance->solid = solid ? 1 : 0;
+    Instance_SetPosition(instance, x, y);
+    return instance;
+}
+
 // The object's handler for the event, made when it has none, set to run the
 // code; a negative code leaves the handler's code as it is.
 inline CEvent* World_GiveEvent(int32_t objectIndex, int32_t type, int32_t subtype, int32_t code)

@@ -373,11 +373,7 @@ protected:
     }
     CInstance* Add(int32_t id, int32_t objectIndex, float x, float y, bool solid = false)
     {
-        CInstance* instance = World_AddToRoom(id, objectIndex);
-        instance->sprite_index = 0;
-        instance->solid = solid ? 1 : 0;
-        Instance_SetPosition(instance, x, y);
-        return instance;
+        return World_AddAt(id, objectIndex, x, y, solid);
     }
     static std::vector<int32_t> Ids(const InstanceMatches& matches)
     {

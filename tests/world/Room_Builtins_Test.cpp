@@ -150,6 +150,26 @@ TEST_F(RoomBuiltins, CaptionWithoutTextLeavesTheRoomWithoutCaption)
     }
 }
 
+// The code text is kept with the template and copied with it; nothing runs.
+TEST_F(RoomBuiltins, SetCodeKeepsTheTextWithTheRoom)
+{
+    RValue args[2];
+    RValue_SetReal(&args[0], 0);
+    RValue_SetString(&args[1], "score += 1;");
+    RValue result;
+    RValue_SetUndefined(&result);
+    Routine("room_set_code")(result, nullptr, nullptr, 2, args);
+    RValue_SetReal(&args[0], 9);
+    Routine("room_set_code")(result, nullptr, nullptr, 2, args);  // missing room: nothing
+    RValue_Release(&args[1]);
+    EXPECT_EQ(Template()->m_CodeText, "score += 1;");
+    EXPECT_EQ(RValue_Kind(&result), VALUE_UNDEFINED);
+    CRoom* copy = Room_Construct();
+    Room_CopyFrom(copy, Template(), true, true);
+    EXPECT_EQ(copy->m_CodeText, "score += 1;");
+    Room_Destroy(copy);
+}
+
 TEST_F(RoomBuiltins, MissingRoomOrSlotChangesNothing)
 {
     struct Case {

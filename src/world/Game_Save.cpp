@@ -1,0 +1,666 @@
+#include "world/Game_Save.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "code/Code_Function.h"
+#include "code/Variable_Global.h"
+#include "data/IBuffer.h"
+#include "data/LoadSave.h"
+#include "data/RValue_Serialise.h"
+#include "foundation/Console.h"
+#include "foundation/Game_State.h"
+#include "foundation/Hash.h"
+#include "foundation/MemoryManager.h"
+#include "foundation/RefString.h"
+#include "foundation/Shell_Services.h"
+#include "world/Instance_Class.h"
+#include "world/Instance_Main.h"
+#include "world/Object_Main.h"
+#include "world/Room_Main.h"
+#include "world/Tile_Main.h"
+
+GameSaveServices g_GameSaveServices;
+
+namespace {
+
+constexpr int32_t kSaveBufferSize = 131072;
+
+// ---- Writing ----------------------------------------------------------------
+
+void PutS32(IBuffer* b, int32_t v)
+{
+    IBuffer_WriteS32(b, v);
+}
+void PutFlag(IBuffer* b, bool v)
+{
+    IBuffer_WriteS32(b, v ? 1 : 0);
+}
+void PutU32(IBuffer* b, uint32_t v)
+{
+    IBuffer_WriteU32(b, v);
+}
+void PutF32(IBuffer* b, float v)
+{
+    RValue value;
+    RValue_SetReal(&value, v);
+    b->Write(eBuffer_F32, &value);
+}
+void PutF64(IBuffer* b, double v)
+{
+    RValue value;
+    RValue_SetReal(&value, v);
+    b->Write(eBuffer_F64, &value);
+}
+void PutText(IBuffer* b, const char* text)
+{
+    IBuffer_WriteString(b, text != nullptr ? text : "");
+}
+const char* CaptionText(RefString* caption)
+{
+    return caption != nullptr && caption->text != nullptr ? caption->text : "";
+}
+
+void WriteState(IBuffer* b)
+{
+    PutS32(b, kSaveFormat);
+    PutS32(b, g_GameId);
+    PutS32(b, g_CurrentRoomIndex);
+    PutS32(b, g_PendingRoomChange);
+    PutS32(b, g_TransitionKind);
+    PutS32(b, g_Score);
+    PutFlag(b, g_ShowScore);
+    PutFlag(b, g_CaptionChanged);
+    PutText(b, CaptionText(g_CaptionScore));
+    PutS32(b, g_Lives);
+    PutFlag(b, g_ShowLives);
+    PutText(b, CaptionText(g_CaptionLives));
+    PutF64(b, g_Health);
+    PutFlag(b, g_ShowHealth);
+    PutText(b, CaptionText(g_CaptionHealth));
+    PutS32(b, g_CursorSprite);
+    PutS32(b, g_GameSaveServices.stepCounter != nullptr ? g_GameSaveServices.stepCounter() : 0);
+    PutFlag(b, g_GameSaveServices.drawEventsEnabled == nullptr || g_GameSaveServices.drawEventsEnabled());
+}
+
+void WriteInstance(IBuffer* b, CInstance* in)
+{
+    Instance_RefreshBBox(in);
+    PutS32(b, in->id);
+    PutFlag(b, in->deactivated != 0);
+    PutS32(b, in->object_index);
+    PutS32(b, in->sprite_index);
+    for (float v : {in->image_index, in->image_speed, in->image_xscale, in->image_yscale, in->image_angle,
+                    in->image_alpha})
+        PutF32(b, v);
+    PutU32(b, uint32_t(in->image_blend));
+    PutS32(b, in->mask_index);
+    PutF32(b, in->depth);
+    PutFlag(b, in->bbox_precise != 0);
+    for (float v : {in->x, in->y, in->xstart, in->ystart, in->xprevious, in->yprevious, in->direction, in->speed,
+                    in->friction, in->gravity_direction, in->gravity, in->hspeed, in->vspeed})
+        PutF32(b, v);
+    for (int32_t v : {in->bbox_left, in->bbox_right, in->bbox_top, in->bbox_bottom}) PutS32(b, v);
+    PutFlag(b, in->visible != 0);
+    PutFlag(b, in->solid != 0);
+    PutFlag(b, in->persistent != 0);
+    for (int32_t alarm : in->alarm) PutS32(b, alarm);
+    PutFlag(b, in->marked != 0);
+    PutS32(b, in->path_index);
+    for (float v : {in->path_position, in->path_positionprevious, in->path_speed, in->path_scale,
+                    in->path_orientation})
+        PutF32(b, v);
+    PutS32(b, in->path_endaction);
+    PutF32(b, in->path_xstart);
+    PutF32(b, in->path_ystart);
+    PutS32(b, in->timeline_index);
+    PutF32(b, in->timeline_positionprevious);
+    PutF32(b, in->timeline_position);
+    PutF32(b, in->timeline_speed);
+    PutFlag(b, in->timeline_running != 0);
+    PutFlag(b, in->timeline_loop != 0);
+    PutFlag(b, in->outside_room != 0);
+    PutS32(b, in->layer);
+    if (in->m_slotCount == 0) return;
+    PutS32(b, in->m_slotCount);
+    for (int32_t slot = 0; slot < in->m_slotCount; ++slot) {
+        RValue* cell = Variable_SlotCell(in, slot);
+        RValue unset = {{0.0}, 0, VALUE_UNSET};
+        RValue_Serialise(cell != nullptr ? cell : &unset, b);
+    }
+}
+
+void WriteRoom(IBuffer* b, CRoom* room)
+{
+    PutText(b, room->m_Caption.c_str());
+    PutS32(b, room->m_Width);
+    PutS32(b, room->m_Height);
+    PutS32(b, room->m_Speed);
+    PutFlag(b, room->m_Persistent);
+    PutU32(b, uint32_t(room->m_Colour));
+    PutFlag(b, room->m_ShowColour);
+    PutText(b, room->m_CodeText.c_str());
+    for (const RoomBackground& g : room->m_Backgrounds) {
+        PutFlag(b, g.visible);
+        PutFlag(b, g.foreground);
+        PutS32(b, g.index);
+        PutF32(b, g.x);
+        PutF32(b, g.y);
+        PutFlag(b, g.tileH);
+        PutFlag(b, g.tileV);
+        PutF32(b, g.speedH);
+        PutF32(b, g.speedV);
+        PutF32(b, g.xscale);
+        PutF32(b, g.yscale);
+        PutS32(b, g.blend);
+        PutF32(b, g.alpha);
+    }
+    PutFlag(b, room->m_ViewsEnabled);
+    for (const RoomView& v : room->m_Views) {
+        PutFlag(b, v.visible);
+        for (float f : {v.viewX, v.viewY, v.viewW, v.viewH}) PutS32(b, int32_t(f));
+        for (int32_t i : {v.portX, v.portY, v.portW, v.portH}) PutS32(b, i);
+        PutF32(b, v.angle);
+        for (int32_t i : {v.borderH, v.borderV, v.speedH, v.speedV, v.objectFollowing, v.surfaceId, v.cameraId})
+            PutS32(b, i);
+    }
+    PutS32(b, room->m_Tiles.count);
+    for (int32_t i = 0; i < room->m_Tiles.count; ++i) {
+        const RoomTile& t = room->m_Tiles.tiles[i];
+        PutF32(b, t.x);
+        PutF32(b, t.y);
+        for (int32_t v : {t.background, t.left, t.top, t.width, t.height}) PutS32(b, v);
+        PutF32(b, t.depth);
+        PutS32(b, t.id);
+        PutF32(b, t.xscale);
+        PutF32(b, t.yscale);
+        PutS32(b, t.blend);
+        PutF32(b, t.alpha);
+        PutFlag(b, t.visible != 0);
+    }
+    PutS32(b, 0);  // layers: this runner keeps none in the rooms it saves
+    for (RoomInstanceList* list : {&room->m_Active, &room->m_Deactivated}) {
+        int32_t count = 0;
+        for (CInstance* in = list->GetFirst(); in != nullptr; in = in->room_list_next) ++count;
+        PutS32(b, count);
+        for (CInstance* in = list->GetFirst(); in != nullptr; in = in->room_list_next) WriteInstance(b, in);
+    }
+}
+
+// The room held in each slot of the room list: the running room in its own,
+// kept persistent rooms in theirs.
+CRoom* RoomInSlot(size_t slot)
+{
+    if (Run_Room != nullptr && int32_t(slot) == g_CurrentRoomIndex) return Run_Room;
+    return slot < KeptRooms.size() ? KeptRooms[slot] : nullptr;
+}
+
+void WriteRooms(IBuffer* b)
+{
+    size_t slots = std::max(KeptRooms.size(), size_t(std::max(Room_Count(), g_CurrentRoomIndex + 1)));
+    PutS32(b, int32_t(slots));
+    PutS32(b, Instance_GetLastId());
+    PutS32(b, Tile_GetLastId());
+    for (size_t slot = 0; slot < slots; ++slot) {
+        CRoom* room = RoomInSlot(slot);
+        PutFlag(b, room != nullptr);
+        if (room != nullptr) WriteRoom(b, room);
+    }
+}
+
+// ---- Reading ----------------------------------------------------------------
+
+// Typed reads that remember the first failure; after one, every read gives 0.
+class SaveReader {
+public:
+    explicit SaveReader(IBuffer* buffer) : m_buffer(buffer) {}
+    ~SaveReader() { RValue_Release(&m_value); }
+    SaveReader(const SaveReader&) = delete;
+    SaveReader& operator=(const SaveReader&) = delete;
+
+    bool ok() const { return m_ok; }
+    IBuffer* buffer() const { return m_buffer; }
+    void Fail() { m_ok = false; }
+    double Item(int32_t type)
+    {
+        if (!m_ok || m_buffer->Read(type, &m_value) != 0) {
+            m_ok = false;
+            return 0.0;
+        }
+        return VVGetReal(BuiltinArgs(&m_value), 0);
+    }
+    int32_t S32() { return int32_t(Item(eBuffer_S32)); }
+    uint32_t U32() { return uint32_t(Item(eBuffer_U32)); }
+    bool Flag() { return S32() != 0; }
+    float F32() { return float(Item(eBuffer_F32)); }
+    double F64() { return Item(eBuffer_F64); }
+    std::string Text()
+    {
+        if (!m_ok) return {};
+        char* text = IBuffer_ReadString(m_buffer);
+        if (text == nullptr) {
+            m_ok = false;
+            return {};
+        }
+        std::string copy(text);
+        MemoryManager_Free(text);
+        return copy == kBufferMissingText ? std::string() : copy;
+    }
+    // A count of items of at least `itemSize` bytes each that the bytes left
+    // can hold; anything else fails the read before it is trusted.
+    int32_t Count(int32_t itemSize)
+    {
+        const int32_t count = S32();
+        if (!m_ok || count < 0 || int64_t(count) * itemSize > m_buffer->BytesLeft()) m_ok = false;
+        return m_ok ? count : 0;
+    }
+
+private:
+    IBuffer* m_buffer;
+    RValue m_value = {{0.0}, 0, VALUE_UNDEFINED};
+    bool m_ok = true;
+};
+
+struct SavedState {
+    int32_t gameId, currentRoom, pendingRoomChange, transition, score;
+    bool showScore, captionChanged;
+    std::string captionScore;
+    int32_t lives;
+    bool showLives;
+    std::string captionLives;
+    double health;
+    bool showHealth;
+    std::string captionHealth;
+    int32_t cursorSprite, stepCounter;
+    bool drawEvents;
+};
+
+bool ReadState(SaveReader& r, SavedState& s)
+{
+    if (r.S32() != kSaveFormat || !r.ok()) return false;
+    s.gameId = r.S32();
+    s.currentRoom = r.S32();
+    s.pendingRoomChange = r.S32();
+    s.transition = r.S32();
+    s.score = r.S32();
+    s.showScore = r.Flag();
+    s.captionChanged = r.Flag();
+    s.captionScore = r.Text();
+    s.lives = r.S32();
+    s.showLives = r.Flag();
+    s.captionLives = r.Text();
+    s.health = r.F64();
+    s.showHealth = r.Flag();
+    s.captionHealth = r.Text();
+    s.cursorSprite = r.S32();
+    s.stepCounter = r.S32();
+    s.drawEvents = r.Flag();
+    return r.ok();
+}
+
+void SetCaption(RefString*& caption, const std::string& text)
+{
+    RefString_Release(caption);
+    caption = RefString_CreateN(text.data(), int32_t(text.size()));
+}
+
+void ApplyState(const SavedState& s)
+{
+    g_GameId = s.gameId;
+    g_CurrentRoomIndex = s.currentRoom;
+    g_PendingRoomChange = s.pendingRoomChange;
+    g_TransitionKind = s.transition;
+    g_Score = s.score;
+    g_ShowScore = s.showScore;
+    g_CaptionChanged = s.captionChanged;
+    SetCaption(g_CaptionScore, s.captionScore);
+    g_Lives = s.lives;
+    g_ShowLives = s.showLives;
+    SetCaption(g_CaptionLives, s.captionLives);
+    g_Health = s.health;
+    g_ShowHealth = s.showHealth;
+    SetCaption(g_CaptionHealth, s.captionHealth);
+    g_CursorSprite = s.cursorSprite;
+    if (g_GameSaveServices.setStepCounter != nullptr) g_GameSaveServices.setStepCounter(s.stepCounter);
+    if (g_GameSaveServices.setDrawEventsEnabled != nullptr) g_GameSaveServices.setDrawEventsEnabled(s.drawEvents);
+}
+
+// Smallest sizes of the records, for the counts read before them.
+constexpr int32_t kTileRecordBytes = 14 * 4;
+constexpr int32_t kInstanceRecordBytes = 64 * 4;
+
+std::unique_ptr<CInstance> ReadInstance(SaveReader& r)
+{
+    const int32_t id = r.S32();
+    const bool deactivated = r.Flag();
+    const int32_t objectIndex = r.S32();
+    if (!r.ok()) return nullptr;
+    // Not joined to the object's lists until the load is committed.
+    auto in = std::make_unique<CInstance>(0.0f, 0.0f, id, objectIndex, false);
+    in->deactivated = deactivated ? 1 : 0;
+    in->sprite_index = r.S32();
+    for (float* v : {&in->image_index, &in->image_speed, &in->image_xscale, &in->image_yscale, &in->image_angle,
+                     &in->image_alpha})
+        *v = r.F32();
+    in->image_blend = int32_t(r.U32());
+    in->mask_index = r.S32();
+    in->depth = r.F32();
+    in->bbox_precise = r.Flag() ? 1 : 0;
+    for (float* v : {&in->x, &in->y, &in->xstart, &in->ystart, &in->xprevious, &in->yprevious, &in->direction,
+                     &in->speed, &in->friction, &in->gravity_direction, &in->gravity, &in->hspeed, &in->vspeed})
+        *v = r.F32();
+    for (int32_t* v : {&in->bbox_left, &in->bbox_right, &in->bbox_top, &in->bbox_bottom}) *v = r.S32();
+    in->visible = r.Flag() ? 1 : 0;
+    in->solid = r.Flag() ? 1 : 0;
+    in->persistent = r.Flag() ? 1 : 0;
+    for (int32_t& alarm : in->alarm) alarm = r.S32();
+    in->marked = r.Flag() ? 1 : 0;
+    in->path_index = r.S32();
+    for (float* v : {&in->path_position, &in->path_positionprevious, &in->path_speed, &in->path_scale,
+                     &in->path_orientation})
+        *v = r.F32();
+    in->path_endaction = r.S32();
+    in->path_xstart = r.F32();
+    in->path_ystart = r.F32();
+    in->timeline_index = r.S32();
+    in->timeline_positionprevious = r.F32();
+    in->timeline_position = r.F32();
+    in->timeline_speed = r.F32();
+    in->timeline_running = r.Flag() ? 1 : 0;
+    in->timeline_loop = r.Flag() ? 1 : 0;
+    in->outside_room = r.Flag() ? 1 : 0;
+    in->layer = r.S32();
+    in->sort_depth = in->depth;
+    in->bbox_dirty = 0;
+    if (!r.ok() || in->m_slotCount == 0) return r.ok() ? std::move(in) : nullptr;
+    const int32_t count = r.Count(1);
+    if (r.ok() && count != in->m_slotCount)
+        g_pDebugConsole->Output("WARNING! game_load variable mismatch - unpredictable results!\n");
+    // Every stored value is read, so the records after it line up; only the
+    // instance's own slots are written.
+    for (int32_t slot = 0; slot < count && r.ok(); ++slot) {
+        RValue value = {{0.0}, 0, VALUE_UNDEFINED};
+        if (!RValue_Deserialise(&value, r.buffer())) {
+            r.Fail();
+            break;
+        }
+        RValue* cell = slot < in->m_slotCount ? Variable_SlotCell(in.get(), slot) : nullptr;
+        if (cell != nullptr) {
+            RValue_Release(cell);
+            *cell = value;
+        } else {
+            RValue_Release(&value);
+        }
+    }
+    return r.ok() ? std::move(in) : nullptr;
+}
+
+// Deletes a room made by the load that was never installed: its instances are
+// in no id table, so they are deleted here rather than through the room.
+void DiscardStagedRoom(CRoom* room)
+{
+    if (room == nullptr) return;
+    for (RoomInstanceList* list : {&room->m_Active, &room->m_Deactivated}) {
+        while (CInstance* in = list->GetFirst()) {
+            list->Delete(in, kDisposeKeep);
+            delete in;
+        }
+    }
+    Room_Destroy(room);
+}
+
+bool ReadRoom(SaveReader& r, CRoom* room)
+{
+    room->m_Caption = r.Text();
+    room->m_Width = r.S32();
+    room->m_Height = r.S32();
+    room->m_Speed = r.S32();
+    room->m_Persistent = r.Flag();
+    room->m_Colour = int32_t(r.U32());
+    room->m_ShowColour = r.Flag();
+    room->m_CodeText = r.Text();
+    for (RoomBackground& g : room->m_Backgrounds) {
+        g.visible = r.Flag();
+        g.foreground = r.Flag();
+        g.index = r.S32();
+        g.x = r.F32();
+        g.y = r.F32();
+        g.tileH = r.Flag();
+        g.tileV = r.Flag();
+        g.speedH = r.F32();
+        g.speedV = r.F32();
+        g.xscale = r.F32();
+        g.yscale = r.F32();
+        g.blend = r.S32();
+        g.alpha = r.F32();
+    }
+    room->m_ViewsEnabled = r.Flag();
+    for (RoomView& v : room->m_Views) {
+        v.visible = r.Flag();
+        for (float* f : {&v.viewX, &v.viewY, &v.viewW, &v.viewH}) *f = float(r.S32());
+        for (int32_t* i : {&v.portX, &v.portY, &v.portW, &v.portH}) *i = r.S32();
+        v.angle = r.F32();
+        for (int32_t* i : {&v.borderH, &v.borderV, &v.speedH, &v.speedV, &v.objectFollowing, &v.surfaceId,
+                           &v.cameraId})
+            *i = r.S32();
+    }
+    const int32_t tiles = r.Count(kTileRecordBytes);
+    for (int32_t i = 0; i < tiles && r.ok(); ++i) {
+        RoomTile t{};
+        t.x = r.F32();
+        t.y = r.F32();
+        for (int32_t* v : {&t.background, &t.left, &t.top, &t.width, &t.height}) *v = r.S32();
+        t.depth = r.F32();
+        t.id = r.S32();
+        t.xscale = r.F32();
+        t.yscale = r.F32();
+        t.blend = r.S32();
+        t.alpha = r.F32();
+        t.visible = r.Flag() ? 1 : 0;
+        if (!r.ok()) break;
+        // Tiles keep their ids: the append's new id and its step of the
+        // counter are both taken back.
+        const int32_t index = Room_InsertTile(&room->m_Tiles, t);
+        room->m_Tiles.tiles[index].id = t.id;
+        Tile_SetLastId(Tile_GetLastId() - 1);
+    }
+    // Layers are not kept by this runner's rooms: a save that holds some
+    // came from elsewhere and is refused rather than misread.
+    if (r.S32() != 0) r.Fail();
+    for (RoomInstanceList* list : {&room->m_Active, &room->m_Deactivated}) {
+        const int32_t count = r.Count(kInstanceRecordBytes);
+        for (int32_t i = 0; i < count && r.ok(); ++i) {
+            std::unique_ptr<CInstance> in = ReadInstance(r);
+            if (in == nullptr) break;
+            if (list == &room->m_Active) InstanceList_InsertByDepth(*list, in.release());
+            else list->Append(in.release());
+        }
+    }
+    return r.ok();
+}
+
+struct StagedRooms {
+    std::vector<CRoom*> slots;
+    int32_t lastInstanceId = 0, lastTileId = 0;
+    ~StagedRooms()
+    {
+        for (CRoom* room : slots) DiscardStagedRoom(room);
+    }
+};
+
+bool ReadRooms(SaveReader& r, StagedRooms& staged)
+{
+    const int32_t slots = r.Count(4);
+    staged.lastInstanceId = r.S32();
+    staged.lastTileId = r.S32();
+    staged.slots.assign(size_t(slots), nullptr);
+    for (int32_t slot = 0; slot < slots && r.ok(); ++slot) {
+        if (!r.Flag()) continue;
+        staged.slots[size_t(slot)] = Room_Construct();
+        if (!ReadRoom(r, staged.slots[size_t(slot)])) return false;
+    }
+    return r.ok();
+}
+
+// Replaces every room and instance of the running game with the staged ones.
+void InstallRooms(StagedRooms& staged, int32_t currentRoom)
+{
+    if (Run_Room != nullptr) {
+        Room_ClearActiveInstances(Run_Room);
+        Room_ClearDeactivatedInstances(Run_Room);
+    }
+    Object_ClearAllInstanceLists();
+    Instance_DeleteAll();
+    for (CRoom*& kept : KeptRooms) {
+        if (kept != Run_Room) Room_Destroy(kept);
+        kept = nullptr;
+    }
+    Room_Destroy(Run_Room);
+    Run_Room = nullptr;
+    KeptRooms.assign(staged.slots.size(), nullptr);
+    for (size_t slot = 0; slot < staged.slots.size(); ++slot) {
+        CRoom* room = staged.slots[slot];
+        staged.slots[slot] = nullptr;
+        if (int32_t(slot) == currentRoom) Run_Room = room;
+        else KeptRooms[slot] = room;
+    }
+    Instance_SetLastId(staged.lastInstanceId);
+    Tile_SetLastId(staged.lastTileId);
+    if (Run_Room == nullptr) return;
+    // Only the running room's instances are found by id and walked by object.
+    for (CInstance* in = Run_Room->m_Active.GetFirst(); in != nullptr; in = in->room_list_next) {
+        InstanceMap_Insert(in);
+        if (!in->deactivated && in->object != nullptr) Object_AddInstance(in->object, in);
+    }
+    for (CInstance* in = Run_Room->m_Deactivated.GetFirst(); in != nullptr; in = in->room_list_next)
+        InstanceMap_Insert(in);
+    if (g_GameSaveServices.fitRoom != nullptr) g_GameSaveServices.fitRoom(Run_Room);
+}
+
+// The pending load: a buffer of the game's (not owned) or one read from a file.
+IBuffer* s_pending = nullptr;
+std::unique_ptr<IBuffer> s_fromFile;
+
+} // namespace
+
+void Game_SaveToBuffer(IBuffer* buffer)
+{
+    WriteState(buffer);
+    Variable_SaveGlobals(buffer);
+    if (g_GameSaveServices.saveCameras != nullptr) g_GameSaveServices.saveCameras(buffer);
+    WriteRooms(buffer);
+    if (g_GameSaveServices.saveInput != nullptr) g_GameSaveServices.saveInput(buffer);
+}
+
+bool Game_Save(const char* name)
+{
+    Buffer_Standard buffer(kSaveBufferSize, eBuffer_Grow, 1);
+    Game_SaveToBuffer(&buffer);
+    return LoadSave_WriteToSaveArea(name, buffer.m_pData, size_t(buffer.m_usedSize));
+}
+
+bool Game_LoadFromBuffer(IBuffer* buffer)
+{
+    SaveReader r(buffer);
+    SavedState state;
+    if (!ReadState(r, state)) {
+        g_pDebugConsole->Output("WARNING: Game load failed, not a saved game of this format\n");
+        return false;
+    }
+    // The globals are read in place; their old values are kept aside so that
+    // a save refused further on leaves them as they were.
+    Buffer_Standard oldGlobals(1024, eBuffer_Grow, 1);
+    Variable_SaveGlobals(&oldGlobals);
+    bool ok = Variable_LoadGlobals(buffer);
+    if (ok && g_GameSaveServices.loadCameras != nullptr) ok = g_GameSaveServices.loadCameras(buffer);
+    StagedRooms staged;
+    ok = ok && ReadRooms(r, staged);
+    if (ok && (state.currentRoom < 0 || size_t(state.currentRoom) >= staged.slots.size() ||
+               staged.slots[size_t(state.currentRoom)] == nullptr))
+        ok = false;  // no room to run after the load
+    if (ok && g_GameSaveServices.loadInput != nullptr) ok = g_GameSaveServices.loadInput(buffer);
+    if (!ok) {
+        // One position serves writes and reads: read the kept values from the start.
+        oldGlobals.Seek(eBuffer_SeekStart, 0);
+        Variable_LoadGlobals(&oldGlobals);
+        g_pDebugConsole->Output("WARNING: Game load failed, the saved game is cut or damaged\n");
+        return false;
+    }
+    ApplyState(state);
+    InstallRooms(staged, state.currentRoom);
+    return true;
+}
+
+bool Game_QueueLoad(IBuffer* buffer)
+{
+    if (s_fromFile != nullptr) {
+        g_pDebugConsole->Output("WARNING: Load game being ignored due to load game already queued\n");
+        return false;
+    }
+    s_pending = buffer;
+    return true;
+}
+
+bool Game_Load(const char* name)
+{
+    if (name == nullptr) {
+        g_pDebugConsole->Output("WARNING: Game load failed, null filename passed\n");
+        return false;
+    }
+    std::string path;
+    if (LoadSave_SavePathExists(name)) path = LoadSave_MapSavePath(name);
+    else if (LoadSave_ReadPathExists(name)) path = LoadSave_MapReadPath(name);
+    size_t size = 0;
+    LoadSaveBlock block = path.empty() ? nullptr : LoadSave_ReadWholeFile(path.c_str(), &size);
+    if (block == nullptr) {
+        g_pDebugConsole->Output("WARNING: Game load failed, %s not found\n", path.c_str());
+        return false;
+    }
+    if (s_fromFile != nullptr) {
+        g_pDebugConsole->Output("WARNING: Load game being ignored due to load game already queued\n");
+        return false;
+    }
+    auto buffer = std::make_unique<Buffer_Standard>(int32_t(size), eBuffer_Grow, 1);
+    if (size > 0) std::memcpy(buffer->m_pData, block.get(), size);
+    buffer->m_usedSize = int32_t(size);
+    s_pending = buffer.get();
+    s_fromFile = std::move(buffer);
+    return true;
+}
+
+bool Game_ProcessPendingLoad()
+{
+    if (s_pending == nullptr) return false;
+    IBuffer* buffer = s_pending;
+    s_pending = nullptr;
+    const bool loaded = Game_LoadFromBuffer(buffer);
+    s_fromFile.reset();
+    return loaded;
+}
+
+namespace {
+
+// game_save(name)
+void F_GameSave(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    Game_Save(VVGetString(args, 0));
+}
+
+// game_load(name): the load itself runs at the start of the next step.
+void F_GameLoad(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    Game_Load(VVGetString(args, 0));
+}
+
+} // namespace
+
+void Function_GameSave_Register()
+{
+    Function_Bind("game_save", F_GameSave);
+    Function_Bind("game_load", F_GameLoad);
+}

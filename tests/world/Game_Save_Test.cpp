@@ -1,0 +1,208 @@
+// Saving the game and loading it back: the game-wide state, the globals, the
+// running room and its instances; refusing saves of another format and cut or
+// damaged ones without touching the running game; game_save and game_load
+// through the save area.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "code/Variable_Global.h"
+#include "code/Variable_Names.h"
+#include "data/IBuffer.h"
+#include "foundation/Console.h"
+#include "foundation/Game_State.h"
+#include "foundation/Shell_Services.h"
+#include "foundation/Variable_Slots.h"
+#include "support/BuiltinCall.h"
+#include "support/CaptureConsole.h"
+#include "support/FileRulesScope.h"
+#include "support/WorldBuilder.h"
+#include "world/Game_Save.h"
+#include "world/Instance_Commands.h"
+#include "world/Instance_Main.h"
+#include "world/Tile_Main.h"
+
+namespace {
+
+constexpr int32_t kGlobals = 2;
+constexpr int32_t kInstanceVariables = 2;
+
+// Two rooms; room 1 runs with a ship, a deactivated rock and a tile.
+class GameSave : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Variable_InitNameTables(kGlobals, kInstanceVariables);
+        Variable_RegisterName("stage", kVariableScopeGlobal, 0);
+        Variable_RegisterName("pilot", kVariableScopeGlobal, 1);
+        Variable_RegisterName("fuel", kVariableScopeInstance, 0);
+        Variable_RegisterName("cargo", kVariableScopeInstance, 1);
+        g_pGlobalObject = new VVObjectBase(kGlobals, VALUE_UNSET);
+        Variable_ResetGlobalFlags();
+        World_Build({{"obj_ship", -100}, {"obj_rock", -100}});
+        Room_Destroy(Run_Room);
+        Room_SetSlot(0, Room_Construct(), "rm_menu");
+        Room_SetSlot(1, Room_Construct(), "rm_level");
+        Run_Room = Room_Construct();
+        g_CurrentRoomIndex = 1;
+        Run_Room->m_Width = 800;
+        Run_Room->m_CodeText = "lives = 3;";
+        m_ship = World_AddToRoom(100001, 0);
+        Instance_SetPosition(m_ship, 10, 20);
+        m_ship->hspeed = 3;
+        m_ship->alarm[2] = 7;
+        RValue_SetReal(Variable_SlotCell(m_ship, 1), 42);
+        CInstance* rock = World_AddToRoom(100002, 1);
+        Instance_SetPosition(rock, 300, 40);
+        Instance_SetDeactivated(rock, true);
+        Run_Room->m_Active.Delete(rock, 0);
+        Run_Room->m_Deactivated.Append(rock);
+        RoomTile tile{64, 64, 0, 0, 0, 16, 16, 100, 0, 1, 1, 0xFFFFFF, 1, 1};
+        Room_InsertTile(&Run_Room->m_Tiles, tile);
+        RValue_SetReal(Variable_SlotCell(g_pGlobalObject, 0), 5);
+        RValue_SetString(Variable_SlotCell(g_pGlobalObject, 1), "orbit");
+        g_Score = 1200;
+        g_Lives = 3;
+        g_Health = 75.5;
+        Instance_SetLastId(100002);
+    }
+    void TearDown() override
+    {
+        Room_Destroy(Run_Room);
+        Run_Room = nullptr;
+        for (CRoom*& kept : KeptRooms) Room_Destroy(kept);
+        KeptRooms.clear();
+        Instance_DeleteAll();
+        Room_FreeAll();
+        Object_Free();
+        g_CurrentRoomIndex = -1;
+        g_PendingRoomChange = kRoomChangeNone;
+        delete g_pGlobalObject;
+        g_pGlobalObject = nullptr;
+        Variable_FreeNameStorage();
+        GameState_Reset();
+    }
+    std::vector<uint8_t> Saved()
+    {
+        Buffer_Standard buffer(64, eBuffer_Grow, 1);
+        Game_SaveToBuffer(&buffer);
+        return std::vector<uint8_t>(buffer.m_pData, buffer.m_pData + buffer.m_usedSize);
+    }
+    static bool Load(const std::vector<uint8_t>& bytes)
+    {
+        Buffer_Standard buffer(int32_t(bytes.size()), eBuffer_Fixed, 1);
+        if (!bytes.empty()) std::memcpy(buffer.m_pData, bytes.data(), bytes.size());
+        buffer.m_usedSize = int32_t(bytes.size());
+        return Game_LoadFromBuffer(&buffer);
+    }
+    // What the tests compare: the running game as a text.
+    static std::string Describe()
+    {
+        std::string out = "score " + std::to_string(g_Score) + " lives " + std::to_string(g_Lives) + " room " +
+                          std::to_string(g_CurrentRoomIndex) + " width " + std::to_string(Run_Room->m_Width);
+        const RValue* global = Variable_SlotCell(g_pGlobalObject, 0);
+        out += " global " + std::to_string(global->val);
+        for (RoomInstanceList* list : {&Run_Room->m_Active, &Run_Room->m_Deactivated})
+            for (CInstance* in = list->GetFirst(); in != nullptr; in = in->room_list_next)
+                out += " [" + std::to_string(in->id) + " " + std::to_string(in->x) + "," + std::to_string(in->y) +
+                       (in->deactivated ? " off" : "") + "]";
+        out += " tiles " + std::to_string(Run_Room->m_Tiles.count);
+        return out;
+    }
+    CInstance* m_ship = nullptr;
+};
+
+TEST_F(GameSave, ALoadRestoresTheRoomInstancesAndGlobals)
+{
+    const std::vector<uint8_t> bytes = Saved();
+    const std::string before = Describe();
+    const int32_t tileId = Run_Room->m_Tiles.tiles[0].id;
+    const int32_t lastTileId = Tile_GetLastId();
+
+    Instance_SetPosition(m_ship, 500, 500);
+    RValue_SetReal(Variable_SlotCell(g_pGlobalObject, 0), -1);
+    g_Score = 0;
+    Run_Room->m_Width = 100;
+    Run_Room->m_CodeText.clear();
+    CInstance* extra = World_AddToRoom(100003, 1);
+    (void)extra;
+    ASSERT_NE(Describe(), before);
+
+    ASSERT_TRUE(Load(bytes));
+    EXPECT_EQ(Describe(), before);
+    EXPECT_EQ(g_Health, 75.5);
+    EXPECT_EQ(Run_Room->m_CodeText, "lives = 3;");
+    EXPECT_EQ(Instance_GetLastId(), 100002);
+    EXPECT_EQ(Instance_FindById(100003), nullptr);
+    CInstance* ship = Instance_FindById(100001);
+    ASSERT_NE(ship, nullptr);
+    EXPECT_EQ(ship->hspeed, 3.0f);
+    EXPECT_EQ(ship->alarm[2], 7);
+    EXPECT_EQ(Variable_SlotCell(ship, 1)->val, 42.0);
+    EXPECT_STREQ(RValue_GetStringPtr(Variable_SlotCell(g_pGlobalObject, 1)), "orbit");
+    // The running room's live instances are walked by object again; the
+    // deactivated one is found by id but not walked.
+    EXPECT_EQ(Instance_Number(0), 1);
+    EXPECT_EQ(Instance_Number(1), 0);
+    EXPECT_NE(Instance_FindById(100002), nullptr);
+    EXPECT_EQ(Run_Room->m_Tiles.tiles[0].id, tileId);
+    EXPECT_EQ(Tile_GetLastId(), lastTileId);
+}
+
+TEST_F(GameSave, AnotherFormatOrADamagedSaveChangesNothing)
+{
+    std::vector<uint8_t> bytes = Saved();
+    const std::string before = Describe();
+    ScopedConsoleCapture debug(g_pDebugConsole);
+
+    std::vector<uint8_t> other = bytes;
+    other[0] = 0x52;  // 850 instead of 851
+    other[1] = 0x03;
+    EXPECT_FALSE(Load(other));
+    EXPECT_NE(debug.Text().find("not a saved game of this format"), std::string::npos);
+    EXPECT_EQ(Describe(), before);
+
+    // Every cut, and a count that claims more than the bytes hold.
+    for (size_t size = 0; size < bytes.size(); size += 3) {
+        EXPECT_FALSE(Load(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(size)))) << size;
+        ASSERT_EQ(Describe(), before) << "cut at " << size;
+    }
+    EXPECT_NE(debug.Text().find("the saved game is cut or damaged"), std::string::npos);
+}
+
+TEST_F(GameSave, SaveAndLoadGoThroughTheSaveArea)
+{
+    BuiltinRegistryScope registry;
+    FileRulesScope files("game_save");
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    RValue result = CallBuiltin("game_save", {MakeText("slot1.sav")});
+    RValue_Release(&result);
+    EXPECT_TRUE(std::filesystem::exists(files.save + "/slot1.sav"));
+    const std::string before = Describe();
+
+    // Names that leave the save area are refused by its rules.
+    result = CallBuiltin("game_save", {MakeText("../outside.sav")});
+    RValue_Release(&result);
+    EXPECT_FALSE(std::filesystem::exists(files.root + "/outside.sav"));
+
+    g_Score = 7;
+    result = CallBuiltin("game_load", {MakeText("slot1.sav")});
+    RValue_Release(&result);
+    EXPECT_EQ(g_Score, 7);  // the load waits for the next step
+    EXPECT_FALSE(Game_Load("slot1.sav"));
+    EXPECT_NE(debug.Text().find("WARNING: Load game being ignored due to load game already queued\n"),
+              std::string::npos);
+    EXPECT_TRUE(Game_ProcessPendingLoad());
+    EXPECT_EQ(Describe(), before);
+    EXPECT_FALSE(Game_ProcessPendingLoad());
+
+    EXPECT_FALSE(Game_Load("missing.sav"));
+    EXPECT_NE(debug.Text().find("WARNING: Game load failed,  not found\n"), std::string::npos);
+    EXPECT_FALSE(Game_Load(nullptr));
+    EXPECT_NE(debug.Text().find("WARNING: Game load failed, null filename passed\n"), std::string::npos);
+}
+
+} // namespace

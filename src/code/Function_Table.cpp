@@ -18,6 +18,7 @@ void Function_CollisionList_Register();
 void Function_Matrix_Register();
 void Function_Colour_Register();
 void Function_Draw_Register();
+void Function_Surface_Register();
 void Function_Data_Structures_Register();
 void Function_DsListMap_Register();
 void Function_DsGrid_Register();
@@ -46,7 +47,7 @@ const BuiltinCategory kCategories[] = {
     {"Math..", BuiltinNames_Math,
      {Function_Math_Register, Function_String_Register, Function_Array_Register}},
     {"Graphic..", BuiltinNames_Graphic,
-     {Function_Colour_Register, Function_Draw_Register, Function_Tile_Register}},
+     {Function_Colour_Register, Function_Draw_Register, Function_Tile_Register, Function_Surface_Register}},
     {"Action..", BuiltinNames_Action, {}},
     {"File..", BuiltinNames_File, {Function_File_Register}},
     {"Resource..", BuiltinNames_Resource, {Function_Room_Register}},

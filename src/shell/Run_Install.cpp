@@ -4,17 +4,20 @@
 #include "code/Code_Error.h"
 #include "data/Ds_Tables.h"
 #include "draw/Draw_State.h"
+#include "draw/Function_Surface.h"
 #include "draw/GR_TextureData.h"
 #include "draw/Screen_Save.h"
 #include "draw/Sprite_Main.h"
 #include "foundation/Console.h"
 #include "foundation/Dialog_Message.h"
+#include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_BuiltinImages.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_StateCache.h"
+#include "gpu/GR_Surface.h"
 #include "gpu/GR_Texture.h"
 #include "shell/Async_Queue.h"
 #include "shell/GameData_Header.h"
@@ -25,6 +28,7 @@
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Services.h"
 #include "shell/Window_Main.h"
+#include "world/Room_Class.h"
 #include "world/Room_Draw.h"
 #include "world/Room_Main.h"
 #include "world/Variable_GameGlobals.h"
@@ -133,10 +137,60 @@ void MousePosition(int32_t* x, int32_t* y)
     *y = IO_GetMouseY(0);
 }
 
+void AppSurfaceRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom)
+{
+    const WindowRect r = Window_GetAppSurfaceRect();
+    left = r.left;
+    top = r.top;
+    right = r.right;
+    bottom = r.bottom;
+}
+
+void ClientSize(int32_t& width, int32_t& height)
+{
+    width = Window_GetClientWidth();
+    height = Window_GetClientHeight();
+}
+
+void RoomToPixel(float x, float y, int32_t& pixelX, int32_t& pixelY)
+{
+    Window_RoomToPixel(g_ViewCurrent, x, y, pixelX, pixelY);
+}
+
+void RoomSize(int32_t& width, int32_t& height)
+{
+    width = Run_Room != nullptr ? Run_Room->m_Width : 0;
+    height = Run_Room != nullptr ? Run_Room->m_Height : 0;
+}
+
+// The last surface reset inside the GUI pass gives the GUI its view back.
+bool RestoreGuiView()
+{
+    if (!g_RoomDraw.insideGui) return false;
+    GUI_SetupProjection();
+    return true;
+}
+
+// Surfaces read the window and the room through hooks.
+void InstallSurfaces()
+{
+    SurfaceBuiltinHooks hooks;
+    hooks.appSurfaceRect = AppSurfaceRect;
+    hooks.clientSize = ClientSize;
+    hooks.roomToPixel = RoomToPixel;
+    hooks.roomSize = RoomSize;
+    Surface_SetBuiltinHooks(hooks);
+    SurfaceHooks targets;
+    targets.restoreGuiView = RestoreGuiView;
+    Surface_SetHooks(targets);
+}
+
 // Room drawing lives in the world and reads the window and input through hooks.
 void InstallRoomDrawing()
 {
     RoomDrawHooks hooks = Room_GetDrawHooks();
+    if (hooks.surfaceStackDepth == nullptr) hooks.surfaceStackDepth = [] { return int32_t(Surface_StackDepth()); };
+    if (hooks.resetSurfaceStack == nullptr) hooks.resetSurfaceStack = Surface_ResetAllTargets;
     if (hooks.windowColour == nullptr) hooks.windowColour = Window_GetColour;
     if (hooks.cursorFrame == nullptr) hooks.cursorFrame = [] { return g_StepCounter; };
     if (hooks.mousePosition == nullptr) hooks.mousePosition = MousePosition;
@@ -187,6 +241,8 @@ void Run_InstallServices()
     device.sceneOpen = GR_InScene;
     device.setScreenSize = GR_D3D_SetScreenSize;
     device.releaseResources = GR_Batch_FreeAll;
+    device.popAllRenderTargets = GR_PopAllRenderTargets;
+    device.freeAllSurfaces = Surface_FreeAll;
     GR_D3D_SetHooks(device);
 
     RunFrameServices& frame = g_RunFrameServices;
@@ -195,6 +251,7 @@ void Run_InstallServices()
     Run_FillService(frame.drawRoom, &Room_Draw);
     Run_FillService(frame.applyRenderStates, &ApplyRenderStates);
     InstallRoomDrawing();
+    InstallSurfaces();
     Run_FillService(frame.reapplyWindowSize, &Window_ApplyPendingSize);
     Run_FillService(frame.restoreDevice, &Window_ApplyFullscreen);
     Run_FillService(frame.mainWindowActive, &MainWindowActive);

@@ -52,6 +52,7 @@ int32_t TextureOf(int32_t surface)
         Error_ReportRuntime(kNoSuchSurface, false);
         return -1;
     }
+    Surface_Sync(surface);
     return Surface_GetTexture(surface);
 }
 
@@ -315,6 +316,7 @@ void Copy(int32_t dest, int x, int y, int32_t source, int sx, int sy, int sw, in
         Error_ReportRuntime(kNoSuchSurface, false);
         return;
     }
+    Surface_Sync(source);
     if (whole) {
         sx = sy = 0;
         sw = Surface_GetWidth(source);
@@ -350,6 +352,7 @@ void SaveSurface(int32_t surface, const char* name, int x, int y, int w, int h)
         Error_ReportRuntime(kNoSuchSurface, false);
         return;
     }
+    Surface_Sync(surface);
     std::vector<uint32_t> block = GR_ReadTexture(GR_Texture_Get(Surface_GetTexture(surface)), x, y, w, h);
     if (block.empty()) return;
     WritePNG(name, block, w, h, false);
@@ -422,6 +425,7 @@ bool SurfacePixel(const BuiltinArgs& args, uint32_t& pixel)
         Error_ReportRuntime(kNoSuchSurface, false);
         return false;
     }
+    Surface_Sync(surface);
     const std::vector<uint32_t> block =
         GR_ReadTexture(GR_Texture_Get(Surface_GetTexture(surface)), I(args, 1), I(args, 2), 1, 1);
     pixel = block.empty() ? 0 : Colour_SwapRedBlue(block[0]);

@@ -33,6 +33,7 @@ struct SurfaceState {
     int levelCount = 0;
     TextureRecord* current[kSurfaceTargetCount] = {};
     bool depth = true;
+    int32_t direct = -1;
     SurfaceHooks hooks;
 };
 SurfaceState s_surf;
@@ -114,6 +115,32 @@ int32_t CreateWith(int32_t width, int32_t height, int32_t id, bool special, int3
 
 }  // namespace
 
+void Surface_SetDirect(int32_t id)
+{
+    s_surf.direct = id;
+}
+
+bool Surface_IsDirect(int32_t id)
+{
+    return id != -1 && id == s_surf.direct && Find(id) != nullptr;
+}
+
+void Surface_Sync(int32_t id)
+{
+    IGRDevice* device = GR_Device();
+    const SurfaceRecord* surface = Find(id);
+    if (!Surface_IsDirect(id) || device == nullptr || s_surf.current[0] != nullptr) return;
+    TextureRecord* record = GR_Texture_Get(surface->texture);
+    if (record == nullptr || (record->texture == 0 && !SetupD3DTexture(record))) return;
+    GR_FlushBatch();
+    const int w = std::min(surface->width, g_GRDevice.backBufferWidth);
+    const int h = std::min(surface->height, g_GRDevice.backBufferHeight);
+    if (w <= 0 || h <= 0) return;
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    if (device->ReadRenderTarget(0, 0, w, h, pixels.data(), w * 4))
+        device->UpdateTexture(record->texture, 0, 0, w, h, pixels.data(), w * 4);
+}
+
 void Surface_SetHooks(const SurfaceHooks& hooks)
 {
     s_surf.hooks = hooks;
@@ -179,6 +206,7 @@ void Surface_Free(int32_t id, bool force)
 {
     if (id == g_ApplicationSurface && !force) return;
     if (Find(id) == nullptr) return;
+    if (id == s_surf.direct) s_surf.direct = -1;
     GR_FlushBatch();
     ReleaseTexture(id);
     s_surf.map.erase(id);
@@ -208,6 +236,7 @@ void Surface_FreeAll()
         surface.texture = -1;
     }
     s_surf.map.clear();
+    s_surf.direct = -1;
     g_ApplicationSurface = kNoSurface;
 }
 
@@ -255,7 +284,8 @@ bool Surface_SetTarget(int target, int32_t id)
                 false);
             return false;
         }
-        if (!GR_SetRenderTarget(0, record)) return false;
+        TextureRecord* deviceRecord = Surface_IsDirect(id) ? nullptr : record;
+        if (deviceRecord != s_surf.current[0] && !GR_SetRenderTarget(0, deviceRecord)) return false;
         GR_SetViewport(0, 0, surface->width, surface->height);
         const float view[5] = {0.0f, 0.0f, float(surface->width), float(surface->height), 0.0f};
         ApplyViewSetup(view);
@@ -331,6 +361,7 @@ bool GR_PopRenderTargets()
     for (int slot = 0; slot < count; ++slot) {
         TextureRecord* record = level.records[slot];
         level.records[slot] = nullptr;
+        if (record == s_surf.current[slot]) continue;  // nothing changes there
         if (record != nullptr && record->texture == 0) SetupD3DTexture(record);
         if (!device->SetRenderTarget(slot, record != nullptr ? record->texture : 0)) ok = false;
         s_surf.current[slot] = record;
@@ -452,6 +483,7 @@ bool GR_CopyTextureRect(TextureRecord* dest, int dx, int dy, TextureRecord* sour
 
 std::vector<uint32_t> Surface_GrabPixels(int32_t id, int x, int y, int w, int h)
 {
+    Surface_Sync(id);
     const SurfaceRecord* surface = Find(id);
     TextureRecord* record = surface != nullptr ? GR_Texture_Get(surface->texture) : nullptr;
     if (GR_Device() == nullptr || record == nullptr) return {};

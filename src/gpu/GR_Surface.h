@@ -41,6 +41,17 @@ void Surface_Free(int32_t id, bool force);
 bool Surface_Resize(int32_t id, int32_t width, int32_t height);
 // Before a device reset and at shutdown: every surface and both stacks go.
 void Surface_FreeAll();
+// A surface of the back buffer's size that is drawn into the back buffer
+// itself (the application surface shown 1:1): as a target it leaves the
+// device on the back buffer, and its texture receives the back buffer's
+// pixels only when something reads it (Surface_Sync). Drawing a frame into a
+// texture first and then into the window would cost the frame rate.
+void Surface_SetDirect(int32_t id);
+bool Surface_IsDirect(int32_t id);
+// Brings a direct surface's texture up to date with the back buffer, when the
+// device is drawing into the back buffer now; nothing for other surfaces.
+void Surface_Sync(int32_t id);
+
 // Whether a surface may be made at this size: 1 up to the largest texture.
 bool Surface_SizeValid(int32_t width, int32_t height);
 // Surfaces get a depth buffer (surface_depth_disable turns it off).

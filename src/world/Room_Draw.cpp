@@ -288,6 +288,10 @@ bool KeepApplicationSurface(int32_t windowW, int32_t windowH)
             return false;
         }
     }
+    // Shown 1:1 over the whole window, the surface is the back buffer itself.
+    const bool oneToOne = Surface_GetWidth(g_ApplicationSurface) == windowW &&
+                          Surface_GetHeight(g_ApplicationSurface) == windowH;
+    Surface_SetDirect(oneToOne ? g_ApplicationSurface : -1);
     return true;
 }
 
@@ -295,6 +299,7 @@ bool KeepApplicationSurface(int32_t windowW, int32_t windowH)
 // game asks for it (the bars stay as the frame's clear left them).
 void DrawApplicationSurface(int32_t windowW, int32_t windowH)
 {
+    if (Surface_IsDirect(g_ApplicationSurface)) return;  // already in the window
     const int32_t texture = Surface_GetTexture(g_ApplicationSurface);
     const int32_t sw = Surface_GetWidth(g_ApplicationSurface);
     const int32_t sh = Surface_GetHeight(g_ApplicationSurface);

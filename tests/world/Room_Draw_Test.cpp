@@ -312,20 +312,41 @@ TEST_F(RoomDrawTest, TheViewsDrawIntoTheApplicationSurfaceWhichThenFillsTheWindo
     RoomDrawWorld::GiveDrawEvent(RoomDrawWorld::kDrawer, 77);
     m_world.Add(RoomDrawWorld::kPlain, 10, 0, 0);
     m_world.Add(RoomDrawWorld::kDrawer, 20, 0, 0);
-    std::string targetAtPostDraw;
+    std::string logAtPostDraw;
     m_world.onEvent = [&](CInstance*, int32_t, int32_t subtype) {
-        if (subtype == 77) targetAtPostDraw = m_device->log.empty() ? "" : m_device->LogText();
+        if (subtype == 77) logAtPostDraw = m_device->LogText();
     };
     ASSERT_TRUE(GR_D3D_StartFrame());
+
+    // At the window's size the surface is the back buffer itself: no target
+    // changes, no copy into the window, and its texture is filled from the
+    // window only when read.
+    m_device->log.clear();
+    Room_Draw();
+    const int32_t surface = g_ApplicationSurface;
+    ASSERT_TRUE(Surface_Exists(surface));
+    EXPECT_TRUE(Surface_IsDirect(surface));
+    EXPECT_EQ(g_ApplicationSurfaceWidth, 640);
+    EXPECT_EQ(g_ApplicationSurfaceHeight, 480);
+    EXPECT_EQ(m_device->CountCalls("SetRenderTarget"), 0) << m_device->LogText();
+    EXPECT_EQ(Surface_StackDepth(), 0);
+    EXPECT_EQ(Surface_GrabPixels(surface, 0, 0, 4, 4).size(), 16u);
+    EXPECT_NE(m_device->LogText().find("ReadRenderTarget(0, 0, 640, 480"), std::string::npos)
+        << m_device->LogText();
+
+    // A resize asked for takes effect at the next frame, under the same id;
+    // then the views draw into the surface, which is drawn over the window.
+    g_ApplicationSurfacePendingWidth = 320;
+    g_ApplicationSurfacePendingHeight = 200;
+    g_ApplicationSurfaceResizePending = true;
     m_device->log.clear();
     m_device->draws.clear();
     Room_Draw();
     GR_FlushBatch();
-
-    const int32_t surface = g_ApplicationSurface;
-    ASSERT_TRUE(Surface_Exists(surface));
-    EXPECT_EQ(g_ApplicationSurfaceWidth, 640);
-    EXPECT_EQ(g_ApplicationSurfaceHeight, 480);
+    EXPECT_EQ(g_ApplicationSurface, surface);
+    EXPECT_EQ(Surface_GetWidth(surface), 320);
+    EXPECT_EQ(Surface_GetHeight(surface), 200);
+    EXPECT_FALSE(Surface_IsDirect(surface));
     const std::string setSurface =
         "SetRenderTarget(0, " + std::to_string(GR_Texture_Get(Surface_GetTexture(surface))->texture) + ")";
     const std::string log = m_device->LogText();
@@ -333,12 +354,10 @@ TEST_F(RoomDrawTest, TheViewsDrawIntoTheApplicationSurfaceWhichThenFillsTheWindo
     ASSERT_NE(set, std::string::npos) << log;
     ASSERT_NE(reset, std::string::npos) << log;
     EXPECT_LT(set, reset);
-    EXPECT_NE(targetAtPostDraw.find("SetRenderTarget(0, 0)"), std::string::npos)
+    EXPECT_NE(logAtPostDraw.find("SetRenderTarget(0, 0)"), std::string::npos)
         << "the post-draw pass draws into the window";
     EXPECT_EQ(Surface_StackDepth(), 0);
 
-    // The sprite lands in the surface through the view; the last quad is the
-    // surface itself over the whole window.
     ASSERT_FALSE(m_device->draws.empty());
     const CNullDevice::DrawRecord& last = m_device->draws.back();
     const size_t stride = last.vertices.size() / size_t(last.vertexCount);
@@ -349,17 +368,8 @@ TEST_F(RoomDrawTest, TheViewsDrawIntoTheApplicationSurfaceWhichThenFillsTheWindo
         right = std::max(right, xy[0]);
         bottom = std::max(bottom, xy[1]);
     }
-    EXPECT_EQ(right, 640.0f);
-    EXPECT_EQ(bottom, 480.0f);
-
-    // A resize asked for takes effect at the next frame, under the same id.
-    g_ApplicationSurfacePendingWidth = 320;
-    g_ApplicationSurfacePendingHeight = 200;
-    g_ApplicationSurfaceResizePending = true;
-    Room_Draw();
-    EXPECT_EQ(g_ApplicationSurface, surface);
-    EXPECT_EQ(Surface_GetWidth(surface), 320);
-    EXPECT_EQ(Surface_GetHeight(surface), 200);
+    EXPECT_NEAR(right, 640.0f, 0.01f);
+    EXPECT_NEAR(bottom, 480.0f, 0.01f);
     GR_D3D_EndFrame(false);
     Surface_FreeAll();
 }

@@ -19,6 +19,7 @@ void Function_Matrix_Register();
 void Function_Colour_Register();
 void Function_Draw_Register();
 void Function_Surface_Register();
+void Function_Shader_Register();
 void Function_Data_Structures_Register();
 void Function_DsListMap_Register();
 void Function_DsGrid_Register();
@@ -62,7 +63,7 @@ const BuiltinCategory kCategories[] = {
     {"Gamepad..", BuiltinNames_Gamepad, {}},
     {"Buffers..", BuiltinNames_Buffers, {}},
     {"Networking..", BuiltinNames_Networking, {}},
-    {"Shaders..", BuiltinNames_Shaders, {}},
+    {"Shaders..", BuiltinNames_Shaders, {Function_Shader_Register}},
     {"Tavi..", BuiltinNames_Tavi, {}},
 };
 constexpr int kCategoryCount = int(std::size(kCategories));

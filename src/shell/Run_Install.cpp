@@ -16,6 +16,7 @@
 #include "gpu/GR_BuiltinImages.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_Frame.h"
+#include "gpu/GR_Shader.h"
 #include "gpu/GR_StateCache.h"
 #include "gpu/GR_Surface.h"
 #include "gpu/GR_Texture.h"
@@ -240,7 +241,10 @@ void Run_InstallServices()
     device.applyStates = GR_State_ResetDefaults;
     device.sceneOpen = GR_InScene;
     device.setScreenSize = GR_D3D_SetScreenSize;
-    device.releaseResources = GR_Batch_FreeAll;
+    device.releaseResources = [] {
+        GR_Batch_FreeAll();
+        Shader_FreeAll();
+    };
     device.popAllRenderTargets = GR_PopAllRenderTargets;
     device.freeAllSurfaces = Surface_FreeAll;
     GR_D3D_SetHooks(device);

@@ -20,6 +20,7 @@
 #include "code/Variable_Global.h"
 #include "code/Variable_Names.h"
 #include "data/IniFile.h"
+#include "gpu/GR_Shader.h"
 #include "draw/GR_TPE.h"
 #include "draw/Sprite_Main.h"
 #include "draw/Texture_Pages.h"
@@ -117,7 +118,7 @@ std::vector<ChunkReaderEntry>& ChunkReaders()
         {GameData_Tag("PATH"), nullptr},
         {GameData_Tag("SCPT"), Script_Load},
         {GameData_Tag("GLOB"), GlobalInit_Load},
-        {GameData_Tag("SHDR"), nullptr},
+        {GameData_Tag("SHDR"), Shader_LoadChunk},
         {GameData_Tag("FONT"), nullptr},
         {GameData_Tag("TMLN"), nullptr},
         {GameData_Tag("OBJT"), Object_Load},

@@ -48,13 +48,7 @@ protected:
         Draw_ResetColour();
     }
 
-    double Real(const char* name, std::vector<RValue> args)
-    {
-        RValue result = CallBuiltin(name, std::move(args));
-        const double value = result.val;
-        RValue_Release(&result);
-        return value;
-    }
+    double Real(const char* name, std::vector<RValue> args) { return CallBuiltinReal(name, std::move(args)); }
 
     // The back buffer as engine colours with alpha on top, rows top-down.
     std::vector<uint32_t> Screen()

@@ -10,6 +10,7 @@
 #include "draw/GR_TextureData.h"
 #include "draw/Sprite_Main.h"
 #include "foundation/Console.h"
+#include "gpu/GR_Shader.h"
 #include "gpu/GR_Texture.h"
 #include "shell/Option_Main.h"
 #include "shell/Runner_Form.h"
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int32_t i = 0; i < GameData_StringCount() && i < 64; ++i) GameData_StringRecord(i);
 
     Sprite_FreeAll();
+    Shader_FreeAll();
     GR_Texture_FreeAll();
     Room_FreeAll();
     Runner_FreeGameData();

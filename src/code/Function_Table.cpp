@@ -16,6 +16,7 @@ void Function_Room_Register();
 void Function_Instance_Register();
 void Function_CollisionList_Register();
 void Function_Matrix_Register();
+void Function_GpuState_Register();
 void Function_Colour_Register();
 void Function_Draw_Register();
 void Function_Surface_Register();
@@ -53,7 +54,7 @@ const BuiltinCategory kCategories[] = {
     {"File..", BuiltinNames_File, {Function_File_Register}},
     {"Resource..", BuiltinNames_Resource, {Function_Room_Register}},
     {"Interaction..", BuiltinNames_Interaction, {}},
-    {"3D..", BuiltinNames_D3D, {Function_Matrix_Register}},
+    {"3D..", BuiltinNames_D3D, {Function_Matrix_Register, Function_GpuState_Register}},
     {"Particle..", BuiltinNames_Particle, {}},
     {"Misc..", BuiltinNames_Misc, {Function_Debug_Register, Function_Misc_Register}},
     {"DS..", BuiltinNames_DS,

@@ -1,8 +1,11 @@
 #include "shell/Run_Install.h"
 
+#include <cstring>
+
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
 #include "data/Ds_Tables.h"
+#include "draw/Camera_Class.h"
 #include "draw/Draw_State.h"
 #include "draw/Function_Surface.h"
 #include "draw/GR_TextureData.h"
@@ -29,10 +32,14 @@
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Services.h"
 #include "shell/Window_Main.h"
+#include "world/Instance_Class.h"
+#include "world/Instance_Main.h"
+#include "world/Object_Main.h"
 #include "world/Room_Class.h"
 #include "world/Room_Draw.h"
 #include "world/Room_Main.h"
 #include "world/Variable_GameGlobals.h"
+#include "world/World_Services.h"
 
 namespace {
 
@@ -172,6 +179,66 @@ bool RestoreGuiView()
     return true;
 }
 
+// The cameras' side of the world: the rooms' views, the window's mouse
+// conversions and what a camera follows.
+class CWorldCameras final : public IWorldCameras {
+public:
+    int32_t MakeFromView(const RoomView& view) override
+    {
+        const CCamera* camera = CCameraManager_CreateFromView(&view);
+        return camera != nullptr ? camera->id : -1;
+    }
+    int32_t Copy(int32_t camera) override
+    {
+        const CCamera* copy = CCameraManager_Duplicate(camera);
+        return copy != nullptr ? copy->id : -1;
+    }
+    void Destroy(int32_t camera) override { CCameraManager_DestroyCamera(camera); }
+};
+
+bool CameraTarget(int32_t target, float& x, float& y)
+{
+    CInstance* instance = nullptr;
+    if (target > 99999) {
+        instance = Instance_FindById(target);
+        if (instance != nullptr && !Instance_IsLive(instance)) instance = nullptr;
+    } else if (CObject* object = Object_Get(target)) {
+        for (SLinkedListNode<CInstance>* node = object->instances.GetFirst(); node != nullptr && instance == nullptr;
+             node = node->m_pNext)
+            if (Instance_IsLive(node->m_pValue)) instance = node->m_pValue;
+    }
+    if (instance == nullptr) return false;
+    Instance_RefreshBBox(instance);
+    x = instance->x;
+    y = instance->y;
+    return true;
+}
+
+void InstallCameras()
+{
+    static CWorldCameras s_worldCameras;
+    World_SetCameras(&s_worldCameras);
+    CameraHooks hooks;
+    hooks.roomSize = [](int32_t& width, int32_t& height) {
+        RoomSize(width, height);
+        return Run_Room != nullptr;
+    };
+    hooks.targetPosition = CameraTarget;
+    Camera_SetHooks(hooks);
+    g_WindowCameraServices.viewProjection = [](int32_t id, float matrix[16]) {
+        const CCamera* camera = CCameraManager_GetCamera(id);
+        if (camera != nullptr) std::memcpy(matrix, camera->viewProjection.m, sizeof(camera->viewProjection.m));
+        return camera != nullptr;
+    };
+    g_WindowCameraServices.inverseViewProjection = [](int32_t id, float matrix[16]) {
+        CCamera* camera = CCameraManager_GetCamera(id);
+        if (camera == nullptr) return false;
+        if (camera->rebuildPending) CCamera_Update(camera);
+        std::memcpy(matrix, camera->inverseViewProjection.m, sizeof(camera->inverseViewProjection.m));
+        return true;
+    };
+}
+
 // Surfaces read the window and the room through hooks.
 void InstallSurfaces()
 {
@@ -256,6 +323,7 @@ void Run_InstallServices()
     Run_FillService(frame.applyRenderStates, &ApplyRenderStates);
     InstallRoomDrawing();
     InstallSurfaces();
+    InstallCameras();
     Run_FillService(frame.reapplyWindowSize, &Window_ApplyPendingSize);
     Run_FillService(frame.restoreDevice, &Window_ApplyFullscreen);
     Run_FillService(frame.mainWindowActive, &MainWindowActive);

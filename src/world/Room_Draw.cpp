@@ -499,10 +499,13 @@ void Room_Draw()
     if (g_NewerRuntimeModel) GR_Set3DMode(false);
     SetWholeWindowView();
     g_RoomDraw.portScaleX = g_RoomDraw.portScaleY = 1.0f;
-    const bool clearFlag = room->m_ClearDisplayBuffer && appSurfaceActive;
     // The window is cleared whole before anything draws into it: what the
     // pre-draw pass would clear to, and a frame the device can draw straight
     // into the window's own buffer since it needs nothing of the last one.
+    // A surface that is the back buffer itself covers all of it: there the
+    // clear would only be drawn over.
+    const bool clearFlag =
+        room->m_ClearDisplayBuffer && appSurfaceActive && !Surface_IsDirect(g_ApplicationSurface);
     if (clearFlag)
         GR_D3D_Clear(WindowClearColour(), 1.0f, 0, kGR_ClearColour | kGR_ClearDepth | kGR_ClearStencil);
     Event_PreDrawPass(WholeWindow(), EVENT_DRAW, kDrawPre, false);

@@ -221,6 +221,14 @@ public:
     {
         Timed([&] { m_inner->SetUniformFloats(location, values, count); });
     }
+    void GetUniforms(GRProgram program, std::vector<GRUniformInfo>& out) override
+    {
+        Timed([&] { m_inner->GetUniforms(program, out); });
+    }
+    void SetUniform(const GRUniformInfo& uniform, const float* values, int elements) override
+    {
+        Timed([&] { m_inner->SetUniform(uniform, values, elements); });
+    }
 
 private:
     std::unique_ptr<IGRDevice> m_inner;

@@ -16,8 +16,11 @@ void Function_Room_Register();
 void Function_Instance_Register();
 void Function_CollisionList_Register();
 void Function_Matrix_Register();
+void Function_GpuState_Register();
 void Function_Colour_Register();
 void Function_Draw_Register();
+void Function_Surface_Register();
+void Function_Shader_Register();
 void Function_Data_Structures_Register();
 void Function_DsListMap_Register();
 void Function_DsGrid_Register();
@@ -51,7 +54,7 @@ using Registrar = void (*)();
 struct BuiltinCategory {
     const char* trace;
     BuiltinNameTable (*names)();  // null: the category registers no builtins
-    Registrar registrars[7];      // unused places stay null
+    Registrar registrars[8];      // unused places stay null
 };
 const BuiltinCategory kCategories[] = {
     {"HighScore..", nullptr, {}},
@@ -63,12 +66,13 @@ const BuiltinCategory kCategories[] = {
      {Function_Math_Register, Function_String_Register, Function_Array_Register}},
     {"Graphic..", BuiltinNames_Graphic,
      {Function_Colour_Register, Function_Draw_Register, Function_Tile_Register, Function_Text_Register,
-      Function_Sprite_Register, Function_Texture_Register, Function_Display_Register}},
+      Function_Sprite_Register, Function_Texture_Register, Function_Display_Register,
+      Function_Surface_Register}},
     {"Action..", BuiltinNames_Action, {}},
     {"File..", BuiltinNames_File, {Function_File_Register}},
     {"Resource..", BuiltinNames_Resource, {Function_Room_Register, Function_TimeLine_Register, Function_Object_Register}},
     {"Interaction..", BuiltinNames_Interaction, {}},
-    {"3D..", BuiltinNames_D3D, {Function_Matrix_Register}},
+    {"3D..", BuiltinNames_D3D, {Function_Matrix_Register, Function_GpuState_Register}},
     {"Particle..", BuiltinNames_Particle, {}},
     {"Misc..", BuiltinNames_Misc, {Function_Debug_Register, Function_Misc_Register}},
     {"DS..", BuiltinNames_DS,
@@ -78,7 +82,7 @@ const BuiltinCategory kCategories[] = {
     {"Gamepad..", BuiltinNames_Gamepad, {}},
     {"Buffers..", BuiltinNames_Buffers, {Function_Buffer_Register, Function_BufferAsync_Register}},
     {"Networking..", BuiltinNames_Networking, {}},
-    {"Shaders..", BuiltinNames_Shaders, {}},
+    {"Shaders..", BuiltinNames_Shaders, {Function_Shader_Register}},
     {"Tavi..", BuiltinNames_Tavi, {}},
 };
 constexpr int kCategoryCount = int(std::size(kCategories));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct PlatformWindow;
 
@@ -115,6 +116,18 @@ struct GRDeviceCaps {
 
 enum class GRDeviceStatus { Ok, Lost, NotReset };
 
+// An active uniform of a program, in the shape the program declares it.
+struct GRUniformInfo {
+    std::string name;  // without an array's "[0]"
+    int location = -1;
+    int rows = 1;      // 4 and 4 for a 4 × 4 matrix
+    int columns = 1;
+    int elements = 1;  // array length
+    bool integer = false;  // int, bool and sampler uniforms take integers
+    bool sampler = false;
+    int stage = -1;        // the texture stage a sampler reads
+};
+
 class IGRDevice {
 public:
     virtual ~IGRDevice() = default;
@@ -166,6 +179,12 @@ public:
     virtual bool SetProgram(GRProgram program) = 0;  // 0: the built-in program
     virtual int GetUniformLocation(GRProgram program, const char* name) = 0;  // -1 when absent
     virtual void SetUniformFloats(int location, const float* values, int count) = 0;
+    // The program's active uniforms, in the order the driver lists them.
+    virtual void GetUniforms(GRProgram program, std::vector<GRUniformInfo>& out) = 0;
+    // Elements of the uniform's shape (rows × columns values each, as the
+    // engine orders a matrix) into the current program, never more than it
+    // has; integer uniforms take the values truncated.
+    virtual void SetUniform(const GRUniformInfo& uniform, const float* values, int elements) = 0;
 };
 
 std::unique_ptr<IGRDevice> GR_CreateNullDevice();

@@ -194,6 +194,11 @@ void GR_SetViewArea(float x, float y, float width, float height, float angle)
     GR_CullRect_Invalidate();
 }
 
+void GR_GetViewRect(float out[5])
+{
+    std::memcpy(out, s_frame.view, sizeof(s_frame.view));
+}
+
 GR_IntRect GR_GetViewArea()
 {
     return s_frame.viewArea;

@@ -46,6 +46,8 @@ void GR_SetHalfPixelCorrection(bool on);
 // The view and projection of a view rectangle (degrees, counter-clockwise).
 void GR_D3D_SetViewProjection(float x, float y, float width, float height, float angle);
 void GR_SetViewArea(float x, float y, float width, float height, float angle);
+// The rectangle and angle of the last view set-up: x, y, width, height, angle.
+void GR_GetViewRect(float out[5]);
 GR_IntRect GR_GetViewArea();
 void GR_CullRect_Invalidate();
 void GR_CullRect_Update();

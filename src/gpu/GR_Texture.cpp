@@ -341,6 +341,7 @@ int GR_Texture_CreateRenderTarget(int width, int height, bool renderTarget, bool
 {
     const int32_t format = kind == 1 ? kTextureFormatTarget1 : kind == 2 ? kTextureFormatTarget2 : kTextureFormatARGB8;
     TextureRecord* record = Texture_CreateRecord(width, height, renderTarget ? kTexture_RenderTarget : 0, format);
+    if (record == nullptr) return -1;
     return FillSlotFromRecord(record, width, height);
 }
 

@@ -1,5 +1,7 @@
 #include "shell/Run_Install.h"
 
+#include <cstring>
+
 #include "audio/Audio_Main.h"
 #include "audio/Sound_Hardware.h"
 #include "code/Code_Constant.h"
@@ -10,8 +12,10 @@
 #include "data/Buffer_Manager.h"
 #include "data/Ds_Tables.h"
 #include "data/LoadSaveF.h"
+#include "draw/Camera_Class.h"
 #include "draw/Draw_State.h"
 #include "draw/Font_Main.h"
+#include "draw/Function_Surface.h"
 #include "draw/GR_TextureData.h"
 #include "draw/Graphics_Builtins.h"
 #include "draw/Graphics_Text.h"
@@ -19,12 +23,15 @@
 #include "draw/Sprite_Main.h"
 #include "foundation/Console.h"
 #include "foundation/Dialog_Message.h"
+#include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_BuiltinImages.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_Frame.h"
+#include "gpu/GR_Shader.h"
 #include "gpu/GR_StateCache.h"
+#include "gpu/GR_Surface.h"
 #include "gpu/GR_Texture.h"
 #include "physics/Physics_Main.h"
 #include "shell/Async_Queue.h"
@@ -39,9 +46,14 @@
 #include "shell/Runner_Form.h"
 #include "shell/Window_Main.h"
 #include "world/Game_Save.h"
+#include "world/Instance_Class.h"
+#include "world/Instance_Main.h"
+#include "world/Object_Main.h"
+#include "world/Room_Class.h"
 #include "world/Room_Draw.h"
 #include "world/Room_Main.h"
 #include "world/Variable_GameGlobals.h"
+#include "world/World_Services.h"
 
 namespace {
 
@@ -173,10 +185,120 @@ void MousePosition(int32_t* x, int32_t* y)
     *y = IO_GetMouseY(0);
 }
 
+void AppSurfaceRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom)
+{
+    const WindowRect r = Window_GetAppSurfaceRect();
+    left = r.left;
+    top = r.top;
+    right = r.right;
+    bottom = r.bottom;
+}
+
+void ClientSize(int32_t& width, int32_t& height)
+{
+    width = Window_GetClientWidth();
+    height = Window_GetClientHeight();
+}
+
+void RoomToPixel(float x, float y, int32_t& pixelX, int32_t& pixelY)
+{
+    Window_RoomToPixel(g_ViewCurrent, x, y, pixelX, pixelY);
+}
+
+void RoomSize(int32_t& width, int32_t& height)
+{
+    width = Run_Room != nullptr ? Run_Room->m_Width : 0;
+    height = Run_Room != nullptr ? Run_Room->m_Height : 0;
+}
+
+// The last surface reset inside the GUI pass gives the GUI its view back.
+bool RestoreGuiView()
+{
+    if (!g_RoomDraw.insideGui) return false;
+    GUI_SetupProjection();
+    return true;
+}
+
+// The cameras' side of the world: the rooms' views, the window's mouse
+// conversions and what a camera follows.
+class CWorldCameras final : public IWorldCameras {
+public:
+    int32_t MakeFromView(const RoomView& view) override
+    {
+        const CCamera* camera = CCameraManager_CreateFromView(&view);
+        return camera != nullptr ? camera->id : -1;
+    }
+    int32_t Copy(int32_t camera) override
+    {
+        const CCamera* copy = CCameraManager_Duplicate(camera);
+        return copy != nullptr ? copy->id : -1;
+    }
+    void Destroy(int32_t camera) override { CCameraManager_DestroyCamera(camera); }
+};
+
+bool CameraTarget(int32_t target, float& x, float& y)
+{
+    CInstance* instance = nullptr;
+    if (target > 99999) {
+        instance = Instance_FindById(target);
+        if (instance != nullptr && !Instance_IsLive(instance)) instance = nullptr;
+    } else if (CObject* object = Object_Get(target)) {
+        for (SLinkedListNode<CInstance>* node = object->instances.GetFirst(); node != nullptr && instance == nullptr;
+             node = node->m_pNext)
+            if (Instance_IsLive(node->m_pValue)) instance = node->m_pValue;
+    }
+    if (instance == nullptr) return false;
+    Instance_RefreshBBox(instance);
+    x = instance->x;
+    y = instance->y;
+    return true;
+}
+
+void InstallCameras()
+{
+    static CWorldCameras s_worldCameras;
+    World_SetCameras(&s_worldCameras);
+    CameraHooks hooks;
+    hooks.roomSize = [](int32_t& width, int32_t& height) {
+        RoomSize(width, height);
+        return Run_Room != nullptr;
+    };
+    hooks.targetPosition = CameraTarget;
+    Camera_SetHooks(hooks);
+    g_WindowCameraServices.viewProjection = [](int32_t id, float matrix[16]) {
+        const CCamera* camera = CCameraManager_GetCamera(id);
+        if (camera != nullptr) std::memcpy(matrix, camera->viewProjection.m, sizeof(camera->viewProjection.m));
+        return camera != nullptr;
+    };
+    g_WindowCameraServices.inverseViewProjection = [](int32_t id, float matrix[16]) {
+        CCamera* camera = CCameraManager_GetCamera(id);
+        if (camera == nullptr) return false;
+        if (camera->rebuildPending) CCamera_Update(camera);
+        std::memcpy(matrix, camera->inverseViewProjection.m, sizeof(camera->inverseViewProjection.m));
+        return true;
+    };
+}
+
+// Surfaces read the window and the room through hooks.
+void InstallSurfaces()
+{
+    SurfaceBuiltinHooks hooks;
+    hooks.appSurfaceRect = AppSurfaceRect;
+    hooks.clientSize = ClientSize;
+    hooks.roomToPixel = RoomToPixel;
+    hooks.roomSize = RoomSize;
+    Surface_SetBuiltinHooks(hooks);
+    SurfaceHooks targets;
+    targets.restoreGuiView = RestoreGuiView;
+    Surface_SetHooks(targets);
+}
+
 // Room drawing lives in the world and reads the window and input through hooks.
 void InstallRoomDrawing()
 {
     RoomDrawHooks hooks = Room_GetDrawHooks();
+    if (hooks.surfaceStackDepth == nullptr) hooks.surfaceStackDepth = [] { return int32_t(Surface_StackDepth()); };
+    if (hooks.resetSurfaceStack == nullptr) hooks.resetSurfaceStack = Surface_ResetAllTargets;
     if (hooks.windowColour == nullptr) hooks.windowColour = Window_GetColour;
     if (hooks.cursorFrame == nullptr) hooks.cursorFrame = [] { return g_StepCounter; };
     if (hooks.mousePosition == nullptr) hooks.mousePosition = MousePosition;
@@ -249,7 +371,12 @@ void Run_InstallServices()
     device.applyStates = GR_State_ResetDefaults;
     device.sceneOpen = GR_InScene;
     device.setScreenSize = GR_D3D_SetScreenSize;
-    device.releaseResources = GR_Batch_FreeAll;
+    device.releaseResources = [] {
+        GR_Batch_FreeAll();
+        Shader_FreeAll();
+    };
+    device.popAllRenderTargets = GR_PopAllRenderTargets;
+    device.freeAllSurfaces = Surface_FreeAll;
     GR_D3D_SetHooks(device);
 
     Run_FillService(run.quitSoundHardware, &Sound_QuitHardware);
@@ -263,6 +390,8 @@ void Run_InstallServices()
     Run_FillService(frame.applyRenderStates, &ApplyRenderStates);
     InstallRoomDrawing();
     InstallText();
+    InstallSurfaces();
+    InstallCameras();
     Run_FillService(frame.reapplyWindowSize, &Window_ApplyPendingSize);
     Run_FillService(frame.restoreDevice, &Window_ApplyFullscreen);
     Run_FillService(frame.mainWindowActive, &MainWindowActive);

@@ -18,10 +18,10 @@
 #include "code/GameData_Block.h"
 #include "code/Game_LinkRecord.h"
 #include "code/Script_Main.h"
+#include "code/VM_Mode.h"
 #include "code/Variable_BuiltIn.h"
 #include "code/Variable_Global.h"
 #include "code/Variable_Names.h"
-#include "code/VM_Mode.h"
 #include "code/vm/VM_Image.h"
 #include "data/IniFile.h"
 #include "draw/Font_Main.h"
@@ -34,6 +34,7 @@
 #include "foundation/MemoryManager.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/VVObjectBase.h"
+#include "gpu/GR_Shader.h"
 #include "gpu/GR_Texture.h"
 #include "shell/Dialog_File.h"
 #include "shell/Language_Manager.h"
@@ -42,8 +43,8 @@
 #include "shell/Run_Main.h"
 #include "world/Object_Main.h"
 #include "world/Path_Main.h"
-#include "world/TimeLine_Main.h"
 #include "world/Room_Main.h"
+#include "world/TimeLine_Main.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ std::vector<ChunkReaderEntry>& ChunkReaders()
         {GameData_Tag("PATH"), Path_Load},
         {GameData_Tag("SCPT"), Script_Load},
         {GameData_Tag("GLOB"), GlobalInit_Load},
-        {GameData_Tag("SHDR"), nullptr},
+        {GameData_Tag("SHDR"), Shader_LoadChunk},
         {GameData_Tag("FONT"), Font_Load},
         {GameData_Tag("TMLN"), TimeLine_Load},
         {GameData_Tag("OBJT"), Object_Load},

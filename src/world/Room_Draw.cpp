@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "code/Code_Error.h"
+#include "code/GameData_Info.h"
 #include "draw/Colour.h"
 #include "draw/Draw_State.h"
+#include "draw/GR_TPE.h"
 #include "draw/Sprite_Class.h"
 #include "draw/Sprite_Main.h"
 #include "foundation/Game_State.h"
@@ -13,6 +15,7 @@
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_StateCache.h"
+#include "gpu/GR_Surface.h"
 #include "world/Event_Lists.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
@@ -237,14 +240,96 @@ void DrawViews(CRoom* room)
         if (!view.visible) continue;
         g_ViewCurrent = i;
         const float sx = g_RoomDraw.portScaleX, sy = g_RoomDraw.portScaleY;
-        GR_SetViewport(int(float(view.portX) * sx), int(float(view.portY) * sy),
-                       int(float(view.portW) * sx), int(float(view.portH) * sy));
+        // A view with a surface of its own draws into all of it.
+        const bool ownSurface = view.surfaceId != -1 && Surface_Exists(view.surfaceId);
+        if (ownSurface) {
+            GR_FlushBatch();
+            Surface_SetTarget(0, view.surfaceId);
+            GR_SetViewport(0, 0, Surface_GetWidth(view.surfaceId), Surface_GetHeight(view.surfaceId));
+        } else {
+            GR_SetViewport(int(float(view.portX) * sx), int(float(view.portY) * sy),
+                           int(float(view.portW) * sx), int(float(view.portH) * sy));
+        }
         GR_D3D_SetViewProjection(view.viewX, view.viewY, view.viewW, view.viewH, view.angle);
         Room_DrawView({view.viewX, view.viewY, view.viewX + view.viewW, view.viewY + view.viewH});
+        if (ownSurface) Surface_ResetTarget();
         g_RoomDraw.portScaleX = sx;
         g_RoomDraw.portScaleY = sy;
     }
     GR_FlushBatch();
+}
+
+// The application surface of this frame, made or resized as asked; false
+// when there is none and the room draws straight into the back buffer.
+bool KeepApplicationSurface(int32_t windowW, int32_t windowH)
+{
+    const bool enabled = s_hooks.appSurfaceEnabled == nullptr || s_hooks.appSurfaceEnabled();
+    if (!enabled || GR_Device() == nullptr) {
+        if (Surface_Exists(g_ApplicationSurface)) Surface_Free(g_ApplicationSurface, true);
+        g_ApplicationSurface = kNoSurface;
+        g_ApplicationSurfaceWidth = windowW;
+        g_ApplicationSurfaceHeight = windowH;
+        return false;
+    }
+    if (!Surface_Exists(g_ApplicationSurface)) {
+        const int32_t id = Surface_Create(windowW, windowH, -1);
+        g_ApplicationSurface = id < 0 ? kNoSurface : id;
+        g_ApplicationSurfaceWidth = windowW;
+        g_ApplicationSurfaceHeight = windowH;
+        if (id < 0) return false;
+    }
+    if (g_ApplicationSurfaceResizePending) {
+        g_ApplicationSurfaceResizePending = false;
+        if (!Surface_Resize(g_ApplicationSurface, g_ApplicationSurfacePendingWidth,
+                            g_ApplicationSurfacePendingHeight)) {
+            g_ApplicationSurface = kNoSurface;
+            g_ApplicationSurfaceWidth = windowW;
+            g_ApplicationSurfaceHeight = windowH;
+            return false;
+        }
+    }
+    // Shown 1:1 over the whole window, the surface is the back buffer itself.
+    const bool oneToOne = Surface_GetWidth(g_ApplicationSurface) == windowW &&
+                          Surface_GetHeight(g_ApplicationSurface) == windowH;
+    Surface_SetDirect(oneToOne ? g_ApplicationSurface : -1);
+    return true;
+}
+
+// The application surface drawn into the window, its aspect kept when the
+// game asks for it (the bars stay as the frame's clear left them).
+void DrawApplicationSurface(int32_t windowW, int32_t windowH)
+{
+    if (Surface_IsDirect(g_ApplicationSurface)) return;  // already in the window
+    const int32_t texture = Surface_GetTexture(g_ApplicationSurface);
+    const int32_t sw = Surface_GetWidth(g_ApplicationSurface);
+    const int32_t sh = Surface_GetHeight(g_ApplicationSurface);
+    if (texture < 0 || sw <= 0 || sh <= 0) return;
+    GR_FlushBatch();
+    const uint32_t flags = g_GameDataHeader.infoFlags;
+    const bool keepAspect = (flags & 0x10u) != 0, plainStates = (flags & 0x8u) != 0;
+    // The surface holds the finished frame: blended over the window again, a
+    // pixel drawn at half alpha would come out darker than it was drawn.
+    GR_State_Push();
+    GR_RenderState_Set(kGR_RS_AlphaBlend, 0);
+    GR_RenderState_Set(kGR_RS_AlphaTest, 0);
+    if (plainStates) {
+        for (int state : {kGR_RS_CullMode, kGR_RS_ZTest, kGR_RS_Lighting, kGR_RS_Fog, kGR_RS_StencilEnable})
+            GR_RenderState_Set(state, 0);
+    }
+    float x = 0.0f, y = 0.0f, w = float(windowW), h = float(windowH);
+    if (keepAspect) {
+        const float ratio = float(sw) / float(sh);
+        if (h > w / ratio) {
+            h = w * float(sh) / float(sw);
+            y = (float(windowH) - h) * 0.5f;
+        } else if (h < w / ratio) {
+            w = h * ratio;
+            x = (float(windowW) - w) * 0.5f;
+        }
+    }
+    GR_Texture_DrawExt(texture, 0.0f, 0.0f, x, y, w / float(sw), h / float(sh), 0.0f, 0xFFFFFF, 1.0f);
+    GR_FlushBatch();
+    GR_State_Pop();
 }
 
 void DrawCursor()
@@ -406,22 +491,27 @@ void Room_Draw()
     CRoom* room = Run_Room;
     if (room == nullptr) return;
 
-    // No surfaces yet: the frame goes straight to the back buffer.
     int32_t windowW, windowH;
     WindowSize(windowW, windowH);
-    g_ApplicationSurfaceWidth = windowW;
-    g_ApplicationSurfaceHeight = windowH;
-    const bool appSurfaceActive = false;
+    const bool appSurfaceActive = KeepApplicationSurface(windowW, windowH);
 
     const bool threeDBeforePreDraw = GR_Get3DMode();
     if (g_NewerRuntimeModel) GR_Set3DMode(false);
     SetWholeWindowView();
     g_RoomDraw.portScaleX = g_RoomDraw.portScaleY = 1.0f;
-    const bool clearFlag = room->m_ClearDisplayBuffer && appSurfaceActive;
-    const bool cleared = Event_PreDrawPass(WholeWindow(), EVENT_DRAW, kDrawPre, clearFlag);
-    const bool clearAfter = clearFlag && !cleared;
+    // The window is cleared whole before anything draws into it: what the
+    // pre-draw pass would clear to, and a frame the device can draw straight
+    // into the window's own buffer since it needs nothing of the last one.
+    // A surface that is the back buffer itself covers all of it: there the
+    // clear would only be drawn over.
+    const bool clearFlag =
+        room->m_ClearDisplayBuffer && appSurfaceActive && !Surface_IsDirect(g_ApplicationSurface);
+    if (clearFlag)
+        GR_D3D_Clear(WindowClearColour(), 1.0f, 0, kGR_ClearColour | kGR_ClearDepth | kGR_ClearStencil);
+    Event_PreDrawPass(WholeWindow(), EVENT_DRAW, kDrawPre, false);
     if (g_NewerRuntimeModel) GR_Set3DMode(threeDBeforePreDraw);
 
+    if (appSurfaceActive) Surface_SetTarget(0, g_ApplicationSurface);
     View_UpdateFollow();
     Room_SortTiles(&room->m_Tiles);
 
@@ -434,6 +524,7 @@ void Room_Draw()
         GR_D3D_SetViewProjection(0.0f, 0.0f, float(room->m_Width), float(room->m_Height), 0.0f);
         Room_DrawView({0.0f, 0.0f, float(room->m_Width), float(room->m_Height)});
     }
+    if (appSurfaceActive) Surface_ResetTarget();
 
     // Whole window again for the post-draw and GUI passes, 3D mode off.
     SetWholeWindowView();
@@ -441,7 +532,6 @@ void Room_Draw()
     GR_Set3DMode(false);
     const float savedScaleX = g_RoomDraw.portScaleX, savedScaleY = g_RoomDraw.portScaleY;
     g_RoomDraw.portScaleX = g_RoomDraw.portScaleY = 1.0f;
-    if (clearAfter) GR_D3D_Clear(WindowClearColour(), 1.0f, 0, kGR_ClearColour);
 
     Event_DrawPass(WholeWindow(), EVENT_DRAW, kDrawPost);
 
@@ -458,6 +548,10 @@ void Room_Draw()
     g_RoomDraw.portScaleX = savedScaleX;
     g_RoomDraw.portScaleY = savedScaleY;
     GR_SetDepth(0.0f);
+    if (appSurfaceActive && g_ApplicationSurfaceDrawn) {
+        SetWholeWindowView();
+        DrawApplicationSurface(windowW, windowH);
+    }
 
     g_RoomDraw.insideGui = true;
     GUI_SetupProjection();

@@ -41,14 +41,17 @@ struct RoomDrawHooks {
     int32_t (*cursorFrame)() = nullptr;
     // The window colour the frame is cleared to (engine colour; null: black).
     uint32_t (*windowColour)() = nullptr;
+    // application_surface_enable (null: enabled).
+    bool (*appSurfaceEnabled)() = nullptr;
 };
 void Room_SetDrawHooks(const RoomDrawHooks& hooks);
 const RoomDrawHooks& Room_GetDrawHooks();
 
 // The current view index is g_ViewCurrent and the application surface's
-// size g_ApplicationSurfaceWidth/Height (Game_State.h). Until surfaces exist
-// the frame is drawn straight to the back buffer, whose size the
-// application surface then takes.
+// size g_ApplicationSurfaceWidth/Height (Game_State.h). The views draw into
+// the application surface, which is then drawn into the window; without a
+// device, or while it is disabled, the frame goes straight to the back
+// buffer, whose size the application surface then takes.
 struct RoomDrawState {
     float portScaleX = 1.0f, portScaleY = 1.0f;
     RoomDrawRect viewRect;                 // the current view rectangle, copied before each pass

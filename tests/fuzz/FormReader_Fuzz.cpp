@@ -13,6 +13,7 @@
 #include "draw/GR_TextureData.h"
 #include "draw/Sprite_Main.h"
 #include "foundation/Console.h"
+#include "gpu/GR_Shader.h"
 #include "gpu/GR_Texture.h"
 #include "shell/Option_Main.h"
 #include "shell/Runner_Form.h"
@@ -52,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Font_Reset();
     Sprite_FreeAll();
+    Shader_FreeAll();
     GR_Texture_FreeAll();
     Room_FreeAll();
     Runner_FreeGameData();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "gpu/GR_D3D.h"
+#include "gpu/GR_Surface.h"
 #include "gpu/null/GR_NullDevice.h"
 
 class NullDeviceScope {
@@ -20,7 +21,12 @@ public:
         m_pDevice->log.clear();
         g_GRDevice.device = std::move(device);
     }
-    ~NullDeviceScope() { g_GRDevice.device.reset(); }
+    ~NullDeviceScope()
+    {
+        // A device that goes takes every surface with it.
+        Surface_FreeAll();
+        g_GRDevice.device.reset();
+    }
     NullDeviceScope(const NullDeviceScope&) = delete;
     NullDeviceScope& operator=(const NullDeviceScope&) = delete;
 

@@ -389,7 +389,7 @@ TEST_F(RunnerForm, OptionsOfAnUnknownLayoutAreIgnoredWhole)
 TEST_F(RunnerForm, UnknownChunkFailsTheLoadButTheWalkGoesOn)
 {
     const std::vector<uint8_t> data = Game([](FormWriter& form) {
-        form.Chunk("SHDR").u32(0);  // known, no reader in this build yet
+        form.Chunk("EXTN").u32(0);  // known, no reader in this build yet
         form.Chunk("QQQQ").u32(9);
         form.AddSCPT({{"scr_after", 0}});
     });
@@ -397,8 +397,8 @@ TEST_F(RunnerForm, UnknownChunkFailsTheLoadButTheWalkGoesOn)
     const std::string expected =
         "unknown Chunk QQQQ:" + std::to_string(int32_t(GameData_Tag("QQQQ"))) + "\n";
     EXPECT_TRUE(Contains(debug.Text(), expected)) << debug.Text();
-    EXPECT_FALSE(Contains(debug.Text(), "unknown Chunk SHDR")) << debug.Text();
-    EXPECT_TRUE(Contains(trace.Text(), "Chunk SHDR has no reader")) << trace.Text();
+    EXPECT_FALSE(Contains(debug.Text(), "unknown Chunk EXTN")) << debug.Text();
+    EXPECT_TRUE(Contains(trace.Text(), "Chunk EXTN has no reader")) << trace.Text();
     EXPECT_EQ(Script_Count(), 1) << "chunks after the unknown one are still read";
 }
 

@@ -96,6 +96,15 @@ inline double CallForReal(const char* name, const std::vector<double>& numbers, 
     return value;
 }
 
+// Calls the builtin and answers its result's number, releasing it.
+inline double CallBuiltinReal(const char* name, std::vector<RValue> args)
+{
+    RValue result = CallBuiltin(name, std::move(args));
+    const double value = result.val;
+    RValue_Release(&result);
+    return value;
+}
+
 // The result as a short text for table tests: numbers in full precision,
 // strings quoted, other kinds by name.
 inline std::string DescribeValue(const RValue& v)

@@ -349,6 +349,32 @@ FormChunk& FormWriter::AddTMLN(const std::vector<FormTimeLine>& timeLines)
     return c;
 }
 
+FormChunk& FormWriter::AddSHDR(const std::vector<FormShader>& shaders)
+{
+    FormChunk& c = Chunk("SHDR");
+    const size_t table = OffsetTable(c, shaders.size());
+    for (size_t i = 0; i < shaders.size(); ++i) {
+        const FormShader& s = shaders[i];
+        if (s.empty) continue;
+        c.PatchRef(table + 4 * i, c.Here());
+        c.StringRef(s.name);
+        c.u32(uint32_t(s.kind) | (s.version >= 0 ? 0x80000000u : 0u));
+        for (const std::string& text : s.texts) {
+            if (text.empty()) c.u32(0);
+            else c.StringRef(text);
+        }
+        c.u32(uint32_t(s.attributes.size()));
+        for (const std::string& attribute : s.attributes) c.StringRef(attribute);
+        if (s.version < 0) continue;
+        c.u32(uint32_t(s.version));
+        if (s.version >= 1)
+            for (int k = 0; k < 8; ++k) c.u32(0);
+        if (s.version >= 2)
+            for (int k = 0; k < 4; ++k) c.u32(0);
+    }
+    return c;
+}
+
 FormChunk& FormWriter::AddTPAG(const std::vector<FormPageEntry>& entries, std::vector<FormLabel>* labels)
 {
     FormChunk& c = Chunk("TPAG");

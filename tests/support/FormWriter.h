@@ -26,7 +26,7 @@
 // Builders (each answers its chunk): AddGEN8 (tags GEN8, GEN7, GENL; format
 // versions 7 to 16, the room order where the version puts it), AddOPTN (both
 // layouts and the option constants), AddLANG, AddSCPT, AddGLOB, AddOBJT, AddROOM, AddPATH, AddTMLN,
-// AddTPAG, AddTXTR, AddSPRT, AddFONT, AddCODE (new and old entry formats, shared bytecode blocks),
+// AddTPAG, AddTXTR, AddSPRT, AddFONT, AddSHDR, AddCODE (new and old entry formats, shared bytecode blocks),
 // AddSTRG, AddSOND, AddAUDO, AddAGRP; for the debug-
 // information file (the same container): AddDBGI (line tables), AddDebugSCPT
 // (source texts), AddINST (instance records).
@@ -241,6 +241,18 @@ struct FormRoom {
     float gravityX = 0.0f, gravityY = 10.0f, pixToMeters = 0.1f;
 };
 
+// A SHDR entry. Program texts go to the string table; an empty text is
+// offset 0. Texts 3 and 4 are the desktop GLSL programs. With a version the
+// kind word gets bit 31 and the version's data blocks are written empty.
+struct FormShader {
+    std::string name;
+    int32_t kind = 1;
+    std::string texts[8];
+    std::vector<std::string> attributes = {"in_Position", "in_Colour", "in_TextureCoord"};
+    int32_t version = 2;  // -1: no version word
+    bool empty = false;   // an entry offset of 0
+};
+
 // A texture-page entry as stored: eleven 16-bit values.
 struct FormPageEntry {
     int16_t x = 0, y = 0, width = 1, height = 1;                 // on the page
@@ -378,6 +390,7 @@ public:
     FormChunk& AddFONT(const std::vector<FormFont>& fonts);
     // SPRT laid out for the older or the newer data format.
     FormChunk& AddSPRT(const std::vector<FormSprite>& sprites, bool newerFormat = false);
+    FormChunk& AddSHDR(const std::vector<FormShader>& shaders);
     // Texture pages: a table of entry offsets, the entries, then the images.
     FormChunk& AddTXTR(const std::vector<FormTexturePage>& pages, bool newerLayout = false);
     // Places the string table: a count, the offsets of the string records

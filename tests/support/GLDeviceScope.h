@@ -9,6 +9,7 @@
 
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_D3D.h"
+#include "gpu/GR_Surface.h"
 #include "gpu/GR_Texture.h"
 
 class GLDeviceScope {
@@ -29,6 +30,8 @@ public:
     ~GLDeviceScope()
     {
         if (m_pDevice == nullptr) return;
+        // A device that goes takes every surface with it.
+        Surface_FreeAll();
         GR_Batch_FreeAll();
         GR_Texture_FreeAll();
         m_pDevice->Destroy();

@@ -16,6 +16,8 @@
 #include "foundation/Game_State.h"
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_StateCache.h"
+#include "gpu/GR_Surface.h"
+#include "gpu/GR_Texture.h"
 #include "support/ErrorCapture.h"
 #include "world/Room_Class.h"
 #include "world/Tile_Main.h"
@@ -34,6 +36,11 @@ protected:
         ASSERT_TRUE(m_world.loaded);
         Run_Room->m_ShowColour = false;
         s_log = &m_log;
+        // The room's own drawing, straight into the back buffer, unless a
+        // test installs hooks of its own.
+        RoomDrawHooks hooks = Room_GetDrawHooks();
+        hooks.appSurfaceEnabled = [] { return false; };
+        Room_SetDrawHooks(hooks);
     }
     void TearDown() override
     {
@@ -295,6 +302,76 @@ TEST_F(RoomDrawTest, ClearsTheWindowBeforeTheFirstPreDrawOnceAndTheViewToTheRoom
     EXPECT_NE(m_device->LogText().find("Clear(7, 0xFF563412"), std::string::npos)
         << m_device->LogText();
     GR_D3D_EndFrame(false);
+}
+
+TEST_F(RoomDrawTest, TheViewsDrawIntoTheApplicationSurfaceWhichThenFillsTheWindow)
+{
+    Room_SetDrawHooks(RoomDrawHooks());
+    Run_Room->m_ViewsEnabled = true;
+    Run_Room->m_Views[0] = RoomView{true, 0, 0, 320, 240, 0, 0, 640, 480};
+    RoomDrawWorld::GiveDrawEvent(RoomDrawWorld::kDrawer, 77);
+    m_world.Add(RoomDrawWorld::kPlain, 10, 0, 0);
+    m_world.Add(RoomDrawWorld::kDrawer, 20, 0, 0);
+    std::string logAtPostDraw;
+    m_world.onEvent = [&](CInstance*, int32_t, int32_t subtype) {
+        if (subtype == 77) logAtPostDraw = m_device->LogText();
+    };
+    ASSERT_TRUE(GR_D3D_StartFrame());
+
+    // At the window's size the surface is the back buffer itself: no target
+    // changes, no copy into the window, and its texture is filled from the
+    // window only when read.
+    m_device->log.clear();
+    Room_Draw();
+    const int32_t surface = g_ApplicationSurface;
+    ASSERT_TRUE(Surface_Exists(surface));
+    EXPECT_TRUE(Surface_IsDirect(surface));
+    EXPECT_EQ(g_ApplicationSurfaceWidth, 640);
+    EXPECT_EQ(g_ApplicationSurfaceHeight, 480);
+    EXPECT_EQ(m_device->CountCalls("SetRenderTarget"), 0) << m_device->LogText();
+    EXPECT_EQ(Surface_StackDepth(), 0);
+    EXPECT_EQ(Surface_GrabPixels(surface, 0, 0, 4, 4).size(), 16u);
+    EXPECT_NE(m_device->LogText().find("ReadRenderTarget(0, 0, 640, 480"), std::string::npos)
+        << m_device->LogText();
+
+    // A resize asked for takes effect at the next frame, under the same id;
+    // then the views draw into the surface, which is drawn over the window.
+    g_ApplicationSurfacePendingWidth = 320;
+    g_ApplicationSurfacePendingHeight = 200;
+    g_ApplicationSurfaceResizePending = true;
+    m_device->log.clear();
+    m_device->draws.clear();
+    Room_Draw();
+    GR_FlushBatch();
+    EXPECT_EQ(g_ApplicationSurface, surface);
+    EXPECT_EQ(Surface_GetWidth(surface), 320);
+    EXPECT_EQ(Surface_GetHeight(surface), 200);
+    EXPECT_FALSE(Surface_IsDirect(surface));
+    const std::string setSurface =
+        "SetRenderTarget(0, " + std::to_string(GR_Texture_Get(Surface_GetTexture(surface))->texture) + ")";
+    const std::string log = m_device->LogText();
+    const size_t set = log.find(setSurface), reset = log.find("SetRenderTarget(0, 0)");
+    ASSERT_NE(set, std::string::npos) << log;
+    ASSERT_NE(reset, std::string::npos) << log;
+    EXPECT_LT(set, reset);
+    EXPECT_NE(logAtPostDraw.find("SetRenderTarget(0, 0)"), std::string::npos)
+        << "the post-draw pass draws into the window";
+    EXPECT_EQ(Surface_StackDepth(), 0);
+
+    ASSERT_FALSE(m_device->draws.empty());
+    const CNullDevice::DrawRecord& last = m_device->draws.back();
+    const size_t stride = last.vertices.size() / size_t(last.vertexCount);
+    float right = 0, bottom = 0;
+    for (int i = 0; i < last.vertexCount; ++i) {
+        float xy[2];
+        std::memcpy(xy, last.vertices.data() + size_t(i) * stride, 8);
+        right = std::max(right, xy[0]);
+        bottom = std::max(bottom, xy[1]);
+    }
+    EXPECT_NEAR(right, 640.0f, 0.01f);
+    EXPECT_NEAR(bottom, 480.0f, 0.01f);
+    GR_D3D_EndFrame(false);
+    Surface_FreeAll();
 }
 
 TEST_F(RoomDrawTest, AnUnbalancedSurfaceStackIsResetAndTheFrameFinishes)

@@ -811,6 +811,8 @@ GLuint CGLDevice::LinkProgram(const char* vertexSource, const char* pixelSource,
     if (!vs) return 0;
     GLuint ps = compile(GL_FRAGMENT_SHADER, pixelSource);
     if (!ps) {
+        // Callers tell the failed stage by this.
+        error = "fragment program: " + error;
         gl.DeleteShader(vs);
         return 0;
     }
@@ -821,6 +823,11 @@ GLuint CGLDevice::LinkProgram(const char* vertexSource, const char* pixelSource,
     gl.BindAttribLocation(program, kGR_GL_AttribNormal, "a_normal");
     gl.BindAttribLocation(program, kGR_GL_AttribColour, "a_colour");
     gl.BindAttribLocation(program, kGR_GL_AttribTexCoord, "a_texcoord");
+    // The attribute names the game data's programs declare.
+    gl.BindAttribLocation(program, kGR_GL_AttribPosition, "in_Position");
+    gl.BindAttribLocation(program, kGR_GL_AttribNormal, "in_Normal");
+    gl.BindAttribLocation(program, kGR_GL_AttribColour, "in_Colour");
+    gl.BindAttribLocation(program, kGR_GL_AttribTexCoord, "in_TextureCoord");
     gl.LinkProgram(program);
     gl.DeleteShader(vs);
     gl.DeleteShader(ps);
@@ -918,6 +925,92 @@ int CGLDevice::GetUniformLocation(GRProgram program, const char* name)
     auto it = m_programs.find(program);
     if (it == m_programs.end() || !name) return -1;
     return gl.GetUniformLocation(it->second.id, name);
+}
+
+namespace {
+
+// Rows, columns and kind of a uniform type; false for a type no setter writes.
+bool UniformShape(GLenum type, GRUniformInfo& u)
+{
+    u.rows = 1;
+    u.integer = u.sampler = false;
+    switch (type) {
+    case GL_FLOAT: u.columns = 1; return true;
+    case GL_FLOAT_VEC2: u.columns = 2; return true;
+    case GL_FLOAT_VEC3: u.columns = 3; return true;
+    case GL_FLOAT_VEC4: u.columns = 4; return true;
+    case GL_INT: case GL_BOOL: u.columns = 1; u.integer = true; return true;
+    case GL_INT_VEC2: case GL_BOOL_VEC2: u.columns = 2; u.integer = true; return true;
+    case GL_INT_VEC3: case GL_BOOL_VEC3: u.columns = 3; u.integer = true; return true;
+    case GL_INT_VEC4: case GL_BOOL_VEC4: u.columns = 4; u.integer = true; return true;
+    case GL_FLOAT_MAT2: u.rows = u.columns = 2; return true;
+    case GL_FLOAT_MAT3: u.rows = u.columns = 3; return true;
+    case GL_FLOAT_MAT4: u.rows = u.columns = 4; return true;
+    case GL_SAMPLER_2D: u.columns = 1; u.integer = u.sampler = true; return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+void CGLDevice::GetUniforms(GRProgram program, std::vector<GRUniformInfo>& out)
+{
+    out.clear();
+    auto it = m_programs.find(program);
+    if (!m_context || it == m_programs.end()) return;
+    const GLuint id = it->second.id;
+    GLint count = 0;
+    gl.GetProgramiv(id, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char name[256];
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        gl.GetActiveUniform(id, GLuint(i), GLsizei(sizeof(name)), &length, &size, &type, name);
+        GRUniformInfo u;
+        if (length <= 0 || !UniformShape(type, u)) continue;
+        u.name.assign(name, size_t(length));
+        if (u.name.size() > 3 && u.name.compare(u.name.size() - 3, 3, "[0]") == 0) u.name.resize(u.name.size() - 3);
+        // The runner's own uniforms are fed by the device.
+        if (u.name.rfind("u_", 0) == 0) continue;
+        u.location = gl.GetUniformLocation(id, name);
+        u.elements = std::max(1, int(size));
+        if (u.location >= 0) out.push_back(std::move(u));
+    }
+}
+
+void CGLDevice::SetUniform(const GRUniformInfo& u, const float* values, int elements)
+{
+    auto it = m_programs.find(m_program);
+    if (!m_context || it == m_programs.end() || u.location < 0 || !values || elements <= 0) return;
+    const GLsizei n = GLsizei(std::min(elements, u.elements));
+    gl.UseProgram(it->second.id);
+    if (u.integer) {
+        std::vector<GLint> ints(size_t(n) * size_t(u.columns));
+        for (size_t i = 0; i < ints.size(); ++i) ints[i] = GLint(values[i]);
+        switch (u.columns) {
+        case 1: gl.Uniform1iv(u.location, n, ints.data()); break;
+        case 2: gl.Uniform2iv(u.location, n, ints.data()); break;
+        case 3: gl.Uniform3iv(u.location, n, ints.data()); break;
+        default: gl.Uniform4iv(u.location, n, ints.data()); break;
+        }
+        return;
+    }
+    if (u.rows == 1) {
+        switch (u.columns) {
+        case 1: gl.Uniform1fv(u.location, n, values); break;
+        case 2: gl.Uniform2fv(u.location, n, values); break;
+        case 3: gl.Uniform3fv(u.location, n, values); break;
+        default: gl.Uniform4fv(u.location, n, values); break;
+        }
+        return;
+    }
+    // Given as stored, as the engine's own matrices are (see the built-in program).
+    switch (u.rows) {
+    case 2: gl.UniformMatrix2fv(u.location, n, GL_FALSE, values); break;
+    case 3: gl.UniformMatrix3fv(u.location, n, GL_FALSE, values); break;
+    default: gl.UniformMatrix4fv(u.location, n, GL_FALSE, values); break;
+    }
 }
 
 void CGLDevice::SetUniformFloats(int location, const float* values, int count)

@@ -94,7 +94,14 @@
     X(UNIFORM2FV, Uniform2fv)                                              \
     X(UNIFORM3FV, Uniform3fv)                                              \
     X(UNIFORM4FV, Uniform4fv)                                              \
-    X(UNIFORMMATRIX4FV, UniformMatrix4fv)
+    X(UNIFORMMATRIX4FV, UniformMatrix4fv)                                  \
+    X(UNIFORMMATRIX2FV, UniformMatrix2fv)                                  \
+    X(UNIFORMMATRIX3FV, UniformMatrix3fv)                                  \
+    X(UNIFORM1IV, Uniform1iv)                                              \
+    X(UNIFORM2IV, Uniform2iv)                                              \
+    X(UNIFORM3IV, Uniform3iv)                                              \
+    X(UNIFORM4IV, Uniform4iv)                                              \
+    X(GETACTIVEUNIFORM, GetActiveUniform)
 
 // Entry points of later GL versions, used when the context has them.
 #define GR_GL_OPTIONAL(X) X(CLIPCONTROL, ClipControl)

@@ -327,6 +327,17 @@ int CNullDevice::GetUniformLocation(GRProgram p, const char* name)
     return -1;
 }
 
+void CNullDevice::GetUniforms(GRProgram program, std::vector<GRUniformInfo>& out)
+{
+    Record("GetUniforms(%u)", program);
+    out.clear();
+}
+
+void CNullDevice::SetUniform(const GRUniformInfo& uniform, const float*, int elements)
+{
+    Record("SetUniform(%s, %d)", uniform.name.c_str(), elements);
+}
+
 void CNullDevice::SetUniformFloats(int location, const float* values, int count)
 {
     Record("SetUniformFloats(%d, %d)", location, count);

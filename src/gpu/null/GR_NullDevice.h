@@ -87,6 +87,8 @@ public:
     bool SetProgram(GRProgram program) override;
     int GetUniformLocation(GRProgram program, const char* name) override;
     void SetUniformFloats(int location, const float* values, int count) override;
+    void GetUniforms(GRProgram program, std::vector<GRUniformInfo>& out) override;
+    void SetUniform(const GRUniformInfo& uniform, const float* values, int elements) override;
 
 private:
     void Record(const char* format, ...) __attribute__((format(printf, 2, 3)));

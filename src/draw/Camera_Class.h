@@ -1,0 +1,77 @@
+// Cameras: a view and a projection with their product and inverses, and the
+// 2D view rectangle with the rules by which it follows an instance. The one
+// manager owns every camera, gives out ids that only grow, and keeps the
+// active camera; the camera section of a saved game is written and read
+// here. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "gpu/Matrix44.h"
+
+class IBuffer;
+struct RoomView;
+
+struct CCamera {
+    int32_t id = -1;
+    Matrix44 projection = Matrix44::Identity();
+    Matrix44 view = Matrix44::Identity();
+    Matrix44 viewProjection = {};
+    Matrix44 inverseProjection = Matrix44::Identity();
+    Matrix44 inverseView = Matrix44::Identity();
+    Matrix44 inverseViewProjection = {};
+    float viewX = 0.0f, viewY = 0.0f, viewWidth = 0.0f, viewHeight = 0.0f;
+    float speedX = 0.0f, speedY = 0.0f;
+    float borderX = 0.0f, borderY = 0.0f;
+    float angle = 0.0f;
+    int32_t target = -1;  // instance id (100000 and above) or object index; negative none
+    int32_t beginScript = -1, endScript = -1, updateScript = -1;
+    bool is2D = true;
+    bool rebuildPending = false;
+};
+
+// Bytes of one camera record in a saved game.
+constexpr int32_t kCameraRecordSize = 448;
+
+void CCamera_SetViewMat(CCamera* camera, const float matrix[16]);
+void CCamera_SetProjMat(CCamera* camera, const float matrix[16]);
+void CCamera_Build2D(CCamera* camera, float cx, float cy);
+void CCamera_Build3D(CCamera* camera, float cx, float cy);
+// Rebuilds around the view rectangle's centre, 2D or 3D as the projection is.
+void CCamera_Rebuild(CCamera* camera);
+// The graphics view, projection and view area become the camera's.
+void CCamera_Apply(CCamera* camera);
+// The update script when it has one, else following its target.
+void CCamera_Update(CCamera* camera);
+void CCamera_CopyFrom(CCamera* camera, const CCamera& other);
+
+// What a camera needs of the running game: the room's size, the instance it
+// follows (its position floored, its bounding box brought up to date), and
+// running a script with the camera's id as event_object. Null hooks: no
+// room, nothing to follow, no scripts.
+struct CameraHooks {
+    bool (*roomSize)(int32_t& width, int32_t& height) = nullptr;
+    bool (*targetPosition)(int32_t target, float& x, float& y) = nullptr;
+    void (*runScript)(int32_t script, int32_t cameraId) = nullptr;
+};
+void Camera_SetHooks(const CameraHooks& hooks);
+
+// The manager.
+CCamera* CCameraManager_CreateCamera();
+CCamera* CCameraManager_CreateFromView(const RoomView* view);
+CCamera* CCameraManager_Duplicate(int32_t id);
+CCamera* CCameraManager_GetCamera(int32_t id);
+CCamera* CCameraManager_GetActive();
+CCamera* CCameraManager_SetActive(int32_t id);
+void CCameraManager_DestroyCamera(int32_t id);
+void CCameraManager_Reset();
+int32_t CCameraManager_Count();
+int32_t CCameraManager_NextId();
+// The camera section: a count, then per camera a present flag and its record.
+void CCameraManager_Serialise(IBuffer* buffer);
+// False, with every camera gone, when the section does not lie inside the
+// buffer. Ids read back keep their values; the id counter moves past the
+// highest of them, so later cameras never take a loaded id.
+bool CCameraManager_Deserialise(IBuffer* buffer);

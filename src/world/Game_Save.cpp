@@ -8,6 +8,7 @@
 
 #include "code/Code_Function.h"
 #include "code/Variable_Global.h"
+#include "data/Buffer_Manager.h"
 #include "data/IBuffer.h"
 #include "data/LoadSave.h"
 #include "data/RValue_Serialise.h"
@@ -657,10 +658,37 @@ void F_GameLoad(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
     Game_Load(VVGetString(args, 0));
 }
 
+// game_save_buffer(buffer): the state is written at the buffer's position.
+void F_GameSaveBuffer(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    if (IBuffer* buffer = Buffer_FromIndex(VVGetInt32(args, 0))) Game_SaveToBuffer(buffer);
+}
+
+// game_load_buffer(buffer): the buffer, which the game keeps owning, is read
+// from its position at the start of the next step.
+void F_GameLoadBuffer(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    const int32_t index = VVGetInt32(args, 0);
+    if (s_fromFile != nullptr) {
+        g_pDebugConsole->Output("WARNING: Load game being ignored due to load game already queued\n");
+        return;
+    }
+    IBuffer* buffer = Buffer_FromIndex(index);
+    if (buffer == nullptr) {
+        g_pDebugConsole->Output("WARNING: No buffer available for %d\n", index);
+        return;
+    }
+    Game_QueueLoad(buffer);
+}
+
 } // namespace
 
 void Function_GameSave_Register()
 {
     Function_Bind("game_save", F_GameSave);
     Function_Bind("game_load", F_GameLoad);
+    Function_Bind("game_save_buffer", F_GameSaveBuffer);
+    Function_Bind("game_load_buffer", F_GameLoadBuffer);
 }

@@ -11,6 +11,7 @@
 
 #include "code/Variable_Global.h"
 #include "code/Variable_Names.h"
+#include "data/Buffer_Manager.h"
 #include "data/IBuffer.h"
 #include "foundation/Console.h"
 #include "foundation/Game_State.h"
@@ -203,6 +204,34 @@ TEST_F(GameSave, SaveAndLoadGoThroughTheSaveArea)
     EXPECT_NE(debug.Text().find("WARNING: Game load failed,  not found\n"), std::string::npos);
     EXPECT_FALSE(Game_Load(nullptr));
     EXPECT_NE(debug.Text().find("WARNING: Game load failed, null filename passed\n"), std::string::npos);
+}
+
+// A game kept in a buffer of the game's own: saved at its position, loaded
+// from its position at the next step; the buffer stays the game's.
+TEST_F(GameSave, SaveAndLoadThroughABufferOfTheGame)
+{
+    BuiltinRegistryScope registry;
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    const int32_t index = Buffer_Create(64, eBuffer_Grow, 1);
+    RValue result = CallBuiltin("game_save_buffer", {MakeReal(index)});
+    RValue_Release(&result);
+    const std::string before = Describe();
+    Buffer_FromIndex(index)->Seek(eBuffer_SeekStart, 0);
+
+    g_Score = 7;
+    result = CallBuiltin("game_load_buffer", {MakeReal(index)});
+    RValue_Release(&result);
+    EXPECT_EQ(g_Score, 7);  // the load waits for the next step
+    EXPECT_TRUE(Game_ProcessPendingLoad());
+    EXPECT_EQ(Describe(), before);
+    EXPECT_NE(Buffer_FromIndex(index), nullptr);
+
+    result = CallBuiltin("game_load_buffer", {MakeReal(index + 1)});
+    RValue_Release(&result);
+    EXPECT_NE(debug.Text().find("WARNING: No buffer available for " + std::to_string(index + 1) + "\n"),
+              std::string::npos);
+    EXPECT_FALSE(Game_ProcessPendingLoad());
+    Buffer_FreeIndex(index);
 }
 
 } // namespace

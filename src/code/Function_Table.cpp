@@ -21,6 +21,7 @@ void Function_Draw_Register();
 void Function_Data_Structures_Register();
 void Function_DsListMap_Register();
 void Function_DsGrid_Register();
+void Function_DsText_Register();
 void Function_Game_Register();
 void Function_Math_Register();
 void Function_String_Register();
@@ -55,7 +56,8 @@ const BuiltinCategory kCategories[] = {
     {"Particle..", BuiltinNames_Particle, {}},
     {"Misc..", BuiltinNames_Misc, {Function_Debug_Register, Function_Misc_Register}},
     {"DS..", BuiltinNames_DS,
-     {Function_Data_Structures_Register, Function_DsListMap_Register, Function_DsGrid_Register}},
+     {Function_Data_Structures_Register, Function_DsListMap_Register, Function_DsGrid_Register,
+      Function_DsText_Register}},
     {"Sound..", BuiltinNames_Sound, {}},
     {"Physics..", BuiltinNames_Physics, {}},
     {"Gamepad..", BuiltinNames_Gamepad, {}},

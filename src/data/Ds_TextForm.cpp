@@ -49,7 +49,8 @@ struct TextWriter {
 
 void TextWriter::Value(const RValue& v)
 {
-    if ((v.kind & kDsMarks) != 0 && allowNested && Nested(v)) return;
+    // Only the values a list or map holds itself own nested structures.
+    if ((v.kind & kDsMarks) != 0 && allowNested && arrays.empty() && Nested(v)) return;
     CStream_WriteInt32(&stream, int32_t(v.kind));
     switch (v.kind) {
     case VALUE_REAL:
@@ -116,7 +117,7 @@ bool TextWriter::Nested(const RValue& v)
     const char* what = isMap ? "map" : "list";
     const char* why = nullptr;
     if (structure == nullptr) why = "names none";
-    else if (int(structures.size()) >= kNestedMaxDepth) why = "nests too deep";
+    else if (int(structures.size()) > kNestedMaxDepth) why = "nests too deep";
     for (const void* open : structures)
         if (open == structure) why = "holds its holder";
     if (why != nullptr) {
@@ -334,14 +335,14 @@ bool TextReader::Value(RValue& v, int32_t encoding, int arrayDepth)
     }
 
     if (encoding == kDsValueOlder) {
-        // Nothing follows any other word. Plain kinds keep their word with a
-        // payload of 0; a kind whose payload would be a reference (pointer,
-        // object, accessor, iterator, vectors) or a nested mark is undefined.
+        // Nothing follows any other word. Bools and integers keep their word
+        // with a payload of 0 and a pointer is the number 0; null, a kind
+        // whose payload would be a reference (object, accessor, iterator,
+        // vectors) and a nested mark read as undefined.
         switch (kind) {
         case VALUE_BOOL:
         case VALUE_INT32:
         case VALUE_INT64:
-        case VALUE_NULL:
             v.v64 = 0;
             v.kind = kind;
             return true;
@@ -378,7 +379,7 @@ bool TextReader::Value(RValue& v, int32_t encoding, int arrayDepth)
     }
     case kDsMarkList:
     case kDsMarkMap:
-        if (allowNested) return Nested(v, kind == kDsMarkMap);
+        if (allowNested && arrayDepth == 0) return Nested(v, kind == kDsMarkMap);
         [[fallthrough]];
     default:
         g_pDebugConsole->Output("Attempting to ReadValue for unsupported type %d\n", word);

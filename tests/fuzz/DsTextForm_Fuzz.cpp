@@ -1,0 +1,87 @@
+// Fuzz target of the containers' text forms: arbitrary texts read into every
+// kind (the first byte picks the kind, the legacy flag, and whether the rest
+// is the text itself or bytes to be turned into hexadecimal first, so that the
+// byte layouts are reached as well as the text checks and the colon form).
+// Nothing may read outside the text, recurse without bound or leak, and a text
+// that was read and written again reads back to the same text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "data/Ds_Containers.h"
+#include "data/Ds_Grid.h"
+#include "data/Ds_Map.h"
+#include "data/Ds_Tables.h"
+#include "data/Ds_TextForm.h"
+#include "foundation/Console.h"
+#include "foundation/MemoryManager.h"
+
+namespace {
+
+std::string Taken(char* text)
+{
+    std::string taken = text != nullptr ? text : "";
+    MemoryManager_Free(text);
+    return taken;
+}
+
+// Reads the text into a fresh container; when that works, what it writes must
+// read again and write the same.
+template <typename T, typename Make>
+void Check(const std::string& text, bool legacy, Make make, bool (*read)(T*, const char*, bool),
+           void (*write)(const T*, char**))
+{
+    T* first = make();
+    if (read(first, text.c_str(), legacy)) {
+        char* out = nullptr;
+        write(first, &out);
+        const std::string once = Taken(out);
+        T* second = make();
+        if (!read(second, once.c_str(), false)) std::abort();
+        write(second, &out);
+        if (Taken(out) != once) std::abort();
+        delete second;
+    }
+    delete first;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static DummyConsole s_quiet;
+    g_pDebugConsole = &s_quiet;
+    if (size < 1 || size > (1u << 16)) return 0;
+
+    const uint8_t choice = data[0];
+    const bool legacy = (choice & 0x08) != 0;
+    std::string text;
+    if ((choice & 0x80) != 0) {
+        static const char kDigits[] = "0123456789ABCDEF";
+        for (size_t i = 1; i < size; ++i) {
+            text.push_back(kDigits[data[i] >> 4]);
+            text.push_back(kDigits[data[i] & 0x0F]);
+        }
+    } else {
+        text.assign(reinterpret_cast<const char*>(data + 1), size - 1);
+        text = text.c_str();  // a text ends at its first NUL
+    }
+
+    switch (choice & 0x07) {
+    case 0: Check(text, legacy, [] { return new CDS_Stack(); }, CDS_Stack_ReadText, CDS_Stack_WriteText); break;
+    case 1: Check(text, legacy, [] { return new CDS_Queue(); }, CDS_Queue_ReadText, CDS_Queue_WriteText); break;
+    case 2: Check(text, legacy, [] { return new CDS_List(); }, CDS_List_ReadText, CDS_List_WriteText); break;
+    case 3: Check(text, legacy, [] { return new CDS_Map(); }, CDS_Map_ReadText, CDS_Map_WriteText); break;
+    case 4:
+        Check(text, legacy, [] { return new CDS_Priority(); }, CDS_Priority_ReadText, CDS_Priority_WriteText);
+        break;
+    default: Check(text, legacy, [] { return new CDS_Grid(0, 0); }, CDS_Grid_ReadText, CDS_Grid_WriteText); break;
+    }
+    // Nested lists and maps that were read went with their holders.
+    for (int32_t i = 0; i < g_DsLists.Count(); ++i)
+        if (g_DsLists.Get(i) != nullptr) std::abort();
+    for (int32_t i = 0; i < g_DsMaps.Count(); ++i)
+        if (g_DsMaps.Get(i) != nullptr) std::abort();
+    return 0;
+}

@@ -14,6 +14,7 @@
 #include "foundation/Console.h"
 #include "foundation/MemoryManager.h"
 #include "support/CaptureConsole.h"
+#include "support/FileRulesScope.h"
 
 namespace {
 
@@ -222,4 +223,25 @@ TEST(Stream, DescrambleIsAPermutationFixedByTheSeed)
     EXPECT_EQ(region.m_pData[0], 'a');
     EXPECT_EQ(region.m_pData[4], 'e');
     EXPECT_EQ(region.m_pData[2], a['c']);
+}
+
+TEST(Stream, LoadFromFileLooksInTheSaveAreaFirst)
+{
+    FileRulesScope files("stream_load");
+    files.Write("game/level.bin", "HDRgame");
+    CStream stream(0);
+    CStream_LoadFromFile(&stream, "level.bin", 3);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(stream.m_pData), size_t(stream.m_Size)), "game");
+
+    files.Write("save/level.bin", "HDRsaved");
+    CStream_LoadFromFile(&stream, "level.bin", 3);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(stream.m_pData), size_t(stream.m_Size)), "saved");
+
+    // Nowhere, or nothing past the bytes to skip: an empty stream.
+    for (const char* name : {"missing.bin", "short.bin"}) {
+        files.Write("game/short.bin", "HD");
+        CStream_LoadFromFile(&stream, name, 3);
+        EXPECT_EQ(stream.m_Size, 0) << name;
+        EXPECT_EQ(stream.m_pData, nullptr) << name;
+    }
 }

@@ -611,6 +611,8 @@ void CDS_Grid_WriteText(const CDS_Grid* grid, char** out)
         CStream_WriteInt32(&w.stream, kDsFormGrid);
         CStream_WriteInt32(&w.stream, grid->m_Width);
         CStream_WriteInt32(&w.stream, grid->m_Height);
+        // A grid of no cells may still be wide: no walk over its columns.
+        if (grid->m_pCells == nullptr) return;
         for (int32_t x = 0; x < grid->m_Width; ++x)
             for (int32_t y = 0; y < grid->m_Height; ++y) w.Value(*CDS_Grid_Cell(grid, x, y));
     });
@@ -704,6 +706,7 @@ bool CDS_Grid_ReadText(CDS_Grid* grid, const char* text, bool legacy)
     if (!reader.Read(width) || !reader.Read(height) || width < 0 || height < 0) return false;
     if (!reader.Claim(int64_t(width) * height, MinValueBytes(reader.version))) return false;
     CDS_Grid fresh(width, height);
+    if (fresh.m_pCells == nullptr) width = 0;
     for (int32_t x = 0; x < width; ++x)
         for (int32_t y = 0; y < height; ++y) {
             reader.Begin();

@@ -139,9 +139,11 @@ TEST_F(DsTextForm, EveryKindRoundTripsItsValues)
     RValue out = Undefined();
     CDS_Queue_Dequeue(&queue, &out);
     CDS_Priority priority;
-    const RValue low = Real(1), high = Real(9), t = Text("t"), u = Int32(-3);
+    const RValue low = Real(1), high = Real(9), u = Int32(-3);
+    RValue t = Text("t");
     CDS_Priority_Add(&priority, &t, &high);
     CDS_Priority_Add(&priority, &u, &low);
+    RValue_Release(&t);
     CDS_Map map;
     Put(&map, Text("k"), Text("v"));
     Put(&map, Real(2), Int32(7));
@@ -182,12 +184,14 @@ TEST_F(DsTextForm, EveryKindRoundTripsItsValues)
 TEST_F(DsTextForm, ArraysAndPointersRoundTrip)
 {
     RValue array = Undefined();
-    const RValue one = Real(1), word = Text("w");
+    const RValue one = Real(1);
+    RValue word = Text("w");
     RValue_SetIndexed(&array, &one, Array_PackIndex(0, 0));
     RValue_SetIndexed(&array, &word, Array_PackIndex(1, 2));
     CDS_List list;
     CDS_List_Add(&list, &array);
     RValue_Release(&array);
+    RValue_Release(&word);
     // A pointer is stored as its whole 64-bit value and reads back as a
     // number: bytes from outside never make a live pointer.
     int target = 0;

@@ -3,7 +3,7 @@
 // is the text itself or bytes to be turned into hexadecimal first, so that the
 // byte layouts are reached as well as the text checks and the colon form).
 // Nothing may read outside the text, recurse without bound or leak, and a text
-// that was read and written again reads back to the same text.
+// once written reads back to the same text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,24 +26,30 @@ std::string Taken(char* text)
     return taken;
 }
 
-// Reads the text into a fresh container; when that works, what it writes must
-// read again and write the same.
+// Reads the text into a fresh container; when that works, its written text is
+// read and written twice more, and the last two must agree. (The first
+// writing may differ from the second: the old colon form of maps keeps
+// repeated keys, which the byte form does not.)
 template <typename T, typename Make>
 void Check(const std::string& text, bool legacy, Make make, bool (*read)(T*, const char*, bool),
            void (*write)(const T*, char**))
 {
-    T* first = make();
-    if (read(first, text.c_str(), legacy)) {
+    std::string current = text;
+    std::string previous;
+    for (int pass = 0; pass < 3; ++pass) {
+        T* structure = make();
+        const bool ok = read(structure, current.c_str(), pass == 0 && legacy);
         char* out = nullptr;
-        write(first, &out);
-        const std::string once = Taken(out);
-        T* second = make();
-        if (!read(second, once.c_str(), false)) std::abort();
-        write(second, &out);
-        if (Taken(out) != once) std::abort();
-        delete second;
+        if (ok) write(structure, &out);
+        delete structure;
+        if (!ok) {
+            if (pass == 0) return;
+            std::abort();  // what the writer wrote must read
+        }
+        previous = current;
+        current = Taken(out);
     }
-    delete first;
+    if (current != previous) std::abort();
 }
 
 } // namespace

@@ -127,6 +127,10 @@ TEST_F(DsTextForm, GoldenTextsAreWrittenAndReadByteForByte)
     ASSERT_TRUE(CDS_Grid_ReadText(&grid, "5a020000010000000200000000000000000000000000000000000000000000000000f03f",
                                   false));
     EXPECT_EQ(Describe(CDS_Grid_Cell(&grid, 0, 1)), "real 1");
+    // A grid of no cells keeps its width, however large, and has no cells to walk.
+    const char* wideEmpty = "5A020000" "FFFFFF7F" "00000000";
+    ASSERT_TRUE(CDS_Grid_ReadText(&grid, wideEmpty, false));
+    EXPECT_EQ(Write(&grid, CDS_Grid_WriteText), wideEmpty);
 }
 
 TEST_F(DsTextForm, EveryKindRoundTripsItsValues)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 
 #include "data/Ds_Containers.h"
 #include "data/Ds_Grid.h"
@@ -26,6 +27,29 @@ std::string Taken(char* text)
     return taken;
 }
 
+bool HasArrayKey(const CDS_Map* map)
+{
+    bool found = false;
+    CDS_Map_Visit(
+        map, [](const CDS_MapEntry* entry, void* context) {
+            *static_cast<bool*>(context) |= RValue_Kind(&entry->key) == VALUE_ARRAY;
+        },
+        &found);
+    return found;
+}
+
+// A map keyed by an array hashes it by its address, so its order differs from
+// one reading to the next; so does that of a structure that holds such a map.
+template <typename T>
+bool Ordered(const T* structure)
+{
+    if constexpr (std::is_same_v<T, CDS_Map>)
+        if (HasArrayKey(structure)) return false;
+    for (int32_t i = 0; i < g_DsMaps.Count(); ++i)
+        if (const CDS_Map* nested = g_DsMaps.Get(i); nested != nullptr && HasArrayKey(nested)) return false;
+    return true;
+}
+
 // Reads the text into a fresh container; when that works, its written text is
 // read and written twice more, and the last two must agree. (The first
 // writing may differ from the second: the old colon form of maps keeps
@@ -36,11 +60,13 @@ void Check(const std::string& text, bool legacy, Make make, bool (*read)(T*, con
 {
     std::string current = text;
     std::string previous;
+    bool ordered = true;
     for (int pass = 0; pass < 3; ++pass) {
         T* structure = make();
         const bool ok = read(structure, current.c_str(), pass == 0 && legacy);
         char* out = nullptr;
         if (ok) write(structure, &out);
+        if (ok) ordered = ordered && Ordered(structure);
         delete structure;
         if (!ok) {
             if (pass == 0) return;
@@ -49,7 +75,7 @@ void Check(const std::string& text, bool legacy, Make make, bool (*read)(T*, con
         previous = current;
         current = Taken(out);
     }
-    if (current != previous) std::abort();
+    if (ordered && current != previous) std::abort();
 }
 
 } // namespace

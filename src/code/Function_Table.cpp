@@ -24,6 +24,7 @@ void Function_Shader_Register();
 void Function_Data_Structures_Register();
 void Function_DsListMap_Register();
 void Function_DsGrid_Register();
+void Function_DsText_Register();
 void Function_Game_Register();
 void Function_Geometry_Register();
 void Function_Motion_Register();
@@ -76,7 +77,8 @@ const BuiltinCategory kCategories[] = {
     {"Particle..", BuiltinNames_Particle, {}},
     {"Misc..", BuiltinNames_Misc, {Function_Debug_Register, Function_Misc_Register}},
     {"DS..", BuiltinNames_DS,
-     {Function_Data_Structures_Register, Function_DsListMap_Register, Function_DsGrid_Register}},
+     {Function_Data_Structures_Register, Function_DsListMap_Register, Function_DsGrid_Register,
+      Function_DsText_Register}},
     {"Sound..", BuiltinNames_Sound, {Function_Audio_Register}},
     {"Physics..", BuiltinNames_Physics, {Function_Physics_Register}},
     {"Gamepad..", BuiltinNames_Gamepad, {}},

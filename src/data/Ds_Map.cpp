@@ -148,6 +148,11 @@ bool CDS_Map_Add(CDS_Map* map, const RValue* key, const RValue* value)
     return true;
 }
 
+void CDS_Map_Insert(CDS_Map* map, const RValue* key, const RValue* value)
+{
+    InsertHashed(map, key, value, CDS_Map_HashKey(key));
+}
+
 bool CDS_Map_Replace(CDS_Map* map, const RValue* key, const RValue* value)
 {
     const int32_t hash = CDS_Map_HashKey(key);
@@ -235,6 +240,11 @@ CDS_MapEntry* CDS_Map_FindNext(const CDS_Map* map, const RValue* key)
 CDS_MapEntry* CDS_Map_FindPrevious(const CDS_Map* map, const RValue* key)
 {
     return WalkFor(map, key, [](const MapNode* previous, const MapNode*) { return EntryOf(previous); });
+}
+
+void CDS_Map_Visit(const CDS_Map* map, void (*visit)(const CDS_MapEntry* entry, void* context), void* context)
+{
+    for (MapNode* node = FirstInOrder(map); node != nullptr; node = NextInOrder(map, node)) visit(node->m_pObj, context);
 }
 
 void CDS_Map_GCMark(const CDS_Map* map, uint32_t* markSet, int bitCount)

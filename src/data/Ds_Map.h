@@ -58,6 +58,9 @@ bool CDS_Map_Exists(const CDS_Map* map, const RValue* key);
 // Adds copies of key and value at the end of the key's bucket; false and no
 // change when the key is already present.
 bool CDS_Map_Add(CDS_Map* map, const RValue* key, const RValue* value);
+// Adds copies of key and value at the end of the key's bucket without looking
+// for an equal key: the old colon text form keeps every repeated key.
+void CDS_Map_Insert(CDS_Map* map, const RValue* key, const RValue* value);
 // Replaces the value of a present key (true; the stored key stays), or adds
 // the key (false).
 bool CDS_Map_Replace(CDS_Map* map, const RValue* key, const RValue* value);
@@ -84,6 +87,10 @@ CDS_MapEntry* CDS_Map_FindLast(const CDS_Map* map);
 // the table from its start; null at either end or when no key equals.
 CDS_MapEntry* CDS_Map_FindNext(const CDS_Map* map, const RValue* key);
 CDS_MapEntry* CDS_Map_FindPrevious(const CDS_Map* map, const RValue* key);
+
+// Calls visit(entry, context) for every entry in table order; the map must not
+// change meanwhile.
+void CDS_Map_Visit(const CDS_Map* map, void (*visit)(const CDS_MapEntry* entry, void* context), void* context);
 
 // The key and then the value of every entry, in table order, for the collector.
 void CDS_Map_GCMark(const CDS_Map* map, uint32_t* markSet, int bitCount);

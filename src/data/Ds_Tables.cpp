@@ -23,9 +23,9 @@ Mutex& DsMutex()
     return *s_pDsMutex;
 }
 
-// The index a marked value holds. Marks are only ever set on numbers (and, by
-// the replace forms, on what was read as one); any other kind owns nothing.
-bool NestedIndex(const RValue* value, int32_t* index)
+} // namespace
+
+bool Ds_NestedIndex(const RValue* value, int32_t* index)
 {
     RValue number = *value;
     number.kind &= VALUE_KIND_MASK;
@@ -41,8 +41,6 @@ bool NestedIndex(const RValue* value, int32_t* index)
         return false;
     }
 }
-
-} // namespace
 
 void DsMutex_Lock()
 {
@@ -95,7 +93,7 @@ void Ds_DestroyNested(const RValue* value)
 {
     if ((value->kind & kDsMarks) == 0) return;
     int32_t index = 0;
-    if (!NestedIndex(value, &index)) return;
+    if (!Ds_NestedIndex(value, &index)) return;
     if ((value->kind & kDsMarkMap) != 0) {
         DsMutexGuard lock;
         const CDS_Map* map = g_DsMaps.Get(index);

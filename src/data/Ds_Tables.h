@@ -138,6 +138,10 @@ int32_t DsStack_CreateIndex();
 // exist." reported.
 CDS_List* DsList_FromIndex(int32_t index);
 
+// The index a marked value holds. Marks are only ever set on numbers (and, by
+// the replace forms, on what was read as one); any other kind owns nothing and
+// answers false.
+bool Ds_NestedIndex(const RValue* value, int32_t* index);
 // Destroys the list or map that a marked value owns, unless the index names
 // nothing or that structure is being cleared further up (a cycle of marks).
 void Ds_DestroyNested(const RValue* value);

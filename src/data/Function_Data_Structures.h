@@ -39,3 +39,4 @@ void DsGrid_SelectAccessors(bool checked);
 void Function_Data_Structures_Register();
 void Function_DsListMap_Register();
 void Function_DsGrid_Register();
+void Function_DsText_Register();

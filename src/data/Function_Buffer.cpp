@@ -12,6 +12,7 @@
 #include "foundation/Error_Report.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/RValue.h"
+#include "gpu/GR_Surface.h"
 
 namespace {
 
@@ -334,6 +335,36 @@ void F_BufferGetAddress(RValue& result, CInstance*, CInstance*, int argc, RValue
     result.kind = VALUE_PTR;
 }
 
+// The buffer and surface of buffer_get_surface and buffer_set_surface, or
+// null after the fatal error for either.
+IBuffer* SurfaceBufferArgs(const BuiltinArgs& args, int32_t& surface)
+{
+    IBuffer* buffer = BufferArg(args, 0);
+    if (buffer == nullptr) return nullptr;
+    surface = VVGetInt32(args, 1);
+    if (Surface_Exists(surface)) return buffer;
+    Error_Fatal("surface does not exist %d", surface);
+    return nullptr;
+}
+
+// buffer_get_surface(buffer, surface, mode, offset, row gap)
+void F_BufferGetSurface(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    int32_t surface = -1;
+    if (IBuffer* buffer = SurfaceBufferArgs(args, surface))
+        buffer->GetSurface(surface, VVGetInt32(args, 2), VVGetInt32(args, 3), VVGetInt32(args, 4));
+}
+
+// buffer_set_surface(buffer, surface, mode, offset, row gap)
+void F_BufferSetSurface(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    int32_t surface = -1;
+    if (IBuffer* buffer = SurfaceBufferArgs(args, surface))
+        buffer->SetSurface(surface, VVGetInt32(args, 3), VVGetInt32(args, 4));
+}
+
 // A block made by a transform, as a new fixed buffer that owns it.
 void SetBlockBuffer(RValue& result, uint8_t* block, int32_t length)
 {
@@ -406,6 +437,8 @@ void Function_Buffer_Register()
     Function_Bind("buffer_base64_decode_ext", F_BufferBase64DecodeExt);
     Function_Bind("buffer_sizeof", F_BufferSizeof);
     Function_Bind("buffer_get_address", F_BufferGetAddress);
+    Function_Bind("buffer_get_surface", F_BufferGetSurface);
+    Function_Bind("buffer_set_surface", F_BufferSetSurface);
     Function_Bind("buffer_compress", F_BufferCompress);
     Function_Bind("buffer_decompress", F_BufferDecompress);
 }

@@ -6,12 +6,15 @@
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "data/Digest.h"
 #include "data/LoadSave.h"
 #include "foundation/Console.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/RefString.h"
+#include "gpu/GR_Surface.h"
+#include "gpu/GR_Texture.h"
 
 static_assert(std::endian::native == std::endian::little,
               "buffer items are copied as they lie in memory, which must be little-endian");
@@ -658,6 +661,40 @@ void IBuffer::Fill(int32_t offset, int32_t size, int32_t type, RValue* value, in
         cur = next;
     }
     NoteUsed(start + cur);
+}
+
+// ---- surfaces -------------------------------------------------------------
+
+void IBuffer::GetSurface(int32_t surface, int32_t /*mode*/, int32_t offset, int32_t rowGap)
+{
+    if (m_pData == nullptr || !Surface_Exists(surface)) return;
+    const int64_t w = Surface_GetWidth(surface), h = Surface_GetHeight(surface);
+    if (w <= 0 || h <= 0) return;
+    // Rows start at evenly spaced places, so when the first and the last row
+    // lie inside the buffer every row between them does too; a negative gap
+    // moves the last row before the first.
+    const int64_t rowBytes = w * 4, step = rowBytes + rowGap;
+    const int64_t last = offset + (h - 1) * step;
+    if (std::min<int64_t>(offset, last) < 0 || std::max<int64_t>(offset, last) + rowBytes > m_size)
+        return;
+    const std::vector<uint32_t> pixels = Surface_GrabPixels(surface, 0, 0, int(w), int(h));
+    if (pixels.size() != size_t(w * h)) return;
+    for (int64_t row = 0; row < h; ++row)
+        std::memcpy(m_pData + offset + row * step, &pixels[size_t(row * w)], size_t(rowBytes));
+}
+
+void IBuffer::SetSurface(int32_t surface, int32_t offset, int32_t /*rowGap*/)
+{
+    if (m_pData == nullptr || !Surface_Exists(surface)) return;
+    const int64_t w = Surface_GetWidth(surface), h = Surface_GetHeight(surface);
+    if (w <= 0 || h <= 0 || offset < 0 || offset + w * h * 4 > m_size) return;
+    TextureRecord* record = GR_Texture_Get(Surface_GetTexture(surface));
+    if (record == nullptr) return;
+    // The offset need not be a multiple of 4: the pixels are moved into
+    // aligned memory rather than read in place as 32-bit words.
+    std::vector<uint32_t> pixels(size_t(w * h));
+    std::memcpy(pixels.data(), m_pData + offset, pixels.size() * 4);
+    GR_WriteTexture(pixels.data(), record, 0, 0, int(w), int(h));
 }
 
 // ---- digests and base64 ---------------------------------------------------

@@ -106,6 +106,13 @@ public:
     // bytes when stride > 0), zeroing the bytes between when zeroGaps is set.
     virtual void Fill(int32_t offset, int32_t size, int32_t type, RValue* value, int32_t stride,
                       bool zeroGaps);
+    // A surface's pixels (32-bit, the texture's byte order) row by row into
+    // the buffer from the offset, `rowGap` bytes skipped after each row; the
+    // mode is not used. Nothing unless every row lies inside the buffer.
+    virtual void GetSurface(int32_t surface, int32_t mode, int32_t offset, int32_t rowGap);
+    // The width × height × 4 bytes at the offset into the surface, packed
+    // rows; the row gap is not used. Nothing unless they lie in the buffer.
+    virtual void SetSurface(int32_t surface, int32_t offset, int32_t rowGap);
     // zlib format; a new memory-manager block, or null.
     virtual uint8_t* Compress(int32_t offset, int32_t size, int32_t* outLength);
     // Inflates the used bytes; a new block, or null.

@@ -236,7 +236,7 @@ TEST_F(VMExec, ErrorsReportTheSourceLineFromTheDebugInformation)
         push.int 0
         div.i.i
         popz.i
-    )"), "gml_Object_obj_a_Step_0");
+    )"), "fsl_Object_obj_a_Step_0");
     // Line entries {position, source offset}: the division is on the second line.
     const char source[] = "\n#line obj_a_Step_0 10\nx = 1;\ny = 1 div 0;\n";
     const uint32_t table[] = {0, 24, 20, 31};

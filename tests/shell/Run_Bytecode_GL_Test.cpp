@@ -101,8 +101,8 @@ std::vector<uint8_t> GameData()
     step.replace(step.find("FRAME_NAME"), 10, std::to_string(form.StringIndex("shots/frame.png")));
     FormCode code;
     code.blocks = {VM_Assemble(kCreate), VM_Assemble(step), VM_Assemble(kDraw)};
-    code.entries = {{"gml_Object_obj_mover_Create_0", 0}, {"gml_Object_obj_mover_Step_0", 1},
-                    {"gml_Object_obj_mover_Draw_0", 2}};
+    code.entries = {{"fsl_Object_obj_mover_Create_0", 0}, {"fsl_Object_obj_mover_Step_0", 1},
+                    {"fsl_Object_obj_mover_Draw_0", 2}};
     form.AddCODE(code);
     // VARI: no globals, two instance variables, no locals; names without references.
     FormChunk& vari = form.Chunk("VARI");

@@ -30,7 +30,7 @@ public:
         std::vector<FormScript> table;
         for (size_t i = 0; i < scripts.size(); ++i) {
             code.blocks.push_back(VM_Assemble(scripts[i].second));
-            code.entries.push_back({"gml_Script_" + scripts[i].first, i, locals, 0, 0, 0});
+            code.entries.push_back({"fsl_Script_" + scripts[i].first, i, locals, 0, 0, 0});
             table.push_back({scripts[i].first, uint32_t(i)});
         }
         const size_t codeChunk = form.ChunkCount();

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "code/Code_Error.h"
 #include "code/Code_Main.h"
@@ -22,6 +24,10 @@ constexpr int kFunctionRegistryGrowth = 500;
 FunctionRecord* s_pFunctions = nullptr; // memory manager
 int s_functionCount = 0;
 int s_functionCapacity = 0;
+// Name -> position of the first record of that name: the registrars bind some
+// 800 routines by name at every start, and lookups by name must not scan
+// 2,800 records each.
+std::unordered_map<std::string, int> s_positionsByName;
 
 // Builtin calls in progress through Code_CallBuiltinByIndex; the argument
 // getters' temporary texts are freed when the outermost one returns.
@@ -65,9 +71,8 @@ private:
 // The registry position of the builtin with the name, or -1.
 int BuiltinIndex(const char* name)
 {
-    for (int i = 0; i < s_functionCount; ++i)
-        if (std::strcmp(s_pFunctions[i].name, name) == 0) return i;
-    return -1;
+    const auto found = s_positionsByName.find(name);
+    return found != s_positionsByName.end() ? found->second : -1;
 }
 
 } // namespace
@@ -103,6 +108,7 @@ void Function_Add(const char* name, TRoutine routine, int argumentCount, uint8_t
                                 sizeof(record.name) - 1);
     }
     std::snprintf(record.name, sizeof(record.name), "%s", name);
+    s_positionsByName.try_emplace(record.name, s_functionCount - 1);
     record.routine = routine;
     record.argumentCount = argumentCount;
     record.flags = flags;
@@ -175,6 +181,7 @@ void Function_Free()
     s_pFunctions = nullptr;
     s_functionCount = 0;
     s_functionCapacity = 0;
+    s_positionsByName.clear();
     Function_ForgetCategories();
 }
 

@@ -52,13 +52,10 @@ void RunListQuery(RValue& result, const BuiltinArgs& args, int listArgument, flo
 void F_CollisionPointList(RValue& result, CInstance* self, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
-    const float x = VVGetFloat(args, 0);
-    const float y = VVGetFloat(args, 1);
-    const int32_t target = VVGetInt32(args, 2);
-    const bool precise = VVGetBool(args, 3);
-    const bool notMe = VVGetBool(args, 4);
-    RunListQuery(result, args, 5, x, y,
-                 [&](InstanceMatches* found) { Collision_Point(self, x, y, target, precise, notMe, found); });
+    const CollisionQueryArgs q = Collision_ReadQueryArgs(args, CollisionShape::Point);
+    RunListQuery(result, args, q.next, q.px, q.py, [&](InstanceMatches* found) {
+        Collision_Point(self, q.x1, q.y1, q.target, q.precise, q.notMe, found);
+    });
 }
 
 // collision_rectangle_list, collision_ellipse_list (nearest the box's centre)
@@ -69,17 +66,12 @@ template <CInstance* (*Query)(CInstance*, float, float, float, float, int32_t, b
 void F_CollisionShapeList(RValue& result, CInstance* self, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
-    const float x1 = VVGetFloat(args, 0);
-    const float y1 = VVGetFloat(args, 1);
-    const float x2 = VVGetFloat(args, 2);
-    const float y2 = VVGetFloat(args, 3);
-    const int32_t target = VVGetInt32(args, 4);
-    const bool precise = VVGetBool(args, 5);
-    const bool notMe = VVGetBool(args, 6);
-    const float px = FromFirstEnd ? x1 : (x1 + x2) / 2.0f;
-    const float py = FromFirstEnd ? y1 : (y1 + y2) / 2.0f;
-    RunListQuery(result, args, 7, px, py,
-                 [&](InstanceMatches* found) { Query(self, x1, y1, x2, y2, target, precise, notMe, found); });
+    const CollisionQueryArgs q = Collision_ReadQueryArgs(args, CollisionShape::Box);
+    const float px = FromFirstEnd ? q.x1 : q.px;
+    const float py = FromFirstEnd ? q.y1 : q.py;
+    RunListQuery(result, args, q.next, px, py, [&](InstanceMatches* found) {
+        Query(self, q.x1, q.y1, q.x2, q.y2, q.target, q.precise, q.notMe, found);
+    });
 }
 
 // collision_circle_list(x, y, r, obj, prec, notme, list, ordered): the ellipse
@@ -87,14 +79,9 @@ void F_CollisionShapeList(RValue& result, CInstance* self, CInstance*, int argc,
 void F_CollisionCircleList(RValue& result, CInstance* self, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
-    const float x = VVGetFloat(args, 0);
-    const float y = VVGetFloat(args, 1);
-    const float r = VVGetFloat(args, 2);
-    const int32_t target = VVGetInt32(args, 3);
-    const bool precise = VVGetBool(args, 4);
-    const bool notMe = VVGetBool(args, 5);
-    RunListQuery(result, args, 6, x, y, [&](InstanceMatches* found) {
-        Collision_Ellipse(self, x - r, y - r, x + r, y + r, target, precise, notMe, found);
+    const CollisionQueryArgs q = Collision_ReadQueryArgs(args, CollisionShape::Circle);
+    RunListQuery(result, args, q.next, q.px, q.py, [&](InstanceMatches* found) {
+        Collision_Ellipse(self, q.x1, q.y1, q.x2, q.y2, q.target, q.precise, q.notMe, found);
     });
 }
 

@@ -731,13 +731,8 @@ void F_MoveTowardsPoint(RValue&, CInstance* self, CInstance*, int argc, RValue* 
 
 void F_CollisionPoint(RValue& result, CInstance* self, CInstance*, int argc, RValue* argv)
 {
-    const BuiltinArgs args(argc, argv);
-    const float x = VVGetFloat(args, 0);
-    const float y = VVGetFloat(args, 1);
-    const int32_t target = VVGetInt32(args, 2);
-    const bool precise = VVGetBool(args, 3);
-    const bool notMe = VVGetBool(args, 4);
-    SetInstanceResult(result, Collision_Point(self, x, y, target, precise, notMe));
+    const CollisionQueryArgs q = Collision_ReadQueryArgs(BuiltinArgs(argc, argv), CollisionShape::Point);
+    SetInstanceResult(result, Collision_Point(self, q.x1, q.y1, q.target, q.precise, q.notMe));
 }
 
 // The shape queries over a rectangle: x1, y1, x2, y2, target, precise, notme.
@@ -745,28 +740,14 @@ template <CInstance* (*Query)(CInstance*, float, float, float, float, int32_t, b
                               InstanceMatches*)>
 void F_CollisionShape(RValue& result, CInstance* self, CInstance*, int argc, RValue* argv)
 {
-    const BuiltinArgs args(argc, argv);
-    const float x1 = VVGetFloat(args, 0);
-    const float y1 = VVGetFloat(args, 1);
-    const float x2 = VVGetFloat(args, 2);
-    const float y2 = VVGetFloat(args, 3);
-    const int32_t target = VVGetInt32(args, 4);
-    const bool precise = VVGetBool(args, 5);
-    const bool notMe = VVGetBool(args, 6);
-    SetInstanceResult(result, Query(self, x1, y1, x2, y2, target, precise, notMe, nullptr));
+    const CollisionQueryArgs q = Collision_ReadQueryArgs(BuiltinArgs(argc, argv), CollisionShape::Box);
+    SetInstanceResult(result, Query(self, q.x1, q.y1, q.x2, q.y2, q.target, q.precise, q.notMe, nullptr));
 }
 
 void F_CollisionCircle(RValue& result, CInstance* self, CInstance*, int argc, RValue* argv)
 {
-    const BuiltinArgs args(argc, argv);
-    const float x = VVGetFloat(args, 0);
-    const float y = VVGetFloat(args, 1);
-    const float r = VVGetFloat(args, 2);
-    const int32_t target = VVGetInt32(args, 3);
-    const bool precise = VVGetBool(args, 4);
-    const bool notMe = VVGetBool(args, 5);
-    SetInstanceResult(result,
-                      Collision_Ellipse(self, x - r, y - r, x + r, y + r, target, precise, notMe));
+    const CollisionQueryArgs q = Collision_ReadQueryArgs(BuiltinArgs(argc, argv), CollisionShape::Circle);
+    SetInstanceResult(result, Collision_Ellipse(self, q.x1, q.y1, q.x2, q.y2, q.target, q.precise, q.notMe));
 }
 
 CInstance* FindAtPoint(float x, float y, int32_t target)
@@ -846,6 +827,33 @@ void F_MoveBounce(RValue&, CInstance* self, CInstance*, int argc, RValue* argv)
 }
 
 } // namespace
+
+CollisionQueryArgs Collision_ReadQueryArgs(const BuiltinArgs& args, CollisionShape shape)
+{
+    CollisionQueryArgs q;
+    int next = 0;
+    q.x1 = VVGetFloat(args, next++);
+    q.y1 = VVGetFloat(args, next++);
+    q.px = q.x2 = q.x1;
+    q.py = q.y2 = q.y1;
+    if (shape == CollisionShape::Box) {
+        q.x2 = VVGetFloat(args, next++);
+        q.y2 = VVGetFloat(args, next++);
+        q.px = (q.x1 + q.x2) / 2.0f;
+        q.py = (q.y1 + q.y2) / 2.0f;
+    } else if (shape == CollisionShape::Circle) {
+        const float r = VVGetFloat(args, next++);
+        q.x1 = q.px - r;
+        q.y1 = q.py - r;
+        q.x2 = q.px + r;
+        q.y2 = q.py + r;
+    }
+    q.target = VVGetInt32(args, next++);
+    q.precise = VVGetBool(args, next++);
+    q.notMe = VVGetBool(args, next++);
+    q.next = next;
+    return q;
+}
 
 void Function_Instance_Register()
 {

@@ -97,6 +97,23 @@ CInstance* Collision_Line(CInstance* self, float x1, float y1, float x2, float y
                           bool precise, bool notMe, InstanceMatches* list = nullptr);
 // Precise point test over the target, the caller included.
 CInstance* Instance_FindAtPoint(float x, float y, int32_t target, InstanceMatches* list = nullptr);
+
+class BuiltinArgs;
+
+// The arguments the collision queries and their list forms share: a shape (a
+// point x, y; a box x1, y1, x2, y2; a circle x, y, r, kept as its box), then
+// target, precise and notme. (px, py) is the shape's centre, from which the
+// list forms order their matches; `next` is the argument after notme.
+enum class CollisionShape { Point, Box, Circle };
+struct CollisionQueryArgs {
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    float px = 0, py = 0;
+    int32_t target = 0;
+    bool precise = false;
+    bool notMe = false;
+    int next = 0;
+};
+CollisionQueryArgs Collision_ReadQueryArgs(const BuiltinArgs& args, CollisionShape shape);
 bool Instance_AnyAtPoint(float x, float y, int32_t target);
 // Place tests: the caller tried at (x, y) and put back where it was.
 CInstance* Instance_FindAtPlace(CInstance* self, float x, float y, int32_t target,

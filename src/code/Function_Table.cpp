@@ -44,6 +44,8 @@ void Function_Display_Register();
 void Function_Audio_Register();
 void Function_Buffer_Register();
 void Function_BufferAsync_Register();
+void Function_Input_Register();
+void Function_ExtensionStub_Register();
 
 namespace {
 
@@ -72,7 +74,7 @@ const BuiltinCategory kCategories[] = {
     {"Action..", BuiltinNames_Action, {}},
     {"File..", BuiltinNames_File, {Function_File_Register}},
     {"Resource..", BuiltinNames_Resource, {Function_Room_Register, Function_TimeLine_Register, Function_Object_Register}},
-    {"Interaction..", BuiltinNames_Interaction, {}},
+    {"Interaction..", BuiltinNames_Interaction, {Function_Input_Register}},
     {"3D..", BuiltinNames_D3D, {Function_Matrix_Register, Function_GpuState_Register}},
     {"Particle..", BuiltinNames_Particle, {}},
     {"Misc..", BuiltinNames_Misc, {Function_Debug_Register, Function_Misc_Register}},
@@ -85,7 +87,7 @@ const BuiltinCategory kCategories[] = {
     {"Buffers..", BuiltinNames_Buffers, {Function_Buffer_Register, Function_BufferAsync_Register}},
     {"Networking..", BuiltinNames_Networking, {}},
     {"Shaders..", BuiltinNames_Shaders, {Function_Shader_Register}},
-    {"Tavi..", BuiltinNames_Tavi, {}},
+    {"Tavi..", BuiltinNames_Tavi, {Function_ExtensionStub_Register}},
 };
 constexpr int kCategoryCount = int(std::size(kCategories));
 

@@ -1,0 +1,40 @@
+// checkPointRestore: the level's objectives put back as the last checkpoint
+// recorded them in the game controller's table.
+#include "code/Game_LinkRecord.h"
+#include "code/Variable_BuiltIn.h"
+#include "code/Variable_Target.h"
+#include "foundation/RValue.h"
+#include "foundation/RefArray.h"
+#include "game/Ship_Access.h"
+#include "game/Ship_Code.h"
+#include "game/Ship_Common.h"
+
+RValue* fsl_Script_checkPointRestore(CInstance* self, CInstance* other, RValue* result, int, RValue**)
+{
+    GameFrame frame("fsl_Script_checkPointRestore");
+    Game_ScriptResultInit(result);
+    bool ended = false;
+    Ship_With(self, other, Obj::obj_control, [&](CInstance* control, CInstance* by) {
+        if (ended) return;
+        const bool targets = Ship_Exists(control, by, Obj::obj_target);
+        const bool batteries = Ship_Exists(control, by, Obj::obj_battery);
+        if (targets) RValue_Assign(Ship_Global(Slot::targets_hit), Ship_Var(control, Slot::objectivesComplete));
+        if (batteries) RValue_Assign(Ship_Global(Slot::batteries_charged), Ship_Var(control, Slot::objectivesComplete));
+        Ship_SetReal(control, Slot::i, 0);
+        for (int32_t n = 0; n < 15; ++n) {
+            const int32_t row = Game_RealToInt32(Ship_Real(control, Slot::i));
+            RValue* table = Ship_Var(control, Slot::objectiveState);
+            if (RValue* id = Ship_Element(table, row, 0)) RValue_Assign(Ship_Var(control, Slot::instance), id);
+            if (Ship_Equals(Ship_Var(control, Slot::instance), -1)) {
+                ended = true;
+                return;
+            }
+            const int32_t target = Game_ToInt32(Ship_Var(control, Slot::instance));
+            RValue* state = Ship_Element(Ship_Var(control, Slot::objectiveState), row, 1);
+            if (targets && state != nullptr) Variable_SetOnTarget(target, Variable_BuiltInFind("image_index"), ARRAY_INDEX_NONE, state);
+            if (batteries && state != nullptr) Variable_SetSlotOnTarget(target, Slot::charge, ARRAY_INDEX_NONE, state);
+            Game_AddInPlace(Ship_Var(control, Slot::i), 1);
+        }
+    });
+    return result;
+}

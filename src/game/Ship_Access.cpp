@@ -1,0 +1,177 @@
+#include "game/Ship_Access.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "code/Code_Error.h"
+#include "code/Code_Function.h"
+#include "code/Game_LinkRecord.h"
+#include "code/Variable_BuiltIn.h"
+#include "code/Variable_Global.h"
+#include "code/Variable_Target.h"
+#include "draw/Sprite_Main.h"
+#include "foundation/RefArray.h"
+#include "world/Instance_Class.h"
+#include "world/Object_Main.h"
+
+int32_t Ship_ObjectIndex(const char* name)
+{
+    return Object_FindByName(name);
+}
+
+int32_t Ship_SpriteIndex(const char* name)
+{
+    return Sprite_Find(name);
+}
+
+RValue* Ship_Var(CInstance* self, int32_t slot)
+{
+    return Game_SelfSlot(self, slot);
+}
+
+RValue* Ship_Global(int32_t slot)
+{
+    return Game_GlobalSlot(slot);
+}
+
+double Ship_Real(CInstance* self, int32_t slot)
+{
+    return Game_ToReal(Ship_Var(self, slot));
+}
+
+void Ship_SetReal(CInstance* self, int32_t slot, double value)
+{
+    RValue number;
+    RValue_SetReal(&number, value);
+    RValue_Assign(Ship_Var(self, slot), &number);
+}
+
+double Ship_GlobalReal(int32_t slot)
+{
+    return Game_ToReal(Ship_Global(slot));
+}
+
+void Ship_SetGlobalReal(int32_t slot, double value)
+{
+    RValue number;
+    RValue_SetReal(&number, value);
+    RValue_Assign(Ship_Global(slot), &number);
+}
+
+RValue* Ship_Element(RValue* array, int32_t i, int32_t j)
+{
+    return Array_ElementForRead(array, Game_ArrayIndex(i, j));
+}
+
+double Ship_ElementReal(RValue* array, int32_t i, int32_t j)
+{
+    RValue* element = Ship_Element(array, i, j);
+    return element != nullptr ? Game_ToReal(element) : 0.0;
+}
+
+void Ship_SetElementReal(RValue* array, int32_t i, int32_t j, double value)
+{
+    if (RValue* element = Array_ElementForWrite(array, Game_ArrayIndex(i, j))) {
+        RValue number;
+        RValue_SetReal(&number, value);
+        RValue_Assign(element, &number);
+    }
+}
+
+void Ship_SetElementString(RValue* array, int32_t i, int32_t j, const char* text)
+{
+    if (RValue* element = Array_ElementForWrite(array, Game_ArrayIndex(i, j))) RValue_SetString(element, text);
+}
+
+bool Ship_Equals(const RValue* value, double number)
+{
+    return Game_EqualsNumber(value, number);
+}
+
+bool Ship_SameText(const RValue* a, const RValue* b)
+{
+    const char* left = a != nullptr ? RValue_GetStringPtr(a) : nullptr;
+    const char* right = b != nullptr ? RValue_GetStringPtr(b) : nullptr;
+    return left != nullptr && right != nullptr && std::strcmp(left, right) == 0;
+}
+
+bool Ship_Above(double a, double b)
+{
+    return Game_RealGreater(a, b);
+}
+
+bool Ship_Below(double a, double b)
+{
+    return Game_RealLess(a, b);
+}
+
+double Ship_Builtin(CInstance* self, const char* name)
+{
+    RValue value;
+    RValue_SetUndefined(&value);
+    Variable_GetValue(self, Variable_BuiltInFind(name), ARRAY_INDEX_NONE, &value);
+    const double real = RValue_Kind(&value) == VALUE_UNDEFINED ? 0.0 : Game_ToReal(&value);
+    RValue_Release(&value);
+    return real;
+}
+
+void Ship_SetBuiltin(CInstance* self, const char* name, double value)
+{
+    RValue number;
+    RValue_SetReal(&number, value);
+    Variable_SetValue(self, Variable_BuiltInFind(name), ARRAY_INDEX_NONE, &number);
+}
+
+double Ship_BuiltinOf(int32_t target, const char* name, double fallback)
+{
+    RValue value;
+    RValue_SetUndefined(&value);
+    if (!Variable_GetFromTarget(target, Variable_BuiltInFind(name), ARRAY_INDEX_NONE, &value)) return fallback;
+    const double real = RValue_Kind(&value) == VALUE_UNDEFINED ? fallback : Game_ToReal(&value);
+    RValue_Release(&value);
+    return real;
+}
+
+void Ship_CallValues(CInstance* self, CInstance* other, const char* name, RValue& result,
+                     std::initializer_list<RValue*> args)
+{
+    int index = -1;
+    if (!Function_Find(name, &index)) {
+        Error_ReportRuntime((std::string("builtin ") + name + " does not exist").c_str(), false);
+        return;
+    }
+    std::vector<RValue*> pointers(args);
+    Code_CallBuiltinByIndex(self, other, result, int(pointers.size()), index, pointers.data());
+}
+
+double Ship_Call(CInstance* self, CInstance* other, const char* name, std::initializer_list<double> args)
+{
+    std::vector<RValue> values(args.size());
+    std::vector<RValue*> pointers;
+    size_t n = 0;
+    for (double arg : args) {
+        RValue_SetReal(&values[n], arg);
+        pointers.push_back(&values[n++]);
+    }
+    int index = -1;
+    RValue result;
+    RValue_SetUndefined(&result);
+    if (!Function_Find(name, &index)) {
+        Error_ReportRuntime((std::string("builtin ") + name + " does not exist").c_str(), false);
+        return 0.0;
+    }
+    Code_CallBuiltinByIndex(self, other, result, int(pointers.size()), index, pointers.data());
+    const uint32_t kind = RValue_Kind(&result);
+    const bool number = kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL;
+    const double real = number ? Game_ToReal(&result) : 0.0;
+    RValue_Release(&result);
+    return real;
+}
+
+uint32_t Ship_ColourOf(double real)
+{
+    if (!std::isfinite(real) || std::fabs(real) >= 9.2e18) return 0;
+    return uint32_t(uint64_t(int64_t(real)));
+}

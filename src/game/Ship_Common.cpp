@@ -1,0 +1,56 @@
+#include "game/Ship_Common.h"
+
+#include "builtins/Function_Game.h"
+#include "code/Game_LinkRecord.h"
+#include "code/Variable_BuiltIn.h"
+#include "code/Variable_Global.h"
+#include "foundation/RValue.h"
+#include "world/Instance_Class.h"
+#include "world/Instance_Main.h"
+#include "world/With_Iterator.h"
+
+void Ship_With(CInstance*& self, CInstance*& other, int32_t target,
+               const std::function<void(CInstance* self, CInstance* other)>& body)
+{
+    WithIterator iterator;
+    if (WithIterator_Init(&iterator, &self, &other, target) > 0) {
+        do {
+            body(self, other);
+        } while (WithIterator_Next(&iterator, &self));
+    }
+    WithIterator_End(&iterator, &self, &other);
+}
+
+CInstance* Ship_Create(double x, double y, int32_t object)
+{
+    const int32_t id = Instance_Create(float(x), float(y), object);
+    return id >= 0 ? Instance_FindById(id) : nullptr;
+}
+
+void Ship_Destroy(CInstance* self, CInstance* other, int32_t target)
+{
+    RValue value;
+    RValue_SetReal(&value, double(target));
+    RValue* args[] = {&value};
+    Instance_DestroyTarget(self, other, 1, args);
+}
+
+bool Ship_Exists(CInstance* self, CInstance* other, int32_t target)
+{
+    return Instance_Exists(self, other, target);
+}
+
+void Ship_SetAlarm(CInstance* self, int32_t alarm, double steps)
+{
+    RValue value;
+    RValue_SetReal(&value, steps);
+    Variable_SetValue(self, Variable_BuiltInFind("alarm"), alarm, &value);
+}
+
+void Ship_RunScript(CInstance* self, CInstance* other, RValue* (*script)(CInstance*, CInstance*, RValue*, int, RValue**))
+{
+    RValue result;
+    RValue_SetUndefined(&result);
+    script(self, other, &result, 0, nullptr);
+    RValue_Release(&result);
+}

@@ -1,0 +1,28 @@
+// Pieces of the ship code that several handlers share: the with statement,
+// instance creation and destruction by object, and the game scripts the
+// ships call (Script_*.cpp).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+class CInstance;
+
+// with (target) { body }: the body runs once per instance, self set to it and
+// other to the instance that began the statement, last taken first.
+void Ship_With(CInstance*& self, CInstance*& other, int32_t target,
+               const std::function<void(CInstance* self, CInstance* other)>& body);
+
+// instance_create(x, y, object): the new instance (its create event has run),
+// null for a missing object (reported).
+CInstance* Ship_Create(double x, double y, int32_t object);
+// instance_destroy(target), and instance_destroy() on self.
+void Ship_Destroy(CInstance* self, CInstance* other, int32_t target);
+bool Ship_Exists(CInstance* self, CInstance* other, int32_t target);
+
+// Builtin array variables: alarm[k] = value.
+void Ship_SetAlarm(CInstance* self, int32_t alarm, double steps);
+
+// The game scripts the ships run (no arguments, result dropped).
+void Ship_RunScript(CInstance* self, CInstance* other,
+                    struct RValue* (*script)(CInstance*, CInstance*, struct RValue*, int, struct RValue**));

@@ -24,13 +24,13 @@ RValue* fsl_Script_checkPointRestore(CInstance* self, CInstance* other, RValue* 
         for (int32_t n = 0; n < 15; ++n) {
             const int32_t row = Game_RealToInt32(Ship_Real(control, Slot::i));
             RValue* table = Ship_Var(control, Slot::objectiveState);
-            if (RValue* id = Ship_Element(table, row, 0)) RValue_Assign(Ship_Var(control, Slot::instance), id);
+            if (RValue* id = Ship_Cell(table, row, 0)) RValue_Assign(Ship_Var(control, Slot::instance), id);
             if (Ship_Equals(Ship_Var(control, Slot::instance), -1)) {
                 ended = true;
                 return;
             }
             const int32_t target = Game_ToInt32(Ship_Var(control, Slot::instance));
-            RValue* state = Ship_Element(Ship_Var(control, Slot::objectiveState), row, 1);
+            RValue* state = Ship_Cell(Ship_Var(control, Slot::objectiveState), row, 1);
             if (targets && state != nullptr) Variable_SetOnTarget(target, Variable_BuiltInFind("image_index"), ARRAY_INDEX_NONE, state);
             if (batteries && state != nullptr) Variable_SetSlotOnTarget(target, Slot::charge, ARRAY_INDEX_NONE, state);
             Game_AddInPlace(Ship_Var(control, Slot::i), 1);

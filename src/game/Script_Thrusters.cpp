@@ -14,7 +14,7 @@ namespace {
 // ord() of the key in row `row`, column `column` of the ship's thruster table.
 double KeyCode(CInstance* self, CInstance* other, int32_t row, int32_t column)
 {
-    RValue* key = Ship_Element(Ship_Var(self, Slot::thrustProp), row, column);
+    RValue* key = Ship_Cell(Ship_Var(self, Slot::thrustProp), row, column);
     if (key == nullptr) return 0;
     RValue code;
     RValue_SetUndefined(&code);
@@ -42,11 +42,11 @@ RValue* fsl_Script_sliderProp(CInstance* self, CInstance* other, RValue* result,
     RValue_Assign(Ship_Var(self, Slot::tid), tid);
     const int32_t row = Game_ToInt32(tid);
     RValue* table = Ship_Var(other, Slot::thrustProp);
-    RValue_Assign(Ship_Var(self, Slot::angle), Ship_Element(table, row, 1));
-    RValue_Assign(Ship_Var(self, Slot::rot), Ship_Element(table, row, 2));
+    Ship_Assign(Ship_Var(self, Slot::angle), Ship_Cell(table, row, 1));
+    Ship_Assign(Ship_Var(self, Slot::rot), Ship_Cell(table, row, 2));
     if (Ship_Equals(mode, 2)) {
-        Ship_SetReal(self, Slot::angle2, Ship_ElementReal(table, row, 1) + 180);
-        Ship_SetReal(self, Slot::rot2, Ship_ElementReal(table, row, 2) * -1);
+        Ship_SetReal(self, Slot::angle2, Ship_CellReal(table, row, 1) + 180);
+        Ship_SetReal(self, Slot::rot2, Ship_CellReal(table, row, 2) * -1);
     }
     return result;
 }
@@ -68,17 +68,17 @@ RValue* fsl_Script_keygrid(CInstance* self, CInstance* other, RValue* result, in
             CInstance* withOther = other;
             Ship_With(withSelf, withOther, cell->id, [](CInstance* grid, CInstance* ship) {
                 const int32_t k = Game_RealToInt32(Ship_Real(ship, Slot::i));
-                RValue_Assign(Ship_Var(grid, Slot::drawx), Ship_Element(Ship_Var(ship, Slot::keyX), k));
-                RValue_Assign(Ship_Var(grid, Slot::drawy), Ship_Element(Ship_Var(ship, Slot::keyY), k));
-                RValue* letter = Ship_Element(Ship_Global(Slot::keymap), k);
-                RValue_Assign(Ship_Var(grid, Slot::letter), letter);
+                Ship_Assign(Ship_Var(grid, Slot::drawx), Ship_Item(Ship_Var(ship, Slot::keyX), k));
+                Ship_Assign(Ship_Var(grid, Slot::drawy), Ship_Item(Ship_Var(ship, Slot::keyY), k));
+                RValue* letter = Ship_Item(Ship_Global(Slot::keymap), k);
+                Ship_Assign(Ship_Var(grid, Slot::letter), letter);
                 Ship_SetReal(grid, Slot::vector, 0);
                 Ship_SetReal(grid, Slot::i, 0);
                 const int32_t column = Ship_Equals(Ship_Global(Slot::alternate_key), 1) ? 3 : 0;
                 const int32_t count = Game_RealToInt32(Ship_Real(ship, Slot::thrusterCount) + 1);
                 for (int32_t t = 0; t < count; ++t) {
                     const int32_t row = Game_RealToInt32(Ship_Real(grid, Slot::i));
-                    RValue* key = Ship_Element(Ship_Var(ship, Slot::thrustProp), row, column);
+                    RValue* key = Ship_Cell(Ship_Var(ship, Slot::thrustProp), row, column);
                     if (Ship_SameText(key, letter)) {
                         Ship_SetReal(grid, Slot::vector, 1);
                         RValue thruster, mode, scratch;
@@ -112,7 +112,7 @@ RValue* fsl_Script_keyboard(CInstance* self, CInstance* other, RValue* result, i
         const int32_t column = Game_RealToInt32(Ship_Real(self, Slot::key));
         const double code = KeyCode(self, other, row, column);
         if (Ship_Call(self, other, "keyboard_check_pressed", {code}) > 0.5) {
-            Ship_SetElementReal(Ship_Global(Slot::thrust), row, 0, 1);
+            Ship_SetItemReal(Ship_Global(Slot::thrust), row, 1);
             Ship_SetReal(self, Slot::s_fire, Ship_Call(self, other, "audio_play_sound", {double(kSoundThrusterFire), 10, 0}));
             Ship_Call(self, other, "audio_sound_gain", {Ship_Real(self, Slot::s_fire), EffectsGain() * 0.12, 0});
             if (!(Ship_Call(self, other, "audio_is_playing", {double(kSoundThruster1)}) > 0.5)) {
@@ -124,7 +124,7 @@ RValue* fsl_Script_keyboard(CInstance* self, CInstance* other, RValue* result, i
             }
         }
         if (Ship_Call(self, other, "keyboard_check_released", {code}) > 0.5) {
-            Ship_SetElementReal(Ship_Global(Slot::thrust), row, 0, 0);
+            Ship_SetItemReal(Ship_Global(Slot::thrust), row, 0);
             if (Ship_Call(self, other, "audio_is_playing", {double(kSoundThruster1)}) > 0.5) {
                 Ship_SetReal(self, Slot::j, 0);
                 Ship_SetReal(self, Slot::on, 0);

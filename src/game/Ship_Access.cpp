@@ -60,29 +60,47 @@ void Ship_SetGlobalReal(int32_t slot, double value)
     RValue_Assign(Ship_Global(slot), &number);
 }
 
-RValue* Ship_Element(RValue* array, int32_t i, int32_t j)
+RValue* Ship_Cell(RValue* array, int32_t row, int32_t column)
 {
-    return Array_ElementForRead(array, Game_ArrayIndex(i, j));
+    return Array_ElementForRead(array, Array_PackIndex(row, column));
 }
 
-double Ship_ElementReal(RValue* array, int32_t i, int32_t j)
+double Ship_CellReal(RValue* array, int32_t row, int32_t column)
 {
-    RValue* element = Ship_Element(array, i, j);
+    RValue* element = Ship_Cell(array, row, column);
     return element != nullptr ? Game_ToReal(element) : 0.0;
 }
 
-void Ship_SetElementReal(RValue* array, int32_t i, int32_t j, double value)
+void Ship_SetCellReal(RValue* array, int32_t row, int32_t column, double value)
 {
-    if (RValue* element = Array_ElementForWrite(array, Game_ArrayIndex(i, j))) {
-        RValue number;
-        RValue_SetReal(&number, value);
-        RValue_Assign(element, &number);
-    }
+    RValue number;
+    RValue_SetReal(&number, value);
+    if (RValue* element = Array_ElementForWrite(array, Array_PackIndex(row, column))) RValue_Assign(element, &number);
 }
 
-void Ship_SetElementString(RValue* array, int32_t i, int32_t j, const char* text)
+void Ship_SetCellString(RValue* array, int32_t row, int32_t column, const char* text)
 {
-    if (RValue* element = Array_ElementForWrite(array, Game_ArrayIndex(i, j))) RValue_SetString(element, text);
+    if (RValue* element = Array_ElementForWrite(array, Array_PackIndex(row, column))) RValue_SetString(element, text);
+}
+
+RValue* Ship_Item(RValue* array, int32_t i)
+{
+    return Ship_Cell(array, 0, i);
+}
+
+double Ship_ItemReal(RValue* array, int32_t i)
+{
+    return Ship_CellReal(array, 0, i);
+}
+
+void Ship_SetItemReal(RValue* array, int32_t i, double value)
+{
+    Ship_SetCellReal(array, 0, i, value);
+}
+
+void Ship_Assign(RValue* target, const RValue* source)
+{
+    if (target != nullptr && source != nullptr) RValue_Assign(target, source);
 }
 
 bool Ship_Equals(const RValue* value, double number)

@@ -63,12 +63,19 @@ void Ship_SetReal(CInstance* self, int32_t slot, double value);
 double Ship_GlobalReal(int32_t slot);
 void Ship_SetGlobalReal(int32_t slot, double value);
 
-// a[i] and a[i, j] of an array variable, read (fatal errors as the runtime's
-// array access gives them) and written (the array grows to the index).
-double Ship_ElementReal(RValue* array, int32_t i, int32_t j = 0);
-RValue* Ship_Element(RValue* array, int32_t i, int32_t j = 0);
-void Ship_SetElementReal(RValue* array, int32_t i, int32_t j, double value);
-void Ship_SetElementString(RValue* array, int32_t i, int32_t j, const char* text);
+// a[row, column] and a[i] (row 0, column i) of an array variable: read
+// (null after the runtime's array error, which is fatal) and written (the
+// array grows to the index).
+RValue* Ship_Cell(RValue* array, int32_t row, int32_t column);
+double Ship_CellReal(RValue* array, int32_t row, int32_t column);
+void Ship_SetCellReal(RValue* array, int32_t row, int32_t column, double value);
+void Ship_SetCellString(RValue* array, int32_t row, int32_t column, const char* text);
+RValue* Ship_Item(RValue* array, int32_t i);
+double Ship_ItemReal(RValue* array, int32_t i);
+void Ship_SetItemReal(RValue* array, int32_t i, double value);
+
+// target = source; nothing when the source could not be read.
+void Ship_Assign(RValue* target, const RValue* source);
 
 // Comparisons of a value with a number within the math epsilon; a value of a
 // kind that is no number never equals one.

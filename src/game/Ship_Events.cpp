@@ -87,10 +87,10 @@ void fsl_Object_obj_ship_Create_0(CInstance* self, CInstance* other)
     RValue* table = Ship_Var(self, Slot::thrustProp);
     for (int32_t i = 0; i < 6; ++i) {
         Ship_SetReal(self, Slot::i, i);
-        Ship_SetElementReal(thrust, i, 0, 0);
-        Ship_SetElementString(table, i, 0, "");
-        Ship_SetElementReal(table, i, 1, 0);
-        Ship_SetElementReal(table, i, 2, 0);
+        Ship_SetItemReal(thrust, i, 0);
+        Ship_SetCellString(table, i, 0, "");
+        Ship_SetCellReal(table, i, 1, 0);
+        Ship_SetCellReal(table, i, 2, 0);
     }
     Ship_SetReal(self, Slot::i, 6);
 
@@ -103,16 +103,16 @@ void fsl_Object_obj_ship_Create_0(CInstance* self, CInstance* other)
         const int32_t rowSlot = Ship_Equals(Ship_Global(Slot::zone), 4) ? Slot::ironman_level : Slot::level;
         const int32_t row = Game_RealToInt32(Ship_GlobalReal(rowSlot));
         RValue* levels = Ship_Global(Slot::levelData);
-        if (RValue* strength = Ship_Element(levels, row, 4)) RValue_Assign(Ship_Global(Slot::grav), strength);
-        if (RValue* direction = Ship_Element(levels, row, 5)) RValue_Assign(Ship_Global(Slot::grav_dir), direction);
+        if (RValue* strength = Ship_Cell(levels, row, 4)) RValue_Assign(Ship_Global(Slot::grav), strength);
+        if (RValue* direction = Ship_Cell(levels, row, 5)) RValue_Assign(Ship_Global(Slot::grav_dir), direction);
     }
 
     Ship_SetReal(self, Slot::old_speed_x, 0);
     Ship_SetReal(self, Slot::old_speed_y, 0);
     if (Ship_Equals(Ship_Global(Slot::gun), 1)) Ship_SetAlarm(self, 0, 60);
     for (int32_t k = 0; k < 6; ++k) {
-        Ship_SetElementReal(Ship_Var(self, Slot::keyX), k, 0, kKeyX[k]);
-        Ship_SetElementReal(Ship_Var(self, Slot::keyY), k, 0, kKeyY[k]);
+        Ship_SetItemReal(Ship_Var(self, Slot::keyX), k, kKeyX[k]);
+        Ship_SetItemReal(Ship_Var(self, Slot::keyY), k, kKeyY[k]);
     }
     if (Ship_Equals(Ship_Global(Slot::zone), 4))
         RValue_Assign(Ship_Var(self, Slot::stars), Ship_Global(Slot::ironman_stars));
@@ -197,7 +197,7 @@ void fsl_Object_obj_ship_Step_0(CInstance* self, CInstance* other)
         Ship_SetReal(self, Slot::i, 0);
         const int32_t count = Game_RealToInt32(Ship_Real(self, Slot::thrusterCount) + 1);
         for (int32_t n = 0; n < count; ++n) {
-            Ship_SetElementReal(Ship_Global(Slot::thrust), Game_RealToInt32(Ship_Real(self, Slot::i)), 0, 0);
+            Ship_SetItemReal(Ship_Global(Slot::thrust), Game_RealToInt32(Ship_Real(self, Slot::i)), 0);
             Game_AddInPlace(Ship_Var(self, Slot::i), 1);
         }
     } else if (Ship_Equals(Ship_Var(self, Slot::field), 1)) {

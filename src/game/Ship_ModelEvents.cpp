@@ -63,12 +63,12 @@ void ModelCreate(CInstance* self, CInstance* other, const ShipModel& model)
     int32_t row = 0;
     for (const ShipThruster& thruster : model.thrusters) {
         Ship_SetReal(self, Slot::i, row);
-        Ship_SetElementString(table, row, 0, thruster.key);
+        Ship_SetCellString(table, row, 0, thruster.key);
         // A model without alternate keys answers to its own keys in the
         // alternate layout, so the keyboard never reads past the row's end.
-        Ship_SetElementString(table, row, 3, thruster.alternateKey != nullptr ? thruster.alternateKey : thruster.key);
-        Ship_SetElementReal(table, row, 1, thruster.angle);
-        Ship_SetElementReal(table, row, 2, thruster.rot);
+        Ship_SetCellString(table, row, 3, thruster.alternateKey != nullptr ? thruster.alternateKey : thruster.key);
+        Ship_SetCellReal(table, row, 1, thruster.angle);
+        Ship_SetCellReal(table, row, 2, thruster.rot);
         ++row;
     }
     RValue_Assign(Ship_Var(self, Slot::thrusterCount), Ship_Var(self, Slot::i));
@@ -78,7 +78,7 @@ void ModelCreate(CInstance* self, CInstance* other, const ShipModel& model)
 // Commands 0 to 3 of global.thrust, which the steps and draws read.
 void ReadCommands(double commands[4])
 {
-    for (int32_t t = 0; t < 4; ++t) commands[t] = Ship_ElementReal(Ship_Global(Slot::thrust), t);
+    for (int32_t t = 0; t < 4; ++t) commands[t] = Ship_ItemReal(Ship_Global(Slot::thrust), t);
 }
 
 void ModelStep(CInstance* self, CInstance* other, const ShipModel& model)

@@ -491,6 +491,9 @@ bool GameData_ProcessChunks(const uint8_t* data, size_t size)
     g_pTraceConsole->Output("initialise everything!\n");
     Script_Clear();
     Font_Reset();
+    // The page entries kept from the data read before lie in a copy that is
+    // gone; a TXTR chunk met before this data's TPAG must not patch them.
+    Texture_SetPageEntryChunk(nullptr, 0);
     Object_Init();
     Path_Init();
     TimeLine_Init();

@@ -30,6 +30,7 @@
 #include "support/ErrorCapture.h"
 #include "support/FormWriter.h"
 #include "support/ManualClock.h"
+#include "support/RunMain.h"
 #include "support/TempFolder.h"
 #include "builtins/Function_Game.h"
 #include "world/Instance_Class.h"
@@ -147,10 +148,31 @@ inline LinkCodeEntry g_CodeTable[] = {
 };
 #undef SHIP_GAME_MODEL
 
+// One name per variable slot, as the game's table has them: every instance
+// and the global object then carry all 362 slots.
+constexpr int32_t kSlotCount = 362;
+inline std::vector<std::string> g_SlotNames = [] {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < kSlotCount; ++i) names.push_back("slot_" + std::to_string(i));
+    return names;
+}();
+inline std::vector<LinkNameEntry> g_SlotEntries = [] {
+    std::vector<LinkNameEntry> entries;
+    for (int32_t i = 0; i < kSlotCount; ++i) entries.push_back({g_SlotNames[size_t(i)].c_str(), i});
+    return entries;
+}();
+inline std::vector<LinkNameEntry*> g_VariableNames = [] {
+    std::vector<LinkNameEntry*> names;
+    for (LinkNameEntry& entry : g_SlotEntries) names.push_back(&entry);
+    names.push_back(nullptr);
+    return names;
+}();
+
 inline void FillRecord(GameLinkRecord* record)
 {
-    record->globalCount = 362;
-    record->instanceCount = 362;
+    record->variableNames = g_VariableNames.data();
+    record->globalCount = kSlotCount;
+    record->instanceCount = kSlotCount;
     record->codeCount = int32_t(std::size(g_CodeTable));
     record->codeTable = g_CodeTable;
 }
@@ -306,10 +328,10 @@ inline std::vector<uint8_t> GameData(const std::vector<Placed>& placed, int32_t 
     body(spawner, 0.5f, {{32, 32}, {-32, 32}, {-32, -32}, {32, -32}});
     on(kSpawner, EVENT_CREATE, 0, kSpawnerCreate);
 
-    define(Obj::obj_target, "obj_target", -100);
+    define(Obj::obj_target, "obj_target", -100, kSprWall64);
     define(Obj::obj_battery, "obj_battery", -100);
-    define(Obj::obj_gun, "obj_gun", -100);
-    define(Obj::obj_bullet, "obj_bullet", -100);
+    define(Obj::obj_gun, "obj_gun", -100, kSprWall64);
+    body(define(Obj::obj_bullet, "obj_bullet", -100, kSprWall64), 0.5f, {{-4, -4}, {4, -4}, {4, 4}, {-4, 4}});
     define(Obj::obj_game_over, "obj_game_over", -100);
     define(Obj::obj_win, "obj_win", -100);
     define(Obj::obj_control, "obj_control", -100);
@@ -373,10 +395,7 @@ protected:
     int Run(const std::vector<Placed>& placed, int32_t roomWidth = 4096, int32_t roomHeight = 2048)
     {
         const std::string file = folder.Write("level.fgd", GameData(placed, roomWidth, roomHeight));
-        std::vector<std::string> arguments = {"orbit-courier", "-headless", "-noaudio", "-game", file};
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        return Run_Main(int(argv.size()), argv.data());
+        return Run_MainWith({"orbit-courier", "-headless", "-noaudio", "-game", file});
     }
 
     ManualClock clock;

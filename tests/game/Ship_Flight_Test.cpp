@@ -78,7 +78,7 @@ TEST_F(ShipFlight, EachShipCodeSpawnsItsModel)
             }
             End();
         };
-        ASSERT_EQ(Run({{kSpawner, 512, 512}}), 0) << c.ship << "\n" << errors.Take();
+        ASSERT_EQ(Run({{kSpawner, 512, 512}}), 0) << c.ship << "\n" << errors.Take() << trace.Text().substr(trace.Text().size() > 2500 ? trace.Text().size() - 2500 : 0);
         ASSERT_NE(seen, nullptr) << c.ship << errors.Take();
         EXPECT_FALSE(spawnerLeft) << c.ship;
         EXPECT_EQ(seen->object_index, c.object) << c.ship;
@@ -106,7 +106,7 @@ TEST_F(ShipFlight, AShipCodeThatNamesNoModelSpawnsNothing)
             spawner = First(kSpawner) != nullptr;
             End();
         };
-        ASSERT_EQ(Run({{kSpawner, 512, 512}}), 0) << errors.Take();
+        ASSERT_EQ(Run({{kSpawner, 512, 512}}), 0) << errors.Take() << debug.Text().substr(debug.Text().size() > 1500 ? debug.Text().size() - 1500 : 0);
         EXPECT_FALSE(anyShip) << (real ? "real 3" : "\"10\"");
         EXPECT_FALSE(spawner);
     }

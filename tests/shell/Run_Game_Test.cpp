@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "code/Code_Constant.h"
@@ -39,6 +40,7 @@
 #include "support/CaptureConsole.h"
 #include "support/FormWriter.h"
 #include "support/ManualClock.h"
+#include "support/RunMain.h"
 #include "support/TempFolder.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
@@ -194,12 +196,7 @@ protected:
         return m_folder.Write(name, GameData(withRoomOrder, infoFlags));
     }
 
-    int Run(std::vector<std::string> arguments)
-    {
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        return Run_Main(int(argv.size()), argv.data());
-    }
+    int Run(std::vector<std::string> arguments) { return Run_MainWith(std::move(arguments)); }
 
     static inline Seen s_window{0, 0};
     ManualClock clock;

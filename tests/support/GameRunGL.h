@@ -25,6 +25,7 @@
 #include "support/FormWriter.h"
 #include "support/GLDeviceScope.h"
 #include "support/ManualClock.h"
+#include "support/RunMain.h"
 #include "support/TempFolder.h"
 
 // The link record filler that hands the runner a code table of the test's.
@@ -65,10 +66,7 @@ protected:
     // The runner's whole run over the game file; its exit code.
     int Run()
     {
-        std::vector<std::string> arguments = {"orbit-courier", "-game", gameFile};
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        return Run_Main(int(argv.size()), argv.data());
+        return Run_MainWith({"orbit-courier", "-game", gameFile});
     }
 
     ManualClock clock;

@@ -1,0 +1,100 @@
+// Whole frames of a level room with its walls and one flying ship, through
+// the real runner: headless (the null device) and on the offscreen GL device.
+// The level is the ship tests' (tests/game/ShipLevel.h) with a border of
+// large walls, a field of small ones and a row of slopes; the ship fires its
+// thrusters in turn so that it flies, and every square wall near it paints
+// the wall texture. The room's speed is far above any frame rate reached, so
+// the frame wait never paces the loop. Reports frames per second.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "data/Save_Area.h"
+#include "game/ShipLevel.h"
+#include "shell/Runner_Form.h"
+#include "support/RunMain.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace ship_game;
+
+constexpr int32_t kWidth = 4096, kHeight = 2048;
+constexpr int32_t kRoomSpeed = 100000;
+constexpr int kWarmUpFrames = 20;
+constexpr int kMeasuredFrames = 300;
+
+std::vector<Placed> Level()
+{
+    std::vector<Placed> placed = {{kSpawner, 1024, 1024}};
+    for (int32_t x = 0; x < kWidth; x += 512) {
+        placed.push_back({kWall512, x, 0});
+        placed.push_back({kWall512, x, kHeight - 512});
+    }
+    for (int32_t y = 512; y < kHeight - 512; y += 512) {
+        placed.push_back({kWall512, 0, y});
+        placed.push_back({kWall512, kWidth - 512, y});
+    }
+    for (int32_t x = 1536; x < 3584; x += 128)
+        for (int32_t y = 640; y < 1408; y += 256) placed.push_back({kWall64, x, y});
+    for (int32_t x = 512; x < 3584; x += 256) placed.push_back({kSlope, x, 1408});
+    return placed;
+}
+
+int s_frames = 0;
+Clock::time_point s_start;
+double s_seconds = 0;
+
+void BM_ShipLevel(benchmark::State& state)
+{
+    const bool headless = state.range(0) == 0;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orbit_bench_ship_level";
+    std::filesystem::create_directories(folder);
+    const std::string game = (folder / "level.fgd").string();
+    {
+        const std::vector<uint8_t> bytes = GameData(Level(), kWidth, kHeight, kRoomSpeed);
+        std::ofstream out(game, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    SaveArea_SetFolder((folder / "save").string());
+    Runner_SetLinkRecordInit(FillRecord);
+    // Thrusters 0 to 3 of obj_ship3 in turn, a quarter second each at 60 steps.
+    g_AtStep = [](int32_t step) {
+        RValue* thrust = Ship_Global(Slot::thrust);
+        for (int32_t t = 0; t < 4; ++t) Ship_SetItemReal(thrust, t, (step / 15) % 4 == t ? 1 : 0);
+        if (step == kWarmUpFrames) s_start = Clock::now();
+        if (step >= kWarmUpFrames) ++s_frames;
+        if (s_frames == kMeasuredFrames) {
+            s_seconds = std::chrono::duration<double>(Clock::now() - s_start).count();
+            End();
+        }
+    };
+    double seconds = 0;
+    for (auto _ : state) {
+        s_frames = 0;
+        s_seconds = 0;
+        std::vector<std::string> words = {"orbit-courier", "-noaudio", "-game", game};
+        if (headless) words.insert(words.begin() + 1, "-headless");
+        if (Run_MainWith(words) != 0 || s_frames < kMeasuredFrames) {
+            state.SkipWithError("the level did not run its frames (no GL context here?)");
+            break;
+        }
+        seconds = s_seconds;
+    }
+    g_AtStep = nullptr;
+    Runner_SetLinkRecordInit(nullptr);
+    SaveArea_SetFolder("");
+    std::filesystem::remove_all(folder);
+    if (seconds > 0) state.counters["fps"] = kMeasuredFrames / seconds;
+    state.SetLabel(headless ? "headless" : "offscreen GL");
+}
+
+} // namespace
+
+BENCHMARK(BM_ShipLevel)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);

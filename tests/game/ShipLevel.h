@@ -1,0 +1,364 @@
+// A small level for the ship tests and benchmarks, run whole through the
+// runner: the solid hierarchy, the common ship, the models, the spawner, the
+// crash object and the walls at the game's object indices, with the game's
+// own handlers; a pilot object placed first in the room sets the globals at
+// its create event and runs the caller's step hook at the start of every step
+// pass. Sprites are single-pixel pictures with the sizes the code reads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "code/Game_LinkRecord.h"
+#include "code/Variable_Global.h"
+#include "foundation/Console.h"
+#include "foundation/RefArray.h"
+#include "foundation/Shell_Services.h"
+#include "game/Ship_Access.h"
+#include "game/Ship_Code.h"
+#include "shell/IO_Main.h"
+#include "shell/Runner_Form.h"
+#include "support/FormWriter.h"
+#include "builtins/Function_Game.h"
+#include "world/Instance_Class.h"
+#include "world/Instance_Main.h"
+#include "world/Object_Class.h"
+#include "world/Object_Main.h"
+
+namespace ship_game {
+
+// What the test sees of the run.
+inline std::function<void()> g_AtCreate;          // after the default globals
+inline std::function<void(int32_t step)> g_AtStep;  // from step 0; end the run with End()
+inline int32_t g_Step = 0;
+
+inline void End()
+{
+    g_PendingRoomChange = kRoomChangeEndGame;
+}
+
+inline void SetText(RValue* target, const char* text)
+{
+    RValue_SetString(target, text);
+}
+
+// The globals the menus and the game start would have set.
+inline void DefaultGlobals()
+{
+    SetText(Ship_Global(Slot::ship), "3");
+    Ship_SetGlobalReal(Slot::zone, 0);
+    Ship_SetGlobalReal(Slot::level, 1);
+    Ship_SetGlobalReal(Slot::ironman_level, 2);
+    Ship_SetGlobalReal(Slot::ironman_stars, 2);
+    RValue* levels = Ship_Global(Slot::levelData);
+    for (int32_t row = 0; row < 3; ++row)
+        for (int32_t column = 0; column < 6; ++column) Ship_SetCellReal(levels, row, column, 0);
+    for (int32_t slot : {Slot::grav, Slot::grav_dir, Slot::gun, Slot::hits, Slot::slow, Slot::fric,
+                             Slot::alternate_key, Slot::androidDebug, Slot::die, Slot::online, Slot::temp})
+        Ship_SetGlobalReal(slot, 0);
+    Ship_SetGlobalReal(Slot::game_speed, 1);
+    Ship_SetGlobalReal(Slot::master_volume, 1);
+    Ship_SetGlobalReal(Slot::sound_effect_volume, 1);
+    SetText(Ship_Global(Slot::sandbox_ship_file), "ships");
+    const char* keys[] = {"Q", "W", "E", "A", "S", "D"};
+    for (int32_t k = 0; k < 6; ++k)
+        if (RValue* cell = Array_ElementForWrite(Ship_Global(Slot::keymap), Array_PackIndex(0, k))) SetText(cell, keys[k]);
+}
+
+inline void fsl_test_pilot_Create(CInstance*, CInstance*)
+{
+    g_Step = 0;
+    DefaultGlobals();
+    if (g_AtCreate) g_AtCreate();
+}
+
+inline void fsl_test_pilot_Step(CInstance*, CInstance*)
+{
+    if (g_AtStep) g_AtStep(g_Step);
+    ++g_Step;
+    // No test runs away: a run ends after a bounded number of steps.
+    if (g_Step > 2000) End();
+}
+
+// The code table of the run: the test's pilot, then the game's handlers.
+enum Code : int32_t {
+    kPilotCreate, kPilotStep, kSpawnerCreate, kShipCreate, kShipDestroy, kShipRoomEnd, kShipDraw,
+    kShipSpacePress, kShipSpaceRelease, kShipStep, kShipHitSolid, kShipHitBlock, kShipAlarm0, kShipAlarm1,
+    kCrashCreate, kCrashStep, kSlopeCreate, kSquareCreate, kSquareDraw, kLaserLeftDraw, kLaserRightDraw,
+    kModelFirst,  // then create, step and draw of each model, in object order
+};
+
+#define SHIP_GAME_MODEL(model)                                                              \
+    {"fsl_Object_" #model "_Create_0", {fsl_Object_##model##_Create_0}},                   \
+        {"fsl_Object_" #model "_Step_0", {fsl_Object_##model##_Step_0}},                   \
+    {                                                                                       \
+        "fsl_Object_" #model "_Draw_0", { fsl_Object_##model##_Draw_0 }                    \
+    }
+
+inline LinkCodeEntry g_CodeTable[] = {
+    {"fsl_test_pilot_Create", {fsl_test_pilot_Create}},
+    {"fsl_test_pilot_Step", {fsl_test_pilot_Step}},
+    {"fsl_Object_obj_create_ship_Create_0", {fsl_Object_obj_create_ship_Create_0}},
+    {"fsl_Object_obj_ship_Create_0", {fsl_Object_obj_ship_Create_0}},
+    {"fsl_Object_obj_ship_Destroy_0", {fsl_Object_obj_ship_Destroy_0}},
+    {"fsl_Object_obj_ship_Other_5", {fsl_Object_obj_ship_Other_5}},
+    {"fsl_Object_obj_ship_Draw_0", {fsl_Object_obj_ship_Draw_0}},
+    {"fsl_Object_obj_ship_KeyPress_32", {fsl_Object_obj_ship_KeyPress_32}},
+    {"fsl_Object_obj_ship_KeyRelease_32", {fsl_Object_obj_ship_KeyRelease_32}},
+    {"fsl_Object_obj_ship_Step_0", {fsl_Object_obj_ship_Step_0}},
+    {"fsl_Object_obj_ship_Collision_18", {fsl_Object_obj_ship_Collision_18}},
+    {"fsl_Object_obj_ship_Collision_57", {fsl_Object_obj_ship_Collision_57}},
+    {"fsl_Object_obj_ship_Alarm_0", {fsl_Object_obj_ship_Alarm_0}},
+    {"fsl_Object_obj_ship_Alarm_1", {fsl_Object_obj_ship_Alarm_1}},
+    {"fsl_Object_obj_ship_crashed_Create_0", {fsl_Object_obj_ship_crashed_Create_0}},
+    {"fsl_Object_obj_ship_crashed_Step_0", {fsl_Object_obj_ship_crashed_Step_0}},
+    {"fsl_Object_obj_solid_texture_complex_Create_0", {fsl_Object_obj_solid_texture_complex_Create_0}},
+    {"fsl_Object_obj_solid_tex_Create_0", {fsl_Object_obj_solid_tex_Create_0}},
+    {"fsl_Object_obj_solid_tex_Draw_0", {fsl_Object_obj_solid_tex_Draw_0}},
+    {"fsl_Object_obj_laserwall_left_Draw_0", {fsl_Object_obj_laserwall_left_Draw_0}},
+    {"fsl_Object_obj_laserwall_right_Draw_0", {fsl_Object_obj_laserwall_right_Draw_0}},
+    SHIP_GAME_MODEL(obj_ship_empty),
+    SHIP_GAME_MODEL(obj_ship1),
+    SHIP_GAME_MODEL(obj_ship2),
+    SHIP_GAME_MODEL(obj_ship3),
+    SHIP_GAME_MODEL(obj_ship4),
+    SHIP_GAME_MODEL(obj_ship5),
+    SHIP_GAME_MODEL(obj_ship6),
+    SHIP_GAME_MODEL(obj_ship7),
+    SHIP_GAME_MODEL(obj_ship8),
+    SHIP_GAME_MODEL(obj_ship9),
+    SHIP_GAME_MODEL(obj_ship12),
+    SHIP_GAME_MODEL(obj_ship13),
+    SHIP_GAME_MODEL(obj_ship15),
+    SHIP_GAME_MODEL(obj_ship16),
+    SHIP_GAME_MODEL(obj_ship21),
+};
+#undef SHIP_GAME_MODEL
+
+// One name per variable slot, as the game's table has them: every instance
+// and the global object then carry all 362 slots.
+constexpr int32_t kSlotCount = 362;
+inline std::vector<std::string> g_SlotNames = [] {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < kSlotCount; ++i) names.push_back("slot_" + std::to_string(i));
+    return names;
+}();
+inline std::vector<LinkNameEntry> g_SlotEntries = [] {
+    std::vector<LinkNameEntry> entries;
+    for (int32_t i = 0; i < kSlotCount; ++i) entries.push_back({g_SlotNames[size_t(i)].c_str(), i});
+    return entries;
+}();
+inline std::vector<LinkNameEntry*> g_VariableNames = [] {
+    std::vector<LinkNameEntry*> names;
+    for (LinkNameEntry& entry : g_SlotEntries) names.push_back(&entry);
+    names.push_back(nullptr);
+    return names;
+}();
+
+inline void FillRecord(GameLinkRecord* record)
+{
+    record->variableNames = g_VariableNames.data();
+    record->globalCount = kSlotCount;
+    record->instanceCount = kSlotCount;
+    record->codeCount = int32_t(std::size(g_CodeTable));
+    record->codeTable = g_CodeTable;
+}
+
+// Object indices of the run (the game's; the pilot takes the free slot 0).
+constexpr int32_t kPilot = 0, kShipObject = 2, kSpawner = 81, kWall64 = 32, kWall512 = 29, kSlope = 34,
+                  kLaserLeft = 48, kPlayerBlock = 57, kGui = 100, kKeyGrid = 101, kElectric = 102,
+                  kObjectCount = 239;
+
+// Sprites by index; a thrusters sprite has five frames.
+enum Sprite : int32_t {
+    kSprTut, kSprMask, kSprWall64, kSprWall512, kSprSlope, kSprLaser, kSprShip1, kSprShip2, kSprShip3,
+    kSprShip4, kSprShip5, kSprShip6, kSprShip7, kSprShip8, kSprShip12, kSprShip13, kSprShip15, kSprShip16,
+    kSprShip21, kSprBack = 50, kSpriteCount
+};
+
+// A placed instance: object and position.
+struct Placed {
+    int32_t object;
+    int32_t x, y;
+};
+
+inline FormSprite BoxSprite(const char* name, int32_t width, int32_t height, int32_t xorigin, int32_t yorigin,
+                            int32_t frames, FormLabel entry)
+{
+    FormSprite sprite;
+    sprite.name = name;
+    sprite.width = width;
+    sprite.height = height;
+    sprite.xorigin = xorigin;
+    sprite.yorigin = yorigin;
+    sprite.right = width - 1;
+    sprite.bottom = height - 1;
+    sprite.collisionKind = 1;
+    sprite.frames.assign(size_t(frames), entry);
+    return sprite;
+}
+
+inline std::vector<uint8_t> GameData(const std::vector<Placed>& placed, int32_t roomWidth = 4096,
+                                     int32_t roomHeight = 2048, int32_t roomSpeed = 60)
+{
+    FormWriter form;
+    FormGen8 header;
+    header.width = 640;
+    header.height = 480;
+    header.roomOrder = {0};
+    form.AddGEN8(header);
+    form.AddOPTN(FormOptions{});
+    const std::vector<uint8_t> white(4, 0xFF);
+    form.AddTXTR({{0, 0, Form_RawImage(1, 1, 0, white)}});
+    std::vector<FormLabel> entries;
+    form.AddTPAG({{0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 0}}, &entries);
+    const FormLabel pixel = entries[0];
+
+    std::vector<FormSprite> sprites;
+    for (int32_t i = 0; i < kSpriteCount; ++i)
+        sprites.push_back(BoxSprite(("spr_filler_" + std::to_string(i)).c_str(), 1, 1, 0, 0, 1, pixel));
+    sprites[kSprTut] = BoxSprite("spr_tut_controls", 192, 140, 0, 0, 1, pixel);
+    sprites[kSprMask] = BoxSprite("spr_mask", 64, 64, 32, 32, 1, pixel);
+    sprites[kSprWall64] = BoxSprite("spr_wall64", 64, 64, 0, 0, 1, pixel);
+    sprites[kSprWall512] = BoxSprite("spr_wall512", 512, 512, 0, 0, 1, pixel);
+    sprites[kSprSlope] = BoxSprite("spr_wall_45_1", 128, 128, 0, 0, 1, pixel);
+    sprites[kSprLaser] = BoxSprite("spr_laserwall_left", 64, 256, 0, 0, 1, pixel);
+    const char* ships[] = {"spr_ship1", "spr_ship2", "spr_ship3", "spr_ship4", "spr_ship5", "spr_ship6",
+                           "spr_ship7", "spr_ship8", "spr_ship12", "spr_ship13", "spr_ship15", "spr_ship16",
+                           "spr_ship21"};
+    for (int32_t i = 0; i < int32_t(std::size(ships)); ++i)
+        sprites[size_t(kSprShip1 + i)] = BoxSprite(ships[i], 130, 130, 65, 65, 5, pixel);
+    sprites[kSprBack] = BoxSprite("Back_spr", 512, 512, 0, 0, 1, pixel);
+    form.AddSPRT(sprites);
+
+    FormCode code;
+    code.blocks = {{0, 0, 0, 0}};
+    for (const LinkCodeEntry& entry : g_CodeTable) code.entries.push_back({entry.name, 0});
+    form.AddCODE(code);
+
+    std::vector<FormObject> objects(kObjectCount);
+    for (int32_t i = 0; i < kObjectCount; ++i) objects[size_t(i)].name = "obj_filler_" + std::to_string(i);
+    auto define = [&](int32_t index, const char* name, int32_t parent, int32_t sprite = -1) -> FormObject& {
+        FormObject& object = objects[size_t(index)];
+        object.name = name;
+        object.parent = parent;
+        object.sprite = uint32_t(sprite);
+        return object;
+    };
+    auto on = [&](int32_t index, int32_t type, int32_t subtype, int32_t codeIndex) {
+        objects[size_t(index)].events[size_t(type)].push_back({subtype, {codeIndex}});
+    };
+    auto body = [](FormObject& object, float density, std::vector<std::pair<float, float>> points) {
+        object.physicsEnabled = true;
+        object.shape = 1;
+        object.density = density;
+        object.restitution = density > 0 ? 0.3f : 0.1f;
+        object.friction = density > 0 ? 0.0f : 0.2f;
+        object.linearDamping = density > 0 ? 0.0f : 0.1f;
+        object.angularDamping = object.linearDamping;
+        object.points = std::move(points);
+    };
+
+    define(kPilot, "obj_test_pilot", -100).visible = false;
+    on(kPilot, EVENT_CREATE, 0, kPilotCreate);
+    on(kPilot, EVENT_STEP, 0, kPilotStep);
+
+    define(Obj::obj_ship_crashed, "obj_ship_crashed", -100).visible = false;
+    on(Obj::obj_ship_crashed, EVENT_CREATE, 0, kCrashCreate);
+    on(Obj::obj_ship_crashed, EVENT_STEP, 0, kCrashStep);
+
+    define(kShipObject, "obj_ship", Obj::obj_solid);
+    on(kShipObject, EVENT_CREATE, 0, kShipCreate);
+    on(kShipObject, EVENT_DESTROY, 0, kShipDestroy);
+    on(kShipObject, EVENT_ALARM, 0, kShipAlarm0);
+    on(kShipObject, EVENT_ALARM, 1, kShipAlarm1);
+    on(kShipObject, EVENT_STEP, 0, kShipStep);
+    on(kShipObject, EVENT_COLLISION, Obj::obj_solid, kShipHitSolid);
+    on(kShipObject, EVENT_COLLISION, Obj::obj_player_block, kShipHitBlock);
+    on(kShipObject, EVENT_OTHER, 5, kShipRoomEnd);
+    on(kShipObject, EVENT_DRAW, 0, kShipDraw);
+    on(kShipObject, EVENT_KEYPRESS, 32, kShipSpacePress);
+    on(kShipObject, EVENT_KEYRELEASE, 32, kShipSpaceRelease);
+
+    const char* models[] = {"obj_ship_empty", "obj_ship1", "obj_ship2", "obj_ship3", "obj_ship4",
+                            "obj_ship5", "obj_ship6", "obj_ship7", "obj_ship8", "obj_ship9",
+                            "obj_ship12", "obj_ship13", "obj_ship15", "obj_ship16", "obj_ship21"};
+    for (int32_t m = 0; m < 15; ++m) {
+        const int32_t index = 3 + m;
+        FormObject& model = define(index, models[m], kShipObject, m == 0 ? -1 : kSprMask);
+        body(model, 1.0f, {{-32, -32}, {32, -32}, {32, 32}, {-32, 32}});
+        on(index, EVENT_CREATE, 0, kModelFirst + 3 * m);
+        on(index, EVENT_STEP, 0, kModelFirst + 3 * m + 1);
+        on(index, EVENT_DRAW, 0, kModelFirst + 3 * m + 2);
+    }
+
+    define(Obj::obj_solid, "obj_solid", -100);
+    define(19, "obj_non_ship", Obj::obj_solid);
+    define(20, "obj_obstacle", 19);
+    define(21, "obj_wall", 19);
+    define(22, "obj_solid_texture_complex", 21);
+    on(22, EVENT_CREATE, 0, kSlopeCreate);
+    define(23, "obj_solid_tex", 21);
+    on(23, EVENT_CREATE, 0, kSquareCreate);
+    on(23, EVENT_DRAW, 0, kSquareDraw);
+    body(define(kWall512, "obj_wall512", 23, kSprWall512), 0, {{0, 0}, {512, 0}, {512, 512}, {0, 512}});
+    body(define(kWall64, "obj_wall64", 23, kSprWall64), 0, {{0, 0}, {64, 0}, {64, 64}, {0, 64}});
+    FormObject& slope = define(kSlope, "obj_45_1", 22, kSprSlope);
+    body(slope, 0, {{0, 0}, {128, 0}, {128, 128}});
+    slope.shape = 2;
+    body(define(kLaserLeft, "obj_laserwall_left", 21, kSprLaser), 0, {{0, 0}, {64, 0}, {64, 256}, {0, 256}});
+    on(kLaserLeft, EVENT_DRAW, 0, kLaserLeftDraw);
+    body(define(kPlayerBlock, "obj_player_block", -100, kSprWall64), 0, {{0, 0}, {64, 0}, {64, 64}, {0, 64}});
+
+    FormObject& spawner = define(kSpawner, "obj_create_ship", kShipObject, kSprMask);
+    spawner.visible = false;
+    body(spawner, 0.5f, {{32, 32}, {-32, 32}, {-32, -32}, {32, -32}});
+    on(kSpawner, EVENT_CREATE, 0, kSpawnerCreate);
+
+    define(Obj::obj_target, "obj_target", -100, kSprWall64);
+    define(Obj::obj_battery, "obj_battery", -100);
+    define(Obj::obj_gun, "obj_gun", -100, kSprWall64);
+    body(define(Obj::obj_bullet, "obj_bullet", -100, kSprWall64), 0.5f, {{-4, -4}, {4, -4}, {4, 4}, {-4, 4}});
+    define(Obj::obj_game_over, "obj_game_over", -100);
+    define(Obj::obj_win, "obj_win", -100);
+    define(Obj::obj_control, "obj_control", -100);
+    define(Obj::obj_star_loss, "obj_star_loss", -100);
+    define(Obj::obj_inside_field, "obj_inside_field", -100);
+    define(Obj::obj_gravityField, "obj_gravityField", -100, kSprWall512).visible = false;
+    define(kGui, "obj_gui", -100);
+    define(kKeyGrid, "obj_key_grid", -100);
+    define(kElectric, "obj_electric", -100, kSprWall512);
+    form.AddOBJT(objects);
+
+    FormRoom room;
+    room.name = "rm_test_level";
+    room.width = roomWidth;
+    room.height = roomHeight;
+    room.speed = roomSpeed;
+    room.physics = true;
+    room.gravityX = 0;
+    room.gravityY = 0;
+    room.pixToMeters = 0.1f;
+    int32_t id = 100001;
+    room.instances.push_back({0, 0, kPilot, id++});
+    for (const Placed& p : placed) room.instances.push_back({p.x, p.y, p.object, id++});
+    form.AddROOM({room});
+    form.AddSTRG();
+    return form.Finish();
+}
+
+// The first live instance of the object or of a descendant; null when none.
+inline CInstance* First(int32_t object)
+{
+    CInstance* found = nullptr;
+    Instance_ForEachLive(nullptr, nullptr, object, [&](CInstance* instance) {
+        found = instance;
+        return false;
+    });
+    return found;
+}
+
+} // namespace ship_game

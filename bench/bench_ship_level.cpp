@@ -66,7 +66,7 @@ void BM_ShipLevel(benchmark::State& state)
     Runner_SetLinkRecordInit(FillRecord);
     // Thrusters 0 to 3 of obj_ship3 in turn, a quarter second each at 60 steps.
     g_AtStep = [](int32_t step) {
-        RValue* thrust = Ship_Global(Slot::thrust);
+        RValue* thrust = Ship_Global(gv::thrust);
         for (int32_t t = 0; t < 4; ++t) Ship_SetItemReal(thrust, t, (step / 15) % 4 == t ? 1 : 0);
         if (step == kWarmUpFrames) s_start = Clock::now();
         if (step >= kWarmUpFrames) ++s_frames;

@@ -3,7 +3,7 @@
 #include "code/Game_LinkRecord.h"
 #include "foundation/RValue.h"
 #include "game/Ship_Access.h"
-#include "game/Ship_Code.h"
+#include "game/Game_Code.h"
 #include "game/Ship_Common.h"
 
 RValue* fsl_Script_lose_star(CInstance* self, CInstance* other, RValue* result, int, RValue**)
@@ -11,14 +11,37 @@ RValue* fsl_Script_lose_star(CInstance* self, CInstance* other, RValue* result, 
     GameFrame frame("fsl_Script_lose_star");
     Game_ScriptResultInit(result);
     if (Ship_Exists(self, other, Obj::obj_game_over)) return result;
-    // The online report of the hit belongs to the records client, which runs
-    // only while the game is connected; this build has no connection.
-    Ship_Create(0, 0, Obj::obj_star_loss);
-    if (Ship_Above(Ship_Real(self, Slot::stars), 1)) {
-        Ship_SetReal(self, Slot::stars, Ship_Real(self, Slot::stars) - 1);
-        RValue_Assign(Ship_Var(self, Slot::collision_counter), Ship_Var(self, Slot::collision_count));
-    } else if (Ship_Equals(Ship_Global(Slot::die), 0)) {
-        Ship_SetReal(self, Slot::stars, 0);
+    if (Ship_Equals(Ship_Global(gv::online), 1)) {
+        RValue scratch;
+        RValue_SetUndefined(&scratch);
+        Game_CallScript(fsl_Script_star_loss, self, other, &scratch);
+        RValue_Release(&scratch);
     }
+    Ship_Create(0, 0, Obj::obj_star_loss);
+    if (Ship_Above(Ship_Real(self, iv::stars), 1)) {
+        Ship_SetReal(self, iv::stars, Ship_Real(self, iv::stars) - 1);
+        RValue_Assign(Ship_Var(self, iv::collision_counter), Ship_Var(self, iv::collision_count));
+    } else if (Ship_Equals(Ship_Global(gv::die), 0)) {
+        Ship_SetReal(self, iv::stars, 0);
+    }
+    return result;
+}
+
+// Not written yet; each keeps its place in the code table and gives 0.
+RValue* fsl_Script_star_loss(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
+{
+    Game_ScriptResultInit(result);
+    return result;
+}
+
+RValue* fsl_Script_UIEditor(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
+{
+    Game_ScriptResultInit(result);
+    return result;
+}
+
+RValue* fsl_Script_UIEditorSlider(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
+{
+    Game_ScriptResultInit(result);
     return result;
 }

@@ -5,10 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "code/Code_Error.h"
-#include "code/Code_Function.h"
 #include "code/Game_LinkRecord.h"
-#include "code/Variable_BuiltIn.h"
 #include "code/Variable_Global.h"
 #include "code/Variable_Target.h"
 #include "draw/Sprite_Main.h"
@@ -125,46 +122,47 @@ bool Ship_Below(double a, double b)
     return Game_RealLess(a, b);
 }
 
-double Ship_Builtin(CInstance* self, const char* name)
+double Ship_Builtin(CInstance* self, int32_t variable)
 {
     RValue value;
     RValue_SetUndefined(&value);
-    Variable_GetValue(self, Variable_BuiltInFind(name), ARRAY_INDEX_NONE, &value);
+    Variable_GetValue(self, Game_BuiltinVariable(variable)->id, ARRAY_INDEX_NONE, &value);
     const double real = RValue_Kind(&value) == VALUE_UNDEFINED ? 0.0 : Game_ToReal(&value);
     RValue_Release(&value);
     return real;
 }
 
-void Ship_SetBuiltin(CInstance* self, const char* name, double value)
+void Ship_SetBuiltin(CInstance* self, int32_t variable, double value, int32_t index)
 {
     RValue number;
     RValue_SetReal(&number, value);
-    Variable_SetValue(self, Variable_BuiltInFind(name), ARRAY_INDEX_NONE, &number);
+    Variable_SetValue(self, Game_BuiltinVariable(variable)->id, index, &number);
 }
 
-double Ship_BuiltinOf(int32_t target, const char* name, double fallback)
+void Ship_SetBuiltinValue(CInstance* self, int32_t variable, RValue* value)
+{
+    Variable_SetValue(self, Game_BuiltinVariable(variable)->id, ARRAY_INDEX_NONE, value);
+}
+
+double Ship_BuiltinOf(int32_t target, int32_t variable, double fallback)
 {
     RValue value;
     RValue_SetUndefined(&value);
-    if (!Variable_GetFromTarget(target, Variable_BuiltInFind(name), ARRAY_INDEX_NONE, &value)) return fallback;
+    if (!Variable_GetFromTarget(target, Game_BuiltinVariable(variable)->id, ARRAY_INDEX_NONE, &value))
+        return fallback;
     const double real = RValue_Kind(&value) == VALUE_UNDEFINED ? fallback : Game_ToReal(&value);
     RValue_Release(&value);
     return real;
 }
 
-void Ship_CallValues(CInstance* self, CInstance* other, const char* name, RValue& result,
+void Ship_CallValues(CInstance* self, CInstance* other, int32_t builtin, RValue& result,
                      std::initializer_list<RValue*> args)
 {
-    int index = -1;
-    if (!Function_Find(name, &index)) {
-        Error_ReportRuntime((std::string("builtin ") + name + " does not exist").c_str(), false);
-        return;
-    }
     std::vector<RValue*> pointers(args);
-    Code_CallBuiltinByIndex(self, other, result, int(pointers.size()), index, pointers.data());
+    Game_CallFunction(self, other, &result, Game_Builtin(builtin), int(pointers.size()), pointers.data());
 }
 
-double Ship_Call(CInstance* self, CInstance* other, const char* name, std::initializer_list<double> args)
+double Ship_Call(CInstance* self, CInstance* other, int32_t builtin, std::initializer_list<double> args)
 {
     std::vector<RValue> values(args.size());
     std::vector<RValue*> pointers;
@@ -173,14 +171,9 @@ double Ship_Call(CInstance* self, CInstance* other, const char* name, std::initi
         RValue_SetReal(&values[n], arg);
         pointers.push_back(&values[n++]);
     }
-    int index = -1;
     RValue result;
     RValue_SetUndefined(&result);
-    if (!Function_Find(name, &index)) {
-        Error_ReportRuntime((std::string("builtin ") + name + " does not exist").c_str(), false);
-        return 0.0;
-    }
-    Code_CallBuiltinByIndex(self, other, result, int(pointers.size()), index, pointers.data());
+    Game_CallFunction(self, other, &result, Game_Builtin(builtin), int(pointers.size()), pointers.data());
     const uint32_t kind = RValue_Kind(&result);
     const bool number = kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL;
     const double real = number ? Game_ToReal(&result) : 0.0;

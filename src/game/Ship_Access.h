@@ -1,38 +1,17 @@
-// How the ship and wall code reaches the runtime: the variable slots of the
-// compiled game, builtin variables and builtin functions by name, and the
-// assets it names. Slot numbers are fixed by the game's one slot space
-// (globals first, then instance variables); builtins are looked up in the
-// registry, whose positions do not change once the categories are registered.
+// How the ship and wall code reaches the runtime, in the compiled game's form
+// (game/Game_Code.h): variables by slot (gv::, iv::), builtin variables and
+// builtins through the link record's name tables (bv::, bf::), array cells,
+// the epsilon comparisons, and the objects and sprites it names.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
 
 #include "foundation/RValue.h"
+#include "foundation/RefArray.h"
+#include "game/Game_Names.h"
 
 class CInstance;
-
-// Variable slots (globals 0 to 92, instance variables from 93; the names that
-// an instance shares with a global use the global's slot).
-namespace Slot {
-// Globals.
-constexpr int32_t alternate_key = 0, androidDebug = 1, batteries_charged = 6, checkpointX = 15,
-                  checkpointY = 16, die = 24, fric = 29, game_speed = 31, grav = 33, grav_dir = 34,
-                  gun = 35, hits = 39, ironman_level = 40, ironman_stars = 41, keymap = 43, level = 45,
-                  levelData = 48, master_volume = 49, online = 56, sandbox_ship_file = 62, ship = 64,
-                  slow = 66, sound_effect_volume = 68, targets_hit = 71, temp = 72, thrust = 73,
-                  zone = 88;
-// Instance variables.
-constexpr int32_t angle = 97, angle2 = 98, charge = 109, col_dir = 112, collision_count = 116,
-                  collision_counter = 117, dir = 130, drawx = 137, drawy = 138, extrax = 150,
-                  extray = 151, field = 152, fixed_rot = 157, force = 158, gapx = 160, gapy = 161,
-                  gravityScale = 166, i = 173, instance = 180, j = 183, key = 185, keyX = 186,
-                  keyY = 187, letter = 194, mag = 202, objectivesComplete = 230, objectiveState = 231,
-                  old_speed_x = 236, old_speed_y = 237, on = 240, rot = 270, rot2 = 271, s_fire = 276,
-                  s_thruster = 277, stars = 297, surfx = 304, surfy = 305, thrusterCount = 315,
-                  thrusters_sprite = 316, thrustProp = 317, tid = 318, vector = 333, x_force = 340,
-                  x_pos = 341, xcomp = 346, y_force = 348, y_pos = 349, ycomp = 354;
-} // namespace Slot
 
 // Object indices that the game's code uses as constants.
 namespace Obj {
@@ -85,18 +64,20 @@ bool Ship_Above(double a, double b);
 bool Ship_SameText(const RValue* a, const RValue* b);
 bool Ship_Below(double a, double b);
 
-// Builtin variables of an instance by name (x, phy_speed_x, room_height ...).
-double Ship_Builtin(CInstance* self, const char* name);
-void Ship_SetBuiltin(CInstance* self, const char* name, double value);
+// Builtin variables of an instance (bv::x, bv::phy_speed_x ...); `index` for
+// the builtin arrays (alarm).
+double Ship_Builtin(CInstance* self, int32_t variable);
+void Ship_SetBuiltin(CInstance* self, int32_t variable, double value, int32_t index = ARRAY_INDEX_NONE);
+void Ship_SetBuiltinValue(CInstance* self, int32_t variable, RValue* value);
 // Of the first live instance of an object (object.variable); `fallback` when
 // there is none.
-double Ship_BuiltinOf(int32_t target, const char* name, double fallback);
+double Ship_BuiltinOf(int32_t target, int32_t variable, double fallback);
 
-// A builtin function called by name with real arguments, as the compiled
-// code calls it by index; the result as a real (0 for a result of another kind).
-double Ship_Call(CInstance* self, CInstance* other, const char* name, std::initializer_list<double> args);
+// A builtin called by index (bf::...) with real arguments; the result as a
+// real (0 for a result of another kind).
+double Ship_Call(CInstance* self, CInstance* other, int32_t builtin, std::initializer_list<double> args);
 // The same with the arguments as values; the result is left in `result`.
-void Ship_CallValues(CInstance* self, CInstance* other, const char* name, RValue& result,
+void Ship_CallValues(CInstance* self, CInstance* other, int32_t builtin, RValue& result,
                      std::initializer_list<RValue*> args);
 
 // A colour number as the unsigned field it is drawn with: through a 64-bit

@@ -2,8 +2,7 @@
 
 #include "builtins/Function_Game.h"
 #include "code/Game_LinkRecord.h"
-#include "code/Variable_BuiltIn.h"
-#include "code/Variable_Global.h"
+#include "game/Ship_Access.h"
 #include "foundation/RValue.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
@@ -42,9 +41,7 @@ bool Ship_Exists(CInstance* self, CInstance* other, int32_t target)
 
 void Ship_SetAlarm(CInstance* self, int32_t alarm, double steps)
 {
-    RValue value;
-    RValue_SetReal(&value, steps);
-    Variable_SetValue(self, Variable_BuiltInFind("alarm"), alarm, &value);
+    Ship_SetBuiltin(self, bv::alarm, steps, alarm);
 }
 
 void Ship_RunScript(CInstance* self, CInstance* other, RValue* (*script)(CInstance*, CInstance*, RValue*, int, RValue**))

@@ -18,7 +18,8 @@
 #include "foundation/RefArray.h"
 #include "foundation/Shell_Services.h"
 #include "game/Ship_Access.h"
-#include "game/Ship_Code.h"
+#include "game/Game_Code.h"
+#include "game/Game_Link.h"
 #include "shell/IO_Main.h"
 #include "shell/Runner_Form.h"
 #include "support/FormWriter.h"
@@ -27,6 +28,56 @@
 #include "world/Instance_Main.h"
 #include "world/Object_Class.h"
 #include "world/Object_Main.h"
+
+// The game's handlers the level wires (the build's code table declares them).
+#define SHIP_EVENT(name) void name(CInstance* self, CInstance* other)
+
+// The spawner, the common ship and the crash object.
+SHIP_EVENT(fsl_Object_obj_create_ship_Create_0);
+SHIP_EVENT(fsl_Object_obj_ship_Create_0);
+SHIP_EVENT(fsl_Object_obj_ship_Destroy_0);
+SHIP_EVENT(fsl_Object_obj_ship_Other_5);
+SHIP_EVENT(fsl_Object_obj_ship_Draw_0);
+SHIP_EVENT(fsl_Object_obj_ship_KeyPress_32);
+SHIP_EVENT(fsl_Object_obj_ship_KeyRelease_32);
+SHIP_EVENT(fsl_Object_obj_ship_Step_0);
+SHIP_EVENT(fsl_Object_obj_ship_Collision_18);
+SHIP_EVENT(fsl_Object_obj_ship_Collision_57);
+SHIP_EVENT(fsl_Object_obj_ship_Alarm_0);
+SHIP_EVENT(fsl_Object_obj_ship_Alarm_1);
+SHIP_EVENT(fsl_Object_obj_ship_crashed_Create_0);
+SHIP_EVENT(fsl_Object_obj_ship_crashed_Step_0);
+
+// The models: create, step and draw of each.
+#define SHIP_MODEL_EVENTS(model)                   \
+    SHIP_EVENT(fsl_Object_##model##_Create_0);     \
+    SHIP_EVENT(fsl_Object_##model##_Step_0);       \
+    SHIP_EVENT(fsl_Object_##model##_Draw_0)
+SHIP_MODEL_EVENTS(obj_ship_empty);
+SHIP_MODEL_EVENTS(obj_ship1);
+SHIP_MODEL_EVENTS(obj_ship2);
+SHIP_MODEL_EVENTS(obj_ship3);
+SHIP_MODEL_EVENTS(obj_ship4);
+SHIP_MODEL_EVENTS(obj_ship5);
+SHIP_MODEL_EVENTS(obj_ship6);
+SHIP_MODEL_EVENTS(obj_ship7);
+SHIP_MODEL_EVENTS(obj_ship8);
+SHIP_MODEL_EVENTS(obj_ship9);
+SHIP_MODEL_EVENTS(obj_ship12);
+SHIP_MODEL_EVENTS(obj_ship13);
+SHIP_MODEL_EVENTS(obj_ship15);
+SHIP_MODEL_EVENTS(obj_ship16);
+SHIP_MODEL_EVENTS(obj_ship21);
+#undef SHIP_MODEL_EVENTS
+
+// Walls and textured solids.
+SHIP_EVENT(fsl_Object_obj_solid_texture_complex_Create_0);
+SHIP_EVENT(fsl_Object_obj_solid_tex_Create_0);
+SHIP_EVENT(fsl_Object_obj_solid_tex_Draw_0);
+SHIP_EVENT(fsl_Object_obj_laserwall_left_Draw_0);
+SHIP_EVENT(fsl_Object_obj_laserwall_right_Draw_0);
+
+#undef SHIP_EVENT
 
 namespace ship_game {
 
@@ -48,24 +99,24 @@ inline void SetText(RValue* target, const char* text)
 // The globals the menus and the game start would have set.
 inline void DefaultGlobals()
 {
-    SetText(Ship_Global(Slot::ship), "3");
-    Ship_SetGlobalReal(Slot::zone, 0);
-    Ship_SetGlobalReal(Slot::level, 1);
-    Ship_SetGlobalReal(Slot::ironman_level, 2);
-    Ship_SetGlobalReal(Slot::ironman_stars, 2);
-    RValue* levels = Ship_Global(Slot::levelData);
+    SetText(Ship_Global(gv::ship), "3");
+    Ship_SetGlobalReal(gv::zone, 0);
+    Ship_SetGlobalReal(gv::level, 1);
+    Ship_SetGlobalReal(gv::ironman_level, 2);
+    Ship_SetGlobalReal(gv::ironman_stars, 2);
+    RValue* levels = Ship_Global(gv::levelData);
     for (int32_t row = 0; row < 3; ++row)
         for (int32_t column = 0; column < 6; ++column) Ship_SetCellReal(levels, row, column, 0);
-    for (int32_t slot : {Slot::grav, Slot::grav_dir, Slot::gun, Slot::hits, Slot::slow, Slot::fric,
-                             Slot::alternate_key, Slot::androidDebug, Slot::die, Slot::online, Slot::temp})
+    for (int32_t slot : {gv::grav, gv::grav_dir, gv::gun, gv::hits, gv::slow, gv::fric,
+                             gv::alternate_key, gv::androidDebug, gv::die, gv::online, gv::temp})
         Ship_SetGlobalReal(slot, 0);
-    Ship_SetGlobalReal(Slot::game_speed, 1);
-    Ship_SetGlobalReal(Slot::master_volume, 1);
-    Ship_SetGlobalReal(Slot::sound_effect_volume, 1);
-    SetText(Ship_Global(Slot::sandbox_ship_file), "ships");
+    Ship_SetGlobalReal(gv::game_speed, 1);
+    Ship_SetGlobalReal(gv::master_volume, 1);
+    Ship_SetGlobalReal(gv::sound_effect_volume, 1);
+    SetText(Ship_Global(gv::sandbox_ship_file), "ships");
     const char* keys[] = {"Q", "W", "E", "A", "S", "D"};
     for (int32_t k = 0; k < 6; ++k)
-        if (RValue* cell = Array_ElementForWrite(Ship_Global(Slot::keymap), Array_PackIndex(0, k))) SetText(cell, keys[k]);
+        if (RValue* cell = Array_ElementForWrite(Ship_Global(gv::keymap), Array_PackIndex(0, k))) SetText(cell, keys[k]);
 }
 
 inline void fsl_test_pilot_Create(CInstance*, CInstance*)
@@ -138,31 +189,13 @@ inline LinkCodeEntry g_CodeTable[] = {
 };
 #undef SHIP_GAME_MODEL
 
-// One name per variable slot, as the game's table has them: every instance
-// and the global object then carry all 362 slots.
-constexpr int32_t kSlotCount = 362;
-inline std::vector<std::string> g_SlotNames = [] {
-    std::vector<std::string> names;
-    for (int32_t i = 0; i < kSlotCount; ++i) names.push_back("slot_" + std::to_string(i));
-    return names;
-}();
-inline std::vector<LinkNameEntry> g_SlotEntries = [] {
-    std::vector<LinkNameEntry> entries;
-    for (int32_t i = 0; i < kSlotCount; ++i) entries.push_back({g_SlotNames[size_t(i)].c_str(), i});
-    return entries;
-}();
-inline std::vector<LinkNameEntry*> g_VariableNames = [] {
-    std::vector<LinkNameEntry*> names;
-    for (LinkNameEntry& entry : g_SlotEntries) names.push_back(&entry);
-    names.push_back(nullptr);
-    return names;
-}();
-
+// The game's own record (its slots and name tables) with the test's code
+// table, reading the level from its file instead of the embedded data.
 inline void FillRecord(GameLinkRecord* record)
 {
-    record->variableNames = g_VariableNames.data();
-    record->globalCount = kSlotCount;
-    record->instanceCount = kSlotCount;
+    Game_InitLinkRecord(record);
+    record->gameData = nullptr;
+    record->gameDataSize = 0;
     record->codeCount = int32_t(std::size(g_CodeTable));
     record->codeTable = g_CodeTable;
 }

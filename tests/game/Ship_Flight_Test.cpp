@@ -61,19 +61,19 @@ TEST_F(ShipFlight, EachShipCodeSpawnsItsModel)
         double force = 0, fixedRot = -1, rotation = -1, count = -1, locked = -1;
         std::string keys, alternates;
         bool spawnerLeft = true;
-        g_AtCreate = [&] { RValue_SetString(Ship_Global(Slot::ship), c.ship); };
+        g_AtCreate = [&] { RValue_SetString(Ship_Global(gv::ship), c.ship); };
         g_AtStep = [&](int32_t) {
             seen = First(kShipObject);
             spawnerLeft = First(kSpawner) != nullptr && First(kSpawner) != seen;
             if (seen != nullptr) {
-                force = Var(seen, Slot::force);
-                fixedRot = Var(seen, Slot::fixed_rot);
-                rotation = Ship_Builtin(seen, "phy_rotation");
-                locked = Ship_Builtin(seen, "phy_fixed_rotation");
-                count = Var(seen, Slot::thrusterCount);
+                force = Var(seen, iv::force);
+                fixedRot = Var(seen, iv::fixed_rot);
+                rotation = Ship_Builtin(seen, bv::phy_rotation);
+                locked = Ship_Builtin(seen, bv::phy_fixed_rotation);
+                count = Var(seen, iv::thrusterCount);
                 for (int32_t t = 0; t <= int32_t(count); ++t) {
-                    keys += Text(seen, Slot::thrustProp, t, 0);
-                    alternates += Text(seen, Slot::thrustProp, t, 3);
+                    keys += Text(seen, iv::thrustProp, t, 0);
+                    alternates += Text(seen, iv::thrustProp, t, 3);
                 }
             }
             End();
@@ -98,8 +98,8 @@ TEST_F(ShipFlight, AShipCodeThatNamesNoModelSpawnsNothing)
     for (bool real : {false, true}) {
         bool anyShip = true, spawner = true;
         g_AtCreate = [&] {
-            if (real) Ship_SetGlobalReal(Slot::ship, 3);
-            else RValue_SetString(Ship_Global(Slot::ship), "10");
+            if (real) Ship_SetGlobalReal(gv::ship, 3);
+            else RValue_SetString(Ship_Global(gv::ship), "10");
         };
         g_AtStep = [&](int32_t) {
             anyShip = First(kShipObject) != nullptr;
@@ -117,13 +117,13 @@ TEST_F(ShipFlight, AShipCodeThatNamesNoModelSpawnsNothing)
 TEST_F(ShipFlight, AKeyFiresItsThrusterAndTheNextStepPushes)
 {
     std::vector<double> commands, speeds;
-    g_AtCreate = [] { RValue_SetString(Ship_Global(Slot::ship), "1"); };
+    g_AtCreate = [] { RValue_SetString(Ship_Global(gv::ship), "1"); };
     g_AtStep = [&](int32_t step) {
         CInstance* ship = First(kShipObject);
         if (ship == nullptr) return;
         if (step == 2) IO_KeyDown('D', 0, false);
-        commands.push_back(Ship_ItemReal(Ship_Global(Slot::thrust), 1));
-        speeds.push_back(Ship_Builtin(ship, "phy_speed_x"));
+        commands.push_back(Ship_ItemReal(Ship_Global(gv::thrust), 1));
+        speeds.push_back(Ship_Builtin(ship, bv::phy_speed_x));
         if (step == 6) End();
     };
     ASSERT_EQ(Run({{kSpawner, 1024, 1024}}), 0) << errors.Take();
@@ -145,14 +145,14 @@ TEST_F(ShipFlight, ModelsWithoutAlternateKeysFlyInTheAlternateLayout)
     for (const char* ship : {"9", "12"}) {
         double command = -1;
         g_AtCreate = [&] {
-            RValue_SetString(Ship_Global(Slot::ship), ship);
-            Ship_SetGlobalReal(Slot::alternate_key, 1);
+            RValue_SetString(Ship_Global(gv::ship), ship);
+            Ship_SetGlobalReal(gv::alternate_key, 1);
         };
         g_AtStep = [&](int32_t step) {
             if (step == 1) IO_KeyDown('D', 0, false);
             if (step == 3) {
                 // "D" drives thruster 3 of obj_ship9 and thruster 0 of obj_ship12.
-                command = Ship_ItemReal(Ship_Global(Slot::thrust), std::string(ship) == "9" ? 3 : 0);
+                command = Ship_ItemReal(Ship_Global(gv::thrust), std::string(ship) == "9" ? 3 : 0);
                 IO_KeyUp('D', 0);
                 End();
             }
@@ -165,7 +165,7 @@ TEST_F(ShipFlight, ModelsWithoutAlternateKeysFlyInTheAlternateLayout)
 
 TEST_F(ShipFlight, TheFlownShipIsMarkedInTheSandboxShipFile)
 {
-    g_AtCreate = [] { RValue_SetString(Ship_Global(Slot::ship), "5"); };
+    g_AtCreate = [] { RValue_SetString(Ship_Global(gv::ship), "5"); };
     g_AtStep = [](int32_t) {
         Ini_Open("ships");
         EXPECT_EQ(Ini_ReadReal("5", "5", 0), 1.0);
@@ -183,19 +183,19 @@ TEST_F(ShipFlight, SpaceStopsTheShipAndHoldsTheSlowState)
     for (double slow : {0.0, 1.0}) {
         std::vector<double> states, speeds;
         g_AtCreate = [&] {
-            RValue_SetString(Ship_Global(Slot::ship), "1");
-            Ship_SetGlobalReal(Slot::slow, slow);
+            RValue_SetString(Ship_Global(gv::ship), "1");
+            Ship_SetGlobalReal(gv::slow, slow);
         };
         g_AtStep = [&](int32_t step) {
             CInstance* ship = First(kShipObject);
-            if (step == 1) Ship_SetItemReal(Ship_Global(Slot::thrust), 1, 1);
+            if (step == 1) Ship_SetItemReal(Ship_Global(gv::thrust), 1, 1);
             if (step == 10) {
-                Ship_SetItemReal(Ship_Global(Slot::thrust), 1, 0);
+                Ship_SetItemReal(Ship_Global(gv::thrust), 1, 0);
                 IO_KeyDown(32, 0, false);
             }
             if (step == 13) IO_KeyUp(32, 0);
-            states.push_back(Ship_GlobalReal(Slot::slow));
-            speeds.push_back(Ship_Builtin(ship, "phy_speed_x"));
+            states.push_back(Ship_GlobalReal(gv::slow));
+            speeds.push_back(Ship_Builtin(ship, bv::phy_speed_x));
             if (step == 15) End();
         };
         ASSERT_EQ(Run({{kSpawner, 1024, 1024}}), 0) << errors.Take();
@@ -217,11 +217,11 @@ TEST_F(ShipFlight, TheTrainingZoneCountsAHitPerCoolDown)
 {
     std::vector<double> hits;
     g_AtCreate = [] {
-        Ship_SetGlobalReal(Slot::grav, 9);
-        Ship_SetGlobalReal(Slot::grav_dir, 270);
+        Ship_SetGlobalReal(gv::grav, 9);
+        Ship_SetGlobalReal(gv::grav_dir, 270);
     };
     g_AtStep = [&](int32_t step) {
-        hits.push_back(Ship_GlobalReal(Slot::hits));
+        hits.push_back(Ship_GlobalReal(gv::hits));
         if (step == 150) End();
     };
     ASSERT_EQ(Run(OnTheFloor()), 0) << errors.Take();
@@ -247,28 +247,28 @@ TEST_F(ShipFlight, AWallHitOutsideTrainingCostsAStarAndCrashesUntilAKeyRestarts)
     bool crashedAfter = true;
     int32_t crashStep = -1;
     g_AtCreate = [] {
-        Ship_SetGlobalReal(Slot::zone, 1);
+        Ship_SetGlobalReal(gv::zone, 1);
         // Level 1 of the table brings the gravity down the screen.
-        Ship_SetCellReal(Ship_Global(Slot::levelData), 1, 4, 9);
-        Ship_SetCellReal(Ship_Global(Slot::levelData), 1, 5, 270);
+        Ship_SetCellReal(Ship_Global(gv::levelData), 1, 4, 9);
+        Ship_SetCellReal(Ship_Global(gv::levelData), 1, 5, 270);
     };
     g_AtStep = [&](int32_t step) {
         CInstance* ship = First(kShipObject);
-        seen.push_back({Var(ship, Slot::stars), Var(ship, Slot::collision_counter),
-                        Ship_Builtin(ship, "phy_fixed_rotation"), First(Obj::obj_ship_crashed) != nullptr});
+        seen.push_back({Var(ship, iv::stars), Var(ship, iv::collision_counter),
+                        Ship_Builtin(ship, bv::phy_fixed_rotation), First(Obj::obj_ship_crashed) != nullptr});
         if (crashStep < 0 && seen.back().crashed) {
             crashStep = step;
             // A checkpoint reached earlier, away from the floor.
-            Ship_SetGlobalReal(Slot::checkpointX, 1500);
-            Ship_SetGlobalReal(Slot::checkpointY, 300);
+            Ship_SetGlobalReal(gv::checkpointX, 1500);
+            Ship_SetGlobalReal(gv::checkpointY, 300);
         }
         if (crashStep >= 0 && step == crashStep + 90) IO_KeyDown('K', 0, false);
         if (crashStep >= 0 && step == crashStep + 92) {
-            restartX = Ship_Builtin(ship, "phy_position_x");
-            restartY = Ship_Builtin(ship, "phy_position_y");
-            restartSpeed = std::fabs(Ship_Builtin(ship, "phy_speed_x")) + std::fabs(Ship_Builtin(ship, "phy_speed_y"));
-            restartLock = Ship_Builtin(ship, "phy_fixed_rotation");
-            restartRotation = Ship_Builtin(ship, "phy_rotation");
+            restartX = Ship_Builtin(ship, bv::phy_position_x);
+            restartY = Ship_Builtin(ship, bv::phy_position_y);
+            restartSpeed = std::fabs(Ship_Builtin(ship, bv::phy_speed_x)) + std::fabs(Ship_Builtin(ship, bv::phy_speed_y));
+            restartLock = Ship_Builtin(ship, bv::phy_fixed_rotation);
+            restartRotation = Ship_Builtin(ship, bv::phy_rotation);
             crashedAfter = First(Obj::obj_ship_crashed) != nullptr;
             IO_KeyUp('K', 0);
             End();

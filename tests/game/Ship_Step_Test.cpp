@@ -32,19 +32,19 @@ TEST_F(ShipStep, AGravityFieldReplacesTheLevelGravity)
     g_AtStep = [&](int32_t step) {
         if (step == 0) {
             CInstance* field = First(Obj::obj_gravityField);
-            SetSlot(field, Slot::mag, 1);
-            SetSlot(field, Slot::dir, 90);
+            SetSlot(field, iv::mag, 1);
+            SetSlot(field, iv::dir, 90);
         }
         if (step == 2) {
-            scale = Ship_Real(Ship(), Slot::gravityScale);
-            grav = Ship_GlobalReal(Slot::grav);
-            dir = Ship_GlobalReal(Slot::grav_dir);
-            speedY = Ship_Builtin(Ship(), "phy_speed_y");
+            scale = Ship_Real(Ship(), iv::gravityScale);
+            grav = Ship_GlobalReal(gv::grav);
+            dir = Ship_GlobalReal(gv::grav_dir);
+            speedY = Ship_Builtin(Ship(), bv::phy_speed_y);
             // Leaving the field keeps its gravity.
-            Ship_SetBuiltin(Ship(), "phy_position_x", 2000);
+            Ship_SetBuiltin(Ship(), bv::phy_position_x, 2000);
         }
         if (step == 4) {
-            left = Ship_GlobalReal(Slot::grav);
+            left = Ship_GlobalReal(gv::grav);
             End();
         }
     };
@@ -62,21 +62,21 @@ TEST_F(ShipStep, AnElectricAreaCutsTheThrustersWhileTheShipIsInIt)
     bool overlayIn = false, overlayAfter = true;
     double fieldIn = 0, fieldAfter = 1;
     g_AtStep = [&](int32_t step) {
-        RValue* thrust = Ship_Global(Slot::thrust);
+        RValue* thrust = Ship_Global(gv::thrust);
         if (step == 1)
             for (int32_t t = 0; t < 6; ++t) Ship_SetItemReal(thrust, t, 1);
         if (step == 2) {
             for (int32_t t = 0; t < 6; ++t) commands.push_back(Ship_ItemReal(thrust, t));
             overlayIn = First(Obj::obj_inside_field) != nullptr;
-            fieldIn = Ship_Real(Ship(), Slot::field);
+            fieldIn = Ship_Real(Ship(), iv::field);
             Instance_ForEachLive(nullptr, nullptr, kElectric, [](CInstance* area) {
-                Ship_SetBuiltin(area, "x", 3000);
+                Ship_SetBuiltin(area, bv::x, 3000);
                 return true;
             });
         }
         if (step == 4) {
             overlayAfter = First(Obj::obj_inside_field) != nullptr;
-            fieldAfter = Ship_Real(Ship(), Slot::field);
+            fieldAfter = Ship_Real(Ship(), iv::field);
             End();
         }
     };
@@ -92,10 +92,10 @@ TEST_F(ShipStep, AnElectricAreaCutsTheThrustersWhileTheShipIsInIt)
 TEST_F(ShipStep, TheBrakeStopsAShipThatNothingElsePushes)
 {
     std::vector<double> speeds;
-    g_AtCreate = [] { Ship_SetGlobalReal(Slot::fric, 1); };
+    g_AtCreate = [] { Ship_SetGlobalReal(gv::fric, 1); };
     g_AtStep = [&](int32_t step) {
-        if (step == 1) Ship_SetBuiltin(Ship(), "phy_speed_x", 3);
-        if (step > 1) speeds.push_back(Ship_Builtin(Ship(), "phy_speed_x"));
+        if (step == 1) Ship_SetBuiltin(Ship(), bv::phy_speed_x, 3);
+        if (step > 1) speeds.push_back(Ship_Builtin(Ship(), bv::phy_speed_x));
         if (step == 200) End();
     };
     ASSERT_EQ(Run({{kSpawner, 512, 512}}), 0) << errors.Take();
@@ -109,14 +109,14 @@ TEST_F(ShipStep, AWonLevelHoldsTheShipAndDepthFollowsHeight)
     double speed = -1, depth = 0, y = 0;
     g_AtStep = [&](int32_t step) {
         if (step == 1) {
-            Ship_SetBuiltin(Ship(), "phy_speed_x", 5);
-            Ship_SetBuiltin(Ship(), "phy_speed_y", -5);
+            Ship_SetBuiltin(Ship(), bv::phy_speed_x, 5);
+            Ship_SetBuiltin(Ship(), bv::phy_speed_y, -5);
             Instance_Create(0, 0, Obj::obj_win);
         }
         if (step == 3) {
-            speed = std::fabs(Ship_Builtin(Ship(), "phy_speed_x")) + std::fabs(Ship_Builtin(Ship(), "phy_speed_y"));
-            depth = Ship_Builtin(Ship(), "depth");
-            y = Ship_Builtin(Ship(), "y");
+            speed = std::fabs(Ship_Builtin(Ship(), bv::phy_speed_x)) + std::fabs(Ship_Builtin(Ship(), bv::phy_speed_y));
+            depth = Ship_Builtin(Ship(), bv::depth);
+            y = Ship_Builtin(Ship(), bv::y);
             End();
         }
     };
@@ -130,12 +130,12 @@ TEST_F(ShipStep, AlarmOneSamplesTheDirectionOfMotion)
 {
     std::vector<double> directions;
     g_AtStep = [&](int32_t step) {
-        if (step == 1) Ship_SetBuiltin(Ship(), "phy_speed_y", -2);
-        if (step == 30) directions.push_back(Ship_Real(Ship(), Slot::col_dir));
-        if (step == 30) Ship_SetBuiltin(Ship(), "phy_speed_y", 0);
-        if (step == 31) Ship_SetBuiltin(Ship(), "phy_speed_x", -2);
+        if (step == 1) Ship_SetBuiltin(Ship(), bv::phy_speed_y, -2);
+        if (step == 30) directions.push_back(Ship_Real(Ship(), iv::col_dir));
+        if (step == 30) Ship_SetBuiltin(Ship(), bv::phy_speed_y, 0);
+        if (step == 31) Ship_SetBuiltin(Ship(), bv::phy_speed_x, -2);
         if (step == 40) {
-            directions.push_back(Ship_Real(Ship(), Slot::col_dir));
+            directions.push_back(Ship_Real(Ship(), iv::col_dir));
             End();
         }
     };
@@ -150,20 +150,20 @@ TEST_F(ShipStep, TheGunCycleFiresWhenATargetIsAbove)
     for (bool targetAbove : {true, false}) {
         int32_t bullets = 0;
         double recoil = 0, bulletSpeed = 0;
-        g_AtCreate = [] { Ship_SetGlobalReal(Slot::gun, 1); };
+        g_AtCreate = [] { Ship_SetGlobalReal(gv::gun, 1); };
         g_AtStep = [&](int32_t step) {
             if (step == 0)
                 Instance_ForEachLive(nullptr, nullptr, Obj::obj_gun, [](CInstance* gun) {
-                    Ship_SetBuiltin(gun, "image_angle", 90);
+                    Ship_SetBuiltin(gun, bv::image_angle, 90);
                     return true;
                 });
             if (step == 62) {
                 Instance_ForEachLive(nullptr, nullptr, Obj::obj_bullet, [&](CInstance* bullet) {
                     ++bullets;
-                    bulletSpeed = Ship_Builtin(bullet, "phy_speed_y");
+                    bulletSpeed = Ship_Builtin(bullet, bv::phy_speed_y);
                     return true;
                 });
-                recoil = Ship_Builtin(Ship(), "phy_speed_y");
+                recoil = Ship_Builtin(Ship(), bv::phy_speed_y);
                 End();
             }
         };

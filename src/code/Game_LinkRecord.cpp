@@ -51,6 +51,9 @@ uint32_t Game_RealToUint32(double real)
 {
     constexpr double kTopBit = 2147483648.0;
     if (real >= kTopBit) return uint32_t(Game_RealToInt32(real - kTopBit)) | 0x80000000u;
+    // A negative real goes through a 64-bit integer and keeps its low 32 bits:
+    // -1 is 0xFFFFFFFF, and one below -2^31 does not collapse into the top bit.
+    if (real < 0.0) return uint32_t(uint64_t(RealToInt64(real)));
     return uint32_t(Game_RealToInt32(real));
 }
 

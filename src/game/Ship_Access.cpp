@@ -180,9 +180,3 @@ double Ship_Call(CInstance* self, CInstance* other, int32_t builtin, std::initia
     RValue_Release(&result);
     return real;
 }
-
-uint32_t Ship_ColourOf(double real)
-{
-    if (!std::isfinite(real) || std::fabs(real) >= 9.2e18) return 0;
-    return uint32_t(uint64_t(int64_t(real)));
-}

@@ -79,7 +79,3 @@ double Ship_Call(CInstance* self, CInstance* other, int32_t builtin, std::initia
 // The same with the arguments as values; the result is left in `result`.
 void Ship_CallValues(CInstance* self, CInstance* other, int32_t builtin, RValue& result,
                      std::initializer_list<RValue*> args);
-
-// A colour number as the unsigned field it is drawn with: through a 64-bit
-// integer, so that a negative or oversized real converts to its low 32 bits.
-uint32_t Ship_ColourOf(double real);

@@ -124,7 +124,7 @@ void Ship_ModelDraw(CInstance* self, CInstance* other, int32_t objectIndex)
     if (Sprite_Data(sprite) != nullptr) {
         const float x = float(Ship_Builtin(self, bv::x)), y = float(Ship_Builtin(self, bv::y));
         const float angle = float(Ship_Builtin(self, bv::image_angle));
-        const uint32_t colour = Ship_ColourOf(Ship_Builtin(self, bv::image_blend));
+        const uint32_t colour = Game_RealToUint32(Ship_Builtin(self, bv::image_blend));
         const float alpha = float(Ship_Builtin(self, bv::image_alpha));
         double commands[4];
         ReadCommands(commands);

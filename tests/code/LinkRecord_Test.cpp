@@ -293,6 +293,8 @@ TEST(CompiledForm, ConversionsAtThePointOfUse)
         {3000000000.0, INT32_MIN, 3000000000u},
         {2147483648.0, INT32_MIN, 0x80000000u},
         {-2147483648.0, INT32_MIN, 0x80000000u},
+        {-1.0, -1, 0xFFFFFFFFu},
+        {-3000000000.0, INT32_MIN, 1294967296u},  // the low 32 bits of the 64-bit integer
         {NAN, INT32_MIN, 0x80000000u},
     };
     for (const Case& c : cases) {

@@ -3,7 +3,7 @@
 // crash object and the walls at the game's object indices, with the game's
 // own handlers; a pilot object placed first in the room sets the globals at
 // its create event and runs the caller's step hook at the start of every step
-// pass. Sprites are single-pixel pictures with the sizes the code reads.
+// pass. Sprites are single-texel pictures with the sizes the code reads.
 #pragma once
 
 #include <cstdint>
@@ -205,6 +205,9 @@ constexpr int32_t kPilot = 0, kShipObject = 2, kSpawner = 81, kWall64 = 32, kWal
                   kLaserLeft = 48, kPlayerBlock = 57, kGui = 100, kKeyGrid = 101, kElectric = 102,
                   kObjectCount = 239;
 
+// The texels of the one texture page (see GameData).
+constexpr int32_t kPageTexels = 8;
+
 // Sprites by index; a thrusters sprite has five frames.
 enum Sprite : int32_t {
     kSprTut, kSprMask, kSprWall64, kSprWall512, kSprSlope, kSprLaser, kSprShip1, kSprShip2, kSprShip3,
@@ -244,10 +247,17 @@ inline std::vector<uint8_t> GameData(const std::vector<Placed>& placed, int32_t 
     header.roomOrder = {0};
     form.AddGEN8(header);
     form.AddOPTN(FormOptions{});
-    const std::vector<uint8_t> white(4, 0xFF);
-    form.AddTXTR({{0, 0, Form_RawImage(1, 1, 0, white)}});
+    // One page of kPageTexels white texels: texel 0 for every sprite but the
+    // thrusters sprites, whose frame f is texel 1 + f, so that a test can tell
+    // drawn frames apart by where they sample the page.
+    // The entries come before the page, as the loader patches them with the
+    // page's texture when it reads the page.
+    std::vector<FormPageEntry> texels;
+    for (int16_t t = 0; t < kPageTexels; ++t) texels.push_back({t, 0, 1, 1, 0, 0, 1, 1, 1, 1, 0});
     std::vector<FormLabel> entries;
-    form.AddTPAG({{0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 0}}, &entries);
+    form.AddTPAG(texels, &entries);
+    const std::vector<uint8_t> white(size_t(kPageTexels) * 4, 0xFF);
+    form.AddTXTR({{0, 0, Form_RawImage(kPageTexels, 1, 0, white)}});
     const FormLabel pixel = entries[0];
 
     std::vector<FormSprite> sprites;
@@ -262,8 +272,10 @@ inline std::vector<uint8_t> GameData(const std::vector<Placed>& placed, int32_t 
     const char* ships[] = {"spr_ship1", "spr_ship2", "spr_ship3", "spr_ship4", "spr_ship5", "spr_ship6",
                            "spr_ship7", "spr_ship8", "spr_ship12", "spr_ship13", "spr_ship15", "spr_ship16",
                            "spr_ship21"};
-    for (int32_t i = 0; i < int32_t(std::size(ships)); ++i)
-        sprites[size_t(kSprShip1 + i)] = BoxSprite(ships[i], 130, 130, 65, 65, 5, pixel);
+    for (int32_t i = 0; i < int32_t(std::size(ships)); ++i) {
+        FormSprite& ship = sprites[size_t(kSprShip1 + i)] = BoxSprite(ships[i], 130, 130, 65, 65, 5, pixel);
+        for (size_t f = 0; f < ship.frames.size(); ++f) ship.frames[f] = entries[1 + f];
+    }
     sprites[kSprBack] = BoxSprite("Back_spr", 512, 512, 0, 0, 1, pixel);
     form.AddSPRT(sprites);
 

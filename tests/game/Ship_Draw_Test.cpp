@@ -1,0 +1,79 @@
+// What the models' draw events lay down in a frame: the object's own sprite
+// where the model draws itself, the hull, and the flame frames of the firing
+// thrusters, read back from what the null device was given.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "game/ShipGame.h"
+#include "gpu/GR_Batch.h"
+#include "gpu/GR_D3D.h"
+#include "gpu/null/GR_NullDevice.h"
+#include "support/DrawnVertices.h"
+
+using namespace ship_game;
+
+namespace {
+
+struct Vert {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+
+// How many quads sampled each texel of the page: texel 0 is any other
+// sprite, texel 1 + f frame f of the thrusters sprite.
+std::map<int, int> TexelsDrawn(const CNullDevice& device)
+{
+    std::map<int, int> counts;
+    const std::vector<Vert> vertices = DrawnVertices<Vert>(device);
+    for (size_t q = 0; q + 6 <= vertices.size(); q += 6) {
+        float u = vertices[q].u;
+        for (size_t k = 1; k < 6; ++k) u = std::min(u, vertices[q + k].u);
+        ++counts[int(std::lround(u * kPageTexels))];
+    }
+    return counts;
+}
+
+} // namespace
+
+class ShipDraw : public ShipGame {};
+
+TEST_F(ShipDraw, TheHullAndTheFlamesOfTheFiringThrustersAreDrawn)
+{
+    struct Case {
+        const char* ship;
+        double commands[4];
+        std::map<int, int> texels;
+    } cases[] = {
+        // obj_ship3 draws itself, then the hull; command 0 above 0 and command
+        // 1 below 0 both ask for frame 1, which is drawn twice.
+        {"3", {0, 0, 0, 0}, {{0, 1}, {1, 1}}},
+        {"3", {1, -1, 0, 0}, {{0, 1}, {1, 1}, {2, 2}}},
+        {"3", {0, 0, 1, 1}, {{0, 1}, {1, 1}, {4, 1}, {5, 1}}},
+        // obj_ship7 shows only its thrusters sprite.
+        {"7", {-1, 0, 0, 0}, {{1, 1}, {4, 1}}},
+        {"15", {1, 0, 0, 0}, {{1, 1}, {5, 1}}},
+    };
+    for (const Case& c : cases) {
+        std::map<int, int> texels;
+        g_AtCreate = [&] { RValue_SetString(Ship_Global(gv::ship), c.ship); };
+        g_AtStep = [&](int32_t step) {
+            CNullDevice& device = dynamic_cast<CNullDevice&>(*GR_Device());
+            if (step == 2) {
+                for (int32_t t = 0; t < 4; ++t) Ship_SetItemReal(Ship_Global(gv::thrust), t, c.commands[t]);
+                device.draws.clear();
+            }
+            if (step == 3) {
+                texels = TexelsDrawn(device);
+                End();
+            }
+        };
+        ASSERT_EQ(Run({{kSpawner, 512, 512}}), 0) << errors.Take();
+        EXPECT_EQ(texels, c.texels) << "ship " << c.ship << " commands " << c.commands[0] << " "
+                                    << c.commands[1] << " " << c.commands[2] << " " << c.commands[3];
+        EXPECT_TRUE(errors.Empty()) << errors.Take();
+    }
+}

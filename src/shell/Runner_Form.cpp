@@ -514,7 +514,7 @@ bool GameData_ProcessChunks(const uint8_t* data, size_t size)
     });
     if (!read) return false;
 
-    Code_ResolveLinkNames(Code_LinkRecord());
+    if (!Code_ResolveLinkNames(Code_LinkRecord())) return false;
     return !unknown;
 }
 

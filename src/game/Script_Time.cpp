@@ -68,6 +68,17 @@ void MinutesAndSeconds(CInstance* self, CInstance* other, double t, ConcatBuffer
     SecondsField(self, other, seconds, join);
 }
 
+// A time below a minute: the caller's seconds become its seconds field, which
+// is also the result.
+RValue* SecondsOnly(CInstance* self, CInstance* other, RValue* t, RValue* result, ConcatBuffer* join)
+{
+    RValue* seconds = Game_SelfSlot(self, iv::seconds);
+    RValue_Assign(seconds, t);
+    SecondsField(self, other, seconds, join);
+    RValue_Assign(result, seconds);
+    return result;
+}
+
 } // namespace
 
 RValue* fsl_Script_font_set(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
@@ -144,12 +155,7 @@ RValue* fsl_Script_time_string(CInstance* self, CInstance* other, RValue* result
         return result;
     }
     frame.SetLine(19);
-    RValue_Assign(seconds, Game_Arg(argc, args, 0));
-    frame.SetLine(20);
-    SecondsField(self, other, seconds, &join);
-    frame.SetLine(21);
-    RValue_Assign(result, seconds);
-    return result;
+    return SecondsOnly(self, other, Game_Arg(argc, args, 0), result, &join);
 }
 
 RValue* fsl_Script_time_real(CInstance* self, CInstance* other, RValue* result, int argc,
@@ -159,21 +165,15 @@ RValue* fsl_Script_time_real(CInstance* self, CInstance* other, RValue* result, 
     Game_ScriptResultInit(result);
     ConcatBuffer join;
     const double t = Game_ToReal(Game_Arg(argc, args, 0));
-    RValue* seconds = Game_SelfSlot(self, iv::seconds);
     if (Game_RealGreater(t, 59)) {
         frame.SetLine(2);
         MinutesAndSeconds(self, other, t, &join);
         frame.SetLine(5);
         // The seconds text counts by its numeric value.
         RValue_SetReal(result, CallReal(self, other, Game_SelfSlot(self, iv::time)) * 60 +
-                                   CallReal(self, other, seconds));
+                                   CallReal(self, other, Game_SelfSlot(self, iv::seconds)));
         return result;
     }
     frame.SetLine(8);
-    RValue_Assign(seconds, Game_Arg(argc, args, 0));
-    frame.SetLine(9);
-    SecondsField(self, other, seconds, &join);
-    frame.SetLine(10);
-    RValue_Assign(result, seconds);
-    return result;
+    return SecondsOnly(self, other, Game_Arg(argc, args, 0), result, &join);
 }

@@ -491,6 +491,9 @@ bool GameData_ProcessChunks(const uint8_t* data, size_t size)
     g_pTraceConsole->Output("initialise everything!\n");
     Script_Clear();
     Font_Reset();
+    // The entries of a game read before lay in a copy that is gone; a TXTR
+    // read ahead of this game's TPAG must not patch through them.
+    Texture_SetPageEntryChunk(nullptr, 0);
     Object_Init();
     Path_Init();
     TimeLine_Init();

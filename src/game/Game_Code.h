@@ -18,6 +18,19 @@ extern LinkCodeEntry g_GameCodeTable[];
 extern const int32_t g_GameCodeCount;
 extern const int32_t g_GameScriptCount;
 
+// A temporary of a compiled function: undefined at first, released on every
+// way out of the function.
+struct GameTemp {
+    RValue value;
+
+    GameTemp() { RValue_SetUndefined(&value); }
+    ~GameTemp() { RValue_Release(&value); }
+    GameTemp(const GameTemp&) = delete;
+    GameTemp& operator=(const GameTemp&) = delete;
+
+    RValue* operator&() { return &value; }
+};
+
 // Argument k of a script. An argument the caller did not pass reads as
 // undefined, so a short call cannot reach past the caller's array.
 RValue* Game_Arg(int argc, RValue** args, int k);

@@ -491,8 +491,8 @@ bool GameData_ProcessChunks(const uint8_t* data, size_t size)
     g_pTraceConsole->Output("initialise everything!\n");
     Script_Clear();
     Font_Reset();
-    // The page entries kept from the data read before lie in a copy that is
-    // gone; a TXTR chunk met before this data's TPAG must not patch them.
+    // The entries of a game read before lay in a copy that is gone; a TXTR
+    // read ahead of this game's TPAG must not patch through them.
     Texture_SetPageEntryChunk(nullptr, 0);
     Object_Init();
     Path_Init();
@@ -517,7 +517,7 @@ bool GameData_ProcessChunks(const uint8_t* data, size_t size)
     });
     if (!read) return false;
 
-    Code_ResolveLinkNames(Code_LinkRecord());
+    if (!Code_ResolveLinkNames(Code_LinkRecord())) return false;
     return !unknown;
 }
 

@@ -521,6 +521,19 @@ TEST_F(RunnerForm, LinkRecordGivesTheVariableTablesAndIsResolvedAfterTheChunks)
     EXPECT_EQ(Code_LinkRecord()->variableNames, s_variableNames);
 }
 
+TEST_F(RunnerForm, AVariableNameNothingKnowsStopsTheLoadAndIsNamed)
+{
+    LinkNameEntry unknown{"test_unknown_var", -1};
+    LinkNameEntry* names[] = {&s_score, &s_speed, &s_zone, &unknown, nullptr};
+    s_record.globalCount = 3;
+    s_record.instanceCount = 2;
+    s_record.variableNames = names;
+    const std::vector<uint8_t> data = Game();
+    EXPECT_FALSE(Load(data));
+    EXPECT_TRUE(Contains(debug.Text(), "variable test_unknown_var is not known")) << debug.Text();
+    EXPECT_EQ(unknown.id, -1);
+}
+
 TEST_F(RunnerForm, LoadWorksOnAFreshPrivateCopy)
 {
     Register("ZFIX", PatchFirstByte);

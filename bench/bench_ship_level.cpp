@@ -5,6 +5,13 @@
 // thrusters in turn so that it flies, and every square wall near it paints
 // the wall texture. The room's speed is far above any frame rate reached, so
 // the frame wait never paces the loop. Reports frames per second.
+//
+//   bench_ship_level [benchmark flags]   the frames, headless and offscreen
+//   bench_ship_level --fly [SHIP]        plays the game's own testing room
+//                                        rm_testing in a window with ship SHIP
+//                                        ("3" unless given): the globals the
+//                                        start screen would set are set as the
+//                                        first room runs
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +22,11 @@
 #include <vector>
 
 #include "data/Save_Area.h"
+#include "game/Game_Link.h"
+#include "gpu/GR_D3D.h"
+#include "gpu/GR_Frame.h"
+#include "shell/Run_FrameServices.h"
+#include "world/Instance_Commands.h"
 #include "game/ShipLevel.h"
 #include "shell/Runner_Form.h"
 #include "support/RunMain.h"
@@ -98,3 +110,41 @@ void BM_ShipLevel(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ShipLevel)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+constexpr int32_t kTestingRoom = 9;
+std::string s_flyShip = "3";
+bool s_flyStarted = false;
+
+// The first frame's end sets the start screen's globals and goes to the
+// testing room; the player flies from there (W, A, S, D and the model's
+// other keys; space stops the ship; any key restarts it after a crash).
+void FlyEndFrame(bool present)
+{
+    GR_D3D_EndFrame(present);
+    if (s_flyStarted) return;
+    s_flyStarted = true;
+    DefaultGlobals();
+    RValue_SetString(Ship_Global(gv::ship), s_flyShip.c_str());
+    Room_RequestGoto(kTestingRoom);
+}
+
+int Fly(const char* ship)
+{
+    if (ship != nullptr) s_flyShip = ship;
+    Runner_SetLinkRecordInit([](GameLinkRecord* record) { Game_InitLinkRecord(record); });
+    g_RunFrameServices.endFrame = FlyEndFrame;
+    return Run_MainWith({"orbit-courier"});
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::string(argv[1]) == "--fly") return Fly(argc > 2 ? argv[2] : nullptr);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

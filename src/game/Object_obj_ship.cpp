@@ -8,18 +8,14 @@
 
 #include "builtins/Function_Math.h"
 #include "builtins/Function_Misc.h"
-#include "code/Code_Error.h"
 #include "code/Game_LinkRecord.h"
-#include "code/Variable_BuiltIn.h"
 #include "code/Variable_Target.h"
 #include "data/Ini_Main.h"
 #include "foundation/RValue.h"
 #include "foundation/RefArray.h"
-#include "game/Ship_Access.h"
 #include "game/Game_Code.h"
+#include "game/Ship_Access.h"
 #include "game/Ship_Common.h"
-#include "game/Ship_Models.h"
-#include "shell/Function_Input.h"
 #include "world/Instance_Class.h"
 
 namespace {

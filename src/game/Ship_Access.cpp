@@ -1,9 +1,6 @@
 #include "game/Ship_Access.h"
 
-#include <cmath>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "code/Game_LinkRecord.h"
 #include "code/Variable_Global.h"
@@ -22,6 +19,13 @@ int32_t Ship_SpriteIndex(const char* name)
 {
     return Sprite_Find(name);
 }
+
+namespace {
+
+// More than any builtin the ships and walls call takes.
+constexpr int kMaxArguments = 10;
+
+} // namespace
 
 RValue* Ship_Var(CInstance* self, int32_t slot)
 {
@@ -158,22 +162,28 @@ double Ship_BuiltinOf(int32_t target, int32_t variable, double fallback)
 void Ship_CallValues(CInstance* self, CInstance* other, int32_t builtin, RValue& result,
                      std::initializer_list<RValue*> args)
 {
-    std::vector<RValue*> pointers(args);
-    Game_CallFunction(self, other, &result, Game_Builtin(builtin), int(pointers.size()), pointers.data());
+    RValue* pointers[kMaxArguments];
+    int count = 0;
+    for (RValue* arg : args)
+        if (count < kMaxArguments) pointers[count++] = arg;
+    Game_CallFunction(self, other, &result, Game_Builtin(builtin), count, pointers);
 }
 
 double Ship_Call(CInstance* self, CInstance* other, int32_t builtin, std::initializer_list<double> args)
 {
-    std::vector<RValue> values(args.size());
-    std::vector<RValue*> pointers;
-    size_t n = 0;
+    // The arguments live on the stack: walls and ships call builtins every step.
+    RValue values[kMaxArguments];
+    RValue* pointers[kMaxArguments];
+    int count = 0;
     for (double arg : args) {
-        RValue_SetReal(&values[n], arg);
-        pointers.push_back(&values[n++]);
+        if (count == kMaxArguments) break;
+        RValue_SetReal(&values[count], arg);
+        pointers[count] = &values[count];
+        ++count;
     }
     RValue result;
     RValue_SetUndefined(&result);
-    Game_CallFunction(self, other, &result, Game_Builtin(builtin), int(pointers.size()), pointers.data());
+    Game_CallFunction(self, other, &result, Game_Builtin(builtin), count, pointers);
     const uint32_t kind = RValue_Kind(&result);
     const bool number = kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL;
     const double real = number ? Game_ToReal(&result) : 0.0;

@@ -43,9 +43,10 @@ protected:
         g_Headless = m_headless;
     }
     // The whole run of a level with the instances after the pilot; its exit code.
-    int Run(const std::vector<Placed>& placed, int32_t roomWidth = 4096, int32_t roomHeight = 2048)
+    int Run(const std::vector<Placed>& placed, int32_t roomWidth = 4096, int32_t roomHeight = 2048,
+            int32_t roomSpeed = 60)
     {
-        const std::string file = folder.Write("level.fgd", GameData(placed, roomWidth, roomHeight));
+        const std::string file = folder.Write("level.fgd", GameData(placed, roomWidth, roomHeight, roomSpeed));
         return Run_MainWith({"orbit-courier", "-headless", "-noaudio", "-game", file});
     }
 

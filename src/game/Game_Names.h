@@ -160,3 +160,8 @@ enum : int32_t {
 // are read at each use.
 LinkNameEntry* Game_BuiltinVariable(int32_t which);
 LinkNameEntry* Game_Builtin(int32_t which);
+
+#undef GAME_NAME_ENUM
+#undef GAME_NAME_SHARED_POSITION
+#undef GAME_NAME_NONE
+#undef GAME_NAME_SHARED_SLOT

@@ -9,19 +9,12 @@
 #include <string>
 
 #include "code/Code_Link.h"
-#include "code/Script_Main.h"
 #include "code/Variable_BuiltIn.h"
-#include "code/Variable_Global.h"
-#include "code/Variable_Names.h"
-#include "draw/Sprite_Main.h"
-#include "foundation/VVObjectBase.h"
 #include "game/Game_Link.h"
-#include "shell/Option_Main.h"
 #include "shell/Run_CommandLine.h"
 #include "shell/Runner_Form.h"
 #include "support/CaptureConsole.h"
-#include "world/Object_Main.h"
-#include "world/Room_Main.h"
+#include "support/LoadedGame.h"
 
 class LoadedGame : public testing::Test {
 protected:
@@ -39,20 +32,7 @@ protected:
     }
     void TearDown() override
     {
-        Runner_FreeGameData();
-        Runner_SetLinkRecordInit(nullptr);
-        if (g_pGlobalObject != nullptr) {
-            ObjectTable_Remove(g_pGlobalObject);
-            delete g_pGlobalObject;
-            g_pGlobalObject = nullptr;
-        }
-        Script_Clear();
-        Object_Free();
-        Room_FreeAll();
-        Sprite_FreeAll();
-        Option_SetDefaults();
-        Variable_FreeNameStorage();
-        Variable_BuiltInFree();
+        Test_FreeLoadedGame();
         g_RunnerSwitches.gameFile.clear();
     }
 

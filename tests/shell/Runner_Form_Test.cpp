@@ -27,6 +27,7 @@
 #include "shell/Runner_Form.h"
 #include "support/CaptureConsole.h"
 #include "support/FormWriter.h"
+#include "support/LoadedGame.h"
 #include "support/TempFolder.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Main.h"
@@ -114,23 +115,10 @@ protected:
     }
     void TearDown() override
     {
-        Runner_FreeGameData();
-        Runner_SetLinkRecordInit(nullptr);
+        Test_FreeLoadedGame();
         Platform_SetMessageBoxHook(nullptr);
         Dialog_SetFileDialogRunner(nullptr);
-        if (g_pGlobalObject != nullptr) {
-            ObjectTable_Remove(g_pGlobalObject);
-            delete g_pGlobalObject;
-            g_pGlobalObject = nullptr;
-        }
-        Script_Clear();
-        Object_Free();
-        Room_FreeAll();
-        Sprite_FreeAll();
-        Option_SetDefaults();
         Constant_ClearOptionConstants();
-        Variable_FreeNameStorage();
-        Variable_BuiltInFree();
         for (uint32_t tag : m_readers) GameData_SetChunkReader(tag, nullptr);
         g_RunnerSwitches = m_switches;
         g_NewerRuntimeModel = false;

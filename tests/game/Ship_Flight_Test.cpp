@@ -292,3 +292,32 @@ TEST_F(ShipFlight, AWallHitOutsideTrainingCostsAStarAndCrashesUntilAKeyRestarts)
     EXPECT_NEAR(restartRotation, 0.0, 1e-9);
     EXPECT_TRUE(errors.Empty()) << errors.Take();
 }
+
+// A player block costs stars but never crashes the ship; once the last star
+// is gone there is no cool-down, so every step of contact calls again.
+TEST_F(ShipFlight, APlayerBlockCostsAStarWithoutACrash)
+{
+    std::vector<double> stars, counters;
+    bool crashed = false;
+    g_AtCreate = [] {
+        Ship_SetGlobalReal(gv::zone, 1);
+        Ship_SetCellReal(Ship_Global(gv::levelData), 1, 4, 9);
+        Ship_SetCellReal(Ship_Global(gv::levelData), 1, 5, 270);
+    };
+    g_AtStep = [&](int32_t step) {
+        CInstance* ship = First(kShipObject);
+        stars.push_back(Var(ship, iv::stars));
+        counters.push_back(Var(ship, iv::collision_counter));
+        crashed = crashed || First(Obj::obj_ship_crashed) != nullptr;
+        if (step == 300) End();
+    };
+    ASSERT_EQ(Run({{kSpawner, 512, 480}, {kPlayerBlock, 480, 512}}), 0) << errors.Take();
+    EXPECT_FALSE(crashed);
+    // 3 stars, then 2 and 1 a cool-down apart, then none.
+    int32_t lost = 0;
+    for (size_t step = 1; step < stars.size(); ++step)
+        if (stars[step] < stars[step - 1]) ++lost;
+    EXPECT_EQ(lost, 3);
+    EXPECT_EQ(stars.back(), 0.0);
+    EXPECT_EQ(counters.back(), 0.0) << "the last star starts no cool-down";
+}

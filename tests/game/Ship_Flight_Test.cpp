@@ -206,10 +206,17 @@ TEST_F(ShipFlight, SpaceStopsTheShipAndHoldsTheSlowState)
     }
 }
 
-// A ship resting on a floor under gravity touches it in every step.
-std::vector<Placed> OnTheFloor(const char* ship = "3")
+// The beginner zone, whose level 1 brings the gravity down the screen.
+void NormalZoneWithGravityDown()
 {
-    (void)ship;
+    Ship_SetGlobalReal(gv::zone, 1);
+    Ship_SetCellReal(Ship_Global(gv::levelData), 1, 4, 9);
+    Ship_SetCellReal(Ship_Global(gv::levelData), 1, 5, 270);
+}
+
+// A ship resting on a floor under gravity touches it in every step.
+std::vector<Placed> OnTheFloor()
+{
     return {{kSpawner, 512, 480}, {kWall512, 256, 512}};
 }
 
@@ -246,12 +253,7 @@ TEST_F(ShipFlight, AWallHitOutsideTrainingCostsAStarAndCrashesUntilAKeyRestarts)
     double restartX = 0, restartY = 0, restartSpeed = -1, restartLock = -1, restartRotation = -1;
     bool crashedAfter = true;
     int32_t crashStep = -1;
-    g_AtCreate = [] {
-        Ship_SetGlobalReal(gv::zone, 1);
-        // Level 1 of the table brings the gravity down the screen.
-        Ship_SetCellReal(Ship_Global(gv::levelData), 1, 4, 9);
-        Ship_SetCellReal(Ship_Global(gv::levelData), 1, 5, 270);
-    };
+    g_AtCreate = NormalZoneWithGravityDown;
     g_AtStep = [&](int32_t step) {
         CInstance* ship = First(kShipObject);
         seen.push_back({Var(ship, iv::stars), Var(ship, iv::collision_counter),
@@ -299,11 +301,7 @@ TEST_F(ShipFlight, APlayerBlockCostsAStarWithoutACrash)
 {
     std::vector<double> stars, counters;
     bool crashed = false;
-    g_AtCreate = [] {
-        Ship_SetGlobalReal(gv::zone, 1);
-        Ship_SetCellReal(Ship_Global(gv::levelData), 1, 4, 9);
-        Ship_SetCellReal(Ship_Global(gv::levelData), 1, 5, 270);
-    };
+    g_AtCreate = NormalZoneWithGravityDown;
     g_AtStep = [&](int32_t step) {
         CInstance* ship = First(kShipObject);
         stars.push_back(Var(ship, iv::stars));

@@ -58,6 +58,7 @@ TEST_F(ShipFlight, EachShipCodeSpawnsItsModel)
     };
     for (const Case& c : cases) {
         CInstance* seen = nullptr;
+        int32_t object = -1;
         double force = 0, fixedRot = -1, rotation = -1, count = -1, locked = -1;
         std::string keys, alternates;
         bool spawnerLeft = true;
@@ -66,6 +67,7 @@ TEST_F(ShipFlight, EachShipCodeSpawnsItsModel)
             seen = First(kShipObject);
             spawnerLeft = First(kSpawner) != nullptr && First(kSpawner) != seen;
             if (seen != nullptr) {
+                object = seen->object_index;
                 force = Var(seen, iv::force);
                 fixedRot = Var(seen, iv::fixed_rot);
                 rotation = Ship_Builtin(seen, bv::phy_rotation);
@@ -81,7 +83,7 @@ TEST_F(ShipFlight, EachShipCodeSpawnsItsModel)
         ASSERT_EQ(Run({{kSpawner, 512, 512}}), 0) << c.ship << "\n" << errors.Take() << trace.Text().substr(trace.Text().size() > 2500 ? trace.Text().size() - 2500 : 0);
         ASSERT_NE(seen, nullptr) << c.ship << errors.Take();
         EXPECT_FALSE(spawnerLeft) << c.ship;
-        EXPECT_EQ(seen->object_index, c.object) << c.ship;
+        EXPECT_EQ(object, c.object) << c.ship;
         EXPECT_EQ(force, c.force) << c.ship;
         EXPECT_EQ(fixedRot, c.fixedRot) << c.ship;
         EXPECT_EQ(locked, c.fixedRot) << c.ship;

@@ -19,7 +19,9 @@ protected:
 
     void Run(double zone, double ironmanZone = 0)
     {
+        RValue_Release(Game_GlobalSlot(gv::zone));
         RValue_SetReal(Game_GlobalSlot(gv::zone), zone);
+        RValue_Release(Game_GlobalSlot(gv::ironman_zone));
         RValue_SetReal(Game_GlobalSlot(gv::ironman_zone), ironmanZone);
         GameTemp result;
         Game_CallScript(fsl_Script_setLevelData, self, self, &result);

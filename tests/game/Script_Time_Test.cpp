@@ -62,6 +62,7 @@ TEST_F(TimeScripts, TimeStringLeavesItsWorkingValuesOnTheCaller)
     TimeString(75.456);
     EXPECT_EQ(Text(Game_SelfSlot(self, iv::time)), "1") << "the middle branch keeps minutes as text";
 
+    RValue_Release(Game_SelfSlot(self, iv::time));
     RValue_SetReal(Game_SelfSlot(self, iv::time), 7.0);
     TimeString(5.25);
     EXPECT_EQ(Game_ToReal(Game_SelfSlot(self, iv::time)), 7.0) << "the last branch sets only seconds";

@@ -204,6 +204,41 @@ TEST(GameDataPack, TheWallTextureSharesItsPageWithTheAngledPieces)
     EXPECT_TRUE(packed.Ok());
 }
 
+TEST(GameDataPack, SlopeMasksAreExactlyTheirTriangles)
+{
+    // Tests of a pixel's centre against the pieces' physics triangles; a
+    // centre on the long side counts as inside.
+    struct Slope {
+        const char* sprite;
+        bool (*solid)(double x, double y);
+    };
+    const Slope slopes[] = {
+        {"spr_wall_45_1", [](double x, double y) { return y <= x; }},
+        {"spr_wall_45_2", [](double x, double y) { return y >= 128 - x; }},
+        {"spr_wall_45_3", [](double x, double y) { return y >= x; }},
+        {"spr_wall_45_4", [](double x, double y) { return y <= 128 - x; }},
+        {"spr_30_1", [](double x, double y) { return y <= x / 2; }},
+        {"spr_30_4", [](double x, double y) { return x <= 128 - y / 2; }},
+        {"spr_30_7", [](double x, double y) { return y >= 256 - x / 2; }},
+    };
+    Packed packed(ReadAll(ORBIT_GAMEDATA_FILE));
+    for (const Slope& slope : slopes) {
+        const uint32_t at = EntryOf(packed, "SPRT", slope.sprite);
+        const uint32_t width = packed.Word(at + 4), height = packed.Word(at + 8), frames = packed.Word(at + 56);
+        const uint32_t masks = at + 60 + 4 * frames;
+        ASSERT_EQ(packed.Word(masks), 1u) << slope.sprite;
+        const uint32_t rowBytes = (width + 7) / 8;
+        int wrong = 0;
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x) {
+                const bool bit = (packed.Byte(masks + 4 + y * rowBytes + x / 8) & (0x80 >> (x % 8))) != 0;
+                if (bit != slope.solid(x + 0.5, y + 0.5)) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << slope.sprite;
+    }
+    EXPECT_TRUE(packed.Ok());
+}
+
 TEST(GameDataPack, MusicIsStreamedAndEffectsCarryTheirWaves)
 {
     // Sound entry: name, kind, extension, file name, effects, volume, pitch,

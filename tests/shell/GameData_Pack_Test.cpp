@@ -239,6 +239,33 @@ TEST(GameDataPack, SlopeMasksAreExactlyTheirTriangles)
     EXPECT_TRUE(packed.Ok());
 }
 
+TEST(GameDataPack, CollisionBoxesSetByHandAreTheBoxesTheCodeExpects)
+{
+    // Box words of a sprite entry: left 12, right 16, bottom 20, top 24; the
+    // box mode at 40 (2: set by hand) and the collision kind at 44 (0: box).
+    struct Box {
+        const char* sprite;
+        uint32_t left, top, right, bottom;
+    };
+    const Box boxes[] = {
+        {"spr_ball", 0, 16, 31, 31},       // the lower half, which the delivery test uses
+        {"spr_beam", 40, 64, 87, 207},     // the beam's 48 x 144 sensor below the origin
+        {"spr_energizer", 20, 4, 44, 28},  // 25 x 25 around the origin
+        {"spr_button_zone", 0, 0, 1023, 511},
+    };
+    Packed packed(ReadAll(ORBIT_GAMEDATA_FILE));
+    for (const Box& box : boxes) {
+        const uint32_t at = EntryOf(packed, "SPRT", box.sprite);
+        EXPECT_EQ(packed.Word(at + 12), box.left) << box.sprite;
+        EXPECT_EQ(packed.Word(at + 24), box.top) << box.sprite;
+        EXPECT_EQ(packed.Word(at + 16), box.right) << box.sprite;
+        EXPECT_EQ(packed.Word(at + 20), box.bottom) << box.sprite;
+        EXPECT_EQ(packed.Word(at + 40), 2u) << box.sprite;
+        EXPECT_EQ(packed.Word(at + 44), 0u) << box.sprite;
+    }
+    EXPECT_TRUE(packed.Ok());
+}
+
 TEST(GameDataPack, MusicIsStreamedAndEffectsCarryTheirWaves)
 {
     // Sound entry: name, kind, extension, file name, effects, volume, pitch,

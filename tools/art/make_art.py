@@ -281,7 +281,77 @@ def areas():
         save(name, frames)
 
 
+def solid(name, fill, outline, frames=1):
+    image = blank(name)
+    ImageDraw.Draw(image).rectangle([0, 0, image.width - 1, image.height - 1], fill=fill, outline=outline, width=3)
+    save(name, [image] * frames)
+
+
+def pieces():
+    steel, edge = (150, 120, 70, 255), (90, 70, 40, 255)
+    for name in ('spr_pole', 'spr_pole2', 'spr_block', 'spr_block_vert', 'spr_block_small', 'spr_asteroid_block'):
+        solid(name, steel, edge)
+    solid('spr_player_block', (70, 140, 220, 255), (30, 70, 140, 255))
+    solid('spr_crate', (160, 110, 60, 255), (100, 60, 30, 255))
+    for name in ('spr_asteroid', 'spr_asteroid_large'):
+        image = blank(name)
+        w, h = image.size
+        ImageDraw.Draw(image).polygon(
+            [(w / 2 + (w / 2 - 2) * (0.85 + 0.15 * math.cos(5 * a)) * math.cos(a),
+              h / 2 + (h / 2 - 2) * (0.85 + 0.15 * math.cos(5 * a)) * math.sin(a))
+             for a in [2 * math.pi * k / 40 for k in range(40)]], fill=(120, 105, 95, 255), outline=(70, 60, 55, 255))
+        save(name, [image])
+    mount = blank('spr_laser_mount')
+    ImageDraw.Draw(mount).ellipse([2, 2, 29, 29], fill=(90, 90, 100, 255), outline=(230, 50, 50, 255), width=3)
+    save('spr_laser_mount', [mount])
+    # Targets: the bar where the sensor lies; frame 0 not hit (red), 1 hit (green).
+    bars = {'spr_target': (3, 0, 125, 10), 'spr_target_2': (0, 3, 10, 125), 'spr_target_3': (54, 2, 63, 126),
+            'spr_target_4': (2, 54, 126, 63)}
+    for name, box in bars.items():
+        frames = []
+        for rgb in ((220, 50, 50), (50, 200, 70)):
+            image = blank(name)
+            ImageDraw.Draw(image).rectangle(box, fill=rgb + (255,))
+            frames.append(image)
+        save(name, frames)
+    for name in ('spr_weapon', 'spr_weapon2'):
+        image = blank(name)
+        d = ImageDraw.Draw(image)
+        d.ellipse([20, 4, 44, 28], fill=(110, 110, 120, 255))
+        d.rectangle([32, 13, 63, 19], fill=(60, 60, 70, 255))
+        save(name, [image])
+    bullet = blank('spr_bullet')
+    ImageDraw.Draw(bullet).rectangle([0, 0, 7, 3], fill=(255, 230, 90, 255))
+    save('spr_bullet', [bullet])
+    ball = blank('spr_ball')
+    ImageDraw.Draw(ball).ellipse([1, 1, 30, 30], fill=(230, 160, 40, 255), outline=(120, 80, 20, 255), width=2)
+    save('spr_ball', [ball])
+    beam = blank('spr_beam')
+    ImageDraw.Draw(beam).polygon([(65, 65), (87, 207), (40, 207)], fill=(120, 200, 255, 110))
+    save('spr_beam', [beam])
+    tractor = blank('spr_tractor')
+    ImageDraw.Draw(tractor).rectangle([16, 8, 47, 23], fill=(80, 160, 220, 255), outline=(30, 70, 110, 255), width=2)
+    save('spr_tractor', [tractor])
+    # Battery: 0 its back, 1 its front; 2 and 3 unused.
+    back, front = blank('spr_battery'), blank('spr_battery')
+    ImageDraw.Draw(back).rectangle([14, 4, 47, 57], fill=(40, 40, 50, 255))
+    ImageDraw.Draw(front).rectangle([14, 4, 47, 57], outline=(200, 200, 210, 255), width=3)
+    ImageDraw.Draw(front).rectangle([26, 0, 35, 4], fill=(200, 200, 210, 255))
+    save('spr_battery', [back, front, back, front])
+    bar, full = blank('spr_battery_charge'), blank('spr_battery_charge')
+    ImageDraw.Draw(bar).rectangle([18, 8, 44, 62], fill=(80, 220, 90, 255))
+    ImageDraw.Draw(full).rectangle([18, 8, 44, 62], fill=(140, 255, 150, 255))
+    save('spr_battery_charge', [bar, full])
+    frames = []
+    for k in range(3):
+        image = blank('spr_energizer')
+        ImageDraw.Draw(image).ellipse([20 - k, 4 - k, 44 + k, 28 + k], outline=(250, 240, 90, 255), width=3)
+        frames.append(image)
+    save('spr_energizer', frames)
+
+
 walls()
+pieces()
 ships()
 buttons()
 stars()

@@ -266,6 +266,28 @@ FormSprite PackSprite(json_object* slot, const fs::path& folder, std::vector<Ima
     sprite.right = right;
     sprite.top = top;
     sprite.bottom = bottom;
+    // A collision box set by hand ("collision_box": left, top, right,
+    // bottom, inclusive): a rectangle mask of that box in every frame,
+    // whatever the pictures hold.
+    if (json_object* box = Member(slot, "collision_box")) {
+        if (!json_object_is_type(box, json_type_array) || json_object_array_length(box) != 4)
+            Fail(sprite.name + ": \"collision_box\" is not four numbers");
+        int edge[4];
+        for (size_t i = 0; i < 4; ++i) edge[i] = json_object_get_int(json_object_array_get_idx(box, i));
+        if (edge[0] < 0 || edge[1] < 0 || edge[2] >= sprite.width || edge[3] >= sprite.height || edge[0] > edge[2] ||
+            edge[1] > edge[3])
+            Fail(sprite.name + ": the collision box does not lie inside the sprite");
+        sprite.left = edge[0];
+        sprite.top = edge[1];
+        sprite.right = edge[2];
+        sprite.bottom = edge[3];
+        sprite.bboxMode = 2;
+        sprite.collisionKind = 0;
+        for (std::vector<std::string>& rows : sprite.masks)
+            for (int y = 0; y < sprite.height; ++y)
+                for (int x = 0; x < sprite.width; ++x)
+                    rows[size_t(y)][size_t(x)] = x >= edge[0] && x <= edge[2] && y >= edge[1] && y <= edge[3] ? '#' : '.';
+    }
     return sprite;
 }
 

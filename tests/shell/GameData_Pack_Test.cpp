@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -326,6 +327,40 @@ TEST(GameDataPack, InstanceIdsAreUniqueAcrossRooms)
     }
     EXPECT_FALSE(seen.empty());
     EXPECT_TRUE(packed.Ok());
+}
+
+// Sources that cannot make sound data stop the packer with a message that
+// names the fault, and nothing half-made is taken for the game.
+TEST(GameDataPack, SourcesThatDoNotHoldTogetherAreRefusedByName)
+{
+    const struct {
+        const char* fault;
+        const char* sprite;  // the one sprite slot
+        const char* second;  // the second room's one instance
+        const char* said;
+    } cases[] = {
+        {"an id given twice", R"({"name": "spr_a", "width": 4, "height": 4})", R"({"object": "obj_a", "id": 100005})",
+         "the instance id 100005 is used twice"},
+        {"a box outside its sprite", R"({"name": "spr_a", "width": 4, "height": 4, "collision_box": [0, 0, 4, 3]})",
+         R"({"object": "obj_a"})", "spr_a: the collision box does not lie inside the sprite"},
+        {"an object not in the table", R"({"name": "spr_a", "width": 4, "height": 4})", R"({"object": "obj_b"})",
+         "object \"obj_b\" is not in the asset table"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder("gamedata_refused");
+        std::filesystem::create_directories(folder.Join("rooms"));
+        folder.Write("assets.json", std::string(R"({"sprites": [)") + c.sprite +
+                                        R"(], "objects": [{"name": "obj_a"}], "rooms": [{"name": "rm_a"}, {"name": "rm_b"}]})");
+        folder.Write("rooms/rm_a.json", R"({"instances": [{"object": "obj_a", "id": 100005}]})");
+        folder.Write("rooms/rm_b.json", std::string(R"({"instances": [)") + c.second + "]}");
+        const std::string out = folder.Join("out.fgd"), said = folder.Join("said.txt");
+        const std::string command = std::string("\"") + ORBIT_FGPACK + "\" \"" + folder.path + "\" \"" + out + "\" 2>\"" + said + "\"";
+        EXPECT_NE(std::system(command.c_str()), 0) << c.fault;
+        const std::vector<uint8_t> text = ReadAll(said);
+        EXPECT_NE(std::string(text.begin(), text.end()).find(c.said), std::string::npos)
+            << c.fault << ": " << std::string(text.begin(), text.end());
+        EXPECT_TRUE(ReadAll(out).empty()) << c.fault;
+    }
 }
 
 TEST(GameDataPack, PackingTwiceGivesTheSameBytes)

@@ -27,6 +27,7 @@
 #include "gpu/GR_Frame.h"
 #include "shell/Run_FrameServices.h"
 #include "world/Instance_Commands.h"
+#include "world/Room_Main.h"
 #include "game/ShipLevel.h"
 #include "shell/Runner_Form.h"
 #include "support/RunMain.h"
@@ -113,7 +114,6 @@ BENCHMARK(BM_ShipLevel)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillise
 
 namespace {
 
-constexpr int32_t kTestingRoom = 9;
 std::string s_flyShip = "3";
 bool s_flyStarted = false;
 
@@ -127,7 +127,7 @@ void FlyEndFrame(bool present)
     s_flyStarted = true;
     DefaultGlobals();
     RValue_SetString(Ship_Global(gv::ship), s_flyShip.c_str());
-    Room_RequestGoto(kTestingRoom);
+    Room_RequestGoto(Room_Find("rm_testing"));
 }
 
 int Fly(const char* ship)

@@ -21,13 +21,13 @@
 #include "support/RunMain.h"
 #include "support/TempFolder.h"
 #include "world/Instance_Commands.h"
+#include "world/Room_Main.h"
 #include "world/Object_Main.h"
 
 using namespace ship_game;
 
 namespace {
 
-constexpr int32_t kTestingRoom = 9;
 constexpr int32_t kFramesPerShip = 40;
 
 struct Flown {
@@ -57,7 +57,7 @@ void EndFrame(bool present)
     if (frame == 0) {
         DefaultGlobals();
         RValue_SetString(Ship_Global(gv::ship), s_ships[0].c_str());
-        Room_RequestGoto(kTestingRoom);
+        Room_RequestGoto(Room_Find("rm_testing"));
         return;
     }
     if (frame < 3) return;
@@ -81,7 +81,7 @@ void EndFrame(bool present)
         }
         for (int32_t t = 0; t < 6; ++t) Ship_SetItemReal(Ship_Global(gv::thrust), t, 0);
         RValue_SetString(Ship_Global(gv::ship), s_ships[s_next].c_str());
-        Room_RequestRestart(kTestingRoom);
+        Room_RequestRestart(Room_Find("rm_testing"));
     }
 }
 

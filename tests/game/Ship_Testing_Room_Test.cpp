@@ -33,7 +33,7 @@ constexpr int32_t kFramesPerShip = 40;
 struct Flown {
     std::string ship;
     std::string model;  // the object the spawner made, "" for none
-    double moved = 0;   // distance from the spawn point plus turn, after the thrust
+    double moved = 0;   // distance and turn since the thrust began
     int32_t painted = 0;  // square walls that painted the wall texture
 };
 
@@ -41,6 +41,7 @@ std::vector<Flown> s_flown;
 size_t s_next = 0;
 int32_t s_frame = 0;
 std::vector<std::string> s_ships;
+double s_spawnX = 0, s_spawnY = 0, s_spawnRotation = 0;
 
 std::string ModelName(CInstance* ship)
 {
@@ -64,12 +65,17 @@ void EndFrame(bool present)
     const int32_t local = (frame - 3) % kFramesPerShip;
     CInstance* ship = First(Obj::obj_ship);
     // Thruster 0 of every model pushes or turns the ship.
-    if (local == 2) Ship_SetItemReal(Ship_Global(gv::thrust), 0, 1);
+    if (local == 2 && ship != nullptr) {
+        s_spawnX = Ship_Builtin(ship, bv::x);
+        s_spawnY = Ship_Builtin(ship, bv::y);
+        s_spawnRotation = Ship_Builtin(ship, bv::phy_rotation);
+        Ship_SetItemReal(Ship_Global(gv::thrust), 0, 1);
+    }
     if (local == kFramesPerShip - 1) {
         Flown flown{s_ships[s_next], ModelName(ship), 0, 0};
         if (ship != nullptr)
-            flown.moved = std::hypot(Ship_Builtin(ship, bv::x) - 384, Ship_Builtin(ship, bv::y) - 720) +
-                          std::fabs(Ship_Builtin(ship, bv::phy_rotation));
+            flown.moved = std::hypot(Ship_Builtin(ship, bv::x) - s_spawnX, Ship_Builtin(ship, bv::y) - s_spawnY) +
+                          std::fabs(Ship_Builtin(ship, bv::phy_rotation) - s_spawnRotation);
         Instance_ForEachLive(nullptr, nullptr, Object_FindByName("obj_solid_tex"), [&](CInstance* wall) {
             if (RValue_Kind(Ship_Var(wall, iv::surfx)) == VALUE_REAL) ++flown.painted;
             return true;

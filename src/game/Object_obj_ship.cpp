@@ -264,26 +264,23 @@ void fsl_Object_obj_ship_Alarm_0(CInstance* self, CInstance* other)
     const double py = Ship_Builtin(self, bv::phy_position_y);
     const double hit = Ship_Call(self, other, bf::collision_line, {px, py, px, py - 300, double(Obj::obj_target), 0, 0});
     if (Game_RealToInt32(hit) == kNoone) return;
-    Ship_With(self, other, Obj::obj_gun, [](CInstance* gun, CInstance* gunOther) {
-        CInstance* bullet = Ship_Create(Ship_Builtin(gun, bv::x), Ship_Builtin(gun, bv::y), Obj::obj_bullet);
+    // Each gun fires; inside the with blocks other is the gun.
+    Game_With(self, other, Obj::obj_gun, [&] {
+        CInstance* bullet = Ship_Create(Ship_Builtin(self, bv::x), Ship_Builtin(self, bv::y), Obj::obj_bullet);
         if (bullet != nullptr) {
-            CInstance* self = gun;
-            CInstance* other = gunOther;
-            Ship_With(self, other, bullet->id, [](CInstance* shot, CInstance* aim) {
-                const float angle = float(Ship_Builtin(aim, bv::image_angle));
-                Ship_SetBuiltin(shot, bv::phy_rotation, -angle);
-                Ship_SetBuiltin(shot, bv::phy_speed_x,
+            Game_With(self, other, bullet->id, [&] {
+                const float angle = float(Ship_Builtin(other, bv::image_angle));
+                Ship_SetBuiltin(self, bv::phy_rotation, -angle);
+                Ship_SetBuiltin(self, bv::phy_speed_x,
                                 Ship_BuiltinOf(Obj::obj_ship, bv::phy_speed_x, 0) + Math_LengthdirX(10, angle));
-                Ship_SetBuiltin(shot, bv::phy_speed_y,
+                Ship_SetBuiltin(self, bv::phy_speed_y,
                                 Ship_BuiltinOf(Obj::obj_ship, bv::phy_speed_y, 0) + Math_LengthdirY(10, angle));
             });
         }
-        CInstance* self = gun;
-        CInstance* other = gunOther;
-        Ship_With(self, other, Obj::obj_ship, [](CInstance* ship, CInstance* aim) {
-            const float angle = float(Ship_Builtin(aim, bv::image_angle));
-            Ship_SetBuiltin(ship, bv::phy_speed_x, Ship_Builtin(ship, bv::phy_speed_x) + -Math_LengthdirX(0.2f, angle));
-            Ship_SetBuiltin(ship, bv::phy_speed_y, Ship_Builtin(ship, bv::phy_speed_y) + -Math_LengthdirY(0.2f, angle));
+        Game_With(self, other, Obj::obj_ship, [&] {
+            const float angle = float(Ship_Builtin(other, bv::image_angle));
+            Ship_SetBuiltin(self, bv::phy_speed_x, Ship_Builtin(self, bv::phy_speed_x) + -Math_LengthdirX(0.2f, angle));
+            Ship_SetBuiltin(self, bv::phy_speed_y, Ship_Builtin(self, bv::phy_speed_y) + -Math_LengthdirY(0.2f, angle));
         });
     });
 }

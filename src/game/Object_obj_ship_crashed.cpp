@@ -17,7 +17,8 @@ void fsl_Object_obj_ship_crashed_Step_0(CInstance* self, CInstance* other)
 {
     GameFrame frame("fsl_Object_obj_ship_crashed_Step_0");
     if (!Keyboard_Check(1) && !(Ship_Call(self, other, bf::mouse_check_button, {1}) > 0.5)) return;
-    Ship_With(self, other, Obj::obj_ship, [](CInstance* ship, CInstance*) {
+    Game_With(self, other, Obj::obj_ship, [&] {
+        CInstance* ship = self;
         Ship_SetBuiltin(ship, bv::phy_position_x, Ship_GlobalReal(gv::checkpointX));
         Ship_SetBuiltin(ship, bv::phy_position_y, Ship_GlobalReal(gv::checkpointY));
         Ship_SetBuiltin(ship, bv::phy_speed_x, 0);

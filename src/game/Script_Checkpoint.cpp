@@ -4,8 +4,8 @@
 #include "code/Variable_Target.h"
 #include "foundation/RValue.h"
 #include "foundation/RefArray.h"
-#include "game/Ship_Access.h"
 #include "game/Game_Code.h"
+#include "game/Ship_Access.h"
 #include "game/Ship_Common.h"
 
 RValue* fsl_Script_checkPointRestore(CInstance* self, CInstance* other, RValue* result, int, RValue**)
@@ -13,7 +13,9 @@ RValue* fsl_Script_checkPointRestore(CInstance* self, CInstance* other, RValue* 
     GameFrame frame("fsl_Script_checkPointRestore");
     Game_ScriptResultInit(result);
     bool ended = false;
-    Ship_With(self, other, Obj::obj_control, [&](CInstance* control, CInstance* by) {
+    Game_With(self, other, Obj::obj_control, [&] {
+        CInstance* control = self;
+        CInstance* by = other;
         if (ended) return;
         const bool targets = Ship_Exists(control, by, Obj::obj_target);
         const bool batteries = Ship_Exists(control, by, Obj::obj_battery);

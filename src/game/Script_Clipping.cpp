@@ -8,8 +8,8 @@
 #include "draw/Sprite_Class.h"
 #include "draw/Sprite_Main.h"
 #include "foundation/RValue.h"
-#include "game/Ship_Access.h"
 #include "game/Game_Code.h"
+#include "game/Ship_Access.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // star-loss effect.
 #include "code/Game_LinkRecord.h"
 #include "foundation/RValue.h"
-#include "game/Ship_Access.h"
 #include "game/Game_Code.h"
+#include "game/Ship_Access.h"
 #include "game/Ship_Common.h"
 
 RValue* fsl_Script_lose_star(CInstance* self, CInstance* other, RValue* result, int, RValue**)
@@ -11,12 +11,7 @@ RValue* fsl_Script_lose_star(CInstance* self, CInstance* other, RValue* result, 
     GameFrame frame("fsl_Script_lose_star");
     Game_ScriptResultInit(result);
     if (Ship_Exists(self, other, Obj::obj_game_over)) return result;
-    if (Ship_Equals(Ship_Global(gv::online), 1)) {
-        RValue scratch;
-        RValue_SetUndefined(&scratch);
-        Game_CallScript(fsl_Script_star_loss, self, other, &scratch);
-        RValue_Release(&scratch);
-    }
+    if (Ship_Equals(Ship_Global(gv::online), 1)) Ship_RunScript(self, other, fsl_Script_star_loss);
     Ship_Create(0, 0, Obj::obj_star_loss);
     if (Ship_Above(Ship_Real(self, iv::stars), 1)) {
         Ship_SetReal(self, iv::stars, Ship_Real(self, iv::stars) - 1);

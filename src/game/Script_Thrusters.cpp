@@ -5,8 +5,8 @@
 #include "builtins/Function_String.h"
 #include "code/Game_LinkRecord.h"
 #include "foundation/RValue.h"
-#include "game/Ship_Access.h"
 #include "game/Game_Code.h"
+#include "game/Ship_Access.h"
 #include "game/Ship_Common.h"
 #include "shell/Function_Input.h"
 #include "world/Instance_Class.h"
@@ -61,9 +61,9 @@ RValue* fsl_Script_keygrid(CInstance* self, CInstance* other, RValue* result, in
         // A cell that could not be made is skipped: the with statement would
         // otherwise run its body on the ship itself.
         if (CInstance* cell = Ship_Create(0, 0, keyGrid)) {
-            CInstance* withSelf = self;
-            CInstance* withOther = other;
-            Ship_With(withSelf, withOther, cell->id, [](CInstance* grid, CInstance* ship) {
+            Game_With(self, other, cell->id, [&] {
+                CInstance* grid = self;
+                CInstance* ship = other;
                 const int32_t k = Game_RealToInt32(Ship_Real(ship, iv::i));
                 Ship_Assign(Ship_Var(grid, iv::drawx), Ship_Item(Ship_Var(ship, iv::keyX), k));
                 Ship_Assign(Ship_Var(grid, iv::drawy), Ship_Item(Ship_Var(ship, iv::keyY), k));

@@ -1,24 +1,11 @@
 #include "game/Ship_Common.h"
 
 #include "builtins/Function_Game.h"
-#include "code/Game_LinkRecord.h"
-#include "game/Ship_Access.h"
 #include "foundation/RValue.h"
+#include "game/Game_Code.h"
+#include "game/Ship_Access.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
-#include "world/With_Iterator.h"
-
-void Ship_With(CInstance*& self, CInstance*& other, int32_t target,
-               const std::function<void(CInstance* self, CInstance* other)>& body)
-{
-    WithIterator iterator;
-    if (WithIterator_Init(&iterator, &self, &other, target) > 0) {
-        do {
-            body(self, other);
-        } while (WithIterator_Next(&iterator, &self));
-    }
-    WithIterator_End(&iterator, &self, &other);
-}
 
 CInstance* Ship_Create(double x, double y, int32_t object)
 {
@@ -48,6 +35,6 @@ void Ship_RunScript(CInstance* self, CInstance* other, RValue* (*script)(CInstan
 {
     RValue result;
     RValue_SetUndefined(&result);
-    script(self, other, &result, 0, nullptr);
+    Game_CallScript(script, self, other, &result);
     RValue_Release(&result);
 }

@@ -1,17 +1,10 @@
-// Pieces of the ship code that several handlers share: the with statement,
-// instance creation and destruction by object, and the game scripts the
-// ships call (Script_*.cpp).
+// Pieces of the ship code that several handlers share: instance creation and
+// destruction by object, alarms, and running the game scripts the ships call.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 class CInstance;
-
-// with (target) { body }: the body runs once per instance, self set to it and
-// other to the instance that began the statement, last taken first.
-void Ship_With(CInstance*& self, CInstance*& other, int32_t target,
-               const std::function<void(CInstance* self, CInstance* other)>& body);
 
 // instance_create(x, y, object): the new instance (its create event has run),
 // null for a missing object (reported).

@@ -44,6 +44,7 @@ void Function_Display_Register();
 void Function_Audio_Register();
 void Function_Buffer_Register();
 void Function_BufferAsync_Register();
+void Function_Network_Register();
 
 namespace {
 
@@ -83,7 +84,7 @@ const BuiltinCategory kCategories[] = {
     {"Physics..", BuiltinNames_Physics, {Function_Physics_Register}},
     {"Gamepad..", BuiltinNames_Gamepad, {}},
     {"Buffers..", BuiltinNames_Buffers, {Function_Buffer_Register, Function_BufferAsync_Register}},
-    {"Networking..", BuiltinNames_Networking, {}},
+    {"Networking..", BuiltinNames_Networking, {Function_Network_Register}},
     {"Shaders..", BuiltinNames_Shaders, {Function_Shader_Register}},
     {"Tavi..", BuiltinNames_Tavi, {}},
 };

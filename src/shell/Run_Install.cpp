@@ -34,6 +34,7 @@
 #include "gpu/GR_Surface.h"
 #include "gpu/GR_Texture.h"
 #include "physics/Physics_Main.h"
+#include "services/Network_Main.h"
 #include "shell/Async_Queue.h"
 #include "shell/Async_SaveLoad.h"
 #include "shell/GameData_Header.h"
@@ -326,6 +327,16 @@ void CarryOutGameLoad()
     Game_ProcessPendingLoad();
 }
 
+// Sockets are polled in the step's sockets pass and closed at shutdown; their
+// events show their map in async_load.
+void InstallNetwork()
+{
+    Run_FillService(g_RunFrameServices.pollNetwork, &Network_PollAll);
+    Run_FillService(g_RunServices.closeNetworkSlots, &Network_DestroyAll);
+    Run_FillService(g_NetworkServices.setAsyncLoad, +[](int32_t map) { AsyncLoadMap = map; });
+    Run_FillService(g_NetworkServices.debugDump, +[] { return g_RunnerSwitches.networkDebug; });
+}
+
 } // namespace
 
 void Run_InstallServices()
@@ -398,6 +409,7 @@ void Run_InstallServices()
     // Rooms with a physics world move their instances by the simulation.
     Physics_Install();
     Run_FillService(frame.stepPhysicsWorld, &Physics_StepRoom);
+    InstallNetwork();
     Run_FillService(frame.carryOutGameLoad, &CarryOutGameLoad);
     g_GameSaveServices.stepCounter = [] { return g_StepCounter; };
     g_GameSaveServices.setStepCounter = [](int32_t steps) { g_StepCounter = steps; };

@@ -434,7 +434,7 @@ int32_t vvSocket::WaitRead(int32_t ms, int32_t count)
         Network_PollServers();
         if (m_socket < 0 || Timing_Time() - start > int64_t(ms) * 1000) break;
         // A peer that closed sends nothing more.
-        if (Available() == 0 && (Sock_Wait(m_socket, true, false, 0) & (kSockReadable | kSockHungUp)) != 0) break;
+        if (ClosedByPeer()) break;
         Platform_Sleep(1);
     }
     return total;
@@ -606,9 +606,16 @@ bool vvSocket::PeerGone()
 {
     if (m_peerGone) return true;
     if (m_socket < 0 || m_type == kSocketUDP || m_type == 4 || m_state != kSocketConnected) return false;
-    if (Available() > 0) return false;
-    m_peerGone = (Sock_Wait(m_socket, true, false, 0) & (kSockReadable | kSockHungUp)) != 0;
+    m_peerGone = ClosedByPeer();
     return m_peerGone;
+}
+
+bool vvSocket::ClosedByPeer() const
+{
+    // Readiness first, then the count: bytes that arrive between the two
+    // looks make the count non-zero, never the other way round.
+    const uint32_t ready = Sock_Wait(m_socket, true, false, 0);
+    return (ready & (kSockReadable | kSockHungUp)) != 0 && Available() == 0;
 }
 
 int32_t vvSocket::SendAll(const uint8_t* bytes, int32_t length)

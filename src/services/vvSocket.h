@@ -160,6 +160,8 @@ private:
     bool ParseHeader();
     void HandOn(vvServer* server, int32_t size);
     void FailConnection(const char* why, uint64_t length);
+    // Readable with nothing to read: the peer closed its end.
+    bool ClosedByPeer() const;
     // Sends everything, waiting for room up to the send time-out.
     int32_t SendAll(const uint8_t* bytes, int32_t length);
 };

@@ -234,6 +234,7 @@ TEST_F(RelyTest, ReceivedDatagramsAreCheckedBeforeTheyAreRead)
 
 TEST_F(RelyTest, PeersAreBoundedAndSequencesShareOneCounter)
 {
+    SteppedTime time;
     ScopedConsoleCapture debug(g_pDebugConsole);
     for (int i = 0; i < kRelyMaxPeers + 5; ++i) {
         const Bytes datagram = Datagram(kRelyData, 1, TextBytes("x"));
@@ -244,7 +245,6 @@ TEST_F(RelyTest, PeersAreBoundedAndSequencesShareOneCounter)
     EXPECT_NE(debug.Text().find("too many peers"), std::string::npos);
 
     Mangler link;
-    SteppedTime time;
     const uint32_t before = Rely_NextSequence();
     time.AdvanceMs(1100);
     Rely_Update();

@@ -3,6 +3,10 @@
 // order, and the ways a login fails.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Socket.h"
 #include "NetFixture.h"
@@ -277,6 +281,11 @@ TEST_F(NetTest, ASocketWhosePeerWentAwayReportsADisconnectOnce)
     ASSERT_EQ(Connect(client, peer.Port()), 0);
     ASSERT_TRUE(peer.Settle());
     peer.Open();
+    ASSERT_TRUE(peer.Finish());
+    ASSERT_TRUE(PollUntil([&] { return !m_events.OfType(3).empty(); }));
+    // Sends into a closed connection fail; they never stop the process.
+    for (int i = 0; i < 3; ++i)
+        Call("network_send_packet", {MakeReal(client), MakeReal(Payload("anyone?")), MakeReal(7)});
     ASSERT_TRUE(PollUntil([&] { return !m_events.OfType(2).empty(); }));
     for (int i = 0; i < 5; ++i) Network_PollAll();
     const auto data = m_events.OfType(3);
@@ -335,4 +344,34 @@ TEST_F(NetTest, UdpServerEventsCarryTheSender)
         EXPECT_EQ(e.Get("ip"), "127.0.0.1");
         EXPECT_EQ(e.Number("port"), clientPort);
     }
+}
+
+TEST_F(NetTest, HandlesAbove1023Work)
+{
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max < 1200) GTEST_SKIP() << "the process may not open 1200 files";
+    const rlimit saved = limit;
+    limit.rlim_cur = 1200;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    // Moves a handle to a number above the old select() limit.
+    auto moveHigh = [](int& handle, int at) {
+        const int high = fcntl(handle, F_DUPFD_CLOEXEC, at);
+        ASSERT_GE(high, 1024);
+        close(handle);
+        handle = high;
+    };
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)});
+    const double client = Call("network_create_socket", {MakeReal(0)});
+    moveHigh(Network_Slot(int32_t(server))->server->m_pListen->m_socket, 1100);
+    Call("network_set_config", {MakeReal(1), MakeReal(1)});
+    ASSERT_EQ(Connect(client, PortOf(server)), 0);
+    moveHigh(Network_Slot(int32_t(client))->socket->m_socket, 1110);
+    ASSERT_TRUE(PollUntil([&] { return !m_events.OfType(4).empty(); }));
+    EXPECT_EQ(m_events.OfType(4)[0].Get("succeeded"), "1");
+    EXPECT_EQ(Call("network_send_packet", {MakeReal(client), MakeReal(Payload("high")), MakeReal(4)}), 16);
+    ASSERT_TRUE(PollUntil([&] { return !m_events.OfType(3).empty(); }));
+    EXPECT_EQ(m_events.OfType(3)[0].PayloadText(), "high");
+    Network_DestroyAll();
+    setrlimit(RLIMIT_NOFILE, &saved);
 }

@@ -73,9 +73,7 @@ void BM_PlainSocketPair(benchmark::State& state)
     std::vector<uint8_t> delivered(static_cast<size_t>(size));
     for (auto _ : state) {
         for (int i = 0; i < kFramesPerBatch; ++i) {
-            Net_WriteWord(block.data(), kFrameMagic);
-            Net_WriteWord(block.data() + 4, kFrameHeaderSize);
-            Net_WriteWord(block.data() + 8, uint32_t(size));
+            Net_WriteFrameHeader(block.data(), uint32_t(size));
             std::memcpy(block.data() + 12, payload.data(), size_t(size));
             Sock_Send(sender, block.data(), int32_t(block.size()));
         }

@@ -112,26 +112,31 @@ bool NetworkDeferScope::Doomed(const vvServer* server) const
     return std::find(s_doomedServers.begin(), s_doomedServers.end(), server) != s_doomedServers.end();
 }
 
-void Network_Delete(vvSocket* socket)
+namespace {
+
+// Deletes now, or closes and keeps aside until the outermost scope ends.
+template <typename T>
+void DeleteOrDefer(T* object, std::vector<T*>& doomed, vvSocket* socket)
 {
-    if (socket == nullptr) return;
+    if (object == nullptr) return;
     if (s_deferDepth == 0) {
-        delete socket;
+        delete object;
         return;
     }
-    socket->CloseAll();
-    s_doomedSockets.push_back(socket);
+    if (socket != nullptr) socket->CloseAll();
+    doomed.push_back(object);
+}
+
+} // namespace
+
+void Network_Delete(vvSocket* socket)
+{
+    DeleteOrDefer(socket, s_doomedSockets, socket);
 }
 
 void Network_Delete(vvServer* server)
 {
-    if (server == nullptr) return;
-    if (s_deferDepth == 0) {
-        delete server;
-        return;
-    }
-    if (server->m_pListen != nullptr) server->m_pListen->CloseAll();
-    s_doomedServers.push_back(server);
+    DeleteOrDefer(server, s_doomedServers, server != nullptr ? server->m_pListen : nullptr);
 }
 
 bool Network_DebugDump()

@@ -58,6 +58,13 @@ void Net_WriteWord(uint8_t* bytes, uint32_t word)
     for (int i = 0; i < 4; ++i) bytes[i] = uint8_t(word >> (8 * i));
 }
 
+void Net_WriteFrameHeader(uint8_t* bytes, uint32_t length)
+{
+    Net_WriteWord(bytes, kFrameMagic);
+    Net_WriteWord(bytes + 4, kFrameHeaderSize);
+    Net_WriteWord(bytes + 8, length);
+}
+
 void Net_WriteClientAnswer(uint8_t out[kClientAnswerSize])
 {
     Net_WriteWord(out, kClientWord1);
@@ -477,7 +484,7 @@ void vvSocket::FailConnection(const char* why, uint64_t length)
 
 bool vvSocket::ReadHeader()
 {
-    if (Available() <= 0) return false;
+    // The receive itself says whether anything is pending: it never waits.
     const int32_t r = Receive(m_pReceive, int32_t(kFrameHeaderSize));
     if (r <= 0) return false;
     m_gathered = r;
@@ -501,7 +508,6 @@ bool vvSocket::ReadPackets(vvServer* server)
         if (m_peerGone) return false;
         const bool whole = m_expected > 0 && m_gathered >= m_expected;
         if (!whole) {
-            if (Available() <= 0) break;
             if (m_gathered >= m_receiveCapacity && !GrowReceive(int64_t(m_receiveCapacity) * 2)) break;
             const int32_t want = m_expected == kExpectHeaderRest ? int32_t(kFrameHeaderSize) - m_gathered
                                  : m_expected > 0              ? m_expected - m_gathered
@@ -646,9 +652,7 @@ int32_t vvSocket::SendPacket(const uint8_t* payload, int32_t length)
     const int32_t total = length + int32_t(kFrameHeaderSize);
     m_pSend = Reallocate(m_pSend, total);
     m_sendSize = total;
-    Net_WriteWord(m_pSend, kFrameMagic);
-    Net_WriteWord(m_pSend + 4, kFrameHeaderSize);
-    Net_WriteWord(m_pSend + 8, uint32_t(length));
+    Net_WriteFrameHeader(m_pSend, uint32_t(length));
     if (length > 0) std::memcpy(m_pSend + kFrameHeaderSize, payload, size_t(length));
     return SendAll(m_pSend, total);
 }
@@ -664,11 +668,7 @@ int32_t vvSocket::SendTo(const char* host, int32_t port, const uint8_t* bytes, i
     const int32_t total = length + header;
     m_pSend = Reallocate(m_pSend, std::max(total, 1));
     m_sendSize = total;
-    if (withHeader) {
-        Net_WriteWord(m_pSend, kFrameMagic);
-        Net_WriteWord(m_pSend + 4, kFrameHeaderSize);
-        Net_WriteWord(m_pSend + 8, uint32_t(length));
-    }
+    if (withHeader) Net_WriteFrameHeader(m_pSend, uint32_t(length));
     if (length > 0) std::memcpy(m_pSend + header, bytes, size_t(length));
     uint32_t address = 0;
     if (!Net_ResolveAddress(host, &address)) return -1;

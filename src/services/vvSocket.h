@@ -173,6 +173,8 @@ bool Net_IsClientAnswer(const uint8_t* bytes, int32_t size);
 bool Net_IsServerReply(const uint8_t* bytes, int32_t size);
 uint32_t Net_ReadWord(const uint8_t* bytes);
 void Net_WriteWord(uint8_t* bytes, uint32_t word);
+// The 12-byte frame header of a payload of that length.
+void Net_WriteFrameHeader(uint8_t* bytes, uint32_t length);
 
 // The socket layer's free functions.
 void Net_Startup();

@@ -11,11 +11,6 @@ namespace {
 constexpr auto kBound = std::chrono::seconds(10);
 constexpr int32_t kPollMs = 10;
 
-void PutWord(Bytes& bytes, uint32_t word)
-{
-    for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(word >> (8 * i)));
-}
-
 } // namespace
 
 ScriptedPeer::ScriptedPeer()
@@ -233,10 +228,8 @@ Bytes ScriptedPeer::Reply()
 
 Bytes ScriptedPeer::Frame(const Bytes& payload)
 {
-    Bytes bytes;
-    PutWord(bytes, kFrameMagic);
-    PutWord(bytes, kFrameHeaderSize);
-    PutWord(bytes, uint32_t(payload.size()));
+    Bytes bytes(kFrameHeaderSize);
+    Net_WriteFrameHeader(bytes.data(), uint32_t(payload.size()));
     bytes.insert(bytes.end(), payload.begin(), payload.end());
     return bytes;
 }

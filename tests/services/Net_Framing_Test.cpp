@@ -140,3 +140,21 @@ TEST(NetFraming, PeerGoneOnlyOnceThePeerHasClosed)
     paired.socket.ReadPackets(nullptr);
     EXPECT_TRUE(paired.socket.PeerGone());
 }
+
+TEST(NetFraming, HexDumpLines)
+{
+    struct Case {
+        Bytes bytes;
+        const char* text;
+    } cases[] = {
+        {{}, ""},
+        {{0x01, 'A', '7', ' '}, "00000000 ::  01 41 37 20\t . A 7 .\n"},
+        {Bytes(17, 'z'), "00000000 ::  7a 7a 7a 7a 7a 7a 7a 7a 7a 7a 7a 7a 7a 7a 7a 7a\t z z z z z z z z z z z z z z z z\n"
+                         "00000010 ::  7a\t z\n"},
+    };
+    for (const Case& c : cases) {
+        CaptureConsole console;
+        Net_HexDump(&console, c.bytes.data(), int32_t(c.bytes.size()));
+        EXPECT_EQ(console.text, c.text);
+    }
+}

@@ -220,7 +220,13 @@ int vvSocket::Connect(const char* host, int32_t port)
     if (!Net_ResolveAddress(host, &address)) return -1;
     Sock_FormatAddress(address, m_address, sizeof(m_address));
     m_port = port;
+    // A socket connected before starts over: a raw connect after a login
+    // neither frames nor logs in.
     m_peerGone = false;
+    m_framed = false;
+    m_loginRequired = false;
+    m_handshakeRunning = false;
+    m_state = kSocketFresh;
     m_expected = 0;
     m_gathered = 0;
     if (m_socket < 0) m_socket = Sock_OpenTcp();

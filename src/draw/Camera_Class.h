@@ -75,3 +75,11 @@ void CCameraManager_Serialise(IBuffer* buffer);
 // buffer. Ids read back keep their values; the id counter moves past the
 // highest of them, so later cameras never take a loaded id.
 bool CCameraManager_Deserialise(IBuffer* buffer);
+
+// The camera whose id camera_get_default answers; -1 until the newer runtime
+// model makes one at data load or camera_set_default names another.
+extern int32_t g_DefaultCamera;
+
+// The camera and view builtins, registered at start-up before the builtin
+// categories.
+void Camera_RegisterFunctions();

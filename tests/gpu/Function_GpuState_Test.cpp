@@ -51,14 +51,6 @@ TEST(GpuStateBuiltins, AlphaBlendingAndFlushes)
 
 namespace {
 
-RValue MakeRealArray(const std::vector<double>& values)
-{
-    RValue v;
-    RValue_SetUndefined(&v);
-    Array_CreateFromReals(v, int32_t(values.size()), values.data());
-    return v;
-}
-
 std::vector<double> ArrayValues(const RValue& v)
 {
     std::vector<double> out;

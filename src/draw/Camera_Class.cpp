@@ -200,10 +200,25 @@ void CCamera_Apply(CCamera* camera)
     GR_SetMatrix(kGR_Projection, projection.m);
 }
 
+void RunScript(const CCamera* camera, int32_t script)
+{
+    if (script != -1 && s_cameras.hooks.runScript != nullptr) s_cameras.hooks.runScript(script, camera->id);
+}
+
+void CCamera_RunBeginScript(CCamera* camera)
+{
+    RunScript(camera, camera->beginScript);
+}
+
+void CCamera_RunEndScript(CCamera* camera)
+{
+    RunScript(camera, camera->endScript);
+}
+
 void CCamera_Update(CCamera* camera)
 {
     if (camera->updateScript != -1) {
-        if (s_cameras.hooks.runScript != nullptr) s_cameras.hooks.runScript(camera->updateScript, camera->id);
+        RunScript(camera, camera->updateScript);
     } else if (camera->target >= 0 && s_cameras.hooks.targetPosition != nullptr) {
         float tx, ty;
         if (s_cameras.hooks.targetPosition(camera->target, tx, ty)) {

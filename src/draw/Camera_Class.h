@@ -46,6 +46,9 @@ void CCamera_Apply(CCamera* camera);
 // The update script when it has one, else following its target.
 void CCamera_Update(CCamera* camera);
 void CCamera_CopyFrom(CCamera* camera, const CCamera& other);
+// The scripts run around drawing a view through the camera (none for -1).
+void CCamera_RunBeginScript(CCamera* camera);
+void CCamera_RunEndScript(CCamera* camera);
 
 // What a camera needs of the running game: the room's size, the instance it
 // follows (its position floored, its bounding box brought up to date), and

@@ -339,6 +339,7 @@ void InstallRoomDrawing()
     if (hooks.windowColour == nullptr) hooks.windowColour = Window_GetColour;
     if (hooks.cursorFrame == nullptr) hooks.cursorFrame = [] { return g_StepCounter; };
     if (hooks.mousePosition == nullptr) hooks.mousePosition = MousePosition;
+    if (hooks.appSurfaceEnabled == nullptr) hooks.appSurfaceEnabled = Window_AppSurfaceEnabled;
     Room_SetDrawHooks(hooks);
 }
 

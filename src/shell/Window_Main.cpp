@@ -556,6 +556,16 @@ void Window_SetAppSurface(bool enabled, bool keepAspect)
     s_window.appSurfaceKeepAspect = keepAspect;
 }
 
+void Window_SetAppSurfaceEnabled(bool enabled)
+{
+    s_window.appSurfaceEnabled = enabled;
+}
+
+bool Window_AppSurfaceEnabled()
+{
+    return s_window.appSurfaceEnabled;
+}
+
 void Window_SetAppSurfaceSize(int32_t width, int32_t height)
 {
     s_window.appSurfaceWidth = width;

@@ -99,6 +99,9 @@ void Window_SetViewScale(float kx, float ky);
 // The application surface: drawn or not, keeping its aspect ratio, its size.
 void Window_SetAppSurface(bool enabled, bool keepAspect);
 void Window_SetAppSurfaceSize(int32_t width, int32_t height);
+// application_surface_enable: while off, room drawing goes straight to the back buffer.
+void Window_SetAppSurfaceEnabled(bool enabled);
+bool Window_AppSurfaceEnabled();
 
 // Cameras of the newer runtime model; false when the camera does not exist.
 struct WindowCameraServices {

@@ -44,6 +44,7 @@ void Function_Display_Register();
 void Function_Audio_Register();
 void Function_Buffer_Register();
 void Function_BufferAsync_Register();
+void Function_VirtualKey_Register();
 
 namespace {
 
@@ -85,7 +86,7 @@ const BuiltinCategory kCategories[] = {
     {"Buffers..", BuiltinNames_Buffers, {Function_Buffer_Register, Function_BufferAsync_Register}},
     {"Networking..", BuiltinNames_Networking, {}},
     {"Shaders..", BuiltinNames_Shaders, {Function_Shader_Register}},
-    {"Tavi..", BuiltinNames_Tavi, {}},
+    {"Tavi..", BuiltinNames_Tavi, {Function_VirtualKey_Register}},
 };
 constexpr int kCategoryCount = int(std::size(kCategories));
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "data/IBuffer.h"
+#include "data/RValue_Serialise.h"
 #include "foundation/RValue.h"
 #include "gpu/GR_Frame.h"
 #include "world/Room_Class.h"
@@ -92,23 +93,19 @@ CCamera* Append(std::unique_ptr<CCamera> camera)
     return added;
 }
 
-// Items must lie within the written bytes: a buffer may be larger than what
-// the saved section holds.
 bool ReadS32(IBuffer* buffer, int32_t& out)
 {
-    RValue v = {{0.0}, 0, VALUE_UNDEFINED};
-    const bool ok = buffer->BytesLeft() >= 4 && buffer->Read(eBuffer_S32, &v) >= 0 && RValue_Kind(&v) != VALUE_UNDEFINED;
-    out = ok ? int32_t(RValue_ToReal(&v)) : 0;
-    RValue_Release(&v);
+    double value;
+    const bool ok = IBuffer_ReadWithin(buffer, eBuffer_S32, value);
+    out = int32_t(value);
     return ok;
 }
 
 bool ReadF32(IBuffer* buffer, float& out)
 {
-    RValue v = {{0.0}, 0, VALUE_UNDEFINED};
-    const bool ok = buffer->BytesLeft() >= 4 && buffer->Read(eBuffer_F32, &v) >= 0 && RValue_Kind(&v) != VALUE_UNDEFINED;
-    out = ok ? float(RValue_ToReal(&v)) : 0.0f;
-    RValue_Release(&v);
+    double value;
+    const bool ok = IBuffer_ReadWithin(buffer, eBuffer_F32, value);
+    out = float(value);
     return ok;
 }
 

@@ -440,6 +440,9 @@ void Run_InstallServices()
     Run_FillService(frame.carryOutGameLoad, &CarryOutGameLoad);
     g_GameSaveServices.stepCounter = [] { return g_StepCounter; };
     g_GameSaveServices.setStepCounter = [](int32_t steps) { g_StepCounter = steps; };
+    Run_FillService(g_GameSaveServices.saveCameras, &CCameraManager_Serialise);
+    Run_FillService(g_GameSaveServices.loadCameras, &CCameraManager_Deserialise);
+    g_GameSaveServices.fitRoom = [](CRoom* room) { Display_FitRoom(room); };
 
     // The error reports apply a pending display change before their box.
     Run_FillService(g_ErrorServices.applyPendingDisplayChange, &Run_ApplyPendingDisplayChange);

@@ -575,8 +575,17 @@ bool Game_LoadFromBuffer(IBuffer* buffer)
     // a save refused further on leaves them as they were.
     Buffer_Standard oldGlobals(1024, eBuffer_Grow, 1);
     Variable_SaveGlobals(&oldGlobals);
+    // The cameras are read in place too (a refused camera section leaves
+    // none): they come back from their own copy.
+    const bool withCameras = g_GameSaveServices.saveCameras != nullptr && g_GameSaveServices.loadCameras != nullptr;
+    Buffer_Standard oldCameras(1024, eBuffer_Grow, 1);
+    if (withCameras) g_GameSaveServices.saveCameras(&oldCameras);
     bool ok = Variable_LoadGlobals(buffer);
-    if (ok && g_GameSaveServices.loadCameras != nullptr) ok = g_GameSaveServices.loadCameras(buffer);
+    bool camerasRead = false;
+    if (ok && withCameras) {
+        camerasRead = true;
+        ok = g_GameSaveServices.loadCameras(buffer);
+    }
     StagedRooms staged;
     ok = ok && ReadRooms(r, staged);
     if (ok && (state.currentRoom < 0 || size_t(state.currentRoom) >= staged.slots.size() ||
@@ -587,6 +596,10 @@ bool Game_LoadFromBuffer(IBuffer* buffer)
         // One position serves writes and reads: read the kept values from the start.
         oldGlobals.Seek(eBuffer_SeekStart, 0);
         Variable_LoadGlobals(&oldGlobals);
+        if (camerasRead) {
+            oldCameras.Seek(eBuffer_SeekStart, 0);
+            g_GameSaveServices.loadCameras(&oldCameras);
+        }
         g_pDebugConsole->Output("WARNING: Game load failed, the saved game is cut or damaged\n");
         return false;
     }

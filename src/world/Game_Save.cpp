@@ -401,9 +401,18 @@ std::unique_ptr<CInstance> ReadInstance(SaveReader& r)
 
 // Deletes a room made by the load that was never installed: its instances are
 // in no id table, so they are deleted here rather than through the room.
+// The cameras a room's views name belong to the loaded camera section (or to
+// the one put back): a room that goes must not take them with it.
+void ForgetViewCameras(CRoom* room)
+{
+    if (room == nullptr) return;
+    for (RoomView& view : room->m_Views) view.cameraId = -1;
+}
+
 void DiscardStagedRoom(CRoom* room)
 {
     if (room == nullptr) return;
+    ForgetViewCameras(room);
     for (RoomInstanceList* list : {&room->m_Active, &room->m_Deactivated}) {
         while (CInstance* in = list->GetFirst()) {
             list->Delete(in, kDisposeKeep);
@@ -516,9 +525,11 @@ void InstallRooms(StagedRooms& staged, int32_t currentRoom)
     Object_ClearAllInstanceLists();
     Instance_DeleteAll();
     for (CRoom*& kept : KeptRooms) {
+        ForgetViewCameras(kept);
         if (kept != Run_Room) Room_Destroy(kept);
         kept = nullptr;
     }
+    ForgetViewCameras(Run_Room);
     Room_Destroy(Run_Room);
     Run_Room = nullptr;
     KeptRooms.assign(staged.slots.size(), nullptr);

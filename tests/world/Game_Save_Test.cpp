@@ -27,6 +27,7 @@
 #include "world/Instance_Commands.h"
 #include "world/Instance_Main.h"
 #include "world/Tile_Main.h"
+#include "world/World_Services.h"
 
 namespace {
 
@@ -243,12 +244,25 @@ namespace {
 // The camera and input blocks of a save, with the camera manager itself and
 // a one-value input block: both come back on a load, a refused save leaves
 // the cameras as they were, and the screen is fitted to the running room.
+// Rooms of the newer runtime model destroy their views' cameras in the manager.
+class ManagerCameras final : public IWorldCameras {
+public:
+    int32_t MakeFromView(const RoomView& view) override { return CCameraManager_CreateFromView(&view)->id; }
+    int32_t Copy(int32_t camera) override
+    {
+        const CCamera* copy = CCameraManager_Duplicate(camera);
+        return copy != nullptr ? copy->id : -1;
+    }
+    void Destroy(int32_t camera) override { CCameraManager_DestroyCamera(camera); }
+};
+
 class GameSaveBlocks : public GameSave {
 protected:
     void SetUp() override
     {
         GameSave::SetUp();
         CCameraManager_Reset();
+        World_SetCameras(&m_cameras);
         g_GameSaveServices.saveCameras = CCameraManager_Serialise;
         g_GameSaveServices.loadCameras = CCameraManager_Deserialise;
         g_GameSaveServices.saveInput = [](IBuffer* buffer) {
@@ -269,6 +283,8 @@ protected:
     }
     void TearDown() override
     {
+        g_NewerRuntimeModel = false;
+        World_SetCameras(nullptr);
         g_GameSaveServices = GameSaveServices{};
         CCameraManager_Reset();
         GameSave::TearDown();
@@ -284,6 +300,7 @@ protected:
     }
     static inline int32_t s_input = 0;
     static inline CRoom* s_fitted = nullptr;
+    ManagerCameras m_cameras;
 };
 
 TEST_F(GameSaveBlocks, CamerasAndInputComeBackAndTheScreenFitsTheRoom)
@@ -303,6 +320,19 @@ TEST_F(GameSaveBlocks, CamerasAndInputComeBackAndTheScreenFitsTheRoom)
     EXPECT_EQ(s_input, 7);
     EXPECT_EQ(s_fitted, Run_Room);
     EXPECT_EQ(CCameraManager_CreateCamera()->id, 2);  // past every loaded id
+
+    // In the newer runtime model rooms destroy their views' cameras: the
+    // rooms a load replaces leave the loaded cameras alone.
+    g_NewerRuntimeModel = true;
+    Run_Room->m_Views[0].cameraId = 1;
+    const std::vector<uint8_t> withView = Saved();
+    const std::string viewCameras = Cameras();
+    EXPECT_TRUE(Load(withView));
+    EXPECT_EQ(Cameras(), viewCameras);
+    std::vector<uint8_t> cut(withView.begin(), withView.end() - 20);
+    EXPECT_FALSE(Load(cut));
+    EXPECT_EQ(Cameras(), viewCameras);
+    g_NewerRuntimeModel = false;
 }
 
 TEST_F(GameSaveBlocks, ARefusedSaveLeavesTheCamerasAsTheyWere)

@@ -118,6 +118,8 @@ void WriteValue(IBuffer* buffer, int32_t type, double value)
 
 } // namespace
 
+int32_t g_DefaultCamera = -1;
+
 void Camera_SetHooks(const CameraHooks& hooks)
 {
     s_cameras.hooks = hooks;

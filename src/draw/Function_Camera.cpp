@@ -271,8 +271,6 @@ void AddViewBuiltins(std::integer_sequence<int, I...>)
 
 } // namespace
 
-int32_t g_DefaultCamera = -1;
-
 void Camera_RegisterFunctions()
 {
     Function_Add("camera_create", F_CameraCreate, 0, 0);

@@ -45,6 +45,7 @@ void Function_Audio_Register();
 void Function_Buffer_Register();
 void Function_BufferAsync_Register();
 void Function_Network_Register();
+void Function_VirtualKey_Register();
 
 namespace {
 
@@ -86,7 +87,7 @@ const BuiltinCategory kCategories[] = {
     {"Buffers..", BuiltinNames_Buffers, {Function_Buffer_Register, Function_BufferAsync_Register}},
     {"Networking..", BuiltinNames_Networking, {Function_Network_Register}},
     {"Shaders..", BuiltinNames_Shaders, {Function_Shader_Register}},
-    {"Tavi..", BuiltinNames_Tavi, {}},
+    {"Tavi..", BuiltinNames_Tavi, {Function_VirtualKey_Register}},
 };
 constexpr int kCategoryCount = int(std::size(kCategories));
 

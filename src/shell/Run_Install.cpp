@@ -1,12 +1,14 @@
 #include "shell/Run_Install.h"
 
 #include <cstring>
+#include <memory>
 
 #include "audio/Audio_Main.h"
 #include "audio/Sound_Hardware.h"
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
 #include "code/Code_Main.h"
+#include "code/Script_Main.h"
 #include "code/vm/VM_Exec.h"
 #include "data/Buffer_Async.h"
 #include "data/Buffer_Manager.h"
@@ -25,6 +27,8 @@
 #include "foundation/Dialog_Message.h"
 #include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
+#include "foundation/VVObjectBase.h"
+#include "foundation/Variable_Slots.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_BuiltinImages.h"
 #include "gpu/GR_D3D.h"
@@ -255,6 +259,36 @@ bool CameraTarget(int32_t target, float& x, float& y)
     return true;
 }
 
+// With the newer runtime model, camera scripts run on a bare instance that
+// lives while a room runs; without it only the object model's global object
+// runs them.
+std::unique_ptr<CInstance> s_cameraScriptInstance;
+
+void StartRoomCameras(CRoom*)
+{
+    if (g_NewerRuntimeModel && s_cameraScriptInstance == nullptr)
+        s_cameraScriptInstance = std::make_unique<CInstance>(0.0f, 0.0f, 0, -1, false);
+}
+
+void EndRoomCameras()
+{
+    s_cameraScriptInstance.reset();
+}
+
+// A camera script runs with the camera's id as event_object; its result is dropped.
+void RunCameraScript(int32_t script, int32_t cameraId)
+{
+    CInstance* self = g_ObjectModelFlag ? VVObjectBase_AsSelf(g_pGlobalObject) : s_cameraScriptInstance.get();
+    if (self == nullptr) return;
+    const int32_t savedEventObject = g_CurrentEventObject;
+    g_CurrentEventObject = cameraId;
+    RValue result;
+    RValue_SetUndefined(&result);
+    Script_Perform(script, self, self, 0, &result, nullptr);
+    RValue_Release(&result);
+    g_CurrentEventObject = savedEventObject;
+}
+
 void InstallCameras()
 {
     static CWorldCameras s_worldCameras;
@@ -265,6 +299,9 @@ void InstallCameras()
         return Run_Room != nullptr;
     };
     hooks.targetPosition = CameraTarget;
+    hooks.runScript = RunCameraScript;
+    Run_FillService(g_RunFrameServices.startRoomLayersAndViews, &StartRoomCameras);
+    Run_FillService(g_RunFrameServices.endRoomViews, &EndRoomCameras);
     Camera_SetHooks(hooks);
     g_WindowCameraServices.viewProjection = [](int32_t id, float matrix[16]) {
         const CCamera* camera = CCameraManager_GetCamera(id);
@@ -303,6 +340,7 @@ void InstallRoomDrawing()
     if (hooks.windowColour == nullptr) hooks.windowColour = Window_GetColour;
     if (hooks.cursorFrame == nullptr) hooks.cursorFrame = [] { return g_StepCounter; };
     if (hooks.mousePosition == nullptr) hooks.mousePosition = MousePosition;
+    if (hooks.appSurfaceEnabled == nullptr) hooks.appSurfaceEnabled = Window_AppSurfaceEnabled;
     Room_SetDrawHooks(hooks);
 }
 
@@ -350,6 +388,7 @@ void Run_InstallServices()
 
     RunServices& run = g_RunServices;
     Run_FillService(run.registerBuiltinImages, &RegisterBuiltinImages);
+    Run_FillService(run.registerCameraBuiltins, &Camera_RegisterFunctions);
     Run_FillService(run.resetWindowState, &Window_Reset);
     Run_FillService(run.createMainWindow, &CreateMainWindow);
     Run_FillService(run.initGraphics, &InitGraphics);
@@ -413,6 +452,9 @@ void Run_InstallServices()
     Run_FillService(frame.carryOutGameLoad, &CarryOutGameLoad);
     g_GameSaveServices.stepCounter = [] { return g_StepCounter; };
     g_GameSaveServices.setStepCounter = [](int32_t steps) { g_StepCounter = steps; };
+    Run_FillService(g_GameSaveServices.saveCameras, &CCameraManager_Serialise);
+    Run_FillService(g_GameSaveServices.loadCameras, &CCameraManager_Deserialise);
+    g_GameSaveServices.fitRoom = [](CRoom* room) { Display_FitRoom(room); };
 
     // The error reports apply a pending display change before their box.
     Run_FillService(g_ErrorServices.applyPendingDisplayChange, &Run_ApplyPendingDisplayChange);

@@ -24,6 +24,7 @@
 #include "code/Variable_Names.h"
 #include "code/vm/VM_Image.h"
 #include "data/IniFile.h"
+#include "draw/Camera_Class.h"
 #include "draw/Font_Main.h"
 #include "draw/GR_TPE.h"
 #include "draw/Sprite_Main.h"
@@ -496,6 +497,12 @@ bool GameData_ProcessChunks(const uint8_t* data, size_t size)
     TimeLine_Init();
     g_GameDataHeader.roomOrder.clear();
     Option_SetDefaults();
+    // The newer runtime model draws a room without views through a default
+    // camera, made before the rooms make theirs.
+    if (g_NewerRuntimeModel) {
+        CCameraManager_Reset();
+        g_DefaultCamera = CCameraManager_CreateCamera()->id;
+    }
 
     MakeVariableTables();
 

@@ -1,5 +1,6 @@
 #include "data/File_Handles.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -289,7 +290,7 @@ void F_FileTextOpenFromString(RValue& result, CInstance*, CInstance*, int argc, 
     if (length > size_t(INT32_MAX)) return;
     LoadSaveF* file = new LoadSaveF;
     file->buffer = new Buffer_Standard(int32_t(length), eBuffer_Grow, 1);
-    if (length > 0) std::memcpy(file->buffer->m_pData, text, length);
+    if (length > 0) std::memcpy(file->buffer->m_pData, text, std::min(length, size_t(file->buffer->m_size)));
     file->text = true;
     s_text[handle] = TextSlot{"FileFromString", file, kTextReading};
     SetReal(result, double(handle));

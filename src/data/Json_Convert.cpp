@@ -292,11 +292,10 @@ int32_t Json_ObjectToNewMap(json_object* object)
 {
     DsMutexGuard lock;
     CDS_Map* map = new CDS_Map();
-    // The index is taken first, so that nested maps made while filling it get
-    // later indices.
+    // Filled first: the structures nested in it take the lower indices.
+    Json_ObjectIntoMap(object, map);
     const int32_t index = DsMap_AllocIndex();
     DsMap_Put(index, map);
-    Json_ObjectIntoMap(object, map);
     return index;
 }
 

@@ -66,6 +66,10 @@ TEST_F(SecureMaps, ASavedMapLoadsBackOnThisMachineOnly)
     EXPECT_EQ(Platform_GetMachineGuid(), "NOT SUPPORTED");
     Call("ds_map_secure_save", {MakeReal(map), MakeText("other.dat")});
     EXPECT_GE(Load("other.dat"), 0.0);
+    // And on the machine the tests run on, with its own id.
+    Platform_SetMachineIdFile("");
+    Call("ds_map_secure_save", {MakeReal(map), MakeText("here.dat")});
+    EXPECT_GE(Load("here.dat"), 0.0);
 }
 
 TEST_F(SecureMaps, DamagedShortAndMissingFilesLoadAsNothing)

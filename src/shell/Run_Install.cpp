@@ -13,7 +13,8 @@
 #include "data/Buffer_Async.h"
 #include "data/Buffer_Manager.h"
 #include "data/Ds_Tables.h"
-#include "data/LoadSaveF.h"
+#include "data/File_Handles.h"
+#include "data/File_Process.h"
 #include "draw/Camera_Class.h"
 #include "draw/Draw_State.h"
 #include "draw/Font_Main.h"
@@ -399,8 +400,10 @@ void Run_InstallServices()
     Run_FillService(run.freeDataStructures, &FreeDataStructures);
     Run_FillService(run.freeBuffers, &FreeBuffers);
     g_BufferAsyncServices.queue = Buffer_QueueAsyncRequest;
-    // An emulated file the game never closed still reaches the disk.
-    Run_FillService(run.closeOpenFiles, &LoadSaveF_CloseAll);
+    // A file the game never closed still reaches the disk.
+    Run_FillService(run.closeOpenFiles, &File_CloseAll);
+    g_FileProcessServices.parameterCount = Run_GetParameterCount;
+    g_FileProcessServices.parameter = Run_GetParameter;
     Run_FillService(run.setCirclePrecision, &Draw_SetCirclePrecision);
     Run_FillService(run.setDrawColour, &Draw_SetColour);
     Run_FillService(run.resetDrawingDefaults, &GR_Text_Reset);

@@ -1,18 +1,13 @@
 // The process entry of Orbit Courier.
-#include "code/Game_LinkRecord.h"
+#include "game/Game_Link.h"
 #include "shell/Run_Main.h"
 #include "shell/Runner_Form.h"
-
-// The packed game data the build embeds (Game_Data.S).
-extern "C" const uint8_t g_GameDataBegin[];
-extern "C" const uint8_t g_GameDataEnd[];
 
 namespace {
 
 void FillLinkRecord(GameLinkRecord* record)
 {
-    record->gameData = g_GameDataBegin;
-    record->gameDataSize = uint32_t(g_GameDataEnd - g_GameDataBegin);
+    Game_InitLinkRecord(record);
 }
 
 }  // namespace

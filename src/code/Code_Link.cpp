@@ -18,13 +18,16 @@ GameLinkRecord* s_pLinkRecord = nullptr;
 // position there is its slot, also for an instance variable that shares a
 // global's name. (The flat list of the older layout would number names by
 // first use instead, and drift by one after each shared name.)
+// -1 for a name that is neither a builtin variable nor one of the slots: the
+// compiled code would reach a variable nobody keeps.
 int32_t LinkVariableId(const char* name)
 {
+    if (name == nullptr) return -1;
     const int builtin = Variable_BuiltInFind(name);
     if (builtin >= 0) return builtin;
     const int position = Variable_FindGlobalName(name);
     if (position >= 0) return kVariableSlotBase + position;
-    return Variable_GetId(name);
+    return -1;
 }
 
 int32_t LinkFunctionId(const char* name)
@@ -50,17 +53,24 @@ GameLinkRecord* Code_LinkRecord()
     return s_pLinkRecord;
 }
 
-void Code_ResolveLinkNames(GameLinkRecord* record)
+bool Code_ResolveLinkNames(GameLinkRecord* record)
 {
-    if (record == nullptr) return;
+    if (record == nullptr) return true;
+    bool resolved = true;
     if (record->variableNames != nullptr) {
-        for (LinkNameEntry** entry = record->variableNames; *entry != nullptr; ++entry)
+        for (LinkNameEntry** entry = record->variableNames; *entry != nullptr; ++entry) {
             (*entry)->id = LinkVariableId((*entry)->name);
+            if ((*entry)->id >= 0) continue;
+            g_pDebugConsole->Output("The compiled game's variable %s is not known to the runner\n",
+                                    (*entry)->name != nullptr ? (*entry)->name : "");
+            resolved = false;
+        }
     }
     if (record->builtinNames != nullptr) {
         for (LinkNameEntry** entry = record->builtinNames; *entry != nullptr; ++entry)
             (*entry)->id = LinkFunctionId((*entry)->name);
     }
+    return resolved;
 }
 
 void Code_BuiltinNotImplemented(RValue& result, CInstance* self, CInstance* other, int argc,

@@ -492,6 +492,9 @@ bool GameData_ProcessChunks(const uint8_t* data, size_t size)
     g_pTraceConsole->Output("initialise everything!\n");
     Script_Clear();
     Font_Reset();
+    // The entries of a game read before lay in a copy that is gone; a TXTR
+    // read ahead of this game's TPAG must not patch through them.
+    Texture_SetPageEntryChunk(nullptr, 0);
     Object_Init();
     Path_Init();
     TimeLine_Init();
@@ -521,7 +524,7 @@ bool GameData_ProcessChunks(const uint8_t* data, size_t size)
     });
     if (!read) return false;
 
-    Code_ResolveLinkNames(Code_LinkRecord());
+    if (!Code_ResolveLinkNames(Code_LinkRecord())) return false;
     return !unknown;
 }
 

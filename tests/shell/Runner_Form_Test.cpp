@@ -28,6 +28,7 @@
 #include "shell/Runner_Form.h"
 #include "support/CaptureConsole.h"
 #include "support/FormWriter.h"
+#include "support/LoadedGame.h"
 #include "support/TempFolder.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Main.h"
@@ -115,23 +116,10 @@ protected:
     }
     void TearDown() override
     {
-        Runner_FreeGameData();
-        Runner_SetLinkRecordInit(nullptr);
+        Test_FreeLoadedGame();
         Platform_SetMessageBoxHook(nullptr);
         Dialog_SetFileDialogRunner(nullptr);
-        if (g_pGlobalObject != nullptr) {
-            ObjectTable_Remove(g_pGlobalObject);
-            delete g_pGlobalObject;
-            g_pGlobalObject = nullptr;
-        }
-        Script_Clear();
-        Object_Free();
-        Room_FreeAll();
-        Sprite_FreeAll();
-        Option_SetDefaults();
         Constant_ClearOptionConstants();
-        Variable_FreeNameStorage();
-        Variable_BuiltInFree();
         for (uint32_t tag : m_readers) GameData_SetChunkReader(tag, nullptr);
         g_RunnerSwitches = m_switches;
         g_NewerRuntimeModel = false;
@@ -543,6 +531,19 @@ TEST_F(RunnerForm, LinkRecordGivesTheVariableTablesAndIsResolvedAfterTheChunks)
     EXPECT_EQ(s_known.id, id);
     EXPECT_GE(s_missing.id, 0) << "an unknown builtin is bound to a report, not -1";
     EXPECT_EQ(Code_LinkRecord()->variableNames, s_variableNames);
+}
+
+TEST_F(RunnerForm, AVariableNameNothingKnowsStopsTheLoadAndIsNamed)
+{
+    LinkNameEntry unknown{"test_unknown_var", -1};
+    LinkNameEntry* names[] = {&s_score, &s_speed, &s_zone, &unknown, nullptr};
+    s_record.globalCount = 3;
+    s_record.instanceCount = 2;
+    s_record.variableNames = names;
+    const std::vector<uint8_t> data = Game();
+    EXPECT_FALSE(Load(data));
+    EXPECT_TRUE(Contains(debug.Text(), "variable test_unknown_var is not known")) << debug.Text();
+    EXPECT_EQ(unknown.id, -1);
 }
 
 TEST_F(RunnerForm, LoadWorksOnAFreshPrivateCopy)

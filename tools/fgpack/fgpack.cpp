@@ -3,7 +3,9 @@
 //
 // The asset table (assets.json) fixes every slot of every kind in index order;
 // sprites take their frames from sprites/<name>/N.png, rooms their layout from
-// rooms/<name>.json, fonts are rasterised from the TrueType file here. A slot
+// rooms/<name>.json, fonts are rasterised from the TrueType file here. Objects'
+// events and rooms' creation code name the game's compiled functions; the code
+// list (code.txt) turns those names into code indices. A slot
 // without authored data becomes a placeholder of its kind, so that no index
 // shifts. The same sources always give the same bytes: nothing depends on the
 // clock, the file system's order or addresses.
@@ -339,8 +341,72 @@ FormFont PackFont(json_object* slot, FT_Library library, const std::string& font
     return font;
 }
 
+// The code list (code.txt): the game's compiled functions in code-index order,
+// the list the build makes the link record's code table from.
+struct CodeList {
+    std::vector<std::string> names;
+    std::map<std::string, int32_t> index;
+};
+
+CodeList ReadCodeList(const fs::path& path)
+{
+    std::ifstream in(path);
+    if (!in) Fail("cannot read " + path.string());
+    CodeList list;
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t begin = line.find_first_not_of(" \t\r");
+        if (begin == std::string::npos || line[begin] == '#') continue;
+        const std::string name = line.substr(begin, line.find_last_not_of(" \t\r") + 1 - begin);
+        if (!list.index.emplace(name, int32_t(list.names.size())).second)
+            Fail(path.string() + ": \"" + name + "\" is listed twice");
+        list.names.push_back(name);
+    }
+    return list;
+}
+
+int32_t CodeIndex(const CodeList& code, const std::string& name, const std::string& where)
+{
+    auto found = code.index.find(name);
+    if (found == code.index.end()) Fail(where + ": \"" + name + "\" is not in the code list");
+    return found->second;
+}
+
+// The scripts of the game data: the code list's scripts, each naming its own
+// code index.
+std::vector<FormScript> PackScripts(const CodeList& code)
+{
+    const std::string prefix = "fsl_Script_";
+    std::vector<FormScript> scripts;
+    for (size_t i = 0; i < code.names.size(); ++i)
+        if (code.names[i].compare(0, prefix.size(), prefix) == 0)
+            scripts.push_back(FormScript{code.names[i].substr(prefix.size()), uint32_t(i)});
+    return scripts;
+}
+
+// An event of an object, from the name of the compiled function that handles
+// it: fsl_Object_<object>_<Event>_<subtype>.
+void AddEvent(FormObject& object, const CodeList& code, const std::string& function)
+{
+    static const char* const kTypes[] = {"Create", "Destroy", "Alarm", "Step", "Collision",
+                                         "Keyboard", "Mouse", "Other", "Draw", "KeyPress",
+                                         "KeyRelease", "Trigger", "CleanUp", "", "PreCreate"};
+    const int32_t index = CodeIndex(code, function, object.name);
+    const std::string prefix = "fsl_Object_" + object.name + "_";
+    const size_t cut = function.rfind('_');
+    if (function.compare(0, prefix.size(), prefix) != 0 || cut < prefix.size() ||
+        cut + 1 >= function.size() ||
+        function.find_first_not_of("0123456789", cut + 1) != std::string::npos)
+        Fail(object.name + ": \"" + function + "\" is not an event of this object");
+    const std::string type = function.substr(prefix.size(), cut - prefix.size());
+    const size_t t = size_t(std::find(std::begin(kTypes), std::end(kTypes), type) - std::begin(kTypes));
+    if (t == std::size(kTypes) || type.empty()) Fail(object.name + ": no event type \"" + type + "\"");
+    if (object.events.size() <= t) object.events.resize(t + 1);
+    object.events[t].push_back(FormObjectEvent{std::stoi(function.substr(cut + 1)), {index}});
+}
+
 FormObject PackObject(json_object* slot, const std::map<std::string, int32_t>& sprites,
-                      const std::map<std::string, int32_t>& objects)
+                      const std::map<std::string, int32_t>& objects, const CodeList& code)
 {
     FormObject object;
     object.name = Text(slot, "name");
@@ -371,12 +437,16 @@ FormObject PackObject(json_object* slot, const std::map<std::string, int32_t>& s
                                            float(json_object_get_double(json_object_array_get_idx(point, 1))));
             }
     }
+    // Its events: the compiled functions that handle them, by name.
+    if (json_object* events = Member(slot, "events"))
+        for (size_t i = 0; i < json_object_array_length(events); ++i)
+            AddEvent(object, code, json_object_get_string(json_object_array_get_idx(events, i)));
     return object;
 }
 
 // A room: its own file when authored, else the minimal valid form.
 FormRoom PackRoom(json_object* slot, const fs::path& folder, const std::map<std::string, int32_t>& objects,
-                  int32_t& nextId)
+                  const CodeList& code, int32_t& nextId)
 {
     FormRoom room;
     room.name = Text(slot, "name");
@@ -407,6 +477,8 @@ FormRoom PackRoom(json_object* slot, const fs::path& folder, const std::map<std:
                  uint32_t(Int(view, "port_height", Int(view, "height", room.height))),
                  0, 0, uint32_t(-1), uint32_t(-1), uint32_t(-1)};
     }
+    const std::string creation = Text(source, "creation_code");
+    if (!creation.empty()) room.creationCode = CodeIndex(code, creation, file.string());
     json_object* instances = Member(source, "instances");
     for (size_t i = 0; instances != nullptr && i < json_object_array_length(instances); ++i) {
         json_object* placed = json_object_array_get_idx(instances, i);
@@ -420,6 +492,8 @@ FormRoom PackRoom(json_object* slot, const fs::path& folder, const std::map<std:
         instance.xscale = float(Real(placed, "xscale", 1.0));
         instance.yscale = float(Real(placed, "yscale", 1.0));
         instance.rotation = float(Real(placed, "angle", 0.0));
+        const std::string creation = Text(placed, "creation_code");
+        if (!creation.empty()) instance.creationCode = CodeIndex(code, creation, file.string());
         room.instances.push_back(instance);
     }
     json_object_put(source);
@@ -437,6 +511,7 @@ int main(int argc, char** argv)
     const fs::path folder = argv[1];
     const std::string fontFile = argc > 3 ? argv[3] : kDefaultFont;
     json_object* table = ReadJSON(folder / "assets.json");
+    const CodeList code = ReadCodeList(folder / "code.txt");
     const std::vector<json_object*> spriteSlots = Slots(table, "sprites");
     const std::vector<json_object*> fontSlots = Slots(table, "fonts");
     const std::vector<json_object*> objectSlots = Slots(table, "objects");
@@ -483,11 +558,13 @@ int main(int argc, char** argv)
     form.AddFONT(fonts);
 
     std::vector<FormObject> objects;
-    for (json_object* slot : objectSlots) objects.push_back(PackObject(slot, spriteIndex, objectIndex));
+    for (json_object* slot : objectSlots)
+        objects.push_back(PackObject(slot, spriteIndex, objectIndex, code));
+    form.AddSCPT(PackScripts(code));
     form.AddOBJT(objects);
     std::vector<FormRoom> rooms;
     int32_t nextId = 100001;
-    for (json_object* slot : roomSlots) rooms.push_back(PackRoom(slot, folder, objectIndex, nextId));
+    for (json_object* slot : roomSlots) rooms.push_back(PackRoom(slot, folder, objectIndex, code, nextId));
     form.AddROOM(rooms);
     form.AddSTRG();
     json_object_put(table);

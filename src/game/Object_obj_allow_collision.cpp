@@ -1,0 +1,12 @@
+// The events of obj_allow_collision, compiled.
+#include "game/Game_Code.h"
+
+// Mouse 4: not written yet (assist-mode switches).
+void fsl_Object_obj_allow_collision_Mouse_4(CInstance* self, CInstance* other)
+{
+}
+
+// Draw 0: not written yet (assist-mode switches).
+void fsl_Object_obj_allow_collision_Draw_0(CInstance* self, CInstance* other)
+{
+}

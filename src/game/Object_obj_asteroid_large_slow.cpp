@@ -1,0 +1,7 @@
+// The events of obj_asteroid_large_slow, compiled.
+#include "game/Game_Code.h"
+
+// Other 4: not written yet (asteroids).
+void fsl_Object_obj_asteroid_large_slow_Other_4(CInstance* self, CInstance* other)
+{
+}

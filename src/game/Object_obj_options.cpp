@@ -1,0 +1,12 @@
+// The events of obj_options, compiled.
+#include "game/Game_Code.h"
+
+// Mouse 7: not written yet (first start screen and back button).
+void fsl_Object_obj_options_Mouse_7(CInstance* self, CInstance* other)
+{
+}
+
+// Draw 0: not written yet (first start screen and back button).
+void fsl_Object_obj_options_Draw_0(CInstance* self, CInstance* other)
+{
+}

@@ -1,0 +1,7 @@
+// The events of obj_slider, compiled.
+#include "game/Game_Code.h"
+
+// Create 0: not written yet (thrust sliders).
+void fsl_Object_obj_slider_Create_0(CInstance* self, CInstance* other)
+{
+}

@@ -1,0 +1,27 @@
+// The events of obj_stage2_back, compiled.
+#include "game/Game_Code.h"
+
+// Create 0: not written yet (back buttons).
+void fsl_Object_obj_stage2_back_Create_0(CInstance* self, CInstance* other)
+{
+}
+
+// Mouse 7: not written yet (back buttons).
+void fsl_Object_obj_stage2_back_Mouse_7(CInstance* self, CInstance* other)
+{
+}
+
+// Mouse 10: not written yet (back buttons).
+void fsl_Object_obj_stage2_back_Mouse_10(CInstance* self, CInstance* other)
+{
+}
+
+// Mouse 11: not written yet (back buttons).
+void fsl_Object_obj_stage2_back_Mouse_11(CInstance* self, CInstance* other)
+{
+}
+
+// Draw 73: not written yet (back buttons).
+void fsl_Object_obj_stage2_back_Draw_73(CInstance* self, CInstance* other)
+{
+}

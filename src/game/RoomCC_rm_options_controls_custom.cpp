@@ -1,0 +1,7 @@
+// The instance creation code of rm_options_controls_custom, compiled.
+#include "game/Game_Code.h"
+
+// Not written yet: the creation code of one placed instance.
+void fsl_RoomCC_rm_options_controls_custom_632_Create(CInstance* self, CInstance* other)
+{
+}

@@ -1,0 +1,9 @@
+// Checkpoint restore: compiled scripts of the game.
+// Not written yet; each keeps its place in the code table and gives 0.
+#include "game/Game_Code.h"
+
+RValue* fsl_Script_checkPointRestore(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
+{
+    Game_ScriptResultInit(result);
+    return result;
+}

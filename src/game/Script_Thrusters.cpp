@@ -1,0 +1,21 @@
+// Thruster controls: compiled scripts of the game.
+// Not written yet; each keeps its place in the code table and gives 0.
+#include "game/Game_Code.h"
+
+RValue* fsl_Script_sliderProp(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
+{
+    Game_ScriptResultInit(result);
+    return result;
+}
+
+RValue* fsl_Script_keygrid(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
+{
+    Game_ScriptResultInit(result);
+    return result;
+}
+
+RValue* fsl_Script_keyboard(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
+{
+    Game_ScriptResultInit(result);
+    return result;
+}

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "code/Code_Function.h"
+#include "code/Variable_BuiltIn.h"
+#include "game/Game_Code.h"
+#include "game/GameFixture.h"
+
+namespace {
+
+int Count(LinkNameEntry** table)
+{
+    int n = 0;
+    while (table[n] != nullptr) ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(GameLink, RecordHoldsTheGamesTables)
+{
+    GameLinkRecord record{};
+    ASSERT_EQ(Game_InitLinkRecord(&record), &record);
+    EXPECT_NE(record.gameData, nullptr);
+    ASSERT_GE(record.gameDataSize, 4u);
+    EXPECT_EQ(std::memcmp(record.gameData, "FORM", 4), 0);
+    EXPECT_EQ(record.globalCount, 362);
+    EXPECT_EQ(record.instanceCount, 362);
+    EXPECT_EQ(record.codeCount, 846);
+    EXPECT_EQ(record.callStackHead, &CallStackHead);
+
+    ASSERT_EQ(Count(record.variableNames), 420);
+    const std::set<LinkNameEntry*> records(record.variableNames, record.variableNames + 420);
+    EXPECT_EQ(records.size(), 408u) << "twelve instance names share their global's record";
+    EXPECT_EQ(record.variableNames[93 + 12], record.variableNames[gv::buffer]);
+    EXPECT_STREQ(record.variableNames[gv::zone]->name, "zone");
+    EXPECT_STREQ(record.variableNames[iv::active]->name, "active");
+    EXPECT_EQ(iv::active, 93);
+    EXPECT_STREQ(record.variableNames[iv::zoom_prev]->name, "zoom_prev");
+    EXPECT_EQ(iv::zoom_prev, 361);
+    EXPECT_EQ(iv::zone, gv::zone);
+    EXPECT_STREQ(record.variableNames[362]->name, "image_index");
+    EXPECT_EQ(record.variableNames[362]->id, -1);
+    ASSERT_EQ(Count(record.builtinNames), 128);
+    EXPECT_STREQ(record.builtinNames[0]->name, "real");
+    EXPECT_STREQ(record.builtinNames[127]->name, "texture_set_stage");
+
+    // Scripts first, in the game data's order, then events, then creation code.
+    EXPECT_STREQ(record.codeTable[0].name, "fsl_Script_font_set");
+    EXPECT_STREQ(record.codeTable[1].name, "fsl_Script_time_string");
+    EXPECT_STREQ(record.codeTable[2].name, "fsl_Script_time_real");
+    EXPECT_EQ(g_GameScriptCount, 66);
+    EXPECT_EQ(std::strncmp(record.codeTable[66].name, "fsl_Object_", 11), 0);
+    EXPECT_EQ(std::strncmp(record.codeTable[625].name, "fsl_Object_", 11), 0);
+    EXPECT_STREQ(record.codeTable[626].name, std::string("fsl_RoomCC_slot_626_Create").c_str());
+    EXPECT_STREQ(record.codeTable[845].name, "fsl_RoomCC_rm_3_4_845_Create");
+    for (int i = 0; i < record.codeCount; ++i)
+        EXPECT_NE(record.codeTable[i].function.event, nullptr) << record.codeTable[i].name;
+}
+
+TEST_F(EmbeddedGame, EveryNameResolvesAtLoad)
+{
+    for (LinkNameEntry** entry = record->variableNames; *entry != nullptr; ++entry) {
+        const int builtin = Variable_BuiltInFind((*entry)->name);
+        if (entry - record->variableNames < kGameSlotCount)
+            EXPECT_EQ(builtin, -1) << (*entry)->name << " is a builtin variable too";
+        else
+            EXPECT_EQ((*entry)->id, builtin) << (*entry)->name;
+        EXPECT_GE((*entry)->id, 0) << (*entry)->name;
+    }
+    // One slot space: a name's id is 100000 plus its slot, a shared one its global's.
+    EXPECT_EQ(record->variableNames[gv::alternate_key]->id, kVariableSlotBase + gv::alternate_key);
+    EXPECT_EQ(record->variableNames[iv::zoom_prev]->id, kVariableSlotBase + iv::zoom_prev);
+    EXPECT_EQ(record->variableNames[iv::shared_zone]->id, kVariableSlotBase + gv::zone);
+
+    // The regex functions come from the game's extension package, which the
+    // runner does not load yet.
+    const std::set<std::string> extension = {"regex_setinput", "regex_setexpression",
+                                             "regex_search"};
+    for (LinkNameEntry** entry = record->builtinNames; *entry != nullptr; ++entry) {
+        if (extension.count((*entry)->name) != 0) continue;
+        int id = -1;
+        EXPECT_TRUE(Function_Find((*entry)->name, &id)) << (*entry)->name;
+        EXPECT_EQ((*entry)->id, id) << (*entry)->name;
+        EXPECT_EQ(debug.Text().find(std::string("builtin ") + (*entry)->name + " is not"),
+                  std::string::npos)
+            << (*entry)->name << " is not known to the runner";
+    }
+}

@@ -1,0 +1,86 @@
+// The packer turns the compiled-function names that objects and rooms give
+// into code indices through the same code list the code table is made from.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "code/Code_Main.h"
+#include "code/Script_Main.h"
+#include "game/GameFixture.h"
+#include "support/TempFolder.h"
+#include "world/Event_Class.h"
+#include "world/Object_Class.h"
+#include "world/Room_Class.h"
+
+namespace {
+
+void Write(const std::string& path, const std::string& text)
+{
+    std::ofstream(path) << text;
+}
+
+// A game of one object and one room, with the given event and creation-code
+// names, packed with the game's code list. True when the packer succeeded.
+bool Pack(const TempFolder& folder, const std::string& event, const std::string& creation)
+{
+    std::filesystem::create_directories(folder.Join("src/rooms"));
+    std::filesystem::copy_file(std::string(ORBIT_GAMEDATA_SOURCES) + "/code.txt",
+                               folder.Join("src/code.txt"));
+    Write(folder.Join("src/assets.json"),
+          R"({"sprites": [], "fonts": [], "objects": [{"name": "obj_ship", "events": [")" + event +
+              R"("]}], "rooms": [{"name": "rm_3_4"}]})");
+    Write(folder.Join("src/rooms/rm_3_4.json"),
+          R"({"instances": [{"object": "obj_ship", "x": 5, "y": 6, "creation_code": ")" + creation +
+              R"("}]})");
+    const std::string command = std::string("\"") + ORBIT_FGPACK + "\" \"" + folder.Join("src") +
+                                "\" \"" + folder.Join("game.fgd") + "\" 2>/dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+class PackedCode : public LoadedGame {
+protected:
+    TempFolder folder{"game_pack"};
+};
+
+} // namespace
+
+TEST_F(PackedCode, NamesBecomeTheIndicesOfTheCodeTable)
+{
+    ASSERT_TRUE(Pack(folder, "fsl_Object_obj_ship_Step_0", "fsl_RoomCC_rm_3_4_845_Create"));
+    ASSERT_TRUE(Load(folder.Join("game.fgd"))) << debug.Text();
+
+    CEvent* step = CObject_GetEvent(Object_Get(0), 3, 0);
+    ASSERT_NE(step, nullptr);
+    ASSERT_NE(step->m_pCode, nullptr);
+    EXPECT_STREQ(step->m_pCode->m_pName, "fsl_Object_obj_ship_Step_0");
+
+    CRoom* room = Room_Get(0);
+    ASSERT_NE(room, nullptr);
+    ASSERT_EQ(room->m_InstanceRecords.size(), 1u);
+    CCode* creation = Code_GetByIndex(room->m_InstanceRecords[0].creationCode);
+    ASSERT_NE(creation, nullptr);
+    EXPECT_STREQ(creation->m_pName, "fsl_RoomCC_rm_3_4_845_Create");
+
+    // Every script of the list, by name, at its own code index.
+    EXPECT_EQ(Script_Find("font_set"), 0);
+    EXPECT_EQ(Script_Find("checkPointRestore"), 65);
+}
+
+TEST_F(PackedCode, NamesOutsideTheListOrOtherObjectsAreRefused)
+{
+    const struct {
+        const char* event;
+        const char* creation;
+    } cases[] = {
+        {"fsl_Object_obj_ship_Step_7", "fsl_RoomCC_rm_3_4_845_Create"},     // not in the list
+        {"fsl_Object_obj_ship_Step_0", "fsl_RoomCC_rm_3_4_844_Create"},     // not in the list
+        {"fsl_Object_obj_ship_crashed_Create_0", "fsl_RoomCC_rm_3_4_845_Create"},  // another object's
+    };
+    for (const auto& c : cases) {
+        TempFolder own{"game_pack_case"};
+        EXPECT_FALSE(Pack(own, c.event, c.creation)) << c.event << " / " << c.creation;
+    }
+}

@@ -112,10 +112,9 @@ uint8_t* AtOffset(const VMFrame* frame, int32_t offset)
 
 // Makes at least `needed` bytes free below the stack pointer (plus the
 // margin), moving the block's content to the high end of a larger block.
-uint8_t* GrowStack(uint8_t* sp, VMFrame* frame, int32_t needed)
+uint8_t* GrowStackBlock(uint8_t* sp, VMFrame* frame, int32_t needed)
 {
     const int64_t free = sp - frame->stack;
-    if (free >= int64_t(needed) + kStackMargin) return sp;
     int64_t size = frame->stackSize;
     while (size - (frame->stackSize - free) < int64_t(needed) + kStackMargin) size += kStackGrowth;
     if (size > INT32_MAX / 2) return nullptr;
@@ -140,6 +139,12 @@ uint8_t* GrowStack(uint8_t* sp, VMFrame* frame, int32_t needed)
     return moved;
 }
 
+inline uint8_t* GrowStack(uint8_t* sp, VMFrame* frame, int32_t needed)
+{
+    if (sp - frame->stack >= int64_t(needed) + kStackMargin) return sp;
+    return GrowStackBlock(sp, frame, needed);
+}
+
 void Stop(VMFrame* frame)
 {
     frame->stopped = true;
@@ -152,7 +157,6 @@ void EnterBuffer(VMFrame* frame, VMBuffer* buffer)
     frame->buffer = buffer;
     frame->code = buffer->m_pCode;
     frame->codeSize = buffer->m_size;
-    frame->handlers = buffer->m_pHandlers;
     frame->positions = buffer->m_pPositions;
 }
 
@@ -206,14 +210,14 @@ void ReleaseStopped(VMFrame* frame, int32_t instruction, bool failed)
         ReleaseShape(frame, buffer->m_pShapesAfter[instruction], SIZE_MAX, nullptr);
 }
 
-// Leaves the innermost script call of the run (the base record ends it).
-// The callee's arguments are released; the answer is the address just above them.
-uint8_t* PopFrame(VMFrame* frame)
+} // namespace
+
+uint8_t* VM_PopFrame(VMFrame* frame)
 {
     VMSavedFrame* record = frame->savedFrame;
     --frame->scriptDepth;
     if (record->buffer == nullptr) return reinterpret_cast<uint8_t*>(record + 1);
-    VM_WithRelease(frame, OffsetOf(frame, record));
+    if (frame->withOffset >= 0) VM_WithRelease(frame, OffsetOf(frame, record));
     frame->withOffset = record->withOffset;
 
     frame->self = record->self;
@@ -237,6 +241,8 @@ uint8_t* PopFrame(VMFrame* frame)
     return reinterpret_cast<uint8_t*>(record + 1) + 16 * size_t(calleeCount > 0 ? calleeCount : 0);
 }
 
+namespace {
+
 uint8_t* PushRealZero(uint8_t* sp)
 {
     sp -= 16;
@@ -249,7 +255,7 @@ uint8_t* PushRealZero(uint8_t* sp)
 uint8_t* ReturnZero(VMFrame* frame, int32_t instruction)
 {
     ReleaseLeftovers(frame, instruction, nullptr);
-    return PushRealZero(PopFrame(frame));
+    return PushRealZero(VM_PopFrame(frame));
 }
 
 // The end of the run's own code: a variable left on top is its result.
@@ -276,23 +282,14 @@ RunResult* s_pRunResult = nullptr;
 uint8_t* RunLoop(VMFrame* frame, uint8_t* sp)
 {
     for (;;) {
-        const uint8_t* code = frame->code;
-        while (frame->position < frame->codeSize) {
-            const int32_t position = frame->position;
-            frame->executing = position;
-            const uint32_t word = VM_Read<uint32_t>(code + position);
-            frame->position = position + VM_InstructionSize(word);
-            const auto handler = reinterpret_cast<VMHandler>(frame->handlers[frame->handlerIndex++]);
-            sp = handler(word, sp, code + position + 4, frame);
-            code = frame->code;
-        }
+        if (frame->position < frame->codeSize) sp = VM_Dispatch(frame, sp);
         if (frame->stopped) {
             // An error ended the run: every script call is left, each releasing
             // what it had on the stack; callers stand at the call that handed
             // their arguments over.
             ReleaseStopped(frame, frame->handlerIndex - 1, frame->failedHere);
             while (frame->scriptDepth > 0) {
-                sp = PopFrame(frame);
+                sp = VM_PopFrame(frame);
                 if (frame->scriptDepth >= 0 && frame->positions != nullptr)
                     ReleaseStopped(frame, frame->positions[frame->position >> 2] - 1, true);
             }
@@ -508,14 +505,18 @@ uint8_t* CallScript(CScript* script, int argc, uint8_t* sp, VMFrame* frame)
         RValue_SetReal(VM_Var(sp), 0.0);
         return sp;
     }
-    std::string reason;
-    if (!VMBuffer_Predecode(code->m_pVM, code->m_entryOffset, &reason)) {
-        reason = std::string(code->m_pName ? code->m_pName : "") + " is malformed: " + reason;
-        return fail("Bytecode of %s", reason.c_str());
+    const VMBuffer::CheckedEntry* checked = code->m_pVM->Checked(code->m_entryOffset);
+    if (checked == nullptr) {
+        std::string reason;
+        if (!VMBuffer_Predecode(code->m_pVM, code->m_entryOffset, &reason)) {
+            reason = std::string(code->m_pName ? code->m_pName : "") + " is malformed: " + reason;
+            return fail("Bytecode of %s", reason.c_str());
+        }
+        checked = code->m_pVM->Checked(code->m_entryOffset);
     }
     if (VM_TraceFlag) g_pDebugConsole->Output("script call = %s\n", script->m_pName ? script->m_pName : "");
 
-    const int32_t needed = int32_t(sizeof(VMSavedFrame)) + VMBuffer_MaxDepth(code->m_pVM, code->m_entryOffset);
+    const int32_t needed = int32_t(sizeof(VMSavedFrame)) + checked->maxDepth;
     uint8_t* grown = GrowStack(sp, frame, needed);
     if (grown == nullptr) return fail("Stack overflow detected - %s", frame->name);
     sp = grown;
@@ -549,6 +550,10 @@ uint8_t* CallScript(CScript* script, int argc, uint8_t* sp, VMFrame* frame)
     if ((code->m_codeFlags & 4) != 0) {
         frame->locals = nullptr;
         frame->localsGiven = true;
+    } else if (!code->m_pVM->m_usesLocals) {
+        // Code that never reaches a local needs no locals object.
+        frame->locals = nullptr;
+        frame->localsGiven = false;
     } else {
         frame->locals = VM_CreateLocals(GameLocalsCount(code));
         frame->localsGiven = false;
@@ -636,14 +641,18 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame)
     const int32_t instruction = frame->handlerIndex - 1;
     // The returned entry always reaches the caller as a variable.
     RValue value;
-    VM_EntryToValue(type, sp, &value);
+    if (type == VM_TYPE_VARIABLE)
+        std::memcpy(&value, sp, sizeof(RValue));
+    else
+        VM_EntryToValue(type, sp, &value);
     const int size = type == VM_TYPE_SHORT ? 0 : VM_EntrySize(type);
     // Everything below the returned entry is left over.
     const int32_t shapeId = frame->buffer->m_pShapes[instruction];
-    std::vector<uint8_t> shape = frame->buffer->m_stackShapes[size_t(shapeId)];
-    if (size > 0 && !shape.empty()) shape.pop_back();
+    const std::vector<uint8_t>& shape = frame->buffer->m_stackShapes[size_t(shapeId)];
+    const size_t below = size > 0 && !shape.empty() ? shape.size() - 1 : shape.size();
     uint8_t* at = reinterpret_cast<uint8_t*>(frame->savedFrame);
-    for (uint8_t entry : shape) {
+    for (size_t i = 0; i < below; ++i) {
+        const uint8_t entry = shape[i];
         at -= entry <= VM_TYPE_STRING ? VM_EntrySize(entry) : VM_WithFrameSize();
         if (entry == VM_TYPE_VARIABLE) VM_ReleaseVar(at);
         if (entry == VM_TYPE_STRING) VM_ReleaseString(at);
@@ -655,7 +664,7 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame)
         frame->position = frame->codeSize;
         return sp;
     }
-    sp = PopFrame(frame) - 16;
+    sp = VM_PopFrame(frame) - 16;
     std::memcpy(sp, &value, sizeof(RValue));
     return sp;
 }

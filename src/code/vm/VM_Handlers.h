@@ -218,6 +218,35 @@ uint8_t* DoSet(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* DoPushEnv(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* DoPopEnv(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 
+// A comparison of kind 1-6 (lt le eq ne ge gt) decided on the difference of
+// its two numbers, which count as equal within the epsilon.
+inline bool VM_Decide(int kind, double d, double epsilon)
+{
+    switch (kind) {
+    case 1: return d < -epsilon;
+    case 2: return d <= epsilon;
+    case 3: return d >= -epsilon && d <= epsilon;
+    case 4: return d < -epsilon || d > epsilon;
+    case 5: return d >= -epsilon;
+    case 6: return d > epsilon;
+    default: return false;
+    }
+}
+
+// Builds the pre-decoded entries of the dispatch loop from the instructions'
+// byte offsets (the handlers and positions are already in place), and finds
+// out whether the code can reach a local variable.
+void VM_BuildOps(VMBuffer* buffer, const int32_t* starts, int32_t count);
+// After a check of the code passed: the returns of a variable with nothing
+// else on the stack get the dispatch loop's fast return.
+void VM_MarkPlainReturns(VMBuffer* buffer);
+// Leaves the innermost script call of the run (the base record ends it). The
+// callee's arguments are released; the answer is the address just above them.
+uint8_t* VM_PopFrame(VMFrame* frame);
+// Runs the current code of the run from its position until the run reaches
+// the end of that code, returns from its outermost level or stops.
+uint8_t* VM_Dispatch(VMFrame* frame, uint8_t* sp);
+
 // The result entry of a typed two-operand instruction: its data type by the
 // handler index and the word's two types (a variable when either operand is
 // one; VM_TYPE_DELETE, no entry at all, for a pair the handler refuses).

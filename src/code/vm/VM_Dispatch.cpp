@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "code/Code_Error.h"
+#include "code/Code_Function.h"
+#include "code/Script_Main.h"
 #include "code/Variable_Names.h"
 #include "code/vm/VM_Handlers.h"
 #include "builtins/Function_Math.h"
@@ -43,6 +45,10 @@ enum : uint8_t {
     kOpArithVars,       // add, sub or mul of two variables
     kOpArithConstVar,   // of a variable below and an int or a double on top
     kOpReturnVar,       // a variable returned with nothing below it on the stack
+    kOpCallScript,      // a call of a script by its function id
+    kOpArithTopConst,   // a constant pushed and added to, taken from or multiplied with the variable below
+    kOpPopLocalBranch,  // a store to a local and an unconditional branch
+    kOpPushLocalCall,   // a local pushed and a call of a script
     kOpCount,
 };
 
@@ -57,8 +63,9 @@ inline int CompareState(double d, double epsilon)
     return d < -epsilon ? 0 : d > epsilon ? 2 : d == d ? 1 : 3;
 }
 
-// Copies a value as its two 8-byte halves: a value whose number was just
-// written alone then reaches the load from the store without a stall.
+// Copies a value as its two 8-byte halves, as the fast entries write them:
+// a value whose halves were just written apart then reaches the loads from
+// the stores without a stall.
 inline void CopyHalves(void* to, const void* from)
 {
     uint64_t low, high;
@@ -161,6 +168,13 @@ void DecodeSingle(VMBuffer* buffer, VMOp& op)
     case VM_OP_CONV:
         if (handler == DoConvIntToVar) op.kind = kOpConvIntToVar;
         return;
+    case VM_OP_CALL:
+        if (handler == DoCallScript) {
+            op.kind = kOpCallScript;
+            op.a = VM_Read<int32_t>(operand) - kFunctionIdScriptBase;
+            op.b = int32_t(word & 0xFFFF);
+        }
+        return;
     case VM_OP_ADD:
     case VM_OP_SUB:
     case VM_OP_MUL:
@@ -214,6 +228,31 @@ uint8_t JumpMask(uint32_t compareWord, uint8_t branchKind)
 void Fuse(VMOp* ops, int32_t i, int32_t count)
 {
     VMOp& op = ops[i];
+    if (i + 1 < count) {
+        const VMOp& next = ops[i + 1];
+        // variable <op> constant
+        if ((op.kind == kOpPushInt || op.kind == kOpPushDouble) && next.kind == kOpArithConstVar &&
+            next.a == (op.kind == kOpPushInt ? VM_TYPE_INT : VM_TYPE_DOUBLE)) {
+            op.constant = op.kind == kOpPushInt ? double(op.a) : op.constant;
+            op.kind = kOpArithTopConst;
+            op.arith = next.arith;
+            op.span = 2;
+            return;
+        }
+        // a call with a local pushed last
+        if (op.kind == kOpPushLocal && next.kind == kOpCallScript) {
+            op.kind = kOpPushLocalCall;
+            op.span = 2;
+            return;
+        }
+        // local = value; branch
+        if (op.kind == kOpPopLocal && next.kind == kOpBranch) {
+            op.kind = kOpPopLocalBranch;
+            op.b = next.a;
+            op.span = 2;
+            return;
+        }
+    }
     if (op.kind != kOpPushLocal) return;
     auto at = [&](int32_t k) -> const VMOp* { return i + k < count ? &ops[i + k] : nullptr; };
     const VMOp* second = at(1);
@@ -321,11 +360,14 @@ uint8_t* VM_Dispatch(VMFrame* frame, uint8_t* sp)
     // messages, or past the sandbox limit, goes to the general routine.
     uint64_t counter = 0;
     uint64_t quietUntil = 0;
-    auto takeState = [&] {
+    auto takeLocals = [&] {
         const VVObjectBase* locals = frame->locals;
         const bool plain = locals != nullptr && locals->m_pSlots != nullptr && locals->m_slotCount > 0;
         slots = plain ? locals->m_pSlots : nullptr;
         capacity = plain ? uint32_t(locals->m_slotCapacity) : 0;
+    };
+    auto takeState = [&] {
+        takeLocals();
         counter = g_VMBranchCounter;
         quietUntil = std::min(counter | 0xFFF, g_VMBranchLimit);
     };
@@ -342,6 +384,8 @@ uint8_t* VM_Dispatch(VMFrame* frame, uint8_t* sp)
         &&branchFalse,   &&compareLocalConstBranch,        &&compareLocalsBranch,
         &&addLocals,     &&subLocals,     &&mulLocals,     &&addLocalConst, &&subLocalConst,
         &&mulLocalConst, &&arithVars,     &&arithConstVar, &&returnVar,
+        &&callScript,    &&arithTopConst, &&popLocalBranch,
+        &&pushLocalCall,
     };
     static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == kOpCount, "a label for every kind");
     const VMOp* op;
@@ -370,7 +414,7 @@ pushLocal: {
     if (kind == VALUE_UNSET || kind == VALUE_ARRAY) goto general;
     sp -= 16;
     if (VM_IsPlain(cell))
-        std::memcpy(sp, cell, sizeof(RValue));
+        CopyHalves(sp, cell);
     else
         RValue_CopyConstruct(VM_Var(sp), cell);
     ++pc;
@@ -381,7 +425,7 @@ pushArgument: {
     const RValue* argument = &Script_CurrentArgs[op->a];
     if (!VM_IsPlain(argument) || RValue_Kind(argument) == VALUE_UNSET) goto general;
     sp -= 16;
-    std::memcpy(sp, argument, sizeof(RValue));
+    CopyHalves(sp, argument);
     ++pc;
     VM_NEXT();
 }
@@ -494,17 +538,57 @@ arithConstVar: {
 returnVar: {
     // Back to the calling script, which gets the variable on top of its stack.
     if (frame->scriptDepth == 0) goto general;
+    // Neither the return nor the call below counts branches: the counter stays here.
     RValue value;
     CopyHalves(&value, sp);
-    g_VMBranchCounter = counter;
     sp = VM_PopFrame(frame) - 16;
     CopyHalves(sp, &value);
     ops = frame->buffer->m_pOps;
     code = frame->code;
     pc = frame->handlerIndex;
-    takeState();
+    takeLocals();
     VM_NEXT();
 }
+arithTopConst: {
+    // As the constant's push and the operation: the real variable on top takes the result.
+    RValue* a = VM_Var(sp);
+    if (!isReal(a)) goto general;
+    a->val = Arith(op->arith, a->val, op->constant);
+    pc += 2;
+    VM_NEXT();
+}
+popLocalBranch: {
+    RValue* cell = cellOf(op->a);
+    if (cell == nullptr || !VM_IsPlain(cell) || !VM_IsPlain(VM_Var(sp)) || counter >= quietUntil) goto general;
+    ++counter;
+    CopyHalves(cell, sp);
+    sp += 16;
+    pc = op->b;
+    VM_NEXT();
+}
+pushLocalCall: {
+    const RValue* cell = cellOf(op->a);
+    if (cell == nullptr || RValue_Kind(cell) == VALUE_UNSET || !VM_IsPlain(cell)) goto general;
+    sp -= 16;
+    CopyHalves(sp, cell);
+    ++pc;
+    op = &ops[pc];
+    goto callScript;
+}
+callScript:
+    frame->executing = op->position;
+    frame->position = op->next;
+    frame->handlerIndex = pc + 1;
+    sp = VM_CallScript(Script_Get(op->a), op->b, sp, frame);
+    if (frame->position >= frame->codeSize) {
+        g_VMBranchCounter = counter;
+        return sp;
+    }
+    ops = frame->buffer->m_pOps;
+    code = frame->code;
+    pc = frame->handlerIndex;
+    takeLocals();
+    VM_NEXT();
 end:
     g_VMBranchCounter = counter;
     frame->handlerIndex = pc;

@@ -484,11 +484,7 @@ void VM_Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, VVO
 // ---------------------------------------------------------------------------
 // Calls.
 
-namespace {
-
-// Enters the script inside the run: the arguments lie at the stack pointer,
-// the saved frame goes right below them.
-uint8_t* CallScript(CScript* script, int argc, uint8_t* sp, VMFrame* frame)
+uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMFrame* frame)
 {
     auto fail = [&](const char* format, const char* name) {
         for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
@@ -561,6 +557,8 @@ uint8_t* CallScript(CScript* script, int argc, uint8_t* sp, VMFrame* frame)
     ++frame->scriptDepth;
     return reinterpret_cast<uint8_t*>(record);
 }
+
+namespace {
 
 // Calls the builtin at registry position `id` with the `argc` variables at
 // the stack pointer (argument 0 on top); they are replaced by its result.
@@ -695,10 +693,10 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fra
         VM_ReleaseVar(sp);
         sp += 16;
         --argc;
-        return CallScript(Script_Get(id - kFunctionIdScriptBase), argc, sp, frame);
+        return VM_CallScript(Script_Get(id - kFunctionIdScriptBase), argc, sp, frame);
     }
     if (id >= kFunctionIdScriptBase && id <= kFunctionIdExtensionBase)
-        return CallScript(Script_Get(id - kFunctionIdScriptBase), argc, sp, frame);
+        return VM_CallScript(Script_Get(id - kFunctionIdScriptBase), argc, sp, frame);
     if (id > kFunctionIdExtensionBase) {
         RValue result;
         RValue_SetUndefined(&result);
@@ -738,7 +736,7 @@ uint8_t* DoCallBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFra
 
 uint8_t* DoCallScript(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame)
 {
-    return CallScript(Script_Get(VM_Read<int32_t>(operand) - kFunctionIdScriptBase), int(word & 0xFFFF),
+    return VM_CallScript(Script_Get(VM_Read<int32_t>(operand) - kFunctionIdScriptBase), int(word & 0xFFFF),
                       sp, frame);
 }
 

@@ -11,6 +11,8 @@
 #include "foundation/Shell_Services.h"
 #include "foundation/VM_Context.h"
 
+class CScript;
+
 enum : int {
     VM_TYPE_DOUBLE = 0,
     VM_TYPE_FLOAT = 1,
@@ -243,6 +245,9 @@ void VM_MarkPlainReturns(VMBuffer* buffer);
 // Leaves the innermost script call of the run (the base record ends it). The
 // callee's arguments are released; the answer is the address just above them.
 uint8_t* VM_PopFrame(VMFrame* frame);
+// Enters the script inside the run: its `argc` arguments lie at the stack
+// pointer, the saved frame goes right below them.
+uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMFrame* frame);
 // Runs the current code of the run from its position until the run reaches
 // the end of that code, returns from its outermost level or stops.
 uint8_t* VM_Dispatch(VMFrame* frame, uint8_t* sp);

@@ -5,11 +5,14 @@
 // kind of value and every epsilon.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "builtins/Function_Math.h"
 #include "code/Code_Function.h"
+#include "code/Script_Class.h"
+#include "code/Script_Main.h"
 #include "foundation/RefString.h"
 #include "support/BuiltinRegistry.h"
 #include "support/ErrorCapture.h"
@@ -167,6 +170,33 @@ TEST_F(VMDispatch, ScriptsWithAndWithoutLocalsReturnToTheirCallersLocals)
         ret.v
     )");
     EXPECT_EQ(Describe(r), "kind 0 22.000000") << errors.Take();
+}
+
+TEST_F(VMDispatch, ACallSiteFollowsItsScriptToOtherCode)
+{
+    // The call remembers the code it entered; once the script has other code,
+    // or none, the call runs what the script has now.
+    VMGame game({
+        {"one", "push.int 1\nconv.i.v\nret.v"},
+        {"two", "push.int 2\nconv.i.v\nret.v"},
+    });
+    std::unique_ptr<CCode> caller = VM_MakeCode(VM_Assemble("call.i 100000 0\nret.v"));
+    auto run = [&] {
+        RValue r;
+        RValue_SetUndefined(&r);
+        VM_Exec(caller.get(), nullptr, nullptr, &r, nullptr, 0, nullptr, 0, nullptr);
+        return Describe(r);
+    };
+    CScript* one = Script_Get(0);
+    CCode* own = one->m_pCode;
+    EXPECT_EQ(run(), "kind 0 1.000000");
+    EXPECT_EQ(run(), "kind 0 1.000000");
+    one->m_pCode = Script_Get(1)->m_pCode;
+    EXPECT_EQ(run(), "kind 0 2.000000");
+    one->m_pCode = nullptr;
+    EXPECT_EQ(run(), "kind 0 0.000000") << "a script without code gives the real 0";
+    one->m_pCode = own;
+    EXPECT_EQ(run(), "kind 0 1.000000") << errors.Take();
 }
 
 } // namespace

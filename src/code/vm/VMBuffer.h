@@ -11,6 +11,10 @@
 // this neutral function type and casts them back to its handler signature.
 using VMHandlerSlot = void (*)();
 
+class CCode;
+class CScript;
+class VMBuffer;
+
 // One pre-decoded instruction of the dispatch loop. A fast kind runs in the
 // loop itself; when its values are not the plain ones it expects, and for
 // every other instruction, the loop calls the general routine of the
@@ -28,6 +32,12 @@ struct VMOp {
     uint8_t arith;          // the handler index of a fused operation
     int32_t a, b, c;
     double constant;
+    // A script call's last callee: the script, its code and that code's
+    // buffer when it was entered, and the deepest its stack gets.
+    CScript* calleeScript;
+    CCode* calleeCode;
+    VMBuffer* calleeBuffer;
+    int32_t calleeDepth;
 };
 
 class VMBuffer {

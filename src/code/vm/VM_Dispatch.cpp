@@ -1,4 +1,4 @@
-// The dispatch loop and its pre-decoded entries. The commonest instructions
+// The dispatch loop, its pre-decoded entries, and script calls and returns. The commonest instructions
 // run inside the loop, and the commonest short runs of them (a local compared
 // with a constant or a local and a branch on the answer, a local set to a sum,
 // difference or product of a local and a local or a constant) run as one
@@ -12,10 +12,13 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "code/Script_Class.h"
 #include "code/Script_Main.h"
 #include "code/Variable_Names.h"
 #include "code/vm/VM_Handlers.h"
+#include "code/vm/VM_Image.h"
 #include "builtins/Function_Math.h"
+#include "foundation/Console.h"
 #include "foundation/VM_Context.h"
 #include "foundation/VVObjectBase.h"
 
@@ -336,6 +339,150 @@ void VM_BuildOps(VMBuffer* buffer, const int32_t* starts, int32_t count)
     buffer->m_usesLocals = usesLocals;
 }
 
+// ---------------------------------------------------------------------------
+// Script calls and returns, beside the loop that runs them.
+
+namespace {
+
+// Both are made part of the loop, which calls and returns the most.
+[[gnu::always_inline]] inline uint8_t* PopFrame(VMFrame* frame)
+{
+    VMSavedFrame* record = frame->savedFrame;
+    --frame->scriptDepth;
+    if (record->buffer == nullptr) return reinterpret_cast<uint8_t*>(record + 1);
+    if (frame->withOffset >= 0) VM_WithRelease(frame, VM_StackOffset(frame, record));
+    frame->withOffset = record->withOffset;
+
+    frame->self = record->self;
+    frame->other = record->other;
+    frame->lineTable = record->lineTable;
+    frame->source = record->source;
+    frame->name = record->name;
+    frame->aux = record->aux;
+    frame->savedFrame = reinterpret_cast<VMSavedFrame*>(VM_AtStackOffset(frame, record->savedFrameOffset));
+    VM_EnterBuffer(frame, record->buffer);
+    frame->position = record->returnPosition;
+    frame->handlerIndex = frame->positions[frame->position >> 2];
+    if (!frame->localsGiven && frame->locals != nullptr) VVObjectBase_Free(frame->locals);
+    frame->locals = record->locals;
+    frame->localsGiven = record->localsGiven;
+
+    const int calleeCount = Script_CurrentArgCount;
+    for (int i = 0; i < calleeCount; ++i) RValue_Release(&Script_CurrentArgs[i]);
+    Script_CurrentArgs = reinterpret_cast<RValue*>(VM_AtStackOffset(frame, record->argArrayOffset));
+    Script_CurrentArgCount = record->argCount;
+    return reinterpret_cast<uint8_t*>(record + 1) + 16 * size_t(calleeCount > 0 ? calleeCount : 0);
+}
+
+// The code a call of the script enters, with the deepest its stack gets
+// from the code's entry. Null when there is nothing to enter: the call has
+// then left the real 0 in place of its arguments, or reported an error, and
+// `sp` is where the run goes on.
+CCode* CalleeOf(CScript* script, int argc, uint8_t*& sp, VMFrame* frame, int32_t& maxDepth)
+{
+    auto fail = [&](const char* format, const char* name) -> CCode* {
+        for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
+        VM_Error(frame, format, name);
+        return nullptr;
+    };
+    if (script == nullptr) return fail("call to non-existent script\n%s", "");
+    CCode* code = script->m_pCode;
+    if (code == nullptr || code->m_pVM == nullptr || code->m_pVM->m_size <= 0) {
+        // Nothing to run: the call gives the real 0 in place of its arguments.
+        for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
+        if (argc == 0) {
+            sp = VM_PushRealZero(sp);
+        } else {
+            sp += 16 * (argc - 1);
+            RValue_SetReal(VM_Var(sp), 0.0);
+        }
+        return nullptr;
+    }
+    const VMBuffer::CheckedEntry* checked = code->m_pVM->Checked(code->m_entryOffset);
+    if (checked == nullptr) {
+        std::string reason;
+        if (!VMBuffer_Predecode(code->m_pVM, code->m_entryOffset, &reason)) {
+            reason = std::string(code->m_pName ? code->m_pName : "") + " is malformed: " + reason;
+            return fail("Bytecode of %s", reason.c_str());
+        }
+        checked = code->m_pVM->Checked(code->m_entryOffset);
+    }
+    maxDepth = checked->maxDepth;
+    return code;
+}
+
+// Enters the script's checked code: the arguments lie at the stack pointer,
+// the saved frame goes right below them.
+[[gnu::always_inline]] inline uint8_t* EnterCode(const CScript* script, CCode* code, int32_t maxDepth, int argc,
+                                                 uint8_t* sp, VMFrame* frame)
+{
+    if (VM_TraceFlag) g_pDebugConsole->Output("script call = %s\n", script->m_pName ? script->m_pName : "");
+    uint8_t* grown = VM_GrowStack(sp, frame, int32_t(sizeof(VMSavedFrame)) + maxDepth);
+    if (grown == nullptr) {
+        for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
+        VM_Error(frame, "Stack overflow detected - %s", frame->name);
+        return sp;
+    }
+    sp = grown;
+
+    auto* record = reinterpret_cast<VMSavedFrame*>(sp - sizeof(VMSavedFrame));
+    record->returnPosition = frame->position;
+    record->aux = frame->aux;
+    record->argCount = Script_CurrentArgCount;
+    record->savedFrameOffset = VM_StackOffset(frame, frame->savedFrame);
+    record->argArrayOffset = VM_StackOffset(frame, Script_CurrentArgs);
+    record->withOffset = frame->withOffset;
+    record->localsGiven = frame->localsGiven;
+    record->self = frame->self;
+    record->other = frame->other;
+    record->buffer = frame->buffer;
+    record->lineTable = frame->lineTable;
+    record->source = frame->source;
+    record->name = frame->name;
+    record->locals = frame->locals;
+    Script_CurrentArgs = reinterpret_cast<RValue*>(sp);
+    Script_CurrentArgCount = argc;
+
+    VM_EnterBuffer(frame, code->m_pVM);
+    frame->lineTable = &code->m_lineTable;
+    frame->source = code->m_pVMSource != nullptr ? code->m_pVMSource : "";
+    frame->name = code->m_pName != nullptr ? code->m_pName : "";
+    frame->aux = 0;
+    frame->savedFrame = record;
+    frame->position = code->m_entryOffset;
+    frame->handlerIndex = frame->positions[frame->position >> 2];
+    if ((code->m_codeFlags & 4) != 0) {
+        frame->locals = nullptr;
+        frame->localsGiven = true;
+    } else if (!code->m_pVM->m_usesLocals) {
+        // Code that never reaches a local needs no locals object.
+        frame->locals = nullptr;
+        frame->localsGiven = false;
+    } else {
+        frame->locals = VM_CreateLocals(VM_GameLocalsCount(code));
+        frame->localsGiven = false;
+    }
+    ++frame->scriptDepth;
+    return reinterpret_cast<uint8_t*>(record);
+}
+
+} // namespace
+
+uint8_t* VM_PopFrame(VMFrame* frame)
+{
+    return PopFrame(frame);
+}
+
+uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMFrame* frame)
+{
+    int32_t maxDepth = 0;
+    CCode* code = CalleeOf(script, argc, sp, frame, maxDepth);
+    return code != nullptr ? EnterCode(script, code, maxDepth, argc, sp, frame) : sp;
+}
+
+// ---------------------------------------------------------------------------
+// The loop.
+
 void VM_MarkPlainReturns(VMBuffer* buffer)
 {
     for (int32_t i = 0; i < buffer->m_instructionCount; ++i) {
@@ -349,7 +496,7 @@ void VM_MarkPlainReturns(VMBuffer* buffer)
 
 uint8_t* VM_Dispatch(VMFrame* frame, uint8_t* sp)
 {
-    const VMOp* ops = frame->buffer->m_pOps;
+    VMOp* ops = frame->buffer->m_pOps;
     const uint8_t* code = frame->code;
     int32_t pc = frame->handlerIndex;
     // The run's locals as a plain slot array; none when they are not one.
@@ -541,7 +688,7 @@ returnVar: {
     // Neither the return nor the call below counts branches: the counter stays here.
     RValue value;
     CopyHalves(&value, sp);
-    sp = VM_PopFrame(frame) - 16;
+    sp = PopFrame(frame) - 16;
     CopyHalves(sp, &value);
     ops = frame->buffer->m_pOps;
     code = frame->code;
@@ -579,7 +726,23 @@ callScript:
     frame->executing = op->position;
     frame->position = op->next;
     frame->handlerIndex = pc + 1;
-    sp = VM_CallScript(Script_Get(op->a), op->b, sp, frame);
+    {
+        // The call remembers the code it entered last, which it enters again
+        // while the script still has that code and the code has not been refused.
+        CScript* script = Script_Get(op->a);
+        VMOp* site = &ops[pc];
+        CCode* callee = site->calleeCode;
+        int32_t maxDepth = site->calleeDepth;
+        if (script == nullptr || script != site->calleeScript || script->m_pCode != callee ||
+            callee->m_pVM != site->calleeBuffer || site->calleeBuffer->m_refused) {
+            callee = CalleeOf(script, op->b, sp, frame, maxDepth);
+            site->calleeScript = callee != nullptr ? script : nullptr;
+            site->calleeCode = callee;
+            site->calleeBuffer = callee != nullptr ? callee->m_pVM : nullptr;
+            site->calleeDepth = maxDepth;
+        }
+        if (callee != nullptr) sp = EnterCode(script, callee, maxDepth, op->b, sp, frame);
+    }
     if (frame->position >= frame->codeSize) {
         g_VMBranchCounter = counter;
         return sp;

@@ -139,6 +139,54 @@ void VM_Unsupported(VMFrame* frame, const char* handler);
 // Ends every run of the chain at once (a fatal error shown, the branch limit).
 void VM_StopAll(VMFrame* frame);
 
+// Stack positions as distances from the block's high end, which survive a
+// growth of the block; -1 stands for none.
+inline uint8_t* VM_StackEnd(const VMFrame* frame)
+{
+    return frame->stack + frame->stackSize;
+}
+inline int32_t VM_StackOffset(const VMFrame* frame, const void* at)
+{
+    return at == nullptr ? -1 : int32_t(VM_StackEnd(frame) - static_cast<const uint8_t*>(at));
+}
+inline uint8_t* VM_AtStackOffset(const VMFrame* frame, int32_t offset)
+{
+    return offset < 0 ? nullptr : VM_StackEnd(frame) - offset;
+}
+
+// A script call grows the stack when fewer bytes than this would remain
+// below what the callee may use.
+constexpr int32_t kVMStackMargin = 1024;
+// Makes at least `needed` bytes free below the stack pointer (plus the
+// margin), moving the block's content to the high end of a larger block.
+// Null when the stack cannot grow that far.
+uint8_t* VM_GrowStackBlock(uint8_t* sp, VMFrame* frame, int32_t needed);
+inline uint8_t* VM_GrowStack(uint8_t* sp, VMFrame* frame, int32_t needed)
+{
+    if (sp - frame->stack >= int64_t(needed) + kVMStackMargin) return sp;
+    return VM_GrowStackBlock(sp, frame, needed);
+}
+
+// Takes the code object's buffer for the run.
+inline void VM_EnterBuffer(VMFrame* frame, VMBuffer* buffer)
+{
+    frame->buffer = buffer;
+    frame->code = buffer->m_pCode;
+    frame->codeSize = buffer->m_size;
+    frame->positions = buffer->m_pPositions;
+}
+
+inline uint8_t* VM_PushRealZero(uint8_t* sp)
+{
+    sp -= 16;
+    RValue_SetReal(reinterpret_cast<RValue*>(sp), 0.0);
+    return sp;
+}
+
+// Locals objects have a slot for every local the game names, and at least
+// as many as the code object says it uses.
+int32_t VM_GameLocalsCount(const CCode* code);
+
 // Moves the run to a new position, keeping the pre-decoded index in step.
 inline void VM_Jump(VMFrame* frame, int32_t position)
 {

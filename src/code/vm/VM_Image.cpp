@@ -316,6 +316,16 @@ public:
 
 private:
     using Shape = std::vector<uint8_t>;
+    // Shapes in any fixed order: shorter first, then entry by entry.
+    struct ShapeLess {
+        bool operator()(const Shape& a, const Shape& b) const
+        {
+            if (a.size() != b.size()) return a.size() < b.size();
+            for (size_t i = 0; i < a.size(); ++i)
+                if (a[i] != b[i]) return a[i] < b[i];
+            return false;
+        }
+    };
 
     int32_t PositionIndex(int64_t position) const
     {
@@ -637,7 +647,7 @@ public:
 private:
     VMBuffer* m_buffer;
     std::string* m_reason;
-    std::map<Shape, int32_t> m_interned;
+    std::map<Shape, int32_t, ShapeLess> m_interned;
     std::vector<std::pair<int32_t, Shape>> m_work;
     int32_t m_maxDepth = 0;
     size_t m_kept = 0;  // the entries of the shape the current instruction leaves alone

@@ -570,7 +570,10 @@ pushLocal: {
 pushArgument: {
     if (op->a >= Script_CurrentArgCount || Script_CurrentArgs == nullptr) goto general;
     const RValue* argument = &Script_CurrentArgs[op->a];
-    if (!VM_IsPlain(argument) || RValue_Kind(argument) == VALUE_UNSET) goto general;
+    // The kinds whose copy is their bits (the general read clears the unused
+    // bits of the others).
+    const uint32_t kind = RValue_Kind(argument);
+    if (kind != VALUE_REAL && kind != VALUE_BOOL && kind != VALUE_INT64) goto general;
     sp -= 16;
     CopyHalves(sp, argument);
     ++pc;

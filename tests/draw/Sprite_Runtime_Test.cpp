@@ -21,6 +21,8 @@
 #include "support/ErrorCapture.h"
 #include "support/FileRulesScope.h"
 #include "support/FormWriter.h"
+#include "support/WorldBuilder.h"
+#include "world/Collision_Main.h"
 #include "world/World_Services.h"
 
 namespace {
@@ -261,6 +263,39 @@ TEST_F(RuntimeSprites, BoxSettersAndSavedStrips)
         EXPECT_EQ(image.height, 16) << f.name;
         EXPECT_EQ(int32_t(image.pixels[0] >> 16 & 0xFF), f.firstRed) << f.name;
     }
+}
+
+TEST_F(RuntimeSprites, InstancesCollideByTheMasksOfSpritesMadeAtRunTime)
+{
+    // A white diagonal on black; the colour key takes the black away.
+    std::vector<uint8_t> rgba(4 * 4 * 4, 0);
+    for (int i = 0; i < 16; ++i) rgba[size_t(i) * 4 + 3] = 255;
+    for (int i = 0; i < 4; ++i) std::fill_n(&rgba[size_t(i * 4 + i) * 4], 3, uint8_t(255));
+    ASSERT_TRUE(Image_WritePNG(m_files.game + "/diagonal.png", rgba.data(), 4, 4));
+    const double index = CallBuiltinReal("sprite_add", {MakeText("diagonal.png"), MakeReal(1), MakeReal(1),
+                                                        MakeReal(0), MakeReal(0), MakeReal(0)});
+    ASSERT_GE(index, 0.0);
+    CallBuiltin("sprite_set_precise", {MakeReal(index), MakeReal(1)});
+
+    World_Build({{"obj_piece", -100}});
+    CInstance* a = World_AddAt(100001, 0, 0, 0, false, int32_t(index));
+    CInstance* b = World_AddAt(100002, 0, 1, 0, false, int32_t(index));
+    for (CInstance* i : {a, b}) Instance_ComputeBBox(i, false);
+    EXPECT_FALSE(Instance_CollidesWith(a, b, true)) << "parallel diagonals a column apart";
+    EXPECT_TRUE(Instance_CollidesWith(a, b, false)) << "their boxes overlap";
+    EXPECT_TRUE(Instance_CollisionPoint(a, 2, 2, true));
+    EXPECT_FALSE(Instance_CollisionPoint(a, 2, 1, true));
+    Instance_SetPosition(b, 1, 1);
+    Instance_ComputeBBox(b, false);
+    EXPECT_TRUE(Instance_CollidesWith(a, b, true)) << "the diagonals overlap";
+
+    // A rectangle mask fills the box.
+    CallBuiltin("sprite_collision_mask", {MakeReal(index), MakeReal(0), MakeReal(1), MakeReal(0), MakeReal(0),
+                                          MakeReal(0), MakeReal(0), MakeReal(1), MakeReal(0)});
+    EXPECT_TRUE(Instance_CollisionPoint(a, 2, 1, true));
+    Room_Destroy(Run_Room);
+    Run_Room = nullptr;
+    Object_Free();
 }
 
 }  // namespace

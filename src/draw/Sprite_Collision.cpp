@@ -287,7 +287,13 @@ bool CSprite_CollidePoint(CSprite* sprite, const SpritePlacement& p, int32_t px,
     return Solid(sprite, *mask, fx, fy);
 }
 
-bool CSprite_CollideRectangle(CSprite* sprite, const SpritePlacement& p, SpriteRect rect)
+namespace {
+
+// Scans the overlap of the instance box and the area (x outer, y inner) for
+// a solid pixel among those the area takes. Unscaled and unturned, `plainMap`
+// takes a room pixel into the frame; otherwise the rotated form does.
+template <typename Takes, typename PlainMap>
+bool AreaHit(CSprite* sprite, const SpritePlacement& p, SpriteRect rect, Takes takes, PlainMap plainMap)
 {
     bool decided = false, answer = false;
     const std::vector<uint8_t>* mask = ShapeMask(sprite, p.frame, decided, answer);
@@ -298,50 +304,45 @@ bool CSprite_CollideRectangle(CSprite* sprite, const SpritePlacement& p, SpriteR
     const bool plain = p.xscale == 1.0f && p.yscale == 1.0f && std::fabs(p.angle) < kNoAngle;
     for (int32_t px = o.left; px <= o.right; ++px)
         for (int32_t py = o.top; py <= o.bottom; ++py) {
+            if (!takes(px, py, plain)) continue;
             int32_t fx, fy;
-            if (plain) {
-                fx = int32_t(std::trunc(px - (m.x - 0.5) + m.ox));
-                fy = int32_t(std::trunc(py - (m.y - 0.5) + m.oy));
-            } else {
-                Rotated(m, px, py, fx, fy);
-            }
+            if (plain) plainMap(m, px, py, fx, fy);
+            else Rotated(m, px, py, fx, fy);
             if (Solid(sprite, *mask, fx, fy)) return true;
         }
     return false;
 }
 
+}  // namespace
+
+bool CSprite_CollideRectangle(CSprite* sprite, const SpritePlacement& p, SpriteRect rect)
+{
+    // Truncated toward zero: the column and row just before the frame read as 0.
+    return AreaHit(
+        sprite, p, rect, [](int32_t, int32_t, bool) { return true; },
+        [](const Mapping& m, int32_t px, int32_t py, int32_t& fx, int32_t& fy) {
+            fx = int32_t(std::trunc(px - (m.x - 0.5) + m.ox));
+            fy = int32_t(std::trunc(py - (m.y - 0.5) + m.oy));
+        });
+}
+
 bool CSprite_CollideEllipse(CSprite* sprite, const SpritePlacement& p, SpriteRect rect)
 {
-    bool decided = false, answer = false;
-    const std::vector<uint8_t>* mask = ShapeMask(sprite, p.frame, decided, answer);
-    if (decided) return answer;
-    if (mask == nullptr) return false;
-    const SpriteRect o = Overlap(p.box, rect);
     const int32_t cx = (rect.left + rect.right) / 2, cy = (rect.top + rect.bottom) / 2;
     const int32_t rx = (rect.right - rect.left) / 2, ry = (rect.bottom - rect.top) / 2;
     // A flat ellipse has no inside to normalise by: only its own line counts.
-    auto distance = [&](int32_t px, int32_t py) {
+    auto takes = [=](int32_t px, int32_t py, bool plain) {
         const double dx = px - cx, dy = py - cy;
         const double nx = rx != 0 ? dx / rx : (dx == 0.0 ? 0.0 : 2.0);
         const double ny = ry != 0 ? dy / ry : (dy == 0.0 ? 0.0 : 2.0);
-        return nx * nx + ny * ny;
+        const double distance = nx * nx + ny * ny;
+        // Unscaled and unturned the distance is rounded first (ties to even).
+        return (plain ? std::nearbyint(distance) : distance) <= 1.0;
     };
-    const Mapping m = MapOf(sprite, p);
-    const bool plain = p.xscale == 1.0f && p.yscale == 1.0f && std::fabs(p.angle) < kNoAngle;
-    for (int32_t px = o.left; px <= o.right; ++px)
-        for (int32_t py = o.top; py <= o.bottom; ++py) {
-            int32_t fx, fy;
-            if (plain) {
-                if (std::nearbyint(distance(px, py)) > 1.0) continue;
-                fx = px - p.x + sprite->xorigin;
-                fy = py - p.y + sprite->yorigin;
-            } else {
-                if (distance(px, py) > 1.0) continue;
-                Rotated(m, px, py, fx, fy);
-            }
-            if (Solid(sprite, *mask, fx, fy)) return true;
-        }
-    return false;
+    return AreaHit(sprite, p, rect, takes, [](const Mapping& m, int32_t px, int32_t py, int32_t& fx, int32_t& fy) {
+        fx = int32_t(px - m.x + m.ox);
+        fy = int32_t(py - m.y + m.oy);
+    });
 }
 
 bool CSprite_CollideLine(CSprite* sprite, const SpritePlacement& p, int32_t x1, int32_t y1, int32_t x2, int32_t y2)

@@ -188,6 +188,20 @@ TEST_F(BackgroundTable, ReadingBackUndoesThePageScaleWithoutDividingByZero)
     EXPECT_EQ(moved.bitmap->pixels[7], 0xFF00FF00u);
 }
 
+TEST_F(BackgroundTable, APictureBeyondTheLargestTextureBecomesRed)
+{
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    const int32_t largest = Texture_MaxSize();
+    CBitmap32 wide(largest + 1, 1, 0xFFFFFFu);
+    CBackground background;
+    CBackground_CreateFromBitmap(&background, wide, false, false, true, false);
+    ASSERT_NE(background.bitmap, nullptr);
+    EXPECT_EQ(background.width, largest);
+    EXPECT_EQ(background.height, 1);
+    EXPECT_EQ(background.bitmap->pixels[0], 0xFFFF0000u) << "opaque red";
+    EXPECT_NE(debug.Text().find("exceeds maximum texture size of " + std::to_string(largest)), std::string::npos);
+}
+
 TEST_F(BackgroundTable, BuiltinsAddReplaceAssignAndDeleteBackgrounds)
 {
     FileRulesScope files("background-builtins");

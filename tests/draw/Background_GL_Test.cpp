@@ -6,18 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "code/GameData_Info.h"
 #include "draw/Background_Class.h"
 #include "draw/Background_Main.h"
 #include "draw/Draw_State.h"
+#include "draw/Image_File.h"
+#include "draw/Sprite_Main.h"
 #include "foundation/ByteReader.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_StateCache.h"
 #include "support/BuiltinCall.h"
+#include "support/FileRulesScope.h"
 #include "support/FormWriter.h"
 #include "support/GLDeviceScope.h"
 #include "world/Room_Class.h"
@@ -52,19 +56,25 @@ protected:
         const int pageId = GR_Texture_CreateFromData(16, 16, page.data(), page.size() * 4);
         ASSERT_GE(pageId, 0);
 
+        // The same image is a background, and a sprite stored at half size
+        // (an 8 x 8 frame whose page holds it 4 x 4).
         FormWriter form;
         std::vector<FormLabel> labels;
-        form.AddTPAG({{8, 8, 4, 4, 0, 0, 4, 4, 4, 4, int16_t(pageId)}}, &labels);
+        form.AddTPAG({{8, 8, 4, 4, 0, 0, 4, 4, 4, 4, int16_t(pageId)}, {8, 8, 4, 4, 0, 0, 8, 8, 8, 8, int16_t(pageId)}},
+                     &labels);
         FormBackground quarters;
         quarters.name = "bg_quarters";
         quarters.entry = labels[0];
         form.AddBGND({quarters});
+        FormSprite half;
+        half.name = "spr_half";
+        half.width = half.height = 8;
+        half.right = half.bottom = 7;
+        half.frames = {labels[1]};
+        form.AddSPRT({half});
         m_data = form.Finish();
-        const size_t start = form.ChunkStart(1);
-        uint32_t size;
-        std::memcpy(&size, m_data.data() + start + 4, 4);
-        ByteReader body = ByteReader(m_data.data(), m_data.size(), "BGND").Window(start + 8, size, "BGND");
-        ASSERT_TRUE(Background_Load(body));
+        ASSERT_TRUE(Background_Load(*Body(form, 1)));
+        ASSERT_TRUE(Sprite_Load(*Body(form, 2)));
         Background_InstallRoomHooks();
         ASSERT_TRUE(GR_D3D_StartFrame());
     }
@@ -73,7 +83,17 @@ protected:
         if (m_device == nullptr) return;
         GR_D3D_EndFrame(false);
         Background_DeleteAll();
+        Sprite_FreeAll();
         Draw_ResetColour();
+    }
+
+    std::unique_ptr<ByteReader> Body(const FormWriter& form, size_t chunk) const
+    {
+        const size_t start = form.ChunkStart(chunk);
+        uint32_t size;
+        std::memcpy(&size, m_data.data() + start + 4, 4);
+        return std::make_unique<ByteReader>(
+            ByteReader(m_data.data(), m_data.size(), "chunk").Window(start + 8, size, "chunk"));
     }
 
     // The back buffer as engine colours with alpha on top, rows top-down.
@@ -169,6 +189,45 @@ TEST_F(BackgroundGLTest, BackgroundsMadeAtRunTimeDraw)
     Expect({{1, 1, kGreen}, {3, 2, kGreen}, {4, 1, kClear}, {1, 3, kClear},
             {10, 10, kRed}, {14, 10, kGreen}, {10, 14, kBlue}, {17, 17, kWhite}, {18, 18, kClear}},
            "made at run time");
+}
+
+TEST_F(BackgroundGLTest, DuplicatedAndMergedSpritesDraw)
+{
+    FileRulesScope files("sprite-draw");
+    // A 4 x 2 strip: two 2 x 2 frames, red then green; and one blue pixel.
+    std::vector<uint8_t> strip(4 * 2 * 4, 255);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            uint8_t* p = &strip[size_t(y * 4 + x) * 4];
+            p[0] = x < 2 ? 255 : 0;
+            p[1] = x < 2 ? 0 : 255;
+            p[2] = 0;
+        }
+    const uint8_t blue[] = {0, 0, 255, 255};
+    ASSERT_TRUE(Image_WritePNG(files.game + "/strip.png", strip.data(), 4, 2));
+    ASSERT_TRUE(Image_WritePNG(files.game + "/blue.png", blue, 1, 1));
+    auto add = [](const char* name, int frames) {
+        return CallBuiltinReal("sprite_add",
+                               {MakeText(name), MakeReal(frames), MakeReal(0), MakeReal(0), MakeReal(0), MakeReal(0)});
+    };
+    const double two = add("strip.png", 2), one = add("blue.png", 1);
+    const double copy = CallBuiltinReal("sprite_duplicate", {MakeReal(two)});
+    ASSERT_GE(copy, 0.0);
+    CallBuiltin("sprite_merge", {MakeReal(copy), MakeReal(one)});
+    const double half = CallBuiltinReal("sprite_duplicate", {MakeReal(Sprite_Find("spr_half"))});
+
+    Clear();
+    auto draw = [](double sprite, int frame, int x, int y) {
+        CallBuiltin("draw_sprite", {MakeReal(sprite), MakeReal(frame), MakeReal(x), MakeReal(y)});
+    };
+    draw(copy, 0, 0, 0);
+    draw(copy, 1, 4, 0);
+    draw(copy, 2, 8, 0);  // the merged pixel, stretched to 2 x 2
+    draw(half, 0, 16, 16);
+    Expect({{0, 0, kRed}, {1, 1, kRed}, {2, 0, kClear}, {4, 0, kGreen}, {5, 1, kGreen}, {8, 0, kBlue}, {9, 1, kBlue},
+            {10, 0, kClear}, {16, 16, kRed}, {19, 19, kRed}, {20, 16, kGreen}, {16, 20, kBlue}, {23, 23, kWhite},
+            {24, 24, kClear}},
+           "sprites");
 }
 
 }  // namespace

@@ -298,4 +298,49 @@ TEST_F(RuntimeSprites, InstancesCollideByTheMasksOfSpritesMadeAtRunTime)
     Object_Free();
 }
 
+TEST_F(RuntimeSprites, ChangesOfSpritesTheyCannotTakeAreReported)
+{
+    const double a = Add("small.png", 1), b = Add("small.png", 1);
+    // Without a screen to grab, the new sprite stays empty but is made.
+    const double grabbed = CallBuiltinReal("sprite_create_from_screen", {MakeReal(0), MakeReal(0), MakeReal(4),
+                                                                         MakeReal(4), MakeReal(0), MakeReal(0),
+                                                                         MakeReal(0), MakeReal(0)});
+    EXPECT_EQ(grabbed, 2.0);
+    EXPECT_EQ(CallBuiltinReal("sprite_get_number", {MakeReal(grabbed)}), 0.0);
+    const double surfaceGrab = CallBuiltinReal(
+        "sprite_create_from_surface", {MakeReal(42), MakeReal(0), MakeReal(0), MakeReal(4), MakeReal(4), MakeReal(0),
+                                       MakeReal(0), MakeReal(0), MakeReal(0)});
+    EXPECT_EQ(surfaceGrab, 3.0);
+
+    Sprite_Data(int32_t(b))->kind = kSpriteKindVector;
+    struct Case {
+        const char* builtin;
+        std::vector<double> args;
+        const char* message;
+    } cases[] = {
+        {"sprite_assign", {a, 99}, "Cannot assign to or from non-existing sprite"},
+        {"sprite_assign", {b, a}, "sprite_assign: not supported for vector sprites - destination sprite is a vector sprite"},
+        {"sprite_assign", {a, b}, "sprite_assign: not supported for vector sprites - source sprite is a vector sprite"},
+        {"sprite_merge", {a, b}, "sprite_merge: not supported for vector sprites - source sprite is a vector sprite"},
+        {"sprite_duplicate", {b}, "sprite_duplicate: not supported for vector sprites"},
+        {"sprite_collision_mask", {b, 0, 0, 0, 0, 0, 0, 0, 0}, "sprite_collision_mask: not supported for vector sprites"},
+        {"sprite_set_precise", {b, 1}, "can't set precise collision on vector sprite with no collision masks generated"},
+        {"sprite_add_from_screen", {b, 0, 0, 1, 1, 0, 0}, "sprite_add_from_screen: not supported with vector sprites"},
+        {"sprite_add_from_surface", {grabbed - 2, 42, 0, 0, 1, 1, 0, 0}, nullptr},
+        {"sprite_save", {b, 0}, "sprite_save: not supported for vector sprites"},
+    };
+    for (const Case& c : cases) {
+        std::vector<RValue> args;
+        for (double v : c.args) args.push_back(MakeReal(v));
+        if (std::string(c.builtin) == "sprite_save") args.push_back(MakeText("x.png"));
+        CallBuiltin(c.builtin, args);
+        const std::string reported = m_errors.Take();
+        if (c.message == nullptr)
+            EXPECT_EQ(reported, "") << c.builtin;
+        else
+            EXPECT_NE(reported.find(c.message), std::string::npos) << c.builtin << ": " << reported;
+    }
+    EXPECT_EQ(Sprite_Number(), 4) << "nothing was added by a refused change";
+}
+
 }  // namespace

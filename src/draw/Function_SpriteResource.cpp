@@ -518,7 +518,9 @@ void CreateBackground(RValue& result, const BuiltinArgs& args, int argc, bool fr
     if (!Grab(fromSurface, fromSurface ? I(args, 0) : -1, I(args, o), I(args, o + 1), I(args, o + 2), I(args, o + 3),
               bitmap))
         return;
-    const bool transparent = VVGetBool(args, o + 4), smooth = VVGetBool(args, o + 5);
+    // The surface form takes its flags as bools, the screen form as numbers.
+    const bool transparent = fromSurface ? VVGetBool(args, o + 4) : Flag(args, o + 4);
+    const bool smooth = fromSurface ? VVGetBool(args, o + 5) : Flag(args, o + 5);
     const bool older = argc >= 7 + o;
     const bool preload = older ? VVGetBool(args, o + 6) : fromSurface;
     const bool keepAlpha = older && !fromSurface ? false : !transparent;

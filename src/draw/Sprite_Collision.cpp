@@ -183,6 +183,9 @@ void CSprite_SetCollisionMask(CSprite* sprite, bool separate, int32_t boxMode, S
     CSprite_FreeMasks(sprite);
     if (!CSprite_HasImages(sprite) || sprite->images.empty()) return;
     const int32_t w = sprite->width, h = sprite->height;
+    // Owned entries are trimmed from the whole frame each time, so that a
+    // second call does not move an already trimmed entry further in.
+    if (boxMode == 0 && sprite->entriesOwned) CSprite_BuildEntries(sprite);
     if (boxMode == 0) {
         SpriteRect box{w, h, -1, -1};
         for (size_t i = 0; i < sprite->images.size(); ++i) {
@@ -214,8 +217,8 @@ void CSprite_SetCollisionMask(CSprite* sprite, bool separate, int32_t boxMode, S
                     const auto tw = int16_t(opaque.right - opaque.left + 1), th = int16_t(opaque.bottom - opaque.top + 1);
                     e.x = int16_t(e.x + opaque.left);
                     e.y = int16_t(e.y + opaque.top);
-                    e.XOffset = e.x;
-                    e.YOffset = e.y;
+                    e.XOffset = int16_t(opaque.left);
+                    e.YOffset = int16_t(opaque.top);
                     e.w = e.CropWidth = tw;
                     e.h = e.CropHeight = th;
                 }

@@ -244,4 +244,32 @@ TEST(SpriteCollision, TheMaskBuiltinsBoxAndShareMasks)
     EXPECT_FALSE(CSprite_CollidePoint(&sprite, p, 1, 1));
 }
 
+TEST(SpriteCollision, AnAutomaticMaskTrimsOwnedEntriesToWhatShows)
+{
+    CSprite sprite;
+    sprite.width = sprite.height = 4;
+    sprite.frameCount = 2;
+    CBitmap32 shown(4, 4, 0u), empty(4, 4, 0u);
+    std::fill(shown.pixels.begin(), shown.pixels.end(), 0u);
+    std::fill(empty.pixels.begin(), empty.pixels.end(), 0u);
+    shown.pixels[1 * 4 + 2] = shown.pixels[2 * 4 + 1] = 0xFF000000u;  // (2, 1) and (1, 2)
+    sprite.images = {shown, empty};
+    CSprite_BuildEntries(&sprite);
+    // A second call trims from the whole frame again, not from the trimmed entry.
+    for (int call = 0; call < 2; ++call) {
+        CSprite_SetCollisionMask(&sprite, true, 0, {}, kMaskPrecise, 0);
+        const TPE& e = sprite.ownedEntries[0];
+        EXPECT_EQ(e.x, 1) << call;
+        EXPECT_EQ(e.y, 1) << call;
+        EXPECT_EQ(e.XOffset, 1) << call;
+        EXPECT_EQ(e.YOffset, 1) << call;
+        EXPECT_EQ(e.w, 2) << call;
+        EXPECT_EQ(e.CropHeight, 2) << call;
+        // A frame with nothing showing keeps its source and draws one pixel.
+        const TPE& blank = sprite.ownedEntries[1];
+        EXPECT_EQ(blank.w, 4) << call;
+        EXPECT_EQ(blank.CropWidth, 1) << call;
+    }
+}
+
 }  // namespace

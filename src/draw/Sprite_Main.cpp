@@ -29,19 +29,24 @@ struct SpriteSlot {
 // the name map point at, where they are.
 std::deque<SpriteSlot> s_sprites;
 // Name to index. Keys are the slots' texts and are compared as texts, not
-// only by their hashes, so two names that share a hash stay apart.
-CHashMap<const char*, int32_t> s_nameMap(64);
+// only by their hashes, so two names that share a hash stay apart. Made on
+// first use: the memory manager it allocates from is up by then.
+CHashMap<const char*, int32_t>& NameMap()
+{
+    static auto* map = new CHashMap<const char*, int32_t>(64);
+    return *map;
+}
 
 void MapName(int32_t index)
 {
-    s_nameMap.Insert(s_sprites[size_t(index)].name.c_str(), index);
+    NameMap().Insert(s_sprites[size_t(index)].name.c_str(), index);
 }
 
 void UnmapName(int32_t index)
 {
     const char* name = s_sprites[size_t(index)].name.c_str();
-    const int32_t* mapped = s_nameMap.Find(name);
-    if (mapped != nullptr && *mapped == index) s_nameMap.Remove(name);
+    const int32_t* mapped = NameMap().Find(name);
+    if (mapped != nullptr && *mapped == index) NameMap().Remove(name);
 }
 
 // The slot's sprite points at its slot.
@@ -198,14 +203,14 @@ const char* Sprite_GetName(int32_t index)
 int32_t Sprite_Find(const char* name)
 {
     if (name == nullptr) return -1;
-    const int32_t* index = s_nameMap.Find(name);
+    const int32_t* index = NameMap().Find(name);
     return index != nullptr ? *index : -1;
 }
 
 void Sprite_FreeAll()
 {
     s_sprites.clear();
-    s_nameMap.Init(64);
+    NameMap().Init(64);
     WorldSprite_Clear();
 }
 

@@ -37,9 +37,11 @@ CHashMap<const char*, int32_t>& NameMap()
     return *map;
 }
 
+// A slot emptied by a deletion and filled again has no name to find it by.
 void MapName(int32_t index)
 {
-    NameMap().Insert(s_sprites[size_t(index)].name.c_str(), index);
+    const std::string& name = s_sprites[size_t(index)].name;
+    if (!name.empty()) NameMap().Insert(name.c_str(), index);
 }
 
 void UnmapName(int32_t index)

@@ -45,6 +45,7 @@ void Function_Physics_Register();
 void Function_Text_Register();
 void Function_Sprite_Register();
 void Function_Texture_Register();
+void Function_SpriteResource_Register();
 void Function_Display_Register();
 void Function_Audio_Register();
 void Function_Buffer_Register();
@@ -80,7 +81,8 @@ const BuiltinCategory kCategories[] = {
     {"File..", BuiltinNames_File,
      {Function_File_Register, Function_FileHandles_Register, Function_FileSystem_Register,
       Function_FileJson_Register, Function_FileProcess_Register}},
-    {"Resource..", BuiltinNames_Resource, {Function_Room_Register, Function_TimeLine_Register, Function_Object_Register}},
+    {"Resource..", BuiltinNames_Resource, {Function_Room_Register, Function_TimeLine_Register, Function_Object_Register,
+                                            Function_SpriteResource_Register}},
     {"Interaction..", BuiltinNames_Interaction, {}},
     {"3D..", BuiltinNames_D3D, {Function_Matrix_Register, Function_GpuState_Register}},
     {"Particle..", BuiltinNames_Particle, {}},

@@ -17,6 +17,7 @@
 #include "data/File_Process.h"
 #include "draw/Camera_Class.h"
 #include "draw/Draw_State.h"
+#include "draw/Background_Main.h"
 #include "draw/Font_Main.h"
 #include "draw/Function_Surface.h"
 #include "draw/GR_TextureData.h"
@@ -91,6 +92,7 @@ bool InitGraphics()
     if (!GR_D3D_Init(Window_Handle(), g_GameDataHeader.windowWidth, g_GameDataHeader.windowHeight,
                      int(g_GameDataHeader.infoFlags)))
         return false;
+    Background_InitTextures();
     Font_InitTextures();
     return true;
 }
@@ -397,6 +399,8 @@ void Run_InstallServices()
     Run_FillService(run.shutdownGraphics, &GR_D3D_ReleaseResources);
     Run_FillService(run.destroyMainWindow, &Window_Destroy);
     Run_FillService(run.freeSprites, &Sprite_FreeAll);
+    Run_FillService(run.freeBackgrounds, &Background_DeleteAll);
+    Background_InstallRoomHooks();
     Run_FillService(run.freeDataStructures, &FreeDataStructures);
     Run_FillService(run.freeBuffers, &FreeBuffers);
     g_BufferAsyncServices.queue = Buffer_QueueAsyncRequest;

@@ -24,6 +24,7 @@
 #include "code/Variable_Names.h"
 #include "code/vm/VM_Image.h"
 #include "data/IniFile.h"
+#include "draw/Background_Main.h"
 #include "draw/Camera_Class.h"
 #include "draw/Font_Main.h"
 #include "draw/GR_TPE.h"
@@ -137,7 +138,7 @@ std::vector<ChunkReaderEntry>& ChunkReaders()
         {GameData_Tag("SOND"), ReadSounds},
         {GameData_Tag("AGRP"), ReadNothing},
         {GameData_Tag("SPRT"), Sprite_Load},
-        {GameData_Tag("BGND"), nullptr},
+        {GameData_Tag("BGND"), Background_Load},
         {GameData_Tag("PATH"), Path_Load},
         {GameData_Tag("SCPT"), Script_Load},
         {GameData_Tag("GLOB"), GlobalInit_Load},
@@ -491,6 +492,7 @@ bool GameData_ProcessChunks(const uint8_t* data, size_t size)
 {
     g_pTraceConsole->Output("initialise everything!\n");
     Script_Clear();
+    Background_DeleteAll();
     Font_Reset();
     // The entries of a game read before lay in a copy that is gone; a TXTR
     // read ahead of this game's TPAG must not patch through them.

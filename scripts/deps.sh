@@ -19,6 +19,9 @@ packages=(
     libcurl4-openssl-dev libmpg123-dev
     # the game's font, rasterised at pack time
     fonts-dejavu-core
+    # the art generators under tools/art (their PNGs are committed; the build
+    # does not run them)
+    python3-pil
 )
 
 missing=()

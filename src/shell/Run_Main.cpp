@@ -83,9 +83,10 @@ bool RunPass()
                           (g_PendingRoomChange == kRoomChangeErrorEnd && !Run_OtherGameRequested());
     if (!started) {
         g_pDebugConsole->Output("The game could not be started.\n");
-        // A headless run shows neither boxes nor standard output; the one line
-        // on standard error says why the status is a failure.
-        if (g_Headless)
+        // A headless run shows neither boxes nor standard output; one line on
+        // standard error says why the status is a failure, unless the step that
+        // failed has already said so there.
+        if (g_Headless && !Run_StartFailureReported())
             std::fprintf(stderr, "The game could not be started: see the debug output "
                                  "(-debugoutput <file>).\n");
     }

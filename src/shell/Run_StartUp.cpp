@@ -41,6 +41,8 @@ int64_t g_GameStartWallTime = 0;
 
 namespace {
 
+bool s_startFailureReported = false;
+
 constexpr int kVersionMajor = 0;
 constexpr int kVersionMinor = 1;
 constexpr int32_t kCirclePrecision = 24;
@@ -134,8 +136,20 @@ bool Run_InitSubsystems()
     return true;
 }
 
+void Run_ReportStartFailure(const std::string& reason)
+{
+    std::fprintf(stderr, "%s\n", reason.c_str());
+    s_startFailureReported = true;
+}
+
+bool Run_StartFailureReported()
+{
+    return s_startFailureReported;
+}
+
 void Run_StartUp()
 {
+    s_startFailureReported = false;
     Trace("Create Error Form\n");
     ErrorForm_Create();
     g_pTraceConsole->Output("%s runner %d.%d\n", kRunnerBanner, kVersionMajor, kVersionMinor);
@@ -148,8 +162,7 @@ void Run_StartUp()
     Trace("Get Resolution\n");
     if (!GameData_ReadHeaders(Runner_GameData(), Runner_GameDataSize())) {
         Dialog_ShowMessage("The game data is damaged and cannot be read: see the debug output.");
-        std::fprintf(stderr, "The game data is damaged and cannot be read: %s\n",
-                     Runner_GameFilePath().c_str());
+        Run_ReportStartFailure("The game data is damaged and cannot be read: " + Runner_GameFilePath());
         return;
     }
     Trace("Create Window\n");

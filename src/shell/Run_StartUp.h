@@ -40,6 +40,12 @@ void Run_ResetGameState();
 // Frees the per-run globals so that the next pass makes them again.
 void Run_FreeGlobals();
 
+// Writes why the game cannot start as one line on standard error, in every
+// mode, and remembers that the player was told, so that the end of the pass
+// does not add a vaguer line after it. The mark lasts until the next pass.
+void Run_ReportStartFailure(const std::string& reason);
+bool Run_StartFailureReported();
+
 // The running flag is g_GameRunning (Shell_Services.h).
 extern bool g_QuitRequested;         // the pump took a quit message
 extern bool g_RestartRequested;      // another pass follows this one

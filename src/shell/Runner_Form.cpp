@@ -43,6 +43,7 @@
 #include "shell/Option_Main.h"
 #include "shell/Run_CommandLine.h"
 #include "shell/Run_Main.h"
+#include "shell/Run_StartUp.h"
 #include "world/Object_Main.h"
 #include "world/Path_Main.h"
 #include "world/Room_Main.h"
@@ -444,11 +445,9 @@ bool RunnerLoadGame()
         if (!(pickerShown && path.empty())) Dialog_ShowMessage(message);
         g_pDebugConsole->Output("%s\n", message);
         // Boxes are not shown in every mode; standard error always says why.
-        if (path.empty())
-            std::fprintf(stderr, "No game data: none is embedded, there is no data.fgd beside "
-                                 "the executable and no -game FILE was given.\n");
-        else
-            std::fprintf(stderr, "The game data cannot be read: %s\n", path.c_str());
+        Run_ReportStartFailure(path.empty() ? std::string("No game data: none is embedded, there is no data.fgd "
+                                                          "beside the executable and no -game FILE was given.")
+                                            : "The game data cannot be read: " + path);
         if (g_LaunchedGame) g_PendingRoomChange = kRoomChangeEndGame;
         return false;
     }

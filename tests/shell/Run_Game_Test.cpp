@@ -525,6 +525,27 @@ TEST_F(RunGame, WithoutAGameToRunTheRunFailsWithAMessage)
     EXPECT_EQ(s_creates, 0);
 }
 
+TEST_F(RunGame, AHeadlessRunThatCannotStartSaysWhyOnceOnStandardError)
+{
+    const std::string missing = m_folder.Join("missing.fgd");
+    const std::string damaged = m_folder.Write("damaged.fgd", std::vector<uint8_t>{'F', 'O', 'R', 'M', 1, 0});
+    const std::string roomless = WriteGame("roomless.fgd", false);
+    const struct {
+        std::string game;
+        std::string said;
+    } cases[] = {
+        {missing, "The game data cannot be read: " + missing + "\n"},
+        {damaged, "The game data is damaged and cannot be read: " + damaged + "\n"},
+        // No step gave a reason there: the end of the run points at the log.
+        {roomless, "The game could not be started: see the debug output (-debugoutput <file>).\n"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_NE(Run({"orbit-courier", "-headless", "-game", c.game}), 0) << c.game;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.game;
+    }
+}
+
 TEST_F(RunGame, RunningAnotherGameComesBackToTheFirst)
 {
     // Quotes and blanks in the path must neither split it nor add switches.

@@ -3,12 +3,14 @@
 //
 // The asset table (assets.json) fixes every slot of every kind in index order;
 // sprites take their frames from sprites/<name>/N.png, rooms their layout from
-// rooms/<name>.json, fonts are rasterised from the TrueType file here. Objects'
-// events and rooms' creation code name the game's compiled functions; the code
-// list (code.txt) turns those names into code indices. A slot
-// without authored data becomes a placeholder of its kind, so that no index
-// shifts. The same sources always give the same bytes: nothing depends on the
-// clock, the file system's order or addresses.
+// rooms/<name>.json, sound effects their WAV bytes from sounds/, shaders their
+// GLSL texts from shaders/, and fonts are rasterised from the TrueType file
+// here. Objects' events and rooms' creation code name the game's compiled
+// functions; the code list (code.txt) turns those names into code indices.
+// Streamed sounds (the music) are only named: the build places their files
+// beside the executable. A slot without authored data becomes a placeholder of
+// its kind, so that no index shifts. The same sources always give the same
+// bytes: nothing depends on the clock, the file system's order or addresses.
 #include <json-c/json.h>
 #include <png.h>
 
@@ -20,7 +22,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,7 +88,8 @@ public:
     size_t Add(const Image& image)
     {
         if (image.width > kPageSize || image.height > kPageSize) Fail("an image is larger than a texture page");
-        if (m_pages.empty() || !Fits(image)) NewPage();
+        if (m_pages.empty() || m_fresh || !Fits(image)) NewPage();
+        m_fresh = false;
         if (m_x + image.width > kPageSize) {
             m_x = 0;
             m_y += m_shelf;
@@ -106,6 +111,10 @@ public:
         m_shelf = std::max(m_shelf, image.height + 1);
         return m_entries.size() - 1;
     }
+
+    // The next image starts a page of its own.
+    void StartPage() { m_fresh = true; }
+    size_t PageCount() const { return m_pages.size(); }
 
     const std::vector<FormPageEntry>& Entries() const { return m_entries; }
 
@@ -134,6 +143,7 @@ private:
     std::vector<Image> m_pages;
     std::vector<FormPageEntry> m_entries;
     int m_x = 0, m_y = 0, m_shelf = 0;
+    bool m_fresh = false;
 };
 
 json_object* ReadJSON(const fs::path& path)
@@ -222,8 +232,7 @@ Image PlaceholderFrame(int width, int height)
     return image;
 }
 
-FormSprite PackSprite(json_object* slot, const fs::path& folder, PagePacker& pages, FormWriter&,
-                      std::vector<size_t>& entryOf)
+FormSprite PackSprite(json_object* slot, const fs::path& folder, std::vector<Image>& images)
 {
     FormSprite sprite;
     sprite.name = Text(slot, "name");
@@ -233,7 +242,6 @@ FormSprite PackSprite(json_object* slot, const fs::path& folder, PagePacker& pag
     sprite.yorigin = Int(slot, "yorigin", 0);
     const int frames = std::max(1, Int(slot, "frames", 1));
     const fs::path art = folder / "sprites" / sprite.name;
-    std::vector<Image> images;
     for (int i = 0; i < frames; ++i) {
         const fs::path file = art / (std::to_string(i) + ".png");
         Image image = fs::exists(file) ? ReadPNG(file) : PlaceholderFrame(sprite.width, sprite.height);
@@ -256,14 +264,58 @@ FormSprite PackSprite(json_object* slot, const fs::path& folder, PagePacker& pag
                     bottom = std::max(bottom, y);
                 }
         sprite.masks.push_back(std::move(rows));
-        entryOf.push_back(pages.Add(image));
     }
     if (right < 0) left = top = right = bottom = 0;
     sprite.left = left;
     sprite.right = right;
     sprite.top = top;
     sprite.bottom = bottom;
+    // A collision box set by hand ("collision_box": left, top, right,
+    // bottom, inclusive): a rectangle mask of that box in every frame,
+    // whatever the pictures hold.
+    if (json_object* box = Member(slot, "collision_box")) {
+        if (!json_object_is_type(box, json_type_array) || json_object_array_length(box) != 4)
+            Fail(sprite.name + ": \"collision_box\" is not four numbers");
+        int edge[4];
+        for (size_t i = 0; i < 4; ++i) edge[i] = json_object_get_int(json_object_array_get_idx(box, i));
+        if (edge[0] < 0 || edge[1] < 0 || edge[2] >= sprite.width || edge[3] >= sprite.height || edge[0] > edge[2] ||
+            edge[1] > edge[3])
+            Fail(sprite.name + ": the collision box does not lie inside the sprite");
+        sprite.left = edge[0];
+        sprite.top = edge[1];
+        sprite.right = edge[2];
+        sprite.bottom = edge[3];
+        sprite.bboxMode = 2;
+        sprite.collisionKind = 0;
+        for (std::vector<std::string>& rows : sprite.masks)
+            for (int y = 0; y < sprite.height; ++y)
+                for (int x = 0; x < sprite.width; ++x)
+                    rows[size_t(y)][size_t(x)] = x >= edge[0] && x <= edge[2] && y >= edge[1] && y <= edge[3] ? '#' : '.';
+    }
     return sprite;
+}
+
+// Sprites that share a "page" name go together on a page of their own, first,
+// because some drawing reads one of them through another's texture; the rest
+// follow in index order.
+std::vector<std::vector<size_t>> PlaceSprites(const std::vector<json_object*>& slots,
+                                              const std::vector<std::vector<Image>>& images, PagePacker& pages)
+{
+    std::vector<std::vector<size_t>> entries(slots.size());
+    std::map<std::string, std::vector<size_t>> groups;
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (!Text(slots[i], "page").empty()) groups[Text(slots[i], "page")].push_back(i);
+    for (const auto& [group, members] : groups) {
+        pages.StartPage();
+        const size_t before = pages.PageCount();
+        for (size_t i : members)
+            for (const Image& image : images[i]) entries[i].push_back(pages.Add(image));
+        if (pages.PageCount() != before + 1) Fail("the sprites of page \"" + group + "\" do not fit one texture page");
+    }
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (Text(slots[i], "page").empty())
+            for (const Image& image : images[i]) entries[i].push_back(pages.Add(image));
+    return entries;
 }
 
 FormFont PackFont(json_object* slot, FT_Library library, const std::string& fontFile, PagePacker& pages,
@@ -444,13 +496,130 @@ FormObject PackObject(json_object* slot, const std::map<std::string, int32_t>& s
     return object;
 }
 
+std::vector<uint8_t> ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) Fail("cannot read " + path.string());
+    return bytes;
+}
+
+// A tenth of a second of silence as 16-bit mono PCM at 22050 Hz, for a sound
+// whose file is not authored yet.
+std::vector<uint8_t> SilentWav()
+{
+    constexpr uint32_t kRate = 22050, kSamples = kRate / 10, kData = kSamples * 2;
+    std::vector<uint8_t> wav;
+    auto text = [&](const char* t) { wav.insert(wav.end(), t, t + 4); };
+    auto word = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) wav.push_back(uint8_t(v >> (8 * i)));
+    };
+    text("RIFF");
+    word(36 + kData, 4);
+    text("WAVE");
+    text("fmt ");
+    word(16, 4);
+    word(1, 2);  // PCM
+    word(1, 2);  // mono
+    word(kRate, 4);
+    word(kRate * 2, 4);
+    word(2, 2);
+    word(16, 2);
+    text("data");
+    word(kData, 4);
+    wav.resize(wav.size() + kData, 0);
+    return wav;
+}
+
+// A sound: streamed ones name their Ogg file, which lies beside the
+// executable; the others carry their WAV bytes in the audio chunk.
+FormSound PackSound(json_object* slot, const fs::path& folder, std::vector<std::vector<uint8_t>>& blocks)
+{
+    FormSound sound;
+    sound.name = Text(slot, "name");
+    const std::string file = Text(slot, "file");
+    sound.volume = float(Real(slot, "volume", 1.0));
+    if (Bool(slot, "streamed", false)) {
+        if (file.empty()) Fail("the streamed sound \"" + sound.name + "\" names no file");
+        sound.kind = 100;
+        sound.extension = ".ogg";
+        sound.fileName = file;
+        return sound;
+    }
+    sound.kind = 101;
+    sound.extension = ".wav";
+    sound.fileName = file.empty() ? sound.name + ".wav" : file;
+    const fs::path path = folder / "sounds" / sound.fileName;
+    blocks.push_back(fs::exists(path) ? ReadBytes(path) : SilentWav());
+    sound.block = int32_t(blocks.size() - 1);
+    return sound;
+}
+
+// A shader: its vertex and fragment programs in desktop GLSL, from the files
+// of shaders/ that the slot names ("vertex", "fragment"), by default
+// <name>.vertex.glsl and <name>.fragment.glsl.
+FormShader PackShader(json_object* slot, const fs::path& folder)
+{
+    FormShader shader;
+    shader.name = Text(slot, "name");
+    const std::pair<const char*, int> stages[] = {{"vertex", 2}, {"fragment", 3}};
+    for (const auto& [stage, text] : stages) {
+        std::string file = Text(slot, stage);
+        if (file.empty()) file = shader.name + "." + stage + ".glsl";
+        const fs::path path = folder / "shaders" / file;
+        if (!fs::exists(path)) Fail("the shader \"" + shader.name + "\" needs " + path.string());
+        const std::vector<uint8_t> bytes = ReadBytes(path);
+        shader.texts[text].assign(bytes.begin(), bytes.end());
+        if (shader.texts[text].find('\0') != std::string::npos)
+            Fail(path.string() + " has a zero byte in its text");
+    }
+    return shader;
+}
+
+// Instance ids are one series over all rooms. The rooms' files give some ids
+// (those the game's code knows); every other instance takes the next id that
+// no file gives, so an authored id never collides with a generated one.
+class InstanceIds {
+public:
+    void Reserve(int32_t id, const fs::path& file)
+    {
+        if (!m_reserved.insert(id).second) Fail(file.string() + ": the instance id " + std::to_string(id) + " is used twice");
+    }
+    int32_t Next()
+    {
+        while (m_reserved.count(m_next) != 0) ++m_next;
+        return m_next++;
+    }
+
+private:
+    std::set<int32_t> m_reserved;
+    int32_t m_next = 100001;
+};
+
+fs::path RoomFile(const fs::path& folder, json_object* slot)
+{
+    return folder / "rooms" / (Text(slot, "name") + ".json");
+}
+
+void ReserveRoomIds(json_object* slot, const fs::path& folder, InstanceIds& ids)
+{
+    const fs::path file = RoomFile(folder, slot);
+    if (!fs::exists(file)) return;
+    json_object* source = ReadJSON(file);
+    json_object* instances = Member(source, "instances");
+    for (size_t i = 0; instances != nullptr && i < json_object_array_length(instances); ++i)
+        if (json_object* id = Member(json_object_array_get_idx(instances, i), "id"))
+            ids.Reserve(json_object_get_int(id), file);
+    json_object_put(source);
+}
+
 // A room: its own file when authored, else the minimal valid form.
 FormRoom PackRoom(json_object* slot, const fs::path& folder, const std::map<std::string, int32_t>& objects,
-                  const CodeList& code, int32_t& nextId)
+                  const CodeList& code, InstanceIds& ids)
 {
     FormRoom room;
     room.name = Text(slot, "name");
-    const fs::path file = folder / "rooms" / (room.name + ".json");
+    const fs::path file = RoomFile(folder, slot);
     if (!fs::exists(file)) return room;
     json_object* source = ReadJSON(file);
     room.width = Int(source, "width", room.width);
@@ -487,8 +656,7 @@ FormRoom PackRoom(json_object* slot, const fs::path& folder, const std::map<std:
         if (instance.object < 0) Fail(file.string() + ": an instance without an object");
         instance.x = Int(placed, "x", 0);
         instance.y = Int(placed, "y", 0);
-        instance.id = Int(placed, "id", nextId);
-        nextId = std::max(nextId, instance.id + 1);
+        instance.id = Member(placed, "id") != nullptr ? Int(placed, "id", 0) : ids.Next();
         instance.xscale = float(Real(placed, "xscale", 1.0));
         instance.yscale = float(Real(placed, "yscale", 1.0));
         instance.rotation = float(Real(placed, "angle", 0.0));
@@ -514,12 +682,16 @@ int main(int argc, char** argv)
     const CodeList code = ReadCodeList(folder / "code.txt");
     const std::vector<json_object*> spriteSlots = Slots(table, "sprites");
     const std::vector<json_object*> fontSlots = Slots(table, "fonts");
+    const std::vector<json_object*> soundSlots = Slots(table, "sounds");
+    const std::vector<json_object*> shaderSlots = Slots(table, "shaders");
     const std::vector<json_object*> objectSlots = Slots(table, "objects");
     const std::vector<json_object*> roomSlots = Slots(table, "rooms");
     const std::map<std::string, int32_t> spriteIndex = IndexByName(spriteSlots, "sprite");
     const std::map<std::string, int32_t> objectIndex = IndexByName(objectSlots, "object");
     IndexByName(fontSlots, "font");
     IndexByName(roomSlots, "room");
+    IndexByName(soundSlots, "sound");
+    IndexByName(shaderSlots, "shader");
 
     FormWriter form;
     FormGen8 header;
@@ -531,12 +703,9 @@ int main(int argc, char** argv)
 
     PagePacker pages;
     std::vector<FormSprite> sprites;
-    std::vector<std::vector<size_t>> spriteEntries;
-    for (json_object* slot : spriteSlots) {
-        std::vector<size_t> entries;
-        sprites.push_back(PackSprite(slot, folder, pages, form, entries));
-        spriteEntries.push_back(std::move(entries));
-    }
+    std::vector<std::vector<Image>> spriteImages(spriteSlots.size());
+    for (size_t i = 0; i < spriteSlots.size(); ++i) sprites.push_back(PackSprite(spriteSlots[i], folder, spriteImages[i]));
+    const std::vector<std::vector<size_t>> spriteEntries = PlaceSprites(spriteSlots, spriteImages, pages);
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) Fail("FreeType cannot start");
     std::vector<FormFont> fonts;
@@ -557,14 +726,24 @@ int main(int argc, char** argv)
     form.AddSPRT(sprites);
     form.AddFONT(fonts);
 
+    std::vector<FormSound> sounds;
+    std::vector<std::vector<uint8_t>> audio;
+    for (json_object* slot : soundSlots) sounds.push_back(PackSound(slot, folder, audio));
+    form.AddSOND(sounds);
+    form.AddAUDO(audio);
+    std::vector<FormShader> shaders;
+    for (json_object* slot : shaderSlots) shaders.push_back(PackShader(slot, folder));
+    form.AddSHDR(shaders);
+
     std::vector<FormObject> objects;
     for (json_object* slot : objectSlots)
         objects.push_back(PackObject(slot, spriteIndex, objectIndex, code));
     form.AddSCPT(PackScripts(code));
     form.AddOBJT(objects);
     std::vector<FormRoom> rooms;
-    int32_t nextId = 100001;
-    for (json_object* slot : roomSlots) rooms.push_back(PackRoom(slot, folder, objectIndex, code, nextId));
+    InstanceIds ids;
+    for (json_object* slot : roomSlots) ReserveRoomIds(slot, folder, ids);
+    for (json_object* slot : roomSlots) rooms.push_back(PackRoom(slot, folder, objectIndex, code, ids));
     form.AddROOM(rooms);
     form.AddSTRG();
     json_object_put(table);

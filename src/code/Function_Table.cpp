@@ -36,14 +36,22 @@ void Function_Math_Register();
 void Function_String_Register();
 void Function_Array_Register();
 void Function_File_Register();
+void Function_FileHandles_Register();
+void Function_FileSystem_Register();
+void Function_FileJson_Register();
+void Function_FileProcess_Register();
+void Function_DsSecure_Register();
 void Function_Physics_Register();
 void Function_Text_Register();
 void Function_Sprite_Register();
 void Function_Texture_Register();
+void Function_SpriteResource_Register();
 void Function_Display_Register();
 void Function_Audio_Register();
 void Function_Buffer_Register();
 void Function_BufferAsync_Register();
+void Function_Network_Register();
+void Function_VirtualKey_Register();
 void Function_Input_Register();
 void Function_ExtensionStub_Register();
 
@@ -72,22 +80,25 @@ const BuiltinCategory kCategories[] = {
       Function_Sprite_Register, Function_Texture_Register, Function_Display_Register,
       Function_Surface_Register}},
     {"Action..", BuiltinNames_Action, {}},
-    {"File..", BuiltinNames_File, {Function_File_Register}},
-    {"Resource..", BuiltinNames_Resource, {Function_Room_Register, Function_TimeLine_Register, Function_Object_Register}},
+    {"File..", BuiltinNames_File,
+     {Function_File_Register, Function_FileHandles_Register, Function_FileSystem_Register,
+      Function_FileJson_Register, Function_FileProcess_Register}},
+    {"Resource..", BuiltinNames_Resource, {Function_Room_Register, Function_TimeLine_Register, Function_Object_Register,
+                                            Function_SpriteResource_Register}},
     {"Interaction..", BuiltinNames_Interaction, {Function_Input_Register}},
     {"3D..", BuiltinNames_D3D, {Function_Matrix_Register, Function_GpuState_Register}},
     {"Particle..", BuiltinNames_Particle, {}},
     {"Misc..", BuiltinNames_Misc, {Function_Debug_Register, Function_Misc_Register}},
     {"DS..", BuiltinNames_DS,
      {Function_Data_Structures_Register, Function_DsListMap_Register, Function_DsGrid_Register,
-      Function_DsText_Register}},
+      Function_DsText_Register, Function_DsSecure_Register}},
     {"Sound..", BuiltinNames_Sound, {Function_Audio_Register}},
     {"Physics..", BuiltinNames_Physics, {Function_Physics_Register}},
     {"Gamepad..", BuiltinNames_Gamepad, {}},
     {"Buffers..", BuiltinNames_Buffers, {Function_Buffer_Register, Function_BufferAsync_Register}},
-    {"Networking..", BuiltinNames_Networking, {}},
+    {"Networking..", BuiltinNames_Networking, {Function_Network_Register}},
     {"Shaders..", BuiltinNames_Shaders, {Function_Shader_Register}},
-    {"Tavi..", BuiltinNames_Tavi, {Function_ExtensionStub_Register}},
+    {"Tavi..", BuiltinNames_Tavi, {Function_VirtualKey_Register, Function_ExtensionStub_Register}},
 };
 constexpr int kCategoryCount = int(std::size(kCategories));
 

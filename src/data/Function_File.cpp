@@ -1,5 +1,6 @@
-// The builtins of the file category that are built: the ini files, which
-// work on the one open ini file of Ini_Main.
+// The ini builtins of the file category, which work on the one open ini file
+// of Ini_Main. The file handles, the file system, JSON and the archive and
+// process builtins of the category have files of their own beside this one.
 #include <cstdlib>
 
 #include "code/Code_Error.h"

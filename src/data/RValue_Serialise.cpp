@@ -50,6 +50,17 @@ int32_t IBuffer_ReadS32(IBuffer* buffer)
     return VVGetInt32(BuiltinArgs(&buffer->m_scratch), 0);
 }
 
+bool IBuffer_ReadWithin(IBuffer* buffer, int32_t type, double& out)
+{
+    out = 0.0;
+    const int32_t size = IBuffer_TypeSize(type);
+    if (size <= 0 || buffer->BytesLeft() < size || buffer->Read(type, &buffer->m_scratch) < 0 ||
+        RValue_Kind(&buffer->m_scratch) == VALUE_UNDEFINED)
+        return false;
+    out = VVGetReal(BuiltinArgs(&buffer->m_scratch), 0);
+    return true;
+}
+
 namespace {
 
 struct RecordWriter {

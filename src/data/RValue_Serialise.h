@@ -36,3 +36,7 @@ int32_t IBuffer_WriteU64(IBuffer* buffer, uint32_t low, uint32_t high);
 int32_t IBuffer_WritePointer(IBuffer* buffer, const void* pointer);
 // An s32 item; the real -3 converted when the buffer has none left.
 int32_t IBuffer_ReadS32(IBuffer* buffer);
+// A fixed-size item read only when all of it lies within the written bytes
+// (a buffer may be larger than the section it holds); false, and 0, when it
+// does not.
+bool IBuffer_ReadWithin(IBuffer* buffer, int32_t type, double& out);

@@ -72,3 +72,26 @@ bool Directory_Delete(const char* path)
     LoadSave_NotifyChanged(full);
     return removed;
 }
+
+std::string File_GetNamePart(const char* path)
+{
+    if (path == nullptr) return std::string();
+    const std::string text(path);
+    const size_t separator = text.find_last_of("/\\");
+    return separator == std::string::npos ? text : text.substr(separator + 1);
+}
+
+std::string File_GetDrivePart(const char* path)
+{
+    if (path == nullptr || path[0] == '\0' || path[1] != ':') return std::string();
+    const char letter = path[0];
+    const bool isLetter = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+    return isLetter ? std::string(path, 2) : std::string();
+}
+
+std::string File_GetExtension(const char* path)
+{
+    const std::string name = File_GetNamePart(path);
+    const size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}

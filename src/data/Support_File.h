@@ -27,3 +27,11 @@ void File_CreateParentDirectories(const char* path);
 // followed. A folder the save-area rules map into, or one that holds such a
 // folder, is refused with a line on the debug console.
 bool Directory_Delete(const char* path);
+
+// The parts of a file name as game code sees them; "/" and "\" both separate.
+// The name after the last separator.
+std::string File_GetNamePart(const char* path);
+// A drive such as "C:" at the start of the path; "" for any path here without one.
+std::string File_GetDrivePart(const char* path);
+// The name part's extension from its last ".", the dot included; "" for none.
+std::string File_GetExtension(const char* path);

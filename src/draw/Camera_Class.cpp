@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "data/IBuffer.h"
+#include "data/RValue_Serialise.h"
 #include "foundation/RValue.h"
 #include "gpu/GR_Frame.h"
 #include "world/Room_Class.h"
@@ -92,23 +93,19 @@ CCamera* Append(std::unique_ptr<CCamera> camera)
     return added;
 }
 
-// Items must lie within the written bytes: a buffer may be larger than what
-// the saved section holds.
 bool ReadS32(IBuffer* buffer, int32_t& out)
 {
-    RValue v = {{0.0}, 0, VALUE_UNDEFINED};
-    const bool ok = buffer->BytesLeft() >= 4 && buffer->Read(eBuffer_S32, &v) >= 0 && RValue_Kind(&v) != VALUE_UNDEFINED;
-    out = ok ? int32_t(RValue_ToReal(&v)) : 0;
-    RValue_Release(&v);
+    double value;
+    const bool ok = IBuffer_ReadWithin(buffer, eBuffer_S32, value);
+    out = int32_t(value);
     return ok;
 }
 
 bool ReadF32(IBuffer* buffer, float& out)
 {
-    RValue v = {{0.0}, 0, VALUE_UNDEFINED};
-    const bool ok = buffer->BytesLeft() >= 4 && buffer->Read(eBuffer_F32, &v) >= 0 && RValue_Kind(&v) != VALUE_UNDEFINED;
-    out = ok ? float(RValue_ToReal(&v)) : 0.0f;
-    RValue_Release(&v);
+    double value;
+    const bool ok = IBuffer_ReadWithin(buffer, eBuffer_F32, value);
+    out = float(value);
     return ok;
 }
 
@@ -120,6 +117,8 @@ void WriteValue(IBuffer* buffer, int32_t type, double value)
 }
 
 } // namespace
+
+int32_t g_DefaultCamera = -1;
 
 void Camera_SetHooks(const CameraHooks& hooks)
 {
@@ -200,10 +199,25 @@ void CCamera_Apply(CCamera* camera)
     GR_SetMatrix(kGR_Projection, projection.m);
 }
 
+void RunScript(const CCamera* camera, int32_t script)
+{
+    if (script != -1 && s_cameras.hooks.runScript != nullptr) s_cameras.hooks.runScript(script, camera->id);
+}
+
+void CCamera_RunBeginScript(CCamera* camera)
+{
+    RunScript(camera, camera->beginScript);
+}
+
+void CCamera_RunEndScript(CCamera* camera)
+{
+    RunScript(camera, camera->endScript);
+}
+
 void CCamera_Update(CCamera* camera)
 {
     if (camera->updateScript != -1) {
-        if (s_cameras.hooks.runScript != nullptr) s_cameras.hooks.runScript(camera->updateScript, camera->id);
+        RunScript(camera, camera->updateScript);
     } else if (camera->target >= 0 && s_cameras.hooks.targetPosition != nullptr) {
         float tx, ty;
         if (s_cameras.hooks.targetPosition(camera->target, tx, ty)) {

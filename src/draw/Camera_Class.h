@@ -46,6 +46,9 @@ void CCamera_Apply(CCamera* camera);
 // The update script when it has one, else following its target.
 void CCamera_Update(CCamera* camera);
 void CCamera_CopyFrom(CCamera* camera, const CCamera& other);
+// The scripts run around drawing a view through the camera (none for -1).
+void CCamera_RunBeginScript(CCamera* camera);
+void CCamera_RunEndScript(CCamera* camera);
 
 // What a camera needs of the running game: the room's size, the instance it
 // follows (its position floored, its bounding box brought up to date), and
@@ -75,3 +78,11 @@ void CCameraManager_Serialise(IBuffer* buffer);
 // buffer. Ids read back keep their values; the id counter moves past the
 // highest of them, so later cameras never take a loaded id.
 bool CCameraManager_Deserialise(IBuffer* buffer);
+
+// The camera whose id camera_get_default answers; -1 until the newer runtime
+// model makes one at data load or camera_set_default names another.
+extern int32_t g_DefaultCamera;
+
+// The camera and view builtins, registered at start-up before the builtin
+// categories.
+void Camera_RegisterFunctions();

@@ -19,40 +19,11 @@
 
 namespace {
 
-void SetHandle(RValue& result, int64_t handle)
-{
-    RValue_Release(&result);
-    result.ptr = reinterpret_cast<void*>(intptr_t(handle));
-    result.flags = 0;
-    result.kind = VALUE_PTR;
-}
-
 // The texture id behind a handle: an entry's page, or the id itself.
 int32_t HandleTexture(int64_t handle)
 {
     if (const TPE* entry = Draw_EntryFromHandle(handle)) return entry->tp;
     return handle >= -1 && handle <= kDrawMaxTextureId ? int32_t(handle) : -1;
-}
-
-// [left, top, right, bottom] of the entry on its page, then where the stored
-// image sits in the full image: its offset and the share of the full size
-// it covers. Without an entry the whole texture.
-void EntryUVs(RValue& result, const TPE* entry, int32_t count)
-{
-    double uvs[8] = {0, 0, 1, 1, 0, 0, 1, 1};
-    const GR_TextureEntry* page = entry != nullptr ? GR_Texture_GetEntry(entry->tp) : nullptr;
-    if (page != nullptr) {
-        const float px = page->scaleU, py = page->scaleV;
-        uvs[0] = float(entry->x) * px;
-        uvs[1] = float(entry->y) * py;
-        uvs[2] = float(entry->x + entry->CropWidth) * px;
-        uvs[3] = float(entry->y + entry->CropHeight) * py;
-        uvs[4] = entry->XOffset;
-        uvs[5] = entry->YOffset;
-        uvs[6] = entry->ow != 0 ? float(entry->w) / float(entry->ow) : 0.0f;
-        uvs[7] = entry->oh != 0 ? float(entry->h) / float(entry->oh) : 0.0f;
-    }
-    Array_CreateFromReals(result, count, uvs);
 }
 
 // The sprite and frame of a texture getter; null after reporting a missing sprite.
@@ -89,7 +60,7 @@ void F_SpriteGetTexture(RValue& result, CInstance* self, CInstance*, int argc, R
                             false);
         return;
     }
-    SetHandle(result, CSprite_GetTexture(sprite, frame));
+    Texture_SetHandle(result, CSprite_GetTexture(sprite, frame));
 }
 
 // sprite_get_uvs(sprite, frame)
@@ -103,28 +74,28 @@ void F_SpriteGetUVs(RValue& result, CInstance* self, CInstance*, int argc, RValu
         Error_ReportRuntime("sprite_get_uvs: not supported for vector sprites", false);
         return;
     }
-    EntryUVs(result, Draw_EntryFromHandle(CSprite_GetTexture(sprite, frame)), 8);
+    Texture_EntryUVs(result, Draw_EntryFromHandle(CSprite_GetTexture(sprite, frame)), 8);
 }
 
 // font_get_texture(font)
 void F_FontGetTexture(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
-    if (const CFontFG* font = TextureFont(args)) SetHandle(result, CFontFG_GetTexture(font));
+    if (const CFontFG* font = TextureFont(args)) Texture_SetHandle(result, CFontFG_GetTexture(font));
 }
 
 // font_get_uvs(font): left, top, right, bottom.
 void F_FontGetUVs(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
-    if (const CFontFG* font = TextureFont(args)) EntryUVs(result, font->pageEntry, 4);
+    if (const CFontFG* font = TextureFont(args)) Texture_EntryUVs(result, font->pageEntry, 4);
 }
 
 // texture_get_uvs(handle)
 void F_TextureGetUVs(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
-    EntryUVs(result, Draw_EntryFromHandle(VVGetPtrOrInt(args, 0)), 8);
+    Texture_EntryUVs(result, Draw_EntryFromHandle(VVGetPtrOrInt(args, 0)), 8);
 }
 
 // texture_exists(handle)
@@ -203,6 +174,36 @@ void F_TextureGlobalScale(RValue&, CInstance*, CInstance*, int argc, RValue* arg
 }
 
 }  // namespace
+
+void Texture_SetHandle(RValue& result, int64_t handle)
+{
+    RValue_Release(&result);
+    result.ptr = reinterpret_cast<void*>(intptr_t(handle));
+    result.flags = 0;
+    result.kind = VALUE_PTR;
+}
+
+// [left, top, right, bottom] of the entry on its page, then where the stored
+// image sits in the full image: its offset and the share of the full size
+// it covers. Without an entry the whole texture.
+void Texture_EntryUVs(RValue& result, const TPE* entry, int32_t count)
+{
+    double uvs[8] = {0, 0, 1, 1, 0, 0, 1, 1};
+    const GR_TextureEntry* page = entry != nullptr ? GR_Texture_GetEntry(entry->tp) : nullptr;
+    if (page != nullptr) {
+        const float px = page->scaleU, py = page->scaleV;
+        uvs[0] = float(entry->x) * px;
+        uvs[1] = float(entry->y) * py;
+        uvs[2] = float(entry->x + entry->CropWidth) * px;
+        uvs[3] = float(entry->y + entry->CropHeight) * py;
+        uvs[4] = entry->XOffset;
+        uvs[5] = entry->YOffset;
+        uvs[6] = entry->ow != 0 ? float(entry->w) / float(entry->ow) : 0.0f;
+        uvs[7] = entry->oh != 0 ? float(entry->h) / float(entry->oh) : 0.0f;
+    }
+    Array_CreateFromReals(result, count, uvs);
+}
+
 
 TPE* Draw_EntryFromHandle(int64_t handle)
 {

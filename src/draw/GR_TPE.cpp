@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "draw/Bitmap.h"
 #include "draw/Colour.h"
 #include "draw/Draw_State.h"
 #include "draw/Texture_Pages.h"
@@ -10,6 +11,7 @@
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_Colour.h"
 #include "gpu/GR_Frame.h"
+#include "gpu/GR_Surface.h"
 #include "gpu/GR_Texture.h"
 
 namespace {
@@ -460,4 +462,30 @@ void GR_DrawQuad(TextureRecord* texture, float x1, float y1, float x2, float y2,
     const Point corners[4] = {{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}};
     const uint32_t colours[4] = {colour1, colour2, colour3, colour4};
     WriteQuad(texture, corners, colours, leftU, topV, rightU, bottomV);
+}
+
+int32_t GR_TPE_Scale(const TPE& entry)
+{
+    if (entry.w <= 0) return 1;
+    return std::max(1, entry.CropWidth / entry.w);
+}
+
+bool GR_TPE_ReadBack(const TPE& entry, CBitmap32& out)
+{
+    TextureRecord* page = GR_Texture_Get(entry.tp);
+    if (page == nullptr) return false;
+    const std::vector<uint32_t> rows = GR_ReadTexture(page, entry.x, entry.y, entry.w, entry.h);
+    const size_t expected = size_t(std::max<int>(entry.w, 0)) * size_t(std::max<int>(entry.h, 0));
+    if (rows.size() != expected) return false;
+    const int32_t k = GR_TPE_Scale(entry);
+    out = CBitmap32(std::max(entry.ow / k, 1), std::max(entry.oh / k, 1), 0u);
+    std::fill(out.pixels.begin(), out.pixels.end(), 0u);
+    const int32_t atX = entry.XOffset / k, atY = entry.YOffset / k;
+    for (int32_t y = 0; y < entry.h; ++y)
+        for (int32_t x = 0; x < entry.w; ++x) {
+            const int32_t tx = atX + x, ty = atY + y;
+            if (tx < 0 || ty < 0 || tx >= out.width || ty >= out.height) continue;
+            out.pixels[size_t(ty) * size_t(out.width) + size_t(tx)] = rows[size_t(y) * size_t(entry.w) + size_t(x)];
+        }
+    return true;
 }

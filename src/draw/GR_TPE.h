@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class ByteReader;
+class CBitmap32;
 struct TextureRecord;
 
 // 22 bytes as stored, eleven 16-bit signed values.
@@ -31,6 +32,15 @@ TPE* GR_TPE_AtOffset(const ByteReader& data, uint32_t offset, bool& ok);
 // patches the entries' page numbers into texture ids. False when an entry does
 // not.
 bool GR_TPE_LoadTPAG(ByteReader& chunk);
+
+// How many times the entry's target is wider than its source: the page's
+// downscale factor. Never below 1: an entry whose source has no width, or
+// whose target is narrower than its source, counts as unscaled.
+int32_t GR_TPE_Scale(const TPE& entry);
+// The entry's image read back from its page into a zero-filled bitmap of
+// (full size / scale), the source rectangle placed at (target / scale);
+// false when the page cannot be read.
+bool GR_TPE_ReadBack(const TPE& entry, CBitmap32& out);
 
 // Engine colour (red in the low byte) and alpha 0..1 to a vertex colour:
 // alpha byte trunc(alpha × 255) clamped to 0..255, red and blue swapped.

@@ -5,10 +5,19 @@
 #include <cstdint>
 
 class CInstance;
+struct RValue;
 struct TPE;
 
 void Function_Sprite_Register();
 void Function_Texture_Register();
+void Function_BackgroundDraw_Register();
+
+// The value of a texture handle (the pointer kind).
+void Texture_SetHandle(RValue& result, int64_t handle);
+// The count (8, or 4 for fonts) texture coordinates of an entry as an array:
+// [left, top, right, bottom] on its page, its offset in the full image and
+// the share of the full size it covers; the whole texture without an entry.
+void Texture_EntryUVs(RValue& result, const TPE* entry, int32_t count);
 
 // The frame a sprite builtin draws: a negative frame is the self instance's
 // image index rounded down (0 without one).

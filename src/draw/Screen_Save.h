@@ -17,6 +17,13 @@ using ScreenReadHook = bool (*)(ScreenPixels& screen);
 // Null: no screen.
 void Screen_SetReadHook(ScreenReadHook hook);
 
+class CBitmap32;
+
+// The rectangle (x, y, w, h) of the screen as a 32-bit bitmap; what lies
+// outside the screen reads as transparent black. False without a screen or
+// for a size below 1.
+bool Screen_GrabBitmap(int32_t x, int32_t y, int32_t w, int32_t h, CBitmap32& out);
+
 // Writes the screen as a PNG file named below the save folder; an empty
 // name is a (non-fatal) error, a name outside the save folder or a missing
 // screen a note on the debug console, and then nothing is written.

@@ -1,10 +1,12 @@
 #include "draw/Sprite_Class.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "draw/GR_TPE.h"
 #include "foundation/ByteReader.h"
 #include "foundation/Console.h"
+#include "gpu/GR_Texture.h"
 
 CSprite::~CSprite()
 {
@@ -18,11 +20,24 @@ void CSprite_FreeMasks(CSprite* sprite)
     sprite->masksUnpacked = false;
 }
 
+void CSprite_FreeTextures(CSprite* sprite)
+{
+    for (int32_t& id : sprite->textures) {
+        if (id >= 0) GR_Texture_Free(id);
+        id = -1;
+    }
+}
+
 void CSprite_Free(CSprite* sprite)
 {
-    // Entries live in the game data; the sprite owns only the list itself.
+    // Entries of the game data stay there; the sprite owns the list itself
+    // and, for run-time frames, the entries too.
     sprite->entries.clear();
     sprite->hasEntryList = false;
+    sprite->ownedEntries.clear();
+    sprite->entriesOwned = false;
+    sprite->images.clear();
+    CSprite_FreeTextures(sprite);
     sprite->textures.clear();
     CSprite_FreeMasks(sprite);
     sprite->frameCount = 0;
@@ -176,9 +191,23 @@ void CSprite_ComputeBBox(CSprite* sprite)
         sprite->bboxTop = 0;
         sprite->bboxRight = sprite->width - 1;
         sprite->bboxBottom = sprite->height - 1;
+        return;
     }
     // Automatic: sprites drawn from texture pages have no frame images to
     // scan, so the box the data holds stays.
+    if (sprite->images.empty()) return;
+    sprite->bboxLeft = sprite->width - 1;
+    sprite->bboxTop = sprite->height - 1;
+    sprite->bboxRight = 0;
+    sprite->bboxBottom = 0;
+    for (const CBitmap32& image : sprite->images) {
+        const BitmapBounds b = CBitmap32_GetOpaqueBounds(&image);
+        if (b.left > b.right || b.top > b.bottom) continue;  // nothing opaque
+        sprite->bboxLeft = std::min(sprite->bboxLeft, b.left);
+        sprite->bboxTop = std::min(sprite->bboxTop, b.top);
+        sprite->bboxRight = std::max(sprite->bboxRight, b.right);
+        sprite->bboxBottom = std::max(sprite->bboxBottom, b.bottom);
+    }
 }
 
 int32_t CSprite_ResolveFrame(const CSprite* sprite, int32_t frame)
@@ -193,7 +222,7 @@ int64_t CSprite_GetTexture(const CSprite* sprite, int32_t frame)
     if (sprite->kind == kSpriteKindVector) return -1;
     int32_t f = CSprite_ResolveFrame(sprite, frame);
     if (f < 0) return -1;
-    if (sprite->hasEntryList) {
+    if (sprite->hasEntryList && !sprite->entriesOwned) {
         if (size_t(f) >= sprite->entries.size()) return -1;
         return int64_t(reinterpret_cast<intptr_t>(sprite->entries[size_t(f)]));
     }

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "draw/Bitmap.h"
+#include "draw/GR_TPE.h"
+
 class ByteReader;
-struct TPE;
 
 constexpr int32_t kSpriteKindBitmap = 0;
 constexpr int32_t kSpriteKindVector = 1;
@@ -44,6 +46,12 @@ public:
     // One per frame; a null entry is a frame without entry. Empty: no list.
     std::vector<TPE*> entries;
     bool hasEntryList = false;
+    // Entries made at run time for the frame images; `entries` then points
+    // into this list, which the sprite owns.
+    bool entriesOwned = false;
+    std::vector<TPE> ownedEntries;
+    // Frame images of sprites made or changed at run time, one per frame.
+    std::vector<CBitmap32> images;
     const char* name = nullptr;  // held by the sprite list
     int32_t index = 0;
     int32_t storedMaskCount = 0;
@@ -64,10 +72,13 @@ bool CSprite_LoadFromChunk(CSprite* sprite, const ByteReader& data, uint32_t off
 // keeping playback speed and type, culling radius, rotated box, the
 // vector-from-data flag and the stored masks.
 void CSprite_Free(CSprite* sprite);
+// Frees the run-time textures (their ids become -1).
+void CSprite_FreeTextures(CSprite* sprite);
 // The culling radius from the size and origin.
 void CSprite_ComputeCullRadius(CSprite* sprite);
-// Culling radius, then the box by the mode (the stored box is kept in the
-// automatic mode: texture-page sprites have no frame images to scan).
+// Culling radius, then the box by the mode; the automatic mode widens the box
+// over the opaque pixels of the frame images, and keeps the stored box of a
+// sprite drawn from texture pages (it has no images to scan).
 void CSprite_ComputeBBox(CSprite* sprite);
 // The frame's entry as an integer handle, or its run-time texture id; -1 for
 // a vector sprite or a sprite without frames.

@@ -1,14 +1,22 @@
 #include "draw/Sprite_Main.h"
 
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "code/GameData_Info.h"
+#include "data/LoadSave.h"
 #include "draw/Sprite_Class.h"
+#include "draw/Sprite_Runtime.h"
 #include "foundation/ByteReader.h"
+#include "foundation/CHashMap.h"
 #include "foundation/Console.h"
+#include "world/Collision_Main.h"
+#include "world/Instance_Class.h"
+#include "world/Room_Class.h"
+#include "world/Room_Main.h"
 #include "world/World_Services.h"
 
 namespace {
@@ -17,7 +25,115 @@ struct SpriteSlot {
     std::unique_ptr<CSprite> sprite;  // null: an empty slot
     std::string name;
 };
-std::vector<SpriteSlot> s_sprites;
+// A deque: appending keeps the slots, and so the name texts the sprites and
+// the name map point at, where they are.
+std::deque<SpriteSlot> s_sprites;
+// Name to index. Keys are the slots' texts and are compared as texts, not
+// only by their hashes, so two names that share a hash stay apart. Made on
+// first use: the memory manager it allocates from is up by then.
+CHashMap<const char*, int32_t>& NameMap()
+{
+    static auto* map = new CHashMap<const char*, int32_t>(64);
+    return *map;
+}
+
+// A slot emptied by a deletion and filled again has no name to find it by.
+void MapName(int32_t index)
+{
+    const std::string& name = s_sprites[size_t(index)].name;
+    if (!name.empty()) NameMap().Insert(name.c_str(), index);
+}
+
+void UnmapName(int32_t index)
+{
+    const char* name = s_sprites[size_t(index)].name.c_str();
+    const int32_t* mapped = NameMap().Find(name);
+    if (mapped != nullptr && *mapped == index) NameMap().Remove(name);
+}
+
+// The slot's sprite points at its slot.
+void Bind(int32_t index)
+{
+    SpriteSlot& slot = s_sprites[size_t(index)];
+    slot.sprite->index = index;
+    slot.sprite->name = slot.name.c_str();
+}
+
+int32_t AppendSlot()
+{
+    const auto index = int32_t(s_sprites.size());
+    char name[32];
+    std::snprintf(name, sizeof(name), "__newsprite%d", index);
+    s_sprites.push_back(SpriteSlot{std::make_unique<CSprite>(), name});
+    Bind(index);
+    return index;
+}
+
+// Only the slot just appended is given back.
+void GiveBackSlot(int32_t index)
+{
+    if (index != int32_t(s_sprites.size()) - 1) return;
+    UnmapName(index);
+    s_sprites.pop_back();
+    WorldSprite_Remove(index);
+}
+
+// Where a picture file is read from: the save area's copy, else the read
+// path's; empty when neither exists.
+std::string FindPicture(const char* name)
+{
+    if (name == nullptr) return {};
+    return LoadSave_FindToRead(name);
+}
+
+bool LoadInto(CSprite* sprite, const std::string& path, int32_t frames, bool precise, bool transparent, bool smooth,
+              bool preload, int32_t xorigin, int32_t yorigin, bool keepAlpha)
+{
+    SpriteLoadRecord record;
+    record.path = path;
+    record.frames = frames;
+    record.precise = precise;
+    record.transparent = transparent;
+    record.smooth = smooth;
+    record.preload = preload;
+    record.xorigin = xorigin;
+    record.yorigin = yorigin;
+    record.keepAlpha = keepAlpha;
+    return CSprite_LoadFromFile(sprite, record);
+}
+
+int32_t AddFromFile(const char* name, int32_t frames, bool precise, bool transparent, bool smooth, bool preload,
+                    int32_t xorigin, int32_t yorigin, bool keepAlpha)
+{
+    const std::string path = FindPicture(name);
+    if (path.empty()) return -1;
+    const int32_t index = AppendSlot();
+    CSprite* sprite = s_sprites[size_t(index)].sprite.get();
+    if (!LoadInto(sprite, path, frames, precise, transparent, smooth, preload, xorigin, yorigin, keepAlpha)) {
+        GiveBackSlot(index);
+        return -1;
+    }
+    Bind(index);
+    MapName(index);
+    Sprite_Changed(index);
+    return index;
+}
+
+bool ReplaceFromFile(int32_t index, const char* name, int32_t frames, bool precise, bool transparent, bool smooth,
+                     bool preload, int32_t xorigin, int32_t yorigin, bool keepAlpha)
+{
+    if (index < 0 || size_t(index) >= s_sprites.size()) return false;
+    const std::string path = FindPicture(name);
+    if (path.empty()) return false;
+    SpriteSlot& slot = s_sprites[size_t(index)];
+    if (slot.sprite == nullptr) slot.sprite = std::make_unique<CSprite>();
+    const bool loaded =
+        LoadInto(slot.sprite.get(), path, frames, precise, transparent, smooth, preload, xorigin, yorigin, keepAlpha);
+    Bind(index);
+    MapName(index);
+    Sprite_Changed(index);
+    return loaded;
+}
 
 }  // namespace
 
@@ -50,6 +166,7 @@ bool Sprite_Load(ByteReader& chunk)
         slot.name = name != nullptr ? name : "";
         sprite->name = slot.name.c_str();
         sprite->index = int32_t(i);
+        MapName(int32_t(i));
         if (sprite->kind != kSpriteKindBitmap)
             g_pDebugConsole->Output("SPRT: sprite %s is of an unsupported kind (%d)\n", sprite->name, sprite->kind);
         slot.sprite = std::move(sprite);
@@ -79,18 +196,133 @@ const char* Sprite_Name(int32_t index)
     return Sprite_Exists(index) ? s_sprites[size_t(index)].name.c_str() : nullptr;
 }
 
+const char* Sprite_GetName(int32_t index)
+{
+    const char* name = Sprite_Name(index);
+    return name != nullptr ? name : "<undefined>";
+}
+
 int32_t Sprite_Find(const char* name)
 {
     if (name == nullptr) return -1;
-    for (size_t i = 0; i < s_sprites.size(); ++i)
-        if (s_sprites[i].sprite != nullptr && s_sprites[i].name == name) return int32_t(i);
-    return -1;
+    const int32_t* index = NameMap().Find(name);
+    return index != nullptr ? *index : -1;
 }
 
 void Sprite_FreeAll()
 {
     s_sprites.clear();
+    NameMap().Init(64);
     WorldSprite_Clear();
+}
+
+int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool transparent, bool smooth, bool preload,
+                   int32_t xorigin, int32_t yorigin)
+{
+    return AddFromFile(name, frames, precise, transparent, smooth, preload, xorigin, yorigin, !transparent);
+}
+
+int32_t Sprite_AddAlpha(const char* name, int32_t frames, bool precise, bool preload, int32_t xorigin,
+                        int32_t yorigin)
+{
+    return AddFromFile(name, frames, precise, true, false, preload, xorigin, yorigin, true);
+}
+
+bool Sprite_Replace(int32_t index, const char* name, int32_t frames, bool precise, bool transparent, bool smooth,
+                    bool preload, int32_t xorigin, int32_t yorigin)
+{
+    return ReplaceFromFile(index, name, frames, precise, transparent, smooth, preload, xorigin, yorigin, !transparent);
+}
+
+bool Sprite_ReplaceAlpha(int32_t index, const char* name, int32_t frames, bool precise, bool preload,
+                         int32_t xorigin, int32_t yorigin)
+{
+    return ReplaceFromFile(index, name, frames, precise, true, false, preload, xorigin, yorigin, true);
+}
+
+int32_t Sprite_Duplicate(int32_t index)
+{
+    const CSprite* source = Sprite_Data(index);
+    if (source == nullptr) return -1;
+    const int32_t copy = AppendSlot();
+    MapName(copy);
+    CSprite* sprite = s_sprites[size_t(copy)].sprite.get();
+    CSprite_Assign(sprite, s_sprites[size_t(index)].sprite.get());
+    if (sprite->images.empty() && sprite->hasEntryList && !sprite->entriesOwned) {
+        const std::vector<TPE*> remembered = sprite->entries;
+        if (CSprite_ReadBackFrames(sprite)) {
+            sprite->entries.clear();
+            sprite->hasEntryList = false;
+            CSprite_InitTextures(sprite);
+            CSprite_BuildEntries(sprite);
+            // The copy draws at the size the game data's entries drew at.
+            for (size_t i = 0; i < sprite->ownedEntries.size() && i < remembered.size(); ++i) {
+                if (remembered[i] == nullptr) continue;
+                const int32_t k = GR_TPE_Scale(*remembered[i]);
+                TPE& entry = sprite->ownedEntries[i];
+                entry.CropWidth = int16_t(entry.CropWidth * k);
+                entry.CropHeight = int16_t(entry.CropHeight * k);
+                entry.ow = entry.CropWidth;
+                entry.oh = entry.CropHeight;
+            }
+        }
+    }
+    Bind(copy);
+    Sprite_Changed(copy);
+    return copy;
+}
+
+bool Sprite_Assign(int32_t destination, int32_t source)
+{
+    if (source < 0 || size_t(source) >= s_sprites.size() || destination < 0 ||
+        size_t(destination) >= s_sprites.size() || s_sprites[size_t(source)].sprite == nullptr)
+        return false;
+    if (destination == source) return true;
+    SpriteSlot& slot = s_sprites[size_t(destination)];
+    if (slot.sprite == nullptr) slot.sprite = std::make_unique<CSprite>();
+    CSprite_Assign(slot.sprite.get(), s_sprites[size_t(source)].sprite.get());
+    Bind(destination);
+    Sprite_Changed(destination);
+    return true;
+}
+
+int32_t Sprite_AddEmpty()
+{
+    const int32_t index = AppendSlot();
+    MapName(index);
+    Sprite_Changed(index);
+    return index;
+}
+
+bool Sprite_Delete(int32_t index)
+{
+    if (!Sprite_Exists(index)) return false;
+    UnmapName(index);
+    SpriteSlot& slot = s_sprites[size_t(index)];
+    slot.sprite.reset();
+    slot.name.clear();
+    WorldSprite_Remove(index);
+    Sprite_InvalidateInstances(index);
+    return true;
+}
+
+void Sprite_Changed(int32_t index)
+{
+    CSprite* sprite = Sprite_Data(index);
+    if (sprite == nullptr) return;
+    Sprite_PublishFacts(index);
+    Sprite_InvalidateInstances(index);
+}
+
+void Sprite_InvalidateInstances(int32_t index)
+{
+    if (Run_Room == nullptr) return;
+    for (RoomInstanceList* list : {&Run_Room->m_Active, &Run_Room->m_Deactivated})
+        for (CInstance* instance = list->GetFirst(); instance != nullptr; instance = instance->room_list_next)
+            if (instance->sprite_index == index) {
+                instance->bbox_dirty = 1;
+                Collision_MarkMoved(instance);
+            }
 }
 
 void Sprite_PublishFacts(int32_t index)

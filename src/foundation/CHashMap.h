@@ -97,6 +97,25 @@ public:
         return slot >= 0 ? &m_pBuckets[slot].v : nullptr;
     }
 
+    // Removes the key's entry; the entries after it that are away from their
+    // home slot shift back by one, so no probe chain is broken. False when
+    // the key is not there.
+    bool Remove(TKey key)
+    {
+        int slot = FindSlot(key);
+        if (slot < 0) return false;
+        for (;;) {
+            const int next = (slot + 1) & m_CurMask;
+            Element& e = m_pBuckets[next];
+            if (!e.used || ProbeDistance(e.hash, next) == 0) break;
+            m_pBuckets[slot] = e;
+            slot = next;
+        }
+        m_pBuckets[slot] = Element{};
+        --m_UsedCount;
+        return true;
+    }
+
     // The value of the n-th used slot in slot order and its key; null when n is
     // negative or not below the count.
     TValue* GetNth(int n, TKey* keyOut)

@@ -1,9 +1,11 @@
 #include "foundation/Platform_Queries.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "foundation/MemoryManager.h"
+#include "platform/Platform_File.h"
 #include "platform/Platform_Process.h"
 #include "platform/Platform_Text.h"
 
@@ -23,4 +25,31 @@ char* Platform_GetEnvVar(const char* name)
 bool Platform_IsBigEndian()
 {
     return false;
+}
+
+namespace {
+
+std::string& MachineIdFile()
+{
+    static std::string s_path = "/etc/machine-id";
+    return s_path;
+}
+
+} // namespace
+
+void Platform_SetMachineIdFile(const std::string& path)
+{
+    MachineIdFile() = path.empty() ? "/etc/machine-id" : path;
+}
+
+std::string Platform_GetMachineGuid()
+{
+    std::string id;
+    if (FILE* file = Platform_FileOpen(MachineIdFile().c_str(), "rb")) {
+        char line[256];
+        if (std::fgets(line, sizeof(line), file) != nullptr) id = line;
+        std::fclose(file);
+    }
+    while (!id.empty() && (id.back() == '\n' || id.back() == '\r' || id.back() == ' ')) id.pop_back();
+    return id.empty() ? "NOT SUPPORTED" : id;
 }

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "code/Code_Error.h"
 #include "foundation/ByteReader.h"
 #include "foundation/Console.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_Frame.h"
+#include "gpu/GR_Light.h"
+#include "gpu/GR_StateCache.h"
 
 namespace {
 
@@ -66,8 +69,34 @@ const GRUniformInfo* ActiveUniform(int32_t handle)
     return &active->uniforms[place];
 }
 
+constexpr const char* kLightUniforms[5] = {"fg_Lights_Direction", "fg_Lights_PosRange", "fg_Lights_Colour",
+                                            "fg_AmbientColour", "fg_LightingEnabled"};
+
+void UploadLights(const ShaderRecord* record)
+{
+    const int32_t base = record->index * kShaderUniformsPerShader;
+    const LightState& l = g_LightState;
+    std::vector<float> direction, posRange, colour;
+    for (int i = 0; i < kLightCount; ++i)
+        for (int c = 0; c < 4; ++c) {
+            direction.push_back(l.direction[i][c]);
+            posRange.push_back(l.posRange[i][c]);
+            // A disabled light keeps its colour but gives no light.
+            colour.push_back(l.colour[i][c] * l.enable[i]);
+        }
+    std::vector<float> ambient;
+    for (int byte = 0; byte < 4; ++byte) ambient.push_back(float((l.ambient >> (8 * byte)) & 0xFFu) / 255.0f);
+    const std::vector<float> lighting = {GR_RenderState_Get(kGR_RS_Lighting) != 0 ? 1.0f : 0.0f};
+    const std::vector<float>* values[5] = {&direction, &posRange, &colour, &ambient, &lighting};
+    for (int i = 0; i < 5; ++i)
+        if (record->lights[i] >= 0) Shader_SetUniformArray(base + record->lights[i], *values[i]);
+}
+
+// The engine's uniforms that the shader declares: the five matrices and the
+// light state.
 void UploadEngineUniforms(const ShaderRecord* record)
 {
+    UploadLights(record);
     if (record->matrices < 0) return;
     float matrices[5 * 16];
     GR_GetMatrix(kGR_View, matrices);
@@ -191,6 +220,7 @@ bool Shader_Compile(ShaderRecord* record)
     if (record->uniforms.size() >= size_t(kShaderUniformsPerShader)) record->uniforms.resize(kShaderUniformsPerShader - 1);
     AssignSamplerStages(record, device);
     record->matrices = FindIn(record, "fg_Matrices", false);
+    for (int i = 0; i < 5; ++i) record->lights[i] = FindIn(record, kLightUniforms[i], false);
     return true;
 }
 

@@ -26,6 +26,9 @@ struct ShaderRecord {
     std::vector<GRUniformInfo> uniforms;
     int32_t baseTextureStage = -1;
     int32_t matrices = -1;     // the engine uniform "fg_Matrices"
+    // The light uniforms: "fg_Lights_Direction", "fg_Lights_PosRange",
+    // "fg_Lights_Colour", "fg_AmbientColour", "fg_LightingEnabled".
+    int32_t lights[5] = {-1, -1, -1, -1, -1};
 };
 
 // Uniform handles as game code holds them: the shader's index and the

@@ -9,6 +9,7 @@
 #include "gpu/GR_Colour.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_Frame.h"
+#include "gpu/GR_Light.h"
 
 GR_StateCache g_StateCache;
 
@@ -206,6 +207,7 @@ void GR_State_Init()
     for (bool& d : c.samplerDirty) d = true;
     c.anyDirty = true;
     c.depth = 0;
+    GR_Light_Reset();
 
     s_settings.fogOn = false;
     s_settings.fogColourEngine = 0;

@@ -33,7 +33,8 @@ struct GR_StateCache {
 extern GR_StateCache g_StateCache;
 
 // The defaults into both the wanted and the device values, everything dirty,
-// the stack emptied; the settings beside the cache to their first values.
+// the stack emptied; the settings beside the cache and the light state to
+// their first values.
 void GR_State_Init();
 void GR_RenderState_Set(int index, uint32_t value);
 void GR_SamplerState_Set(int stage, int index, uint32_t value);

@@ -74,3 +74,6 @@ std::string Platform_CurrentDirectory();
 // that exists cannot be resolved (a dangling link, a loop, no permission),
 // since what it would lead to cannot be told.
 bool Platform_ResolvePath(const std::string& absolutePath, std::string& resolved);
+
+// True when the process may write the path (a link is followed).
+bool Platform_FileWritable(const char* path);

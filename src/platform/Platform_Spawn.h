@@ -2,6 +2,7 @@
 // an argument vector, never through a shell, and waited for.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,3 +17,13 @@ bool Platform_HasDisplay();
 // its standard input empty. False when it could not be started; otherwise
 // exitCode holds its exit status (-1 when a signal ended it).
 bool Platform_RunCapture(const std::vector<std::string>& args, std::string& output, int& exitCode);
+
+// Starts args[0] (looked up on PATH when it holds no "/") with the arguments,
+// never through a shell; its standard input is empty, its output goes where
+// ours goes. The process id, or -1 when it could not be started. A program
+// started with `detach` is waited for by a thread of its own, so it never
+// lingers once it ends; any other must be waited for with Platform_ProgramDone.
+int64_t Platform_StartProgram(const std::vector<std::string>& args, bool detach);
+// True once the program has ended (it is then reaped, and exitCode holds its
+// status, -1 for a signal); false while it runs. Never blocks.
+bool Platform_ProgramDone(int64_t process, int& exitCode);

@@ -5,6 +5,7 @@
 
 #include "code/Code_Function.h"
 #include "code/Function_Table.h"
+#include "foundation/Game_State.h"
 #include "foundation/RValue.h"
 #include "foundation/RefArray.h"
 #include "foundation/Timing.h"
@@ -169,6 +170,26 @@ void F_DrawEnableDrawEvent(RValue&, CInstance*, CInstance*, int argc, RValue* ar
     g_DrawEnabled = B(argc, argv, 0);
 }
 
+// application_surface_enable(flag): the size it has now is remembered for
+// the window's aspect while it is off.
+void F_AppSurfaceEnable(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    if (Window_AppSurfaceEnabled()) Window_SetAppSurfaceSize(g_ApplicationSurfaceWidth, g_ApplicationSurfaceHeight);
+    Window_SetAppSurfaceEnabled(B(argc, argv, 0));
+}
+
+// application_surface_draw_enable(flag): whether room drawing puts the
+// surface into the window itself.
+void F_AppSurfaceDrawEnable(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    g_ApplicationSurfaceDrawn = B(argc, argv, 0);
+}
+
+void F_AppSurfaceIsEnabled(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    SetBool(result, Window_AppSurfaceEnabled());
+}
+
 // window_set_fullscreen(flag)
 void F_WindowSetFullscreen(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
@@ -264,6 +285,9 @@ void Function_Display_Register()
     Function_Bind("display_mouse_get_y", F_GetInt<Display_MouseGetY>);
     Function_Bind("display_mouse_set", F_SetTwo<Display_MouseSet>);
     Function_Bind("draw_enable_drawevent", F_DrawEnableDrawEvent);
+    Function_Bind("application_surface_enable", F_AppSurfaceEnable);
+    Function_Bind("application_surface_draw_enable", F_AppSurfaceDrawEnable);
+    Function_Bind("application_surface_is_enabled", F_AppSurfaceIsEnabled);
     Function_Bind("display_get_windows_vertex_buffer_method", F_GetInt<GR_Batch_GetMethod>);
     Function_Bind("display_get_windows_alternate_sync", F_DisplayGetAlternateSync);
     Function_Bind("display_set_windows_vertex_buffer_method", F_DisplaySetVertexBufferMethod);

@@ -6,10 +6,12 @@
 #include "code/Code_Error.h"
 #include "platform/Platform_Window.h"
 #include "shell/IO_Main.h"
+#include "shell/IO_VirtualButtons.h"
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Services.h"
 #include "shell/Window_Main.h"
 #include "world/Event_Passes.h"
+#include "world/Game_Save.h"
 #include "world/Variable_GameGlobals.h"
 
 namespace {
@@ -74,4 +76,10 @@ void IO_InstallServices()
     Run_FillService(g_ErrorServices.ioClear, &IO_Clear);
     Run_FillService(g_RunServices.startInput, &IO_Init);
     Run_FillService(g_RunServices.endInput, &IO_End);
+    Run_FillService(g_RunServices.createVirtualButtons, &IO_CreateVirtualButtons);
+    Run_FillService(g_IOServices.releaseVirtualButtons, &IO_ReleaseVirtualButtons);
+    Run_FillService(g_RunFrameServices.clearVirtualButtonPresses, &IO_ClearVirtualButtons);
+    // The input block of a saved game is the virtual-button table.
+    Run_FillService(g_GameSaveServices.saveInput, &IO_SaveVirtualButtons);
+    Run_FillService(g_GameSaveServices.loadInput, &IO_LoadVirtualButtons);
 }

@@ -64,6 +64,8 @@ struct RunFrameServices {
     void (*clearVirtualButtonPresses)() = nullptr;
     // The room's layers and views are set up as it starts.
     void (*startRoomLayersAndViews)(CRoom* room) = nullptr;
+    // What the room's views set up goes as it ends.
+    void (*endRoomViews)() = nullptr;
 };
 
 extern RunFrameServices g_RunFrameServices;

@@ -1,19 +1,23 @@
 #include "shell/Run_Install.h"
 
 #include <cstring>
+#include <memory>
 
 #include "audio/Audio_Main.h"
 #include "audio/Sound_Hardware.h"
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
 #include "code/Code_Main.h"
+#include "code/Script_Main.h"
 #include "code/vm/VM_Exec.h"
 #include "data/Buffer_Async.h"
 #include "data/Buffer_Manager.h"
 #include "data/Ds_Tables.h"
-#include "data/LoadSaveF.h"
+#include "data/File_Handles.h"
+#include "data/File_Process.h"
 #include "draw/Camera_Class.h"
 #include "draw/Draw_State.h"
+#include "draw/Background_Main.h"
 #include "draw/Font_Main.h"
 #include "draw/Function_Surface.h"
 #include "draw/GR_TextureData.h"
@@ -25,6 +29,8 @@
 #include "foundation/Dialog_Message.h"
 #include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
+#include "foundation/VVObjectBase.h"
+#include "foundation/Variable_Slots.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_BuiltinImages.h"
 #include "gpu/GR_D3D.h"
@@ -34,6 +40,7 @@
 #include "gpu/GR_Surface.h"
 #include "gpu/GR_Texture.h"
 #include "physics/Physics_Main.h"
+#include "services/Network_Main.h"
 #include "shell/Async_Queue.h"
 #include "shell/Async_SaveLoad.h"
 #include "shell/GameData_Header.h"
@@ -85,6 +92,7 @@ bool InitGraphics()
     if (!GR_D3D_Init(Window_Handle(), g_GameDataHeader.windowWidth, g_GameDataHeader.windowHeight,
                      int(g_GameDataHeader.infoFlags)))
         return false;
+    Background_InitTextures();
     Font_InitTextures();
     return true;
 }
@@ -254,6 +262,36 @@ bool CameraTarget(int32_t target, float& x, float& y)
     return true;
 }
 
+// With the newer runtime model, camera scripts run on a bare instance that
+// lives while a room runs; without it only the object model's global object
+// runs them.
+std::unique_ptr<CInstance> s_cameraScriptInstance;
+
+void StartRoomCameras(CRoom*)
+{
+    if (g_NewerRuntimeModel && s_cameraScriptInstance == nullptr)
+        s_cameraScriptInstance = std::make_unique<CInstance>(0.0f, 0.0f, 0, -1, false);
+}
+
+void EndRoomCameras()
+{
+    s_cameraScriptInstance.reset();
+}
+
+// A camera script runs with the camera's id as event_object; its result is dropped.
+void RunCameraScript(int32_t script, int32_t cameraId)
+{
+    CInstance* self = g_ObjectModelFlag ? VVObjectBase_AsSelf(g_pGlobalObject) : s_cameraScriptInstance.get();
+    if (self == nullptr) return;
+    const int32_t savedEventObject = g_CurrentEventObject;
+    g_CurrentEventObject = cameraId;
+    RValue result;
+    RValue_SetUndefined(&result);
+    Script_Perform(script, self, self, 0, &result, nullptr);
+    RValue_Release(&result);
+    g_CurrentEventObject = savedEventObject;
+}
+
 void InstallCameras()
 {
     static CWorldCameras s_worldCameras;
@@ -264,6 +302,9 @@ void InstallCameras()
         return Run_Room != nullptr;
     };
     hooks.targetPosition = CameraTarget;
+    hooks.runScript = RunCameraScript;
+    Run_FillService(g_RunFrameServices.startRoomLayersAndViews, &StartRoomCameras);
+    Run_FillService(g_RunFrameServices.endRoomViews, &EndRoomCameras);
     Camera_SetHooks(hooks);
     g_WindowCameraServices.viewProjection = [](int32_t id, float matrix[16]) {
         const CCamera* camera = CCameraManager_GetCamera(id);
@@ -302,6 +343,7 @@ void InstallRoomDrawing()
     if (hooks.windowColour == nullptr) hooks.windowColour = Window_GetColour;
     if (hooks.cursorFrame == nullptr) hooks.cursorFrame = [] { return g_StepCounter; };
     if (hooks.mousePosition == nullptr) hooks.mousePosition = MousePosition;
+    if (hooks.appSurfaceEnabled == nullptr) hooks.appSurfaceEnabled = Window_AppSurfaceEnabled;
     Room_SetDrawHooks(hooks);
 }
 
@@ -326,6 +368,16 @@ void CarryOutGameLoad()
     Game_ProcessPendingLoad();
 }
 
+// Sockets are polled in the step's sockets pass and closed at shutdown; their
+// events show their map in async_load.
+void InstallNetwork()
+{
+    Run_FillService(g_RunFrameServices.pollNetwork, &Network_PollAll);
+    Run_FillService(g_RunServices.closeNetworkSlots, &Network_DestroyAll);
+    Run_FillService(g_NetworkServices.setAsyncLoad, +[](int32_t map) { AsyncLoadMap = map; });
+    Run_FillService(g_NetworkServices.debugDump, +[] { return g_RunnerSwitches.networkDebug; });
+}
+
 } // namespace
 
 void Run_InstallServices()
@@ -339,6 +391,7 @@ void Run_InstallServices()
 
     RunServices& run = g_RunServices;
     Run_FillService(run.registerBuiltinImages, &RegisterBuiltinImages);
+    Run_FillService(run.registerCameraBuiltins, &Camera_RegisterFunctions);
     Run_FillService(run.resetWindowState, &Window_Reset);
     Run_FillService(run.createMainWindow, &CreateMainWindow);
     Run_FillService(run.initGraphics, &InitGraphics);
@@ -346,11 +399,15 @@ void Run_InstallServices()
     Run_FillService(run.shutdownGraphics, &GR_D3D_ReleaseResources);
     Run_FillService(run.destroyMainWindow, &Window_Destroy);
     Run_FillService(run.freeSprites, &Sprite_FreeAll);
+    Run_FillService(run.freeBackgrounds, &Background_DeleteAll);
+    Background_InstallRoomHooks();
     Run_FillService(run.freeDataStructures, &FreeDataStructures);
     Run_FillService(run.freeBuffers, &FreeBuffers);
     g_BufferAsyncServices.queue = Buffer_QueueAsyncRequest;
-    // An emulated file the game never closed still reaches the disk.
-    Run_FillService(run.closeOpenFiles, &LoadSaveF_CloseAll);
+    // A file the game never closed still reaches the disk.
+    Run_FillService(run.closeOpenFiles, &File_CloseAll);
+    g_FileProcessServices.parameterCount = Run_GetParameterCount;
+    g_FileProcessServices.parameter = Run_GetParameter;
     Run_FillService(run.setCirclePrecision, &Draw_SetCirclePrecision);
     Run_FillService(run.setDrawColour, &Draw_SetColour);
     Run_FillService(run.resetDrawingDefaults, &GR_Text_Reset);
@@ -398,9 +455,13 @@ void Run_InstallServices()
     // Rooms with a physics world move their instances by the simulation.
     Physics_Install();
     Run_FillService(frame.stepPhysicsWorld, &Physics_StepRoom);
+    InstallNetwork();
     Run_FillService(frame.carryOutGameLoad, &CarryOutGameLoad);
     g_GameSaveServices.stepCounter = [] { return g_StepCounter; };
     g_GameSaveServices.setStepCounter = [](int32_t steps) { g_StepCounter = steps; };
+    Run_FillService(g_GameSaveServices.saveCameras, &CCameraManager_Serialise);
+    Run_FillService(g_GameSaveServices.loadCameras, &CCameraManager_Deserialise);
+    g_GameSaveServices.fitRoom = [](CRoom* room) { Display_FitRoom(room); };
 
     // The error reports apply a pending display change before their box.
     Run_FillService(g_ErrorServices.applyPendingDisplayChange, &Run_ApplyPendingDisplayChange);

@@ -215,6 +215,7 @@ void Run_EndRoom(bool gameEnd)
     RemoveDead(room);
 
     if (room->m_Persistent) PutAwayKeptInstances(room);
+    Run_CallService(g_RunFrameServices.endRoomViews);
     Room_LeaveRunningCopy(room, g_CurrentRoomIndex);
     Run_Room = nullptr;
     if (ActivationChangeList != nullptr) ActivationChangeList->Clear();

@@ -24,6 +24,8 @@
 #include "code/Variable_Names.h"
 #include "code/vm/VM_Image.h"
 #include "data/IniFile.h"
+#include "draw/Background_Main.h"
+#include "draw/Camera_Class.h"
 #include "draw/Font_Main.h"
 #include "draw/GR_TPE.h"
 #include "draw/Sprite_Main.h"
@@ -137,7 +139,7 @@ std::vector<ChunkReaderEntry>& ChunkReaders()
         {GameData_Tag("SOND"), ReadSounds},
         {GameData_Tag("AGRP"), ReadNothing},
         {GameData_Tag("SPRT"), Sprite_Load},
-        {GameData_Tag("BGND"), nullptr},
+        {GameData_Tag("BGND"), Background_Load},
         {GameData_Tag("PATH"), Path_Load},
         {GameData_Tag("SCPT"), Script_Load},
         {GameData_Tag("GLOB"), GlobalInit_Load},
@@ -489,6 +491,7 @@ bool GameData_ProcessChunks(const uint8_t* data, size_t size)
 {
     g_pTraceConsole->Output("initialise everything!\n");
     Script_Clear();
+    Background_DeleteAll();
     Font_Reset();
     // The entries of a game read before lay in a copy that is gone; a TXTR
     // read ahead of this game's TPAG must not patch through them.
@@ -498,6 +501,12 @@ bool GameData_ProcessChunks(const uint8_t* data, size_t size)
     TimeLine_Init();
     g_GameDataHeader.roomOrder.clear();
     Option_SetDefaults();
+    // The newer runtime model draws a room without views through a default
+    // camera, made before the rooms make theirs.
+    if (g_NewerRuntimeModel) {
+        CCameraManager_Reset();
+        g_DefaultCamera = CCameraManager_CreateCamera()->id;
+    }
 
     MakeVariableTables();
 

@@ -369,6 +369,23 @@ void Window_SetSize(int32_t width, int32_t height)
         g_ResizeCountdown = kResizeCountdown;
 }
 
+void Display_FitRoom(const CRoom* room)
+{
+    if (room == nullptr) return;
+    int32_t width = room->m_Width, height = room->m_Height;
+    if (room->m_ViewsEnabled) {
+        width = height = 8;
+        for (const RoomView& view : room->m_Views) {
+            if (!view.visible) continue;
+            width = std::max(width, view.portX + view.portW);
+            height = std::max(height, view.portY + view.portH);
+        }
+    }
+    if (Display_GetWidth() > 0) width = std::min(width, Display_GetWidth());
+    if (Display_GetHeight() > 0) height = std::min(height, Display_GetHeight());
+    if (width != Window_GetClientWidth() || height != Window_GetClientHeight()) Window_SetSize(width, height);
+}
+
 void Window_SetRectangle(int32_t x, int32_t y, int32_t width, int32_t height)
 {
     Window_SetPosition(x, y);
@@ -554,6 +571,16 @@ void Window_SetAppSurface(bool enabled, bool keepAspect)
 {
     s_window.appSurfaceEnabled = enabled;
     s_window.appSurfaceKeepAspect = keepAspect;
+}
+
+void Window_SetAppSurfaceEnabled(bool enabled)
+{
+    s_window.appSurfaceEnabled = enabled;
+}
+
+bool Window_AppSurfaceEnabled()
+{
+    return s_window.appSurfaceEnabled;
 }
 
 void Window_SetAppSurfaceSize(int32_t width, int32_t height)

@@ -7,6 +7,8 @@
 // requests during the following frames. Main thread only.
 #pragma once
 
+class CRoom;
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +44,11 @@ int32_t Window_GetY();
 int32_t Window_GetClientWidth();
 int32_t Window_GetClientHeight();
 void Window_SetSize(int32_t width, int32_t height);
+// Sizes the screen to a room (after a game load): the largest right and
+// bottom port edges of its visible views (at least 8 x 8) when views are on,
+// else the room's size; within the display; asked for only when it differs
+// from the window's size.
+void Display_FitRoom(const CRoom* room);
 void Window_SetRectangle(int32_t x, int32_t y, int32_t width, int32_t height);
 int32_t Window_GetWidth();
 int32_t Window_GetHeight();
@@ -99,6 +106,9 @@ void Window_SetViewScale(float kx, float ky);
 // The application surface: drawn or not, keeping its aspect ratio, its size.
 void Window_SetAppSurface(bool enabled, bool keepAspect);
 void Window_SetAppSurfaceSize(int32_t width, int32_t height);
+// application_surface_enable: while off, room drawing goes straight to the back buffer.
+void Window_SetAppSurfaceEnabled(bool enabled);
+bool Window_AppSurfaceEnabled();
 
 // Cameras of the newer runtime model; false when the camera does not exist.
 struct WindowCameraServices {

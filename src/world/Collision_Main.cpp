@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "draw/Sprite_Collision.h"
+#include "draw/Sprite_Main.h"
 #include "world/Event_Lists.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Class.h"
@@ -170,9 +172,33 @@ bool MaskHit(const MaskPlacement& m, int32_t px, int32_t py)
     return WorldSprite_MaskBit(m.sprite, m.frame, lx, ly);
 }
 
+// The sprite of the sprite list behind an instance's mask, when there is one:
+// its own precise tests then answer. Sprites the world only knows by their
+// facts keep the world's mask walk.
+CSprite* ListSprite(const CInstance* instance)
+{
+    return Sprite_Data(Instance_MaskSprite(instance));
+}
+
+SpritePlacement PlacementOf(const CInstance* instance)
+{
+    SpritePlacement p;
+    p.frame = int32_t(std::floor(instance->image_index));
+    p.box = {instance->bbox_left, instance->bbox_top, instance->bbox_right, instance->bbox_bottom};
+    p.x = TestPosition(instance->x);
+    p.y = TestPosition(instance->y);
+    p.xscale = instance->image_xscale;
+    p.yscale = instance->image_yscale;
+    p.angle = instance->image_angle;
+    return p;
+}
+
 // Both masks set on one pixel of the boxes' overlap.
 bool MasksMeet(const CInstance* a, const SpriteFacts& fa, const CInstance* b, const SpriteFacts& fb)
 {
+    CSprite* sa = ListSprite(a);
+    CSprite* sb = ListSprite(b);
+    if (sa != nullptr && sb != nullptr) return CSprite_CollideSprite(sa, PlacementOf(a), sb, PlacementOf(b));
     MaskPlacement ma = PlaceMask(a, fa), mb = PlaceMask(b, fb);
     int32_t left = std::max(a->bbox_left, b->bbox_left), right = std::min(a->bbox_right, b->bbox_right);
     int32_t top = std::max(a->bbox_top, b->bbox_top), bottom = std::min(a->bbox_bottom, b->bbox_bottom);
@@ -197,6 +223,9 @@ bool PointInEllipse(int32_t l, int32_t t, int32_t r, int32_t b, double px, doubl
 bool MaskMeetsArea(const CInstance* instance, const SpriteFacts& facts, int32_t x1, int32_t y1, int32_t x2,
                    int32_t y2, bool ellipse)
 {
+    if (CSprite* sprite = ListSprite(instance))
+        return ellipse ? CSprite_CollideEllipse(sprite, PlacementOf(instance), {x1, y1, x2, y2})
+                       : CSprite_CollideRectangle(sprite, PlacementOf(instance), {x1, y1, x2, y2});
     MaskPlacement m = PlaceMask(instance, facts);
     int32_t left = std::max(instance->bbox_left, x1), right = std::min(instance->bbox_right, x2);
     int32_t top = std::max(instance->bbox_top, y1), bottom = std::min(instance->bbox_bottom, y2);
@@ -210,6 +239,7 @@ bool MaskMeetsArea(const CInstance* instance, const SpriteFacts& facts, int32_t 
 bool MaskMeetsSegment(const CInstance* instance, const SpriteFacts& facts, int32_t x1, int32_t y1, int32_t x2,
                       int32_t y2)
 {
+    if (CSprite* sprite = ListSprite(instance)) return CSprite_CollideLine(sprite, PlacementOf(instance), x1, y1, x2, y2);
     MaskPlacement m = PlaceMask(instance, facts);
     int32_t steps = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
     for (int32_t i = 0; i <= steps; ++i) {
@@ -364,6 +394,8 @@ bool Instance_CollisionPoint(CInstance* instance, float x, float y, bool precise
     const SpriteFacts* facts = MaskFacts(instance);
     if (facts == nullptr) return false;
     if (!precise || facts->collision_kind != kSpriteCollisionPrecise) return true;
+    if (CSprite* sprite = ListSprite(instance))
+        return CSprite_CollidePoint(sprite, PlacementOf(instance), int32_t(std::lround(x)), int32_t(std::lround(y)));
     return MaskHit(PlaceMask(instance, *facts), int32_t(std::lround(x)), int32_t(std::lround(y)));
 }
 

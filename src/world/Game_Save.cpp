@@ -401,9 +401,18 @@ std::unique_ptr<CInstance> ReadInstance(SaveReader& r)
 
 // Deletes a room made by the load that was never installed: its instances are
 // in no id table, so they are deleted here rather than through the room.
+// The cameras a room's views name belong to the loaded camera section (or to
+// the one put back): a room that goes must not take them with it.
+void ForgetViewCameras(CRoom* room)
+{
+    if (room == nullptr) return;
+    for (RoomView& view : room->m_Views) view.cameraId = -1;
+}
+
 void DiscardStagedRoom(CRoom* room)
 {
     if (room == nullptr) return;
+    ForgetViewCameras(room);
     for (RoomInstanceList* list : {&room->m_Active, &room->m_Deactivated}) {
         while (CInstance* in = list->GetFirst()) {
             list->Delete(in, kDisposeKeep);
@@ -516,9 +525,11 @@ void InstallRooms(StagedRooms& staged, int32_t currentRoom)
     Object_ClearAllInstanceLists();
     Instance_DeleteAll();
     for (CRoom*& kept : KeptRooms) {
+        ForgetViewCameras(kept);
         if (kept != Run_Room) Room_Destroy(kept);
         kept = nullptr;
     }
+    ForgetViewCameras(Run_Room);
     Room_Destroy(Run_Room);
     Run_Room = nullptr;
     KeptRooms.assign(staged.slots.size(), nullptr);
@@ -575,8 +586,17 @@ bool Game_LoadFromBuffer(IBuffer* buffer)
     // a save refused further on leaves them as they were.
     Buffer_Standard oldGlobals(1024, eBuffer_Grow, 1);
     Variable_SaveGlobals(&oldGlobals);
+    // The cameras are read in place too (a refused camera section leaves
+    // none): they come back from their own copy.
+    const bool withCameras = g_GameSaveServices.saveCameras != nullptr && g_GameSaveServices.loadCameras != nullptr;
+    Buffer_Standard oldCameras(1024, eBuffer_Grow, 1);
+    if (withCameras) g_GameSaveServices.saveCameras(&oldCameras);
     bool ok = Variable_LoadGlobals(buffer);
-    if (ok && g_GameSaveServices.loadCameras != nullptr) ok = g_GameSaveServices.loadCameras(buffer);
+    bool camerasRead = false;
+    if (ok && withCameras) {
+        camerasRead = true;
+        ok = g_GameSaveServices.loadCameras(buffer);
+    }
     StagedRooms staged;
     ok = ok && ReadRooms(r, staged);
     if (ok && (state.currentRoom < 0 || size_t(state.currentRoom) >= staged.slots.size() ||
@@ -587,6 +607,10 @@ bool Game_LoadFromBuffer(IBuffer* buffer)
         // One position serves writes and reads: read the kept values from the start.
         oldGlobals.Seek(eBuffer_SeekStart, 0);
         Variable_LoadGlobals(&oldGlobals);
+        if (camerasRead) {
+            oldCameras.Seek(eBuffer_SeekStart, 0);
+            g_GameSaveServices.loadCameras(&oldCameras);
+        }
         g_pDebugConsole->Output("WARNING: Game load failed, the saved game is cut or damaged\n");
         return false;
     }

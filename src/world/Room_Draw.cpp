@@ -5,6 +5,7 @@
 
 #include "code/Code_Error.h"
 #include "code/GameData_Info.h"
+#include "draw/Camera_Class.h"
 #include "draw/Colour.h"
 #include "draw/Draw_State.h"
 #include "draw/GR_TPE.h"
@@ -232,9 +233,34 @@ void SetWholeWindowView()
     GR_D3D_SetViewProjection(0.0f, 0.0f, float(w), float(h), 0.0f);
 }
 
+// With the newer runtime model a view is drawn through the camera it names:
+// active while it draws, its scripts around it. False when it names none.
+bool DrawThroughCamera(int32_t cameraId)
+{
+    CCamera* camera = CCameraManager_GetCamera(cameraId);
+    if (camera == nullptr) return false;
+    CCameraManager_SetActive(camera->id);
+    CCamera_RunBeginScript(camera);
+    CCamera_Apply(camera);
+    // The room rectangle the camera shows, as its apply worked it out.
+    const GR_IntRect area = GR_GetViewArea();
+    Room_DrawView({float(area.left), float(area.top), float(area.right), float(area.bottom)});
+    CCamera_RunEndScript(camera);
+    CCameraManager_SetActive(-1);
+    return true;
+}
+
 void DrawViews(CRoom* room)
 {
     if (room->m_ClearViewBackground) GR_D3D_Clear(WindowClearColour(), 1.0f, 0, kGR_ClearColour);
+    if (g_NewerRuntimeModel) {
+        // Every camera moves before any view is drawn.
+        for (int32_t i = 0; i < 8; ++i) {
+            if (!room->m_Views[i].visible) continue;
+            g_ViewCurrent = i;
+            if (CCamera* camera = CCameraManager_GetCamera(room->m_Views[i].cameraId)) CCamera_Update(camera);
+        }
+    }
     for (int32_t i = 0; i < 8; ++i) {
         const RoomView& view = room->m_Views[i];
         if (!view.visible) continue;
@@ -250,13 +276,35 @@ void DrawViews(CRoom* room)
             GR_SetViewport(int(float(view.portX) * sx), int(float(view.portY) * sy),
                            int(float(view.portW) * sx), int(float(view.portH) * sy));
         }
-        GR_D3D_SetViewProjection(view.viewX, view.viewY, view.viewW, view.viewH, view.angle);
-        Room_DrawView({view.viewX, view.viewY, view.viewX + view.viewW, view.viewY + view.viewH});
+        if (!g_NewerRuntimeModel || !DrawThroughCamera(view.cameraId)) {
+            GR_D3D_SetViewProjection(view.viewX, view.viewY, view.viewW, view.viewH, view.angle);
+            Room_DrawView({view.viewX, view.viewY, view.viewX + view.viewW, view.viewY + view.viewH});
+        }
         if (ownSurface) Surface_ResetTarget();
         g_RoomDraw.portScaleX = sx;
         g_RoomDraw.portScaleY = sy;
     }
     GR_FlushBatch();
+}
+
+// A room without views: the whole room, through the default camera where
+// the newer runtime model has one.
+void DrawWholeRoom(CRoom* room)
+{
+    g_ViewCurrent = 0;
+    GR_FlushBatch();
+    GR_SetViewport(0, 0, g_ApplicationSurfaceWidth, g_ApplicationSurfaceHeight);
+    if (g_NewerRuntimeModel) {
+        if (CCamera* camera = CCameraManager_GetCamera(g_DefaultCamera)) {
+            camera->viewX = camera->viewY = 0.0f;
+            camera->viewWidth = float(room->m_Width);
+            camera->viewHeight = float(room->m_Height);
+            CCamera_Rebuild(camera);
+            if (DrawThroughCamera(camera->id)) return;
+        }
+    }
+    GR_D3D_SetViewProjection(0.0f, 0.0f, float(room->m_Width), float(room->m_Height), 0.0f);
+    Room_DrawView({0.0f, 0.0f, float(room->m_Width), float(room->m_Height)});
 }
 
 // The application surface of this frame, made or resized as asked; false
@@ -452,7 +500,8 @@ void View_UpdateFollow()
     float minLeft = 999999.0f, minTop = 999999.0f, maxRight = -999999.0f, maxBottom = -999999.0f;
     for (RoomView& view : room->m_Views) {
         if (!view.visible) continue;
-        CInstance* followed = FollowedInstance(view.objectFollowing);
+        // Cameras follow in the newer runtime model.
+        CInstance* followed = g_NewerRuntimeModel ? nullptr : FollowedInstance(view.objectFollowing);
         if (followed != nullptr) {
             Instance_RefreshBBox(followed);
             const float tx = std::floor(followed->x), ty = std::floor(followed->y);
@@ -515,15 +564,8 @@ void Room_Draw()
     View_UpdateFollow();
     Room_SortTiles(&room->m_Tiles);
 
-    if (room->m_ViewsEnabled) {
-        DrawViews(room);
-    } else {
-        g_ViewCurrent = 0;
-        GR_FlushBatch();
-        GR_SetViewport(0, 0, g_ApplicationSurfaceWidth, g_ApplicationSurfaceHeight);
-        GR_D3D_SetViewProjection(0.0f, 0.0f, float(room->m_Width), float(room->m_Height), 0.0f);
-        Room_DrawView({0.0f, 0.0f, float(room->m_Width), float(room->m_Height)});
-    }
+    if (room->m_ViewsEnabled) DrawViews(room);
+    else DrawWholeRoom(room);
     if (appSurfaceActive) Surface_ResetTarget();
 
     // Whole window again for the post-draw and GUI passes, 3D mode off.

@@ -5,6 +5,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "foundation/RValue.h"
+#include "foundation/RefArray.h"
 #include "foundation/Shell_Services.h"
 #include "world/Room_Main.h"
 #include "world/Tile_Main.h"
@@ -194,6 +195,37 @@ void F_RoomSetViewport(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
     v->portH = VVGetInt32(args, 6);
 }
 
+// room_get_viewport(ind, n): [visible, xport, yport, wport, hport], zeros
+// for a missing room or view slot.
+void F_RoomGetViewport(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const RoomView* v = ViewSlot(BuiltinArgs(argc, argv));
+    double values[5] = {};
+    if (v != nullptr) {
+        values[0] = v->visible ? 1.0 : 0.0;
+        values[1] = v->portX;
+        values[2] = v->portY;
+        values[3] = v->portW;
+        values[4] = v->portH;
+    }
+    RValue_Release(&result);
+    Array_CreateFromReals(result, 5, values);
+}
+
+// room_get_camera(ind, n): the view's camera, -1 for a missing room or slot.
+void F_RoomGetCamera(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const RoomView* v = ViewSlot(BuiltinArgs(argc, argv));
+    RValue_SetReal(&result, v != nullptr ? double(v->cameraId) : -1.0);
+}
+
+// room_set_camera(ind, n, camera)
+void F_RoomSetCamera(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    if (RoomView* v = ViewSlot(args)) v->cameraId = VVGetInt32(args, 2);
+}
+
 void F_RoomSetViewEnabled(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
@@ -266,8 +298,14 @@ void Function_Room_Register()
     Function_Bind("room_set_background_colour", F_RoomSetBackgroundColour);
     Function_Bind("room_set_background", F_RoomSetBackground);
     // The newer runtime model places views through cameras: only their ports are set here.
-    if (g_NewerRuntimeModel) Function_Bind("room_set_viewport", F_RoomSetViewport);
-    else Function_Bind("room_set_view", F_RoomSetView);
+    if (g_NewerRuntimeModel) {
+        Function_Bind("room_set_viewport", F_RoomSetViewport);
+        Function_Bind("room_get_viewport", F_RoomGetViewport);
+        Function_Bind("room_get_camera", F_RoomGetCamera);
+        Function_Bind("room_set_camera", F_RoomSetCamera);
+    } else {
+        Function_Bind("room_set_view", F_RoomSetView);
+    }
     Function_Bind("room_set_view_enabled", F_RoomSetViewEnabled);
     Function_Bind("room_add", F_RoomAdd);
     Function_Bind("room_duplicate", F_RoomDuplicate);

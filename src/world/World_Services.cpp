@@ -37,6 +37,12 @@ void WorldSprite_Set(int32_t sprite, const SpriteFacts& facts)
     table[std::size_t(sprite)] = SpriteSlot{true, facts};
 }
 
+void WorldSprite_Remove(int32_t sprite)
+{
+    std::vector<SpriteSlot>& table = SpriteTable();
+    if (sprite >= 0 && std::size_t(sprite) < table.size()) table[std::size_t(sprite)] = SpriteSlot{};
+}
+
 void WorldSprite_Clear()
 {
     SpriteTable().clear();

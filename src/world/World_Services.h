@@ -39,6 +39,8 @@ struct SpriteFacts {
 // outside it, or a slot never set, is a missing sprite.
 void WorldSprite_Set(int32_t sprite, const SpriteFacts& facts);
 void WorldSprite_Clear();
+// The slot becomes a missing sprite (a deleted one).
+void WorldSprite_Remove(int32_t sprite);
 // Null for a missing sprite.
 const SpriteFacts* WorldSprite_Get(int32_t sprite);
 bool WorldSprite_Exists(int32_t sprite);

@@ -227,4 +227,34 @@ TEST(Bitmap, BMPStreamsAreReadTopDownAndExpanded)
     EXPECT_EQ(other.position(), 0u);
 }
 
+// 24-bit rows of 3 pixels are 9 bytes, padded to 12: each row must start on
+// its padded place, or the second row reads the first's padding as pixels.
+TEST(Bitmap, TwentyFourBitBMPRowsSkipTheirPadding)
+{
+    std::vector<uint8_t> f(54 + 24, 0);
+    auto u32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) f[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    f[0] = 'B';
+    f[1] = 'M';
+    u32(2, uint32_t(f.size()));
+    u32(10, 54);
+    u32(14, 40);
+    u32(18, 3);
+    u32(22, 2);
+    f[26] = 1;
+    f[28] = 24;
+    // Bottom row, then top row; blue, green, red per pixel; 3 bytes padding.
+    const uint8_t rows[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0xEE, 0xEE, 0xEE,
+                            10, 11, 12, 13, 14, 15, 16, 17, 18, 0xEE, 0xEE, 0xEE};
+    std::memcpy(&f[54], rows, sizeof(rows));
+    ByteReader stream(f.data(), f.size(), "bmp");
+    TBitmap bitmap;
+    bitmap.LoadFromStream(stream);
+    ASSERT_EQ(bitmap.GetWidth(), 3);
+    EXPECT_EQ(CBitmap32(bitmap, false, false).pixels,
+              (std::vector<uint32_t>{0xFF0C0B0A, 0xFF0F0E0D, 0xFF121110,  //
+                                     0xFF030201, 0xFF060504, 0xFF090807}));
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_Frame.h"
+#include "gpu/GR_Light.h"
 #include "gpu/GR_Shader.h"
 #include "gpu/GR_StateCache.h"
 #include "support/BuiltinCall.h"
@@ -91,7 +92,6 @@ protected:
         ASSERT_TRUE(GR_D3D_StartFrame());
         Draw_ClearAlpha(0x000000, 1.0f);
 
-        FormWriter form;
         FormShader tint, engine, broken, missing;  // missing: no GLSL texts at all
         tint.name = "shd_tint";
         engine.name = "shd_engine";
@@ -103,14 +103,20 @@ protected:
         engine.texts[3] = kScalePixel;
         broken.texts[2] = kPlainVertex;
         broken.texts[3] = "#version 330 core\nvoid main() { this is not glsl }";
-        form.AddSHDR({tint, engine, broken, missing});
+        m_loaded = LoadShaders({tint, engine, broken, missing});
+        m_loadLog = m_console.console.text;
+    }
+    // A SHDR chunk of these shaders read and compiled.
+    bool LoadShaders(const std::vector<FormShader>& shaders)
+    {
+        FormWriter form;
+        form.AddSHDR(shaders);
         m_data = form.Finish();
         const size_t start = form.ChunkStart(0);
         uint32_t size = 0;
         for (int i = 0; i < 4; ++i) size |= uint32_t(m_data[start + 4 + size_t(i)]) << (8 * i);
         ByteReader chunk = ByteReader(m_data.data(), m_data.size(), "SHDR").Window(start + 8, size, "SHDR");
-        m_loaded = Shader_LoadChunk(chunk);
-        m_loadLog = m_console.console.text;
+        return Shader_LoadChunk(chunk);
     }
     void TearDown() override
     {
@@ -201,6 +207,44 @@ TEST_F(ShaderGLTest, AShaderThatDoesNotCompileIsReportedAndDrawingGoesOn)
     EXPECT_EQ(Real("shader_current", {}), 2.0) << "an illegal handle changes nothing";
     EXPECT_EQ(Real("shader_is_compiled", {MakeReal(-4)}), 0.0);
     EXPECT_NE(errors.Take().find("Illegal shader handle"), std::string::npos);
+}
+
+// A program that shows the ambient colour with lighting off, and light 1's
+// colour with it on.
+const char* const kLitPixel = R"(#version 330 core
+in vec4 v_colour;
+uniform vec4 fg_AmbientColour;
+uniform vec4 fg_Lights_Colour[8];
+uniform bool fg_LightingEnabled;
+out vec4 colour;
+void main() { colour = vec4(fg_LightingEnabled ? fg_Lights_Colour[1].rgb : fg_AmbientColour.rgb, 1.0); })";
+
+TEST_F(ShaderGLTest, TheLightStateReachesTheEngineUniforms)
+{
+    Shader_ResetDirect();
+    Shader_FreeAll();
+    FormShader lit;
+    lit.name = "shd_lit";
+    lit.texts[2] = kEngineVertex;
+    lit.texts[3] = kLitPixel;
+    ASSERT_TRUE(LoadShaders({lit}));
+    ASSERT_EQ(Real("shader_is_compiled", {MakeReal(0)}), 1.0) << m_console.console.text;
+
+    g_LightState.ambient = 0xFF0000FF;  // red, in the engine's byte order
+    g_LightState.colour[1][1] = 1.0f;   // green, not yet enabled
+    Real("shader_set", {MakeReal(0)});
+    EXPECT_EQ(DrawHalf(false), 0x0000FFu) << "the ambient colour";
+
+    // The uniforms are sent when the shader is applied.
+    Real("shader_reset", {});
+    GR_SetLighting(true);
+    Real("shader_set", {MakeReal(0)});
+    EXPECT_EQ(DrawHalf(false), 0x000000u) << "a disabled light gives no light";
+    Real("shader_reset", {});
+    g_LightState.enable[1] = 1.0f;
+    Real("shader_set", {MakeReal(0)});
+    EXPECT_EQ(DrawHalf(true), 0x00FF00u);
+    GR_Light_Reset();
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "../world/RoomDrawWorld.h"
+#include "draw/Background_Class.h"
+#include "draw/Background_Main.h"
 #include "draw/Draw_State.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_Frame.h"
@@ -115,6 +117,35 @@ TEST_F(RoomDrawGLTest, ShapesOfADrawEventCoverTheirPixels)
     EXPECT_EQ(at(9, 9), 0x000000u);
     EXPECT_NEAR(int(at(35, 35) >> 16), 0x7F, 1) << std::hex << at(35, 35);
     EXPECT_EQ(at(35, 35) & 0xFFFFu, 0u);
+}
+
+TEST_F(RoomDrawGLTest, BackgroundSlotsDrawBehindAndInFrontOfInstances)
+{
+    // A green background tiled behind, a 4 x 4 red one in front at (40, 40).
+    const int32_t behind = Background_AddEmpty(), front = Background_AddEmpty();
+    CBackground_CreateColour(Background_Get(behind), 8, 8, 0x00FF00, true);
+    CBackground_CreateColour(Background_Get(front), 4, 4, 0x0000FF, true);
+    Background_InstallRoomHooks();
+    RoomBackground& back = Run_Room->m_Backgrounds[0];
+    back.visible = true;
+    back.index = behind;
+    RoomBackground& fore = Run_Room->m_Backgrounds[1];
+    fore.visible = true;
+    fore.foreground = true;
+    fore.index = front;
+    fore.x = fore.y = 40;
+    fore.tileH = fore.tileV = false;
+    m_world->Add(RoomDrawWorld::kPlain, 8, 8, 0);    // white, 8 x 8 over the green
+    m_world->Add(RoomDrawWorld::kPlain, 38, 38, 0);  // partly under the red
+    const std::vector<uint32_t> pixels = DrawFrame();
+    auto at = [&](int x, int y) { return pixels[size_t(y) * kSize + size_t(x)] & 0x00FFFFFFu; };
+    EXPECT_EQ(at(2, 2), 0x00FF00u) << "the tiled background";
+    EXPECT_EQ(at(60, 20), 0x00FF00u) << "tiled over the whole view";
+    EXPECT_EQ(at(10, 10), 0xFFFFFFu) << "an instance over the background";
+    EXPECT_EQ(at(39, 39), 0xFFFFFFu) << "the instance beside the foreground";
+    EXPECT_EQ(at(41, 41), 0xFF0000u) << "the foreground over the instance";
+    EXPECT_EQ(at(44, 44), 0xFFFFFFu) << "past the untiled foreground";
+    Background_DeleteAll();
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include "code/Code_Main.h"
 #include "code/Script_Main.h"
+#include "draw/Background_Class.h"
+#include "draw/Background_Main.h"
 #include "draw/Font_Class.h"
 #include "draw/Font_Main.h"
 #include "draw/GR_TextureData.h"
@@ -51,7 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (const FontGlyph* glyph = CFontFG_GetGlyph(font, 'A')) FontGlyph_Kerning(glyph, 'V');
     }
 
+    // Backgrounds keep their page entries and tile frames in place in the data.
+    for (int32_t i = 0; i < Background_Count() && i < 16; ++i)
+        if (const CBackground* background = Background_Get(i)) {
+            if (background->entry != nullptr) GR_TPE_Scale(*background->entry);
+            if (background->tileFrames != nullptr && background->tileCount > 0 && background->framesPerTile > 0)
+                (void)background->tileFrames[size_t(background->tileCount) * size_t(background->framesPerTile) * 4 - 1];
+        }
+
     Font_Reset();
+    Background_DeleteAll();
     Sprite_FreeAll();
     Shader_FreeAll();
     GR_Texture_FreeAll();

@@ -1,15 +1,18 @@
 // Fuzz target of saved games: arbitrary bytes loaded into a small running
-// game. A save that does not hold together must be refused without reading
-// outside the buffer, and a load must leave no instance or room behind it.
+// game with its camera and input blocks. A save that does not hold together
+// must be refused without reading outside the buffer, and a load must leave
+// no instance, room or camera behind it.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "code/Code_Error.h"
 #include "data/IBuffer.h"
+#include "draw/Camera_Class.h"
 #include "foundation/Console.h"
 #include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
+#include "shell/IO_VirtualButtons.h"
 #include "world/Game_Save.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Main.h"
@@ -23,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_Headless = true;
     if (size > (1u << 20)) return 0;
 
+    g_GameSaveServices.saveCameras = CCameraManager_Serialise;
+    g_GameSaveServices.loadCameras = CCameraManager_Deserialise;
+    g_GameSaveServices.saveInput = IO_SaveVirtualButtons;
+    g_GameSaveServices.loadInput = IO_LoadVirtualButtons;
+    IO_CreateVirtualButtons();
     Object_Init();
     Object_LinkParents();
     Run_Room = Room_Construct();
@@ -38,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     KeptRooms.clear();
     Instance_DeleteAll();
     Object_Free();
+    CCameraManager_Reset();
+    IO_ReleaseVirtualButtons();
     g_PendingRoomChange = kRoomChangeNone;
     return 0;
 }

@@ -151,6 +151,56 @@ TEST_F(GLDeviceTest, FramesInTheWindowAndInTheTextureDrawAlike)
     ASSERT_TRUE(m_device->Present());
 }
 
+// A game's own program, which knows nothing of the window's rows, draws the
+// same whether the frame began in the window's buffer or in the texture:
+// drawing with it moves the frame into the texture.
+TEST_F(GLDeviceTest, AGameProgramDrawsAlikeInFramesBegunInTheWindow)
+{
+    const char* vertex = R"(#version 330 core
+in vec4 in_Position;
+uniform mat4 u_world;
+uniform mat4 u_view;
+uniform mat4 u_projection;
+void main() { gl_Position = u_projection * (u_view * (u_world * in_Position)); })";
+    const char* pixel = R"(#version 330 core
+out vec4 colour;
+void main() { colour = vec4(0.0, 0.0, 1.0, 1.0); })";
+    std::string error;
+    const GRProgram program = m_device->CreateProgram(vertex, pixel, error);
+    ASSERT_NE(program, 0u) << error;
+    SetPixelProjection();
+    m_device->SetRenderState(kGR_RS_AlphaBlend, 0);
+    const GRVertexLayout layout = ColourLayout();
+    const ColourVertex top[] = {{0, 0, 0.5f, 0xFFFF0000}, {32, 0, 0.5f, 0xFFFF0000}, {0, 8, 0.5f, 0xFFFF0000},
+                                {32, 0, 0.5f, 0xFFFF0000}, {32, 8, 0.5f, 0xFFFF0000}, {0, 8, 0.5f, 0xFFFF0000}};
+    ColourVertex below[6];
+    for (int i = 0; i < 6; ++i) below[i] = {top[i].x, top[i].y + 8.0f, 0.5f, 0xFFFFFFFF};
+    auto draw = [&] {
+        ASSERT_TRUE(m_device->Draw(kGR_TriangleList, layout, top, 6));
+        ASSERT_TRUE(m_device->SetProgram(program));
+        ASSERT_TRUE(m_device->Draw(kGR_TriangleList, layout, below, 6));
+        ASSERT_TRUE(m_device->SetProgram(0));
+    };
+    const uint32_t all = kGR_ClearColour | kGR_ClearDepth | kGR_ClearStencil;
+    m_device->SetViewport(0, 0, kSize, kSize, 0.0f, 1.0f);
+    m_device->Clear(all, 0xFF000000, 1.0f, 0);
+    draw();
+    const std::vector<uint32_t> begunInWindow = ReadTarget();
+    ASSERT_TRUE(m_device->Present());
+    // The next frame starts from the last image, in the texture.
+    m_device->SetViewport(0, 4, kSize, kSize - 4, 0.0f, 1.0f);
+    m_device->Clear(all, 0xFF000000, 1.0f, 0);
+    m_device->SetViewport(0, 0, kSize, 4, 0.0f, 1.0f);
+    m_device->Clear(all, 0xFF000000, 1.0f, 0);
+    m_device->SetViewport(0, 0, kSize, kSize, 0.0f, 1.0f);
+    draw();
+    EXPECT_EQ(ReadTarget(), begunInWindow);
+    EXPECT_EQ(begunInWindow[size_t(2) * kSize + 3], 0xFFFF0000u);
+    EXPECT_EQ(begunInWindow[size_t(30) * kSize + 3], 0xFF000000u);
+    ASSERT_TRUE(m_device->Present());
+    m_device->DestroyProgram(program);
+}
+
 TEST_F(GLDeviceTest, EveryPrimitiveKindDrawsAndUnknownKindsAreRefused)
 {
     SetPixelProjection();

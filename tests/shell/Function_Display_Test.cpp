@@ -8,11 +8,13 @@
 
 #include "code/Code_Function.h"
 #include "code/Function_Table.h"
+#include "foundation/Game_State.h"
 #include "foundation/RValue.h"
 #include "foundation/Timing.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_D3D.h"
 #include "shell/Run_Frame.h"
+#include "shell/Window_Main.h"
 #include "support/BuiltinRegistry.h"
 
 namespace {
@@ -109,3 +111,23 @@ TEST_F(DisplayBuiltins, BothSpellingsAreOneRoutine)
 }
 
 }  // namespace
+
+namespace {
+
+// The application surface switched off and on again; drawn by the room or by the game.
+TEST_F(DisplayBuiltins, ApplicationSurfaceFlags)
+{
+    EXPECT_EQ(Call("application_surface_is_enabled"), 1.0);
+    Call("application_surface_enable", {Real(0.4)});
+    EXPECT_EQ(Call("application_surface_is_enabled"), 0.0);
+    EXPECT_FALSE(Window_AppSurfaceEnabled());
+    Call("application_surface_enable", {Real(1)});
+    EXPECT_TRUE(Window_AppSurfaceEnabled());
+
+    Call("application_surface_draw_enable", {Real(0)});
+    EXPECT_FALSE(g_ApplicationSurfaceDrawn);
+    Call("application_surface_draw_enable", {Real(0.6)});
+    EXPECT_TRUE(g_ApplicationSurfaceDrawn);
+}
+
+} // namespace

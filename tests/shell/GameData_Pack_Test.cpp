@@ -351,9 +351,9 @@ TEST(GameDataPack, SourcesThatDoNotHoldTogetherAreRefusedByName)
         std::filesystem::create_directories(folder.Join("rooms"));
         folder.Write("assets.json", std::string(R"({"sprites": [)") + c.sprite +
                                         R"(], "objects": [{"name": "obj_a"}], "rooms": [{"name": "rm_a"}, {"name": "rm_b"}]})");
+        folder.Write("code.txt", "");
         folder.Write("rooms/rm_a.json", R"({"instances": [{"object": "obj_a", "id": 100005}]})");
         folder.Write("rooms/rm_b.json", std::string(R"({"instances": [)") + c.second + "]}");
-        folder.Write("code.txt", "");  // a game without compiled code
         const std::string out = folder.Join("out.fgd"), said = folder.Join("said.txt");
         const std::string command = std::string("\"") + ORBIT_FGPACK + "\" \"" + folder.path + "\" \"" + out + "\" 2>\"" + said + "\"";
         EXPECT_NE(std::system(command.c_str()), 0) << c.fault;

@@ -14,6 +14,7 @@
 #include "code/Variable_BuiltIn.h"
 #include "code/Variable_Global.h"
 #include "code/Variable_Names.h"
+#include "draw/Camera_Class.h"
 #include "draw/Sprite_Main.h"
 #include "foundation/ByteReader.h"
 #include "foundation/Shell_Services.h"
@@ -210,6 +211,29 @@ TEST_F(RunnerForm, HeaderFieldsLandByFormatVersion)
         EXPECT_EQ(g.steamAppId, c.steam ? 4242u : 0u) << name;
         Runner_FreeGameData();
     }
+}
+
+// The newer runtime model starts every load with one camera, the default;
+// the older one makes none.
+TEST_F(RunnerForm, TheNewerModelMakesADefaultCameraAtLoad)
+{
+    for (int32_t model : {1, 2}) {
+        CCameraManager_Reset();
+        g_DefaultCamera = -1;
+        CCameraManager_CreateCamera();  // a camera of the last run
+        FormGen8 h;
+        h.runtimeModel = model;
+        ASSERT_TRUE(Load(Game({}, h))) << debug.Text();
+        if (model == 2) {
+            EXPECT_EQ(CCameraManager_Count(), 1);
+            EXPECT_NE(CCameraManager_GetCamera(g_DefaultCamera), nullptr);
+        } else {
+            EXPECT_EQ(g_DefaultCamera, -1);
+        }
+        Runner_FreeGameData();
+    }
+    CCameraManager_Reset();
+    g_DefaultCamera = -1;
 }
 
 TEST_F(RunnerForm, InfoFlagsSetTheObjectModelAndSteamFlags)

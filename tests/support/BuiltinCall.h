@@ -16,6 +16,7 @@
 
 #include "code/Code_Function.h"
 #include "foundation/RValue.h"
+#include "foundation/RefArray.h"
 #include "foundation/RefString.h"
 #include "support/BuiltinRegistry.h"
 
@@ -42,6 +43,15 @@ inline RValue MakeText(std::string_view text)
     v.pRefString = RefString_CreateN(text.data(), int32_t(text.size()));
     v.flags = 0;
     v.kind = VALUE_STRING;
+    return v;
+}
+
+// A one-row array of these reals.
+inline RValue MakeRealArray(const std::vector<double>& values)
+{
+    RValue v;
+    RValue_SetUndefined(&v);
+    Array_CreateFromReals(v, int32_t(values.size()), values.data());
     return v;
 }
 

@@ -1,6 +1,6 @@
-// Fills the builtin registry as start-up does: every category's names, then
-// every module's routines, for a game of this kind (older runtime model) or
-// of the newer one; and calls a builtin by name as compiled code does.
+// Fills the builtin registry as start-up does: the camera builtins, every
+// category's names, then every module's routines, for a game of this kind
+// (older runtime model) or of the newer one; and calls a builtin by name as compiled code does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include "code/Code_Function.h"
 #include "foundation/RValue.h"
 #include "code/GameData_Info.h"
+#include "draw/Camera_Class.h"
 #include "foundation/Shell_Services.h"
 
 inline void Builtins_RegisterAll(bool newerModel = false)
@@ -19,6 +20,8 @@ inline void Builtins_RegisterAll(bool newerModel = false)
     g_GameDataHeader.newerRuntimeModel = newerModel;
     g_NewerRuntimeModel = newerModel;
     Function_Free();
+    // Start-up registers the camera builtins before the categories.
+    Camera_RegisterFunctions();
     InitFSLFunctions();
     g_GameDataHeader.newerRuntimeModel = savedHeader;
     g_NewerRuntimeModel = savedFlag;

@@ -425,6 +425,32 @@ std::vector<uint8_t> Form_RawImage(uint32_t width, uint32_t height, uint32_t for
     return b.data;
 }
 
+FormChunk& FormWriter::AddBGND(const std::vector<FormBackground>& backgrounds)
+{
+    FormChunk& c = Chunk("BGND");
+    const size_t table = OffsetTable(c, backgrounds.size());
+    for (size_t i = 0; i < backgrounds.size(); ++i) {
+        const FormBackground& b = backgrounds[i];
+        if (b.empty) continue;
+        c.PatchRef(table + 4 * i, c.Here());
+        c.StringRef(b.name);
+        for (uint32_t v : {b.transparent, b.smooth, b.preload}) c.u32(v);
+        if (b.entry.chunk == kFormNoEntry.chunk)
+            c.u32(0);
+        else
+            c.Ref(b.entry);
+        if (!b.tileSet) continue;
+        const uint32_t tiles = b.framesPerTile != 0 ? uint32_t(b.tileIds.size()) / b.framesPerTile : 0;
+        for (uint32_t v : {b.tileSetVersion, b.tileWidth, b.tileHeight, b.borderX, b.borderY, b.columns,
+                           b.framesPerTile, tiles, 0u})
+            c.u32(v);
+        c.u32(uint32_t(b.frameLength));
+        c.u32(uint32_t(b.frameLength >> 32));
+        for (uint32_t id : b.tileIds) c.u32(id);
+    }
+    return c;
+}
+
 FormChunk& FormWriter::AddSPRT(const std::vector<FormSprite>& sprites, bool newerFormat)
 {
     FormChunk& c = Chunk("SPRT");

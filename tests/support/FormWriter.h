@@ -26,7 +26,7 @@
 // Builders (each answers its chunk): AddGEN8 (tags GEN8, GEN7, GENL; format
 // versions 7 to 16, the room order where the version puts it), AddOPTN (both
 // layouts and the option constants), AddLANG, AddSCPT, AddGLOB, AddOBJT, AddROOM, AddPATH, AddTMLN,
-// AddTPAG, AddTXTR, AddSPRT, AddFONT, AddSHDR, AddCODE (new and old entry formats, shared bytecode blocks),
+// AddTPAG, AddTXTR, AddSPRT, AddBGND, AddFONT, AddSHDR, AddCODE (new and old entry formats, shared bytecode blocks),
 // AddSTRG, AddSOND, AddAUDO, AddAGRP; for the debug-
 // information file (the same container): AddDBGI (line tables), AddDebugSCPT
 // (source texts), AddINST (instance records).
@@ -306,6 +306,21 @@ struct FormSprite {
     std::vector<uint32_t> kindWords;
 };
 
+// A BGND entry: flags and the texture-page entry label (kFormNoEntry for
+// none). With tileSet the tile-set words follow (version 2 and later, read in
+// the newer runtime model only) and the tile ids of each tile's frames.
+struct FormBackground {
+    std::string name;
+    bool empty = false;  // a slot without a background (offset 0)
+    uint32_t transparent = 0, smooth = 0, preload = 1;
+    FormLabel entry = kFormNoEntry;
+    bool tileSet = false;
+    uint32_t tileSetVersion = 2;
+    uint32_t tileWidth = 16, tileHeight = 16, borderX = 0, borderY = 0, columns = 1, framesPerTile = 1;
+    uint64_t frameLength = 0;
+    std::vector<uint32_t> tileIds;  // tile count × frames per tile
+};
+
 // One glyph of a FONT entry: its rectangle on the font's glyph image, pen
 // advance and offset, and kerning pairs {other character, amount}.
 struct FormGlyph {
@@ -390,6 +405,7 @@ public:
     FormChunk& AddFONT(const std::vector<FormFont>& fonts);
     // SPRT laid out for the older or the newer data format.
     FormChunk& AddSPRT(const std::vector<FormSprite>& sprites, bool newerFormat = false);
+    FormChunk& AddBGND(const std::vector<FormBackground>& backgrounds);
     FormChunk& AddSHDR(const std::vector<FormShader>& shaders);
     // Texture pages: a table of entry offsets, the entries, then the images.
     FormChunk& AddTXTR(const std::vector<FormTexturePage>& pages, bool newerLayout = false);

@@ -13,6 +13,8 @@
 #include "code/Variable_Names.h"
 #include "data/Buffer_Manager.h"
 #include "data/IBuffer.h"
+#include "data/RValue_Serialise.h"
+#include "draw/Camera_Class.h"
 #include "foundation/Console.h"
 #include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
@@ -25,6 +27,7 @@
 #include "world/Instance_Commands.h"
 #include "world/Instance_Main.h"
 #include "world/Tile_Main.h"
+#include "world/World_Services.h"
 
 namespace {
 
@@ -232,6 +235,126 @@ TEST_F(GameSave, SaveAndLoadThroughABufferOfTheGame)
               std::string::npos);
     EXPECT_FALSE(Game_ProcessPendingLoad());
     Buffer_FreeIndex(index);
+}
+
+} // namespace
+
+namespace {
+
+// The camera and input blocks of a save, with the camera manager itself and
+// a one-value input block: both come back on a load, a refused save leaves
+// the cameras as they were, and the screen is fitted to the running room.
+// Rooms of the newer runtime model destroy their views' cameras in the manager.
+class ManagerCameras final : public IWorldCameras {
+public:
+    int32_t MakeFromView(const RoomView& view) override { return CCameraManager_CreateFromView(&view)->id; }
+    int32_t Copy(int32_t camera) override
+    {
+        const CCamera* copy = CCameraManager_Duplicate(camera);
+        return copy != nullptr ? copy->id : -1;
+    }
+    void Destroy(int32_t camera) override { CCameraManager_DestroyCamera(camera); }
+};
+
+class GameSaveBlocks : public GameSave {
+protected:
+    void SetUp() override
+    {
+        GameSave::SetUp();
+        CCameraManager_Reset();
+        World_SetCameras(&m_cameras);
+        g_GameSaveServices.saveCameras = CCameraManager_Serialise;
+        g_GameSaveServices.loadCameras = CCameraManager_Deserialise;
+        g_GameSaveServices.saveInput = [](IBuffer* buffer) {
+            for (int32_t value : {kSaveFormat, s_input}) {
+                RValue v;
+                RValue_SetReal(&v, value);
+                buffer->Write(eBuffer_S32, &v);
+            }
+        };
+        g_GameSaveServices.loadInput = [](IBuffer* buffer) {
+            if (IBuffer_ReadS32(buffer) != kSaveFormat || buffer->BytesLeft() < 4) return false;
+            s_input = IBuffer_ReadS32(buffer);
+            return true;
+        };
+        g_GameSaveServices.fitRoom = [](CRoom* room) { s_fitted = room; };
+        s_input = 0;
+        s_fitted = nullptr;
+    }
+    void TearDown() override
+    {
+        g_NewerRuntimeModel = false;
+        World_SetCameras(nullptr);
+        g_GameSaveServices = GameSaveServices{};
+        CCameraManager_Reset();
+        GameSave::TearDown();
+    }
+    static std::string Cameras()
+    {
+        std::string out;
+        for (int32_t id = 0; id < CCameraManager_NextId(); ++id)
+            if (const CCamera* c = CCameraManager_GetCamera(id))
+                out += "[" + std::to_string(id) + " " + std::to_string(c->viewX) + " " + std::to_string(c->target) +
+                       "]";
+        return out;
+    }
+    static inline int32_t s_input = 0;
+    static inline CRoom* s_fitted = nullptr;
+    ManagerCameras m_cameras;
+};
+
+TEST_F(GameSaveBlocks, CamerasAndInputComeBackAndTheScreenFitsTheRoom)
+{
+    CCamera* first = CCameraManager_CreateCamera();
+    first->viewX = 64;
+    CCameraManager_CreateCamera()->target = 100001;
+    s_input = 7;
+    const std::vector<uint8_t> bytes = Saved();
+    const std::string cameras = Cameras();
+
+    CCameraManager_DestroyCamera(0);
+    CCameraManager_GetCamera(1)->target = -1;
+    s_input = 0;
+    ASSERT_TRUE(Load(bytes));
+    EXPECT_EQ(Cameras(), cameras);
+    EXPECT_EQ(s_input, 7);
+    EXPECT_EQ(s_fitted, Run_Room);
+    EXPECT_EQ(CCameraManager_CreateCamera()->id, 2);  // past every loaded id
+
+    // In the newer runtime model rooms destroy their views' cameras: the
+    // rooms a load replaces leave the loaded cameras alone.
+    g_NewerRuntimeModel = true;
+    Run_Room->m_Views[0].cameraId = 1;
+    const std::vector<uint8_t> withView = Saved();
+    const std::string viewCameras = Cameras();
+    EXPECT_TRUE(Load(withView));
+    EXPECT_EQ(Cameras(), viewCameras);
+    std::vector<uint8_t> cut(withView.begin(), withView.end() - 20);
+    EXPECT_FALSE(Load(cut));
+    EXPECT_EQ(Cameras(), viewCameras);
+    g_NewerRuntimeModel = false;
+}
+
+TEST_F(GameSaveBlocks, ARefusedSaveLeavesTheCamerasAsTheyWere)
+{
+    CCameraManager_CreateCamera()->viewX = 10;
+    std::vector<uint8_t> bytes = Saved();
+    CCameraManager_GetCamera(0)->viewX = 20;
+    CCameraManager_CreateCamera();
+    const std::string cameras = Cameras();
+    ScopedConsoleCapture debug(g_pDebugConsole);
+
+    // An input block of another format is the last part read.
+    std::vector<uint8_t> otherInput = bytes;
+    otherInput[otherInput.size() - 8] = 0x52;
+    otherInput[otherInput.size() - 7] = 0x03;
+    EXPECT_FALSE(Load(otherInput));
+    EXPECT_EQ(Cameras(), cameras);
+    for (size_t size = 0; size < bytes.size(); size += 13) {
+        EXPECT_FALSE(Load(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(size)))) << size;
+        ASSERT_EQ(Cameras(), cameras) << "cut at " << size;
+    }
+    EXPECT_EQ(s_fitted, nullptr);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "code/Code_Function.h"
 #include "foundation/RValue.h"
+#include "foundation/RefArray.h"
 #include "foundation/Shell_Services.h"
 #include "support/BuiltinRegistry.h"
 #include "support/ErrorCapture.h"
@@ -286,6 +287,24 @@ TEST_F(RoomBuiltins, ViewBuiltinFollowsTheRuntimeModel)
     EXPECT_EQ(v.portW, 300);
     EXPECT_EQ(v.portH, 200);
     EXPECT_FLOAT_EQ(v.viewW, 640.0f);  // the view's own area is left alone
+
+    // Ports and cameras read back; a missing room or slot answers zeros or -1.
+    RValue port = Builtin_Call("room_get_viewport", {Builtin_Real(0), Builtin_Real(3)});
+    ASSERT_EQ(RValue_Kind(&port), VALUE_ARRAY);
+    std::vector<double> values;
+    for (int32_t i = 0; i < port.pRefArray->rows[0].length; ++i)
+        values.push_back(port.pRefArray->rows[0].elements[i].val);
+    RValue_Release(&port);
+    EXPECT_EQ(values, (std::vector<double>{1, 10, 20, 300, 200}));
+    RValue missing = Builtin_Call("room_get_viewport", {Builtin_Real(0), Builtin_Real(8)});
+    ASSERT_EQ(RValue_Kind(&missing), VALUE_ARRAY);
+    EXPECT_EQ(missing.pRefArray->rows[0].elements[0].val, 0.0);
+    RValue_Release(&missing);
+    Call("room_set_camera", {0, 3, 12});
+    Call("room_set_camera", {0, 9, 13});
+    EXPECT_EQ(v.cameraId, 12);
+    EXPECT_EQ(Call("room_get_camera", {0, 3}), 12.0);
+    EXPECT_EQ(Call("room_get_camera", {77, 3}), -1.0);
 }
 
 // A physics layer that hands out numbered worlds and keeps a log.

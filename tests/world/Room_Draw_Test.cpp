@@ -12,11 +12,13 @@
 
 #include "../gpu/NullDeviceScope.h"
 #include "RoomDrawWorld.h"
+#include "draw/Camera_Class.h"
 #include "draw/Draw_State.h"
 #include "foundation/Game_State.h"
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_StateCache.h"
 #include "gpu/GR_Surface.h"
+#include "foundation/Shell_Services.h"
 #include "gpu/GR_Texture.h"
 #include "support/ErrorCapture.h"
 #include "world/Room_Class.h"
@@ -408,6 +410,78 @@ TEST_F(RoomDrawTest, AnUnbalancedSurfaceStackIsResetAndTheFrameFinishes)
     Room_Draw();
     EXPECT_TRUE(errors.Empty());
     EXPECT_EQ(s_resets, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The newer runtime model draws each visible view through the camera it
+// names: cameras updated first, each active while its view draws with its
+// begin and end scripts around it; a room without views goes through the
+// default camera set to the room's rectangle.
+TEST_F(RoomDrawTest, TheNewerModelDrawsViewsThroughTheirCameras)
+{
+    static std::vector<std::string>* log = nullptr;
+    log = &m_log;
+    CameraHooks hooks;
+    hooks.runScript = [](int32_t script, int32_t camera) {
+        log->push_back("s" + std::to_string(script) + "c" + std::to_string(camera));
+    };
+    Camera_SetHooks(hooks);
+    CCameraManager_Reset();
+    struct Restore {
+        ~Restore()
+        {
+            g_NewerRuntimeModel = false;
+            g_DefaultCamera = -1;
+            CCameraManager_Reset();
+            Camera_SetHooks(CameraHooks());
+        }
+    } restore;
+    g_NewerRuntimeModel = true;
+    g_DefaultCamera = CCameraManager_CreateCamera()->id;
+    CCamera* camera = CCameraManager_CreateCamera();
+    camera->viewX = 100;
+    camera->viewY = 50;
+    camera->viewWidth = 320;
+    camera->viewHeight = 240;
+    camera->rebuildPending = true;
+    camera->updateScript = 1;
+    camera->beginScript = 2;
+    camera->endScript = 3;
+
+    std::vector<RoomDrawRect> rects;
+    m_world.onEvent = [&](CInstance*, int32_t type, int32_t subtype) {
+        if (type != kEventDraw || subtype != 0) return;
+        const CCamera* active = CCameraManager_GetActive();
+        m_log.push_back("draw c" + std::to_string(active != nullptr ? active->id : -1));
+        rects.push_back(g_RoomDraw.viewRect);
+    };
+    m_world.Add(RoomDrawWorld::kDrawer, 0, 0, 0);
+    CRoom* room = Run_Room;
+    room->m_Width = 1000;
+    room->m_Height = 800;
+    room->m_ViewsEnabled = true;
+    room->m_Views[1] = RoomView{true, 0, 0, 10, 10, 0, 0, 640, 480};
+    room->m_Views[1].cameraId = camera->id;
+    room->m_Views[1].objectFollowing = 0;  // the camera, not the view, follows
+    Room_Draw();
+    EXPECT_EQ(m_log, (std::vector<std::string>{"s1c1", "s2c1", "draw c1", "s3c1"}));
+    EXPECT_EQ(CCameraManager_GetActive(), nullptr);
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_NEAR(rects[0].left, 100.0f, 1.0f);
+    EXPECT_NEAR(rects[0].bottom, 290.0f, 1.0f);
+    EXPECT_EQ(room->m_Views[1].viewX, 0.0f);
+
+    m_log.clear();
+    rects.clear();
+    room->m_ViewsEnabled = false;
+    Room_Draw();
+    EXPECT_EQ(m_log, (std::vector<std::string>{"draw c0"}));
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_NEAR(rects[0].right, 1000.0f, 1.0f);
+    EXPECT_NEAR(rects[0].bottom, 800.0f, 1.0f);
 }
 
 } // namespace

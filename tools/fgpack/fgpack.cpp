@@ -5,12 +5,12 @@
 // sprites take their frames from sprites/<name>/N.png, rooms their layout from
 // rooms/<name>.json, sound effects their WAV bytes from sounds/, shaders their
 // GLSL texts from shaders/, and fonts are rasterised from the TrueType file
-// here. Streamed sounds (the music) are only named: the build places their
-// files beside the executable. Objects' events and rooms' creation code name
-// the game's compiled functions; the code list (code.txt) turns those names
-// into code indices. A slot without authored data becomes a placeholder of its
-// kind, so that no index shifts. The same sources always give the same bytes:
-// nothing depends on the clock, the file system's order or addresses.
+// here. Objects' events and rooms' creation code name the game's compiled
+// functions; the code list (code.txt) turns those names into code indices.
+// Streamed sounds (the music) are only named: the build places their files
+// beside the executable. A slot without authored data becomes a placeholder of
+// its kind, so that no index shifts. The same sources always give the same
+// bytes: nothing depends on the clock, the file system's order or addresses.
 #include <json-c/json.h>
 #include <png.h>
 

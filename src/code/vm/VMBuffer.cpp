@@ -11,6 +11,7 @@ VMBuffer::VMBuffer(const uint8_t* code, int32_t size, int32_t localsCount, int32
 VMBuffer::~VMBuffer()
 {
     MemoryManager_Free(m_pHandlers);
+    MemoryManager_Free(m_pOps);
     MemoryManager_Free(m_pPositions);
     MemoryManager_Free(m_pShapes);
     MemoryManager_Free(m_pShapesAfter);

@@ -11,6 +11,35 @@
 // this neutral function type and casts them back to its handler signature.
 using VMHandlerSlot = void (*)();
 
+class CCode;
+class CScript;
+class VMBuffer;
+
+// One pre-decoded instruction of the dispatch loop. A fast kind runs in the
+// loop itself; when its values are not the plain ones it expects, and for
+// every other instruction, the loop calls the general routine of the
+// instruction. A fused kind stands for the run of `span` instructions that
+// begins here; the instructions inside the run keep their own entries, so a
+// branch may still land on any of them.
+struct VMOp {
+    VMHandlerSlot handler;  // the general routine of this instruction
+    uint32_t word;
+    int32_t position;       // the byte offset of the instruction
+    int32_t next;           // the byte offset after it
+    uint8_t kind;
+    uint8_t span;           // instructions a fused kind stands for
+    uint8_t compare;        // a comparison kind, 1-6
+    uint8_t arith;          // the handler index of a fused operation
+    int32_t a, b, c;
+    double constant;
+    // A script call's last callee: the script, its code and that code's
+    // buffer when it was entered, and the deepest its stack gets.
+    CScript* calleeScript;
+    CCode* calleeCode;
+    VMBuffer* calleeBuffer;
+    int32_t calleeDepth;
+};
+
 class VMBuffer {
 public:
     // The words are not copied: a block outside the game data becomes the
@@ -30,6 +59,11 @@ public:
     // that begins at that word (-1 inside an operand); null until first used.
     int32_t* m_pPositions = nullptr;
     int32_t m_instructionCount = 0;
+    // One per instruction plus the end of the code; null until first used.
+    VMOp* m_pOps = nullptr;
+    // False when no instruction can reach a local variable: calls of such code
+    // make no locals object.
+    bool m_usesLocals = true;
 
     // What the check of the code found, per entry offset that has run: the
     // deepest its stack gets, in bytes.
@@ -38,6 +72,14 @@ public:
         int32_t maxDepth;
     };
     std::vector<CheckedEntry> m_checked;
+    // The check's record of the entry; null when it has not passed the check.
+    const CheckedEntry* Checked(int32_t offset) const
+    {
+        if (m_refused || m_pOps == nullptr) return nullptr;
+        for (const CheckedEntry& checked : m_checked)
+            if (checked.offset == offset) return &checked;
+        return nullptr;
+    }
     // Once an entry failed the check, nothing of the buffer runs.
     bool m_refused = false;
     // Per instruction (and the end of the code), the shape of the stack before

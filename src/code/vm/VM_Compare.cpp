@@ -78,19 +78,6 @@ int CompareTexts(const RefString* a, const RefString* b)
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-bool Decide(int kind, double d, double epsilon)
-{
-    switch (kind) {
-    case 1: return d < -epsilon;
-    case 2: return d <= epsilon;
-    case 3: return d >= -epsilon && d <= epsilon;
-    case 4: return d < -epsilon || d > epsilon;
-    case 5: return d >= -epsilon;
-    case 6: return d > epsilon;
-    default: return false;
-    }
-}
-
 bool DecideTexts(int kind, int c)
 {
     switch (kind) {
@@ -112,21 +99,21 @@ bool Compare(int kind, const Side& a, const Side& b)
     const bool numberA = ta == E_D || ta == E_I || ta == E_L;
     const bool numberB = tb == E_D || tb == E_I || tb == E_L;
     if (numberA && numberB && (ta == E_D || tb == E_D))
-        return Decide(kind, Real(a) - Real(b), epsilon);
+        return VM_Decide(kind, Real(a) - Real(b), epsilon);
     if ((ta == E_D && tb == E_B) || (ta == E_B && tb == E_D)) {
         const double diff = Real(a) - Real(b);
         const int64_t whole = diff > -2147483649.0 && diff < 2147483648.0 ? int64_t(diff) : INT32_MIN;
-        return Decide(kind, double(int32_t(whole)), epsilon);
+        return VM_Decide(kind, double(int32_t(whole)), epsilon);
     }
     if ((ta == E_I || ta == E_B) && (tb == E_I || tb == E_B))
-        return Decide(kind, double(Sub32(a.i, b.i)), epsilon);
+        return VM_Decide(kind, double(Sub32(a.i, b.i)), epsilon);
     if ((ta == E_I || ta == E_L) && (tb == E_I || tb == E_L)) {
         const int64_t x = ta == E_L ? a.l : a.i, y = tb == E_L ? b.l : b.i;
-        return Decide(kind, double(int64_t(uint64_t(x) - uint64_t(y))), epsilon);
+        return VM_Decide(kind, double(int64_t(uint64_t(x) - uint64_t(y))), epsilon);
     }
-    if (ta == E_B && tb == E_S) return Decide(kind, double(Sub32(a.i, b.s != nullptr ? 1 : 0)), epsilon);
-    if (ta == E_S && tb == E_B) return Decide(kind, double(Sub32(a.s != nullptr ? 1 : 0, b.i)), epsilon);
-    if (ta == E_UNDEFINED && tb == E_UNDEFINED) return Decide(kind, double(Sub32(a.i, b.i)), epsilon);
+    if (ta == E_B && tb == E_S) return VM_Decide(kind, double(Sub32(a.i, b.s != nullptr ? 1 : 0)), epsilon);
+    if (ta == E_S && tb == E_B) return VM_Decide(kind, double(Sub32(a.s != nullptr ? 1 : 0, b.i)), epsilon);
+    if (ta == E_UNDEFINED && tb == E_UNDEFINED) return VM_Decide(kind, double(Sub32(a.i, b.i)), epsilon);
     if (ta == E_S && tb == E_S) return DecideTexts(kind, CompareTexts(a.s, b.s));
     return kind == 4;
 }
@@ -154,7 +141,7 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame)
     // Two reals in variables, the commonest case, straight away.
     if (typeB == VM_TYPE_VARIABLE && typeA == VM_TYPE_VARIABLE && VM_Var(atB)->kind == VALUE_REAL &&
         VM_Var(atA)->kind == VALUE_REAL) {
-        VM_Write<int32_t>(out, Decide(kind, VM_Var(atA)->val - VM_Var(atB)->val, g_MathEpsilon) ? 1 : 0);
+        VM_Write<int32_t>(out, VM_Decide(kind, VM_Var(atA)->val - VM_Var(atB)->val, g_MathEpsilon) ? 1 : 0);
         return out;
     }
     Side a, b;

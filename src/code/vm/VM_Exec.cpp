@@ -38,9 +38,6 @@ namespace {
 
 constexpr int32_t kStackBlockSize = 32768;
 constexpr int kBlocksPerChunk = 31;
-// A script call grows the stack when fewer bytes than this would remain
-// below what the callee may use.
-constexpr int32_t kStackMargin = 1024;
 constexpr int32_t kStackGrowth = 16384;
 
 struct StackPool {
@@ -97,27 +94,14 @@ void GiveStackBlock(uint8_t* block)
     }
 }
 
-uint8_t* StackEnd(const VMFrame* frame)
-{
-    return frame->stack + frame->stackSize;
-}
-int32_t OffsetOf(const VMFrame* frame, const void* at)
-{
-    return at == nullptr ? -1 : int32_t(StackEnd(frame) - static_cast<const uint8_t*>(at));
-}
-uint8_t* AtOffset(const VMFrame* frame, int32_t offset)
-{
-    return offset < 0 ? nullptr : StackEnd(frame) - offset;
-}
 
-// Makes at least `needed` bytes free below the stack pointer (plus the
-// margin), moving the block's content to the high end of a larger block.
-uint8_t* GrowStack(uint8_t* sp, VMFrame* frame, int32_t needed)
+} // namespace
+
+uint8_t* VM_GrowStackBlock(uint8_t* sp, VMFrame* frame, int32_t needed)
 {
     const int64_t free = sp - frame->stack;
-    if (free >= int64_t(needed) + kStackMargin) return sp;
     int64_t size = frame->stackSize;
-    while (size - (frame->stackSize - free) < int64_t(needed) + kStackMargin) size += kStackGrowth;
+    while (size - (frame->stackSize - free) < int64_t(needed) + kVMStackMargin) size += kStackGrowth;
     if (size > INT32_MAX / 2) return nullptr;
     auto* grown = static_cast<uint8_t*>(MEMORY_ALLOC_CLEAR(size_t(size)));
     const int64_t distance = size - frame->stackSize;
@@ -131,7 +115,7 @@ uint8_t* GrowStack(uint8_t* sp, VMFrame* frame, int32_t needed)
     frame->savedFrame = move(frame->savedFrame);
     frame->argBase = move(frame->argBase);
     if (reinterpret_cast<uint8_t*>(Script_CurrentArgs) >= frame->stack &&
-        reinterpret_cast<uint8_t*>(Script_CurrentArgs) < StackEnd(frame))
+        reinterpret_cast<uint8_t*>(Script_CurrentArgs) < VM_StackEnd(frame))
         Script_CurrentArgs = move(Script_CurrentArgs);
     uint8_t* moved = move(sp);
     GiveStackBlock(frame->stack);
@@ -140,21 +124,15 @@ uint8_t* GrowStack(uint8_t* sp, VMFrame* frame, int32_t needed)
     return moved;
 }
 
+
+namespace {
+
 void Stop(VMFrame* frame)
 {
     frame->stopped = true;
     frame->position = frame->codeSize;
 }
 
-// Takes the code object's buffer for the run.
-void EnterBuffer(VMFrame* frame, VMBuffer* buffer)
-{
-    frame->buffer = buffer;
-    frame->code = buffer->m_pCode;
-    frame->codeSize = buffer->m_size;
-    frame->handlers = buffer->m_pHandlers;
-    frame->positions = buffer->m_pPositions;
-}
 
 // Releases the first `count` entries (from the bottom) of a recorded stack
 // shape of the current script; a variable on top is moved into `top` when given.
@@ -206,50 +184,12 @@ void ReleaseStopped(VMFrame* frame, int32_t instruction, bool failed)
         ReleaseShape(frame, buffer->m_pShapesAfter[instruction], SIZE_MAX, nullptr);
 }
 
-// Leaves the innermost script call of the run (the base record ends it).
-// The callee's arguments are released; the answer is the address just above them.
-uint8_t* PopFrame(VMFrame* frame)
-{
-    VMSavedFrame* record = frame->savedFrame;
-    --frame->scriptDepth;
-    if (record->buffer == nullptr) return reinterpret_cast<uint8_t*>(record + 1);
-    VM_WithRelease(frame, OffsetOf(frame, record));
-    frame->withOffset = record->withOffset;
-
-    frame->self = record->self;
-    frame->other = record->other;
-    frame->lineTable = record->lineTable;
-    frame->source = record->source;
-    frame->name = record->name;
-    frame->aux = record->aux;
-    frame->savedFrame = reinterpret_cast<VMSavedFrame*>(AtOffset(frame, record->savedFrameOffset));
-    EnterBuffer(frame, record->buffer);
-    frame->position = record->returnPosition;
-    frame->handlerIndex = frame->positions[frame->position >> 2];
-    if (!frame->localsGiven && frame->locals != nullptr) VVObjectBase_Free(frame->locals);
-    frame->locals = record->locals;
-    frame->localsGiven = record->localsGiven;
-
-    const int calleeCount = Script_CurrentArgCount;
-    for (int i = 0; i < calleeCount; ++i) RValue_Release(&Script_CurrentArgs[i]);
-    Script_CurrentArgs = reinterpret_cast<RValue*>(AtOffset(frame, record->argArrayOffset));
-    Script_CurrentArgCount = record->argCount;
-    return reinterpret_cast<uint8_t*>(record + 1) + 16 * size_t(calleeCount > 0 ? calleeCount : 0);
-}
-
-uint8_t* PushRealZero(uint8_t* sp)
-{
-    sp -= 16;
-    RValue_SetReal(VM_Var(sp), 0.0);
-    return sp;
-}
-
 // The end of a script's code at depth above 0: back to the caller, which
 // gets the real 0.
 uint8_t* ReturnZero(VMFrame* frame, int32_t instruction)
 {
     ReleaseLeftovers(frame, instruction, nullptr);
-    return PushRealZero(PopFrame(frame));
+    return VM_PushRealZero(VM_PopFrame(frame));
 }
 
 // The end of the run's own code: a variable left on top is its result.
@@ -276,23 +216,14 @@ RunResult* s_pRunResult = nullptr;
 uint8_t* RunLoop(VMFrame* frame, uint8_t* sp)
 {
     for (;;) {
-        const uint8_t* code = frame->code;
-        while (frame->position < frame->codeSize) {
-            const int32_t position = frame->position;
-            frame->executing = position;
-            const uint32_t word = VM_Read<uint32_t>(code + position);
-            frame->position = position + VM_InstructionSize(word);
-            const auto handler = reinterpret_cast<VMHandler>(frame->handlers[frame->handlerIndex++]);
-            sp = handler(word, sp, code + position + 4, frame);
-            code = frame->code;
-        }
+        if (frame->position < frame->codeSize) sp = VM_Dispatch(frame, sp);
         if (frame->stopped) {
             // An error ended the run: every script call is left, each releasing
             // what it had on the stack; callers stand at the call that handed
             // their arguments over.
             ReleaseStopped(frame, frame->handlerIndex - 1, frame->failedHere);
             while (frame->scriptDepth > 0) {
-                sp = PopFrame(frame);
+                sp = VM_PopFrame(frame);
                 if (frame->scriptDepth >= 0 && frame->positions != nullptr)
                     ReleaseStopped(frame, frame->positions[frame->position >> 2] - 1, true);
             }
@@ -335,14 +266,13 @@ void ExecHook(CCode* code, CInstance* self, CInstance* other, RValue* result, in
     VM_Exec(code, self, other, result, nullptr, argc, args, callFlag, nullptr);
 }
 
-// Locals objects have a slot for every local the game names, and at least
-// as many as the code object says it uses.
-int32_t GameLocalsCount(const CCode* code)
+
+} // namespace
+
+int32_t VM_GameLocalsCount(const CCode* code)
 {
     return std::max(code->m_localsCount, VARI_LocalsCount());
 }
-
-} // namespace
 
 void VM_Error(VMFrame* frame, const char* format, ...)
 {
@@ -409,9 +339,9 @@ void VM_Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, VVO
         VM_CurrentFrame = frame.previous;
         return;
     }
-    EnterBuffer(&frame, code->m_pVM);
+    VM_EnterBuffer(&frame, code->m_pVM);
     // Arguments that do not fit a pool block get a block of their own.
-    const int64_t wanted = 16 * (int64_t(argc) + 1) + int64_t(sizeof(VMSavedFrame)) + kStackMargin;
+    const int64_t wanted = 16 * (int64_t(argc) + 1) + int64_t(sizeof(VMSavedFrame)) + kVMStackMargin;
     if (wanted <= kStackBlockSize) {
         frame.stack = TakeStackBlock();
         frame.stackSize = kStackBlockSize;
@@ -422,7 +352,7 @@ void VM_Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, VVO
     if (frame.stack == nullptr) return;
 
     // The arguments at the top of the block, 16 bytes left free above them.
-    uint8_t* end = StackEnd(&frame);
+    uint8_t* end = VM_StackEnd(&frame);
     frame.argBase = reinterpret_cast<RValue*>(end - 16 * (size_t(argc) + 1));
     if (argc > 0) std::memcpy(frame.argBase, args, sizeof(RValue) * size_t(argc));
     frame.argCount = argc;
@@ -436,7 +366,7 @@ void VM_Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, VVO
     base->withOffset = -1;
     frame.savedFrame = base;
     uint8_t* sp = reinterpret_cast<uint8_t*>(base);
-    sp = GrowStack(sp, &frame, VMBuffer_MaxDepth(code->m_pVM, code->m_entryOffset));
+    sp = VM_GrowStack(sp, &frame, VMBuffer_MaxDepth(code->m_pVM, code->m_entryOffset));
     if (sp == nullptr) {
         GiveStackBlock(frame.stack);
         return;
@@ -451,7 +381,7 @@ void VM_Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, VVO
         frame.locals = locals;
         frame.localsGiven = true;
     } else {
-        frame.locals = VM_CreateLocals(GameLocalsCount(code));
+        frame.locals = VM_CreateLocals(VM_GameLocalsCount(code));
     }
     if (g_ObjectModelFlag && frame.locals != nullptr && extra != nullptr && frame.locals->m_slotCount > 0) {
         VMOwner owner(frame.locals);
@@ -488,74 +418,6 @@ void VM_Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, VVO
 // Calls.
 
 namespace {
-
-// Enters the script inside the run: the arguments lie at the stack pointer,
-// the saved frame goes right below them.
-uint8_t* CallScript(CScript* script, int argc, uint8_t* sp, VMFrame* frame)
-{
-    auto fail = [&](const char* format, const char* name) {
-        for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
-        VM_Error(frame, format, name);
-        return sp;
-    };
-    if (script == nullptr) return fail("call to non-existent script\n%s", "");
-    CCode* code = script->m_pCode;
-    if (code == nullptr || code->m_pVM == nullptr || code->m_pVM->m_size <= 0) {
-        // Nothing to run: the call gives the real 0 in place of its arguments.
-        for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
-        if (argc == 0) return PushRealZero(sp);
-        sp += 16 * (argc - 1);
-        RValue_SetReal(VM_Var(sp), 0.0);
-        return sp;
-    }
-    std::string reason;
-    if (!VMBuffer_Predecode(code->m_pVM, code->m_entryOffset, &reason)) {
-        reason = std::string(code->m_pName ? code->m_pName : "") + " is malformed: " + reason;
-        return fail("Bytecode of %s", reason.c_str());
-    }
-    if (VM_TraceFlag) g_pDebugConsole->Output("script call = %s\n", script->m_pName ? script->m_pName : "");
-
-    const int32_t needed = int32_t(sizeof(VMSavedFrame)) + VMBuffer_MaxDepth(code->m_pVM, code->m_entryOffset);
-    uint8_t* grown = GrowStack(sp, frame, needed);
-    if (grown == nullptr) return fail("Stack overflow detected - %s", frame->name);
-    sp = grown;
-
-    auto* record = reinterpret_cast<VMSavedFrame*>(sp - sizeof(VMSavedFrame));
-    record->returnPosition = frame->position;
-    record->aux = frame->aux;
-    record->argCount = Script_CurrentArgCount;
-    record->savedFrameOffset = OffsetOf(frame, frame->savedFrame);
-    record->argArrayOffset = OffsetOf(frame, Script_CurrentArgs);
-    record->withOffset = frame->withOffset;
-    record->localsGiven = frame->localsGiven;
-    record->self = frame->self;
-    record->other = frame->other;
-    record->buffer = frame->buffer;
-    record->lineTable = frame->lineTable;
-    record->source = frame->source;
-    record->name = frame->name;
-    record->locals = frame->locals;
-    Script_CurrentArgs = reinterpret_cast<RValue*>(sp);
-    Script_CurrentArgCount = argc;
-
-    EnterBuffer(frame, code->m_pVM);
-    frame->lineTable = &code->m_lineTable;
-    frame->source = code->m_pVMSource != nullptr ? code->m_pVMSource : "";
-    frame->name = code->m_pName != nullptr ? code->m_pName : "";
-    frame->aux = 0;
-    frame->savedFrame = record;
-    frame->position = code->m_entryOffset;
-    frame->handlerIndex = frame->positions[frame->position >> 2];
-    if ((code->m_codeFlags & 4) != 0) {
-        frame->locals = nullptr;
-        frame->localsGiven = true;
-    } else {
-        frame->locals = VM_CreateLocals(GameLocalsCount(code));
-        frame->localsGiven = false;
-    }
-    ++frame->scriptDepth;
-    return reinterpret_cast<uint8_t*>(record);
-}
 
 // Calls the builtin at registry position `id` with the `argc` variables at
 // the stack pointer (argument 0 on top); they are replaced by its result.
@@ -636,14 +498,18 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame)
     const int32_t instruction = frame->handlerIndex - 1;
     // The returned entry always reaches the caller as a variable.
     RValue value;
-    VM_EntryToValue(type, sp, &value);
+    if (type == VM_TYPE_VARIABLE)
+        std::memcpy(&value, sp, sizeof(RValue));
+    else
+        VM_EntryToValue(type, sp, &value);
     const int size = type == VM_TYPE_SHORT ? 0 : VM_EntrySize(type);
     // Everything below the returned entry is left over.
     const int32_t shapeId = frame->buffer->m_pShapes[instruction];
-    std::vector<uint8_t> shape = frame->buffer->m_stackShapes[size_t(shapeId)];
-    if (size > 0 && !shape.empty()) shape.pop_back();
+    const std::vector<uint8_t>& shape = frame->buffer->m_stackShapes[size_t(shapeId)];
+    const size_t below = size > 0 && !shape.empty() ? shape.size() - 1 : shape.size();
     uint8_t* at = reinterpret_cast<uint8_t*>(frame->savedFrame);
-    for (uint8_t entry : shape) {
+    for (size_t i = 0; i < below; ++i) {
+        const uint8_t entry = shape[i];
         at -= entry <= VM_TYPE_STRING ? VM_EntrySize(entry) : VM_WithFrameSize();
         if (entry == VM_TYPE_VARIABLE) VM_ReleaseVar(at);
         if (entry == VM_TYPE_STRING) VM_ReleaseString(at);
@@ -655,7 +521,7 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame)
         frame->position = frame->codeSize;
         return sp;
     }
-    sp = PopFrame(frame) - 16;
+    sp = VM_PopFrame(frame) - 16;
     std::memcpy(sp, &value, sizeof(RValue));
     return sp;
 }
@@ -686,10 +552,10 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fra
         VM_ReleaseVar(sp);
         sp += 16;
         --argc;
-        return CallScript(Script_Get(id - kFunctionIdScriptBase), argc, sp, frame);
+        return VM_CallScript(Script_Get(id - kFunctionIdScriptBase), argc, sp, frame);
     }
     if (id >= kFunctionIdScriptBase && id <= kFunctionIdExtensionBase)
-        return CallScript(Script_Get(id - kFunctionIdScriptBase), argc, sp, frame);
+        return VM_CallScript(Script_Get(id - kFunctionIdScriptBase), argc, sp, frame);
     if (id > kFunctionIdExtensionBase) {
         RValue result;
         RValue_SetUndefined(&result);
@@ -729,7 +595,7 @@ uint8_t* DoCallBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFra
 
 uint8_t* DoCallScript(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame)
 {
-    return CallScript(Script_Get(VM_Read<int32_t>(operand) - kFunctionIdScriptBase), int(word & 0xFFFF),
+    return VM_CallScript(Script_Get(VM_Read<int32_t>(operand) - kFunctionIdScriptBase), int(word & 0xFFFF),
                       sp, frame);
 }
 

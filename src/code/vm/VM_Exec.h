@@ -61,7 +61,6 @@ struct VMFrame {
     int32_t handlerIndex = 0;    // the pre-decoded instruction number at position
     int32_t scriptDepth = 0;
     int32_t executing = 0;       // the byte offset of the instruction being executed
-    VMHandlerSlot* handlers = nullptr;
     int32_t* positions = nullptr;
     // The innermost with-frame on the stack, as a distance from the high end;
     // -1 none. Runs that end early free the instance lists of the frames left.

@@ -11,6 +11,8 @@
 #include "foundation/Shell_Services.h"
 #include "foundation/VM_Context.h"
 
+class CScript;
+
 enum : int {
     VM_TYPE_DOUBLE = 0,
     VM_TYPE_FLOAT = 1,
@@ -137,6 +139,54 @@ void VM_Unsupported(VMFrame* frame, const char* handler);
 // Ends every run of the chain at once (a fatal error shown, the branch limit).
 void VM_StopAll(VMFrame* frame);
 
+// Stack positions as distances from the block's high end, which survive a
+// growth of the block; -1 stands for none.
+inline uint8_t* VM_StackEnd(const VMFrame* frame)
+{
+    return frame->stack + frame->stackSize;
+}
+inline int32_t VM_StackOffset(const VMFrame* frame, const void* at)
+{
+    return at == nullptr ? -1 : int32_t(VM_StackEnd(frame) - static_cast<const uint8_t*>(at));
+}
+inline uint8_t* VM_AtStackOffset(const VMFrame* frame, int32_t offset)
+{
+    return offset < 0 ? nullptr : VM_StackEnd(frame) - offset;
+}
+
+// A script call grows the stack when fewer bytes than this would remain
+// below what the callee may use.
+constexpr int32_t kVMStackMargin = 1024;
+// Makes at least `needed` bytes free below the stack pointer (plus the
+// margin), moving the block's content to the high end of a larger block.
+// Null when the stack cannot grow that far.
+uint8_t* VM_GrowStackBlock(uint8_t* sp, VMFrame* frame, int32_t needed);
+inline uint8_t* VM_GrowStack(uint8_t* sp, VMFrame* frame, int32_t needed)
+{
+    if (sp - frame->stack >= int64_t(needed) + kVMStackMargin) return sp;
+    return VM_GrowStackBlock(sp, frame, needed);
+}
+
+// Takes the code object's buffer for the run.
+inline void VM_EnterBuffer(VMFrame* frame, VMBuffer* buffer)
+{
+    frame->buffer = buffer;
+    frame->code = buffer->m_pCode;
+    frame->codeSize = buffer->m_size;
+    frame->positions = buffer->m_pPositions;
+}
+
+inline uint8_t* VM_PushRealZero(uint8_t* sp)
+{
+    sp -= 16;
+    RValue_SetReal(reinterpret_cast<RValue*>(sp), 0.0);
+    return sp;
+}
+
+// Locals objects have a slot for every local the game names, and at least
+// as many as the code object says it uses.
+int32_t VM_GameLocalsCount(const CCode* code);
+
 // Moves the run to a new position, keeping the pre-decoded index in step.
 inline void VM_Jump(VMFrame* frame, int32_t position)
 {
@@ -217,6 +267,38 @@ uint8_t* DoShr(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* DoSet(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* DoPushEnv(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* DoPopEnv(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+
+// A comparison of kind 1-6 (lt le eq ne ge gt) decided on the difference of
+// its two numbers, which count as equal within the epsilon.
+inline bool VM_Decide(int kind, double d, double epsilon)
+{
+    switch (kind) {
+    case 1: return d < -epsilon;
+    case 2: return d <= epsilon;
+    case 3: return d >= -epsilon && d <= epsilon;
+    case 4: return d < -epsilon || d > epsilon;
+    case 5: return d >= -epsilon;
+    case 6: return d > epsilon;
+    default: return false;
+    }
+}
+
+// Builds the pre-decoded entries of the dispatch loop from the instructions'
+// byte offsets (the handlers and positions are already in place), and finds
+// out whether the code can reach a local variable.
+void VM_BuildOps(VMBuffer* buffer, const int32_t* starts, int32_t count);
+// After a check of the code passed: the returns of a variable with nothing
+// else on the stack get the dispatch loop's fast return.
+void VM_MarkPlainReturns(VMBuffer* buffer);
+// Leaves the innermost script call of the run (the base record ends it). The
+// callee's arguments are released; the answer is the address just above them.
+uint8_t* VM_PopFrame(VMFrame* frame);
+// Enters the script inside the run: its `argc` arguments lie at the stack
+// pointer, the saved frame goes right below them.
+uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMFrame* frame);
+// Runs the current code of the run from its position until the run reaches
+// the end of that code, returns from its outermost level or stops.
+uint8_t* VM_Dispatch(VMFrame* frame, uint8_t* sp);
 
 // The result entry of a typed two-operand instruction: its data type by the
 // handler index and the word's two types (a variable when either operand is

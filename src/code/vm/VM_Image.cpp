@@ -316,6 +316,16 @@ public:
 
 private:
     using Shape = std::vector<uint8_t>;
+    // Shapes in any fixed order: shorter first, then entry by entry.
+    struct ShapeLess {
+        bool operator()(const Shape& a, const Shape& b) const
+        {
+            if (a.size() != b.size()) return a.size() < b.size();
+            for (size_t i = 0; i < a.size(); ++i)
+                if (a[i] != b[i]) return a[i] < b[i];
+            return false;
+        }
+    };
 
     int32_t PositionIndex(int64_t position) const
     {
@@ -637,7 +647,7 @@ public:
 private:
     VMBuffer* m_buffer;
     std::string* m_reason;
-    std::map<Shape, int32_t> m_interned;
+    std::map<Shape, int32_t, ShapeLess> m_interned;
     std::vector<std::pair<int32_t, Shape>> m_work;
     int32_t m_maxDepth = 0;
     size_t m_kept = 0;  // the entries of the shape the current instruction leaves alone
@@ -659,10 +669,7 @@ std::vector<int32_t> InstructionPositions(const VMBuffer* buffer)
 bool VMBuffer_Predecode(VMBuffer* buffer, int32_t entryOffset, std::string* reason)
 {
     // Every call of a script comes here: a checked entry answers at once.
-    if (buffer->m_pHandlers != nullptr && !buffer->m_refused) {
-        for (const VMBuffer::CheckedEntry& checked : buffer->m_checked)
-            if (checked.offset == entryOffset) return true;
-    }
+    if (buffer->Checked(entryOffset) != nullptr) return true;
     const std::vector<int32_t> starts = InstructionPositions(buffer);
     if (buffer->m_pHandlers == nullptr) {
         const size_t count = starts.size();
@@ -696,20 +703,23 @@ bool VMBuffer_Predecode(VMBuffer* buffer, int32_t entryOffset, std::string* reas
         buffer->m_pHandlers = handlers;
         buffer->m_pPositions = positions;
         buffer->m_pShapes = shapes;
+        VM_BuildOps(buffer, starts.data(), int32_t(count));
     }
     if (buffer->m_refused) {
         if (reason != nullptr) *reason = "the code failed its check";
         return false;
     }
-    for (const VMBuffer::CheckedEntry& checked : buffer->m_checked)
-        if (checked.offset == entryOffset) return true;
+    if (buffer->Checked(entryOffset) != nullptr) return true;
     if ((buffer->m_size & 3) != 0) {
         if (reason != nullptr) *reason = "the code is not a whole number of words";
         return false;
     }
     CodeCheck check(buffer, reason);
     check.m_positionsOf = starts;
-    if (check.Run(entryOffset)) return true;
+    if (check.Run(entryOffset)) {
+        VM_MarkPlainReturns(buffer);
+        return true;
+    }
     // The shapes it recorded are not to be trusted: the entry stays refused.
     std::fill(buffer->m_pShapes, buffer->m_pShapes + buffer->m_instructionCount + 1, -1);
     std::fill(buffer->m_pShapesAfter, buffer->m_pShapesAfter + buffer->m_instructionCount + 1, -1);
@@ -720,7 +730,6 @@ bool VMBuffer_Predecode(VMBuffer* buffer, int32_t entryOffset, std::string* reas
 
 int32_t VMBuffer_MaxDepth(const VMBuffer* buffer, int32_t entryOffset)
 {
-    for (const VMBuffer::CheckedEntry& checked : buffer->m_checked)
-        if (checked.offset == entryOffset) return checked.maxDepth;
-    return 0;
+    const VMBuffer::CheckedEntry* checked = buffer->Checked(entryOffset);
+    return checked != nullptr ? checked->maxDepth : 0;
 }

@@ -298,8 +298,7 @@ void CGLDevice::ApplyTargets()
 
 bool CGLDevice::WindowCanServe()
 {
-    // A program of the game's own would not mirror its rows for the window.
-    if (!m_windowDepthStencil || m_config.depthBits == 16 || !m_programs.empty()) return false;
+    if (!m_windowDepthStencil || m_config.depthBits == 16) return false;
     for (int i = 1; i < 4; ++i)
         if (m_targets[i] != 0) return false;
     int width = 0, height = 0;
@@ -719,6 +718,13 @@ bool CGLDevice::Draw(GRPrimitive primitive, GRVertexLayout layout, const void* v
     if (m_targets[0] == 0) UseBackBuffer(false);
 
     auto program = m_programs.find(m_program);
+    if (program != m_programs.end() && DrawingToWindow()) {
+        // A program of the game's own does not mirror its rows for the
+        // window: the frame goes on in the texture from here.
+        CopyWindowToTexture();
+        m_home = BackBufferHome::Texture;
+        ApplyTargets();
+    }
     const Program& p = program != m_programs.end() ? program->second : Builtin(BuiltinFeatures());
     gl.UseProgram(p.id);
     ApplyUniforms(p);

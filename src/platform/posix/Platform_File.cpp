@@ -234,3 +234,8 @@ bool Platform_ResolvePath(const std::string& absolutePath, std::string& resolved
         resolved += rest;
     return true;
 }
+
+bool Platform_FileWritable(const char* path)
+{
+    return path != nullptr && access(path, W_OK) == 0;
+}

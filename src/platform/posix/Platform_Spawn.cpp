@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/Platform_Process.h"
 
@@ -108,5 +109,42 @@ bool Platform_RunCapture(const std::vector<std::string>& args, std::string& outp
     } while (waited < 0 && errno == EINTR);
     if (waited != pid) return false;
     exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
+}
+
+int64_t Platform_StartProgram(const std::vector<std::string>& args, bool detach)
+{
+    if (args.empty() || args[0].empty()) return -1;
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return -1;
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = 0;
+    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return -1;
+    if (detach) {
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    }
+    return int64_t(pid);
+}
+
+bool Platform_ProgramDone(int64_t process, int& exitCode)
+{
+    int status = 0;
+    pid_t waited;
+    do {
+        waited = waitpid(pid_t(process), &status, WNOHANG);
+    } while (waited < 0 && errno == EINTR);
+    if (waited == 0) return false;
+    exitCode = waited == pid_t(process) && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return true;
 }

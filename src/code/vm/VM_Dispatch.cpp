@@ -1,0 +1,777 @@
+// The dispatch loop, its pre-decoded entries, and script calls and returns. The commonest instructions
+// run inside the loop, and the commonest short runs of them (a local compared
+// with a constant or a local and a branch on the answer, a local set to a sum,
+// difference or product of a local and a local or a constant) run as one
+// entry. Each fast entry only takes the values it can handle exactly as the
+// general routines would (reals, plain values, set locals); anything else
+// goes to the general routine of its first instruction, which reports errors
+// as usual. The code's check has already run on every path that reaches an
+// entry, so the loop trusts the stack shapes and branch targets it recorded.
+#include <algorithm>
+#include <cstring>
+
+#include "code/Code_Error.h"
+#include "code/Code_Function.h"
+#include "code/Script_Class.h"
+#include "code/Script_Main.h"
+#include "code/Variable_Names.h"
+#include "code/vm/VM_Handlers.h"
+#include "code/vm/VM_Image.h"
+#include "builtins/Function_Math.h"
+#include "foundation/Console.h"
+#include "foundation/VM_Context.h"
+#include "foundation/VVObjectBase.h"
+
+namespace {
+
+enum : uint8_t {
+    kOpGeneral = 0,
+    kOpEnd,
+    kOpPushInt,
+    kOpPushDouble,
+    kOpPushLocal,
+    kOpPushArgument,
+    kOpPopLocal,
+    kOpConvIntToVar,
+    kOpBranch,
+    kOpBranchTrue,
+    kOpBranchFalse,
+    kOpCompareLocalConstBranch,
+    kOpCompareLocalsBranch,
+    // The fused arithmetic kinds come in add, sub, mul order.
+    kOpAddLocals,
+    kOpSubLocals,
+    kOpMulLocals,
+    kOpAddLocalConst,
+    kOpSubLocalConst,
+    kOpMulLocalConst,
+    kOpArithVars,       // add, sub or mul of two variables
+    kOpArithConstVar,   // of a variable below and an int or a double on top
+    kOpReturnVar,       // a variable returned with nothing below it on the stack
+    kOpCallScript,      // a call of a script by its function id
+    kOpArithTopConst,   // a constant pushed and added to, taken from or multiplied with the variable below
+    kOpPopLocalBranch,  // a store to a local and an unconditional branch
+    kOpPushLocalCall,   // a local pushed and a call of a script
+    kOpCount,
+};
+
+// Which of the comparison kinds 1-6 hold in each state of the difference of
+// the operands: bit 0 below -epsilon, bit 1 within the epsilon, bit 2 above
+// it, bit 3 unordered (a NaN), where every kind is false.
+constexpr uint8_t kCompareMasks[7] = {0, 0b0001, 0b0011, 0b0010, 0b0101, 0b0110, 0b0100};
+
+// The state of a difference for kCompareMasks; the epsilon is not negative.
+inline int CompareState(double d, double epsilon)
+{
+    return d < -epsilon ? 0 : d > epsilon ? 2 : d == d ? 1 : 3;
+}
+
+// Copies a value as its two 8-byte halves, as the fast entries write them:
+// a value whose halves were just written apart then reaches the loads from
+// the stores without a stall.
+inline void CopyHalves(void* to, const void* from)
+{
+    uint64_t low, high;
+    std::memcpy(&low, from, 8);
+    std::memcpy(&high, static_cast<const uint8_t*>(from) + 8, 8);
+    // Keeps the compiler from joining the halves into one 16-byte load.
+    __asm__("" : "+r"(low), "+r"(high));
+    std::memcpy(to, &low, 8);
+    std::memcpy(static_cast<uint8_t*>(to) + 8, &high, 8);
+}
+
+int ArithOffset(int index)
+{
+    return index == VM_OP_ADD ? 0 : index == VM_OP_SUB ? 1 : 2;
+}
+
+constexpr int32_t kTargetLocal = -7;
+constexpr int32_t kTargetLocalOrSelf = -8;
+constexpr int32_t kTargetScope = -12;
+constexpr int32_t kTargetArgument = -13;
+// A reference with neither an array index nor a target on the stack, and
+// no instance offset.
+constexpr uint32_t kPlainReferenceMask = 0xE0000000u;
+constexpr uint32_t kPlainReference = 0xA0000000u;
+
+bool IsBranchKind(uint8_t kind)
+{
+    return kind == kOpBranchTrue || kind == kOpBranchFalse;
+}
+
+bool IsFusedArith(int index)
+{
+    return index == VM_OP_ADD || index == VM_OP_SUB || index == VM_OP_MUL;
+}
+
+// Whether the variable access can read or write a local of the run: a local,
+// local-or-self or scope target, or a target taken from the stack.
+bool ReachesLocals(uint32_t word, const uint8_t* operand, bool operandInside)
+{
+    const int index = VM_Index(word);
+    if (index == VM_OP_PUSHLOCAL) return true;
+    if (index != VM_OP_PUSH && index != VM_OP_POP) return false;
+    if (index == VM_OP_PUSH && VM_Type1(word) != VM_TYPE_VARIABLE) return false;
+    if (index == VM_OP_POP && VM_Type1(word) != VM_TYPE_VARIABLE && VM_Type1(word) != VM_TYPE_INT) return false;
+    const int32_t target = VM_Immediate(word);
+    if (target == kTargetLocal || target == kTargetLocalOrSelf || target == kTargetScope) return true;
+    if ((word & kVMHasOperand) == 0) return false;
+    if (!operandInside) return true;
+    return (VM_Read<uint32_t>(operand) & 0x20000000u) == 0;
+}
+
+// The fast kind of a single instruction, with its fields.
+void DecodeSingle(VMBuffer* buffer, VMOp& op)
+{
+    const uint32_t word = op.word;
+    const uint8_t* operand = buffer->m_pCode + op.position + 4;
+    const int index = VM_Index(word);
+    const int t1 = VM_Type1(word);
+    const bool hasOperand = (word & kVMHasOperand) != 0;
+    const auto handler = reinterpret_cast<VMHandler>(op.handler);
+    if (word >= kVMBreakWords) return;
+    switch (index) {
+    case VM_OP_PUSH:
+        if (t1 == VM_TYPE_SHORT) {
+            op.kind = kOpPushInt;
+            op.a = VM_Immediate(word);
+        } else if (t1 == VM_TYPE_INT && hasOperand) {
+            op.kind = kOpPushInt;
+            op.a = VM_Read<int32_t>(operand);
+        } else if (t1 == VM_TYPE_DOUBLE && hasOperand) {
+            op.kind = kOpPushDouble;
+            op.constant = VM_Read<double>(operand);
+        } else if (t1 == VM_TYPE_VARIABLE && hasOperand) {
+            const uint32_t reference = VM_Read<uint32_t>(operand);
+            if ((reference & kPlainReferenceMask) != kPlainReference) return;
+            const int32_t id = int32_t(reference & 0x0FFFFFFF);
+            if (VM_Immediate(word) == kTargetLocal && id >= kVariableSlotBase) {
+                op.kind = kOpPushLocal;
+                op.a = id - kVariableSlotBase;
+            } else if (VM_Immediate(word) == kTargetArgument && ((id >> 8) & 0xFF) == 0) {
+                op.kind = kOpPushArgument;
+                op.a = id & 0xFF;
+            }
+        }
+        return;
+    case VM_OP_PUSHI:
+        op.kind = kOpPushInt;
+        op.a = VM_Immediate(word);
+        return;
+    case VM_OP_POP:
+        if (handler == DoPopLocal) {
+            const uint32_t reference = VM_Read<uint32_t>(operand);
+            const int32_t id = int32_t(reference & 0x0FFFFFFF);
+            if ((reference & 0xA0000000u) == 0xA0000000u && id >= kVariableSlotBase) {
+                op.kind = kOpPopLocal;
+                op.a = id - kVariableSlotBase;
+            }
+        }
+        return;
+    case VM_OP_CONV:
+        if (handler == DoConvIntToVar) op.kind = kOpConvIntToVar;
+        return;
+    case VM_OP_CALL:
+        if (handler == DoCallScript) {
+            op.kind = kOpCallScript;
+            op.a = VM_Read<int32_t>(operand) - kFunctionIdScriptBase;
+            op.b = int32_t(word & 0xFFFF);
+        }
+        return;
+    case VM_OP_ADD:
+    case VM_OP_SUB:
+    case VM_OP_MUL:
+        if ((word & 0xF00) != 0 || VM_Type2(word) != VM_TYPE_VARIABLE) return;
+        op.arith = uint8_t(index);
+        if (t1 == VM_TYPE_VARIABLE) op.kind = kOpArithVars;
+        if (t1 == VM_TYPE_INT || t1 == VM_TYPE_DOUBLE) {
+            op.kind = kOpArithConstVar;
+            op.a = t1;
+        }
+        return;
+    case VM_OP_B:
+    case VM_OP_BT:
+    case VM_OP_BF: {
+        const int64_t target = int64_t(op.position) + int64_t(VM_BranchOffset(word)) * 4;
+        if (target < 0 || target > buffer->m_size || (target & 3) != 0) return;
+        const int32_t instruction = buffer->m_pPositions[target >> 2];
+        if (instruction < 0) return;
+        op.kind = index == VM_OP_B ? kOpBranch : index == VM_OP_BT ? kOpBranchTrue : kOpBranchFalse;
+        op.a = instruction;
+        return;
+    }
+    default: return;
+    }
+}
+
+// A two-variable comparison of kind 1-6 in its plain form.
+bool IsPlainCompare(uint32_t word, int typeTop)
+{
+    const int kind = int((word >> 8) & 15);
+    return VM_Index(word) == VM_OP_SET && VM_Type1(word) == typeTop && VM_Type2(word) == VM_TYPE_VARIABLE &&
+           kind >= 1 && kind <= 6;
+}
+
+// A sum, difference or product of a variable below and the top entry's type,
+// without the script-object form bits.
+bool IsPlainArith(uint32_t word, int typeTop)
+{
+    return IsFusedArith(VM_Index(word)) && VM_Type1(word) == typeTop && VM_Type2(word) == VM_TYPE_VARIABLE &&
+           (word & 0xF00) == 0;
+}
+
+// The states of the comparison's difference in which its branch jumps.
+uint8_t JumpMask(uint32_t compareWord, uint8_t branchKind)
+{
+    const uint8_t holds = kCompareMasks[(compareWord >> 8) & 15];
+    return branchKind == kOpBranchTrue ? holds : uint8_t(~holds & 0xF);
+}
+
+// Fuses the run of instructions that begins at `i` when it has a known form.
+void Fuse(VMOp* ops, int32_t i, int32_t count)
+{
+    VMOp& op = ops[i];
+    if (i + 1 < count) {
+        const VMOp& next = ops[i + 1];
+        // variable <op> constant
+        if ((op.kind == kOpPushInt || op.kind == kOpPushDouble) && next.kind == kOpArithConstVar &&
+            next.a == (op.kind == kOpPushInt ? VM_TYPE_INT : VM_TYPE_DOUBLE)) {
+            op.constant = op.kind == kOpPushInt ? double(op.a) : op.constant;
+            op.kind = kOpArithTopConst;
+            op.arith = next.arith;
+            op.span = 2;
+            return;
+        }
+        // a call with a local pushed last
+        if (op.kind == kOpPushLocal && next.kind == kOpCallScript) {
+            op.kind = kOpPushLocalCall;
+            op.span = 2;
+            return;
+        }
+        // local = value; branch
+        if (op.kind == kOpPopLocal && next.kind == kOpBranch) {
+            op.kind = kOpPopLocalBranch;
+            op.b = next.a;
+            op.span = 2;
+            return;
+        }
+    }
+    if (op.kind != kOpPushLocal) return;
+    auto at = [&](int32_t k) -> const VMOp* { return i + k < count ? &ops[i + k] : nullptr; };
+    const VMOp* second = at(1);
+    const VMOp* third = at(2);
+    const VMOp* fourth = at(3);
+    const VMOp* fifth = at(4);
+    if (second == nullptr || third == nullptr || fourth == nullptr) return;
+
+    // local <cmp> int constant; branch
+    if (second->kind == kOpPushInt && third->kind == kOpConvIntToVar && fifth != nullptr &&
+        IsPlainCompare(fourth->word, VM_TYPE_VARIABLE) && IsBranchKind(fifth->kind)) {
+        op.kind = kOpCompareLocalConstBranch;
+        op.span = 5;
+        op.constant = double(second->a);
+        op.compare = JumpMask(fourth->word, fifth->kind);
+        op.b = fifth->a;
+        return;
+    }
+    // local <cmp> local; branch
+    if (second->kind == kOpPushLocal && IsPlainCompare(third->word, VM_TYPE_VARIABLE) &&
+        IsBranchKind(fourth->kind)) {
+        op.kind = kOpCompareLocalsBranch;
+        op.span = 4;
+        op.b = second->a;
+        op.compare = JumpMask(third->word, fourth->kind);
+        op.c = fourth->a;
+        return;
+    }
+    if (fourth->kind != kOpPopLocal) return;
+    // local = local <op> local
+    if (second->kind == kOpPushLocal && IsPlainArith(third->word, VM_TYPE_VARIABLE)) {
+        op.kind = uint8_t(kOpAddLocals + ArithOffset(VM_Index(third->word)));
+        op.span = 4;
+        op.b = second->a;
+        op.c = fourth->a;
+        return;
+    }
+    // local = local <op> constant
+    const bool intConstant = second->kind == kOpPushInt && IsPlainArith(third->word, VM_TYPE_INT);
+    const bool realConstant = second->kind == kOpPushDouble && IsPlainArith(third->word, VM_TYPE_DOUBLE);
+    if (intConstant || realConstant) {
+        op.kind = uint8_t(kOpAddLocalConst + ArithOffset(VM_Index(third->word)));
+        op.span = 4;
+        op.constant = intConstant ? double(second->a) : second->constant;
+        op.c = fourth->a;
+    }
+}
+
+inline double Arith(int index, double x, double y)
+{
+    switch (index) {
+    case VM_OP_ADD: return x + y;
+    case VM_OP_SUB: return x - y;
+    default: return x * y;
+    }
+}
+
+} // namespace
+
+void VM_BuildOps(VMBuffer* buffer, const int32_t* starts, int32_t count)
+{
+    auto* ops = static_cast<VMOp*>(MEMORY_ALLOC_CLEAR(sizeof(VMOp) * (size_t(count) + 1)));
+    bool usesLocals = false;
+    for (int32_t i = 0; i < count; ++i) {
+        VMOp& op = ops[i];
+        op.handler = buffer->m_pHandlers[i];
+        op.position = starts[i];
+        op.word = VM_Read<uint32_t>(buffer->m_pCode + op.position);
+        op.span = 1;
+        const int64_t next = int64_t(op.position) + VM_InstructionSize(op.word);
+        const bool inside = next <= buffer->m_size;
+        op.next = inside ? int32_t(next) : buffer->m_size;
+        usesLocals = usesLocals || ReachesLocals(op.word, buffer->m_pCode + op.position + 4, inside);
+        if (inside) DecodeSingle(buffer, op);
+    }
+    for (int32_t i = 0; i < count; ++i) Fuse(ops, i, count);
+    ops[count].kind = kOpEnd;
+    ops[count].position = buffer->m_size;
+    ops[count].next = buffer->m_size;
+    buffer->m_pOps = ops;
+    buffer->m_usesLocals = usesLocals;
+}
+
+// ---------------------------------------------------------------------------
+// Script calls and returns, beside the loop that runs them.
+
+namespace {
+
+// Both are made part of the loop, which calls and returns the most.
+[[gnu::always_inline]] inline uint8_t* PopFrame(VMFrame* frame)
+{
+    VMSavedFrame* record = frame->savedFrame;
+    --frame->scriptDepth;
+    if (record->buffer == nullptr) return reinterpret_cast<uint8_t*>(record + 1);
+    if (frame->withOffset >= 0) VM_WithRelease(frame, VM_StackOffset(frame, record));
+    frame->withOffset = record->withOffset;
+
+    frame->self = record->self;
+    frame->other = record->other;
+    frame->lineTable = record->lineTable;
+    frame->source = record->source;
+    frame->name = record->name;
+    frame->aux = record->aux;
+    frame->savedFrame = reinterpret_cast<VMSavedFrame*>(VM_AtStackOffset(frame, record->savedFrameOffset));
+    VM_EnterBuffer(frame, record->buffer);
+    frame->position = record->returnPosition;
+    frame->handlerIndex = frame->positions[frame->position >> 2];
+    if (!frame->localsGiven && frame->locals != nullptr) VVObjectBase_Free(frame->locals);
+    frame->locals = record->locals;
+    frame->localsGiven = record->localsGiven;
+
+    const int calleeCount = Script_CurrentArgCount;
+    for (int i = 0; i < calleeCount; ++i) RValue_Release(&Script_CurrentArgs[i]);
+    Script_CurrentArgs = reinterpret_cast<RValue*>(VM_AtStackOffset(frame, record->argArrayOffset));
+    Script_CurrentArgCount = record->argCount;
+    return reinterpret_cast<uint8_t*>(record + 1) + 16 * size_t(calleeCount > 0 ? calleeCount : 0);
+}
+
+// The code a call of the script enters, with the deepest its stack gets
+// from the code's entry. Null when there is nothing to enter: the call has
+// then left the real 0 in place of its arguments, or reported an error, and
+// `sp` is where the run goes on.
+CCode* CalleeOf(CScript* script, int argc, uint8_t*& sp, VMFrame* frame, int32_t& maxDepth)
+{
+    auto fail = [&](const char* format, const char* name) -> CCode* {
+        for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
+        VM_Error(frame, format, name);
+        return nullptr;
+    };
+    if (script == nullptr) return fail("call to non-existent script\n%s", "");
+    CCode* code = script->m_pCode;
+    if (code == nullptr || code->m_pVM == nullptr || code->m_pVM->m_size <= 0) {
+        // Nothing to run: the call gives the real 0 in place of its arguments.
+        for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
+        if (argc == 0) {
+            sp = VM_PushRealZero(sp);
+        } else {
+            sp += 16 * (argc - 1);
+            RValue_SetReal(VM_Var(sp), 0.0);
+        }
+        return nullptr;
+    }
+    const VMBuffer::CheckedEntry* checked = code->m_pVM->Checked(code->m_entryOffset);
+    if (checked == nullptr) {
+        std::string reason;
+        if (!VMBuffer_Predecode(code->m_pVM, code->m_entryOffset, &reason)) {
+            reason = std::string(code->m_pName ? code->m_pName : "") + " is malformed: " + reason;
+            return fail("Bytecode of %s", reason.c_str());
+        }
+        checked = code->m_pVM->Checked(code->m_entryOffset);
+    }
+    maxDepth = checked->maxDepth;
+    return code;
+}
+
+// Enters the script's checked code: the arguments lie at the stack pointer,
+// the saved frame goes right below them.
+[[gnu::always_inline]] inline uint8_t* EnterCode(const CScript* script, CCode* code, int32_t maxDepth, int argc,
+                                                 uint8_t* sp, VMFrame* frame)
+{
+    if (VM_TraceFlag) g_pDebugConsole->Output("script call = %s\n", script->m_pName ? script->m_pName : "");
+    uint8_t* grown = VM_GrowStack(sp, frame, int32_t(sizeof(VMSavedFrame)) + maxDepth);
+    if (grown == nullptr) {
+        for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
+        VM_Error(frame, "Stack overflow detected - %s", frame->name);
+        return sp;
+    }
+    sp = grown;
+
+    auto* record = reinterpret_cast<VMSavedFrame*>(sp - sizeof(VMSavedFrame));
+    record->returnPosition = frame->position;
+    record->aux = frame->aux;
+    record->argCount = Script_CurrentArgCount;
+    record->savedFrameOffset = VM_StackOffset(frame, frame->savedFrame);
+    record->argArrayOffset = VM_StackOffset(frame, Script_CurrentArgs);
+    record->withOffset = frame->withOffset;
+    record->localsGiven = frame->localsGiven;
+    record->self = frame->self;
+    record->other = frame->other;
+    record->buffer = frame->buffer;
+    record->lineTable = frame->lineTable;
+    record->source = frame->source;
+    record->name = frame->name;
+    record->locals = frame->locals;
+    Script_CurrentArgs = reinterpret_cast<RValue*>(sp);
+    Script_CurrentArgCount = argc;
+
+    VM_EnterBuffer(frame, code->m_pVM);
+    frame->lineTable = &code->m_lineTable;
+    frame->source = code->m_pVMSource != nullptr ? code->m_pVMSource : "";
+    frame->name = code->m_pName != nullptr ? code->m_pName : "";
+    frame->aux = 0;
+    frame->savedFrame = record;
+    frame->position = code->m_entryOffset;
+    frame->handlerIndex = frame->positions[frame->position >> 2];
+    if ((code->m_codeFlags & 4) != 0) {
+        frame->locals = nullptr;
+        frame->localsGiven = true;
+    } else if (!code->m_pVM->m_usesLocals) {
+        // Code that never reaches a local needs no locals object.
+        frame->locals = nullptr;
+        frame->localsGiven = false;
+    } else {
+        frame->locals = VM_CreateLocals(VM_GameLocalsCount(code));
+        frame->localsGiven = false;
+    }
+    ++frame->scriptDepth;
+    return reinterpret_cast<uint8_t*>(record);
+}
+
+} // namespace
+
+uint8_t* VM_PopFrame(VMFrame* frame)
+{
+    return PopFrame(frame);
+}
+
+uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMFrame* frame)
+{
+    int32_t maxDepth = 0;
+    CCode* code = CalleeOf(script, argc, sp, frame, maxDepth);
+    return code != nullptr ? EnterCode(script, code, maxDepth, argc, sp, frame) : sp;
+}
+
+// ---------------------------------------------------------------------------
+// The loop.
+
+void VM_MarkPlainReturns(VMBuffer* buffer)
+{
+    for (int32_t i = 0; i < buffer->m_instructionCount; ++i) {
+        VMOp& op = buffer->m_pOps[i];
+        const int32_t shape = buffer->m_pShapes[i];
+        if (op.kind == kOpGeneral && op.word < kVMBreakWords && VM_Index(op.word) == VM_OP_RET &&
+            VM_Type1(op.word) == VM_TYPE_VARIABLE && shape >= 0 && buffer->m_stackShapes[size_t(shape)].size() == 1)
+            op.kind = kOpReturnVar;
+    }
+}
+
+uint8_t* VM_Dispatch(VMFrame* frame, uint8_t* sp)
+{
+    VMOp* ops = frame->buffer->m_pOps;
+    const uint8_t* code = frame->code;
+    int32_t pc = frame->handlerIndex;
+    // The run's locals as a plain slot array; none when they are not one.
+    RValue* slots = nullptr;
+    uint32_t capacity = 0;
+    // The branch counter, kept here between general routines. Branches below
+    // `quietUntil` have no side effect; the one due to pump the window
+    // messages, or past the sandbox limit, goes to the general routine.
+    uint64_t counter = 0;
+    uint64_t quietUntil = 0;
+    auto takeLocals = [&] {
+        const VVObjectBase* locals = frame->locals;
+        const bool plain = locals != nullptr && locals->m_pSlots != nullptr && locals->m_slotCount > 0;
+        slots = plain ? locals->m_pSlots : nullptr;
+        capacity = plain ? uint32_t(locals->m_slotCapacity) : 0;
+    };
+    auto takeState = [&] {
+        takeLocals();
+        counter = g_VMBranchCounter;
+        quietUntil = std::min(counter | 0xFFF, g_VMBranchLimit);
+    };
+    takeState();
+    // The cell of a local of the run, or null.
+    auto cellOf = [&](int32_t slot) -> RValue* { return uint32_t(slot) < capacity ? &slots[slot] : nullptr; };
+    auto isReal = [](const RValue* v) { return v != nullptr && v->kind == VALUE_REAL; };
+
+    // Threaded dispatch: every fast entry jumps straight to the next one's
+    // code, so that each has a jump of its own for the branch predictor.
+    static const void* const kLabels[] = {
+        &&general,       &&end,           &&pushInt,       &&pushDouble,    &&pushLocal,
+        &&pushArgument,  &&popLocal,      &&convIntToVar,  &&branch,        &&branchTrue,
+        &&branchFalse,   &&compareLocalConstBranch,        &&compareLocalsBranch,
+        &&addLocals,     &&subLocals,     &&mulLocals,     &&addLocalConst, &&subLocalConst,
+        &&mulLocalConst, &&arithVars,     &&arithConstVar, &&returnVar,
+        &&callScript,    &&arithTopConst, &&popLocalBranch,
+        &&pushLocalCall,
+    };
+    static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == kOpCount, "a label for every kind");
+    const VMOp* op;
+#define VM_NEXT()                \
+    do {                         \
+        op = &ops[pc];           \
+        goto* kLabels[op->kind]; \
+    } while (false)
+
+    VM_NEXT();
+
+pushInt:
+    sp -= kVMSlot;
+    VM_Write<int32_t>(sp, op->a);
+    ++pc;
+    VM_NEXT();
+pushDouble:
+    sp -= 8;
+    VM_Write<double>(sp, op->constant);
+    ++pc;
+    VM_NEXT();
+pushLocal: {
+    const RValue* cell = cellOf(op->a);
+    if (cell == nullptr) goto general;
+    const uint32_t kind = RValue_Kind(cell);
+    if (kind == VALUE_UNSET || kind == VALUE_ARRAY) goto general;
+    sp -= 16;
+    if (VM_IsPlain(cell))
+        CopyHalves(sp, cell);
+    else
+        RValue_CopyConstruct(VM_Var(sp), cell);
+    ++pc;
+    VM_NEXT();
+}
+pushArgument: {
+    if (op->a >= Script_CurrentArgCount || Script_CurrentArgs == nullptr) goto general;
+    const RValue* argument = &Script_CurrentArgs[op->a];
+    // The kinds whose copy is their bits (the general read clears the unused
+    // bits of the others).
+    const uint32_t kind = RValue_Kind(argument);
+    if (kind != VALUE_REAL && kind != VALUE_BOOL && kind != VALUE_INT64) goto general;
+    sp -= 16;
+    CopyHalves(sp, argument);
+    ++pc;
+    VM_NEXT();
+}
+popLocal: {
+    RValue* cell = cellOf(op->a);
+    if (cell == nullptr || !VM_IsPlain(cell) || !VM_IsPlain(VM_Var(sp))) goto general;
+    CopyHalves(cell, sp);
+    sp += 16;
+    ++pc;
+    VM_NEXT();
+}
+convIntToVar: {
+    const int32_t i = VM_Read<int32_t>(sp);
+    sp -= VM_EntrySize(VM_TYPE_VARIABLE) - VM_EntrySize(VM_TYPE_INT);
+    RValue* v = VM_Var(sp);
+    v->val = double(i);
+    v->kind = VALUE_REAL;
+    ++pc;
+    VM_NEXT();
+}
+branch:
+    if (counter >= quietUntil) goto general;
+    ++counter;
+    pc = op->a;
+    VM_NEXT();
+branchTrue:
+    if (counter >= quietUntil) goto general;
+    ++counter;
+    pc = VM_Read<int32_t>(sp) != 0 ? op->a : pc + 1;
+    sp += kVMSlot;
+    VM_NEXT();
+branchFalse:
+    if (counter >= quietUntil) goto general;
+    ++counter;
+    pc = VM_Read<int32_t>(sp) == 0 ? op->a : pc + 1;
+    sp += kVMSlot;
+    VM_NEXT();
+compareLocalConstBranch: {
+    const RValue* cell = cellOf(op->a);
+    const double epsilon = g_MathEpsilon;
+    if (!isReal(cell) || !(epsilon >= 0.0) || counter >= quietUntil) goto general;
+    ++counter;
+    const int state = CompareState(cell->val - op->constant, epsilon);
+    pc = ((op->compare >> state) & 1) != 0 ? op->b : pc + op->span;
+    VM_NEXT();
+}
+compareLocalsBranch: {
+    const RValue* x = cellOf(op->a);
+    const RValue* y = cellOf(op->b);
+    const double epsilon = g_MathEpsilon;
+    if (!isReal(x) || !isReal(y) || !(epsilon >= 0.0) || counter >= quietUntil) goto general;
+    ++counter;
+    const int state = CompareState(x->val - y->val, epsilon);
+    pc = ((op->compare >> state) & 1) != 0 ? op->c : pc + op->span;
+    VM_NEXT();
+}
+    // local = local <op> local, and local = local <op> constant: the result
+    // takes the place of the first operand's copy, flags and all.
+#define VM_ARITH_LOCALS(label, OP)                                                   \
+    label : {                                                                        \
+        const RValue* x = cellOf(op->a);                                             \
+        const RValue* y = cellOf(op->b);                                             \
+        RValue* z = cellOf(op->c);                                                   \
+        if (!isReal(x) || !isReal(y) || z == nullptr || !VM_IsPlain(z)) goto general; \
+        RValue result = *x;                                                          \
+        result.val = x->val OP y->val;                                               \
+        *z = result;                                                                 \
+        pc += 4;                                                                     \
+        VM_NEXT();                                                                   \
+    }
+#define VM_ARITH_LOCAL_CONST(label, OP)                               \
+    label : {                                                         \
+        const RValue* x = cellOf(op->a);                              \
+        RValue* z = cellOf(op->c);                                    \
+        if (!isReal(x) || z == nullptr || !VM_IsPlain(z)) goto general; \
+        RValue result = *x;                                           \
+        result.val = x->val OP op->constant;                          \
+        *z = result;                                                  \
+        pc += 4;                                                      \
+        VM_NEXT();                                                    \
+    }
+    VM_ARITH_LOCALS(addLocals, +)
+    VM_ARITH_LOCALS(subLocals, -)
+    VM_ARITH_LOCALS(mulLocals, *)
+    VM_ARITH_LOCAL_CONST(addLocalConst, +)
+    VM_ARITH_LOCAL_CONST(subLocalConst, -)
+    VM_ARITH_LOCAL_CONST(mulLocalConst, *)
+#undef VM_ARITH_LOCALS
+#undef VM_ARITH_LOCAL_CONST
+arithVars: {
+    // Two real variables: the result, a real variable, takes the lower one's place.
+    RValue* b = VM_Var(sp);
+    RValue* a = VM_Var(sp + 16);
+    if (!isReal(a) || !isReal(b)) goto general;
+    a->val = Arith(op->arith, a->val, b->val);
+    sp += 16;
+    ++pc;
+    VM_NEXT();
+}
+arithConstVar: {
+    // A real variable below an int or a double.
+    RValue* a = VM_Var(sp + 8);
+    if (!isReal(a)) goto general;
+    const double y = op->a == VM_TYPE_INT ? double(VM_Read<int32_t>(sp)) : VM_Read<double>(sp);
+    a->val = Arith(op->arith, a->val, y);
+    sp += 8;
+    ++pc;
+    VM_NEXT();
+}
+returnVar: {
+    // Back to the calling script, which gets the variable on top of its stack.
+    if (frame->scriptDepth == 0) goto general;
+    // Neither the return nor the call below counts branches: the counter stays here.
+    RValue value;
+    CopyHalves(&value, sp);
+    sp = PopFrame(frame) - 16;
+    CopyHalves(sp, &value);
+    ops = frame->buffer->m_pOps;
+    code = frame->code;
+    pc = frame->handlerIndex;
+    takeLocals();
+    VM_NEXT();
+}
+arithTopConst: {
+    // As the constant's push and the operation: the real variable on top takes the result.
+    RValue* a = VM_Var(sp);
+    if (!isReal(a)) goto general;
+    a->val = Arith(op->arith, a->val, op->constant);
+    pc += 2;
+    VM_NEXT();
+}
+popLocalBranch: {
+    RValue* cell = cellOf(op->a);
+    if (cell == nullptr || !VM_IsPlain(cell) || !VM_IsPlain(VM_Var(sp)) || counter >= quietUntil) goto general;
+    ++counter;
+    CopyHalves(cell, sp);
+    sp += 16;
+    pc = op->b;
+    VM_NEXT();
+}
+pushLocalCall: {
+    const RValue* cell = cellOf(op->a);
+    if (cell == nullptr || RValue_Kind(cell) == VALUE_UNSET || !VM_IsPlain(cell)) goto general;
+    sp -= 16;
+    CopyHalves(sp, cell);
+    ++pc;
+    op = &ops[pc];
+    goto callScript;
+}
+callScript:
+    frame->executing = op->position;
+    frame->position = op->next;
+    frame->handlerIndex = pc + 1;
+    {
+        // The call remembers the code it entered last, which it enters again
+        // while the script still has that code and the code has not been refused.
+        CScript* script = Script_Get(op->a);
+        VMOp* site = &ops[pc];
+        CCode* callee = site->calleeCode;
+        int32_t maxDepth = site->calleeDepth;
+        if (script == nullptr || script != site->calleeScript || script->m_pCode != callee ||
+            callee->m_pVM != site->calleeBuffer || site->calleeBuffer->m_refused) {
+            callee = CalleeOf(script, op->b, sp, frame, maxDepth);
+            site->calleeScript = callee != nullptr ? script : nullptr;
+            site->calleeCode = callee;
+            site->calleeBuffer = callee != nullptr ? callee->m_pVM : nullptr;
+            site->calleeDepth = maxDepth;
+        }
+        if (callee != nullptr) sp = EnterCode(script, callee, maxDepth, op->b, sp, frame);
+    }
+    if (frame->position >= frame->codeSize) {
+        g_VMBranchCounter = counter;
+        return sp;
+    }
+    ops = frame->buffer->m_pOps;
+    code = frame->code;
+    pc = frame->handlerIndex;
+    takeLocals();
+    VM_NEXT();
+end:
+    g_VMBranchCounter = counter;
+    frame->handlerIndex = pc;
+    frame->position = frame->codeSize;
+    return sp;
+general:
+    // The general routine of the instruction.
+    g_VMBranchCounter = counter;
+    frame->executing = op->position;
+    frame->position = op->next;
+    frame->handlerIndex = pc + 1;
+    sp = reinterpret_cast<VMHandler>(op->handler)(op->word, sp, code + op->position + 4, frame);
+    if (frame->position >= frame->codeSize) return sp;
+    ops = frame->buffer->m_pOps;
+    code = frame->code;
+    pc = frame->handlerIndex;
+    takeState();
+    VM_NEXT();
+#undef VM_NEXT
+}

@@ -1,0 +1,256 @@
+#include "draw/Background_Main.h"
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "code/GameData_Info.h"
+#include "data/LoadSave.h"
+#include "draw/Background_Class.h"
+#include "foundation/ByteReader.h"
+#include "world/Room_Class.h"
+#include "world/Room_Draw.h"
+#include "world/Tile_Main.h"
+
+namespace {
+
+struct BackgroundSlot {
+    std::unique_ptr<CBackground> background;  // null: an empty slot
+    std::string name;
+};
+std::deque<BackgroundSlot> s_backgrounds;
+
+int32_t AppendSlot()
+{
+    const auto index = int32_t(s_backgrounds.size());
+    char name[40];
+    std::snprintf(name, sizeof(name), "__newbackground%d", index);
+    s_backgrounds.push_back(BackgroundSlot{std::make_unique<CBackground>(), name});
+    return index;
+}
+
+bool ReadTileSet(CBackground* background, ByteReader& r)
+{
+    uint32_t v[8];
+    for (uint32_t& word : v)
+        if (!r.u32(word)) return r.fail("tile set cut short");
+    uint64_t frameLength;
+    if (!r.u64(frameLength)) return r.fail("tile frame length");
+    background->tileWidth = int32_t(v[0]);
+    background->tileHeight = int32_t(v[1]);
+    background->borderX = int32_t(v[2]);
+    background->borderY = int32_t(v[3]);
+    background->tileColumns = int32_t(v[4]);
+    background->framesPerTile = int32_t(v[5]);
+    background->tileCount = int32_t(v[6]);
+    background->frameLength = int64_t(frameLength);
+    if (!r.require(uint64_t(v[6]) * v[5], 4)) return r.fail("%u tiles of %u frames do not fit the data", v[6], v[5]);
+    background->tileFrames = r.block() + r.blockOffset();
+    return true;
+}
+
+bool ReadEntry(CBackground* background, ByteReader& chunk, uint32_t offset, const char*& name)
+{
+    ByteReader r = chunk.From(offset, "BGND");
+    uint32_t nameAt, transparent, smooth, preload, entryAt;
+    if (!r.ok() || !r.u32(nameAt) || !r.u32(transparent) || !r.u32(smooth) || !r.u32(preload) || !r.u32(entryAt))
+        return chunk.fail("entry at %u is cut short", offset);
+    if (!chunk.textAt(nameAt, name)) return chunk.fail("name at %u lies outside the data", nameAt);
+    bool ok = true;
+    TPE* entry = GR_TPE_AtOffset(chunk, entryAt, ok);
+    if (!ok) return chunk.fail("page entry at %u lies outside the data", entryAt);
+    background->transparent = transparent != 0;
+    background->smooth = smooth != 0;
+    background->preload = preload != 0;
+    background->entry = entry;
+    if (entry != nullptr) {
+        background->width = entry->ow;
+        background->height = entry->oh;
+    }
+    if (!g_GameDataHeader.newerRuntimeModel) return true;
+    uint32_t version;
+    if (!r.u32(version)) return chunk.fail("entry at %u has no tile-set version", offset);
+    return version < 2 || ReadTileSet(background, r);
+}
+
+const std::string& SlotName(int32_t index)
+{
+    return s_backgrounds[size_t(index)].name;
+}
+
+bool ValidIndex(int32_t index)
+{
+    return index >= 0 && size_t(index) < s_backgrounds.size();
+}
+
+void DrawSlot(const RoomBackground& slot, float left, float top, float width, float height)
+{
+    CBackground* background = Background_Get(slot.index);
+    if (background == nullptr) return;
+    CBackground_DrawTiled(background, slot.x, slot.y, slot.xscale, slot.yscale, slot.tileH, slot.tileV, left, top,
+                          width, height, uint32_t(slot.blend), slot.alpha);
+}
+
+void DrawPart(int32_t index, int32_t left, int32_t top, int32_t width, int32_t height, float x, float y, float xscale,
+              float yscale, int32_t blend, float alpha)
+{
+    CBackground* background = Background_Get(index);
+    if (background == nullptr) return;
+    CBackground_DrawPart(background, float(left), float(top), float(width), float(height), x, y, xscale, yscale,
+                         uint32_t(blend), alpha);
+}
+
+bool FileLoad(CBackground* background, const char* name, bool transparent, bool smooth, bool preload, bool keepAlpha)
+{
+    const std::string path = name != nullptr ? LoadSave_FindToRead(name) : std::string();
+    if (path.empty()) return false;
+    return CBackground_LoadFromFile(background, path.c_str(), name, transparent, smooth, preload, keepAlpha);
+}
+
+int32_t AddFromFile(const char* name, bool transparent, bool smooth, bool preload, bool keepAlpha)
+{
+    if (name == nullptr || LoadSave_FindToRead(name).empty()) return -1;
+    const int32_t index = AppendSlot();
+    FileLoad(Background_Get(index), name, transparent, smooth, preload, keepAlpha);
+    return index;
+}
+
+bool ReplaceFromFile(int32_t index, const char* name, bool transparent, bool smooth, bool preload, bool keepAlpha)
+{
+    if (!ValidIndex(index) || name == nullptr || LoadSave_FindToRead(name).empty()) return false;
+    BackgroundSlot& slot = s_backgrounds[size_t(index)];
+    if (slot.background == nullptr) slot.background = std::make_unique<CBackground>();
+    return FileLoad(slot.background.get(), name, transparent, smooth, preload, keepAlpha);
+}
+
+}  // namespace
+
+void Background_DeleteAll()
+{
+    s_backgrounds.clear();
+}
+
+bool Background_Load(ByteReader& chunk)
+{
+    Background_DeleteAll();
+    uint32_t count;
+    if (!chunk.u32(count)) return chunk.fail("no background count");
+    if (!chunk.require(count, 4)) return chunk.fail("%u backgrounds do not fit the chunk", count);
+    s_backgrounds.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t offset;
+        if (!chunk.u32(offset)) return chunk.fail("background %u offset", i);
+        if (offset == 0) continue;
+        auto background = std::make_unique<CBackground>();
+        const char* name = nullptr;
+        if (!ReadEntry(background.get(), chunk, offset, name)) {
+            Background_DeleteAll();
+            return chunk.fail("background %u at %u cannot be read", i, offset);
+        }
+        s_backgrounds[i].name = name != nullptr ? name : "";
+        s_backgrounds[i].background = std::move(background);
+    }
+    return true;
+}
+
+void Background_InitTextures()
+{
+    for (BackgroundSlot& slot : s_backgrounds) {
+        if (slot.background == nullptr) continue;
+        CBackground_InitTexture(slot.background.get());
+        CBackground_MakeEntry(slot.background.get());
+    }
+}
+
+int32_t Background_Count()
+{
+    return int32_t(s_backgrounds.size());
+}
+
+bool Background_Exists(int32_t index)
+{
+    return Background_Get(index) != nullptr;
+}
+
+CBackground* Background_Get(int32_t index)
+{
+    return ValidIndex(index) ? s_backgrounds[size_t(index)].background.get() : nullptr;
+}
+
+const char* Background_GetName(int32_t index)
+{
+    return Background_Exists(index) ? SlotName(index).c_str() : "<undefined>";
+}
+
+int32_t Background_Find(const char* name)
+{
+    if (name == nullptr) return -1;
+    for (size_t i = 0; i < s_backgrounds.size(); ++i)
+        if (s_backgrounds[i].background != nullptr && s_backgrounds[i].name == name) return int32_t(i);
+    return -1;
+}
+
+int32_t Background_AddEmpty()
+{
+    return AppendSlot();
+}
+
+int32_t Background_Add(const char* name, bool transparent, bool smooth, bool preload)
+{
+    return AddFromFile(name, transparent, smooth, preload, !transparent);
+}
+
+int32_t Background_AddAlpha(const char* name, bool preload)
+{
+    return AddFromFile(name, true, false, preload, true);
+}
+
+bool Background_Replace(int32_t index, const char* name, bool transparent, bool smooth, bool preload)
+{
+    return ReplaceFromFile(index, name, transparent, smooth, preload, !transparent);
+}
+
+bool Background_ReplaceAlpha(int32_t index, const char* name, bool preload)
+{
+    return ReplaceFromFile(index, name, true, false, preload, true);
+}
+
+int32_t Background_Duplicate(int32_t index)
+{
+    const CBackground* source = Background_Get(index);
+    if (source == nullptr) return -1;
+    const int32_t copy = AppendSlot();
+    CBackground* background = Background_Get(copy);
+    CBackground_Assign(background, Background_Get(index));
+    CBackground_ReadBack(background);
+    return copy;
+}
+
+bool Background_Assign(int32_t destination, int32_t source)
+{
+    if (!Background_Exists(source) || !ValidIndex(destination)) return false;
+    if (destination == source) return true;
+    BackgroundSlot& slot = s_backgrounds[size_t(destination)];
+    if (slot.background == nullptr) slot.background = std::make_unique<CBackground>();
+    CBackground_Assign(slot.background.get(), Background_Get(source));
+    return true;
+}
+
+bool Background_Delete(int32_t index)
+{
+    if (!Background_Exists(index)) return false;
+    s_backgrounds[size_t(index)].background.reset();
+    s_backgrounds[size_t(index)].name.clear();
+    return true;
+}
+
+void Background_InstallRoomHooks()
+{
+    RoomDrawHooks hooks = Room_GetDrawHooks();
+    hooks.drawBackgroundTiled = DrawSlot;
+    hooks.drawBackgroundPart = DrawPart;
+    Room_SetDrawHooks(hooks);
+    Tile_SetBackgroundExists(Background_Exists);
+}

@@ -1,0 +1,379 @@
+#include "services/Network_Main.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <vector>
+
+#include "code/Code_Error.h"
+#include "data/Buffer_Manager.h"
+#include "data/Ds_EventMaps.h"
+#include "data/IBuffer.h"
+#include "data/Ds_Map.h"
+#include "platform/Platform_Socket.h"
+#include "services/Network_Defer.h"
+#include "services/Network_Event.h"
+#include "services/Rely_Main.h"
+#include "services/vvServer.h"
+#include "services/vvSocket.h"
+#include "world/Event_Perform.h"
+#include "world/Object_Class.h"
+
+NetworkServices g_NetworkServices;
+int32_t g_NetConnectTimeout = 50000;
+bool g_NetNonBlockingConnect = false;
+
+namespace {
+
+NetSlot s_slots[kNetworkSlots];
+int32_t s_eventMap = -1;
+uint32_t s_serverAddress = 0;  // every interface
+
+int s_deferDepth = 0;
+std::vector<vvSocket*> s_doomedSockets;
+std::vector<vvServer*> s_doomedServers;
+
+void PerformOnListeners(int32_t)
+{
+    Event_ForEachListed(EVENT_OTHER, kNetworkEventSubtype, PassCounter_Take(), [](CInstance* instance) {
+        Event_PerformOnInstance(instance, instance, EVENT_OTHER, kNetworkEventSubtype);
+    });
+}
+
+void SetAsyncLoad(int32_t map)
+{
+    if (g_NetworkServices.setAsyncLoad != nullptr) g_NetworkServices.setAsyncLoad(map);
+}
+
+// Fills the event map with the fields in order and performs the event at once.
+void Perform(const NetEventField* fields, int32_t count)
+{
+    const int32_t map = Network_ResetAsyncMap();
+    for (int32_t i = 0; i < count; ++i) {
+        if (fields[i].text != nullptr) DsMap_AddStringLocked(map, fields[i].key, fields[i].text);
+        else DsMap_AddRealLocked(map, fields[i].key, fields[i].number);
+    }
+    NetworkDeferScope defer;
+    SetAsyncLoad(map);
+    if (g_NetworkServices.deliver != nullptr) g_NetworkServices.deliver(map, fields, count);
+    else PerformOnListeners(map);
+    SetAsyncLoad(-1);
+}
+
+// The socket whose address a data event reports: the entry's own, or the
+// listening socket of the server in it.
+vvSocket* ReportingSocket(int32_t id)
+{
+    NetSlot* slot = Network_Slot(id);
+    if (slot == nullptr) return nullptr;
+    if (slot->server != nullptr) return slot->server->m_pListen;
+    return slot->socket;
+}
+
+void EndOrphanedConnection(int32_t id, vvSocket* socket)
+{
+    // The peer has gone: the socket is closed and the game hears of it once.
+    const int32_t port = socket->m_port;
+    int32_t localPort = 0;
+    Sock_LocalAddress(socket->m_socket, nullptr, &localPort);
+    char address[64];
+    std::snprintf(address, sizeof(address), "%s", socket->m_address);
+    socket->Close();
+    socket->m_state = kSocketDisconnected;
+    socket->m_peerGone = false;
+    Network_DispatchConnectEvent(id, id, port, localPort, address, false);
+}
+
+} // namespace
+
+NetworkDeferScope::NetworkDeferScope()
+{
+    ++s_deferDepth;
+}
+
+NetworkDeferScope::~NetworkDeferScope()
+{
+    if (--s_deferDepth > 0) return;
+    std::vector<vvSocket*> sockets;
+    std::vector<vvServer*> servers;
+    sockets.swap(s_doomedSockets);
+    servers.swap(s_doomedServers);
+    for (vvSocket* socket : sockets) delete socket;
+    for (vvServer* server : servers) delete server;
+}
+
+bool NetworkDeferScope::Doomed(const vvSocket* socket) const
+{
+    return std::find(s_doomedSockets.begin(), s_doomedSockets.end(), socket) != s_doomedSockets.end();
+}
+
+bool NetworkDeferScope::Doomed(const vvServer* server) const
+{
+    return std::find(s_doomedServers.begin(), s_doomedServers.end(), server) != s_doomedServers.end();
+}
+
+namespace {
+
+// Deletes now, or closes and keeps aside until the outermost scope ends.
+template <typename T>
+void DeleteOrDefer(T* object, std::vector<T*>& doomed, vvSocket* socket)
+{
+    if (object == nullptr) return;
+    if (s_deferDepth == 0) {
+        delete object;
+        return;
+    }
+    if (socket != nullptr) socket->CloseAll();
+    doomed.push_back(object);
+}
+
+} // namespace
+
+void Network_Delete(vvSocket* socket)
+{
+    DeleteOrDefer(socket, s_doomedSockets, socket);
+}
+
+void Network_Delete(vvServer* server)
+{
+    DeleteOrDefer(server, s_doomedServers, server != nullptr ? server->m_pListen : nullptr);
+}
+
+bool Network_DebugDump()
+{
+    return g_NetworkServices.debugDump != nullptr && g_NetworkServices.debugDump();
+}
+
+NetSlot* Network_Slot(int32_t id)
+{
+    if (id < 0 || id >= kNetworkSlots || !s_slots[id].inUse) return nullptr;
+    return &s_slots[id];
+}
+
+vvSocket* Network_SocketOf(int32_t id)
+{
+    return ReportingSocket(id);
+}
+
+void Network_Register()
+{
+    // A second registration (a restarted game) starts from an empty table too.
+    for (int32_t i = 0; i < kNetworkSlots; ++i) Network_DestroySocket(i);
+    for (NetSlot& slot : s_slots) slot = NetSlot();
+}
+
+int32_t Network_AllocSlot()
+{
+    for (int32_t i = 0; i < kNetworkSlots; ++i) {
+        if (!s_slots[i].inUse) {
+            s_slots[i] = NetSlot();
+            s_slots[i].inUse = true;
+            return i;
+        }
+    }
+    return -1;
+}
+
+int32_t Network_FreeSlotOfSocket(vvSocket* socket)
+{
+    for (int32_t i = 0; i < kNetworkSlots; ++i) {
+        NetSlot& slot = s_slots[i];
+        if (!slot.inUse || slot.socket != socket) continue;
+        vvServer* server = slot.server;
+        slot = NetSlot();
+        Network_Delete(socket);
+        Network_Delete(server);
+        return i;
+    }
+    return -1;
+}
+
+void Network_DestroySocket(int32_t id)
+{
+    NetSlot* slot = Network_Slot(id);
+    if (slot == nullptr) return;
+    slot->inUse = false;
+    slot->serverClient = false;
+    if (vvServer* server = slot->server) {
+        // Its clients stay in the table as ordinary sockets under their ids.
+        for (NetSlot& other : s_slots)
+            if (other.inUse && other.serverClient && other.socket != nullptr && server->RemoveClient(other.socket))
+                other.serverClient = false;
+        Network_Delete(server);
+    }
+    if (vvSocket* socket = slot->socket) {
+        for (NetSlot& other : s_slots)
+            if (other.inUse && other.server != nullptr) other.server->RemoveClient(socket);
+        socket->Close();
+        socket->m_state = kSocketDisconnected;
+        Network_Delete(socket);
+    }
+    slot->socket = nullptr;
+    slot->server = nullptr;
+}
+
+void Network_DestroyAll()
+{
+    for (int32_t i = 0; i < kNetworkSlots; ++i) Network_DestroySocket(i);
+    Rely_Reset();
+    if (s_eventMap >= 0) DsMap_DestroyIndex(s_eventMap);
+    s_eventMap = -1;
+}
+
+int32_t Network_CreateSocket(int32_t type)
+{
+    Net_Startup();
+    if (type == kSocketBluetooth) Error_ReportRuntime("Error: Bluetooth not yet implemented", false);
+    const int32_t id = Network_AllocSlot();
+    if (id < 0) {
+        Error_ReportRuntime("Cannot allocate any more sockets", false);
+        return -1;
+    }
+    auto* socket = new vvSocket(type);
+    s_slots[id].socket = socket;
+    socket->m_slot = id;
+    socket->AllocReceiveBuffer(kSocketReceiveSize);
+    if (type == kSocketUDP || type == 4) socket->OpenSystemSocket();
+    return id;
+}
+
+int32_t Network_CreateServer(int32_t type, int32_t port, int32_t maximum, bool raw)
+{
+    Net_Startup();
+    if (maximum > kServerMaxClients) {
+        char message[128];
+        std::snprintf(message, sizeof(message),
+                      "Maximum number of clients for server must be less than %d on this platform", kServerMaxClients);
+        Error_ReportRuntime(message, false);
+        return -1;
+    }
+    if (maximum < 1) {
+        Error_ReportRuntime("Maximum number of clients for server cannot be less than 1", false);
+        return -1;
+    }
+    if (type == kSocketBluetooth) Error_ReportRuntime("Error: Bluetooth not yet implemented", false);
+    const int32_t id = Network_AllocSlot();
+    if (id < 0) {
+        Error_ReportRuntime("Cannot allocate anymore sockets", false);
+        return -1;
+    }
+    auto* server = new vvServer(raw);
+    s_slots[id].server = server;
+    if (server->Start(type, s_serverAddress, port, maximum, false) < 0) {
+        s_slots[id] = NetSlot();
+        delete server;
+        return -1;
+    }
+    server->SetId(id);
+    return id;
+}
+
+bool Network_SetServerAddress(const char* host)
+{
+    uint32_t address = 0;
+    if (!Net_ResolveAddress(host, &address)) return false;
+    s_serverAddress = address;
+    return true;
+}
+
+uint32_t Network_ServerAddress()
+{
+    return s_serverAddress;
+}
+
+void Network_PollServers()
+{
+    for (NetSlot& slot : s_slots)
+        if (slot.inUse && slot.server != nullptr) slot.server->Process();
+}
+
+void Network_PollAll()
+{
+    NetworkDeferScope defer;
+    for (int32_t i = 0; i < kNetworkSlots; ++i) {
+        NetSlot& slot = s_slots[i];
+        if (!slot.inUse) continue;
+        if (slot.socket != nullptr) slot.socket->PollConnect();
+        if (slot.inUse && slot.server != nullptr) slot.server->Process();
+        // Read again: an event may have destroyed the socket.
+        vvSocket* socket = slot.inUse && slot.server == nullptr ? slot.socket : nullptr;
+        if (socket == nullptr || socket->m_pReceive == nullptr || slot.serverClient || socket->m_connectPending ||
+            socket->m_handshakeRunning || socket->m_socket < 0)
+            continue;
+        if (socket->m_type == kSocketUDP || socket->m_type == 4) {
+            socket->ReadDatagrams();
+        } else {
+            socket->ReadPackets(nullptr);
+            if (!defer.Doomed(socket) && slot.socket == socket && socket->PeerGone()) EndOrphanedConnection(i, socket);
+        }
+    }
+    Rely_Update();
+}
+
+int32_t Network_SendUDP(int32_t id, const char* host, int32_t port, int32_t buffer, int32_t size, bool withHeader)
+{
+    NetSlot* slot = Network_Slot(id);
+    IBuffer* data = Buffer_FromIndex(buffer);
+    if (slot == nullptr || data == nullptr) return -1;
+    if (size < 0) size = data->GetUsedSize();
+    if (size > data->m_size) return -1;
+    if (withHeader && slot->socket != nullptr && slot->socket->m_reliable)
+        return Rely_Send(id, host, port, buffer, size);
+    vvSocket* socket = ReportingSocket(id);
+    if (socket == nullptr) return -1;
+    return socket->SendTo(host, port, data->m_pData, size, withHeader);
+}
+
+int32_t Network_ResetAsyncMap()
+{
+    if (s_eventMap < 0 || DsMap_FromIndex(s_eventMap) == nullptr) s_eventMap = DsMap_CreateIndex();
+    else DsMap_ClearIndex(s_eventMap);
+    return s_eventMap;
+}
+
+int32_t Network_EventMap()
+{
+    return s_eventMap;
+}
+
+void Network_DispatchConnectEvent(int32_t serverId, int32_t socketId, int32_t port, int32_t otherPort,
+                                  const char* address, bool connected)
+{
+    const NetEventField fields[] = {
+        {"type", double(connected ? kNetEventConnect : kNetEventDisconnect), nullptr},
+        {"id", double(serverId), nullptr},
+        {"socket", double(socketId), nullptr},
+        {"port", double(port), nullptr},
+        {"other_port", double(otherPort), nullptr},
+        {"ip", 0, address != nullptr ? address : ""},
+    };
+    Perform(fields, int32_t(std::size(fields)));
+}
+
+void Network_DispatchConnectResultEvent(int32_t socketId, bool succeeded)
+{
+    vvSocket* socket = ReportingSocket(socketId);
+    const NetEventField fields[] = {
+        {"type", double(kNetEventConnectResult), nullptr},
+        {"socket", double(socketId), nullptr},
+        {"id", double(socketId), nullptr},
+        {"succeeded", succeeded ? 1.0 : 0.0, nullptr},
+        {"ip", 0, socket != nullptr ? socket->m_address : ""},
+        {"port", double(socket != nullptr ? socket->m_port : 0), nullptr},
+    };
+    Perform(fields, int32_t(std::size(fields)));
+}
+
+void Network_DispatchDataEvent(int32_t socketId, int32_t buffer, int32_t size)
+{
+    vvSocket* socket = ReportingSocket(socketId);
+    const NetEventField fields[] = {
+        {"type", double(kNetEventData), nullptr},
+        {"id", double(socketId), nullptr},
+        {"buffer", double(buffer), nullptr},
+        {"size", double(size), nullptr},
+        {"ip", 0, socket != nullptr ? socket->m_address : ""},
+        {"port", double(socket != nullptr ? socket->m_port : 0), nullptr},
+    };
+    Perform(fields, int32_t(std::size(fields)));
+}

@@ -1,0 +1,79 @@
+// The network table: 1024 entries, each a socket or a server, whose index is
+// the id the network_* builtins hand to the game; the per-step poll that
+// drives them all, and the networking events (other event 68), performed at
+// once with their ds_map in async_load. The table owns its sockets and
+// servers. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+class vvSocket;
+class vvServer;
+struct NetEventField;
+
+constexpr int32_t kNetworkSlots = 1024;
+constexpr int32_t kNetworkEventSubtype = 68;
+constexpr int32_t kServerMaxClients = 1014;
+
+// Networking event types.
+enum : int32_t {
+    kNetEventConnect = 1,
+    kNetEventDisconnect = 2,
+    kNetEventData = 3,
+    kNetEventConnectResult = 4,
+};
+
+struct NetSlot {
+    bool inUse = false;
+    bool serverClient = false;
+    vvSocket* socket = nullptr;
+    vvServer* server = nullptr;
+};
+
+// Set-up of the layer, filled at start-up. A null member does nothing.
+struct NetworkServices {
+    // Shows a map in async_load (-1: none).
+    void (*setAsyncLoad)(int32_t map) = nullptr;
+    // Performs the networking event whose map (filled from the fields, in
+    // their order) is in async_load; null performs other event 68 on every
+    // instance that has it.
+    void (*deliver)(int32_t map, const NetEventField* fields, int32_t count) = nullptr;
+    // True when the traffic is dumped as hex ("-networkdebug").
+    bool (*debugDump)() = nullptr;
+};
+extern NetworkServices g_NetworkServices;
+
+// Global settings.
+extern int32_t g_NetConnectTimeout;   // milliseconds
+extern bool g_NetNonBlockingConnect;
+
+bool Network_DebugDump();
+
+NetSlot* Network_Slot(int32_t id);
+// The socket of a valid id: the entry's own, or its server's listening one.
+vvSocket* Network_SocketOf(int32_t id);
+
+void Network_Register();
+void Network_PollAll();
+void Network_PollServers();
+void Network_DestroyAll();
+int32_t Network_AllocSlot();
+int32_t Network_FreeSlotOfSocket(vvSocket* socket);
+void Network_DestroySocket(int32_t id);
+// A new socket's id, or -1 (errors reported as the builtins report them).
+int32_t Network_CreateSocket(int32_t type);
+int32_t Network_CreateServer(int32_t type, int32_t port, int32_t maximum, bool raw);
+int32_t Network_SendUDP(int32_t id, const char* host, int32_t port, int32_t buffer, int32_t size, bool withHeader);
+
+// The address servers bind to: a dotted quad or a host name; "0.0.0.0" (every
+// interface) unless the game sets another. False when it does not resolve.
+bool Network_SetServerAddress(const char* host);
+uint32_t Network_ServerAddress();
+
+void Network_DispatchConnectEvent(int32_t serverId, int32_t socketId, int32_t port, int32_t otherPort,
+                                  const char* address, bool connected);
+void Network_DispatchConnectResultEvent(int32_t socketId, bool succeeded);
+void Network_DispatchDataEvent(int32_t socketId, int32_t buffer, int32_t size);
+// The map of every networking event, made on first use and cleared before each.
+int32_t Network_ResetAsyncMap();
+int32_t Network_EventMap();

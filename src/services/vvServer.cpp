@@ -1,0 +1,251 @@
+#include "services/vvServer.h"
+
+#include <cstdio>
+#include <unordered_map>
+
+#include "data/IBuffer.h"
+#include "foundation/Console.h"
+#include "platform/Platform_Socket.h"
+#include "services/Network_Defer.h"
+#include "services/Network_Main.h"
+#include "services/vvSocket.h"
+
+namespace {
+
+constexpr int32_t kServerReceiveSize = 65536;
+constexpr int32_t kReplyBufferSize = 131072;
+
+bool IsStreamType(int32_t type)
+{
+    return type == kSocketTCP || type == 3;
+}
+
+} // namespace
+
+void SocketSet::Add(vvSocket* socket)
+{
+    for (vvSocket*& entry : entries) {
+        if (entry == nullptr) {
+            entry = socket;
+            ++count;
+            return;
+        }
+    }
+}
+
+bool SocketSet::Remove(vvSocket* socket)
+{
+    for (vvSocket*& entry : entries) {
+        if (entry == socket) {
+            entry = nullptr;
+            --count;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SocketSet::Contains(const vvSocket* socket) const
+{
+    for (const vvSocket* entry : entries)
+        if (entry == socket) return true;
+    return false;
+}
+
+vvServer::vvServer(bool raw) : m_raw(raw)
+{
+    Net_Startup();
+}
+
+vvServer::~vvServer()
+{
+    delete m_pListen;
+}
+
+int vvServer::Start(int32_t type, uint32_t address, int32_t port, int32_t maximumClients, bool debugger)
+{
+    m_type = type;
+    m_maxClients = maximumClients;
+    if (type != kSocketTCP && type != kSocketUDP && type != 3 && type != 4) return -1;
+    auto* listen = new vvSocket(type);
+    listen->m_debugger = debugger;
+    listen->Create();
+    if (listen->m_socket < 0) {
+        g_pDebugConsole->Output("Error: Can't open main server socket\n");
+        delete listen;
+        return -1;
+    }
+    int r = listen->Bind(address, port);
+    if (r != 0) {
+        g_pDebugConsole->Output("cannot bind port ");
+        delete listen;
+        return r;
+    }
+    if (IsStreamType(type)) {
+        r = listen->Listen(5);
+        if (r != 0) {
+            g_pDebugConsole->Output("cannot listen on selected port");
+            delete listen;
+            return r;
+        }
+    } else {
+        listen->m_pReplyBuffer = new Buffer_Standard(kReplyBufferSize, eBuffer_Grow, 1);
+        m_receive.resize(kServerReceiveSize);
+    }
+    // Port 0 asks the system for a free one: the port it chose is the one
+    // the events report.
+    int32_t bound = port;
+    if (port == 0) Sock_LocalAddress(listen->m_socket, nullptr, &bound);
+    listen->m_port = bound;
+    m_pListen = listen;
+    m_master = SocketSet();
+    m_master.Add(listen);
+    return 0;
+}
+
+void vvServer::SetId(int32_t slot)
+{
+    m_slot = slot;
+    if (m_pListen != nullptr) m_pListen->m_slot = slot;
+}
+
+void vvServer::Process()
+{
+    if (m_pListen == nullptr) return;
+    if (IsStreamType(m_type)) ProcessTCP();
+    else ProcessUDP();
+}
+
+void vvServer::ProcessTCP()
+{
+    int handles[kSocketSetSize];
+    uint32_t ready[kSocketSetSize];
+    int count = 0;
+    for (vvSocket* entry : m_master.entries)
+        if (entry != nullptr && entry->m_socket >= 0) handles[count++] = entry->m_socket;
+    const int r = Sock_WaitMany(handles, ready, count, 0);
+    if (r < 0) Net_LogLastError();
+    if (r <= 0) return;
+    std::unordered_map<int, uint32_t> readyOf;
+    for (int i = 0; i < count; ++i)
+        if ((ready[i] & (kSockReadable | kSockHungUp)) != 0) readyOf[handles[i]] = ready[i];
+
+    NetworkDeferScope defer;
+    for (int i = 0; i < kSocketSetSize; ++i) {
+        vvSocket* entry = m_master.entries[i];
+        if (entry == nullptr || readyOf.count(entry->m_socket) == 0) continue;
+        if (entry == m_pListen) {
+            Accept();
+        } else if (!entry->ReadPackets(this) && !defer.Doomed(this) && !defer.Doomed(entry)) {
+            ClientGone(entry);
+        }
+        if (defer.Doomed(this)) return;
+    }
+}
+
+void vvServer::Accept()
+{
+    const int handle = m_pListen->Accept(nullptr, nullptr);
+    if (handle < 0) return;
+    // As the listening socket: reads and sends never block the step.
+    Sock_SetNonBlocking(handle, true);
+    auto* client = new vvSocket(handle, m_type, true);
+    client->m_framed = !m_raw;
+    if (m_clientCount >= m_maxClients) {
+        Refuse(client);
+        return;
+    }
+    const int32_t slot = Network_AllocSlot();
+    if (slot < 0) {
+        Refuse(client);
+        return;
+    }
+    NetSlot* entry = Network_Slot(slot);
+    entry->socket = client;
+    entry->serverClient = true;
+    ++m_clientCount;
+    m_master.Add(client);
+    client->ReadPeerAddress();
+    g_pDebugConsole->Output("Client(%d) Connected: %s\n", slot, client->m_address);
+    client->m_port = m_pListen->m_port;
+    client->m_slot = slot;
+    if (!m_raw) {
+        client->m_state = kSocketAwaitingAnswer;
+        if (client->Send(reinterpret_cast<const uint8_t*>(kNetGreeting), kNetGreetingSize) < kNetGreetingSize) {
+            m_master.Remove(client);
+            g_pDebugConsole->Output("send error");
+        }
+        return;
+    }
+    client->m_state = kSocketConnected;
+    Network_DispatchConnectEvent(m_slot, slot, client->m_port, client->m_otherPort, client->m_address, true);
+}
+
+void vvServer::Refuse(vvSocket* client)
+{
+    client->ReadPeerAddress();
+    g_pDebugConsole->Output("Client Refused: %s\n", client->m_address);
+    if (client->Send(reinterpret_cast<const uint8_t*>(kNetRefusal), kNetRefusalSize) < kNetRefusalSize)
+        g_pDebugConsole->Output("send error");
+    delete client;
+}
+
+void vvServer::ClientGone(vvSocket* client)
+{
+    g_pDebugConsole->Output("Client(%d) Disconnected: %s\n", client->m_slot, client->m_address);
+    const int32_t port = client->m_port;
+    const int32_t otherPort = client->m_otherPort;
+    char address[64];
+    std::snprintf(address, sizeof(address), "%s", client->m_address);
+    const int32_t state = client->m_state;
+    RemoveClient(client);
+    client->Close();
+    client->m_state = kSocketDisconnected;
+    const int32_t freed = Network_FreeSlotOfSocket(client);
+    if (state >= kSocketConnected) Network_DispatchConnectEvent(m_slot, freed, port, otherPort, address, false);
+}
+
+void vvServer::OnPacket(vvSocket* client, const uint8_t* bytes, int32_t size)
+{
+    if (client->m_state == kSocketAwaitingAnswer) {
+        if (Net_IsClientAnswer(bytes, size)) {
+            uint8_t reply[kServerReplySize];
+            Net_WriteServerReply(reply);
+            client->Send(reply, kServerReplySize);
+            client->m_state = kSocketConnected;
+            Network_DispatchConnectEvent(m_slot, client->m_slot, client->m_port, client->m_otherPort,
+                                         client->m_address, true);
+        } else {
+            g_pDebugConsole->Output("ERROR: login failed\n");
+            RemoveClient(client);
+            Network_FreeSlotOfSocket(client);
+        }
+        return;
+    }
+    if (client->m_state != kSocketConnected && m_type != kSocketUDP && m_type != 4) return;
+    client->DeliverData(size, bytes);
+}
+
+void vvServer::ProcessUDP()
+{
+    if ((Sock_Wait(m_pListen->m_socket, true, false, 0) & kSockReadable) == 0) return;
+    NetworkDeferScope defer;
+    for (;;) {
+        const int32_t pending = m_pListen->Available();
+        if (pending > int32_t(m_receive.size())) m_receive.resize(size_t(pending) + 32768);
+        if ((Sock_Wait(m_pListen->m_socket, true, false, 0) & kSockReadable) == 0) return;
+        const int32_t r = m_pListen->ReceiveFrom(m_receive.data(), int32_t(m_receive.size()));
+        if (r < 0) return;
+        if (r == 0) continue;
+        m_pListen->m_otherPort = m_pListen->m_port;
+        OnPacket(m_pListen, m_receive.data(), r);
+        if (defer.Doomed(this)) return;
+    }
+}
+
+bool vvServer::RemoveClient(vvSocket* client)
+{
+    const bool found = m_master.Remove(client);
+    if (found) --m_clientCount;
+    return found;
+}

@@ -1,0 +1,57 @@
+// A listening TCP server or a bound UDP server of the game's networking: once
+// a step it looks at its own socket and its clients, accepts or refuses new
+// clients, runs the server side of the login, reads the clients' packets and
+// notices clients that have gone, turning all of it into networking events.
+// The server owns its listening socket; its clients are owned by their
+// entries of the network table. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class vvSocket;
+
+constexpr int32_t kSocketSetSize = 1024;
+
+// The sockets one server watches, in the order they were added.
+struct SocketSet {
+    vvSocket* entries[kSocketSetSize] = {};
+    int32_t count = 0;  // entries in use are not packed; this counts them
+
+    // To the first empty entry (nothing when the set is full).
+    void Add(vvSocket* socket);
+    // True when the socket was in the set.
+    bool Remove(vvSocket* socket);
+    bool Contains(const vvSocket* socket) const;
+};
+
+class vvServer {
+public:
+    explicit vvServer(bool raw);
+    ~vvServer();
+    vvServer(const vvServer&) = delete;
+    vvServer& operator=(const vvServer&) = delete;
+
+    // Binds to the address and port: 0, or negative on failure.
+    int Start(int32_t type, uint32_t address, int32_t port, int32_t maximumClients, bool debugger);
+    void SetId(int32_t slot);
+    void Process();
+    void ProcessTCP();
+    void ProcessUDP();
+    void OnPacket(vvSocket* client, const uint8_t* bytes, int32_t size);
+    bool RemoveClient(vvSocket* client);
+
+    vvSocket* m_pListen = nullptr;
+    SocketSet m_master;
+    std::vector<uint8_t> m_receive;
+    int32_t m_slot = -1;
+    bool m_raw = false;
+    int32_t m_type = 0;
+    int32_t m_maxClients = 1014;
+    int32_t m_clientCount = 0;
+
+private:
+    void Accept();
+    void Refuse(vvSocket* client);
+    void ClientGone(vvSocket* client);
+};

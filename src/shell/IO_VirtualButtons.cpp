@@ -1,0 +1,173 @@
+#include "shell/IO_VirtualButtons.h"
+
+#include <array>
+#include <memory>
+
+#include "code/Code_Error.h"
+#include "code/Code_Function.h"
+#include "data/IBuffer.h"
+#include "data/RValue_Serialise.h"
+#include "foundation/RValue.h"
+
+namespace {
+
+struct VirtualButtonTable {
+    std::array<VirtualButton, kVirtualButtonSlots> slots;
+    int32_t count = kVirtualButtonSlots;
+};
+std::unique_ptr<VirtualButtonTable> s_table;
+
+void WriteItem(IBuffer* buffer, int32_t type, int32_t value)
+{
+    RValue v;
+    RValue_SetReal(&v, double(value));
+    buffer->Write(type, &v);
+}
+
+bool ReadItem(IBuffer* buffer, int32_t type, int32_t& out)
+{
+    double value;
+    const bool ok = IBuffer_ReadWithin(buffer, type, value);
+    out = int32_t(value);
+    return ok;
+}
+
+} // namespace
+
+void IO_CreateVirtualButtons()
+{
+    s_table = std::make_unique<VirtualButtonTable>();
+    for (int32_t i = 0; i < kVirtualButtonSlots; ++i) s_table->slots[size_t(i)].id = int16_t(i);
+}
+
+void IO_ReleaseVirtualButtons()
+{
+    s_table.reset();
+}
+
+int32_t IO_VirtualButtonCount()
+{
+    return s_table != nullptr ? s_table->count : 0;
+}
+
+VirtualButton* IO_GetVirtualButton(int32_t slot)
+{
+    if (s_table == nullptr || slot < 0 || slot >= s_table->count) return nullptr;
+    return &s_table->slots[size_t(slot)];
+}
+
+int32_t IO_FindFreeVirtualButton()
+{
+    for (int32_t i = 0; i < IO_VirtualButtonCount(); ++i)
+        if (s_table->slots[size_t(i)].flags == 0) return i;
+    return -1;
+}
+
+void IO_DeleteVirtualButton(int32_t slot)
+{
+    if (VirtualButton* button = IO_GetVirtualButton(slot)) button->flags = 0;
+}
+
+void IO_ClearVirtualButtons()
+{
+    for (int32_t i = 0; i < IO_VirtualButtonCount(); ++i) s_table->slots[size_t(i)].flags = 0;
+}
+
+void IO_SaveVirtualButtons(IBuffer* buffer)
+{
+    WriteItem(buffer, eBuffer_S32, kVirtualButtonSaveFormat);
+    const int32_t count = IO_VirtualButtonCount();
+    WriteItem(buffer, eBuffer_S32, count);
+    for (int32_t i = 0; i < count; ++i) {
+        const VirtualButton& b = s_table->slots[size_t(i)];
+        WriteItem(buffer, eBuffer_S16, b.flags);
+        WriteItem(buffer, eBuffer_S16, b.id);
+        for (int32_t value : {b.x, b.y, b.right, b.bottom, b.w, b.h, b.u, b.v, b.key, b.button})
+            WriteItem(buffer, eBuffer_S32, value);
+    }
+}
+
+bool IO_LoadVirtualButtons(IBuffer* buffer)
+{
+    int32_t format = 0, count = 0;
+    if (!ReadItem(buffer, eBuffer_S32, format) || format != kVirtualButtonSaveFormat) return false;
+    // A count past the table's slots would write beyond it.
+    if (!ReadItem(buffer, eBuffer_S32, count) || count < 0 || count > kVirtualButtonSlots) return false;
+    VirtualButtonTable loaded;
+    loaded.count = count;
+    for (int32_t i = 0; i < count; ++i) {
+        VirtualButton& b = loaded.slots[size_t(i)];
+        int32_t flags = 0, id = 0;
+        bool ok = ReadItem(buffer, eBuffer_S16, flags) && ReadItem(buffer, eBuffer_S16, id);
+        for (int32_t* value : {&b.x, &b.y, &b.right, &b.bottom, &b.w, &b.h, &b.u, &b.v, &b.key, &b.button})
+            ok = ok && ReadItem(buffer, eBuffer_S32, *value);
+        if (!ok) return false;
+        b.flags = int16_t(flags);
+        b.id = int16_t(id);
+    }
+    // Slots past the count keep their ids for a later load of more.
+    for (int32_t i = count; i < kVirtualButtonSlots; ++i) loaded.slots[size_t(i)].id = int16_t(i);
+    if (s_table == nullptr) s_table = std::make_unique<VirtualButtonTable>();
+    *s_table = loaded;
+    return true;
+}
+
+namespace {
+
+// The slot of a handle, or -1 with the report.
+int32_t SlotOfHandle(int argc, RValue* argv)
+{
+    const int32_t slot = VVGetInt32(BuiltinArgs(argc, argv), 0) - 1;
+    if (IO_GetVirtualButton(slot) != nullptr) return slot;
+    Error_ReportRuntime("Illegal virtual key handle", false);
+    return -1;
+}
+
+// virtual_key_add(x, y, w, h, key): the handle, -1 when no slot is free.
+void F_VirtualKeyAdd(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    const int32_t slot = IO_FindFreeVirtualButton();
+    RValue_SetReal(&result, -1.0);
+    if (slot < 0) return;
+    VirtualButton& b = *IO_GetVirtualButton(slot);
+    b.x = VVGetInt32(args, 0);
+    b.y = VVGetInt32(args, 1);
+    b.w = VVGetInt32(args, 2);
+    b.h = VVGetInt32(args, 3);
+    b.key = VVGetInt32(args, 4);
+    b.right = b.x + b.w;
+    b.bottom = b.y + b.h;
+    b.u = b.v = 0;
+    b.button = 0;
+    b.flags = kVirtualButtonInUse;
+    RValue_SetReal(&result, double(b.id + 1));
+}
+
+void F_VirtualKeyDelete(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const int32_t slot = SlotOfHandle(argc, argv);
+    if (slot >= 0) IO_DeleteVirtualButton(slot);
+}
+
+void F_VirtualKeyShow(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const int32_t slot = SlotOfHandle(argc, argv);
+    if (slot >= 0) IO_GetVirtualButton(slot)->flags |= kVirtualButtonShown;
+}
+
+void F_VirtualKeyHide(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const int32_t slot = SlotOfHandle(argc, argv);
+    if (slot >= 0) IO_GetVirtualButton(slot)->flags &= int16_t(~kVirtualButtonShown);
+}
+
+} // namespace
+
+void Function_VirtualKey_Register()
+{
+    for (const char* name : {"Tavi_AddVirtualKey", "virtual_key_add"}) Function_Bind(name, F_VirtualKeyAdd);
+    for (const char* name : {"Tavi_DeleteVirtualKey", "virtual_key_delete"}) Function_Bind(name, F_VirtualKeyDelete);
+    for (const char* name : {"Tavi_ShowVirtualKey", "virtual_key_show"}) Function_Bind(name, F_VirtualKeyShow);
+    for (const char* name : {"Tavi_HideVirtualKey", "virtual_key_hide"}) Function_Bind(name, F_VirtualKeyHide);
+}

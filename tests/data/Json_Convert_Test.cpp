@@ -1,0 +1,137 @@
+// JSON text to nested maps and lists and back: the shapes json_decode makes of
+// any text, the kinds values keep, and texts that must not add members.
+#include <gtest/gtest.h>
+
+#include <json-c/json.h>
+
+#include <string>
+
+#include "data/Ds_Containers.h"
+#include "data/Ds_Map.h"
+#include "data/FileBuiltinsFixture.h"
+#include "data/Json_Convert.h"
+
+namespace {
+
+class Json : public FileBuiltinsTest {
+protected:
+    int32_t Decode(const std::string& text) { return int32_t(Real("json_decode", {MakeText(text)})); }
+
+    // The value of a key of the map at an index; null when either is missing.
+    static const RValue* Member(int32_t map, const char* key)
+    {
+        RValue k = MakeText(key);
+        const CDS_MapEntry* entry = CDS_Map_Find(DsMap_FromIndex(map), &k);
+        RValue_Release(&k);
+        return entry != nullptr ? &entry->value : nullptr;
+    }
+    static int32_t Size(int32_t map) { return CDS_Map_Size(DsMap_FromIndex(map)); }
+    static std::string Describe(const RValue* v)
+    {
+        if (v == nullptr) return "<none>";
+        std::string marks = (v->kind & kDsMarkMap) ? "map " : (v->kind & kDsMarkList) ? "list " : "";
+        RValue plain = *v;
+        plain.kind &= VALUE_KIND_MASK;
+        return marks + DescribeValue(plain);
+    }
+};
+
+TEST_F(Json, NestedObjectsAndArraysBecomeMarkedMapsAndLists)
+{
+    const int32_t map = Decode(R"({"a": 1, "b": [1, 2, {"c": true}]})");
+    ASSERT_GE(map, 0);
+    EXPECT_EQ(Describe(Member(map, "a")), "1");
+    const RValue* b = Member(map, "b");
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->kind & kDsMarkList);
+    const int32_t listIndex = int32_t(b->val);
+    const CDS_List* list = g_DsLists.Get(listIndex);
+    ASSERT_EQ(CDS_List_Size(list), 3);
+    const RValue* third = CDS_List_Get(list, 2);
+    ASSERT_TRUE(third->kind & kDsMarkMap);
+    EXPECT_EQ(Describe(Member(int32_t(third->val), "c")), "true") << "a boolean stays a boolean";
+
+    Call("ds_map_destroy", {MakeReal(map)});
+    EXPECT_EQ(g_DsLists.Get(listIndex), nullptr) << "nested structures go with the map";
+}
+
+TEST_F(Json, EveryTextMakesAMap)
+{
+    struct Case {
+        std::string text;
+        const char* key;
+        std::string value;
+    } cases[] = {
+        {"[1, 2]", "default", "list 0"},
+        {"hello", "default", "'hello'"},
+        {R"({"a" 1})", "default", R"('{"a" 1}')"},
+        {"[1, 2", "default", "'[1, 2'"},
+        // Quotes in a text are its own characters, never JSON of the text's making.
+        {R"(x", "evil": "1)", "default", R"('x", "evil": "1')"},
+    };
+    for (const Case& c : cases) {
+        const int32_t map = Decode(c.text);
+        ASSERT_GE(map, 0) << c.text;
+        EXPECT_EQ(Size(map), 1) << c.text;
+        EXPECT_EQ(Describe(Member(map, c.key)), c.value) << c.text;
+    }
+    const int32_t number = int32_t(Real("json_decode", {MakeReal(5)}));
+    EXPECT_EQ(Describe(Member(number, "default")), "'5.00'");
+}
+
+TEST_F(Json, IntegersBooleansAndNullsKeepTheirKinds)
+{
+    const int32_t map = Decode(R"({"big": 9007199254740993, "small": -42, "no": false, "none": null,
+                                   "list": [null, 1.5]})");
+    EXPECT_EQ(Describe(Member(map, "big")), "int64:9007199254740993");
+    EXPECT_EQ(Describe(Member(map, "small")), "-42");
+    EXPECT_EQ(Describe(Member(map, "no")), "false");
+    EXPECT_EQ(Describe(Member(map, "none")), "undefined");
+
+    const std::string text = Text("json_encode", {MakeReal(map)});
+    json_object* back = json_tokener_parse(text.c_str());
+    ASSERT_NE(back, nullptr) << text;
+    json_object* member = nullptr;
+    ASSERT_TRUE(json_object_object_get_ex(back, "big", &member));
+    EXPECT_EQ(json_object_get_int64(member), 9007199254740993LL);
+    ASSERT_TRUE(json_object_object_get_ex(back, "no", &member));
+    EXPECT_EQ(json_object_get_type(member), json_type_boolean);
+    ASSERT_TRUE(json_object_object_get_ex(back, "none", &member));
+    EXPECT_EQ(member, nullptr) << "null comes back as null";
+    ASSERT_TRUE(json_object_object_get_ex(back, "list", &member));
+    EXPECT_STREQ(json_object_to_json_string(member), "[ null, 1.5 ]");
+    json_object_put(back);
+}
+
+TEST_F(Json, EncodingNamesKeysAndRefusesWhatIsNoMap)
+{
+    const int32_t map = int32_t(Real("ds_map_create"));
+    Call("ds_map_add", {MakeReal(map), MakeReal(3), MakeText("three")});
+    EXPECT_EQ(Text("json_encode", {MakeReal(map)}), R"({ "3": "three" })");
+    EXPECT_EQ(Text("json_encode", {MakeReal(map + 7)}), "");
+    EXPECT_EQ(Text("json_encode", {MakeReal(-1)}), "");
+}
+
+TEST_F(Json, AMapNestedInItselfIsWrittenOnceThenNull)
+{
+    const int32_t map = int32_t(Real("ds_map_create"));
+    Call("ds_map_add_map", {MakeReal(map), MakeText("self"), MakeReal(map)});
+    EXPECT_EQ(Text("json_encode", {MakeReal(map)}), R"({ "self": null })");
+    // The mark owns the map itself: let go of it before the map is destroyed.
+    RValue key = MakeText("self");
+    CDS_Map_Delete(DsMap_FromIndex(map), &key);
+    RValue_Release(&key);
+}
+
+TEST_F(Json, DecodeTextFillsAnExistingMapOrMakesANewOne)
+{
+    EXPECT_EQ(Json_DecodeText("[1]", -1), -1) << "only objects";
+    EXPECT_EQ(Json_DecodeText("{", -1), -1);
+    const int32_t made = Json_DecodeText(R"({"x": "y"})", -1);
+    EXPECT_EQ(Describe(Member(made, "x")), "'y'");
+    EXPECT_EQ(Json_DecodeText(R"({"x": "z", "w": 2})", made), -1);
+    EXPECT_EQ(Describe(Member(made, "x")), "'y'") << "a key present keeps its first value";
+    EXPECT_EQ(Describe(Member(made, "w")), "2");
+}
+
+} // namespace

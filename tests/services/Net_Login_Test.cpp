@@ -1,0 +1,377 @@
+// Logging in over the framed protocol, a client and a server in one process
+// or against a scripted peer: the events each side hears, with their keys in
+// order, and the ways a login fails.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "platform/Platform_Clock.h"
+#include "platform/Platform_Socket.h"
+#include "NetFixture.h"
+
+namespace {
+
+const char* const kConnectKeys = "type,id,socket,port,other_port,ip";
+const char* const kDataKeys = "type,id,buffer,size,ip,port";
+const char* const kResultKeys = "type,socket,id,succeeded,ip,port";
+
+// The system clock, except that each sleep of the code under test opens the
+// peer's next gate instead of passing time.
+class GateClock : public IPlatformClock {
+public:
+    explicit GateClock(ScriptedPeer& peer, int gates) : m_peer(peer), m_gates(gates) { Platform_SetClock(this); }
+    ~GateClock() override { Platform_SetClock(nullptr); }
+    bool QueryCounter(int64_t& value) override { return Platform_SystemClock().QueryCounter(value); }
+    int64_t CounterFrequency() override { return Platform_SystemClock().CounterFrequency(); }
+    uint32_t TickCount() override { return Platform_SystemClock().TickCount(); }
+    void TimerWait(int64_t ms) override { Platform_SystemClock().TimerWait(ms); }
+    void Sleep(uint32_t ms) override
+    {
+        ++sleeps;
+        if (m_gates > 0) {
+            --m_gates;
+            m_peer.Open();
+        }
+    }
+    int sleeps = 0;
+
+private:
+    ScriptedPeer& m_peer;
+    int m_gates;
+};
+
+// A loopback port that nothing listens on.
+int32_t ClosedPort()
+{
+    uint32_t loopback = 0;
+    Sock_ParseDottedQuad("127.0.0.1", &loopback);
+    const int handle = Sock_OpenTcp();
+    Sock_Bind(handle, loopback, 0);
+    int32_t port = 0;
+    Sock_LocalAddress(handle, nullptr, &port);
+    Sock_Close(handle);
+    return port;
+}
+
+} // namespace
+
+TEST_F(NetTest, BlockingLoginExchangesFramesAndReportsTheDisconnect)
+{
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)});
+    const double client = Call("network_create_socket", {MakeReal(0)});
+    ASSERT_EQ(server, 0);
+    ASSERT_EQ(client, 1);
+    const int32_t port = PortOf(server);
+    EXPECT_EQ(Connect(client, port), 0);
+
+    // The server heard the login while the client waited for its reply.
+    ASSERT_EQ(m_events.events.size(), 1u);
+    const NetEventRecord connected = m_events.events[0];
+    EXPECT_EQ(connected.Keys(), kConnectKeys);
+    EXPECT_TRUE(connected.mapMatches);
+    EXPECT_EQ(connected.Get("type"), "1");
+    EXPECT_EQ(connected.Get("id"), "0");
+    const double accepted = connected.Number("socket");
+    EXPECT_EQ(accepted, 2) << "an accepted client takes the next free id";
+    EXPECT_EQ(connected.Number("port"), port);
+    EXPECT_EQ(connected.Get("ip"), "127.0.0.1");
+    int32_t clientPort = 0;
+    Sock_LocalAddress(Network_Slot(1)->socket->m_socket, nullptr, &clientPort);
+    EXPECT_EQ(connected.Number("other_port"), clientPort);
+
+    EXPECT_EQ(Call("network_send_packet", {MakeReal(client), MakeReal(Payload("hello")), MakeReal(5)}), 17);
+    ASSERT_TRUE(PollUntil([&] { return m_events.events.size() == 2; }));
+    const NetEventRecord atServer = m_events.events[1];
+    EXPECT_EQ(atServer.Keys(), kDataKeys);
+    EXPECT_TRUE(atServer.mapMatches);
+    EXPECT_EQ(atServer.Number("id"), accepted);
+    EXPECT_EQ(atServer.PayloadText(), "hello");
+    EXPECT_EQ(atServer.Get("ip"), "127.0.0.1");
+    EXPECT_EQ(atServer.Number("port"), port);
+    EXPECT_EQ(Buffer_FromIndex(int32_t(atServer.Number("buffer"))), nullptr) << "the buffer lives for the event only";
+
+    EXPECT_EQ(Call("network_send_packet", {MakeReal(accepted), MakeReal(Payload("back")), MakeReal(4)}), 16);
+    ASSERT_TRUE(PollUntil([&] { return m_events.events.size() == 3; }));
+    EXPECT_EQ(m_events.events[2].Number("id"), client);
+    EXPECT_EQ(m_events.events[2].PayloadText(), "back");
+    EXPECT_EQ(m_events.events[2].Number("port"), port);
+
+    Call("network_destroy", {MakeReal(client)});
+    ASSERT_TRUE(PollUntil([&] { return m_events.events.size() == 4; }));
+    const NetEventRecord gone = m_events.events[3];
+    EXPECT_EQ(gone.Keys(), kConnectKeys);
+    EXPECT_EQ(gone.Get("type"), "2");
+    EXPECT_EQ(gone.Get("id"), "0");
+    EXPECT_EQ(gone.Number("socket"), accepted);
+    EXPECT_EQ(Network_Slot(int32_t(accepted)), nullptr) << "the client's entry is freed";
+    for (int i = 0; i < 5; ++i) Network_PollAll();
+    EXPECT_EQ(m_events.events.size(), 4u) << "one disconnect event only";
+}
+
+TEST_F(NetTest, NonBlockingLoginEndsWithOneResultEvent)
+{
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)});
+    const double client = Call("network_create_socket", {MakeReal(0)});
+    EXPECT_EQ(Call("network_set_config", {MakeReal(1), MakeReal(1)}), 0);
+    EXPECT_EQ(Connect(client, PortOf(server)), 0);
+    EXPECT_TRUE(m_events.events.empty()) << "nothing has happened yet";
+    ASSERT_TRUE(PollUntil([&] { return !m_events.OfType(4).empty(); }));
+    for (int i = 0; i < 5; ++i) Network_PollAll();
+
+    const auto results = m_events.OfType(4);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].Keys(), kResultKeys);
+    EXPECT_TRUE(results[0].mapMatches);
+    EXPECT_EQ(results[0].Number("socket"), client);
+    EXPECT_EQ(results[0].Number("id"), client);
+    EXPECT_EQ(results[0].Get("succeeded"), "1");
+    EXPECT_EQ(results[0].Get("ip"), "127.0.0.1");
+    EXPECT_EQ(results[0].Number("port"), PortOf(server));
+    EXPECT_EQ(m_events.OfType(1).size(), 1u);
+
+    EXPECT_EQ(Call("network_send_packet", {MakeReal(client), MakeReal(Payload("ping")), MakeReal(4)}), 16);
+    ASSERT_TRUE(PollUntil([&] { return m_events.OfType(3).size() == 1; }));
+    EXPECT_EQ(m_events.OfType(3)[0].PayloadText(), "ping");
+}
+
+TEST_F(NetTest, AFullServerRefusesWithBye)
+{
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
+    const int32_t port = PortOf(server);
+    const double first = Call("network_create_socket", {MakeReal(0)});
+    EXPECT_EQ(Connect(first, port), 0);
+
+    ScriptedPeer second;
+    second.Connect(port).Expect(kNetRefusalSize + 1);
+    second.Start();
+    ASSERT_TRUE(PollUntil([&] { return second.PeerClosed() || second.Received().size() >= kNetRefusalSize; }));
+    ASSERT_TRUE(second.Finish());
+    EXPECT_EQ(second.Received(), ScriptedPeer::Refusal());
+    EXPECT_TRUE(second.PeerClosed());
+
+    // A client of this game is refused too, and hears it at once.
+    const double third = Call("network_create_socket", {MakeReal(0)});
+    EXPECT_EQ(Connect(third, port), -1);
+    for (int i = 0; i < 5; ++i) Network_PollAll();
+    EXPECT_EQ(m_events.OfType(1).size(), 1u);
+    EXPECT_TRUE(m_events.OfType(2).empty()) << "the first client stays";
+}
+
+TEST_F(NetTest, BlockingLoginGathersASplitGreetingAndKeepsWhatFollowsTheReply)
+{
+    const Bytes greeting = ScriptedPeer::Greeting();
+    ScriptedPeer peer;
+    peer.Accept()
+        .Send(ScriptedPeer::Slice(greeting, 0, 7))
+        .Gate()
+        .Send(ScriptedPeer::Slice(greeting, 7, 18))
+        .Expect(kClientAnswerSize)
+        .Send(ScriptedPeer::Join({ScriptedPeer::Reply(), ScriptedPeer::Frame(TextBytes("welcome"))}))
+        .Gate();
+    peer.Start();
+    const double client = Call("network_create_socket", {MakeReal(0)});
+    {
+        GateClock clock(peer, 1);
+        EXPECT_EQ(Connect(client, peer.Port()), 0);
+        EXPECT_GE(clock.sleeps, 1) << "the wait sleeps between looks";
+    }
+    ASSERT_TRUE(peer.Settle());
+    EXPECT_EQ(peer.Received(), ScriptedPeer::Answer());
+    ASSERT_TRUE(PollUntil([&] { return m_events.OfType(3).size() == 1; }));
+    EXPECT_EQ(m_events.OfType(3)[0].PayloadText(), "welcome");
+}
+
+TEST_F(NetTest, NonBlockingLoginAgainstScriptedServers)
+{
+    const Bytes greeting = ScriptedPeer::Greeting();
+    Bytes wrong = greeting;
+    wrong[3] = 'X';
+    struct Case {
+        const char* name;
+        Bytes first;       // sent at once
+        Bytes rest;        // sent after a few steps (and the clock's advance)
+        bool answered;     // the peer reads the answer and replies
+        Bytes afterAnswer;
+        int64_t advanceMs;
+        const char* succeeded;
+        std::string data;
+    } cases[] = {
+        {"greeting", greeting, {}, true, ScriptedPeer::Reply(), 0, "1", ""},
+        {"greeting in two steps", ScriptedPeer::Slice(greeting, 0, 10), ScriptedPeer::Slice(greeting, 10, 18), true,
+         ScriptedPeer::Reply(), 0, "1", ""},
+        {"reply with a frame behind it", greeting, {}, true,
+         ScriptedPeer::Join({ScriptedPeer::Reply(), ScriptedPeer::Frame(TextBytes("news"))}), 0, "1", "news"},
+        {"19 bytes", ScriptedPeer::Join({greeting, TextBytes("!")}), {}, false, {}, 0, "0", ""},
+        {"18 bytes that are not the greeting", wrong, {}, false, {}, 0, "0", ""},
+        {"17 bytes until the time-out", ScriptedPeer::Slice(greeting, 0, 17), {}, false, {}, 2500, "0", ""},
+        {"silence", {}, {}, false, {}, 2500, "0", ""},
+        {"a wrong reply", greeting, {}, true, ScriptedPeer::Answer(), 0, "0", ""},
+        {"refusal", ScriptedPeer::Refusal(), {}, false, {}, 2500, "0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NetEventRecorder events;
+        SteppedTime time;
+        ScriptedPeer peer;
+        peer.Accept();
+        if (!c.first.empty()) peer.Send(c.first);
+        peer.Gate();
+        if (!c.rest.empty()) peer.Send(c.rest);
+        if (c.answered) peer.Expect(kClientAnswerSize).Send(c.afterAnswer);
+        peer.Gate();
+        peer.Start();
+        const double client = Call("network_create_socket", {MakeReal(0)});
+        Call("network_set_config", {MakeReal(1), MakeReal(1)});
+        ASSERT_EQ(Connect(client, peer.Port()), 0);
+        ASSERT_TRUE(peer.Settle());
+        for (int i = 0; i < 4; ++i) Network_PollAll();
+        time.AdvanceMs(c.advanceMs);
+        Network_PollAll();
+        peer.Open();
+        PollUntil([&] { return !events.OfType(4).empty(); }, 500);
+        const auto results = events.OfType(4);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].Get("succeeded"), c.succeeded);
+        if (!c.data.empty()) {
+            ASSERT_TRUE(PollUntil([&] { return !events.OfType(3).empty(); }, 500));
+            EXPECT_EQ(events.OfType(3)[0].PayloadText(), c.data);
+        }
+        Call("network_destroy", {MakeReal(client)});
+    }
+}
+
+TEST_F(NetTest, AClientThatLeavesBeforeAnsweringRaisesNothing)
+{
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)});
+    ScriptedPeer peer;
+    peer.Connect(PortOf(server)).Expect(kNetGreetingSize).Close();
+    peer.Start();
+    ASSERT_TRUE(PollUntil([&] { return peer.Received().size() == size_t(kNetGreetingSize); }));
+    ASSERT_TRUE(peer.Finish());
+    EXPECT_EQ(peer.Received(), ScriptedPeer::Greeting());
+    ASSERT_TRUE(PollUntil([&] { return Network_Slot(int32_t(server))->server->m_clientCount == 0; }));
+    EXPECT_TRUE(m_events.events.empty());
+}
+
+TEST_F(NetTest, AWrongAnswerEndsTheClientSilently)
+{
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)});
+    ScriptedPeer peer;
+    peer.Connect(PortOf(server)).Expect(kNetGreetingSize).Send(ScriptedPeer::Frame(TextBytes("not an answer")));
+    peer.Expect(1);
+    peer.Start();
+    ASSERT_TRUE(PollUntil([&] { return peer.PeerClosed(); }));
+    EXPECT_TRUE(m_events.events.empty());
+    EXPECT_EQ(Network_Slot(int32_t(server))->server->m_clientCount, 0);
+}
+
+TEST_F(NetTest, ASocketWhosePeerWentAwayReportsADisconnectOnce)
+{
+    ScriptedPeer peer;
+    peer.Accept()
+        .Send(ScriptedPeer::Greeting())
+        .Expect(kClientAnswerSize)
+        .Send(ScriptedPeer::Join({ScriptedPeer::Reply(), ScriptedPeer::Frame(TextBytes("bye"))}))
+        .Gate()
+        .Close();
+    peer.Start();
+    const double client = Call("network_create_socket", {MakeReal(0)});
+    ASSERT_EQ(Connect(client, peer.Port()), 0);
+    ASSERT_TRUE(peer.Settle());
+    peer.Open();
+    ASSERT_TRUE(peer.Finish());
+    ASSERT_TRUE(PollUntil([&] { return !m_events.OfType(3).empty(); }));
+    // Sends into a closed connection fail; they never stop the process.
+    for (int i = 0; i < 3; ++i)
+        Call("network_send_packet", {MakeReal(client), MakeReal(Payload("anyone?")), MakeReal(7)});
+    ASSERT_TRUE(PollUntil([&] { return !m_events.OfType(2).empty(); }));
+    for (int i = 0; i < 5; ++i) Network_PollAll();
+    const auto data = m_events.OfType(3);
+    ASSERT_EQ(data.size(), 1u) << "what came before the end is delivered first";
+    EXPECT_EQ(data[0].PayloadText(), "bye");
+    const auto gone = m_events.OfType(2);
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_EQ(gone[0].Keys(), kConnectKeys);
+    EXPECT_EQ(gone[0].Number("id"), client);
+    EXPECT_EQ(gone[0].Number("socket"), client);
+    EXPECT_EQ(gone[0].Number("port"), peer.Port());
+    EXPECT_NE(Network_Slot(int32_t(client)), nullptr) << "the game destroys the socket itself";
+}
+
+TEST_F(NetTest, ARefusedNonBlockingConnectFailsAtOnce)
+{
+    SteppedTime time;
+    const double client = Call("network_create_socket", {MakeReal(0)});
+    Call("network_set_config", {MakeReal(1), MakeReal(1)});
+    ASSERT_EQ(Connect(client, ClosedPort(), "network_connect_raw"), 0);
+    ASSERT_TRUE(PollUntil([&] { return !m_events.OfType(4).empty(); }, 500)) << "no time-out needed";
+    EXPECT_EQ(m_events.OfType(4)[0].Get("succeeded"), "0");
+    for (int i = 0; i < 3; ++i) Network_PollAll();
+    EXPECT_EQ(m_events.OfType(4).size(), 1u);
+}
+
+TEST_F(NetTest, RawServerAndClientSkipTheLogin)
+{
+    const double server = Call("network_create_server_raw", {MakeReal(0), MakeReal(0), MakeReal(4)});
+    const double client = Call("network_create_socket", {MakeReal(0)});
+    ASSERT_EQ(Connect(client, PortOf(server), "network_connect_raw"), 0);
+    ASSERT_TRUE(PollUntil([&] { return m_events.OfType(1).size() == 1; }));
+    EXPECT_EQ(Call("network_send_raw", {MakeReal(client), MakeReal(Payload("raw bytes")), MakeReal(9)}), 9);
+    ASSERT_TRUE(PollUntil([&] { return m_events.OfType(3).size() == 1; }));
+    EXPECT_EQ(m_events.OfType(3)[0].PayloadText(), "raw bytes");
+}
+
+TEST_F(NetTest, UdpServerEventsCarryTheSender)
+{
+    const double server = Call("network_create_server", {MakeReal(1), MakeReal(0), MakeReal(4)});
+    const double client = Call("network_create_socket", {MakeReal(1)});
+    const int32_t port = PortOf(server);
+    const int32_t hello = Payload("hello");
+    EXPECT_EQ(Call("network_send_udp", {MakeReal(client), MakeText("127.0.0.1"), MakeReal(port), MakeReal(hello),
+                                        MakeReal(5)}),
+              17);
+    EXPECT_EQ(Call("network_send_udp_raw", {MakeReal(client), MakeText("localhost"), MakeReal(port),
+                                            MakeReal(hello), MakeReal(5)}),
+              5);
+    ASSERT_TRUE(PollUntil([&] { return m_events.OfType(3).size() == 2; }));
+    int32_t clientPort = 0;
+    Sock_LocalAddress(Network_Slot(int32_t(client))->socket->m_socket, nullptr, &clientPort);
+    for (const NetEventRecord& e : m_events.OfType(3)) {
+        EXPECT_EQ(e.Number("id"), server);
+        EXPECT_EQ(e.PayloadText(), "hello") << "the header is stripped on delivery";
+        EXPECT_EQ(e.Get("ip"), "127.0.0.1");
+        EXPECT_EQ(e.Number("port"), clientPort);
+    }
+}
+
+TEST_F(NetTest, HandlesAbove1023Work)
+{
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max < 1200) GTEST_SKIP() << "the process may not open 1200 files";
+    const rlimit saved = limit;
+    limit.rlim_cur = 1200;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    // Moves a handle to a number above the old select() limit.
+    auto moveHigh = [](int& handle, int at) {
+        const int high = fcntl(handle, F_DUPFD_CLOEXEC, at);
+        ASSERT_GE(high, 1024);
+        close(handle);
+        handle = high;
+    };
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)});
+    const double client = Call("network_create_socket", {MakeReal(0)});
+    moveHigh(Network_Slot(int32_t(server))->server->m_pListen->m_socket, 1100);
+    Call("network_set_config", {MakeReal(1), MakeReal(1)});
+    ASSERT_EQ(Connect(client, PortOf(server)), 0);
+    moveHigh(Network_Slot(int32_t(client))->socket->m_socket, 1110);
+    ASSERT_TRUE(PollUntil([&] { return !m_events.OfType(4).empty(); }));
+    EXPECT_EQ(m_events.OfType(4)[0].Get("succeeded"), "1");
+    EXPECT_EQ(Call("network_send_packet", {MakeReal(client), MakeReal(Payload("high")), MakeReal(4)}), 16);
+    ASSERT_TRUE(PollUntil([&] { return !m_events.OfType(3).empty(); }));
+    EXPECT_EQ(m_events.OfType(3)[0].PayloadText(), "high");
+    Network_DestroyAll();
+    setrlimit(RLIMIT_NOFILE, &saved);
+}

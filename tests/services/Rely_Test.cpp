@@ -1,0 +1,253 @@
+// The reliable layer over UDP: packets delivered once through a link that
+// drops, repeats and corrupts them, acknowledged, sent again while they are
+// not, and the bounds on what the layer keeps.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "foundation/Console.h"
+#include "foundation/Hashing.h"
+#include "platform/Platform_Socket.h"
+#include "support/CaptureConsole.h"
+#include "NetFixture.h"
+
+namespace {
+
+// What a mangled link does to the n-th datagram it carries.
+enum class Fate { kPass, kDrop, kTwice, kCorrupt };
+
+struct Mangler {
+    std::function<Fate(int n, uint8_t type)> fate;
+    int carried = 0;
+    std::map<uint8_t, int> sentOfType;
+
+    static int32_t Transmit(int32_t socketId, const char* host, int32_t port, int32_t buffer, int32_t size)
+    {
+        Mangler& m = *s_current;
+        IBuffer* packet = Buffer_FromIndex(buffer);
+        const int32_t length = size < 0 ? packet->GetUsedSize() : size;
+        const uint8_t type = packet->m_pData[4];
+        ++m.sentOfType[type];
+        switch (m.fate ? m.fate(m.carried++, type) : Fate::kPass) {
+        case Fate::kDrop:
+            return length;
+        case Fate::kTwice:
+            Network_SendUDP(socketId, host, port, buffer, size, false);
+            return Network_SendUDP(socketId, host, port, buffer, size, false);
+        case Fate::kCorrupt: {
+            const int32_t copy = Buffer_Create(length, eBuffer_Fixed, 1);
+            std::memcpy(Buffer_FromIndex(copy)->m_pData, packet->m_pData, size_t(length));
+            Buffer_FromIndex(copy)->m_pData[length - 1] ^= 0x40;
+            const int32_t r = Network_SendUDP(socketId, host, port, copy, length, false);
+            Buffer_FreeIndex(copy);
+            return r;
+        }
+        case Fate::kPass:
+            break;
+        }
+        return Network_SendUDP(socketId, host, port, buffer, size, false);
+    }
+    Mangler()
+    {
+        s_current = this;
+        g_RelyServices.transmit = &Transmit;
+    }
+    ~Mangler()
+    {
+        g_RelyServices.transmit = nullptr;
+        s_current = nullptr;
+    }
+    static inline Mangler* s_current = nullptr;
+};
+
+Bytes Datagram(uint8_t type, uint32_t sequence, const Bytes& body)
+{
+    Bytes bytes(12, 0);
+    bytes[4] = type;
+    Net_WriteWord(bytes.data() + 8, sequence);
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    Net_WriteWord(bytes.data(), Crc32_Bytes(bytes.data() + 4, int(bytes.size()) - 4));
+    return bytes;
+}
+
+class RelyTest : public NetTest {
+protected:
+    void SetUp() override
+    {
+        NetTest::SetUp();
+        Rely_Reset();
+    }
+    void TearDown() override
+    {
+        Rely_Reset();
+        NetTest::TearDown();
+    }
+    // A UDP socket bound to a free loopback port, switched to the reliable layer.
+    double ReliableSocket(int32_t* port)
+    {
+        const double id = Call("network_create_socket_ext", {MakeReal(1), MakeReal(0)});
+        EXPECT_GE(id, 0);
+        Call("network_set_config", {MakeReal(2), MakeReal(id)});
+        Sock_LocalAddress(Network_Slot(int32_t(id))->socket->m_socket, nullptr, port);
+        return id;
+    }
+    double SendUdp(double socket, int32_t port, const std::string& text)
+    {
+        return Call("network_send_udp", {MakeReal(socket), MakeText("127.0.0.1"), MakeReal(port),
+                                         MakeReal(Payload(text)), MakeReal(double(text.size()))});
+    }
+};
+
+} // namespace
+
+TEST_F(RelyTest, ThroughAManglingLinkEachPacketArrivesOnceAndIsAcknowledged)
+{
+    SteppedTime time;
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    int32_t portA = 0;
+    int32_t portB = 0;
+    const double a = ReliableSocket(&portA);
+    const double b = ReliableSocket(&portB);
+    Mangler link;
+    link.fate = [](int n, uint8_t type) {
+        if (type == kRelyAcks) return n % 2 == 0 ? Fate::kDrop : Fate::kPass;
+        if (n % 3 == 0) return Fate::kDrop;
+        if (n % 4 == 1) return Fate::kTwice;
+        if (n % 5 == 2) return Fate::kCorrupt;
+        return Fate::kPass;
+    };
+    constexpr int kPackets = 24;
+    for (int i = 0; i < kPackets; ++i) EXPECT_EQ(SendUdp(a, portB, "packet " + std::to_string(i)), i < 10 ? 8 : 9);
+
+    for (int round = 0; round < 120 && Rely_QueuedCount() > 0; ++round) {
+        Network_PollAll();
+        time.AdvanceMs(500);
+    }
+    std::map<std::string, int> arrived;
+    for (const NetEventRecord& e : m_events.OfType(3)) {
+        EXPECT_EQ(e.Number("id"), b);
+        ++arrived[e.PayloadText()];
+    }
+    EXPECT_EQ(arrived.size(), size_t(kPackets));
+    for (const auto& [payload, count] : arrived) EXPECT_EQ(count, 1) << payload;
+    EXPECT_EQ(Rely_QueuedCount(), 0) << "every packet was acknowledged";
+    EXPECT_NE(debug.Text().find("does not match, discarding"), std::string::npos);
+    EXPECT_NE(debug.Text().find("Already received packet"), std::string::npos);
+
+    // Once all is acknowledged the link falls quiet: acknowledgements are not
+    // acknowledged in turn.
+    link.fate = nullptr;
+    for (int round = 0; round < 6; ++round) {
+        Network_PollAll();
+        time.AdvanceMs(1000);
+    }
+    const int carried = link.carried;
+    for (int round = 0; round < 10; ++round) {
+        Network_PollAll();
+        time.AdvanceMs(1000);
+    }
+    EXPECT_EQ(link.carried, carried);
+    EXPECT_EQ(Rely_PeerCount(), 1) << "only b heard reliable packets";
+}
+
+TEST_F(RelyTest, SendResults)
+{
+    SteppedTime time;
+    int32_t port = 0;
+    const double a = ReliableSocket(&port);
+    EXPECT_EQ(Call("network_send_udp", {MakeReal(a), MakeText("127.0.0.1"), MakeReal(port), MakeReal(Payload("")),
+                                        MakeReal(0)}),
+              -4)
+        << "an empty payload is a 12-byte packet";
+    EXPECT_EQ(Rely_QueuedCount(), 1);
+
+    Mangler failing;
+    failing.fate = nullptr;
+    g_RelyServices.transmit = [](int32_t, const char*, int32_t, int32_t, int32_t) { return -2; };
+    EXPECT_EQ(SendUdp(a, port, "lost"), -2) << "a failed send answers its own result";
+    EXPECT_EQ(Rely_QueuedCount(), 2) << "and is queued all the same";
+    time.AdvanceMs(3100);
+    Rely_Update();
+    EXPECT_EQ(Rely_QueuedCount(), 0) << "its first failing resend removes it";
+}
+
+TEST_F(RelyTest, APacketNeverAcknowledgedIsDroppedAfterItsResends)
+{
+    SteppedTime time;
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    int32_t port = 0;
+    const double a = ReliableSocket(&port);
+    Mangler blackHole;
+    blackHole.fate = [](int, uint8_t) { return Fate::kDrop; };
+    SendUdp(a, port, "into the void");
+    for (int round = 0; round < kRelyMaxResends + 3; ++round) {
+        time.AdvanceMs(3100);
+        Rely_Update();
+    }
+    EXPECT_EQ(blackHole.sentOfType[kRelyData], 1 + kRelyMaxResends);
+    EXPECT_EQ(Rely_QueuedCount(), 0);
+    EXPECT_NE(debug.Text().find("was never acknowledged"), std::string::npos);
+}
+
+TEST_F(RelyTest, ReceivedDatagramsAreCheckedBeforeTheyAreRead)
+{
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    Bytes corrupt = Datagram(kRelyData, 7, TextBytes("abc"));
+    corrupt[13] ^= 1;
+    const Bytes unreliable = [] {
+        Bytes bytes(8, 0);
+        bytes.push_back('u');
+        Net_WriteWord(bytes.data(), Crc32_Bytes(bytes.data() + 4, int(bytes.size()) - 4));
+        return bytes;
+    }();
+    struct Case {
+        const char* name;
+        Bytes datagram;
+        const char* payload;  // null: dropped
+        const char* log;
+    } cases[] = {
+        {"data", Datagram(kRelyData, 5, TextBytes("abc")), "abc", nullptr},
+        {"the same again", Datagram(kRelyData, 5, TextBytes("abc")), nullptr, "Already received packet 5"},
+        {"unreliable", unreliable, "u", nullptr},
+        {"shorter than the smallest header", Bytes(7, 0), nullptr, "short packet"},
+        {"data shorter than its header", Bytes{0, 0, 0, 0, kRelyData, 0, 0, 0, 1, 0}, nullptr, "short packet"},
+        {"corrupt byte", corrupt, nullptr, "crc on incoming packet"},
+        {"unknown type", Datagram(9, 8, {}), nullptr, "unknown type"},
+        {"acknowledgements carry nothing", Datagram(kRelyAcks, 9, {1, 0, 0, 0}), nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        debug.console.text.clear();
+        int32_t length = -1;
+        const uint8_t* payload = Rely_Receive(3, c.datagram.data(), int32_t(c.datagram.size()), "127.0.0.1", 4000, &length);
+        if (c.payload == nullptr) {
+            EXPECT_EQ(payload, nullptr);
+        } else {
+            ASSERT_NE(payload, nullptr);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(payload), size_t(length)), c.payload);
+        }
+        if (c.log != nullptr) {
+            EXPECT_NE(debug.Text().find(c.log), std::string::npos) << debug.Text();
+        }
+    }
+}
+
+TEST_F(RelyTest, PeersAreBoundedAndSequencesShareOneCounter)
+{
+    SteppedTime time;
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    for (int i = 0; i < kRelyMaxPeers + 5; ++i) {
+        const Bytes datagram = Datagram(kRelyData, 1, TextBytes("x"));
+        int32_t length = 0;
+        Rely_Receive(1, datagram.data(), int32_t(datagram.size()), "127.0.0.1", 5000 + i, &length);
+    }
+    EXPECT_EQ(Rely_PeerCount(), kRelyMaxPeers);
+    EXPECT_NE(debug.Text().find("too many peers"), std::string::npos);
+
+    Mangler link;
+    const uint32_t before = Rely_NextSequence();
+    time.AdvanceMs(1100);
+    Rely_Update();
+    EXPECT_EQ(link.sentOfType[kRelyAcks], kRelyMaxPeers) << "each peer's acknowledgement is due";
+    EXPECT_EQ(Rely_NextSequence(), before + uint32_t(kRelyMaxPeers)) << "acknowledgements take sequence numbers";
+}

@@ -1,0 +1,247 @@
+#include "support/ScriptedPeer.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/Platform_Socket.h"
+#include "services/vvSocket.h"
+
+namespace {
+
+constexpr auto kBound = std::chrono::seconds(10);
+constexpr int32_t kPollMs = 10;
+
+} // namespace
+
+ScriptedPeer::ScriptedPeer()
+{
+    uint32_t loopback = 0;
+    Sock_ParseDottedQuad("127.0.0.1", &loopback);
+    m_listen = Sock_OpenTcp();
+    Sock_Bind(m_listen, loopback, 0);
+    Sock_Listen(m_listen, 8);
+    Sock_LocalAddress(m_listen, nullptr, &m_port);
+}
+
+ScriptedPeer::~ScriptedPeer()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+    Sock_Close(m_connection);
+    Sock_Close(m_listen);
+}
+
+ScriptedPeer& ScriptedPeer::Accept()
+{
+    m_steps.push_back({Step::kAccept, {}, 0, 0});
+    return *this;
+}
+
+ScriptedPeer& ScriptedPeer::Connect(int32_t port)
+{
+    m_steps.push_back({Step::kConnect, {}, 0, port});
+    return *this;
+}
+
+ScriptedPeer& ScriptedPeer::Send(const Bytes& bytes)
+{
+    m_steps.push_back({Step::kSend, bytes, 0, 0});
+    return *this;
+}
+
+ScriptedPeer& ScriptedPeer::Expect(size_t count)
+{
+    m_steps.push_back({Step::kExpect, {}, count, 0});
+    return *this;
+}
+
+ScriptedPeer& ScriptedPeer::Gate()
+{
+    m_steps.push_back({Step::kGate, {}, 0, 0});
+    return *this;
+}
+
+ScriptedPeer& ScriptedPeer::Close()
+{
+    m_steps.push_back({Step::kClose, {}, 0, 0});
+    return *this;
+}
+
+void ScriptedPeer::SetState(State state)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_state = state;
+    m_changed.notify_all();
+}
+
+template <typename Pred>
+bool ScriptedPeer::WaitFor(Pred pred)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, kBound, pred);
+}
+
+void ScriptedPeer::Start()
+{
+    m_state = kRunning;
+    m_thread = std::thread([this] { Run(); });
+    WaitFor([this] { return m_state != kRunning; });
+}
+
+void ScriptedPeer::Open()
+{
+    int opened = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        opened = ++m_gatesOpened;
+    }
+    m_changed.notify_all();
+    WaitFor([this, opened] {
+        return m_state == kDone || m_state == kAccepting || m_state == kExpecting ||
+               (m_state == kAtGate && m_gatesReached > opened);
+    });
+}
+
+bool ScriptedPeer::Settle()
+{
+    return WaitFor([this] { return m_state == kDone || (m_state == kAtGate && m_gatesReached > m_gatesOpened); });
+}
+
+bool ScriptedPeer::Finish()
+{
+    return WaitFor([this] { return m_state == kDone; });
+}
+
+Bytes ScriptedPeer::Received()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_received;
+}
+
+bool ScriptedPeer::PeerClosed()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_peerClosed;
+}
+
+void ScriptedPeer::Run()
+{
+    int gatesPassed = 0;
+    const auto deadline = std::chrono::steady_clock::now() + kBound;
+    auto stopped = [this] {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_stop;
+    };
+    for (const Step& step : m_steps) {
+        if (stopped() || std::chrono::steady_clock::now() > deadline) break;
+        switch (step.kind) {
+        case Step::kAccept:
+            SetState(kAccepting);
+            while (!stopped() && std::chrono::steady_clock::now() < deadline &&
+                   (Sock_Wait(m_listen, true, false, kPollMs) & kSockReadable) == 0) {
+            }
+            m_connection = Sock_Accept(m_listen, nullptr, nullptr);
+            SetState(kRunning);
+            break;
+        case Step::kConnect: {
+            uint32_t loopback = 0;
+            Sock_ParseDottedQuad("127.0.0.1", &loopback);
+            m_connection = Sock_OpenTcp();
+            Sock_Connect(m_connection, loopback, step.port);
+            break;
+        }
+        case Step::kSend:
+            Sock_Send(m_connection, step.bytes.data(), int32_t(step.bytes.size()));
+            break;
+        case Step::kExpect: {
+            SetState(kExpecting);
+            size_t got = 0;
+            uint8_t chunk[4096];
+            while (got < step.count && !stopped() && std::chrono::steady_clock::now() < deadline) {
+                if ((Sock_Wait(m_connection, true, false, kPollMs) & (kSockReadable | kSockHungUp)) == 0) continue;
+                const size_t want = std::min(sizeof(chunk), step.count - got);
+                const int32_t r = Sock_Receive(m_connection, chunk, int32_t(want));
+                if (r <= 0) {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_peerClosed = true;
+                    break;
+                }
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_received.insert(m_received.end(), chunk, chunk + r);
+                got += size_t(r);
+            }
+            SetState(kRunning);
+            break;
+        }
+        case Step::kGate: {
+            ++gatesPassed;
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_gatesReached = gatesPassed;
+            m_state = kAtGate;
+            m_changed.notify_all();
+            m_changed.wait_until(lock, deadline, [&] { return m_stop || m_gatesOpened >= gatesPassed; });
+            m_state = kRunning;
+            break;
+        }
+        case Step::kClose:
+            Sock_Close(m_connection);
+            m_connection = -1;
+            break;
+        }
+    }
+    // Done: a last look at whether the other end closed.
+    if (m_connection >= 0 && (Sock_Wait(m_connection, true, false, 0) & (kSockReadable | kSockHungUp)) != 0 &&
+        Sock_Pending(m_connection) == 0) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_peerClosed = true;
+    }
+    SetState(kDone);
+}
+
+Bytes ScriptedPeer::Greeting()
+{
+    return Bytes(kNetGreeting, kNetGreeting + kNetGreetingSize);
+}
+
+Bytes ScriptedPeer::Refusal()
+{
+    return Bytes(kNetRefusal, kNetRefusal + kNetRefusalSize);
+}
+
+Bytes ScriptedPeer::Answer()
+{
+    Bytes bytes(kClientAnswerSize);
+    Net_WriteClientAnswer(bytes.data());
+    return bytes;
+}
+
+Bytes ScriptedPeer::Reply()
+{
+    Bytes bytes(kServerReplySize);
+    Net_WriteServerReply(bytes.data());
+    return bytes;
+}
+
+Bytes ScriptedPeer::Frame(const Bytes& payload)
+{
+    Bytes bytes(kFrameHeaderSize);
+    Net_WriteFrameHeader(bytes.data(), uint32_t(payload.size()));
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    return bytes;
+}
+
+Bytes ScriptedPeer::Join(std::initializer_list<Bytes> parts)
+{
+    Bytes bytes;
+    for (const Bytes& part : parts) bytes.insert(bytes.end(), part.begin(), part.end());
+    return bytes;
+}
+
+Bytes ScriptedPeer::Slice(const Bytes& bytes, size_t from, size_t to)
+{
+    return Bytes(bytes.begin() + long(std::min(from, bytes.size())), bytes.begin() + long(std::min(to, bytes.size())));
+}

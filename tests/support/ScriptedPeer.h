@@ -1,0 +1,85 @@
+// A scripted TCP peer on 127.0.0.1 for the network tests. It listens on a
+// port of its own (or connects to one) and plays its script on a thread:
+// sends bytes, split or joined wherever the script says, reads what it is
+// told to expect, waits at gates that the test opens, stays silent, closes.
+// Start() and Open() return once the peer has stopped at its next gate, is
+// waiting for a connection or for bytes, or is done, so that everything it
+// sent before is on the wire when the test looks; Settle() waits for the next
+// gate or the end. Every wait is bounded; a peer that hangs fails
+// the test instead.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+class ScriptedPeer {
+public:
+    // Listens on a free port of 127.0.0.1.
+    ScriptedPeer();
+    ~ScriptedPeer();
+    ScriptedPeer(const ScriptedPeer&) = delete;
+    ScriptedPeer& operator=(const ScriptedPeer&) = delete;
+
+    int32_t Port() const { return m_port; }
+
+    // Script steps, played in order.
+    ScriptedPeer& Accept();                   // takes the next connection to its port
+    ScriptedPeer& Connect(int32_t port);      // connects to 127.0.0.1:port
+    ScriptedPeer& Send(const Bytes& bytes);   // one write
+    ScriptedPeer& Expect(size_t count);       // reads exactly count bytes
+    ScriptedPeer& Gate();                     // waits for Open()
+    ScriptedPeer& Close();                    // closes the connection
+
+    void Start();
+    void Open();
+    // Waits until the peer stops at a gate or is done; false on time-out.
+    bool Settle();
+    // Waits until the script is done (or stopped at a gate); false on time-out.
+    bool Finish();
+    Bytes Received();
+    // True when the connection's other end has closed (read after Finish).
+    bool PeerClosed();
+
+    // The messages of the login and the frames.
+    static Bytes Greeting();
+    static Bytes Refusal();
+    static Bytes Answer();
+    static Bytes Reply();
+    static Bytes Frame(const Bytes& payload);
+    static Bytes Join(std::initializer_list<Bytes> parts);
+    static Bytes Slice(const Bytes& bytes, size_t from, size_t to);
+
+private:
+    struct Step {
+        enum Kind { kAccept, kConnect, kSend, kExpect, kGate, kClose } kind;
+        Bytes bytes;
+        size_t count = 0;
+        int32_t port = 0;
+    };
+    enum State { kIdle, kRunning, kAccepting, kExpecting, kAtGate, kDone };
+
+    void Run();
+    void SetState(State state);
+    template <typename Pred>
+    bool WaitFor(Pred pred);
+
+    int m_listen = -1;
+    int m_connection = -1;
+    int32_t m_port = 0;
+    std::vector<Step> m_steps;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    State m_state = kIdle;
+    int m_gatesOpened = 0;
+    int m_gatesReached = 0;
+    Bytes m_received;
+    bool m_peerClosed = false;
+    bool m_stop = false;
+};

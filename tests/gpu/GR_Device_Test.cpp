@@ -344,4 +344,35 @@ TEST(NullDevice, KeepsPixelsOfTexturesAndTargets)
     EXPECT_EQ(device.CountCalls("Clear"), 1);
 }
 
+// A long headless run keeps drawing into the null device: its log and draws
+// keep the newest records and stay within their bounds.
+TEST(NullDevice, ALongRunKeepsTheNewestRecordsWithinBounds)
+{
+    CNullDevice device;
+    const GRVertexElement position = {0, kGR_Float4, kGR_Position, 0};
+    const GRVertexLayout layout = device.CreateVertexLayout(&position, 1, 16);
+    std::vector<float> vertices(4 * 4096, 1.0f);  // 64 KB a draw
+    const int drawCount = int(CNullDevice::kMaxDrawBytes / (vertices.size() * sizeof(float))) * 3;
+    for (int i = 0; i < drawCount; ++i) {
+        vertices[0] = float(i);
+        ASSERT_TRUE(device.Draw(kGR_TriangleList, layout, vertices.data(), 4096));
+    }
+    size_t held = 0;
+    for (const CNullDevice::DrawRecord& draw : device.draws) held += draw.vertices.size();
+    EXPECT_LE(held, CNullDevice::kMaxDrawBytes);
+    float last = 0.0f;
+    std::memcpy(&last, device.draws.back().vertices.data(), sizeof last);
+    EXPECT_EQ(last, float(drawCount - 1));
+
+    // Draws cleared by a reader are not counted against the bound.
+    device.draws.clear();
+    device.Draw(kGR_TriangleList, layout, vertices.data(), 4096);
+    device.Draw(kGR_TriangleList, layout, vertices.data(), 4096);
+    EXPECT_EQ(device.draws.size(), 2u);
+
+    for (size_t i = 0; i < CNullDevice::kMaxLogLines * 2; ++i) device.Clear(1, 0, 1.0f, 0);
+    EXPECT_LE(device.log.size(), CNullDevice::kMaxLogLines);
+    EXPECT_EQ(device.log.back(), "Clear(1, 0x00000000, 1, 0)");
+}
+
 } // namespace

@@ -48,6 +48,7 @@ void CNullDevice::Record(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
+    if (log.size() >= kMaxLogLines) log.erase(log.begin(), log.begin() + std::ptrdiff_t(log.size() / 2));
     log.emplace_back(line);
 }
 
@@ -293,8 +294,20 @@ bool CNullDevice::Draw(GRPrimitive primitive, GRVertexLayout layout, const void*
     auto it = m_layoutStrides.find(layout);
     if (it == m_layoutStrides.end() || !vertices || vertexCount <= 0) return false;
     const auto* bytes = static_cast<const uint8_t*>(vertices);
-    draws.push_back({primitive, layout, vertexCount, stages[0],
-                     std::vector<uint8_t>(bytes, bytes + size_t(vertexCount) * size_t(it->second))});
+    const size_t size = size_t(vertexCount) * size_t(it->second);
+    if (drawBytes + size > kMaxDrawBytes) {
+        // Tests clear the draws between checks, so the running count is
+        // taken again before anything is dropped.
+        drawBytes = 0;
+        for (const DrawRecord& draw : draws) drawBytes += draw.vertices.size();
+    }
+    if (drawBytes + size > kMaxDrawBytes && !draws.empty()) {
+        const auto keepFrom = draws.begin() + std::ptrdiff_t(draws.size() / 2);
+        for (auto dropped = draws.begin(); dropped != keepFrom; ++dropped) drawBytes -= dropped->vertices.size();
+        draws.erase(draws.begin(), keepFrom);
+    }
+    draws.push_back({primitive, layout, vertexCount, stages[0], std::vector<uint8_t>(bytes, bytes + size)});
+    drawBytes += size;
     return true;
 }
 

@@ -28,7 +28,12 @@ public:
 
     CNullDevice();
 
-    // One line per call, such as "Clear(7, 0xFF000000, 1, 0)".
+    // One line per call, such as "Clear(7, 0xFF000000, 1, 0)". The log and
+    // the draws keep the newest records only: past kMaxLogLines lines, or
+    // kMaxDrawBytes bytes of vertices, the older half is dropped, so that a
+    // long headless run does not grow without end.
+    static constexpr size_t kMaxLogLines = size_t(1) << 18;
+    static constexpr size_t kMaxDrawBytes = size_t(32) << 20;
     std::vector<std::string> log;
     // Scripted answers: the next this many calls of Create (or Reset) fail.
     int failCreates = 0;
@@ -49,6 +54,7 @@ public:
     GRProgram program = 0;
     std::map<GRTexture, Texture> textures;
     std::vector<DrawRecord> draws;
+    size_t drawBytes = 0;  // vertex bytes held in draws
     int presents = 0;
 
     // The log as one text, a line per call.

@@ -12,6 +12,7 @@
 #include "code/Function_Table.h"
 #include "draw/Background_Class.h"
 #include "draw/Background_Main.h"
+#include "draw/Draw_Args.h"
 #include "draw/Image_File.h"
 #include "draw/Screen_Save.h"
 #include "draw/Sprite_Class.h"
@@ -24,10 +25,7 @@
 
 namespace {
 
-int32_t I(const BuiltinArgs& args, int i)
-{
-    return VVGetInt32(args, i);
-}
+using draw_args::I;
 
 // Flags read as int32 mean true above 0.
 bool Flag(const BuiltinArgs& args, int i)

@@ -328,53 +328,52 @@ void F_SpriteSetAlphaFromSprite(RValue&, CInstance*, CInstance*, int argc, RValu
     Sprite_Changed(I(args, 0));
 }
 
-// sprite_set_offset(ind, xoff, yoff)
-void F_SpriteSetOffset(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+// A builtin that changes the sprite of argument 0, when there is one, and
+// then tells the world it changed (unless the change was refused).
+template <auto change>
+void F_SpriteChange(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
     CSprite* sprite = Sprite_Data(I(args, 0));
     if (sprite == nullptr) return;
+    if (change(sprite, args)) Sprite_Changed(I(args, 0));
+}
+
+// sprite_set_offset(ind, xoff, yoff)
+bool SetOffset(CSprite* sprite, const BuiltinArgs& args)
+{
     sprite->xorigin = I(args, 1);
     sprite->yorigin = I(args, 2);
     CSprite_ComputeCullRadius(sprite);
-    Sprite_Changed(I(args, 0));
+    return true;
 }
 
 // sprite_set_bbox_mode(ind, mode)
-void F_SpriteSetBBoxMode(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+bool SetBBoxMode(CSprite* sprite, const BuiltinArgs& args)
 {
-    const BuiltinArgs args(argc, argv);
-    CSprite* sprite = Sprite_Data(I(args, 0));
-    if (sprite == nullptr) return;
     CSprite_SetBBoxMode(sprite, I(args, 1));
-    Sprite_Changed(I(args, 0));
+    return true;
 }
 
 // sprite_set_bbox(ind, left, top, right, bottom)
-void F_SpriteSetBBox(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+bool SetBBox(CSprite* sprite, const BuiltinArgs& args)
 {
-    const BuiltinArgs args(argc, argv);
-    CSprite* sprite = Sprite_Data(I(args, 0));
-    if (sprite == nullptr) return;
     CSprite_SetBBox(sprite, {I(args, 1), I(args, 2), I(args, 3), I(args, 4)});
-    Sprite_Changed(I(args, 0));
+    return true;
 }
 
 // sprite_set_precise(ind, precise)
-void F_SpriteSetPrecise(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+bool SetPrecise(CSprite* sprite, const BuiltinArgs& args)
 {
-    const BuiltinArgs args(argc, argv);
-    CSprite* sprite = Sprite_Data(I(args, 0));
-    if (sprite == nullptr) return;
     const bool precise = Flag(args, 1);
     if (precise && sprite->kind == kSpriteKindVector && sprite->masks.empty()) {
         Error_ReportRuntime(
             "sprite_set_precise: can't set precise collision on vector sprite with no collision masks generated",
             false);
-        return;
+        return false;
     }
     CSprite_SetPrecise(sprite, precise);
-    Sprite_Changed(I(args, 0));
+    return true;
 }
 
 // sprite_collision_mask(ind, sepmasks, bboxmode, bbleft, bbtop, bbright, bbbottom, kind, tolerance)
@@ -643,10 +642,10 @@ void Function_SpriteResource_Register()
     Function_Bind("sprite_get_preload", F_Get<Sprite_Data, Preload>);
     Function_Bind("sprite_get_precise", F_Get<Sprite_Data, Precise>);
     Function_Bind("sprite_collision_mask", F_SpriteCollisionMask);
-    Function_Bind("sprite_set_offset", F_SpriteSetOffset);
-    Function_Bind("sprite_set_bbox_mode", F_SpriteSetBBoxMode);
-    Function_Bind("sprite_set_bbox", F_SpriteSetBBox);
-    Function_Bind("sprite_set_precise", F_SpriteSetPrecise);
+    Function_Bind("sprite_set_offset", F_SpriteChange<SetOffset>);
+    Function_Bind("sprite_set_bbox_mode", F_SpriteChange<SetBBoxMode>);
+    Function_Bind("sprite_set_bbox", F_SpriteChange<SetBBox>);
+    Function_Bind("sprite_set_precise", F_SpriteChange<SetPrecise>);
     Function_Bind("sprite_set_alpha_from_sprite", F_SpriteSetAlphaFromSprite);
     Function_Bind("sprite_add", F_SpriteAdd);
     Function_Bind("sprite_create_from_screen", F_SpriteCreateFromScreen);

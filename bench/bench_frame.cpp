@@ -66,23 +66,7 @@ double ThreadSeconds()
 std::vector<uint8_t> GameData(int count)
 {
     FormWriter form;
-    FormGen8 header;
-    header.width = kWidth;
-    header.height = kHeight;
-    header.roomOrder = {0};
-    form.AddGEN8(header);
-    form.AddOPTN(FormOptions{});
-    const std::vector<uint8_t> white(size_t(kSpriteSize) * kSpriteSize * 4, 0xFF);
-    form.AddTXTR({{0, 0, Form_RawImage(kSpriteSize, kSpriteSize, 0, white)}});
-    std::vector<FormLabel> entries;
-    form.AddTPAG({{0, 0, kSpriteSize, kSpriteSize, 0, 0, kSpriteSize, kSpriteSize, kSpriteSize, kSpriteSize, 0}},
-                 &entries);
-    FormSprite sprite;
-    sprite.name = "spr_dot";
-    sprite.width = sprite.height = kSpriteSize;
-    sprite.right = sprite.bottom = kSpriteSize - 1;
-    sprite.frames = entries;
-    form.AddSPRT({sprite});
+    Form_AddBlockGameHead(form, kWidth, kHeight, int16_t(kSpriteSize), "spr_dot");
     FormObject object;
     object.name = "obj_dot";
     object.sprite = 0;

@@ -6,6 +6,7 @@
 #include "code/GameData_Info.h"
 #include "draw/Background_Class.h"
 #include "draw/Background_Main.h"
+#include "draw/Draw_Args.h"
 #include "draw/Draw_State.h"
 #include "draw/Graphics_Builtins.h"
 #include "draw/Sprite_Class.h"
@@ -16,17 +17,9 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFF;
-
-float F(const BuiltinArgs& args, int i)
-{
-    return VVGetFloat(args, i);
-}
-
-uint32_t C(const BuiltinArgs& args, int i)
-{
-    return uint32_t(VVGetInt32(args, i));
-}
+using draw_args::C;
+using draw_args::F;
+using draw_args::kWhite;
 
 // What argument 0 names: a background, or in the newer model a sprite. Both
 // null after reporting a missing one.

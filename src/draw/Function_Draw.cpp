@@ -5,6 +5,7 @@
 #include "code/Code_Function.h"
 #include "code/Function_Table.h"
 #include "draw/Colour.h"
+#include "draw/Draw_Args.h"
 #include "draw/Draw_State.h"
 #include "draw/GR_TPE.h"
 #include "foundation/RValue.h"
@@ -12,15 +13,8 @@
 
 namespace {
 
-float F(const BuiltinArgs& args, int i)
-{
-    return VVGetFloat(args, i);
-}
-
-uint32_t C(const BuiltinArgs& args, int i)
-{
-    return uint32_t(VVGetInt32(args, i));
-}
+using draw_args::C;
+using draw_args::F;
 
 // The outline flags that count any positive real as true.
 bool Positive(const BuiltinArgs& args, int i)

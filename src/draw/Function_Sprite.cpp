@@ -6,6 +6,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "draw/Colour.h"
+#include "draw/Draw_Args.h"
 #include "draw/Draw_State.h"
 #include "draw/Graphics_Builtins.h"
 #include "draw/Sprite_Class.h"
@@ -18,17 +19,9 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFF;
-
-float F(const BuiltinArgs& args, int i)
-{
-    return VVGetFloat(args, i);
-}
-
-uint32_t C(const BuiltinArgs& args, int i)
-{
-    return uint32_t(VVGetInt32(args, i));
-}
+using draw_args::C;
+using draw_args::F;
+using draw_args::kWhite;
 
 // The sprite of argument 0 and the frame of argument 1, a negative frame
 // meaning the self instance's image index; null after reporting a missing

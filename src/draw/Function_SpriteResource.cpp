@@ -12,6 +12,7 @@
 #include "code/Function_Table.h"
 #include "draw/Background_Class.h"
 #include "draw/Background_Main.h"
+#include "draw/Draw_Args.h"
 #include "draw/Image_File.h"
 #include "draw/Screen_Save.h"
 #include "draw/Sprite_Class.h"
@@ -24,10 +25,7 @@
 
 namespace {
 
-int32_t I(const BuiltinArgs& args, int i)
-{
-    return VVGetInt32(args, i);
-}
+using draw_args::I;
 
 // Flags read as int32 mean true above 0.
 bool Flag(const BuiltinArgs& args, int i)
@@ -59,16 +57,30 @@ bool CheckKinds(const CSprite* destination, const CSprite* source, const char* o
     return false;
 }
 
-// ---- sprite queries ----
+// ---- queries ----
 
-using SpriteField = double (*)(const CSprite*);
-
-template <SpriteField field>
-void F_SpriteGet(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+// The query builtins of sprites and backgrounds alike: whether argument 0
+// names one, its name, and a field of it (-1 where it names none).
+template <auto exists>
+void F_Exists(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
-    const CSprite* sprite = Sprite_Data(I(BuiltinArgs(argc, argv), 0));
-    SetReal(result, sprite != nullptr ? field(sprite) : -1.0);
+    SetReal(result, exists(I(BuiltinArgs(argc, argv), 0)) ? 1.0 : 0.0);
 }
+
+template <auto name>
+void F_GetName(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    RValue_SetString(&result, name(I(BuiltinArgs(argc, argv), 0)));
+}
+
+template <auto lookup, auto field>
+void F_Get(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const auto* resource = lookup(I(BuiltinArgs(argc, argv), 0));
+    SetReal(result, resource != nullptr ? field(resource) : -1.0);
+}
+
+// ---- sprite fields ----
 
 double FrameCount(const CSprite* s) { return s->frameCount; }
 double Width(const CSprite* s) { return s->width; }
@@ -84,16 +96,6 @@ double Transparent(const CSprite* s) { return s->transparent ? 1.0 : 0.0; }
 double Smooth(const CSprite* s) { return s->smooth ? 1.0 : 0.0; }
 double Preload(const CSprite* s) { return s->preload ? 1.0 : 0.0; }
 double Precise(const CSprite* s) { return s->precise ? 1.0 : 0.0; }
-
-void F_SpriteExists(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    SetReal(result, Sprite_Exists(I(BuiltinArgs(argc, argv), 0)) ? 1.0 : 0.0);
-}
-
-void F_SpriteGetName(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    RValue_SetString(&result, Sprite_GetName(I(BuiltinArgs(argc, argv), 0)));
-}
 
 // ---- sprite changes ----
 
@@ -160,11 +162,14 @@ void F_Unsupported(RValue& result, CInstance*, CInstance*, int, RValue*)
     SetReal(result, -1.0);
 }
 
-// A grab from the screen or a surface; false when nothing came back.
-bool Grab(bool fromSurface, int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h, CBitmap32& out)
+// A grab of the rectangle x, y, w, h in arguments first to first + 3, from
+// the screen or from the surface in argument first - 1; false when nothing
+// came back.
+bool Grab(const BuiltinArgs& args, bool fromSurface, int first, CBitmap32& out)
 {
+    const int32_t x = I(args, first), y = I(args, first + 1), w = I(args, first + 2), h = I(args, first + 3);
     if (!fromSurface) return Screen_GrabBitmap(x, y, w, h, out);
-    std::vector<uint32_t> pixels = Surface_GrabPixels(surface, x, y, w, h);
+    std::vector<uint32_t> pixels = Surface_GrabPixels(I(args, first - 1), x, y, w, h);
     if (pixels.empty()) return false;
     out = CBitmap32(w, h, 0u);
     out.pixels = std::move(pixels);
@@ -180,9 +185,7 @@ void CreateSprite(RValue& result, const BuiltinArgs& args, int argc, bool fromSu
     const int32_t index = Sprite_AddEmpty();
     SetReal(result, index);
     CBitmap32 bitmap;
-    if (!Grab(fromSurface, fromSurface ? I(args, 0) : -1, I(args, o), I(args, o + 1), I(args, o + 2), I(args, o + 3),
-              bitmap))
-        return;
+    if (!Grab(args, fromSurface, o, bitmap)) return;
     CSprite* sprite = Sprite_Data(index);
     if (argc >= 10 + o) {
         const bool transparent = Flag(args, o + 5);
@@ -226,9 +229,7 @@ void AddFrame(const BuiltinArgs& args, bool fromSurface)
     }
     const int o = fromSurface ? 2 : 1;
     CBitmap32 bitmap;
-    if (!Grab(fromSurface, fromSurface ? I(args, 1) : -1, I(args, o), I(args, o + 1), I(args, o + 2), I(args, o + 3),
-              bitmap))
-        return;
+    if (!Grab(args, fromSurface, o, bitmap)) return;
     const bool removeback = Flag(args, o + 4);
     CSprite_AddFromBitmap(sprite, bitmap, removeback, Flag(args, o + 5), !removeback);
     Sprite_Changed(index);
@@ -327,53 +328,52 @@ void F_SpriteSetAlphaFromSprite(RValue&, CInstance*, CInstance*, int argc, RValu
     Sprite_Changed(I(args, 0));
 }
 
-// sprite_set_offset(ind, xoff, yoff)
-void F_SpriteSetOffset(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+// A builtin that changes the sprite of argument 0, when there is one, and
+// then tells the world it changed (unless the change was refused).
+template <auto change>
+void F_SpriteChange(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
     CSprite* sprite = Sprite_Data(I(args, 0));
     if (sprite == nullptr) return;
+    if (change(sprite, args)) Sprite_Changed(I(args, 0));
+}
+
+// sprite_set_offset(ind, xoff, yoff)
+bool SetOffset(CSprite* sprite, const BuiltinArgs& args)
+{
     sprite->xorigin = I(args, 1);
     sprite->yorigin = I(args, 2);
     CSprite_ComputeCullRadius(sprite);
-    Sprite_Changed(I(args, 0));
+    return true;
 }
 
 // sprite_set_bbox_mode(ind, mode)
-void F_SpriteSetBBoxMode(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+bool SetBBoxMode(CSprite* sprite, const BuiltinArgs& args)
 {
-    const BuiltinArgs args(argc, argv);
-    CSprite* sprite = Sprite_Data(I(args, 0));
-    if (sprite == nullptr) return;
     CSprite_SetBBoxMode(sprite, I(args, 1));
-    Sprite_Changed(I(args, 0));
+    return true;
 }
 
 // sprite_set_bbox(ind, left, top, right, bottom)
-void F_SpriteSetBBox(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+bool SetBBox(CSprite* sprite, const BuiltinArgs& args)
 {
-    const BuiltinArgs args(argc, argv);
-    CSprite* sprite = Sprite_Data(I(args, 0));
-    if (sprite == nullptr) return;
     CSprite_SetBBox(sprite, {I(args, 1), I(args, 2), I(args, 3), I(args, 4)});
-    Sprite_Changed(I(args, 0));
+    return true;
 }
 
 // sprite_set_precise(ind, precise)
-void F_SpriteSetPrecise(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+bool SetPrecise(CSprite* sprite, const BuiltinArgs& args)
 {
-    const BuiltinArgs args(argc, argv);
-    CSprite* sprite = Sprite_Data(I(args, 0));
-    if (sprite == nullptr) return;
     const bool precise = Flag(args, 1);
     if (precise && sprite->kind == kSpriteKindVector && sprite->masks.empty()) {
         Error_ReportRuntime(
             "sprite_set_precise: can't set precise collision on vector sprite with no collision masks generated",
             false);
-        return;
+        return false;
     }
     CSprite_SetPrecise(sprite, precise);
-    Sprite_Changed(I(args, 0));
+    return true;
 }
 
 // sprite_collision_mask(ind, sepmasks, bboxmode, bbleft, bbtop, bbright, bbbottom, kind, tolerance)
@@ -456,32 +456,13 @@ void F_SpriteSaveStrip(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
     write_png_file(name, rgba.data(), w * count, h);
 }
 
-// ---- background queries ----
-
-using BackgroundField = double (*)(const CBackground*);
-
-template <BackgroundField field>
-void F_BackgroundGet(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    const CBackground* background = Background_Get(I(BuiltinArgs(argc, argv), 0));
-    SetReal(result, background != nullptr ? field(background) : -1.0);
-}
+// ---- background fields ----
 
 double BgWidth(const CBackground* b) { return b->width; }
 double BgHeight(const CBackground* b) { return b->height; }
 double BgTransparent(const CBackground* b) { return b->transparent ? 1.0 : 0.0; }
 double BgSmooth(const CBackground* b) { return b->smooth ? 1.0 : 0.0; }
 double BgPreload(const CBackground* b) { return b->preload ? 1.0 : 0.0; }
-
-void F_BackgroundExists(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    SetReal(result, Background_Exists(I(BuiltinArgs(argc, argv), 0)) ? 1.0 : 0.0);
-}
-
-void F_BackgroundGetName(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    RValue_SetString(&result, Background_GetName(I(BuiltinArgs(argc, argv), 0)));
-}
 
 // ---- background changes ----
 
@@ -515,9 +496,7 @@ void CreateBackground(RValue& result, const BuiltinArgs& args, int argc, bool fr
     const int32_t index = Background_AddEmpty();
     SetReal(result, index);
     CBitmap32 bitmap;
-    if (!Grab(fromSurface, fromSurface ? I(args, 0) : -1, I(args, o), I(args, o + 1), I(args, o + 2), I(args, o + 3),
-              bitmap))
-        return;
+    if (!Grab(args, fromSurface, o, bitmap)) return;
     // The surface form takes its flags as bools, the screen form as numbers.
     const bool transparent = fromSurface ? VVGetBool(args, o + 4) : Flag(args, o + 4);
     const bool smooth = fromSurface ? VVGetBool(args, o + 5) : Flag(args, o + 5);
@@ -645,28 +624,28 @@ void F_BackgroundSave(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 
 void Function_SpriteResource_Register()
 {
-    Function_Bind("sprite_exists", F_SpriteExists);
-    Function_Bind("sprite_name", F_SpriteGetName);
-    Function_Bind("sprite_get_name", F_SpriteGetName);
-    Function_Bind("sprite_get_number", F_SpriteGet<FrameCount>);
-    Function_Bind("sprite_get_width", F_SpriteGet<Width>);
-    Function_Bind("sprite_get_height", F_SpriteGet<Height>);
-    Function_Bind("sprite_get_xoffset", F_SpriteGet<XOffset>);
-    Function_Bind("sprite_get_yoffset", F_SpriteGet<YOffset>);
-    Function_Bind("sprite_get_bbox_mode", F_SpriteGet<BoxMode>);
-    Function_Bind("sprite_get_bbox_left", F_SpriteGet<BoxLeft>);
-    Function_Bind("sprite_get_bbox_right", F_SpriteGet<BoxRight>);
-    Function_Bind("sprite_get_bbox_top", F_SpriteGet<BoxTop>);
-    Function_Bind("sprite_get_bbox_bottom", F_SpriteGet<BoxBottom>);
-    Function_Bind("sprite_get_transparent", F_SpriteGet<Transparent>);
-    Function_Bind("sprite_get_smooth", F_SpriteGet<Smooth>);
-    Function_Bind("sprite_get_preload", F_SpriteGet<Preload>);
-    Function_Bind("sprite_get_precise", F_SpriteGet<Precise>);
+    Function_Bind("sprite_exists", F_Exists<Sprite_Exists>);
+    Function_Bind("sprite_name", F_GetName<Sprite_GetName>);
+    Function_Bind("sprite_get_name", F_GetName<Sprite_GetName>);
+    Function_Bind("sprite_get_number", F_Get<Sprite_Data, FrameCount>);
+    Function_Bind("sprite_get_width", F_Get<Sprite_Data, Width>);
+    Function_Bind("sprite_get_height", F_Get<Sprite_Data, Height>);
+    Function_Bind("sprite_get_xoffset", F_Get<Sprite_Data, XOffset>);
+    Function_Bind("sprite_get_yoffset", F_Get<Sprite_Data, YOffset>);
+    Function_Bind("sprite_get_bbox_mode", F_Get<Sprite_Data, BoxMode>);
+    Function_Bind("sprite_get_bbox_left", F_Get<Sprite_Data, BoxLeft>);
+    Function_Bind("sprite_get_bbox_right", F_Get<Sprite_Data, BoxRight>);
+    Function_Bind("sprite_get_bbox_top", F_Get<Sprite_Data, BoxTop>);
+    Function_Bind("sprite_get_bbox_bottom", F_Get<Sprite_Data, BoxBottom>);
+    Function_Bind("sprite_get_transparent", F_Get<Sprite_Data, Transparent>);
+    Function_Bind("sprite_get_smooth", F_Get<Sprite_Data, Smooth>);
+    Function_Bind("sprite_get_preload", F_Get<Sprite_Data, Preload>);
+    Function_Bind("sprite_get_precise", F_Get<Sprite_Data, Precise>);
     Function_Bind("sprite_collision_mask", F_SpriteCollisionMask);
-    Function_Bind("sprite_set_offset", F_SpriteSetOffset);
-    Function_Bind("sprite_set_bbox_mode", F_SpriteSetBBoxMode);
-    Function_Bind("sprite_set_bbox", F_SpriteSetBBox);
-    Function_Bind("sprite_set_precise", F_SpriteSetPrecise);
+    Function_Bind("sprite_set_offset", F_SpriteChange<SetOffset>);
+    Function_Bind("sprite_set_bbox_mode", F_SpriteChange<SetBBoxMode>);
+    Function_Bind("sprite_set_bbox", F_SpriteChange<SetBBox>);
+    Function_Bind("sprite_set_precise", F_SpriteChange<SetPrecise>);
     Function_Bind("sprite_set_alpha_from_sprite", F_SpriteSetAlphaFromSprite);
     Function_Bind("sprite_add", F_SpriteAdd);
     Function_Bind("sprite_create_from_screen", F_SpriteCreateFromScreen);
@@ -680,14 +659,14 @@ void Function_SpriteResource_Register()
     Function_Bind("sprite_merge", F_SpriteMerge);
     Function_Bind("sprite_save", F_SpriteSave);
 
-    Function_Bind("background_exists", F_BackgroundExists);
-    Function_Bind("background_name", F_BackgroundGetName);
-    Function_Bind("background_get_name", F_BackgroundGetName);
-    Function_Bind("background_get_width", F_BackgroundGet<BgWidth>);
-    Function_Bind("background_get_height", F_BackgroundGet<BgHeight>);
-    Function_Bind("background_get_transparent", F_BackgroundGet<BgTransparent>);
-    Function_Bind("background_get_smooth", F_BackgroundGet<BgSmooth>);
-    Function_Bind("background_get_preload", F_BackgroundGet<BgPreload>);
+    Function_Bind("background_exists", F_Exists<Background_Exists>);
+    Function_Bind("background_name", F_GetName<Background_GetName>);
+    Function_Bind("background_get_name", F_GetName<Background_GetName>);
+    Function_Bind("background_get_width", F_Get<Background_Get, BgWidth>);
+    Function_Bind("background_get_height", F_Get<Background_Get, BgHeight>);
+    Function_Bind("background_get_transparent", F_Get<Background_Get, BgTransparent>);
+    Function_Bind("background_get_smooth", F_Get<Background_Get, BgSmooth>);
+    Function_Bind("background_get_preload", F_Get<Background_Get, BgPreload>);
     Function_Bind("background_set_alpha_from_background", F_BackgroundSetAlphaFromBackground);
     Function_BindSpellings("background_create_colour", "background_create_color", F_BackgroundCreateColour);
     Function_Bind("background_create_gradient", F_BackgroundCreateGradient);

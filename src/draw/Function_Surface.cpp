@@ -1,15 +1,12 @@
 // The surface, screen-save and pixel-read builtins: argument checks and
 // messages over the surface map and target stack of GR_Surface.h.
-#include "draw/Function_Surface.h"
-
-#include <string>
-#include <vector>
-
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "data/Save_Area.h"
 #include "draw/Colour.h"
+#include "draw/Draw_Args.h"
 #include "draw/Draw_State.h"
+#include "draw/Function_Surface.h"
 #include "draw/GR_TPE.h"
 #include "draw/Image_File.h"
 #include "foundation/Console.h"
@@ -23,27 +20,16 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFF;
+using draw_args::C;
+using draw_args::F;
+using draw_args::I;
+using draw_args::kWhite;
+
 constexpr int32_t kResizeLimit = 8192;
 constexpr float kDegreesToRadiansSurface = 0.01745329238474369f;
 const char* const kNoSuchSurface = "Trying to use non-existing surface.";
 
 SurfaceBuiltinHooks s_hooks;
-
-int32_t I(const BuiltinArgs& args, int i)
-{
-    return VVGetInt32(args, i);
-}
-
-float F(const BuiltinArgs& args, int i)
-{
-    return VVGetFloat(args, i);
-}
-
-uint32_t C(const BuiltinArgs& args, int i)
-{
-    return uint32_t(VVGetInt32(args, i));
-}
 
 // The texture of an existing surface; -1 (after the report) for an unknown one.
 int32_t TextureOf(int32_t surface)

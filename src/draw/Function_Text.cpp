@@ -5,21 +5,15 @@
 
 #include "code/Code_Function.h"
 #include "code/Function_Table.h"
+#include "draw/Draw_Args.h"
 #include "draw/Graphics_Text.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/RValue.h"
 
 namespace {
 
-float F(const BuiltinArgs& args, int i)
-{
-    return VVGetFloat(args, i);
-}
-
-uint32_t C(const BuiltinArgs& args, int i)
-{
-    return uint32_t(VVGetInt32(args, i));
-}
+using draw_args::C;
+using draw_args::F;
 
 // The text form of any value, in a block the builtin owns.
 class DrawnText {

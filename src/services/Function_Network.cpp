@@ -61,22 +61,19 @@ void F_NetworkCreateSocketExt(RValue& result, CInstance*, CInstance*, int argc, 
     }
 }
 
+// The builtins that come in two forms share a routine that takes which form
+// as a flag.
+template <auto routine, bool flag>
+void F_Form(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    routine(result, argc, argv, flag);
+}
+
+// network_create_server(type, port, maximum clients), network_create_server_raw
 void CreateServer(RValue& result, int argc, RValue* argv, bool raw)
 {
     const BuiltinArgs args(argc, argv);
     SetReal(result, Network_CreateServer(VVGetInt32(args, 0), VVGetInt32(args, 1), VVGetInt32(args, 2), raw));
-}
-
-// network_create_server(type, port, maximum clients)
-void F_NetworkCreateServer(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    CreateServer(result, argc, argv, false);
-}
-
-// network_create_server_raw(type, port, maximum clients)
-void F_NetworkCreateServerRaw(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    CreateServer(result, argc, argv, true);
 }
 
 // The socket a connect uses: an entry that holds a socket of its own.
@@ -90,6 +87,7 @@ vvSocket* ConnectingSocket(const BuiltinArgs& args)
     return slot->socket;
 }
 
+// network_connect(socket, host, port), network_connect_raw
 void Connect(RValue& result, int argc, RValue* argv, bool login)
 {
     const BuiltinArgs args(argc, argv);
@@ -107,20 +105,10 @@ void Connect(RValue& result, int argc, RValue* argv, bool login)
     SetReal(result, login ? socket->ConnectAndLogin(host, port) : socket->Connect(host, port));
 }
 
-// network_connect(socket, host, port)
-void F_NetworkConnect(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+// network_send_packet(socket, buffer, size), network_send_raw
+void SendStream(RValue& result, int argc, RValue* argv, bool framed)
 {
-    Connect(result, argc, argv, true);
-}
-
-// network_connect_raw(socket, host, port)
-void F_NetworkConnectRaw(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    Connect(result, argc, argv, false);
-}
-
-void SendStream(const char* builtin, RValue& result, int argc, RValue* argv, bool framed)
-{
+    const char* builtin = framed ? "network_send_packet" : "network_send_raw";
     const BuiltinArgs args(argc, argv);
     SetReal(result, -1);
     vvSocket* socket = Network_SocketOf(VVGetInt32(args, 0));
@@ -128,18 +116,6 @@ void SendStream(const char* builtin, RValue& result, int argc, RValue* argv, boo
     IBuffer* buffer = socket != nullptr ? SendableBuffer(builtin, args, 1, size) : nullptr;
     if (buffer == nullptr) return;
     SetReal(result, framed ? socket->SendPacket(buffer->m_pData, size) : socket->Send(buffer->m_pData, size));
-}
-
-// network_send_packet(socket, buffer, size)
-void F_NetworkSendPacket(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    SendStream("network_send_packet", result, argc, argv, true);
-}
-
-// network_send_raw(socket, buffer, size)
-void F_NetworkSendRaw(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    SendStream("network_send_raw", result, argc, argv, false);
 }
 
 // network_send_broadcast(socket, port, buffer, size)
@@ -159,8 +135,10 @@ void F_NetworkSendBroadcast(RValue& result, CInstance*, CInstance*, int argc, RV
     SetReal(result, r < 0 ? r : size);
 }
 
-void SendUDP(const char* builtin, RValue& result, int argc, RValue* argv, bool withHeader)
+// network_send_udp(socket, host, port, buffer, size), network_send_udp_raw
+void SendUDP(RValue& result, int argc, RValue* argv, bool withHeader)
 {
+    const char* builtin = withHeader ? "network_send_udp" : "network_send_udp_raw";
     const BuiltinArgs args(argc, argv);
     SetReal(result, -1);
     const int32_t id = VVGetInt32(args, 0);
@@ -168,18 +146,6 @@ void SendUDP(const char* builtin, RValue& result, int argc, RValue* argv, bool w
     if (Network_Slot(id) == nullptr || SendableBuffer(builtin, args, 3, size) == nullptr) return;
     SetReal(result, Network_SendUDP(id, VVGetString(args, 1), VVGetInt32(args, 2), VVGetInt32(args, 3), size,
                                     withHeader));
-}
-
-// network_send_udp(socket, host, port, buffer, size)
-void F_NetworkSendUDP(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    SendUDP("network_send_udp", result, argc, argv, true);
-}
-
-// network_send_udp_raw(socket, host, port, buffer, size)
-void F_NetworkSendUDPRaw(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    SendUDP("network_send_udp_raw", result, argc, argv, false);
 }
 
 // network_resolve(host)
@@ -245,15 +211,15 @@ void Function_Network_Register()
     Network_Register();
     Function_Bind("network_create_socket", F_NetworkCreateSocket);
     Function_Bind("network_create_socket_ext", F_NetworkCreateSocketExt);
-    Function_Bind("network_create_server", F_NetworkCreateServer);
-    Function_Bind("network_create_server_raw", F_NetworkCreateServerRaw);
-    Function_Bind("network_connect", F_NetworkConnect);
-    Function_Bind("network_connect_raw", F_NetworkConnectRaw);
-    Function_Bind("network_send_packet", F_NetworkSendPacket);
-    Function_Bind("network_send_raw", F_NetworkSendRaw);
+    Function_Bind("network_create_server", F_Form<CreateServer, false>);
+    Function_Bind("network_create_server_raw", F_Form<CreateServer, true>);
+    Function_Bind("network_connect", F_Form<Connect, true>);
+    Function_Bind("network_connect_raw", F_Form<Connect, false>);
+    Function_Bind("network_send_packet", F_Form<SendStream, true>);
+    Function_Bind("network_send_raw", F_Form<SendStream, false>);
     Function_Bind("network_send_broadcast", F_NetworkSendBroadcast);
-    Function_Bind("network_send_udp", F_NetworkSendUDP);
-    Function_Bind("network_send_udp_raw", F_NetworkSendUDPRaw);
+    Function_Bind("network_send_udp", F_Form<SendUDP, true>);
+    Function_Bind("network_send_udp_raw", F_Form<SendUDP, false>);
     Function_Bind("network_resolve", F_NetworkResolve);
     Function_Bind("network_destroy", F_NetworkDestroy);
     Function_Bind("network_set_timeout", F_NetworkSetTimeout);

@@ -84,11 +84,7 @@ protected:
     void SetUp() override
     {
         if (m_device == nullptr) GTEST_SKIP() << "no GL context can be made here";
-        GR_Texture_ResetTable();
-        GR_State_Init();
-        GR_State_ResetDefaults();
-        GR_SetViewport(0, 0, kSize, kSize);
-        GR_D3D_SetViewProjection(0.0f, 0.0f, float(kSize), float(kSize), 0.0f);
+        m_gl.ResetDrawing();
         ASSERT_TRUE(GR_D3D_StartFrame());
         Draw_ClearAlpha(0x000000, 1.0f);
 

@@ -33,11 +33,7 @@ protected:
     void SetUp() override
     {
         if (m_device == nullptr) GTEST_SKIP() << "no GL context can be made here";
-        GR_Texture_ResetTable();
-        GR_State_Init();
-        GR_State_ResetDefaults();
-        GR_SetViewport(0, 0, kSize, kSize);
-        GR_D3D_SetViewProjection(0.0f, 0.0f, float(kSize), float(kSize), 0.0f);
+        m_gl.ResetDrawing();
         ASSERT_TRUE(GR_D3D_StartFrame());
     }
     void TearDown() override
@@ -53,10 +49,8 @@ protected:
     // The back buffer as engine colours with alpha on top, rows top-down.
     std::vector<uint32_t> Screen()
     {
-        GR_FlushBatch();
-        std::vector<uint32_t> pixels(kSize * kSize);
-        EXPECT_TRUE(m_device->ReadRenderTarget(0, 0, kSize, kSize, pixels.data(), kSize * 4));
-        for (uint32_t& p : pixels) p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+        std::vector<uint32_t> pixels;
+        EXPECT_TRUE(m_gl.ReadScreen(pixels));
         return pixels;
     }
 

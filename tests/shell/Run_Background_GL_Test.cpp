@@ -8,7 +8,6 @@
 
 #include "code/Game_LinkRecord.h"
 #include "foundation/Shell_Services.h"
-#include "gpu/GR_D3D.h"
 #include "support/FormWriter.h"
 #include "support/GameRunGL.h"
 
@@ -23,9 +22,7 @@ std::vector<uint32_t> s_frame;
 void fsl_band_watcher_Step(CInstance*, CInstance*)
 {
     if (++s_steps < 2) return;
-    s_frame.assign(size_t(kWidth) * kHeight, 0xDEADBEEF);
-    IGRDevice* device = GR_Device();
-    s_read = device != nullptr && device->ReadRenderTarget(0, 0, kWidth, kHeight, s_frame.data(), kWidth * 4);
+    s_read = GameRun_ReadFrame(kWidth, kHeight, s_frame);
     g_PendingRoomChange = kRoomChangeEndGame;
 }
 
@@ -38,12 +35,7 @@ LinkCodeEntry s_codeTable[] = {
 std::vector<uint8_t> GameData()
 {
     FormWriter form;
-    FormGen8 header;
-    header.width = kWidth;
-    header.height = kHeight;
-    header.roomOrder = {0};
-    form.AddGEN8(header);
-    form.AddOPTN(FormOptions{});
+    Form_AddGameHead(form, kWidth, kHeight);
     form.AddTXTR({{0, 0, Form_RawImage(8, 8, 0, std::vector<uint8_t>(8 * 8 * 4, 0xFF))}});
     std::vector<FormLabel> entries;
     form.AddTPAG({{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, 0}}, &entries);

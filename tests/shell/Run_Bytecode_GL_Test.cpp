@@ -90,12 +90,7 @@ const char* const kDraw = R"(
 std::vector<uint8_t> GameData()
 {
     FormWriter form;
-    FormGen8 header;
-    header.width = kWidth;
-    header.height = kHeight;
-    header.roomOrder = {0};
-    form.AddGEN8(header);
-    form.AddOPTN(FormOptions{});
+    Form_AddGameHead(form, kWidth, kHeight);
     // The snapshot's name, from the string table.
     std::string step = kStep;
     step.replace(step.find("FRAME_NAME"), 10, std::to_string(form.StringIndex("shots/frame.png")));

@@ -55,9 +55,7 @@ void fsl_selfdraw_Draw(CInstance* self, CInstance*)
 void fsl_watcher_Step(CInstance*, CInstance*)
 {
     if (++s_steps < 2) return;
-    s_frame.assign(size_t(kWidth) * kHeight, 0xDEADBEEF);
-    IGRDevice* device = GR_Device();
-    s_read = device != nullptr && device->ReadRenderTarget(0, 0, kWidth, kHeight, s_frame.data(), kWidth * 4);
+    s_read = GameRun_ReadFrame(kWidth, kHeight, s_frame);
     g_PendingRoomChange = kRoomChangeEndGame;
 }
 

@@ -34,10 +34,7 @@ std::vector<uint32_t> s_frame;
 void fsl_watcher_Step(CInstance*, CInstance*)
 {
     if (++s_steps < 2) return;
-    s_frame.assign(size_t(kWidth) * kHeight, 0xDEADBEEF);
-    IGRDevice* device = GR_Device();
-    s_read = device != nullptr &&
-             device->ReadRenderTarget(0, 0, kWidth, kHeight, s_frame.data(), kWidth * 4);
+    s_read = GameRun_ReadFrame(kWidth, kHeight, s_frame);
     s_saved = Screen_SaveToFile("shots/room.png");
     g_PendingRoomChange = kRoomChangeEndGame;
 }

@@ -425,6 +425,31 @@ std::vector<uint8_t> Form_RawImage(uint32_t width, uint32_t height, uint32_t for
     return b.data;
 }
 
+void Form_AddGameHead(FormWriter& form, uint32_t width, uint32_t height)
+{
+    FormGen8 header;
+    header.width = width;
+    header.height = height;
+    header.roomOrder = {0};
+    form.AddGEN8(header);
+    form.AddOPTN(FormOptions{});
+}
+
+void Form_AddBlockGameHead(FormWriter& form, uint32_t width, uint32_t height, int16_t size, const char* spriteName)
+{
+    Form_AddGameHead(form, width, height);
+    const std::vector<uint8_t> white(size_t(size) * size_t(size) * 4, 0xFF);
+    form.AddTXTR({{0, 0, Form_RawImage(uint32_t(size), uint32_t(size), 0, white)}});
+    std::vector<FormLabel> entries;
+    form.AddTPAG({{0, 0, size, size, 0, 0, size, size, size, size, 0}}, &entries);
+    FormSprite block;
+    block.name = spriteName;
+    block.width = block.height = size;
+    block.right = block.bottom = size - 1;
+    block.frames = entries;
+    form.AddSPRT({block});
+}
+
 FormChunk& FormWriter::AddBGND(const std::vector<FormBackground>& backgrounds)
 {
     FormChunk& c = Chunk("BGND");

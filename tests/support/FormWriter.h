@@ -359,6 +359,14 @@ struct FormTexturePage {
 std::vector<uint8_t> Form_RawImage(uint32_t width, uint32_t height, uint32_t format,
                                    const std::vector<uint8_t>& pixels);
 
+// What a small game begins with: its header (a width × height window, room 0
+// first) and the default options.
+void Form_AddGameHead(FormWriter& form, uint32_t width, uint32_t height);
+// That head and a white size × size sprite (named "spr_block" unless given)
+// on a raw page of its own (TXTR, TPAG and SPRT).
+void Form_AddBlockGameHead(FormWriter& form, uint32_t width, uint32_t height, int16_t size,
+                           const char* spriteName = "spr_block");
+
 // One SOND entry. The kind code picks streamed, compressed or decoded-on-load
 // (101: a plain WAV block); block -1 is a sound without data.
 struct FormSound {

@@ -2,8 +2,7 @@
 // as a player starts it: the fixture writes the game file, hands the runner
 // the test's compiled code, steps the clock on every read so frame waits end
 // without wall time, and puts the process state back afterwards. Skipped
-// where no GL context can be made. Form_AddBlockGameHead writes what such
-// games begin with.
+// where no GL context can be made.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 #include "data/Save_Area.h"
 #include "foundation/Console.h"
 #include "foundation/Shell_Services.h"
+#include "gpu/GR_D3D.h"
 #include "shell/Run_Main.h"
 #include "shell/Run_Services.h"
 #include "shell/Runner_Form.h"
@@ -34,6 +34,16 @@ void GameRun_FillRecord(GameLinkRecord* record)
 {
     record->codeCount = int32_t(std::size(Table));
     record->codeTable = Table;
+}
+
+// The whole width × height render target into frame, which is filled with a
+// marker first so that a failed read shows; false without a device or when
+// the read fails. Watchers call it from a step event.
+inline bool GameRun_ReadFrame(int width, int height, std::vector<uint32_t>& frame)
+{
+    frame.assign(size_t(width) * size_t(height), 0xDEADBEEF);
+    IGRDevice* device = GR_Device();
+    return device != nullptr && device->ReadRenderTarget(0, 0, width, height, frame.data(), width * 4);
 }
 
 class GameRunGL : public testing::Test {
@@ -80,26 +90,3 @@ private:
     bool m_headless = false;
     bool m_started = false;
 };
-
-// The head of such a game: its header (a width × height window, room 0
-// first), the default options, and a white size × size sprite "spr_block"
-// on a raw page of its own (TXTR, TPAG and SPRT).
-inline void Form_AddBlockGameHead(FormWriter& form, uint32_t width, uint32_t height, int16_t size)
-{
-    FormGen8 header;
-    header.width = width;
-    header.height = height;
-    header.roomOrder = {0};
-    form.AddGEN8(header);
-    form.AddOPTN(FormOptions{});
-    const std::vector<uint8_t> white(size_t(size) * size_t(size) * 4, 0xFF);
-    form.AddTXTR({{0, 0, Form_RawImage(uint32_t(size), uint32_t(size), 0, white)}});
-    std::vector<FormLabel> entries;
-    form.AddTPAG({{0, 0, size, size, 0, 0, size, size, size, size, 0}}, &entries);
-    FormSprite block;
-    block.name = "spr_block";
-    block.width = block.height = size;
-    block.right = block.bottom = size - 1;
-    block.frames = entries;
-    form.AddSPRT({block});
-}

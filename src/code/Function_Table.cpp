@@ -44,6 +44,7 @@ void Function_DsSecure_Register();
 void Function_Physics_Register();
 void Function_Text_Register();
 void Function_Sprite_Register();
+void Function_BackgroundDraw_Register();
 void Function_Texture_Register();
 void Function_SpriteResource_Register();
 void Function_Display_Register();
@@ -65,7 +66,7 @@ using Registrar = void (*)();
 struct BuiltinCategory {
     const char* trace;
     BuiltinNameTable (*names)();  // null: the category registers no builtins
-    Registrar registrars[8];      // unused places stay null
+    Registrar registrars[16];     // unused places stay null
 };
 const BuiltinCategory kCategories[] = {
     {"HighScore..", nullptr, {}},
@@ -77,8 +78,8 @@ const BuiltinCategory kCategories[] = {
      {Function_Math_Register, Function_String_Register, Function_Array_Register}},
     {"Graphic..", BuiltinNames_Graphic,
      {Function_Colour_Register, Function_Draw_Register, Function_Tile_Register, Function_Text_Register,
-      Function_Sprite_Register, Function_Texture_Register, Function_Display_Register,
-      Function_Surface_Register}},
+      Function_Sprite_Register, Function_BackgroundDraw_Register, Function_Texture_Register,
+      Function_Display_Register, Function_Surface_Register}},
     {"Action..", BuiltinNames_Action, {}},
     {"File..", BuiltinNames_File,
      {Function_File_Register, Function_FileHandles_Register, Function_FileSystem_Register,

@@ -203,6 +203,4 @@ void Function_Sprite_Register()
     Function_Bind("draw_sprite_general", F_DrawSpriteGeneral);
     Function_Bind("draw_sprite_tiled", F_DrawSpriteTiled);
     Function_Bind("draw_sprite_tiled_ext", F_DrawSpriteTiledExt);
-    // The background forms draw sprites in the newer data model: one family.
-    Function_BackgroundDraw_Register();
 }

@@ -146,13 +146,18 @@ bool Shader_LoadChunk(ByteReader& chunk)
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t offset;
         if (!chunk.u32(offset)) return chunk.fail("shader %u offset", i);
-        if (offset == 0) continue;
+        // Code names shaders by their slot: an empty one keeps its index, with
+        // no shader behind it.
+        if (offset == 0) {
+            s_shaders.table.push_back(nullptr);
+            continue;
+        }
         auto record = std::make_unique<ShaderRecord>();
         if (!ReadEntry(chunk, offset, *record)) {
             Shader_FreeAll();
             return chunk.fail("shader %u at %u lies outside the data", i, offset);
         }
-        record->index = int32_t(s_shaders.table.size());
+        record->index = int32_t(i);
         ShaderRecord* added = record.get();
         s_shaders.table.push_back(std::move(record));
         if (!Shader_Compile(added) && added->error.empty()) {
@@ -169,7 +174,8 @@ void Shader_FreeAll()
     IGRDevice* device = GR_Device();
     if (s_shaders.active != nullptr && device != nullptr) device->SetProgram(0);
     for (auto& record : s_shaders.table)
-        if (record->program != 0 && device != nullptr) device->DestroyProgram(record->program);
+        if (record != nullptr && record->program != 0 && device != nullptr)
+            device->DestroyProgram(record->program);
     s_shaders = ShaderState{};
 }
 
@@ -193,7 +199,8 @@ int32_t Shader_Find(const char* name)
 {
     if (name == nullptr) return -1;
     for (const auto& record : s_shaders.table)
-        if (record->name != nullptr && std::strcmp(record->name, name) == 0) return record->index;
+        if (record != nullptr && record->name != nullptr && std::strcmp(record->name, name) == 0)
+            return record->index;
     return -1;
 }
 

@@ -116,8 +116,9 @@ struct PlatformWindowMessage {
 using PlatformWindowHandler = void (*)(const PlatformWindowMessage& message);
 // Null drops the messages.
 void Platform_Window_SetHandler(PlatformWindowHandler handler);
-// Takes every pending event and hands on its messages; nothing when the video
-// system is not running (no window was made).
+// Takes every pending event and hands on its messages, with or without a
+// window: a process asked to end (a signal) arrives as Quit. Nothing when the
+// system's event queue is not running.
 void Platform_Window_PumpEvents();
 
 // The layer's key table: the virtual-key number of a key given by its system
@@ -147,3 +148,6 @@ struct PlatformTestEvent {
     int width = 0, height = 0;
 };
 bool Platform_Window_PushTestEvent(PlatformWindow* window, const PlatformTestEvent& event);
+// Test entry: queues the system's quit, as a signal to end does; false when the
+// event queue is not running.
+bool Platform_Window_PushTestQuit();

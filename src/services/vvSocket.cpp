@@ -193,7 +193,9 @@ int vvSocket::SetTimeouts(int32_t receiveMs, int32_t sendMs)
     m_receiveTimeout = receiveMs;
     m_sendTimeout = sendMs;
     if (m_socket < 0) return 0;
-    return Sock_SetTimeouts(m_socket, receiveMs, sendMs);
+    // To the system 0 is no limit; a full send queue is waited on for at least
+    // a millisecond, as the non-blocking sends do.
+    return Sock_SetTimeouts(m_socket, receiveMs, std::max(sendMs, 1));
 }
 
 int vvSocket::SetHardClose()
@@ -254,7 +256,10 @@ int vvSocket::Connect(const char* host, int32_t port)
         Close();
         return -1;
     }
+    // Back in blocking mode a send to a peer that stops reading would wait for
+    // ever: it waits no longer than the socket's send time-out.
     Sock_SetNonBlocking(m_socket, false);
+    SetTimeouts(m_receiveTimeout, m_sendTimeout);
     m_state = kSocketConnected;
     return 0;
 }

@@ -208,6 +208,9 @@ bool CreateMainWindow(int32_t width, int32_t height)
         s_window.cursorEntry = kPlatformCursorNone;
     }
     Window_SetCaption(g_GameDataHeader.displayName.c_str());
+    // A request to end the process comes through the pump also when there is
+    // no window to carry it (headless, or the window could not be made).
+    Platform_Window_SetHandler(MainWindowProc);
     if (g_Headless) return true;
 
     PlatformWindowDesc desc;
@@ -234,7 +237,6 @@ bool CreateMainWindow(int32_t width, int32_t height)
             s_window.clientHeight = height;
         }
     }
-    Platform_Window_SetHandler(MainWindowProc);
     Platform_Window_SetTitle(s_window.window, s_window.caption.c_str());
     Platform_Window_SetCursor(s_window.cursorEntry);
     ApplyLimits();
@@ -290,8 +292,8 @@ void Window_Reset()
 
 void Window_Destroy()
 {
-    if (!s_window.window) return;
     Platform_Window_SetHandler(nullptr);
+    if (!s_window.window) return;
     Platform_Window_Destroy(s_window.window);
     s_window.window = nullptr;
 }

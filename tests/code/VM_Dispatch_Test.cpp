@@ -5,7 +5,9 @@
 // kind of value and every epsilon.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,18 @@ TEST_F(VMDispatch, ScriptsWithAndWithoutLocalsReturnToTheirCallersLocals)
     EXPECT_EQ(Describe(r), "kind 0 22.000000") << errors.Take();
 }
 
+// Code that calls script 0 and answers its result, described.
+struct ScriptZeroCaller {
+    std::unique_ptr<CCode> caller = VM_MakeCode(VM_Assemble("call.i 100000 0\nret.v"));
+    std::string operator()() const
+    {
+        RValue r;
+        RValue_SetUndefined(&r);
+        VM_Exec(caller.get(), nullptr, nullptr, &r, nullptr, 0, nullptr, 0, nullptr);
+        return Describe(r);
+    }
+};
+
 TEST_F(VMDispatch, ACallSiteFollowsItsScriptToOtherCode)
 {
     // The call remembers the code it entered; once the script has other code,
@@ -180,13 +194,7 @@ TEST_F(VMDispatch, ACallSiteFollowsItsScriptToOtherCode)
         {"one", "push.int 1\nconv.i.v\nret.v"},
         {"two", "push.int 2\nconv.i.v\nret.v"},
     });
-    std::unique_ptr<CCode> caller = VM_MakeCode(VM_Assemble("call.i 100000 0\nret.v"));
-    auto run = [&] {
-        RValue r;
-        RValue_SetUndefined(&r);
-        VM_Exec(caller.get(), nullptr, nullptr, &r, nullptr, 0, nullptr, 0, nullptr);
-        return Describe(r);
-    };
+    ScriptZeroCaller run;
     CScript* one = Script_Get(0);
     CCode* own = one->m_pCode;
     EXPECT_EQ(run(), "kind 0 1.000000");
@@ -197,6 +205,25 @@ TEST_F(VMDispatch, ACallSiteFollowsItsScriptToOtherCode)
     EXPECT_EQ(run(), "kind 0 0.000000") << "a script without code gives the real 0";
     one->m_pCode = own;
     EXPECT_EQ(run(), "kind 0 1.000000") << errors.Take();
+}
+
+TEST_F(VMDispatch, ACallSiteEntersNoBufferMadeAgainAtTheSameAddress)
+{
+    // The script and its code stay; the code's buffer is freed and another one
+    // made in its place, as a reload that gets the same memory back would do.
+    VMGame game(VMGame::Scripts{{"one", "push.int 1\nconv.i.v\nret.v"}});
+    ScriptZeroCaller run;
+    EXPECT_EQ(run(), "kind 0 1.000000");
+    CCode* code = Script_Get(0)->m_pCode;
+    VMBuffer* buffer = code->m_pVM;
+    const std::vector<uint8_t> words = VM_Assemble("push.int 3\nconv.i.v\nret.v");
+    auto* block = static_cast<uint8_t*>(MEMORY_ALLOC(words.size()));
+    std::memcpy(block, words.data(), words.size());
+    const int32_t locals = buffer->m_localsCount, argumentWord = buffer->m_argumentWord;
+    buffer->~VMBuffer();
+    new (buffer) VMBuffer(block, int32_t(words.size()), locals, argumentWord);
+    ASSERT_EQ(code->m_pVM, buffer);
+    EXPECT_EQ(run(), "kind 0 3.000000") << errors.Take();
 }
 
 } // namespace

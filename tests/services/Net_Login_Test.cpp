@@ -375,3 +375,25 @@ TEST_F(NetTest, HandlesAbove1023Work)
     Network_DestroyAll();
     setrlimit(RLIMIT_NOFILE, &saved);
 }
+
+TEST_F(NetTest, ABlockingSendToAPeerThatStopsReadingGivesUp)
+{
+    // The peer: a listener whose connection is never accepted, so never read.
+    uint32_t loopback = 0;
+    Sock_ParseDottedQuad("127.0.0.1", &loopback);
+    const int listener = Sock_OpenTcp();
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(Sock_Bind(listener, loopback, 0), 0);
+    ASSERT_EQ(Sock_Listen(listener, 1), 0);
+    int32_t port = 0;
+    Sock_LocalAddress(listener, nullptr, &port);
+
+    const double client = Call("network_create_socket", {MakeReal(0)});
+    ASSERT_EQ(Connect(client, port, "network_connect_raw"), 0);
+    constexpr int32_t kSize = 64 << 20;  // far more than the loopback queues hold
+    const int32_t payload = Buffer_Create(kSize, eBuffer_Fixed, 1);
+    m_buffers.push_back(payload);
+    const double sent = Call("network_send_raw", {MakeReal(client), MakeReal(payload), MakeReal(kSize)});
+    EXPECT_LT(sent, double(kSize)) << "the send ends while the queue stays full";
+    Sock_Close(listener);
+}

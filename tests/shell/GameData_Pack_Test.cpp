@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "draw/GR_TPE.h"
+#include "draw/Texture_Pages.h"
+#include "foundation/ByteReader.h"
+#include "gpu/GR_Texture.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -362,6 +366,53 @@ TEST(GameDataPack, SourcesThatDoNotHoldTogetherAreRefusedByName)
             << c.fault << ": " << std::string(text.begin(), text.end());
         EXPECT_TRUE(ReadAll(out).empty()) << c.fault;
     }
+}
+
+// The texture reader patches the page entries met before it to the pages'
+// texture ids; the packed file gives it them first. A texture made before the
+// game's own keeps the ids apart from the page numbers.
+TEST(GameDataPack, PageEntriesArePatchedToTheTextureIdsOfTheirPages)
+{
+    std::vector<uint8_t> data = ReadAll(ORBIT_GAMEDATA_FILE);
+    GR_Texture_ResetTable();
+    ASSERT_EQ(GR_Texture_CreateFromImage(nullptr, 0, 0), 0);
+    std::vector<size_t> entries;  // where each page entry's page number lies
+    std::vector<int16_t> pages;   // and the number as packed
+    bool readTPAG = false, readTXTR = false;
+    for (size_t at = 8; at + 8 <= data.size();) {
+        uint32_t size = 0;
+        std::memcpy(&size, &data[at + 4], 4);
+        ByteReader body = ByteReader(data.data(), data.size(), "data").Window(at + 8, size, "chunk");
+        if (std::memcmp(&data[at], "TPAG", 4) == 0) {
+            uint32_t count = 0, offset = 0;
+            ASSERT_TRUE(body.u32(count));
+            for (uint32_t i = 0; i < count; ++i) {
+                ASSERT_TRUE(body.u32(offset));
+                ASSERT_LE(offset + 22u, data.size());
+                entries.push_back(offset + 20);
+                int16_t page;
+                std::memcpy(&page, &data[offset + 20], 2);
+                pages.push_back(page);
+            }
+            body = ByteReader(data.data(), data.size(), "data").Window(at + 8, size, "chunk");
+            readTPAG = GR_TPE_LoadTPAG(body);
+        } else if (std::memcmp(&data[at], "TXTR", 4) == 0) {
+            readTXTR = Texture_LoadTXTR(body);
+        }
+        at += 8 + size_t(size);
+    }
+    ASSERT_TRUE(readTPAG && readTXTR);
+    const std::vector<int>& ids = Texture_PageIds();
+    ASSERT_FALSE(entries.empty());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        ASSERT_GE(pages[i], 0);
+        ASSERT_LT(size_t(pages[i]), ids.size());
+        int16_t patched;
+        std::memcpy(&patched, &data[entries[i]], 2);
+        EXPECT_EQ(patched, ids[size_t(pages[i])]) << "entry " << i;
+    }
+    Texture_SetPageEntryChunk(nullptr, 0);
+    GR_Texture_FreeAll();
 }
 
 TEST(GameDataPack, PackingTwiceGivesTheSameBytes)

@@ -27,7 +27,9 @@
 #include "gpu/GR_StateCache.h"
 #include "gpu/GR_Texture.h"
 #include "gpu/null/GR_NullDevice.h"
+#include "platform/Platform_Audio.h"
 #include "platform/Platform_Process.h"
+#include "platform/Platform_Window.h"
 #include "shell/IO_Main.h"
 #include "shell/Option_Main.h"
 #include "shell/Run_CommandLine.h"
@@ -569,6 +571,36 @@ TEST_F(RunGame, AHeadlessRunDrawsOnTheNullDeviceWithNoWindow)
     EXPECT_FALSE(s_window);
     EXPECT_TRUE(s_device);
     EXPECT_EQ(GR_Device(), nullptr) << "released at shutdown";
+    Window_ResetForTests();
+}
+
+// A signal to end (SIGTERM, Ctrl+C) reaches the game as the system's quit event
+// once the audio layer has started the event queue. With no window the run
+// still ends at the next pump, normally: files left open are written.
+TEST_F(RunGame, AQuitWithNoWindowEndsTheRunNormally)
+{
+    g_RunServices.createMainWindow = nullptr;  // the main window's own creation
+    static int s_steps;
+    s_steps = 0;
+    SaveArea_SetFolder(m_folder.Join("save"));
+    s_atCreate = [] {
+        Ini_Open("level.ini");
+        Ini_WriteReal("zone", "stars", 1);
+    };
+    s_atStep = [] {
+        if (++s_steps == 1) {
+            setenv("SDL_AUDIODRIVER", "dummy", 0);
+            std::vector<std::string> devices;
+            ASSERT_TRUE(Platform_AudioListDevices(devices));
+            ASSERT_TRUE(Platform_Window_PushTestQuit());
+        }
+        // Without the quit the game would run on: it ends itself soon after.
+        if (s_steps >= 4) g_PendingRoomChange = kRoomChangeEndGame;
+    };
+    EXPECT_EQ(Run({"orbit-courier", "-headless", "-game", m_game}), 0) << debug.Text();
+    SaveArea_SetFolder("");
+    EXPECT_EQ(s_steps, 1) << "the quit ends the run at the pump after the step";
+    EXPECT_EQ(TempFolder::Read(m_folder.Join("save/level.ini")), "[zone]\r\nstars=\"1.000000\"\r\n");
     Window_ResetForTests();
 }
 

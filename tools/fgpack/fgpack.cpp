@@ -718,8 +718,9 @@ int main(int argc, char** argv)
     FT_Done_FreeType(library);
 
     std::vector<FormLabel> labels;
-    form.AddTXTR(pages.Pages());
+    // The texture reader patches the page entries it has met: they go first.
     form.AddTPAG(pages.Entries(), &labels);
+    form.AddTXTR(pages.Pages());
     for (size_t i = 0; i < sprites.size(); ++i)
         for (size_t entry : spriteEntries[i]) sprites[i].frames.push_back(labels[entry]);
     for (size_t i = 0; i < fonts.size(); ++i) fonts[i].entry = labels[fontEntries[i]];

@@ -1,10 +1,20 @@
 #include "code/vm/VMBuffer.h"
 
+#include <atomic>
+
 #include "code/GameData_Block.h"
 #include "foundation/MemoryManager.h"
 
+namespace {
+std::atomic<uint64_t> s_lastGeneration{0};
+}
+
 VMBuffer::VMBuffer(const uint8_t* code, int32_t size, int32_t localsCount, int32_t argumentWord)
-    : m_size(size), m_localsCount(localsCount), m_argumentWord(argumentWord), m_pCode(code)
+    : m_generation(s_lastGeneration.fetch_add(1, std::memory_order_relaxed) + 1),
+      m_size(size),
+      m_localsCount(localsCount),
+      m_argumentWord(argumentWord),
+      m_pCode(code)
 {
 }
 

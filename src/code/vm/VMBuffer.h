@@ -32,11 +32,12 @@ struct VMOp {
     uint8_t arith;          // the handler index of a fused operation
     int32_t a, b, c;
     double constant;
-    // A script call's last callee: the script, its code and that code's
-    // buffer when it was entered, and the deepest its stack gets.
+    // A script call's last callee: the script, its code and the generation of
+    // that code's buffer when it was entered, and the deepest its stack gets.
+    // A buffer made where a freed one lay has another generation.
     CScript* calleeScript;
     CCode* calleeCode;
-    VMBuffer* calleeBuffer;
+    uint64_t calleeGeneration;
     int32_t calleeDepth;
 };
 
@@ -49,6 +50,9 @@ public:
     VMBuffer(const VMBuffer&) = delete;
     VMBuffer& operator=(const VMBuffer&) = delete;
 
+    // Unique to this buffer in the process (never 0): what a call site checks
+    // to know the buffer it entered is still the one the code holds.
+    const uint64_t m_generation;
     int32_t m_size;          // bytes
     int32_t m_localsCount;
     int32_t m_argumentWord;  // as stored: bits 0-12 argument count, 13-15 code flags

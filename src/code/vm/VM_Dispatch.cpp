@@ -731,17 +731,21 @@ callScript:
     frame->handlerIndex = pc + 1;
     {
         // The call remembers the code it entered last, which it enters again
-        // while the script still has that code and the code has not been refused.
+        // while the script still has that code, the code the very buffer (not
+        // one made later at the same address) and the buffer has not been
+        // refused. A remembered script means a callee with a buffer.
         CScript* script = Script_Get(op->a);
         VMOp* site = &ops[pc];
         CCode* callee = site->calleeCode;
         int32_t maxDepth = site->calleeDepth;
+        const VMBuffer* buffer = nullptr;
         if (script == nullptr || script != site->calleeScript || script->m_pCode != callee ||
-            callee->m_pVM != site->calleeBuffer || site->calleeBuffer->m_refused) {
+            (buffer = callee->m_pVM) == nullptr || buffer->m_generation != site->calleeGeneration ||
+            buffer->m_refused) {
             callee = CalleeOf(script, op->b, sp, frame, maxDepth);
             site->calleeScript = callee != nullptr ? script : nullptr;
             site->calleeCode = callee;
-            site->calleeBuffer = callee != nullptr ? callee->m_pVM : nullptr;
+            site->calleeGeneration = callee != nullptr ? callee->m_pVM->m_generation : 0;
             site->calleeDepth = maxDepth;
         }
         if (callee != nullptr) sp = EnterCode(script, callee, maxDepth, op->b, sp, frame);

@@ -401,7 +401,9 @@ void Platform_Window_SetHandler(PlatformWindowHandler handler)
 
 void Platform_Window_PumpEvents()
 {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    // Whoever started the event system (the audio layer does so too) also
+    // turned SIGINT and SIGTERM into quit events: they wait here, window or not.
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) Translate(e);
 }
@@ -483,6 +485,15 @@ bool Platform_Window_PushTestEvent(PlatformWindow* window, const PlatformTestEve
         e.window.data2 = t.height;
         break;
     }
+    return SDL_PushEvent(&e) == 1;
+}
+
+bool Platform_Window_PushTestQuit()
+{
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_QUIT;
     return SDL_PushEvent(&e) == 1;
 }
 

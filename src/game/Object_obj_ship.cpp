@@ -34,12 +34,9 @@ void StopThrusterSounds(CInstance* self, CInstance* other)
 // string(value) through the builtin, as the sandbox ship file's names are made.
 std::string TextOf(CInstance* self, CInstance* other, RValue* value)
 {
-    RValue text;
-    RValue_SetUndefined(&text);
-    Ship_CallValues(self, other, bf::string, text, {value});
-    std::string result = Game_ToText(&text);
-    RValue_Release(&text);
-    return result;
+    GameTemp text;
+    Game_Call(self, other, &text, bf::string, {value});
+    return Game_ToText(&text);
 }
 
 // The impact call graded by the ship's speed; it does nothing on this platform.

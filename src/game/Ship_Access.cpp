@@ -159,16 +159,6 @@ double Ship_BuiltinOf(int32_t target, int32_t variable, double fallback)
     return real;
 }
 
-void Ship_CallValues(CInstance* self, CInstance* other, int32_t builtin, RValue& result,
-                     std::initializer_list<RValue*> args)
-{
-    RValue* pointers[kMaxArguments];
-    int count = 0;
-    for (RValue* arg : args)
-        if (count < kMaxArguments) pointers[count++] = arg;
-    Game_CallFunction(self, other, &result, Game_Builtin(builtin), count, pointers);
-}
-
 double Ship_Call(CInstance* self, CInstance* other, int32_t builtin, std::initializer_list<double> args)
 {
     // The arguments live on the stack: walls and ships call builtins every step.

@@ -74,8 +74,5 @@ void Ship_SetBuiltinValue(CInstance* self, int32_t variable, RValue* value);
 double Ship_BuiltinOf(int32_t target, int32_t variable, double fallback);
 
 // A builtin called by index (bf::...) with real arguments; the result as a
-// real (0 for a result of another kind).
+// real (0 for a result of another kind). With values as arguments: Game_Call.
 double Ship_Call(CInstance* self, CInstance* other, int32_t builtin, std::initializer_list<double> args);
-// The same with the arguments as values; the result is left in `result`.
-void Ship_CallValues(CInstance* self, CInstance* other, int32_t builtin, RValue& result,
-                     std::initializer_list<RValue*> args);

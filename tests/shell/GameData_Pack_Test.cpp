@@ -21,6 +21,7 @@
 #include "draw/Texture_Pages.h"
 #include "foundation/ByteReader.h"
 #include "gpu/GR_Texture.h"
+#include "support/GameDataChunks.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -67,14 +68,13 @@ public:
     // Offsets of the entries of a chunk (a count, then one offset each).
     std::vector<uint32_t> Entries(const char* tag)
     {
-        for (size_t at = 8; at + 8 <= m_data.size();) {
-            const uint32_t size = Word(at + 4);
-            if (std::memcmp(&m_data[at], tag, 4) == 0) {
-                std::vector<uint32_t> entries(Word(at + 8));
-                for (size_t i = 0; i < entries.size() && m_ok; ++i) entries[i] = Word(at + 12 + 4 * i);
+        for (const GameDataChunk& chunk : GameData_Chunks(m_data)) {
+            if (std::memcmp(chunk.name, tag, 4) == 0) {
+                const size_t at = chunk.bodyOffset;
+                std::vector<uint32_t> entries(Word(at));
+                for (size_t i = 0; i < entries.size() && m_ok; ++i) entries[i] = Word(at + 4 + 4 * i);
                 return entries;
             }
-            at += 8 + size_t(size);
         }
         m_ok = false;
         return {};
@@ -379,11 +379,9 @@ TEST(GameDataPack, PageEntriesArePatchedToTheTextureIdsOfTheirPages)
     std::vector<size_t> entries;  // where each page entry's page number lies
     std::vector<int16_t> pages;   // and the number as packed
     bool readTPAG = false, readTXTR = false;
-    for (size_t at = 8; at + 8 <= data.size();) {
-        uint32_t size = 0;
-        std::memcpy(&size, &data[at + 4], 4);
-        ByteReader body = ByteReader(data.data(), data.size(), "data").Window(at + 8, size, "chunk");
-        if (std::memcmp(&data[at], "TPAG", 4) == 0) {
+    for (const GameDataChunk& chunk : GameData_Chunks(data)) {
+        ByteReader body = GameData_ChunkBody(data, chunk, "chunk");
+        if (chunk.tag == GameData_Tag("TPAG")) {
             uint32_t count = 0, offset = 0;
             ASSERT_TRUE(body.u32(count));
             for (uint32_t i = 0; i < count; ++i) {
@@ -394,12 +392,11 @@ TEST(GameDataPack, PageEntriesArePatchedToTheTextureIdsOfTheirPages)
                 std::memcpy(&page, &data[offset + 20], 2);
                 pages.push_back(page);
             }
-            body = ByteReader(data.data(), data.size(), "data").Window(at + 8, size, "chunk");
+            body = GameData_ChunkBody(data, chunk, "chunk");
             readTPAG = GR_TPE_LoadTPAG(body);
-        } else if (std::memcmp(&data[at], "TXTR", 4) == 0) {
+        } else if (chunk.tag == GameData_Tag("TXTR")) {
             readTXTR = Texture_LoadTXTR(body);
         }
-        at += 8 + size_t(size);
     }
     ASSERT_TRUE(readTPAG && readTXTR);
     const std::vector<int>& ids = Texture_PageIds();

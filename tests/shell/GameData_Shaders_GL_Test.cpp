@@ -4,7 +4,6 @@
 // be made.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "gpu/GR_Shader.h"
 #include "support/CaptureConsole.h"
 #include "support/GLDeviceScope.h"
+#include "support/GameDataChunks.h"
 
 namespace {
 
@@ -24,17 +24,13 @@ TEST(GameDataShaders, EveryShaderCompilesWithTheNamesTheCodeUses)
     const std::vector<uint8_t> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ScopedConsoleCapture debug(g_pDebugConsole);
 
-    // The chunks follow the eight-byte container header, each a tag and a size.
     bool loaded = false;
-    for (size_t at = 8; at + 8 <= data.size();) {
-        uint32_t size = 0;
-        std::memcpy(&size, &data[at + 4], 4);
-        if (std::memcmp(&data[at], "SHDR", 4) == 0) {
-            ByteReader chunk = ByteReader(data.data(), data.size(), "SHDR").Window(at + 8, size, "SHDR");
-            loaded = Shader_LoadChunk(chunk);
+    for (const GameDataChunk& chunk : GameData_Chunks(data)) {
+        if (chunk.tag == GameData_Tag("SHDR")) {
+            ByteReader body = GameData_ChunkBody(data, chunk, "SHDR");
+            loaded = Shader_LoadChunk(body);
             break;
         }
-        at += 8 + size_t(size);
     }
     ASSERT_TRUE(loaded) << debug.Text();
     ASSERT_EQ(Shader_Count(), 5);

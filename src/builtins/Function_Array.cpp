@@ -30,19 +30,6 @@ bool HoldsArray(const RValue& v)
     return IsArray(v) && v.pRefArray != nullptr;
 }
 
-int32_t RowLength(const RefArray* record, int64_t row)
-{
-    if (record == nullptr || row < 0 || row >= record->rowCount) return -1;
-    return record->rows[row].length;
-}
-
-// The element at (row, column), or null when the array has none there.
-const RValue* FindElement(const RefArray* record, int64_t row, int64_t column)
-{
-    if (column < 0 || column >= RowLength(record, row)) return nullptr;
-    return &record->rows[row].elements[column];
-}
-
 // A packed index in 64 bits, so that a large row cannot overflow; one beyond
 // the 32-bit range names no element.
 int64_t PackIndex(int64_t row, int64_t column)
@@ -58,7 +45,7 @@ bool IsAddressable(int64_t packed)
 const RValue* FindPacked(const RefArray* record, int64_t packed)
 {
     if (!IsAddressable(packed)) return nullptr;
-    return FindElement(record, packed / kArrayRowStride, packed % kArrayRowStride);
+    return Array_FindElement(record, int32_t(packed / kArrayRowStride), int32_t(packed % kArrayRowStride));
 }
 
 // Where writes into the array of argument 0 go. Through compiled code that is
@@ -160,7 +147,7 @@ void F_Ptr(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 void F_ArrayLength1D(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
-    const int32_t length = HoldsArray(args[0]) ? RowLength(args[0].pRefArray, 0) : -1;
+    const int32_t length = HoldsArray(args[0]) ? Array_RowLength(args[0].pRefArray, 0) : -1;
     RValue_SetReal(&result, length > 0 ? double(length) : 0.0);
 }
 
@@ -168,7 +155,7 @@ void F_ArrayLength2D(RValue& result, CInstance*, CInstance*, int argc, RValue* a
 {
     const BuiltinArgs args(argc, argv);
     const int32_t row = VVGetInt32(args, 1);
-    const int32_t length = HoldsArray(args[0]) ? RowLength(args[0].pRefArray, row) : -1;
+    const int32_t length = HoldsArray(args[0]) ? Array_RowLength(args[0].pRefArray, row) : -1;
     RValue_SetReal(&result, length > 0 ? double(length) : 0.0);
 }
 
@@ -192,12 +179,12 @@ void F_ArrayGet(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
     const int32_t index = VVGetInt32(args, 1);
     const int32_t row = Array_IndexRow(index);
     const int32_t column = Array_IndexColumn(index);
-    if (const RValue* element = FindElement(record, row, column)) {
+    if (const RValue* element = Array_FindElement(record, row, column)) {
         RValue_Assign(&result, element);
         return;
     }
     Error_Fatal("array_get :: Index [%d,%d] out of range [%d,%d]", row, column, record->rowCount,
-                RowLength(record, row));
+                Array_RowLength(record, row));
 }
 
 // array_get_2D(a, i, j): a missing element reads as 0; without exactly three

@@ -52,24 +52,6 @@ const char* SkipChars(const char* text, int64_t count)
     return text;
 }
 
-// The first place at or after text where the next patternChars characters
-// equal the pattern's, tried at every character; null when there is none.
-// *position (when given) counts the characters passed on the way.
-const char* FindChars(const char* text, const char* pattern, int patternChars,
-                      int64_t* position = nullptr)
-{
-    int64_t passed = 0;
-    while (*text != '\0') {
-        if (Utf8_CompareN(text, pattern, patternChars) == 0) {
-            if (position != nullptr) *position = passed;
-            return text;
-        }
-        Utf8_DecodeChar(text);
-        ++passed;
-    }
-    return nullptr;
-}
-
 bool IsAsciiLetter(uint16_t c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -172,7 +154,7 @@ void F_StringPos(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
     const char* s = VVGetString(args, 1);
     int64_t position = -1;
     if (pattern != nullptr && s != nullptr && *pattern != '\0')
-        FindChars(s, pattern, Utf8_Length(pattern), &position);
+        Utf8_FindChars(s, pattern, Utf8_Length(pattern), &position);
     RValue_SetReal(&result, double(position + 1));
 }
 
@@ -386,7 +368,7 @@ void F_StringReplace(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     std::string text;
     const char* rest = s;
     while (*rest != '\0') {
-        const char* match = FindChars(rest, pattern, patternChars);
+        const char* match = Utf8_FindChars(rest, pattern, patternChars);
         if (match == nullptr) break;
         if (RefuseTooLong(result, All ? "string_replace_all" : "string_replace",
                           uint64_t(text.size()) + uint64_t(match - rest) + replacementBytes))
@@ -415,7 +397,7 @@ void F_StringCount(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     if (pattern != nullptr && s != nullptr) {
         const int patternChars = Utf8_Length(pattern);
         for (const char* cursor = s; *cursor != '\0'; ++count) {
-            cursor = FindChars(cursor, pattern, patternChars);
+            cursor = Utf8_FindChars(cursor, pattern, patternChars);
             if (cursor == nullptr) break;
             Utf8_DecodeChar(cursor);
         }

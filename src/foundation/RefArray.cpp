@@ -46,26 +46,13 @@ RValue* GrowToElement(RefArray* record, int32_t row, int32_t column)
     return &r->elements[column];
 }
 
-int32_t RowLength(const RefArray* record, int32_t row)
-{
-    if (record == nullptr || row < 0 || row >= record->rowCount) return -1;
-    return record->rows[row].length;
-}
-
 void FillIndexError(const RefArray* record, int32_t row, int32_t column)
 {
     g_ArrayIndexError.flag = 1;
     g_ArrayIndexError.row = row;
     g_ArrayIndexError.column = column;
     g_ArrayIndexError.rowCount = record != nullptr ? record->rowCount : 0;
-    g_ArrayIndexError.rowLength = RowLength(record, row);
-}
-
-// The existing element at (row, column), or null.
-RValue* FindElement(RefArray* record, int32_t row, int32_t column)
-{
-    if (column < 0 || column >= RowLength(record, row)) return nullptr;
-    return &record->rows[row].elements[column];
+    g_ArrayIndexError.rowLength = Array_RowLength(record, row);
 }
 
 void ClaimIfUnowned(RValue* v)
@@ -200,7 +187,7 @@ RValue* Array_ElementPtr(RValue* v, int32_t index)
         return nullptr;
     }
     if (RValue_Kind(v) != VALUE_ARRAY) return nullptr;
-    return FindElement(v->pRefArray, Array_IndexRow(index), Array_IndexColumn(index));
+    return Array_FindElement(v->pRefArray, Array_IndexRow(index), Array_IndexColumn(index));
 }
 
 RValue* Array_ElementForRead(RValue* v, int32_t index)
@@ -269,7 +256,7 @@ bool RValue_GetIndexed(RValue* result, RValue* slot, int32_t index)
     }
     int32_t row = Array_IndexRow(index);
     int32_t column = Array_IndexColumn(index);
-    RValue* element = FindElement(slot->pRefArray, row, column);
+    RValue* element = Array_FindElement(slot->pRefArray, row, column);
     if (element == nullptr) {
         FillIndexError(slot->pRefArray, row, column);
         if (RValue_NeedsFree(result)) RValue_Free(result);

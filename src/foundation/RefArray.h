@@ -42,6 +42,23 @@ inline int32_t Array_IndexColumn(int32_t packed)
     return packed % kArrayRowStride;
 }
 
+// The length of the row; -1 when there is no record or no such row.
+inline int32_t Array_RowLength(const RefArray* record, int32_t row)
+{
+    if (record == nullptr || row < 0 || row >= record->rowCount) return -1;
+    return record->rows[row].length;
+}
+// The existing element at (row, column), or null.
+inline const RValue* Array_FindElement(const RefArray* record, int32_t row, int32_t column)
+{
+    if (column < 0 || column >= Array_RowLength(record, row)) return nullptr;
+    return &record->rows[row].elements[column];
+}
+inline RValue* Array_FindElement(RefArray* record, int32_t row, int32_t column)
+{
+    return const_cast<RValue*>(Array_FindElement(static_cast<const RefArray*>(record), row, column));
+}
+
 // The last failed element access; read by the interpreter and array_get.
 struct ArrayIndexErrorRecord {
     int32_t flag;

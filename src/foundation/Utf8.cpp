@@ -104,10 +104,19 @@ int Utf8_CompareN(const char* a, const char* b, int n)
 
 const char* Utf8_FindSubstring(const char* text, const char* pattern)
 {
-    int n = Utf8_Length(pattern);
+    return Utf8_FindChars(text, pattern, Utf8_Length(pattern));
+}
+
+const char* Utf8_FindChars(const char* text, const char* pattern, int patternChars, int64_t* position)
+{
+    int64_t passed = 0;
     while (*text != '\0') {
-        if (Utf8_CompareN(text, pattern, n) == 0) return text;
+        if (Utf8_CompareN(text, pattern, patternChars) == 0) {
+            if (position != nullptr) *position = passed;
+            return text;
+        }
         Utf8_DecodeChar(text);
+        ++passed;
     }
     return nullptr;
 }

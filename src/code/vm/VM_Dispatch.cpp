@@ -398,14 +398,11 @@ CCode* CalleeOf(CScript* script, int argc, uint8_t*& sp, VMFrame* frame, int32_t
         }
         return nullptr;
     }
-    const VMBuffer::CheckedEntry* checked = code->m_pVM->Checked(code->m_entryOffset);
+    std::string reason;
+    const VMBuffer::CheckedEntry* checked = VMBuffer_CheckedEntry(code->m_pVM, code->m_entryOffset, &reason);
     if (checked == nullptr) {
-        std::string reason;
-        if (!VMBuffer_Predecode(code->m_pVM, code->m_entryOffset, &reason)) {
-            reason = std::string(code->m_pName ? code->m_pName : "") + " is malformed: " + reason;
-            return fail("Bytecode of %s", reason.c_str());
-        }
-        checked = code->m_pVM->Checked(code->m_entryOffset);
+        reason = std::string(code->m_pName ? code->m_pName : "") + " is malformed: " + reason;
+        return fail("Bytecode of %s", reason.c_str());
     }
     maxDepth = checked->maxDepth;
     return code;

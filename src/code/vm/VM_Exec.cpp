@@ -332,7 +332,8 @@ void VM_Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, VVO
     frame.previous = VM_CurrentFrame;
 
     std::string reason;
-    if (!VMBuffer_Predecode(code->m_pVM, code->m_entryOffset, &reason)) {
+    const VMBuffer::CheckedEntry* checked = VMBuffer_CheckedEntry(code->m_pVM, code->m_entryOffset, &reason);
+    if (checked == nullptr) {
         VM_CurrentFrame = &frame;
         frame.codeSize = 0;
         Error_ReportVM(&frame, "Bytecode of %s is malformed: %s", frame.name, reason.c_str());
@@ -366,7 +367,7 @@ void VM_Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, VVO
     base->withOffset = -1;
     frame.savedFrame = base;
     uint8_t* sp = reinterpret_cast<uint8_t*>(base);
-    sp = VM_GrowStack(sp, &frame, VMBuffer_MaxDepth(code->m_pVM, code->m_entryOffset));
+    sp = VM_GrowStack(sp, &frame, checked->maxDepth);
     if (sp == nullptr) {
         GiveStackBlock(frame.stack);
         return;

@@ -728,8 +728,10 @@ bool VMBuffer_Predecode(VMBuffer* buffer, int32_t entryOffset, std::string* reas
     return false;
 }
 
-int32_t VMBuffer_MaxDepth(const VMBuffer* buffer, int32_t entryOffset)
+const VMBuffer::CheckedEntry* VMBuffer_CheckedEntry(VMBuffer* buffer, int32_t entryOffset,
+                                                     std::string* reason)
 {
-    const VMBuffer::CheckedEntry* checked = buffer->Checked(entryOffset);
-    return checked != nullptr ? checked->maxDepth : 0;
+    if (const VMBuffer::CheckedEntry* checked = buffer->Checked(entryOffset)) return checked;
+    if (!VMBuffer_Predecode(buffer, entryOffset, reason)) return nullptr;
+    return buffer->Checked(entryOffset);
 }

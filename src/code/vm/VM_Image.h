@@ -12,8 +12,9 @@
 #include <cstdint>
 #include <string>
 
+#include "code/vm/VMBuffer.h"
+
 class ByteReader;
-class VMBuffer;
 
 // Renumbers one entry's old-format bytecode in place.
 void Bytecode_Renumber(uint8_t* words, int32_t size);
@@ -43,5 +44,8 @@ const char* Bytecode_String(int32_t index);
 // Builds the pre-decoded arrays once, then checks the code from the entry
 // offset (once per entry). False, with the reason, for code that must not run.
 bool VMBuffer_Predecode(VMBuffer* buffer, int32_t entryOffset, std::string* reason);
-// The deepest stack (bytes) the code from a checked entry reaches.
-int32_t VMBuffer_MaxDepth(const VMBuffer* buffer, int32_t entryOffset);
+// What every run and call of the code goes through: the entry's check record
+// (its deepest stack), found at once for an entry already checked, else made
+// by VMBuffer_Predecode. Null, with the reason, for code that must not run.
+const VMBuffer::CheckedEntry* VMBuffer_CheckedEntry(VMBuffer* buffer, int32_t entryOffset,
+                                                     std::string* reason);

@@ -362,15 +362,26 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fra
     }
 }
 
-uint8_t* DoPushLocal(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame* frame)
+namespace {
+
+// Pushes a variable entry holding a copy of the cell, unset when there is no
+// cell; false when what was pushed is unset, so the caller reports the read.
+bool PushCopyOfCell(uint8_t*& sp, RValue* cell)
 {
-    const int32_t id = int32_t(VM_Read<uint32_t>(operand) & 0x0FFFFFFF);
     sp -= 16;
     RValue* out = VM_Var(sp);
     RValue_SetUndefined(out);
     out->kind = VALUE_UNSET;
-    if (RValue* cell = LocalCell(frame, id)) RValue_CopyConstruct(out, cell);
-    if (RValue_Kind(out) == VALUE_UNSET) {
+    if (cell != nullptr) RValue_CopyConstruct(out, cell);
+    return RValue_Kind(out) != VALUE_UNSET;
+}
+
+} // namespace
+
+uint8_t* DoPushLocal(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame* frame)
+{
+    const int32_t id = int32_t(VM_Read<uint32_t>(operand) & 0x0FFFFFFF);
+    if (!PushCopyOfCell(sp, LocalCell(frame, id))) {
         const char* name = Variable_GetName(frame->name, kVariableScopeLocal, id);
         VM_Error(frame, "local variable %s(%d, %d) not set before reading it.", name ? name : "<unknown>",
                  int(id), int(ARRAY_INDEX_NONE));
@@ -381,12 +392,7 @@ uint8_t* DoPushLocal(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame* fra
 uint8_t* DoPushGlobal(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame* frame)
 {
     const int32_t id = int32_t(VM_Read<uint32_t>(operand) & 0x0FFFFFFF);
-    sp -= 16;
-    RValue* out = VM_Var(sp);
-    RValue_SetUndefined(out);
-    out->kind = VALUE_UNSET;
-    if (RValue* cell = Variable_SlotCell(g_pGlobalObject, id - kVariableSlotBase)) RValue_CopyConstruct(out, cell);
-    if (RValue_Kind(out) == VALUE_UNSET) {
+    if (!PushCopyOfCell(sp, Variable_SlotCell(g_pGlobalObject, id - kVariableSlotBase))) {
         const char* name = Variable_GetName(frame->name, kVariableScopeGlobal, id);
         VM_Error(frame, "global variable name '%s' index (%d) not set before reading it.",
                  name ? name : "<unknown>", int(id));

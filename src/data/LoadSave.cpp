@@ -313,6 +313,11 @@ LoadSaveBlock LoadSave_ReadFromSaveArea(const char* name, size_t* size)
     return LoadSave_ReadWholeFile(LoadSave_MapSavePath(name).c_str(), size);
 }
 
+LoadSaveBlock LoadSave_ReadFound(const char* name, size_t* size)
+{
+    return LoadSave_ReadWholeFile(LoadSave_FindToRead(name).c_str(), size);
+}
+
 bool LoadSave_WriteToSaveArea(const char* name, const void* data, size_t size,
                               std::string* writtenPath)
 {

@@ -218,9 +218,7 @@ void F_BufferAsyncGroupEnd(RValue& result, CInstance*, CInstance*, int, RValue*)
 // read mapping's.
 LoadSaveBlock ReadForLoad(const std::string& name, size_t* size)
 {
-    if (LoadSave_SavePathExists(name.c_str())) {
-        if (LoadSaveBlock block = LoadSave_ReadFromSaveArea(name.c_str(), size)) return block;
-    }
+    if (LoadSaveBlock block = LoadSave_ReadFromSaveArea(name.c_str(), size)) return block;
     return LoadSave_ReadFromReadPath(name.c_str(), size);
 }
 

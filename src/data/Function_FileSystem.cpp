@@ -150,9 +150,7 @@ void F_FileAttributes(RValue& result, CInstance*, CInstance*, int argc, RValue* 
 {
     const BuiltinArgs args(argc, argv);
     const char* name = VVGetString(args, 0);
-    std::string path;
-    if (name != nullptr && LoadSave_SavePathExists(name)) path = LoadSave_MapSavePath(name);
-    else if (name != nullptr && LoadSave_ReadPathExists(name)) path = LoadSave_MapReadPath(name);
+    const std::string path = name != nullptr ? LoadSave_FindToRead(name) : std::string();
     SetReal(result, path.empty() ? 0.0 : double(Attributes(path, File_GetNamePart(path.c_str()))));
 }
 

@@ -857,10 +857,7 @@ bool IBuffer::Load(const char* name, int32_t sourceOffset, int32_t size, int32_t
     if (name == nullptr) return false;
     if (std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0) return false;
     size_t length = 0;
-    LoadSaveBlock content;
-    if (LoadSave_SavePathExists(name)) content = LoadSave_ReadFromSaveArea(name, &length);
-    else if (LoadSave_ReadPathExists(name)) content = LoadSave_ReadFromReadPath(name, &length);
-    else return false;
+    LoadSaveBlock content = LoadSave_ReadFound(name, &length);
     if (content == nullptr || length > size_t(INT32_MAX)) return false;
     if (length > 0) CopyFromBlock(content.get(), int32_t(length), sourceOffset, size, destOffset);
     return true;

@@ -175,12 +175,6 @@ std::string MapSave(const char* name, Resolve how)
     return mapped;
 }
 
-bool IsRegularFile(const std::string& path)
-{
-    PlatformFileInfo info;
-    return Platform_FileStat(path.c_str(), info, true) && info.kind == PlatformFileKind::File;
-}
-
 } // namespace
 
 void LoadSave_SetParentSaveFolder(const std::string& folder)
@@ -284,7 +278,7 @@ void LoadSaveBlockFree::operator()(uint8_t* block) const
 LoadSaveBlock LoadSave_ReadWholeFile(const char* path, size_t* size)
 {
     if (size != nullptr) *size = 0;
-    if (path == nullptr || !IsRegularFile(path)) return nullptr;
+    if (!File_Exists(path)) return nullptr;
     FILE* file = Platform_FileOpen(path, "rb");
     if (file == nullptr) return nullptr;
     std::setvbuf(file, nullptr, _IOFBF, kReadBufferSize);
@@ -311,6 +305,11 @@ LoadSaveBlock LoadSave_ReadFromReadPath(const char* name, size_t* size)
 LoadSaveBlock LoadSave_ReadFromSaveArea(const char* name, size_t* size)
 {
     return LoadSave_ReadWholeFile(LoadSave_MapSavePath(name).c_str(), size);
+}
+
+LoadSaveBlock LoadSave_ReadFound(const char* name, size_t* size)
+{
+    return LoadSave_ReadWholeFile(LoadSave_FindToRead(name).c_str(), size);
 }
 
 bool LoadSave_WriteToSaveArea(const char* name, const void* data, size_t size,
@@ -341,7 +340,7 @@ FILE* LoadSave_OpenUtf8(const char* path, const char* mode)
 
 bool LoadSave_CanOpenForRead(const char* path)
 {
-    if (path == nullptr || !IsRegularFile(path)) return false;
+    if (!File_Exists(path)) return false;
     FILE* file = Platform_FileOpen(path, "rb");
     if (file == nullptr) return false;
     std::fclose(file);

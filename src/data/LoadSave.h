@@ -81,6 +81,9 @@ using LoadSaveBlock = std::unique_ptr<uint8_t, LoadSaveBlockFree>;
 LoadSaveBlock LoadSave_ReadWholeFile(const char* path, size_t* size);
 LoadSaveBlock LoadSave_ReadFromReadPath(const char* name, size_t* size);
 LoadSaveBlock LoadSave_ReadFromSaveArea(const char* name, size_t* size);
+// The whole file where LoadSave_FindToRead finds the name; null when neither
+// mapping holds it.
+LoadSaveBlock LoadSave_ReadFound(const char* name, size_t* size);
 // Writes the whole file at the save mapping of the name, making its missing
 // folders first; an earlier file is replaced only once every byte is written.
 // False when the mapping refused the name or the write failed. The path

@@ -256,9 +256,7 @@ void CStream_LoadFromFile(CStream* stream, const char* name, int32_t skip)
 {
     CStream_FreeBuffer(stream);
     size_t size = 0;
-    LoadSaveBlock file;
-    if (LoadSave_SavePathExists(name)) file = LoadSave_ReadFromSaveArea(name, &size);
-    else if (LoadSave_ReadPathExists(name)) file = LoadSave_ReadFromReadPath(name, &size);
+    LoadSaveBlock file = LoadSave_ReadFound(name, &size);
     if (file == nullptr) return;
     const size_t from = skip > 0 ? size_t(skip) : 0;
     if (from >= size || size - from > size_t(kStreamMaxSize)) return;

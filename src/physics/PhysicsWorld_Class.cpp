@@ -253,6 +253,8 @@ int32_t PhysicsWorld_GetObjectCategory(CPhysicsWorld* world, int32_t objectIndex
     for (int32_t partner : partners) {
         for (PhysicsCategorySlot& other : world->categories) {
             if (other.object != partner) continue;
+            if ((own.mask & other.category) == 0 || (other.mask & own.category) == 0)
+                world->categoriesChanged = true;
             own.mask |= other.category;
             other.mask |= own.category;
         }
@@ -262,6 +264,8 @@ int32_t PhysicsWorld_GetObjectCategory(CPhysicsWorld* world, int32_t objectIndex
 
 void PhysicsWorld_ApplyCategories(CPhysicsWorld* world)
 {
+    if (!world->categoriesChanged) return;
+    world->categoriesChanged = false;
     for (b2Body* body = world->world->GetBodyList(); body != nullptr; body = body->GetNext()) {
         CInstance* instance = PhysicsBody_Instance(body);
         if (instance == nullptr || instance->physics_object == nullptr) continue;

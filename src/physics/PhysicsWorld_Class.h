@@ -50,6 +50,9 @@ struct CPhysicsWorld {
     float scale = 0.0f; // metres per pixel
     bool paused = false;
     PhysicsCategorySlot categories[kPhysicsCategorySlots];
+    // Set when a slot's mask grew after fixtures may have taken the old one;
+    // until then every fixture already carries its slot's bits.
+    bool categoriesChanged = false;
     std::unique_ptr<CRunnerContactListener> listener;
     CRunnerContactFilter filter;
     // Last, so that it goes before the listener and filter it calls.
@@ -76,7 +79,8 @@ void PhysicsWorld_SetGravity(CPhysicsWorld* world, float x, float y);
 // connected to its partners' slots when needed; -1 when the object meets
 // nothing in collision events or no slot is left.
 int32_t PhysicsWorld_GetObjectCategory(CPhysicsWorld* world, int32_t objectIndex);
-// Brings the filter of every fixture of every body with a category up to date.
+// Brings the filter of every fixture of every body with a category up to date;
+// nothing to do while no mask has changed since the last time.
 void PhysicsWorld_ApplyCategories(CPhysicsWorld* world);
 // The fixture's 32-bit category and mask, kept in its user data.
 void PhysicsFilter_Set(b2Fixture* fixture, uint32_t category, uint32_t mask);

@@ -78,20 +78,10 @@ inline void RunHandler(const FoundHandler& found, CInstance* self, CInstance* ot
         --g_EventNesting;
         return;
     }
-    const int32_t savedObject = g_CurrentEventObject;
-    const int32_t savedType = g_CurrentEventType;
-    const int32_t savedNumber = g_CurrentEventNumber;
-    g_CurrentEventObject = found.owner;
-    g_CurrentEventType = type;
-    g_CurrentEventNumber = subtype;
-
+    const CurrentEventScope event(found.owner, type, subtype);
     if (found.compiled != nullptr) Code_ExecuteCompiled(found.compiled, self, other);
     else CEvent_Execute(found.handler, self, other);
-
     --g_EventNesting;
-    g_CurrentEventObject = savedObject;
-    g_CurrentEventType = savedType;
-    g_CurrentEventNumber = savedNumber;
 }
 
 // What the filter of Event_PerformFiltered lets through.
@@ -180,20 +170,11 @@ namespace {
 class ListedRun {
 public:
     ListedRun(int32_t type, int32_t subtype)
-        : m_type(type), m_subtype(subtype), m_savedObject(g_CurrentEventObject),
-          m_savedType(g_CurrentEventType), m_savedNumber(g_CurrentEventNumber)
+        : m_type(type), m_subtype(subtype), m_event(g_CurrentEventObject, type, subtype)
     {
         ++g_EventNesting;
-        g_CurrentEventType = type;
-        g_CurrentEventNumber = subtype;
     }
-    ~ListedRun()
-    {
-        --g_EventNesting;
-        g_CurrentEventObject = m_savedObject;
-        g_CurrentEventType = m_savedType;
-        g_CurrentEventNumber = m_savedNumber;
-    }
+    ~ListedRun() { --g_EventNesting; }
     ListedRun(const ListedRun&) = delete;
     ListedRun& operator=(const ListedRun&) = delete;
 
@@ -216,7 +197,8 @@ private:
     }
 
     const int32_t m_type, m_subtype;
-    const int32_t m_savedObject, m_savedType, m_savedNumber;
+    // The object is named as each one's handler is found.
+    const CurrentEventScope m_event;
     int32_t m_index = -1;
     uint32_t m_version = 0;
     FoundHandler m_found;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "code/Code_Error.h"
 #include "world/Event_Lists.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Main.h"
@@ -20,6 +21,31 @@ constexpr size_t kEventWalkAhead = 4;
 
 // PerformEvent calls in progress.
 extern int32_t g_EventNesting;
+
+// Names an event in the current-event globals for the scope's life and puts
+// the names it found back at its end, so that nested events leave the outer
+// one's context as they found it.
+class CurrentEventScope {
+public:
+    CurrentEventScope(int32_t object, int32_t type, int32_t number)
+        : m_object(g_CurrentEventObject), m_type(g_CurrentEventType), m_number(g_CurrentEventNumber)
+    {
+        g_CurrentEventObject = object;
+        g_CurrentEventType = type;
+        g_CurrentEventNumber = number;
+    }
+    ~CurrentEventScope()
+    {
+        g_CurrentEventObject = m_object;
+        g_CurrentEventType = m_type;
+        g_CurrentEventNumber = m_number;
+    }
+    CurrentEventScope(const CurrentEventScope&) = delete;
+    CurrentEventScope& operator=(const CurrentEventScope&) = delete;
+
+private:
+    const int32_t m_object, m_type, m_number;
+};
 
 // Runs the handler's code for (self, other); its result is discarded.
 void CEvent_Execute(CEvent* handler, CInstance* self, CInstance* other);

@@ -635,9 +635,7 @@ bool Game_Load(const char* name)
         g_pDebugConsole->Output("WARNING: Game load failed, null filename passed\n");
         return false;
     }
-    std::string path;
-    if (LoadSave_SavePathExists(name)) path = LoadSave_MapSavePath(name);
-    else if (LoadSave_ReadPathExists(name)) path = LoadSave_MapReadPath(name);
+    const std::string path = LoadSave_FindToRead(name);
     size_t size = 0;
     LoadSaveBlock block = path.empty() ? nullptr : LoadSave_ReadWholeFile(path.c_str(), &size);
     if (block == nullptr) {

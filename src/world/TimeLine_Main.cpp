@@ -87,12 +87,7 @@ void Timeline_PerformMoment(CInstance* self, CInstance* other, int32_t index, in
     const CTimeLine* timeLine = TimeLine_Get(index);
     const TimeLineMoment* moment = timeLine != nullptr ? timeLine->GetMoment(k) : nullptr;
     if (moment == nullptr || (moment->event == nullptr && moment->script < 0)) return;
-    const int32_t savedObject = g_CurrentEventObject;
-    const int32_t savedType = g_CurrentEventType;
-    const int32_t savedNumber = g_CurrentEventNumber;
-    g_CurrentEventObject = index;
-    g_CurrentEventType = EVENT_TIMELINE;
-    g_CurrentEventNumber = moment->time;
+    const CurrentEventScope event(index, EVENT_TIMELINE, moment->time);
     const std::shared_ptr<CEvent> handler = moment->event;
     const int32_t script = moment->script;
     if (handler != nullptr) {
@@ -103,9 +98,6 @@ void Timeline_PerformMoment(CInstance* self, CInstance* other, int32_t index, in
         Script_Perform(script, self, other, 0, &result, nullptr);
         RValue_Release(&result);
     }
-    g_CurrentEventObject = savedObject;
-    g_CurrentEventType = savedType;
-    g_CurrentEventNumber = savedNumber;
 }
 
 namespace {

@@ -7,20 +7,6 @@
 #include "foundation/FrameTimer.h"
 #include "world/Room_Main.h"
 
-namespace {
-
-bool IsVoiceId(int32_t id)
-{
-    return id >= g_AudioSettings.voiceIdBase;
-}
-
-bool Usable(const CAudioVoice* voice)
-{
-    return voice != nullptr && voice->active && voice->stopping == 0 && Audio_VoiceSource(voice) != 0;
-}
-
-} // namespace
-
 int32_t Audio_FramesPerSecond()
 {
     if (g_GameDataHeader.newerRuntimeModel) return int32_t(FrameTimer_GetFPS(g_ProcessFrameTimer));
@@ -37,7 +23,7 @@ int32_t Audio_FadeFrames(int32_t milliseconds, int32_t framesPerSecond)
 
 void CAudioVoice_ApplyGain(CAudioVoice* voice)
 {
-    if (!Usable(voice)) return;
+    if (!CAudioVoice_IsUsable(voice)) return;
     const CAudioSound* sound = Audio_GetSound(voice->soundId);
     float gain = voice->gain * (sound != nullptr ? sound->gain : 1.0f);
     if (voice->emitter != nullptr) gain *= voice->emitter->gain;
@@ -61,7 +47,7 @@ void CAudioVoice_SetGain(CAudioVoice* voice, float gain, int32_t milliseconds)
 void Audio_SetGain(int32_t id, float gain, int32_t milliseconds)
 {
     if (!Audio_EngineOn()) return;
-    if (IsVoiceId(id)) {
+    if (Audio_IsVoiceId(id)) {
         CAudioVoice_SetGain(Audio_FindVoice(id), gain, milliseconds);
         return;
     }
@@ -85,7 +71,7 @@ void Audio_SetGain(int32_t id, float gain, int32_t milliseconds)
 float Audio_GetGain(int32_t id)
 {
     if (!Audio_EngineOn()) return 0.0f;
-    if (IsVoiceId(id)) {
+    if (Audio_IsVoiceId(id)) {
         const CAudioVoice* voice = Audio_FindVoice(id);
         return voice != nullptr ? voice->gain : 0.0f;
     }
@@ -113,7 +99,7 @@ void Audio_SetPitch(int32_t id, float pitch)
 {
     if (!Audio_EngineOn()) return;
     pitch = std::clamp(pitch, 0.0039f, 256.0f);
-    if (IsVoiceId(id)) {
+    if (Audio_IsVoiceId(id)) {
         CAudioVoice* voice = Audio_FindVoice(id);
         if (voice == nullptr) return;
         voice->pitch = pitch;
@@ -125,7 +111,7 @@ void Audio_SetPitch(int32_t id, float pitch)
     sound->pitch = pitch;
     for (int32_t i = 0; i < Audio_VoiceCount(); ++i) {
         CAudioVoice* voice = Audio_VoiceAt(i);
-        if (voice->soundId != id || !Usable(voice)) continue;
+        if (voice->soundId != id || !CAudioVoice_IsUsable(voice)) continue;
         const float emitterPitch = voice->emitter != nullptr ? voice->emitter->pitch : 1.0f;
         alSourcef(Audio_VoiceSource(voice), AL_PITCH, pitch * emitterPitch);
     }
@@ -134,7 +120,7 @@ void Audio_SetPitch(int32_t id, float pitch)
 float Audio_GetPitch(int32_t id)
 {
     if (!Audio_EngineOn()) return 1.0f;
-    if (IsVoiceId(id)) {
+    if (Audio_IsVoiceId(id)) {
         const CAudioVoice* voice = Audio_FindVoice(id);
         return voice != nullptr ? voice->pitch : 1.0f;
     }
@@ -145,7 +131,7 @@ float Audio_GetPitch(int32_t id)
 float Audio_GetSoundLength(int32_t id)
 {
     if (!Audio_EngineOn()) return -1.0f;
-    if (IsVoiceId(id)) {
+    if (Audio_IsVoiceId(id)) {
         const CAudioVoice* voice = Audio_FindVoice(id);
         if (voice == nullptr) return -1.0f;
         id = voice->soundId;
@@ -169,7 +155,7 @@ void Audio_SetTrackPos(int32_t id, float seconds)
 {
     if (!Audio_EngineOn()) return;
     seconds = std::max(seconds, 0.0f);
-    if (IsVoiceId(id)) {
+    if (Audio_IsVoiceId(id)) {
         CAudioVoice* voice = Audio_FindVoice(id);
         if (voice == nullptr || voice->usesOgg || !CAudioVoice_IsLive(voice)) return;
         alSourcef(Audio_VoiceSource(voice), AL_SEC_OFFSET, seconds);
@@ -187,7 +173,7 @@ void Audio_SetTrackPos(int32_t id, float seconds)
 float Audio_GetTrackPos(int32_t id)
 {
     if (!Audio_EngineOn()) return 0.0f;
-    if (!IsVoiceId(id)) {
+    if (!Audio_IsVoiceId(id)) {
         const CAudioSound* sound = id >= 0 ? Audio_GetSound(id) : nullptr;
         return sound != nullptr ? sound->startPosition : 0.0f;
     }

@@ -44,11 +44,6 @@ ALint SourceState(const CAudioVoice* voice)
     return state;
 }
 
-bool IsVoiceId(int32_t id)
-{
-    return id >= g_AudioSettings.voiceIdBase;
-}
-
 void SetFlagsFromKind(CAudioSound& sound, int32_t kind)
 {
     if (kind < 100) {
@@ -250,6 +245,11 @@ bool CAudioVoice_IsLive(const CAudioVoice* voice)
     return state == AL_PLAYING || state == AL_PAUSED;
 }
 
+bool CAudioVoice_IsUsable(const CAudioVoice* voice)
+{
+    return voice != nullptr && voice->active && voice->stopping == 0 && SourceOf(voice) != 0;
+}
+
 uint32_t Audio_VoiceSource(const CAudioVoice* voice)
 {
     return SourceOf(voice);
@@ -273,7 +273,7 @@ CAudioVoice* Audio_VoiceAt(int32_t index)
 bool Audio_Exists(int32_t id)
 {
     if (s_noAudio) return false;
-    if (IsVoiceId(id)) return CAudioVoice_IsLive(Audio_FindVoice(id));
+    if (Audio_IsVoiceId(id)) return CAudioVoice_IsLive(Audio_FindVoice(id));
     // Play queues, streams and buffer sounds are looked up in their own
     // tables; none of them is kept by this engine, so no such id exists.
     return Audio_GetSound(id) != nullptr;
@@ -282,7 +282,7 @@ bool Audio_Exists(int32_t id)
 int32_t Audio_GetType(int32_t id)
 {
     if (s_noAudio) return -1;
-    const CAudioSound* sound = IsVoiceId(id) ? nullptr : Audio_GetSound(id);
+    const CAudioSound* sound = Audio_IsVoiceId(id) ? nullptr : Audio_GetSound(id);
     if (sound == nullptr) return -1;
     return sound->streamed ? 1 : 0;
 }
@@ -298,7 +298,7 @@ int32_t Audio_FindByName(const char* name)
 
 const char* Audio_GetName(int32_t id)
 {
-    if (IsVoiceId(id)) {
+    if (Audio_IsVoiceId(id)) {
         const CAudioVoice* voice = Audio_FindVoice(id);
         id = voice != nullptr ? voice->soundId : -1;
     }
@@ -384,7 +384,7 @@ bool Audio_StartVoice(CAudioSound* sound, CAudioVoice* voice)
 int32_t Audio_PlaySound(int32_t soundId, float priority, int32_t loop)
 {
     if (EngineOff()) return -1;
-    CAudioSound* sound = IsVoiceId(soundId) ? nullptr : Audio_GetSound(soundId);
+    CAudioSound* sound = Audio_IsVoiceId(soundId) ? nullptr : Audio_GetSound(soundId);
     if (sound == nullptr) {
         g_pDebugConsole->Output("Error: no sound exists for soundid %d\n", soundId);
         return -1;
@@ -456,7 +456,7 @@ void CAudioVoice_Stop(CAudioVoice* voice, bool hard)
 void Audio_StopSound(int32_t id)
 {
     if (EngineOff()) return;
-    if (IsVoiceId(id)) {
+    if (Audio_IsVoiceId(id)) {
         CAudioVoice_Stop(Audio_FindVoice(id), false);
         return;
     }
@@ -495,7 +495,7 @@ void ResumeVoice(CAudioVoice* voice)
 template <typename Action>
 void ForVoicesOf(int32_t id, Action action)
 {
-    if (IsVoiceId(id)) {
+    if (Audio_IsVoiceId(id)) {
         action(Audio_FindVoice(id));
         return;
     }
@@ -532,7 +532,7 @@ void Audio_ResumeAll()
 bool Audio_IsPlaying(int32_t id)
 {
     if (EngineOff()) return false;
-    if (IsVoiceId(id)) return CAudioVoice_IsLive(Audio_FindVoice(id));
+    if (Audio_IsVoiceId(id)) return CAudioVoice_IsLive(Audio_FindVoice(id));
     for (std::unique_ptr<CAudioVoice>& voice : s_voices)
         if (voice->soundId == id && voice->stopping == 0 && CAudioVoice_IsLive(voice.get())) return true;
     return false;
@@ -541,7 +541,7 @@ bool Audio_IsPlaying(int32_t id)
 bool Audio_IsPaused(int32_t id)
 {
     if (EngineOff()) return false;
-    if (IsVoiceId(id)) {
+    if (Audio_IsVoiceId(id)) {
         const CAudioVoice* voice = Audio_FindVoice(id);
         return voice != nullptr && SourceState(voice) == AL_PAUSED;
     }

@@ -71,6 +71,12 @@ struct AudioSettings {
 };
 extern AudioSettings g_AudioSettings;
 
+// Ids from the voice base up name voices; those below it name sounds.
+inline bool Audio_IsVoiceId(int32_t id)
+{
+    return id >= g_AudioSettings.voiceIdBase;
+}
+
 // "-noaudio": every operation does nothing and gives its neutral value.
 void Audio_SetNoAudio(bool off);
 bool Audio_NoAudio();
@@ -116,6 +122,8 @@ bool Audio_StartVoice(CAudioSound* sound, CAudioVoice* voice);
 void CAudioVoice_Stop(CAudioVoice* voice, bool hard);
 void CAudioVoice_Release(CAudioVoice* voice);
 bool CAudioVoice_IsLive(const CAudioVoice* voice);
+// Active on a source and not fading out to its stop: its source may be set.
+bool CAudioVoice_IsUsable(const CAudioVoice* voice);
 uint32_t Audio_VoiceSource(const CAudioVoice* voice);  // 0 without one
 int32_t Audio_NextVoiceId();
 void Audio_CheckError(const char* label);

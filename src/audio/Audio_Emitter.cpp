@@ -296,37 +296,6 @@ void CAudioEmitter_RemoveVoice(CAudioEmitter* emitter, CAudioVoice* voice)
     voice->emitter = nullptr;
 }
 
-namespace {
-
-// The common part of the emitter and positional plays: the sound, its group,
-// a voice. Null (with the log line) when the play cannot go on.
-CAudioVoice* PreparePositionalPlay(int32_t soundId, float priority, int32_t loop, CAudioSound*& sound)
-{
-    sound = Audio_IsVoiceId(soundId) ? nullptr : Audio_GetSound(soundId);
-    if (sound == nullptr) {
-        g_pDebugConsole->Output("Error: no sound exists for soundid %d\n", soundId);
-        return nullptr;
-    }
-    if (!Audio_GroupLoaded(sound->audioGroup)) {
-        g_pDebugConsole->Output("%s: Audio Group %d is not loaded\n", Audio_GetName(soundId), sound->audioGroup);
-        return nullptr;
-    }
-    CAudioVoice* voice = Audio_AllocVoice(soundId, priority);
-    if (voice == nullptr) return nullptr;
-    voice->voiceId = Audio_NextVoiceId();
-    voice->soundId = soundId;
-    voice->loop = loop > 0;
-    voice->priority = priority;
-    voice->gain = 1.0f;
-    voice->pitch = 1.0f;
-    voice->gainFadeFrames = 0;
-    voice->gainFadeStep = 0.0f;
-    voice->emitter = nullptr;
-    return voice;
-}
-
-} // namespace
-
 int32_t Audio_PlaySoundOn(int32_t index, int32_t soundId, int32_t loop, float priority)
 {
     if (Off()) return -1;
@@ -338,7 +307,7 @@ int32_t Audio_PlaySoundOn(int32_t index, int32_t soundId, int32_t loop, float pr
         return -1;
     }
     CAudioSound* sound = nullptr;
-    CAudioVoice* voice = PreparePositionalPlay(soundId, priority, loop, sound);
+    CAudioVoice* voice = Audio_PrepareVoice(soundId, priority, loop, sound);
     if (voice == nullptr) return -1;
     CAudioEmitter_AddVoice(emitter, voice);
     LogMixerError("Error prior to playing sample");
@@ -362,9 +331,8 @@ int32_t Audio_PlaySoundAt(int32_t soundId, float x, float y, float z, float refe
 {
     if (Off()) return -1;
     CAudioSound* sound = nullptr;
-    CAudioVoice* voice = PreparePositionalPlay(soundId, priority, loop, sound);
+    CAudioVoice* voice = Audio_PrepareVoice(soundId, priority, loop, sound);
     if (voice == nullptr) return -1;
-    voice->listenerMask = g_AudioSettings.defaultListenerMask;
     LogMixerError("Error prior to playing sample");
     const ALuint source = Audio_VoiceSource(voice);
     alSourcei(source, AL_SOURCE_RELATIVE, 0);

@@ -381,22 +381,19 @@ bool Audio_StartVoice(CAudioSound* sound, CAudioVoice* voice)
     return started;
 }
 
-int32_t Audio_PlaySound(int32_t soundId, float priority, int32_t loop)
+CAudioVoice* Audio_PrepareVoice(int32_t soundId, float priority, int32_t loop, CAudioSound*& sound)
 {
-    if (EngineOff()) return -1;
-    CAudioSound* sound = Audio_IsVoiceId(soundId) ? nullptr : Audio_GetSound(soundId);
+    sound = Audio_IsVoiceId(soundId) ? nullptr : Audio_GetSound(soundId);
     if (sound == nullptr) {
         g_pDebugConsole->Output("Error: no sound exists for soundid %d\n", soundId);
-        return -1;
+        return nullptr;
     }
     if (!Audio_GroupLoaded(sound->audioGroup)) {
         g_pDebugConsole->Output("%s: Audio Group %d is not loaded\n", Audio_GetName(soundId), sound->audioGroup);
-        return -1;
+        return nullptr;
     }
     CAudioVoice* voice = Audio_AllocVoice(soundId, priority);
-    if (voice == nullptr) return -1;
-    const ALenum pending = alGetError();
-    if (pending != AL_NO_ERROR) g_pDebugConsole->Output("Error before playing sample %d\n", pending);
+    if (voice == nullptr) return nullptr;
     voice->voiceId = Audio_NextVoiceId();
     voice->soundId = soundId;
     voice->gain = 1.0f;
@@ -407,6 +404,17 @@ int32_t Audio_PlaySound(int32_t soundId, float priority, int32_t loop)
     voice->loop = loop >= 1;
     voice->priority = priority;
     voice->emitter = nullptr;
+    return voice;
+}
+
+int32_t Audio_PlaySound(int32_t soundId, float priority, int32_t loop)
+{
+    if (EngineOff()) return -1;
+    CAudioSound* sound = nullptr;
+    CAudioVoice* voice = Audio_PrepareVoice(soundId, priority, loop, sound);
+    if (voice == nullptr) return -1;
+    const ALenum pending = alGetError();
+    if (pending != AL_NO_ERROR) g_pDebugConsole->Output("Error before playing sample %d\n", pending);
     const ALuint source = SourceOf(voice);
     alSourcef(source, AL_MAX_DISTANCE, g_AudioSettings.defaultMaxDistance);
     alSourcef(source, AL_GAIN, sound->gain);

@@ -118,6 +118,10 @@ const char* Audio_GetDeviceName();
 
 // Within the engine.
 CAudioVoice* Audio_AllocVoice(int32_t soundId, float priority);
+// The common start of every play: the sound (checked, with its group), then a
+// voice set up fresh for it, heard by the default listeners and on no emitter.
+// Null, with the log line, when the play cannot go on.
+CAudioVoice* Audio_PrepareVoice(int32_t soundId, float priority, int32_t loop, CAudioSound*& sound);
 bool Audio_StartVoice(CAudioSound* sound, CAudioVoice* voice);
 void CAudioVoice_Stop(CAudioVoice* voice, bool hard);
 void CAudioVoice_Release(CAudioVoice* voice);

@@ -24,6 +24,9 @@ std::vector<std::unique_ptr<CAudioVoice>> s_voices;
 std::vector<ALuint> s_sources;
 int32_t s_voiceCounter = 0;
 
+// The sources the engine starts with, until the game asks for another count.
+constexpr int32_t kStartSources = 128;
+
 bool EngineOff()
 {
     return s_noAudio || !s_engineOn;
@@ -66,13 +69,11 @@ void DeleteSources()
 
 void CreateSources(int32_t count)
 {
-    g_AudioSettings.voiceLimit = count - 1;
     g_AudioSettings.sourceCount = count;
     s_sources.assign(size_t(count), 0);
     alGenSources(count, s_sources.data());
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) g_pDebugConsole->Output("Error creating audio sources %d\n", error);
-    g_AudioSettings.voiceLimit = count;
     Audio_CheckError("Audio_CreateSources");
 }
 
@@ -336,7 +337,8 @@ CAudioVoice* Audio_AllocVoice(int32_t soundId, float priority)
             return voice.get();
         }
     }
-    if (int32_t(s_voices.size()) < g_AudioSettings.voiceLimit && s_voices.size() < s_sources.size()) {
+    // One voice per source: the pool grows up to the source count.
+    if (s_voices.size() < s_sources.size()) {
         auto voice = std::make_unique<CAudioVoice>();
         voice->sourceIndex = int32_t(s_voices.size());
         s_voices.push_back(std::move(voice));
@@ -592,8 +594,7 @@ void Audio_Init()
     s_engineOn = s_newSystem;
     if (!s_engineOn) return;
     s_voiceCounter = 0;
-    g_AudioSettings.voiceLimit = 127;
-    CreateSources(g_AudioSettings.voiceLimit + 1);
+    CreateSources(kStartSources);
     alDistanceModel(AL_INVERSE_DISTANCE);
     Audio_ResetListener();
     Audio_CheckError("Audio_Init");

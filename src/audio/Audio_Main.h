@@ -67,7 +67,6 @@ struct AudioSettings {
     int32_t voiceIdBase = kAudioVoiceBase;
     float defaultMaxDistance = 100000.0f;
     int32_t sourceCount = 128;
-    int32_t voiceLimit = 127;
 };
 extern AudioSettings g_AudioSettings;
 

@@ -30,18 +30,31 @@ void CAudioVoice_ApplyGain(CAudioVoice* voice)
     alSourcef(Audio_VoiceSource(voice), AL_GAIN, gain);
 }
 
-void CAudioVoice_SetGain(CAudioVoice* voice, float gain, int32_t milliseconds)
+namespace {
+
+// A voice's or a sound's new gain: a fade towards it over the milliseconds,
+// else the gain at once (ending any fade). True when the gain changed at once
+// and the sources that play it must be told.
+template <typename Item>
+bool SetOrFadeGain(Item& item, float gain, int32_t milliseconds)
 {
-    if (voice == nullptr) return;
     gain = std::max(gain, 0.0f);
     if (milliseconds != 0) {
-        voice->gainFadeFrames = Audio_FadeFrames(milliseconds, Audio_FramesPerSecond());
-        voice->gainFadeStep = (gain - voice->gain) / float(voice->gainFadeFrames);
-    } else if (gain != voice->gain || voice->gainFadeFrames > 0) {
-        voice->gain = gain;
-        voice->gainFadeFrames = 0;
-        CAudioVoice_ApplyGain(voice);
+        item.gainFadeFrames = Audio_FadeFrames(milliseconds, Audio_FramesPerSecond());
+        item.gainFadeStep = (gain - item.gain) / float(item.gainFadeFrames);
+        return false;
     }
+    if (gain == item.gain && item.gainFadeFrames == 0) return false;
+    item.gain = gain;
+    item.gainFadeFrames = 0;
+    return true;
+}
+
+} // namespace
+
+void CAudioVoice_SetGain(CAudioVoice* voice, float gain, int32_t milliseconds)
+{
+    if (voice != nullptr && SetOrFadeGain(*voice, gain, milliseconds)) CAudioVoice_ApplyGain(voice);
 }
 
 void Audio_SetGain(int32_t id, float gain, int32_t milliseconds)
@@ -52,16 +65,7 @@ void Audio_SetGain(int32_t id, float gain, int32_t milliseconds)
         return;
     }
     CAudioSound* sound = Audio_GetSound(id);
-    if (sound == nullptr) return;
-    gain = std::max(gain, 0.0f);
-    if (milliseconds != 0) {
-        sound->gainFadeFrames = Audio_FadeFrames(milliseconds, Audio_FramesPerSecond());
-        sound->gainFadeStep = (gain - sound->gain) / float(sound->gainFadeFrames);
-        return;
-    }
-    if (gain == sound->gain && sound->gainFadeFrames == 0) return;
-    sound->gain = gain;
-    sound->gainFadeFrames = 0;
+    if (sound == nullptr || !SetOrFadeGain(*sound, gain, milliseconds)) return;
     for (int32_t i = 0; i < Audio_VoiceCount(); ++i) {
         CAudioVoice* voice = Audio_VoiceAt(i);
         if (voice->soundId == id) CAudioVoice_ApplyGain(voice);

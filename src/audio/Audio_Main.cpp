@@ -211,7 +211,10 @@ void CAudioSound_Prepare(CAudioSound* sound, int32_t)
     std::memcpy(&length, sound->dataBlock, 4);
     if (sound->UsesOgg() || sound->decompressOnLoad) return;  // decoded by the Ogg layer
     const ALuint buffer = Mixer_CreateBufferFromWav(sound->dataBlock + 4, length);
-    if (alGetError() == AL_NO_ERROR && buffer != 0) sound->mixerBuffer = int32_t(buffer);
+    if (alGetError() != AL_NO_ERROR || buffer == 0) return;
+    sound->mixerBuffer = int32_t(buffer);
+    // Named once, with the buffer: the name never changes from play to play.
+    alBufferLabel(buffer, sound->fileName.c_str());
 }
 
 void Audio_PrepareSounds()
@@ -361,7 +364,6 @@ bool Audio_StartVoice(CAudioSound* sound, CAudioVoice* voice)
     const ALuint source = SourceOf(voice);
     if (!sound->UsesOgg() && sound->mixerBuffer > 0 && source != 0) {
         alSourcei(source, AL_BUFFER, sound->mixerBuffer);
-        alBufferLabel(ALuint(sound->mixerBuffer), sound->fileName.c_str());
         if (alGetError() != AL_NO_ERROR) g_pDebugConsole->Output("Error setting sample buffer\n");
         alSourcei(source, AL_LOOPING, voice->loop ? 1 : 0);
         alListenerMask(voice->listenerMask);

@@ -41,11 +41,6 @@ CAudioListener* Listener(int32_t index)
     return index == 0 ? s_listener.get() : nullptr;
 }
 
-bool Usable(const CAudioVoice* voice)
-{
-    return voice != nullptr && voice->active && voice->stopping == 0 && Audio_VoiceSource(voice) != 0;
-}
-
 } // namespace
 
 void Audio_ResetListener()
@@ -181,7 +176,7 @@ void Audio_FreeEmitter(int32_t index)
     CAudioEmitter* emitter = Off() ? nullptr : Audio_GetEmitter(index);
     if (emitter == nullptr) return;
     for (CAudioVoice* voice : emitter->voices)
-        if (Usable(voice)) Audio_StopSound(voice->voiceId);
+        if (CAudioVoice_IsUsable(voice)) Audio_StopSound(voice->voiceId);
     emitter->active = false;
 }
 
@@ -223,7 +218,7 @@ void Audio_SetEmitterPitch(int32_t index, float pitch)
     if (emitter == nullptr || !(pitch >= 0.0f)) return;
     emitter->pitch = pitch;
     for (CAudioVoice* voice : emitter->voices) {
-        const CAudioSound* sound = Usable(voice) ? Audio_GetSound(voice->soundId) : nullptr;
+        const CAudioSound* sound = CAudioVoice_IsUsable(voice) ? Audio_GetSound(voice->soundId) : nullptr;
         if (sound != nullptr) alSourcef(Audio_VoiceSource(voice), AL_PITCH, sound->pitch * pitch);
     }
 }
@@ -265,13 +260,13 @@ void Audio_SetEmitterListenerMask(int32_t index, uint32_t mask)
 
 uint32_t Audio_GetVoiceListenerMask(int32_t voiceId)
 {
-    const CAudioVoice* voice = Off() || voiceId < kAudioVoiceBase ? nullptr : Audio_FindVoice(voiceId);
+    const CAudioVoice* voice = Off() || !Audio_IsVoiceId(voiceId) ? nullptr : Audio_FindVoice(voiceId);
     return voice != nullptr ? voice->listenerMask : 1u;
 }
 
 void Audio_SetVoiceListenerMask(int32_t voiceId, uint32_t mask)
 {
-    CAudioVoice* voice = Off() || voiceId < kAudioVoiceBase ? nullptr : Audio_FindVoice(voiceId);
+    CAudioVoice* voice = Off() || !Audio_IsVoiceId(voiceId) ? nullptr : Audio_FindVoice(voiceId);
     if (voice == nullptr) return;
     voice->listenerMask = mask;
     alSourceListenerMask(Audio_VoiceSource(voice), mask);
@@ -301,37 +296,6 @@ void CAudioEmitter_RemoveVoice(CAudioEmitter* emitter, CAudioVoice* voice)
     voice->emitter = nullptr;
 }
 
-namespace {
-
-// The common part of the emitter and positional plays: the sound, its group,
-// a voice. Null (with the log line) when the play cannot go on.
-CAudioVoice* PreparePositionalPlay(int32_t soundId, float priority, int32_t loop, CAudioSound*& sound)
-{
-    sound = soundId >= kAudioVoiceBase ? nullptr : Audio_GetSound(soundId);
-    if (sound == nullptr) {
-        g_pDebugConsole->Output("Error: no sound exists for soundid %d\n", soundId);
-        return nullptr;
-    }
-    if (!Audio_GroupLoaded(sound->audioGroup)) {
-        g_pDebugConsole->Output("%s: Audio Group %d is not loaded\n", Audio_GetName(soundId), sound->audioGroup);
-        return nullptr;
-    }
-    CAudioVoice* voice = Audio_AllocVoice(soundId, priority);
-    if (voice == nullptr) return nullptr;
-    voice->voiceId = Audio_NextVoiceId();
-    voice->soundId = soundId;
-    voice->loop = loop > 0;
-    voice->priority = priority;
-    voice->gain = 1.0f;
-    voice->pitch = 1.0f;
-    voice->gainFadeFrames = 0;
-    voice->gainFadeStep = 0.0f;
-    voice->emitter = nullptr;
-    return voice;
-}
-
-} // namespace
-
 int32_t Audio_PlaySoundOn(int32_t index, int32_t soundId, int32_t loop, float priority)
 {
     if (Off()) return -1;
@@ -343,7 +307,7 @@ int32_t Audio_PlaySoundOn(int32_t index, int32_t soundId, int32_t loop, float pr
         return -1;
     }
     CAudioSound* sound = nullptr;
-    CAudioVoice* voice = PreparePositionalPlay(soundId, priority, loop, sound);
+    CAudioVoice* voice = Audio_PrepareVoice(soundId, priority, loop, sound);
     if (voice == nullptr) return -1;
     CAudioEmitter_AddVoice(emitter, voice);
     LogMixerError("Error prior to playing sample");
@@ -367,9 +331,8 @@ int32_t Audio_PlaySoundAt(int32_t soundId, float x, float y, float z, float refe
 {
     if (Off()) return -1;
     CAudioSound* sound = nullptr;
-    CAudioVoice* voice = PreparePositionalPlay(soundId, priority, loop, sound);
+    CAudioVoice* voice = Audio_PrepareVoice(soundId, priority, loop, sound);
     if (voice == nullptr) return -1;
-    voice->listenerMask = g_AudioSettings.defaultListenerMask;
     LogMixerError("Error prior to playing sample");
     const ALuint source = Audio_VoiceSource(voice);
     alSourcei(source, AL_SOURCE_RELATIVE, 0);

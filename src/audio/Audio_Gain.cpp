@@ -7,20 +7,6 @@
 #include "foundation/FrameTimer.h"
 #include "world/Room_Main.h"
 
-namespace {
-
-bool IsVoiceId(int32_t id)
-{
-    return id >= g_AudioSettings.voiceIdBase;
-}
-
-bool Usable(const CAudioVoice* voice)
-{
-    return voice != nullptr && voice->active && voice->stopping == 0 && Audio_VoiceSource(voice) != 0;
-}
-
-} // namespace
-
 int32_t Audio_FramesPerSecond()
 {
     if (g_GameDataHeader.newerRuntimeModel) return int32_t(FrameTimer_GetFPS(g_ProcessFrameTimer));
@@ -37,45 +23,49 @@ int32_t Audio_FadeFrames(int32_t milliseconds, int32_t framesPerSecond)
 
 void CAudioVoice_ApplyGain(CAudioVoice* voice)
 {
-    if (!Usable(voice)) return;
+    if (!CAudioVoice_IsUsable(voice)) return;
     const CAudioSound* sound = Audio_GetSound(voice->soundId);
     float gain = voice->gain * (sound != nullptr ? sound->gain : 1.0f);
     if (voice->emitter != nullptr) gain *= voice->emitter->gain;
     alSourcef(Audio_VoiceSource(voice), AL_GAIN, gain);
 }
 
-void CAudioVoice_SetGain(CAudioVoice* voice, float gain, int32_t milliseconds)
+namespace {
+
+// A voice's or a sound's new gain: a fade towards it over the milliseconds,
+// else the gain at once (ending any fade). True when the gain changed at once
+// and the sources that play it must be told.
+template <typename Item>
+bool SetOrFadeGain(Item& item, float gain, int32_t milliseconds)
 {
-    if (voice == nullptr) return;
     gain = std::max(gain, 0.0f);
     if (milliseconds != 0) {
-        voice->gainFadeFrames = Audio_FadeFrames(milliseconds, Audio_FramesPerSecond());
-        voice->gainFadeStep = (gain - voice->gain) / float(voice->gainFadeFrames);
-    } else if (gain != voice->gain || voice->gainFadeFrames > 0) {
-        voice->gain = gain;
-        voice->gainFadeFrames = 0;
-        CAudioVoice_ApplyGain(voice);
+        item.gainFadeFrames = Audio_FadeFrames(milliseconds, Audio_FramesPerSecond());
+        item.gainFadeStep = (gain - item.gain) / float(item.gainFadeFrames);
+        return false;
     }
+    if (gain == item.gain && item.gainFadeFrames == 0) return false;
+    item.gain = gain;
+    item.gainFadeFrames = 0;
+    return true;
+}
+
+} // namespace
+
+void CAudioVoice_SetGain(CAudioVoice* voice, float gain, int32_t milliseconds)
+{
+    if (voice != nullptr && SetOrFadeGain(*voice, gain, milliseconds)) CAudioVoice_ApplyGain(voice);
 }
 
 void Audio_SetGain(int32_t id, float gain, int32_t milliseconds)
 {
     if (!Audio_EngineOn()) return;
-    if (IsVoiceId(id)) {
+    if (Audio_IsVoiceId(id)) {
         CAudioVoice_SetGain(Audio_FindVoice(id), gain, milliseconds);
         return;
     }
     CAudioSound* sound = Audio_GetSound(id);
-    if (sound == nullptr) return;
-    gain = std::max(gain, 0.0f);
-    if (milliseconds != 0) {
-        sound->gainFadeFrames = Audio_FadeFrames(milliseconds, Audio_FramesPerSecond());
-        sound->gainFadeStep = (gain - sound->gain) / float(sound->gainFadeFrames);
-        return;
-    }
-    if (gain == sound->gain && sound->gainFadeFrames == 0) return;
-    sound->gain = gain;
-    sound->gainFadeFrames = 0;
+    if (sound == nullptr || !SetOrFadeGain(*sound, gain, milliseconds)) return;
     for (int32_t i = 0; i < Audio_VoiceCount(); ++i) {
         CAudioVoice* voice = Audio_VoiceAt(i);
         if (voice->soundId == id) CAudioVoice_ApplyGain(voice);
@@ -85,7 +75,7 @@ void Audio_SetGain(int32_t id, float gain, int32_t milliseconds)
 float Audio_GetGain(int32_t id)
 {
     if (!Audio_EngineOn()) return 0.0f;
-    if (IsVoiceId(id)) {
+    if (Audio_IsVoiceId(id)) {
         const CAudioVoice* voice = Audio_FindVoice(id);
         return voice != nullptr ? voice->gain : 0.0f;
     }
@@ -113,7 +103,7 @@ void Audio_SetPitch(int32_t id, float pitch)
 {
     if (!Audio_EngineOn()) return;
     pitch = std::clamp(pitch, 0.0039f, 256.0f);
-    if (IsVoiceId(id)) {
+    if (Audio_IsVoiceId(id)) {
         CAudioVoice* voice = Audio_FindVoice(id);
         if (voice == nullptr) return;
         voice->pitch = pitch;
@@ -125,7 +115,7 @@ void Audio_SetPitch(int32_t id, float pitch)
     sound->pitch = pitch;
     for (int32_t i = 0; i < Audio_VoiceCount(); ++i) {
         CAudioVoice* voice = Audio_VoiceAt(i);
-        if (voice->soundId != id || !Usable(voice)) continue;
+        if (voice->soundId != id || !CAudioVoice_IsUsable(voice)) continue;
         const float emitterPitch = voice->emitter != nullptr ? voice->emitter->pitch : 1.0f;
         alSourcef(Audio_VoiceSource(voice), AL_PITCH, pitch * emitterPitch);
     }
@@ -134,7 +124,7 @@ void Audio_SetPitch(int32_t id, float pitch)
 float Audio_GetPitch(int32_t id)
 {
     if (!Audio_EngineOn()) return 1.0f;
-    if (IsVoiceId(id)) {
+    if (Audio_IsVoiceId(id)) {
         const CAudioVoice* voice = Audio_FindVoice(id);
         return voice != nullptr ? voice->pitch : 1.0f;
     }
@@ -145,7 +135,7 @@ float Audio_GetPitch(int32_t id)
 float Audio_GetSoundLength(int32_t id)
 {
     if (!Audio_EngineOn()) return -1.0f;
-    if (IsVoiceId(id)) {
+    if (Audio_IsVoiceId(id)) {
         const CAudioVoice* voice = Audio_FindVoice(id);
         if (voice == nullptr) return -1.0f;
         id = voice->soundId;
@@ -169,7 +159,7 @@ void Audio_SetTrackPos(int32_t id, float seconds)
 {
     if (!Audio_EngineOn()) return;
     seconds = std::max(seconds, 0.0f);
-    if (IsVoiceId(id)) {
+    if (Audio_IsVoiceId(id)) {
         CAudioVoice* voice = Audio_FindVoice(id);
         if (voice == nullptr || voice->usesOgg || !CAudioVoice_IsLive(voice)) return;
         alSourcef(Audio_VoiceSource(voice), AL_SEC_OFFSET, seconds);
@@ -187,7 +177,7 @@ void Audio_SetTrackPos(int32_t id, float seconds)
 float Audio_GetTrackPos(int32_t id)
 {
     if (!Audio_EngineOn()) return 0.0f;
-    if (!IsVoiceId(id)) {
+    if (!Audio_IsVoiceId(id)) {
         const CAudioSound* sound = id >= 0 ? Audio_GetSound(id) : nullptr;
         return sound != nullptr ? sound->startPosition : 0.0f;
     }

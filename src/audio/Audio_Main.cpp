@@ -24,6 +24,9 @@ std::vector<std::unique_ptr<CAudioVoice>> s_voices;
 std::vector<ALuint> s_sources;
 int32_t s_voiceCounter = 0;
 
+// The sources the engine starts with, until the game asks for another count.
+constexpr int32_t kStartSources = 128;
+
 bool EngineOff()
 {
     return s_noAudio || !s_engineOn;
@@ -42,11 +45,6 @@ ALint SourceState(const CAudioVoice* voice)
     ALint state = AL_INITIAL;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
     return state;
-}
-
-bool IsVoiceId(int32_t id)
-{
-    return id >= g_AudioSettings.voiceIdBase;
 }
 
 void SetFlagsFromKind(CAudioSound& sound, int32_t kind)
@@ -71,13 +69,11 @@ void DeleteSources()
 
 void CreateSources(int32_t count)
 {
-    g_AudioSettings.voiceLimit = count - 1;
     g_AudioSettings.sourceCount = count;
     s_sources.assign(size_t(count), 0);
     alGenSources(count, s_sources.data());
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) g_pDebugConsole->Output("Error creating audio sources %d\n", error);
-    g_AudioSettings.voiceLimit = count;
     Audio_CheckError("Audio_CreateSources");
 }
 
@@ -215,7 +211,10 @@ void CAudioSound_Prepare(CAudioSound* sound, int32_t)
     std::memcpy(&length, sound->dataBlock, 4);
     if (sound->UsesOgg() || sound->decompressOnLoad) return;  // decoded by the Ogg layer
     const ALuint buffer = Mixer_CreateBufferFromWav(sound->dataBlock + 4, length);
-    if (alGetError() == AL_NO_ERROR && buffer != 0) sound->mixerBuffer = int32_t(buffer);
+    if (alGetError() != AL_NO_ERROR || buffer == 0) return;
+    sound->mixerBuffer = int32_t(buffer);
+    // Named once, with the buffer: the name never changes from play to play.
+    alBufferLabel(buffer, sound->fileName.c_str());
 }
 
 void Audio_PrepareSounds()
@@ -250,6 +249,11 @@ bool CAudioVoice_IsLive(const CAudioVoice* voice)
     return state == AL_PLAYING || state == AL_PAUSED;
 }
 
+bool CAudioVoice_IsUsable(const CAudioVoice* voice)
+{
+    return voice != nullptr && voice->active && voice->stopping == 0 && SourceOf(voice) != 0;
+}
+
 uint32_t Audio_VoiceSource(const CAudioVoice* voice)
 {
     return SourceOf(voice);
@@ -273,7 +277,7 @@ CAudioVoice* Audio_VoiceAt(int32_t index)
 bool Audio_Exists(int32_t id)
 {
     if (s_noAudio) return false;
-    if (IsVoiceId(id)) return CAudioVoice_IsLive(Audio_FindVoice(id));
+    if (Audio_IsVoiceId(id)) return CAudioVoice_IsLive(Audio_FindVoice(id));
     // Play queues, streams and buffer sounds are looked up in their own
     // tables; none of them is kept by this engine, so no such id exists.
     return Audio_GetSound(id) != nullptr;
@@ -282,7 +286,7 @@ bool Audio_Exists(int32_t id)
 int32_t Audio_GetType(int32_t id)
 {
     if (s_noAudio) return -1;
-    const CAudioSound* sound = IsVoiceId(id) ? nullptr : Audio_GetSound(id);
+    const CAudioSound* sound = Audio_IsVoiceId(id) ? nullptr : Audio_GetSound(id);
     if (sound == nullptr) return -1;
     return sound->streamed ? 1 : 0;
 }
@@ -298,7 +302,7 @@ int32_t Audio_FindByName(const char* name)
 
 const char* Audio_GetName(int32_t id)
 {
-    if (IsVoiceId(id)) {
+    if (Audio_IsVoiceId(id)) {
         const CAudioVoice* voice = Audio_FindVoice(id);
         id = voice != nullptr ? voice->soundId : -1;
     }
@@ -336,7 +340,8 @@ CAudioVoice* Audio_AllocVoice(int32_t soundId, float priority)
             return voice.get();
         }
     }
-    if (int32_t(s_voices.size()) < g_AudioSettings.voiceLimit && s_voices.size() < s_sources.size()) {
+    // One voice per source: the pool grows up to the source count.
+    if (s_voices.size() < s_sources.size()) {
         auto voice = std::make_unique<CAudioVoice>();
         voice->sourceIndex = int32_t(s_voices.size());
         s_voices.push_back(std::move(voice));
@@ -359,7 +364,6 @@ bool Audio_StartVoice(CAudioSound* sound, CAudioVoice* voice)
     const ALuint source = SourceOf(voice);
     if (!sound->UsesOgg() && sound->mixerBuffer > 0 && source != 0) {
         alSourcei(source, AL_BUFFER, sound->mixerBuffer);
-        alBufferLabel(ALuint(sound->mixerBuffer), sound->fileName.c_str());
         if (alGetError() != AL_NO_ERROR) g_pDebugConsole->Output("Error setting sample buffer\n");
         alSourcei(source, AL_LOOPING, voice->loop ? 1 : 0);
         alListenerMask(voice->listenerMask);
@@ -381,22 +385,19 @@ bool Audio_StartVoice(CAudioSound* sound, CAudioVoice* voice)
     return started;
 }
 
-int32_t Audio_PlaySound(int32_t soundId, float priority, int32_t loop)
+CAudioVoice* Audio_PrepareVoice(int32_t soundId, float priority, int32_t loop, CAudioSound*& sound)
 {
-    if (EngineOff()) return -1;
-    CAudioSound* sound = IsVoiceId(soundId) ? nullptr : Audio_GetSound(soundId);
+    sound = Audio_IsVoiceId(soundId) ? nullptr : Audio_GetSound(soundId);
     if (sound == nullptr) {
         g_pDebugConsole->Output("Error: no sound exists for soundid %d\n", soundId);
-        return -1;
+        return nullptr;
     }
     if (!Audio_GroupLoaded(sound->audioGroup)) {
         g_pDebugConsole->Output("%s: Audio Group %d is not loaded\n", Audio_GetName(soundId), sound->audioGroup);
-        return -1;
+        return nullptr;
     }
     CAudioVoice* voice = Audio_AllocVoice(soundId, priority);
-    if (voice == nullptr) return -1;
-    const ALenum pending = alGetError();
-    if (pending != AL_NO_ERROR) g_pDebugConsole->Output("Error before playing sample %d\n", pending);
+    if (voice == nullptr) return nullptr;
     voice->voiceId = Audio_NextVoiceId();
     voice->soundId = soundId;
     voice->gain = 1.0f;
@@ -407,6 +408,17 @@ int32_t Audio_PlaySound(int32_t soundId, float priority, int32_t loop)
     voice->loop = loop >= 1;
     voice->priority = priority;
     voice->emitter = nullptr;
+    return voice;
+}
+
+int32_t Audio_PlaySound(int32_t soundId, float priority, int32_t loop)
+{
+    if (EngineOff()) return -1;
+    CAudioSound* sound = nullptr;
+    CAudioVoice* voice = Audio_PrepareVoice(soundId, priority, loop, sound);
+    if (voice == nullptr) return -1;
+    const ALenum pending = alGetError();
+    if (pending != AL_NO_ERROR) g_pDebugConsole->Output("Error before playing sample %d\n", pending);
     const ALuint source = SourceOf(voice);
     alSourcef(source, AL_MAX_DISTANCE, g_AudioSettings.defaultMaxDistance);
     alSourcef(source, AL_GAIN, sound->gain);
@@ -456,7 +468,7 @@ void CAudioVoice_Stop(CAudioVoice* voice, bool hard)
 void Audio_StopSound(int32_t id)
 {
     if (EngineOff()) return;
-    if (IsVoiceId(id)) {
+    if (Audio_IsVoiceId(id)) {
         CAudioVoice_Stop(Audio_FindVoice(id), false);
         return;
     }
@@ -495,7 +507,7 @@ void ResumeVoice(CAudioVoice* voice)
 template <typename Action>
 void ForVoicesOf(int32_t id, Action action)
 {
-    if (IsVoiceId(id)) {
+    if (Audio_IsVoiceId(id)) {
         action(Audio_FindVoice(id));
         return;
     }
@@ -532,7 +544,7 @@ void Audio_ResumeAll()
 bool Audio_IsPlaying(int32_t id)
 {
     if (EngineOff()) return false;
-    if (IsVoiceId(id)) return CAudioVoice_IsLive(Audio_FindVoice(id));
+    if (Audio_IsVoiceId(id)) return CAudioVoice_IsLive(Audio_FindVoice(id));
     for (std::unique_ptr<CAudioVoice>& voice : s_voices)
         if (voice->soundId == id && voice->stopping == 0 && CAudioVoice_IsLive(voice.get())) return true;
     return false;
@@ -541,7 +553,7 @@ bool Audio_IsPlaying(int32_t id)
 bool Audio_IsPaused(int32_t id)
 {
     if (EngineOff()) return false;
-    if (IsVoiceId(id)) {
+    if (Audio_IsVoiceId(id)) {
         const CAudioVoice* voice = Audio_FindVoice(id);
         return voice != nullptr && SourceState(voice) == AL_PAUSED;
     }
@@ -584,8 +596,7 @@ void Audio_Init()
     s_engineOn = s_newSystem;
     if (!s_engineOn) return;
     s_voiceCounter = 0;
-    g_AudioSettings.voiceLimit = 127;
-    CreateSources(g_AudioSettings.voiceLimit + 1);
+    CreateSources(kStartSources);
     alDistanceModel(AL_INVERSE_DISTANCE);
     Audio_ResetListener();
     Audio_CheckError("Audio_Init");

@@ -67,9 +67,14 @@ struct AudioSettings {
     int32_t voiceIdBase = kAudioVoiceBase;
     float defaultMaxDistance = 100000.0f;
     int32_t sourceCount = 128;
-    int32_t voiceLimit = 127;
 };
 extern AudioSettings g_AudioSettings;
+
+// Ids from the voice base up name voices; those below it name sounds.
+inline bool Audio_IsVoiceId(int32_t id)
+{
+    return id >= g_AudioSettings.voiceIdBase;
+}
 
 // "-noaudio": every operation does nothing and gives its neutral value.
 void Audio_SetNoAudio(bool off);
@@ -112,10 +117,16 @@ const char* Audio_GetDeviceName();
 
 // Within the engine.
 CAudioVoice* Audio_AllocVoice(int32_t soundId, float priority);
+// The common start of every play: the sound (checked, with its group), then a
+// voice set up fresh for it, heard by the default listeners and on no emitter.
+// Null, with the log line, when the play cannot go on.
+CAudioVoice* Audio_PrepareVoice(int32_t soundId, float priority, int32_t loop, CAudioSound*& sound);
 bool Audio_StartVoice(CAudioSound* sound, CAudioVoice* voice);
 void CAudioVoice_Stop(CAudioVoice* voice, bool hard);
 void CAudioVoice_Release(CAudioVoice* voice);
 bool CAudioVoice_IsLive(const CAudioVoice* voice);
+// Active on a source and not fading out to its stop: its source may be set.
+bool CAudioVoice_IsUsable(const CAudioVoice* voice);
 uint32_t Audio_VoiceSource(const CAudioVoice* voice);  // 0 without one
 int32_t Audio_NextVoiceId();
 void Audio_CheckError(const char* label);

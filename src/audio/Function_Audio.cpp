@@ -65,7 +65,30 @@ void F_Action(RValue&, CInstance*, CInstance*, int, RValue*)
     Op();
 }
 
-// Emitter and listener setters of an index and three coordinates.
+// Builtins of no argument answering a number.
+template <typename T, T (*Op)()>
+void F_Number(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    SetReal(result, double(Op()));
+}
+
+// Setters of an id and a real value.
+template <void (*Op)(int32_t, float)>
+void F_IdReal(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    Op(VVGetInt32(args, 0), VVGetFloat(args, 1));
+}
+
+// Setters of an id and a listener mask.
+template <void (*Op)(int32_t, uint32_t)>
+void F_IdMask(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    Op(VVGetInt32(args, 0), VVGetUint32(args, 1));
+}
+
+// Emitter and listener setters of an index and three values (coordinates, falloff).
 template <void (*Op)(int32_t, float, float, float)>
 void F_Vector(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
@@ -86,55 +109,10 @@ void StopAllSoft()
     Audio_StopAll(false);
 }
 
-void F_AudioStopAll(RValue&, CInstance*, CInstance*, int, RValue*)
-{
-    StopAllSoft();
-}
-
-void F_AudioSystem(RValue& result, CInstance*, CInstance*, int, RValue*)
-{
-    SetReal(result, Audio_IsNewSystem());
-}
-
 void F_AudioGetName(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
     RValue_SetString(&result, Audio_GetName(VVGetInt32(args, 0)));
-}
-
-void F_AudioChannelNum(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    const BuiltinArgs args(argc, argv);
-    Audio_SetChannelCount(VVGetInt32(args, 0));
-}
-
-void F_AudioEmitterCreate(RValue& result, CInstance*, CInstance*, int, RValue*)
-{
-    SetReal(result, Audio_CreateEmitter());
-}
-
-void F_AudioFalloffSetModel(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    const BuiltinArgs args(argc, argv);
-    Audio_SetFalloffModel(VVGetInt32(args, 0));
-}
-
-void F_AudioEmitterGain(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    const BuiltinArgs args(argc, argv);
-    Audio_SetEmitterGain(VVGetInt32(args, 0), VVGetFloat(args, 1));
-}
-
-void F_AudioEmitterPitch(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    const BuiltinArgs args(argc, argv);
-    Audio_SetEmitterPitch(VVGetInt32(args, 0), VVGetFloat(args, 1));
-}
-
-void F_AudioEmitterFalloff(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    const BuiltinArgs a(argc, argv);
-    Audio_SetEmitterFalloff(VVGetInt32(a, 0), VVGetFloat(a, 1), VVGetFloat(a, 2), VVGetFloat(a, 3));
 }
 
 // audio_emitter_get_x and kin: one coordinate of the position or velocity.
@@ -166,69 +144,16 @@ void F_AudioMasterGain(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
     Audio_SetMasterGain(0, VVGetFloat(args, 0));
 }
 
-void F_AudioSetMasterGain(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    const BuiltinArgs args(argc, argv);
-    Audio_SetMasterGain(VVGetInt32(args, 0), VVGetFloat(args, 1));
-}
-
 void F_AudioSoundGain(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
     Audio_SetGain(VVGetInt32(args, 0), VVGetFloat(args, 1), VVGetInt32(args, 2));
 }
 
-void F_AudioSoundPitch(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    const BuiltinArgs args(argc, argv);
-    Audio_SetPitch(VVGetInt32(args, 0), VVGetFloat(args, 1));
-}
-
-void F_AudioSoundSetTrackPosition(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    const BuiltinArgs args(argc, argv);
-    Audio_SetTrackPos(VVGetInt32(args, 0), VVGetFloat(args, 1));
-}
-
-void F_AudioSoundSetListenerMask(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    const BuiltinArgs args(argc, argv);
-    Audio_SetVoiceListenerMask(VVGetInt32(args, 0), VVGetUint32(args, 1));
-}
-
-void F_AudioEmitterSetListenerMask(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    const BuiltinArgs args(argc, argv);
-    Audio_SetEmitterListenerMask(VVGetInt32(args, 0), VVGetUint32(args, 1));
-}
-
-void F_AudioGetListenerMask(RValue& result, CInstance*, CInstance*, int, RValue*)
-{
-    SetReal(result, Audio_GetListenerMask());
-}
-
 void F_AudioSetListenerMask(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
     Audio_SetListenerMask(VVGetUint32(args, 0));
-}
-
-void F_AudioGetListenerCount(RValue& result, CInstance*, CInstance*, int, RValue*)
-{
-    SetReal(result, Audio_GetListenerCount());
-}
-
-bool EmitterExists(int32_t index)
-{
-    return Audio_EmitterExists(index);
-}
-uint32_t VoiceMask(int32_t id)
-{
-    return Audio_GetVoiceListenerMask(id);
-}
-uint32_t EmitterMask(int32_t id)
-{
-    return Audio_GetEmitterListenerMask(id);
 }
 
 } // namespace
@@ -240,13 +165,13 @@ void Function_Audio_Register()
     Function_Bind("audio_listener_orientation", F_AudioListenerOrientation);
     Function_Bind("audio_emitter_position", F_Vector<Audio_SetEmitterPosition>);
     Function_Bind("audio_emitter_velocity", F_Vector<Audio_SetEmitterVelocity>);
-    Function_Bind("audio_system", F_AudioSystem);
-    Function_Bind("audio_emitter_create", F_AudioEmitterCreate);
+    Function_Bind("audio_system", F_Number<int, Audio_IsNewSystem>);
+    Function_Bind("audio_emitter_create", F_Number<int32_t, Audio_CreateEmitter>);
     Function_Bind("audio_emitter_free", F_IdAction<Audio_FreeEmitter>);
     Function_Bind("audio_play_sound", F_AudioPlaySound);
     Function_Bind("audio_play_sound_on", F_AudioPlaySoundOn);
     Function_Bind("audio_play_sound_at", F_AudioPlaySoundAt);
-    Function_Bind("audio_falloff_set_model", F_AudioFalloffSetModel);
+    Function_Bind("audio_falloff_set_model", F_IdAction<Audio_SetFalloffModel>);
     Function_Bind("audio_stop_sound", F_IdAction<Audio_StopSound>);
     Function_Bind("audio_pause_sound", F_IdAction<Audio_PauseSound>);
     Function_Bind("audio_resume_sound", F_IdAction<Audio_ResumeSound>);
@@ -256,15 +181,15 @@ void Function_Audio_Register()
     Function_Bind("audio_is_paused", F_IdQuery<Audio_IsPaused>);
     Function_Bind("audio_exists", F_IdQuery<Audio_Exists>);
     Function_Bind("audio_master_gain", F_AudioMasterGain);
-    Function_Bind("audio_emitter_exists", F_IdQuery<EmitterExists>);
+    Function_Bind("audio_emitter_exists", F_IdQuery<Audio_EmitterExists>);
     Function_Bind("audio_get_type", F_IdNumber<int32_t, Audio_GetType>);
-    Function_Bind("audio_emitter_gain", F_AudioEmitterGain);
-    Function_Bind("audio_emitter_pitch", F_AudioEmitterPitch);
-    Function_Bind("audio_emitter_falloff", F_AudioEmitterFalloff);
-    Function_Bind("audio_channel_num", F_AudioChannelNum);
+    Function_Bind("audio_emitter_gain", F_IdReal<Audio_SetEmitterGain>);
+    Function_Bind("audio_emitter_pitch", F_IdReal<Audio_SetEmitterPitch>);
+    Function_Bind("audio_emitter_falloff", F_Vector<Audio_SetEmitterFalloff>);
+    Function_Bind("audio_channel_num", F_IdAction<Audio_SetChannelCount>);
     Function_Bind("audio_sound_gain", F_AudioSoundGain);
-    Function_Bind("audio_sound_pitch", F_AudioSoundPitch);
-    Function_Bind("audio_stop_all", F_AudioStopAll);
+    Function_Bind("audio_sound_pitch", F_IdReal<Audio_SetPitch>);
+    Function_Bind("audio_stop_all", F_Action<StopAllSoft>);
     Function_Bind("audio_sound_length", F_IdNumber<float, Audio_GetSoundLength>);
     Function_Bind("audio_emitter_get_gain", F_IdNumber<float, Audio_GetEmitterGain>);
     Function_Bind("audio_emitter_get_pitch", F_IdNumber<float, Audio_GetEmitterPitch>);
@@ -278,19 +203,19 @@ void Function_Audio_Register()
     Function_Bind("audio_listener_set_velocity", F_Vector<Audio_SetListenerVelocity>);
     Function_Bind("audio_listener_set_orientation", F_AudioListenerSetOrientation);
     Function_Bind("audio_listener_get_data", F_IdNumber<int32_t, Audio_GetListenerData>);
-    Function_Bind("audio_set_master_gain", F_AudioSetMasterGain);
+    Function_Bind("audio_set_master_gain", F_IdReal<Audio_SetMasterGain>);
     Function_Bind("audio_get_master_gain", F_IdNumber<float, Audio_GetMasterGain>);
     Function_Bind("audio_sound_get_gain", F_IdNumber<float, Audio_GetGain>);
     Function_Bind("audio_sound_get_pitch", F_IdNumber<float, Audio_GetPitch>);
     Function_Bind("audio_get_name", F_AudioGetName);
-    Function_Bind("audio_sound_set_track_position", F_AudioSoundSetTrackPosition);
+    Function_Bind("audio_sound_set_track_position", F_IdReal<Audio_SetTrackPos>);
     Function_Bind("audio_sound_get_track_position", F_IdNumber<float, Audio_GetTrackPos>);
-    Function_Bind("audio_sound_get_listener_mask", F_IdNumber<uint32_t, VoiceMask>);
-    Function_Bind("audio_sound_set_listener_mask", F_AudioSoundSetListenerMask);
-    Function_Bind("audio_emitter_get_listener_mask", F_IdNumber<uint32_t, EmitterMask>);
-    Function_Bind("audio_emitter_set_listener_mask", F_AudioEmitterSetListenerMask);
-    Function_Bind("audio_get_listener_mask", F_AudioGetListenerMask);
+    Function_Bind("audio_sound_get_listener_mask", F_IdNumber<uint32_t, Audio_GetVoiceListenerMask>);
+    Function_Bind("audio_sound_set_listener_mask", F_IdMask<Audio_SetVoiceListenerMask>);
+    Function_Bind("audio_emitter_get_listener_mask", F_IdNumber<uint32_t, Audio_GetEmitterListenerMask>);
+    Function_Bind("audio_emitter_set_listener_mask", F_IdMask<Audio_SetEmitterListenerMask>);
+    Function_Bind("audio_get_listener_mask", F_Number<uint32_t, Audio_GetListenerMask>);
     Function_Bind("audio_set_listener_mask", F_AudioSetListenerMask);
     Function_Bind("audio_get_listener_info", F_IdNumber<int32_t, Audio_GetListenerInfo>);
-    Function_Bind("audio_get_listener_count", F_AudioGetListenerCount);
+    Function_Bind("audio_get_listener_count", F_Number<int32_t, Audio_GetListenerCount>);
 }

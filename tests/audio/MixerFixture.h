@@ -39,6 +39,15 @@ public:
         alGenSources(1, &id);
         return id;
     }
+    // A new source playing the buffer; an unpanned one feeds every speaker alike.
+    ALuint PlayingSource(ALuint buffer, bool unpanned = false)
+    {
+        const ALuint id = Source();
+        if (unpanned) alSourcei(id, AL_SOURCE_UNPANNED, 1);
+        alSourcei(id, AL_BUFFER, ALint(buffer));
+        alSourcePlay(id);
+        return id;
+    }
     ALuint Buffer(ALenum format, const void* data, ALsizei size, ALsizei rate)
     {
         ALuint id = 0;

@@ -123,9 +123,7 @@ TEST(MixerSources, AppliedGainFollowsTheMix)
     MixerScope mixer;
     int16_t samples[4800] = {};
     const ALuint b = mixer.Buffer(AL_FORMAT_MONO16, samples, sizeof samples, 48000);
-    const ALuint s = mixer.Source();
-    alSourcei(s, AL_BUFFER, ALint(b));
-    alSourcePlay(s);
+    const ALuint s = mixer.PlayingSource(b);
     alSourcef(s, AL_GAIN, 0.5f);
     float gain = 0;
     alGetSourcef(s, AL_GAIN, &gain);
@@ -140,9 +138,7 @@ TEST(MixerSources, PauseKeepsPositionStopRestarts)
     MixerScope mixer;
     int16_t samples[4800] = {};
     const ALuint b = mixer.Buffer(AL_FORMAT_MONO16, samples, sizeof samples, 48000);
-    const ALuint s = mixer.Source();
-    alSourcei(s, AL_BUFFER, ALint(b));
-    alSourcePlay(s);
+    const ALuint s = mixer.PlayingSource(b);
     mixer.MixFloat(100);
     alSourceStop(s);
     alSourcePause(s);
@@ -161,9 +157,7 @@ TEST(MixerSources, OffsetsPastTheEndAreClamped)
     MixerScope mixer;
     int16_t samples[100] = {};
     const ALuint b = mixer.Buffer(AL_FORMAT_MONO16, samples, sizeof samples, 1000);
-    const ALuint s = mixer.Source();
-    alSourcei(s, AL_BUFFER, ALint(b));
-    alSourcePlay(s);
+    const ALuint s = mixer.PlayingSource(b);
     alSourcePause(s);
     alSourcef(s, AL_SEC_OFFSET, 5.0f);
     ALint offset = 0;

@@ -27,10 +27,7 @@ TEST(MixerResample, EightBitMonoInterpolatesAtHalfRate)
     MixerScope mixer(AL_FORMAT_MONO_FLOAT32);
     const uint8_t samples[3] = {128, 192, 192};
     const ALuint b = mixer.Buffer(AL_FORMAT_MONO8, samples, 3, 24000);
-    const ALuint s = mixer.Source();
-    alSourcei(s, AL_SOURCE_UNPANNED, 1);
-    alSourcei(s, AL_BUFFER, ALint(b));
-    alSourcePlay(s);
+    mixer.PlayingSource(b, true);
     std::vector<float> out = mixer.MixFloat(3);
     EXPECT_FLOAT_EQ(out[0], 0.0f);
     EXPECT_FLOAT_EQ(out[1], 0.25f);
@@ -63,10 +60,7 @@ TEST(MixerOutput, EightBitOutputIsConvertedNotLeftSilent)
     MixerScope mixer(AL_FORMAT_MONO8);
     const float samples[2] = {0.5f, -1.0f};
     const ALuint b = mixer.Buffer(AL_FORMAT_MONO_FLOAT32, samples, 8, 48000);
-    const ALuint s = mixer.Source();
-    alSourcei(s, AL_SOURCE_UNPANNED, 1);
-    alSourcei(s, AL_BUFFER, ALint(b));
-    alSourcePlay(s);
+    mixer.PlayingSource(b, true);
     uint8_t out[3] = {7, 7, 7};
     Mixer_MixUpdate(&mixer.device, out, 3);
     EXPECT_EQ(out[0], 192);
@@ -79,10 +73,7 @@ TEST(MixerGain, ChangeRampsOverTheNextBlock)
     MixerScope mixer(AL_FORMAT_MONO_FLOAT32);
     std::vector<float> ones(64, 1.0f);
     const ALuint b = mixer.Buffer(AL_FORMAT_MONO_FLOAT32, ones.data(), ALsizei(ones.size() * 4), 48000);
-    const ALuint s = mixer.Source();
-    alSourcei(s, AL_SOURCE_UNPANNED, 1);
-    alSourcei(s, AL_BUFFER, ALint(b));
-    alSourcePlay(s);
+    const ALuint s = mixer.PlayingSource(b, true);
     std::vector<float> first = mixer.MixFloat(8);
     for (float v : first) EXPECT_FLOAT_EQ(v, 1.0f);  // full gain from the first frame
     alSourcef(s, AL_GAIN, 0.0f);
@@ -158,9 +149,7 @@ TEST(MixerMix, UnplayableFormatIsLoggedAndStillStops)
     MixerScope mixer;
     const double samples[4] = {};
     const ALuint b = mixer.Buffer(AL_FORMAT_MONO_DOUBLE_EXT, samples, sizeof samples, 48000);
-    const ALuint s = mixer.Source();
-    alSourcei(s, AL_BUFFER, ALint(b));
-    alSourcePlay(s);
+    const ALuint s = mixer.PlayingSource(b);
     mixer.MixFloat(16);
     EXPECT_NE(capture.Text().find("no mixing function for 1 source channels 8 source bytes\n"), std::string::npos);
     EXPECT_EQ(mixer.State(s), AL_STOPPED);
@@ -171,10 +160,7 @@ TEST(MixerMix, MaskedSourceIsSilentButAdvances)
     MixerScope mixer(AL_FORMAT_MONO_FLOAT32);
     const float ones[8] = {1, 1, 1, 1, 1, 1, 1, 1};
     const ALuint b = mixer.Buffer(AL_FORMAT_MONO_FLOAT32, ones, sizeof ones, 48000);
-    const ALuint s = mixer.Source();
-    alSourcei(s, AL_SOURCE_UNPANNED, 1);
-    alSourcei(s, AL_BUFFER, ALint(b));
-    alSourcePlay(s);
+    const ALuint s = mixer.PlayingSource(b, true);
     alSourceListenerMask(s, 2);
     std::vector<float> out = mixer.MixFloat(4);
     for (float v : out) EXPECT_EQ(v, 0.0f);

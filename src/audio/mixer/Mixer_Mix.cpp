@@ -292,14 +292,16 @@ void Mixer_MixUpdate(ALCdevice* device, void* out, uint32_t frames)
                 source->lateStartFrames = int32_t(n);
             }
         }
+        float target[9];
+        Mixer_ComputeSourceGains(source, context, device, source->gain, target);
+        // A source that just started has no gains of its own yet: it starts at
+        // its target instead of ramping from silence.
         const bool justStarted = source->justStarted != 0;
         if (justStarted) {
             source->appliedGain = source->gain;
-            Mixer_ComputeSourceGains(source, context, device, source->gain, source->appliedChannelGains);
+            std::memcpy(source->appliedChannelGains, target, sizeof target);
             source->justStarted = 0;
         }
-        float target[9];
-        Mixer_ComputeSourceGains(source, context, device, source->gain, target);
         const int channels = Mixer_FormatChannels(buffer->format);
         const int bytes = Mixer_FormatBytes(buffer->format);
         Resampler resample = FindResampler(channels, bytes);

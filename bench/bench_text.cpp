@@ -10,18 +10,15 @@
 #include <string>
 #include <unistd.h>
 
+#include "DrawingScene.h"
 #include "data/Save_Area.h"
 #include "draw/Font_Class.h"
 #include "draw/Font_Main.h"
 #include "draw/GR_TextureData.h"
 #include "draw/Graphics_Text.h"
 #include "gpu/GR_Batch.h"
-#include "gpu/GR_D3D.h"
-#include "gpu/GR_Frame.h"
-#include "gpu/GR_StateCache.h"
+#include "gpu/GR_Device.h"
 #include "gpu/GR_Texture.h"
-#include "gpu/Matrix44.h"
-#include "gpu/null/GR_NullDevice.h"
 
 namespace {
 
@@ -31,18 +28,10 @@ constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.t
 // default font, or the system's DejaVu Sans at 12 points.
 class TextScene {
 public:
-    TextScene(std::unique_ptr<IGRDevice> device, bool fontFile) : m_device(device.get())
+    TextScene(std::unique_ptr<IGRDevice> device, bool fontFile) : m_device(std::move(device))
     {
-        GRDeviceConfig config;
-        config.width = 1024;
-        config.height = 768;
-        if (!device->Create(config)) return;
-        g_GRDevice.device = std::move(device);
+        if (!m_device.Made()) return;
         Texture_SetDecoder(Texture_DecodeImage);
-        GR_State_Init();
-        GR_SetViewArea(0, 0, 1024, 768, 0);
-        const Matrix44 identity = Matrix44::Identity();
-        GR_SetMatrix(kGR_World, identity.m);
         Font_Reset();
         GR_Text_Reset();
         if (fontFile) {
@@ -60,19 +49,13 @@ public:
     {
         GR_Text_Free();
         Font_Reset();
-        GR_Batch_FreeAll();
-        GR_Texture_FreeAll();
         Texture_SetDecoder(nullptr);
-        if (g_GRDevice.device != nullptr) {
-            g_GRDevice.device->Destroy();
-            g_GRDevice.device.reset();
-        }
     }
     bool Ready() const { return m_ready; }
 
     void Frame(int count)
     {
-        m_device->BeginFrame();
+        Device()->BeginFrame();
         char text[32];
         for (int i = 0; i < count; ++i) {
             std::snprintf(text, sizeof(text), i % 2 == 0 ? "Level %d" : "Time %d.%02d", i % 60, i % 100);
@@ -80,47 +63,27 @@ public:
         }
         GR_FlushBatch();
         GR_Batch_EndFrame();
-        m_device->EndFrame();
+        Device()->EndFrame();
         Font_FrameEnded();
     }
-    IGRDevice* Device() const { return m_device; }
+    IGRDevice* Device() const { return m_device.Get(); }
 
 private:
-    IGRDevice* m_device;
+    DrawingDevice m_device;
     bool m_ready = false;
 };
 
 void RunNull(benchmark::State& state, bool fontFile)
 {
     TextScene scene(GR_CreateNullDevice(), fontFile);
-    if (!scene.Ready()) {
-        state.SkipWithError("the scene could not be set up");
-        return;
-    }
-    auto* null = static_cast<CNullDevice*>(scene.Device());
-    const int count = int(state.range(0));
-    for (auto _ : state) {
-        scene.Frame(count);
-        // The null device keeps every draw; a frame's record is dropped here.
-        null->draws.clear();
-        null->log.clear();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * count);
-    state.SetLabel("strings");
+    TimeFrames(state, scene, "the scene could not be set up", "strings");
 }
 
 void RunGL(benchmark::State& state, bool fontFile)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     TextScene scene(GR_CreateGLDevice(), fontFile);
-    if (!scene.Ready()) {
-        state.SkipWithError("no GL context can be made here");
-        return;
-    }
-    const int count = int(state.range(0));
-    for (auto _ : state) scene.Frame(count);
-    state.SetItemsProcessed(int64_t(state.iterations()) * count);
-    state.SetLabel("strings");
+    TimeFrames(state, scene, "no GL context can be made here", "strings");
 }
 
 void BM_TextDefaultFontNullDevice(benchmark::State& state) { RunNull(state, false); }

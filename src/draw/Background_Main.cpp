@@ -102,27 +102,32 @@ void DrawPart(int32_t index, int32_t left, int32_t top, int32_t width, int32_t h
                          uint32_t(blend), alpha);
 }
 
-bool FileLoad(CBackground* background, const char* name, bool transparent, bool smooth, bool preload, bool keepAlpha)
+// Where a picture file is read from: the save area's copy, else the read
+// path's; empty when neither exists or there is no name. Found once a load:
+// each look opens the file.
+std::string FindPicture(const char* name)
 {
-    const std::string path = name != nullptr ? LoadSave_FindToRead(name) : std::string();
-    if (path.empty()) return false;
-    return CBackground_LoadFromFile(background, path.c_str(), name, transparent, smooth, preload, keepAlpha);
+    return name != nullptr ? LoadSave_FindToRead(name) : std::string();
 }
 
 int32_t AddFromFile(const char* name, bool transparent, bool smooth, bool preload, bool keepAlpha)
 {
-    if (name == nullptr || LoadSave_FindToRead(name).empty()) return -1;
+    const std::string path = FindPicture(name);
+    if (path.empty()) return -1;
     const int32_t index = AppendSlot();
-    FileLoad(Background_Get(index), name, transparent, smooth, preload, keepAlpha);
+    CBackground_LoadFromFile(Background_Get(index), path.c_str(), name, transparent, smooth, preload, keepAlpha);
     return index;
 }
 
 bool ReplaceFromFile(int32_t index, const char* name, bool transparent, bool smooth, bool preload, bool keepAlpha)
 {
-    if (!ValidIndex(index) || name == nullptr || LoadSave_FindToRead(name).empty()) return false;
+    if (!ValidIndex(index)) return false;
+    const std::string path = FindPicture(name);
+    if (path.empty()) return false;
     BackgroundSlot& slot = s_backgrounds[size_t(index)];
     if (slot.background == nullptr) slot.background = std::make_unique<CBackground>();
-    return FileLoad(slot.background.get(), name, transparent, smooth, preload, keepAlpha);
+    return CBackground_LoadFromFile(slot.background.get(), path.c_str(), name, transparent, smooth, preload,
+                                    keepAlpha);
 }
 
 }  // namespace

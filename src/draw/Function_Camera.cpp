@@ -101,17 +101,17 @@ void F_CameraSetMatrix(RValue& result, CInstance*, CInstance*, int argc, RValue*
     if (camera == nullptr) return;
     const RValue& array = BuiltinArgs(argc, argv)[1];
     char message[96];
-    if (RValue_Kind(&array) != VALUE_ARRAY || array.pRefArray == nullptr || array.pRefArray->rowCount < 1) {
+    const RefArrayRow* row = Array_FirstRow(&array);
+    if (row == nullptr) {
         std::snprintf(message, sizeof(message), "%s() - array invalid (has it been created properly?)", name);
         return Error_ReportRuntime(message, false);
     }
-    const RefArrayRow& row = array.pRefArray->rows[0];
-    if (row.length != 16) {
+    if (row->length != 16) {
         std::snprintf(message, sizeof(message), "%s() - must be 16 entries in array", name);
         return Error_ReportRuntime(message, false);
     }
     float matrix[16];
-    for (int i = 0; i < 16; ++i) matrix[i] = VVGetFloat(BuiltinArgs(&row.elements[i]), 0);
+    for (int i = 0; i < 16; ++i) matrix[i] = VVGetFloat(BuiltinArgs(&row->elements[i]), 0);
     if (Projection) CCamera_SetProjMat(camera, matrix);
     else CCamera_SetViewMat(camera, matrix);
 }

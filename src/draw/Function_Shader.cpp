@@ -32,14 +32,14 @@ bool ArrayArg(const BuiltinArgs& args, int i, size_t least, std::vector<float>& 
         Error_ReportRuntime("Illegal argument type", false);
         return false;
     }
-    const RefArray* array = v->pRefArray;
-    const int32_t length = array->rowCount > 0 ? array->rows[0].length : 0;
+    const RefArrayRow* row = Array_FirstRow(v);
+    const int32_t length = row != nullptr ? row->length : 0;
     if (length <= 0 || size_t(length) < least) {
         Error_ReportRuntime("Illegal array count", false);
         return false;
     }
     out.resize(size_t(length));
-    for (int32_t k = 0; k < length; ++k) out[size_t(k)] = float(RValue_ToReal(&array->rows[0].elements[k]));
+    for (int32_t k = 0; k < length; ++k) out[size_t(k)] = float(RValue_ToReal(&row->elements[k]));
     return true;
 }
 

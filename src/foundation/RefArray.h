@@ -86,5 +86,13 @@ void Array_SetElement(RValue* arrayValue, const RValue* value, int32_t index);
 // by its values naming the old addresses: their owners follow the values.
 void Array_FollowMovedOwners(RValue* values, uintptr_t oldBlock, int32_t count);
 
+// Row 0 of an array value, where builtins that take a list read it; null when
+// the value is no array or its array has no rows.
+inline const RefArrayRow* Array_FirstRow(const RValue* v)
+{
+    if (RValue_Kind(v) != VALUE_ARRAY || v->pRefArray == nullptr || v->pRefArray->rowCount < 1) return nullptr;
+    return &v->pRefArray->rows[0];
+}
+
 bool RValue_GetIndexed(RValue* result, RValue* slot, int32_t index);
 void RValue_SetIndexed(RValue* slot, const RValue* value, int32_t index);

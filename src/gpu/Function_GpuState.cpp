@@ -68,11 +68,9 @@ bool ValidStage(int32_t stage)
 // The first row of an array argument, or null when the argument is no array.
 const RValue* ArrayRow(const BuiltinArgs& args, int index, int32_t& length)
 {
-    length = 0;
-    const RValue* v = &args[index];
-    if (RValue_Kind(v) != VALUE_ARRAY || v->pRefArray == nullptr || v->pRefArray->rowCount < 1) return nullptr;
-    length = v->pRefArray->rows[0].length;
-    return v->pRefArray->rows[0].elements;
+    const RefArrayRow* row = Array_FirstRow(&args[index]);
+    length = row != nullptr ? row->length : 0;
+    return row != nullptr ? row->elements : nullptr;
 }
 
 // The values of a builtin that takes `wanted` numbers or one array of them

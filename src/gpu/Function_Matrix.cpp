@@ -38,8 +38,8 @@ bool IsArray(const RValue* v)
 // The number of values in the first row of an array value.
 int32_t FirstRowLength(const RValue* v)
 {
-    if (!IsArray(v) || v->pRefArray->rowCount < 1) return 0;
-    return v->pRefArray->rows[0].length;
+    const RefArrayRow* row = Array_FirstRow(v);
+    return row != nullptr ? row->length : 0;
 }
 
 bool IsMatrixArray(const RValue* v)
@@ -52,9 +52,9 @@ bool IsMatrixArray(const RValue* v)
 Matrix44 ReadMatrix(const RValue* v)
 {
     Matrix44 out{};
-    const int32_t length = FirstRowLength(v);
-    for (int32_t i = 0; i < 16 && i < length; ++i)
-        out.m[i] = static_cast<float>(RValue_ToReal(&v->pRefArray->rows[0].elements[i]));
+    const RefArrayRow* row = Array_FirstRow(v);
+    const int32_t length = row != nullptr ? row->length : 0;
+    for (int32_t i = 0; i < 16 && i < length; ++i) out.m[i] = static_cast<float>(RValue_ToReal(&row->elements[i]));
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "code/Code_Error.h"
@@ -74,6 +75,8 @@ constexpr const char* kLightUniforms[5] = {"fg_Lights_Direction", "fg_Lights_Pos
 
 void UploadLights(const ShaderRecord* record)
 {
+    // Most shaders declare none of them: nothing to gather on every apply.
+    if (std::all_of(std::begin(record->lights), std::end(record->lights), [](int32_t at) { return at < 0; })) return;
     const int32_t base = record->index * kShaderUniformsPerShader;
     const LightState& l = g_LightState;
     std::vector<float> direction, posRange, colour;

@@ -79,6 +79,14 @@ void ReleaseTexture(int32_t id)
     surface->texture = -1;
 }
 
+// A block of rows of 32-bit pixels from one image into another; each pitch is
+// its image's row length in pixels.
+void CopyRows(uint32_t* to, size_t toPitch, const uint32_t* from, size_t fromPitch, int width, int rows)
+{
+    for (int row = 0; row < rows; ++row)
+        std::memcpy(to + size_t(row) * toPitch, from + size_t(row) * fromPitch, size_t(width) * 4);
+}
+
 void ApplyViewSetup(const float view[5])
 {
     GR_D3D_SetViewProjection(view[0], view[1], view[2], view[3], view[4]);
@@ -432,9 +440,8 @@ std::vector<uint32_t> GR_ReadTexture(TextureRecord* record, int x, int y, int w,
     if (rw <= 0 || rh <= 0) return {};
     std::vector<uint32_t> block(size_t(w) * size_t(h), 0);
     if (!record->pixels.empty()) {
-        for (int row = 0; row < rh; ++row)
-            std::memcpy(&block[size_t(row) * size_t(w)],
-                        &record->pixels[size_t(y + row) * size_t(record->width) + size_t(x)], size_t(rw) * 4);
+        CopyRows(block.data(), size_t(w), &record->pixels[size_t(y) * size_t(record->width) + size_t(x)],
+                 size_t(record->width), rw, rh);
         return block;
     }
     if (!device->ReadTexture(record->texture, x, y, rw, rh, block.data(), w * 4)) return {};
@@ -452,9 +459,8 @@ bool GR_WriteTexture(const uint32_t* pixels, TextureRecord* record, int x, int y
     if (rw <= 0 || rh <= 0) return false;
     const uint32_t* first = pixels + size_t(top - y) * size_t(w) + size_t(left - x);
     if (!record->pixels.empty()) {
-        for (int row = 0; row < rh; ++row)
-            std::memcpy(&record->pixels[size_t(top + row) * size_t(record->width) + size_t(left)],
-                        first + size_t(row) * size_t(w), size_t(rw) * 4);
+        CopyRows(&record->pixels[size_t(top) * size_t(record->width) + size_t(left)], size_t(record->width), first,
+                 size_t(w), rw, rh);
         return Texture_UpdateRect(record, left, top, rw, rh);
     }
     record->flags |= kTexture_PendingDraw;
@@ -499,8 +505,7 @@ std::vector<uint32_t> Surface_GrabPixels(int32_t id, int x, int y, int w, int h)
     if (right <= left || bottom <= top) return block;
     const std::vector<uint32_t> inside = GR_ReadTexture(record, left, top, right - left, bottom - top);
     if (inside.empty()) return block;
-    for (int row = 0; row < bottom - top; ++row)
-        std::memcpy(&block[size_t(top - y + row) * size_t(w) + size_t(left - x)],
-                    &inside[size_t(row) * size_t(right - left)], size_t(right - left) * 4);
+    CopyRows(&block[size_t(top - y) * size_t(w) + size_t(left - x)], size_t(w), inside.data(), size_t(right - left),
+             right - left, bottom - top);
     return block;
 }

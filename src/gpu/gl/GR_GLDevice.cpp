@@ -340,7 +340,7 @@ void CGLDevice::CopyWindowToTexture()
 void CGLDevice::ApplyViewport()
 {
     const int* v = m_viewport;
-    gl.Viewport(v[0], DrawingToWindow() ? m_backBuffer.height - v[1] - v[3] : v[1], v[2], v[3]);
+    gl.Viewport(v[0], GLRow(v[1], v[3]), v[2], v[3]);
 }
 
 void CGLDevice::ApplyCullMode()
@@ -434,7 +434,7 @@ void CGLDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil
     // A clear covers the viewport, as drawing does.
     gl.Enable(GL_SCISSOR_TEST);
     const int* v = m_viewport;
-    gl.Scissor(v[0], DrawingToWindow() ? m_backBuffer.height - v[1] - v[3] : v[1], v[2], v[3]);
+    gl.Scissor(v[0], GLRow(v[1], v[3]), v[2], v[3]);
     gl.Clear(mask);
     gl.Disable(GL_SCISSOR_TEST);
     uint32_t write = m_renderStates[kGR_RS_ColourWrite];
@@ -647,7 +647,7 @@ bool CGLDevice::ReadRenderTarget(int x, int y, int width, int height, void* pixe
     gl.PixelStorei(GL_PACK_ROW_LENGTH, pitch / 4);
     if (window) {
         gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        gl.ReadPixels(x, target->height - y - height, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        gl.ReadPixels(x, GLRow(y, height), width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
         // The window's rows come bottom-up.
         auto* rows = static_cast<uint8_t*>(pixels);
         std::vector<uint8_t> row(size_t(width) * 4);

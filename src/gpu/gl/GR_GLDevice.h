@@ -98,6 +98,9 @@ private:
     // The frame so far, drawn into the window, copied into the texture.
     void CopyWindowToTexture();
     bool DrawingToWindow() const { return m_home == BackBufferHome::Window && m_targets[0] == 0; }
+    // The first GL row of a band of rows counted from the top: the window's
+    // rows run bottom-up, a target's top-down.
+    int GLRow(int y, int height) const { return DrawingToWindow() ? m_backBuffer.height - y - height : y; }
     void ApplyTargets();
     void ApplyViewport();
     void ApplyCullMode();

@@ -116,9 +116,9 @@ void Region_ActivateTest(CInstance* instance)
 // existing ancestor of its object.
 bool Instance_InValueList(const RValue& list, const CInstance* instance)
 {
-    if (RValue_Kind(&list) != VALUE_ARRAY || list.pRefArray == nullptr || list.pRefArray->rowCount < 1)
-        return false;
-    const RefArrayRow& row = list.pRefArray->rows[0];
+    const RefArrayRow* first = Array_FirstRow(&list);
+    if (first == nullptr) return false;
+    const RefArrayRow& row = *first;
     for (int32_t i = 0; i < row.length; ++i) {
         // Numbers only: their conversion reads a bit copy without writing it.
         RValue element = row.elements[i];

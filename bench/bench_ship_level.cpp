@@ -9,9 +9,10 @@
 //   bench_ship_level [benchmark flags]   the frames, headless and offscreen
 //   bench_ship_level --fly [SHIP]        plays the game's own testing room
 //                                        rm_testing in a window with ship SHIP
-//                                        ("3" unless given): the globals the
-//                                        start screen would set are set as the
-//                                        first room runs
+//                                        ("3" unless given) as a level of the
+//                                        beginner zone, where walls crash the
+//                                        ship: the globals the start screen
+//                                        would set are set as the first room runs
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -79,8 +80,8 @@ void BM_ShipLevel(benchmark::State& state)
     Runner_SetLinkRecordInit(FillRecord);
     // Thrusters 0 to 3 of obj_ship3 in turn, a quarter second each at 60 steps.
     g_AtStep = [](int32_t step) {
-        RValue* thrust = Ship_Global(gv::thrust);
-        for (int32_t t = 0; t < 4; ++t) Ship_SetItemReal(thrust, t, (step / 15) % 4 == t ? 1 : 0);
+        RValue* thrust = Access_Global(gv::thrust);
+        for (int32_t t = 0; t < 4; ++t) Access_SetItemReal(thrust, t, (step / 15) % 4 == t ? 1 : 0);
         if (step == kWarmUpFrames) s_start = Clock::now();
         if (step >= kWarmUpFrames) ++s_frames;
         if (s_frames == kMeasuredFrames) {
@@ -119,15 +120,13 @@ bool s_flyStarted = false;
 
 // The first frame's end sets the start screen's globals and goes to the
 // testing room; the player flies from there (W, A, S, D and the model's
-// other keys; space stops the ship; any key restarts it after a crash).
+// other keys; space stops the ship; a wall crashes it and any key restarts it).
 void FlyEndFrame(bool present)
 {
     GR_D3D_EndFrame(present);
     if (s_flyStarted) return;
     s_flyStarted = true;
-    DefaultGlobals();
-    RValue_SetString(Ship_Global(gv::ship), s_flyShip.c_str());
-    Room_RequestGoto(Room_Find("rm_testing"));
+    StartFlight(s_flyShip.c_str());
 }
 
 int Fly(const char* ship)

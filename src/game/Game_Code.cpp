@@ -19,6 +19,11 @@ RValue* Game_Arg(int argc, RValue** args, int k)
     return &s_undefined;
 }
 
+void Game_SetLine(int32_t line)
+{
+    if (CallStackHead != nullptr) CallStackHead->line = line;
+}
+
 int32_t Game_RepeatCount(RValue* count)
 {
     const int32_t n = Game_ToInt32(count);

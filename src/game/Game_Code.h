@@ -35,6 +35,11 @@ struct GameTemp {
 // undefined, so a short call cannot reach past the caller's array.
 RValue* Game_Arg(int argc, RValue** args, int k);
 
+// The running compiled function's frame (the innermost of the chain) is at
+// statement `line`: for code that several handlers share and that runs in
+// the frame of the handler that called it.
+void Game_SetLine(int32_t line);
+
 // A repeat loop's count: the value as a 32-bit integer, taken once before the
 // loop; none when 0 or less.
 int32_t Game_RepeatCount(RValue* count);

@@ -14,7 +14,7 @@
 #include "foundation/RValue.h"
 #include "foundation/RefArray.h"
 #include "game/Game_Code.h"
-#include "game/Ship_Access.h"
+#include "game/Game_Access.h"
 #include "game/Ship_Common.h"
 #include "world/Instance_Class.h"
 
@@ -24,11 +24,14 @@ constexpr double kCollisionCount = 80;
 constexpr int32_t kKeyX[6] = {80, 192, 304, 80, 192, 304};
 constexpr int32_t kKeyY[6] = {192, 192, 192, 80, 80, 80};
 
-void StopThrusterSounds(CInstance* self, CInstance* other)
+void StopThrusterSounds(CInstance* self, CInstance* other, GameFrame& frame)
 {
-    for (int32_t sound : {kSoundThrusterFire, kSoundThruster1})
-        if (Ship_Call(self, other, bf::audio_is_playing, {double(sound)}) > 0.5)
-            Ship_Call(self, other, bf::audio_stop_sound, {double(sound)});
+    int32_t line = 0;
+    for (int32_t sound : {Snd::snd_thruster_fire, Snd::snd_thruster1}) {
+        frame.SetLine(line++);
+        if (Access_Call(self, other, bf::audio_is_playing, {double(sound)}) > 0.5)
+            Access_Call(self, other, bf::audio_stop_sound, {double(sound)});
+    }
 }
 
 // string(value) through the builtin, as the sandbox ship file's names are made.
@@ -42,20 +45,23 @@ std::string TextOf(CInstance* self, CInstance* other, RValue* value)
 // The impact call graded by the ship's speed; it does nothing on this platform.
 void ImpactCall(CInstance* self, CInstance* other)
 {
-    const double sx = std::fabs(Ship_Builtin(self, bv::phy_speed_x));
-    const double sy = std::fabs(Ship_Builtin(self, bv::phy_speed_y));
-    auto either = [&](double limit) { return Ship_Above(sx, limit) || Ship_Above(sy, limit); };
+    const double sx = std::fabs(Access_Builtin(self, bv::phy_speed_x));
+    const double sy = std::fabs(Access_Builtin(self, bv::phy_speed_y));
+    auto either = [&](double limit) { return Access_Above(sx, limit) || Access_Above(sy, limit); };
     const double level = either(10) ? 5 : either(6) ? 4 : either(3) ? 3 : either(1.5) ? 2 : 1;
-    Ship_Call(self, other, bf::extension_stubfunc_real, {300, level});
+    Access_Call(self, other, bf::extension_stubfunc_real, {300, level});
 }
 
 // The training zone counts a hit once per cool-down instead of costing stars.
-bool CountTrainingHit(CInstance* self)
+bool CountTrainingHit(CInstance* self, GameFrame& frame)
 {
-    if (!Ship_Equals(Ship_Global(gv::zone), 0)) return false;
-    if (Ship_Equals(Ship_Var(self, iv::collision_counter), 0)) {
-        RValue_Assign(Ship_Var(self, iv::collision_counter), Ship_Var(self, iv::collision_count));
-        Game_AddInPlace(Ship_Global(gv::hits), 1);
+    if (!Access_Equals(Access_Global(gv::zone), 0)) return false;
+    frame.SetLine(12);
+    if (Access_Equals(Access_Var(self, iv::collision_counter), 0)) {
+        frame.SetLine(13);
+        RValue_Assign(Access_Var(self, iv::collision_counter), Access_Var(self, iv::collision_count));
+        frame.SetLine(14);
+        Game_AddInPlace(Access_Global(gv::hits), 1);
     }
     return true;
 }
@@ -65,71 +71,103 @@ bool CountTrainingHit(CInstance* self)
 void fsl_Object_obj_ship_Create_0(CInstance* self, CInstance* other)
 {
     GameFrame frame("fsl_Object_obj_ship_Create_0");
-    Ship_Call(self, other, bf::physics_world_update_speed, {60});
-    Ship_Call(self, other, bf::physics_world_update_iterations, {7});
-    Ship_Create(0, 0, Ship_ObjectIndex("obj_gui"));
+    Access_Call(self, other, bf::physics_world_update_speed, {60});
+    frame.SetLine(1);
+    Access_Call(self, other, bf::physics_world_update_iterations, {7});
+    frame.SetLine(2);
+    Ship_Create(0, 0, Obj::obj_gui);
 
-    RValue* thrust = Ship_Global(gv::thrust);
-    RValue* table = Ship_Var(self, iv::thrustProp);
+    frame.SetLine(3);
+    RValue* thrust = Access_Global(gv::thrust);
+    RValue* table = Access_Var(self, iv::thrustProp);
     for (int32_t i = 0; i < 6; ++i) {
-        Ship_SetReal(self, iv::i, i);
-        Ship_SetItemReal(thrust, i, 0);
-        Ship_SetCellString(table, i, 0, "");
-        Ship_SetCellReal(table, i, 1, 0);
-        Ship_SetCellReal(table, i, 2, 0);
+        Access_SetReal(self, iv::i, i);
+        frame.SetLine(4);
+        Access_SetItemReal(thrust, i, 0);
+        frame.SetLine(5);
+        Access_SetCellString(table, i, 0, "");
+        frame.SetLine(6);
+        Access_SetCellReal(table, i, 1, 0);
+        frame.SetLine(7);
+        Access_SetCellReal(table, i, 2, 0);
+        frame.SetLine(3);
     }
-    Ship_SetReal(self, iv::i, 6);
+    Access_SetReal(self, iv::i, 6);
 
-    Ship_Call(self, other, bf::physics_mass_properties, {41, 0, 0, Ship_Builtin(self, bv::phy_inertia)});
-    Ship_SetReal(self, iv::grav, 0);
-    Ship_SetReal(self, iv::grav_dir, 0);
-    Ship_SetReal(self, iv::field, 0);
+    frame.SetLine(9);
+    Access_Call(self, other, bf::physics_mass_properties, {41, 0, 0, Access_Builtin(self, bv::phy_inertia)});
+    frame.SetLine(10);
+    Access_SetReal(self, iv::grav, 0);
+    frame.SetLine(11);
+    Access_SetReal(self, iv::grav_dir, 0);
+    frame.SetLine(12);
+    Access_SetReal(self, iv::field, 0);
 
-    if (!Ship_Equals(Ship_Global(gv::zone), 0)) {
-        const int32_t rowSlot = Ship_Equals(Ship_Global(gv::zone), 4) ? gv::ironman_level : gv::level;
-        const int32_t row = Game_RealToInt32(Ship_GlobalReal(rowSlot));
-        RValue* levels = Ship_Global(gv::levelData);
-        if (RValue* strength = Ship_Cell(levels, row, 4)) RValue_Assign(Ship_Global(gv::grav), strength);
-        if (RValue* direction = Ship_Cell(levels, row, 5)) RValue_Assign(Ship_Global(gv::grav_dir), direction);
+    frame.SetLine(13);
+    if (!Access_Equals(Access_Global(gv::zone), 0)) {
+        const bool ironman = Access_Equals(Access_Global(gv::zone), 4);
+        const int32_t rowSlot = ironman ? gv::ironman_level : gv::level;
+        const int32_t row = Game_RealToInt32(Access_GlobalReal(rowSlot));
+        RValue* levels = Access_Global(gv::levelData);
+        frame.SetLine(ironman ? 15 : 18);
+        if (RValue* strength = Access_Cell(levels, row, 4)) RValue_Assign(Access_Global(gv::grav), strength);
+        frame.SetLine(ironman ? 16 : 19);
+        if (RValue* direction = Access_Cell(levels, row, 5)) RValue_Assign(Access_Global(gv::grav_dir), direction);
     }
 
-    Ship_SetReal(self, iv::old_speed_x, 0);
-    Ship_SetReal(self, iv::old_speed_y, 0);
-    if (Ship_Equals(Ship_Global(gv::gun), 1)) Ship_SetAlarm(self, 0, 60);
+    frame.SetLine(22);
+    Access_SetReal(self, iv::old_speed_x, 0);
+    frame.SetLine(23);
+    Access_SetReal(self, iv::old_speed_y, 0);
+    frame.SetLine(24);
+    if (Access_Equals(Access_Global(gv::gun), 1)) Ship_SetAlarm(self, 0, 60);
     for (int32_t k = 0; k < 6; ++k) {
-        Ship_SetItemReal(Ship_Var(self, iv::keyX), k, kKeyX[k]);
-        Ship_SetItemReal(Ship_Var(self, iv::keyY), k, kKeyY[k]);
+        frame.SetLine(25 + 2 * k);
+        Access_SetItemReal(Access_Var(self, iv::keyX), k, kKeyX[k]);
+        frame.SetLine(26 + 2 * k);
+        Access_SetItemReal(Access_Var(self, iv::keyY), k, kKeyY[k]);
     }
-    if (Ship_Equals(Ship_Global(gv::zone), 4))
-        RValue_Assign(Ship_Var(self, iv::stars), Ship_Global(gv::ironman_stars));
+    frame.SetLine(37);
+    if (Access_Equals(Access_Global(gv::zone), 4))
+        RValue_Assign(Access_Var(self, iv::stars), Access_Global(gv::ironman_stars));
     else
-        Ship_SetReal(self, iv::stars, 3);
-    Ship_SetReal(self, iv::collision_count, kCollisionCount);
-    Ship_SetReal(self, iv::collision_counter, 0);
+        Access_SetReal(self, iv::stars, 3);
+    frame.SetLine(39);
+    Access_SetReal(self, iv::collision_count, kCollisionCount);
+    frame.SetLine(40);
+    Access_SetReal(self, iv::collision_counter, 0);
+    frame.SetLine(41);
     Ship_SetAlarm(self, 1, 15);
-    if (!Ship_Equals(Ship_Global(gv::zone), 4)) Ship_SetGlobalReal(gv::hits, 0);
+    frame.SetLine(42);
+    if (!Access_Equals(Access_Global(gv::zone), 4)) Access_SetGlobalReal(gv::hits, 0);
 
     // Every flown ship is marked in the sandbox ship file.
-    Ini_Open(Game_ToText(Ship_Global(gv::sandbox_ship_file)));
-    const std::string name = TextOf(self, other, Ship_Global(gv::ship));
+    frame.SetLine(43);
+    Ini_Open(Game_ToText(Access_Global(gv::sandbox_ship_file)));
+    frame.SetLine(44);
+    const std::string name = TextOf(self, other, Access_Global(gv::ship));
     Ini_WriteReal(name.c_str(), name.c_str(), 1);
+    frame.SetLine(45);
     Ini_Close();
 
-    Ship_SetGlobalReal(gv::checkpointX, Ship_Builtin(self, bv::x));
-    Ship_SetGlobalReal(gv::checkpointY, Ship_Builtin(self, bv::y));
-    Ship_SetBuiltin(self, bv::phy_fixed_rotation, Ship_Real(self, iv::fixed_rot));
+    frame.SetLine(46);
+    Access_SetGlobalReal(gv::checkpointX, Access_Builtin(self, bv::x));
+    frame.SetLine(47);
+    Access_SetGlobalReal(gv::checkpointY, Access_Builtin(self, bv::y));
+    frame.SetLine(48);
+    Access_SetBuiltin(self, bv::phy_fixed_rotation, Access_Real(self, iv::fixed_rot));
 }
 
 void fsl_Object_obj_ship_Destroy_0(CInstance* self, CInstance* other)
 {
     GameFrame frame("fsl_Object_obj_ship_Destroy_0");
-    StopThrusterSounds(self, other);
+    StopThrusterSounds(self, other, frame);
 }
 
 void fsl_Object_obj_ship_Other_5(CInstance* self, CInstance* other)
 {
     GameFrame frame("fsl_Object_obj_ship_Other_5");
-    StopThrusterSounds(self, other);
+    StopThrusterSounds(self, other, frame);
 }
 
 void fsl_Object_obj_ship_Draw_0(CInstance*, CInstance*)
@@ -140,116 +178,160 @@ void fsl_Object_obj_ship_Draw_0(CInstance*, CInstance*)
 void fsl_Object_obj_ship_KeyPress_32(CInstance* self, CInstance*)
 {
     GameFrame frame("fsl_Object_obj_ship_KeyPress_32");
-    if (Ship_Equals(Ship_Global(gv::slow), 1)) Ship_SetGlobalReal(gv::slow, 2);
-    Ship_SetBuiltin(self, bv::phy_speed_x, 0);
-    Ship_SetBuiltin(self, bv::phy_speed_y, 0);
-    Ship_SetBuiltin(self, bv::phy_angular_velocity, 0);
+    if (Access_Equals(Access_Global(gv::slow), 1)) Access_SetGlobalReal(gv::slow, 2);
+    frame.SetLine(1);
+    Access_SetBuiltin(self, bv::phy_speed_x, 0);
+    frame.SetLine(2);
+    Access_SetBuiltin(self, bv::phy_speed_y, 0);
+    frame.SetLine(3);
+    Access_SetBuiltin(self, bv::phy_angular_velocity, 0);
 }
 
 void fsl_Object_obj_ship_KeyRelease_32(CInstance*, CInstance*)
 {
     GameFrame frame("fsl_Object_obj_ship_KeyRelease_32");
-    if (Ship_Equals(Ship_Global(gv::slow), 2)) Ship_SetGlobalReal(gv::slow, 1);
+    if (Access_Equals(Access_Global(gv::slow), 2)) Access_SetGlobalReal(gv::slow, 1);
 }
 
 void fsl_Object_obj_ship_Step_0(CInstance* self, CInstance* other)
 {
     GameFrame frame("fsl_Object_obj_ship_Step_0");
-    const double px = Ship_Builtin(self, bv::phy_position_x);
-    const double py = Ship_Builtin(self, bv::phy_position_y);
+    const double px = Access_Builtin(self, bv::phy_position_x);
+    const double py = Access_Builtin(self, bv::phy_position_y);
 
     // Gravity fields replace the level's gravity until another one is met.
-    if (Ship_Call(self, other, bf::place_meeting, {px, py, double(Obj::obj_gravityField)}) > 0.5) {
-        Ship_SetReal(self, iv::gravityScale, 9);
-        Ship_SetReal(self, iv::field,
-                     Ship_Call(self, other, bf::instance_nearest, {px, py, double(Obj::obj_gravityField)}));
-        const int32_t field = Game_RealToInt32(Ship_Real(self, iv::field));
+    if (Access_Call(self, other, bf::place_meeting, {px, py, double(Obj::obj_gravityField)}) > 0.5) {
+        frame.SetLine(1);
+        Access_SetReal(self, iv::gravityScale, 9);
+        frame.SetLine(2);
+        Access_SetReal(self, iv::field,
+                       Access_Call(self, other, bf::instance_nearest, {px, py, double(Obj::obj_gravityField)}));
+        frame.SetLine(3);
+        const int32_t field = Game_RealToInt32(Access_Real(self, iv::field));
         RValue value;
         RValue_SetUndefined(&value);
         Variable_GetSlotFromTarget(field, iv::mag, ARRAY_INDEX_NONE, &value);
-        Ship_SetGlobalReal(gv::grav, Game_ToReal(&value) * Ship_Real(self, iv::gravityScale));
+        Access_SetGlobalReal(gv::grav, Game_ToReal(&value) * Access_Real(self, iv::gravityScale));
         RValue_Release(&value);
+        frame.SetLine(4);
         RValue_SetUndefined(&value);
         Variable_GetSlotFromTarget(field, iv::dir, ARRAY_INDEX_NONE, &value);
-        RValue_Assign(Ship_Global(gv::grav_dir), &value);
+        RValue_Assign(Access_Global(gv::grav_dir), &value);
         RValue_Release(&value);
     }
 
     // Electric areas cut every thruster of the model.
-    const int32_t electric = Ship_ObjectIndex("obj_electric");
-    if (electric >= 0 && Ship_Call(self, other, bf::place_meeting, {px, py, double(electric)}) > 0.5) {
-        Ship_SetReal(self, iv::field, 1);
+    frame.SetLine(6);
+    if (Access_Call(self, other, bf::place_meeting, {px, py, double(Obj::obj_electric)}) > 0.5) {
+        frame.SetLine(7);
+        Access_SetReal(self, iv::field, 1);
+        frame.SetLine(8);
         if (!Ship_Exists(self, other, Obj::obj_inside_field)) Ship_Create(0, 0, Obj::obj_inside_field);
-        Ship_SetReal(self, iv::i, 0);
-        const int32_t count = Game_RealToInt32(Ship_Real(self, iv::thrusterCount) + 1);
+        frame.SetLine(9);
+        Access_SetReal(self, iv::i, 0);
+        frame.SetLine(10);
+        const int32_t count = Game_RealToInt32(Access_Real(self, iv::thrusterCount) + 1);
         for (int32_t n = 0; n < count; ++n) {
-            Ship_SetItemReal(Ship_Global(gv::thrust), Game_RealToInt32(Ship_Real(self, iv::i)), 0);
-            Game_AddInPlace(Ship_Var(self, iv::i), 1);
+            frame.SetLine(11);
+            Access_SetItemReal(Access_Global(gv::thrust), Game_RealToInt32(Access_Real(self, iv::i)), 0);
+            frame.SetLine(12);
+            Game_AddInPlace(Access_Var(self, iv::i), 1);
         }
-    } else if (Ship_Equals(Ship_Var(self, iv::field), 1)) {
-        Ship_SetReal(self, iv::field, 0);
+    } else if (Access_Equals(Access_Var(self, iv::field), 1)) {
+        frame.SetLine(15);
+        Access_SetReal(self, iv::field, 0);
+        frame.SetLine(16);
         Ship_Destroy(self, other, Obj::obj_inside_field);
     }
 
+    frame.SetLine(18);
     if (Ship_Exists(self, other, Obj::obj_win)) {
-        Ship_SetBuiltin(self, bv::phy_speed_x, 0);
-        Ship_SetBuiltin(self, bv::phy_speed_y, 0);
-        Ship_SetBuiltin(self, bv::phy_angular_velocity, 0);
+        frame.SetLine(19);
+        Access_SetBuiltin(self, bv::phy_speed_x, 0);
+        frame.SetLine(20);
+        Access_SetBuiltin(self, bv::phy_speed_y, 0);
+        frame.SetLine(21);
+        Access_SetBuiltin(self, bv::phy_angular_velocity, 0);
     }
 
     // The level gravity, at the centre of mass so that it adds no spin.
-    const float grav = float(Ship_GlobalReal(gv::grav));
-    const float gravDir = float(Ship_GlobalReal(gv::grav_dir));
-    Ship_SetReal(self, iv::xcomp, Math_LengthdirX(grav, gravDir));
-    Ship_SetReal(self, iv::ycomp, Math_LengthdirY(grav, gravDir));
-    Ship_Call(self, other, bf::physics_apply_impulse,
-              {Ship_Builtin(self, bv::phy_com_x), Ship_Builtin(self, bv::phy_com_y), Ship_Real(self, iv::xcomp),
-               Ship_Real(self, iv::ycomp)});
+    frame.SetLine(23);
+    const float grav = float(Access_GlobalReal(gv::grav));
+    const float gravDir = float(Access_GlobalReal(gv::grav_dir));
+    Access_SetReal(self, iv::xcomp, Math_LengthdirX(grav, gravDir));
+    frame.SetLine(24);
+    Access_SetReal(self, iv::ycomp, Math_LengthdirY(grav, gravDir));
+    frame.SetLine(25);
+    Access_Call(self, other, bf::physics_apply_impulse,
+                {Access_Builtin(self, bv::phy_com_x), Access_Builtin(self, bv::phy_com_y),
+                 Access_Real(self, iv::xcomp), Access_Real(self, iv::ycomp)});
 
     // The brake acts on an axis only while nothing else changed its speed.
-    if (Ship_Equals(Ship_Global(gv::fric), 1) || Ship_Equals(Ship_Global(gv::slow), 2)) {
+    frame.SetLine(26);
+    if (Access_Equals(Access_Global(gv::fric), 1) || Access_Equals(Access_Global(gv::slow), 2)) {
         struct Axis {
             int32_t oldSlot;
             int32_t speed;
             double ix, iy;
+            int32_t line;
         };
-        for (const Axis& axis : {Axis{iv::old_speed_x, bv::phy_speed_x, 20, 0}, Axis{iv::old_speed_y, bv::phy_speed_y, 0, 20}}) {
-            const double speed = Ship_Builtin(self, axis.speed);
-            if (Ship_Equals(Ship_Var(self, axis.oldSlot), speed)) {
-                if (Ship_Above(speed, 0.2))
-                    Ship_Call(self, other, bf::physics_apply_local_impulse, {0, 0, -axis.ix, -axis.iy});
-                else if (Ship_Below(speed, -0.2))
-                    Ship_Call(self, other, bf::physics_apply_local_impulse, {0, 0, axis.ix, axis.iy});
-                else
-                    Ship_SetBuiltin(self, axis.speed, 0);
+        for (const Axis& axis : {Axis{iv::old_speed_x, bv::phy_speed_x, 20, 0, 27},
+                                 Axis{iv::old_speed_y, bv::phy_speed_y, 0, 20, 32}}) {
+            frame.SetLine(axis.line);
+            const double speed = Access_Builtin(self, axis.speed);
+            if (Access_Equals(Access_Var(self, axis.oldSlot), speed)) {
+                frame.SetLine(axis.line + 1);
+                if (Access_Above(speed, 0.2)) {
+                    Access_Call(self, other, bf::physics_apply_local_impulse, {0, 0, -axis.ix, -axis.iy});
+                } else {
+                    frame.SetLine(axis.line + 2);
+                    if (Access_Below(speed, -0.2)) {
+                        Access_Call(self, other, bf::physics_apply_local_impulse, {0, 0, axis.ix, axis.iy});
+                    } else {
+                        frame.SetLine(axis.line + 3);
+                        Access_SetBuiltin(self, axis.speed, 0);
+                    }
+                }
             }
         }
-        Ship_SetReal(self, iv::old_speed_x, Ship_Builtin(self, bv::phy_speed_x));
-        Ship_SetReal(self, iv::old_speed_y, Ship_Builtin(self, bv::phy_speed_y));
+        frame.SetLine(38);
+        Access_SetReal(self, iv::old_speed_x, Access_Builtin(self, bv::phy_speed_x));
+        frame.SetLine(39);
+        Access_SetReal(self, iv::old_speed_y, Access_Builtin(self, bv::phy_speed_y));
     }
 
-    if (Ship_Above(Ship_Real(self, iv::collision_counter), 0)) Game_AddInPlace(Ship_Var(self, iv::collision_counter), -1);
-    Ship_SetBuiltin(self, bv::depth, -Ship_Builtin(self, bv::y) + Ship_Builtin(self, bv::room_height));
+    frame.SetLine(41);
+    if (Access_Above(Access_Real(self, iv::collision_counter), 0))
+        Game_AddInPlace(Access_Var(self, iv::collision_counter), -1);
+    frame.SetLine(42);
+    Access_SetBuiltin(self, bv::depth, -Access_Builtin(self, bv::y) + Access_Builtin(self, bv::room_height));
 }
 
 void fsl_Object_obj_ship_Collision_57(CInstance* self, CInstance* other)
 {
     GameFrame frame("fsl_Object_obj_ship_Collision_57");
     ImpactCall(self, other);
-    if (CountTrainingHit(self)) return;
-    if (Ship_Equals(Ship_Var(self, iv::collision_counter), 0)) Ship_RunScript(self, other, fsl_Script_lose_star);
+    frame.SetLine(11);
+    if (CountTrainingHit(self, frame)) return;
+    frame.SetLine(18);
+    if (Access_Equals(Access_Var(self, iv::collision_counter), 0)) Ship_RunScript(self, other, fsl_Script_lose_star);
 }
 
 void fsl_Object_obj_ship_Collision_18(CInstance* self, CInstance* other)
 {
     GameFrame frame("fsl_Object_obj_ship_Collision_18");
     ImpactCall(self, other);
-    if (CountTrainingHit(self)) return;
+    frame.SetLine(11);
+    if (CountTrainingHit(self, frame)) return;
     // While the crash object waits, further contacts cost nothing.
-    if (Ship_Equals(Ship_Var(self, iv::collision_counter), 0) && !Ship_Exists(self, other, Obj::obj_ship_crashed)) {
+    frame.SetLine(18);
+    if (Access_Equals(Access_Var(self, iv::collision_counter), 0) && !Ship_Exists(self, other, Obj::obj_ship_crashed)) {
+        frame.SetLine(19);
         Ship_Create(0, 0, Obj::obj_ship_crashed);
+        frame.SetLine(20);
         Ship_RunScript(self, other, fsl_Script_lose_star);
-        Ship_SetBuiltin(self, bv::phy_fixed_rotation, 0);
+        frame.SetLine(21);
+        Access_SetBuiltin(self, bv::phy_fixed_rotation, 0);
     }
 }
 
@@ -257,27 +339,37 @@ void fsl_Object_obj_ship_Alarm_0(CInstance* self, CInstance* other)
 {
     GameFrame frame("fsl_Object_obj_ship_Alarm_0");
     Ship_SetAlarm(self, 0, 60);
-    const double px = Ship_Builtin(self, bv::phy_position_x);
-    const double py = Ship_Builtin(self, bv::phy_position_y);
-    const double hit = Ship_Call(self, other, bf::collision_line, {px, py, px, py - 300, double(Obj::obj_target), 0, 0});
+    frame.SetLine(1);
+    const double px = Access_Builtin(self, bv::phy_position_x);
+    const double py = Access_Builtin(self, bv::phy_position_y);
+    const double hit = Access_Call(self, other, bf::collision_line, {px, py, px, py - 300, double(Obj::obj_target), 0, 0});
     if (Game_RealToInt32(hit) == kNoone) return;
     // Each gun fires; inside the with blocks other is the gun.
+    frame.SetLine(2);
     Game_With(self, other, Obj::obj_gun, [&] {
-        CInstance* bullet = Ship_Create(Ship_Builtin(self, bv::x), Ship_Builtin(self, bv::y), Obj::obj_bullet);
+        frame.SetLine(3);
+        CInstance* bullet = Ship_Create(Access_Builtin(self, bv::x), Access_Builtin(self, bv::y), Obj::obj_bullet);
         if (bullet != nullptr) {
+            frame.SetLine(4);
             Game_With(self, other, bullet->id, [&] {
-                const float angle = float(Ship_Builtin(other, bv::image_angle));
-                Ship_SetBuiltin(self, bv::phy_rotation, -angle);
-                Ship_SetBuiltin(self, bv::phy_speed_x,
-                                Ship_BuiltinOf(Obj::obj_ship, bv::phy_speed_x, 0) + Math_LengthdirX(10, angle));
-                Ship_SetBuiltin(self, bv::phy_speed_y,
-                                Ship_BuiltinOf(Obj::obj_ship, bv::phy_speed_y, 0) + Math_LengthdirY(10, angle));
+                frame.SetLine(5);
+                const float angle = float(Access_Builtin(other, bv::image_angle));
+                Access_SetBuiltin(self, bv::phy_rotation, -angle);
+                frame.SetLine(6);
+                Access_SetBuiltin(self, bv::phy_speed_x,
+                                  Access_BuiltinOf(Obj::obj_ship, bv::phy_speed_x, 0) + Math_LengthdirX(10, angle));
+                frame.SetLine(7);
+                Access_SetBuiltin(self, bv::phy_speed_y,
+                                  Access_BuiltinOf(Obj::obj_ship, bv::phy_speed_y, 0) + Math_LengthdirY(10, angle));
             });
         }
+        frame.SetLine(9);
         Game_With(self, other, Obj::obj_ship, [&] {
-            const float angle = float(Ship_Builtin(other, bv::image_angle));
-            Ship_SetBuiltin(self, bv::phy_speed_x, Ship_Builtin(self, bv::phy_speed_x) + -Math_LengthdirX(0.2f, angle));
-            Ship_SetBuiltin(self, bv::phy_speed_y, Ship_Builtin(self, bv::phy_speed_y) + -Math_LengthdirY(0.2f, angle));
+            frame.SetLine(10);
+            const float angle = float(Access_Builtin(other, bv::image_angle));
+            Access_SetBuiltin(self, bv::phy_speed_x, Access_Builtin(self, bv::phy_speed_x) + -Math_LengthdirX(0.2f, angle));
+            frame.SetLine(11);
+            Access_SetBuiltin(self, bv::phy_speed_y, Access_Builtin(self, bv::phy_speed_y) + -Math_LengthdirY(0.2f, angle));
         });
     });
 }
@@ -286,7 +378,8 @@ void fsl_Object_obj_ship_Alarm_1(CInstance* self, CInstance*)
 {
     GameFrame frame("fsl_Object_obj_ship_Alarm_1");
     Ship_SetAlarm(self, 1, 5);
-    Ship_SetReal(self, iv::col_dir,
-                 Math_PointDirection(0, 0, float(Ship_Builtin(self, bv::phy_linear_velocity_x)),
-                                     float(Ship_Builtin(self, bv::phy_linear_velocity_y))));
+    frame.SetLine(1);
+    Access_SetReal(self, iv::col_dir,
+                   Math_PointDirection(0, 0, float(Access_Builtin(self, bv::phy_linear_velocity_x)),
+                                       float(Access_Builtin(self, bv::phy_linear_velocity_y))));
 }

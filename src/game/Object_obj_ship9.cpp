@@ -1,12 +1,13 @@
 // The events of obj_ship9, compiled. The model's row of the ship tables
 // (Ship_Models.cpp) says what each event does.
 #include "code/Game_LinkRecord.h"
+#include "game/Game_Access.h"
 #include "game/Game_Code.h"
 #include "game/Ship_ModelEvents.h"
 
 namespace {
 
-constexpr int32_t kObject = 12;
+constexpr int32_t kObject = Obj::obj_ship9;
 
 } // namespace
 

@@ -6,14 +6,12 @@
 #include "builtins/Function_Misc.h"
 #include "code/Game_LinkRecord.h"
 #include "game/Game_Code.h"
-#include "game/Ship_Access.h"
+#include "game/Game_Access.h"
 #include "game/Ship_Common.h"
 
 namespace {
 
 constexpr double kDrawDistance = 1600;
-constexpr double kRoomStartWindows = 1;
-constexpr double kRoomLevelEditor = 81;
 
 } // namespace
 
@@ -24,11 +22,13 @@ void fsl_Object_obj_solid_tex_Create_0(CInstance*, CInstance*)
 void fsl_Object_obj_solid_tex_Draw_0(CInstance* self, CInstance* other)
 {
     GameFrame frame("fsl_Object_obj_solid_tex_Draw_0");
-    const double distance = Ship_Call(self, other, bf::distance_to_object, {double(Obj::obj_ship)});
-    const double room = Ship_Builtin(self, bv::room);
+    const double distance = Access_Call(self, other, bf::distance_to_object, {double(Obj::obj_ship)});
+    const double room = Access_Builtin(self, bv::room);
     // Walls far from every ship cost no drawing, except where every wall shows.
-    if (Ship_Below(distance, kDrawDistance) || !Ship_Above(std::abs(room - kRoomStartWindows), 0) ||
-        !Ship_Above(std::abs(room - kRoomLevelEditor), 0))
+    frame.SetLine(1);
+    if (Access_Below(distance, kDrawDistance) || !Access_Above(std::abs(room - Rm::rm_start_windows), 0) ||
+        !Access_Above(std::abs(room - Rm::rm_level_editor), 0))
         Ship_RunScript(self, other, fsl_Script_clip_square);
+    frame.SetLine(2);
     Event_PerformInherited(self, other);
 }

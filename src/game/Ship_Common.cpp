@@ -3,7 +3,7 @@
 #include "builtins/Function_Game.h"
 #include "foundation/RValue.h"
 #include "game/Game_Code.h"
-#include "game/Ship_Access.h"
+#include "game/Game_Access.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
 
@@ -28,7 +28,7 @@ bool Ship_Exists(CInstance* self, CInstance* other, int32_t target)
 
 void Ship_SetAlarm(CInstance* self, int32_t alarm, double steps)
 {
-    Ship_SetBuiltin(self, bv::alarm, steps, alarm);
+    Access_SetBuiltin(self, bv::alarm, steps, alarm);
 }
 
 void Ship_RunScript(CInstance* self, CInstance* other, RValue* (*script)(CInstance*, CInstance*, RValue*, int, RValue**))

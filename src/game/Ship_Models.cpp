@@ -2,8 +2,10 @@
 
 #include <cstring>
 
-#include "builtins/Function_Math.h"
 #include <iterator>
+
+#include "builtins/Function_Math.h"
+#include "game/Game_Assets.h"
 
 namespace {
 
@@ -89,38 +91,46 @@ using SL = ShipLock;
 // object, index | fixed_rot, lock first, force, by room speed, thrusters sprite, table, lock, default
 // gravity, start rotation, temp, stop animation | pushes, scratch x_force, release rotation | draw
 // self, inherit, flames
-const ShipModel kModels[] = {
-    {"obj_ship_empty", 3, 1, true, 2000, false, nullptr, kThrustEmpty, SL::None, false, SR::None, -1, false,
+constexpr ShipModel kModels[] = {
+    {"obj_ship_empty", Obj::obj_ship_empty, 1, true, 2000, false, Spr::spr_tut_controls, kThrustEmpty, SL::None, false, SR::None, -1, false,
      kPushEmpty, false, true, true, SI::None, kFlameEmpty},
-    {"obj_ship1", 4, 1, true, 2000, true, "spr_ship1", kThrust1, SL::Y, false, SR::None, -1, false,
+    {"obj_ship1", Obj::obj_ship1, 1, true, 2000, true, Spr::spr_ship1, kThrust1, SL::Y, false, SR::None, -1, false,
      kPush1, false, false, true, SI::Last, kFlame1},
-    {"obj_ship2", 5, 1, true, 1500, false, "spr_ship2", kThrust2, SL::X, true, SR::None, -1, false,
+    {"obj_ship2", Obj::obj_ship2, 1, true, 1500, false, Spr::spr_ship2, kThrust2, SL::X, true, SR::None, -1, false,
      kPush2, false, false, true, SI::Last, kFlame2},
-    {"obj_ship3", 6, 1, true, 2000, true, "spr_ship3", kThrust3, SL::None, false, SR::None, -1, false,
+    {"obj_ship3", Obj::obj_ship3, 1, true, 2000, true, Spr::spr_ship3, kThrust3, SL::None, false, SR::None, -1, false,
      kPush3, false, false, true, SI::First, kFlame3},
-    {"obj_ship4", 7, 1, true, 2000, false, "spr_ship4", kThrust4, SL::None, true, SR::None, -1, false,
+    {"obj_ship4", Obj::obj_ship4, 1, true, 2000, false, Spr::spr_ship4, kThrust4, SL::None, true, SR::None, -1, false,
      kPush4, false, false, true, SI::Last, kFlame4},
-    {"obj_ship5", 8, 1, true, 2000, false, "spr_ship5", kThrust5, SL::None, false, SR::None, -1, false,
+    {"obj_ship5", Obj::obj_ship5, 1, true, 2000, false, Spr::spr_ship5, kThrust5, SL::None, false, SR::None, -1, false,
      kPush5, true, false, false, SI::First, kFlame5},
-    {"obj_ship6", 9, 1, true, 2000, false, "spr_ship6", kThrust6, SL::None, false, SR::None, -1, false,
+    {"obj_ship6", Obj::obj_ship6, 1, true, 2000, false, Spr::spr_ship6, kThrust6, SL::None, false, SR::None, -1, false,
      kPush6, false, false, false, SI::First, kFlame6},
-    {"obj_ship7", 10, 1, true, 2000, false, "spr_ship7", kThrust7, SL::None, false, SR::None, -1, false,
+    {"obj_ship7", Obj::obj_ship7, 1, true, 2000, false, Spr::spr_ship7, kThrust7, SL::None, false, SR::None, -1, false,
      kPush7, false, false, false, SI::None, kFlame7},
-    {"obj_ship8", 11, 1, true, 2000, false, "spr_ship8", kThrust8, SL::None, false, SR::None, -1, false,
+    {"obj_ship8", Obj::obj_ship8, 1, true, 2000, false, Spr::spr_ship8, kThrust8, SL::None, false, SR::None, -1, false,
      kPush8, false, false, false, SI::None, kFlame8},
-    {"obj_ship9", 12, 1, true, 2000, false, "spr_ship3", kThrust9, SL::None, false, SR::Fixed45, -1, false,
+    {"obj_ship9", Obj::obj_ship9, 1, true, 2000, false, Spr::spr_ship3, kThrust9, SL::None, false, SR::Fixed45, -1, false,
      kPush3, false, false, false, SI::Last, kFlame3},
-    {"obj_ship12", 13, 1, true, 2000, false, "spr_ship12", kThrust12, SL::None, false, SR::None, -1, false,
+    {"obj_ship12", Obj::obj_ship12, 1, true, 2000, false, Spr::spr_ship12, kThrust12, SL::None, false, SR::None, -1, false,
      kPush12, false, false, true, SI::None, kFlame8},
-    {"obj_ship13", 14, 1, true, 2000, false, "spr_ship13", kThrust13, SL::None, true, SR::None, -1, false,
+    {"obj_ship13", Obj::obj_ship13, 1, true, 2000, false, Spr::spr_ship13, kThrust13, SL::None, true, SR::None, -1, false,
      kPush13, false, false, false, SI::First, kFlame13},
-    {"obj_ship15", 15, 0, false, 2000, false, "spr_ship15", kThrust15, SL::None, false, SR::FromGravity15, 0, false,
+    {"obj_ship15", Obj::obj_ship15, 0, false, 2000, false, Spr::spr_ship15, kThrust15, SL::None, false, SR::FromGravity15, 0, false,
      kPush15, false, false, false, SI::None, kFlame15},
-    {"obj_ship16", 16, 0, false, 2000, false, "spr_ship16", kThrust16, SL::None, false, SR::Ship16, 1, true,
+    {"obj_ship16", Obj::obj_ship16, 0, false, 2000, false, Spr::spr_ship16, kThrust16, SL::None, false, SR::Ship16, 1, true,
      kPush16, false, false, true, SI::None, kFlame16},
-    {"obj_ship21", 17, 0, false, 2000, false, "spr_ship21", kThrust21, SL::None, false, SR::FromGravity21, 0, false,
+    {"obj_ship21", Obj::obj_ship21, 0, false, 2000, false, Spr::spr_ship21, kThrust21, SL::None, false, SR::FromGravity21, 0, false,
      kPush21, false, false, true, SI::None, kFlame21},
 };
+
+constexpr bool FitsTheLists()
+{
+    for (const ShipModel& model : kModels)
+        if (model.pushes.size() > kShipMaxPushes || model.flames.size() > kShipMaxFlames) return false;
+    return true;
+}
+static_assert(FitsTheLists(), "a model pushes or draws more than the step's lists hold");
 
 // global.ship values in the order the spawner tests them.
 constexpr const char* kSpawnNames[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "12", "13", "15", "16", "21"};
@@ -153,9 +163,9 @@ int32_t Ship_SpawnObject(const char* ship)
     return -1;
 }
 
-std::vector<ShipAppliedPush> ShipModel_Pushes(const ShipModel& model, double force, const ShipStepState& state)
+ShipPushes ShipModel_Pushes(const ShipModel& model, double force, const ShipStepState& state)
 {
-    std::vector<ShipAppliedPush> pushes;
+    ShipPushes pushes;
     for (const ShipPush& push : model.pushes) {
         const double command = state.commands[push.thruster];
         ShipAppliedPush applied{push.px, push.py, 0, 0, push.slanted, push.roomFrame};
@@ -178,17 +188,18 @@ std::vector<ShipAppliedPush> ShipModel_Pushes(const ShipModel& model, double for
             applied.fx = component(push.sx);
             applied.fy = component(push.sy);
         }
-        pushes.push_back(applied);
+        pushes.Add(applied);
     }
     return pushes;
 }
 
-std::vector<int32_t> ShipModel_Frames(const ShipModel& model, const double commands[4], double epsilon)
+ShipFrames ShipModel_Frames(const ShipModel& model, const double commands[4], double epsilon)
 {
-    std::vector<int32_t> frames = {0};
+    ShipFrames frames;
+    frames.Add(0);
     for (const ShipFlame& flame : model.flames) {
         const double command = commands[flame.thruster];
-        if (flame.positive ? command > epsilon : command < -epsilon) frames.push_back(flame.frame);
+        if (flame.positive ? command > epsilon : command < -epsilon) frames.Add(flame.frame);
     }
     return frames;
 }

@@ -6,8 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <span>
-#include <vector>
 
 // One row of the thruster table: key, alternate key (null: the model writes
 // none), push direction in the ship's frame (-1 for a pure turn) and turning sense.
@@ -58,7 +58,7 @@ struct ShipModel {
     bool lockRotationFirst;       // phy_fixed_rotation = 1 before the inherited create
     double force;
     bool forceByRoomSpeed;        // force * (60 / room_speed)
-    const char* thrustersSprite;  // null: sprite 0
+    int32_t thrustersSprite;
     std::span<const ShipThruster> thrusters;
     ShipLock lock;
     bool defaultGravity;
@@ -98,9 +98,30 @@ struct ShipStepState {
     double offsetX, offsetY, centreX, centreY;
 };
 
+// A short list held in place, as long as the longest model's: what one step
+// pushes or one draw lays down, with no allocation in a frame.
+template <typename T, size_t N>
+struct ShipList {
+    T items[N];
+    size_t count = 0;
+
+    void Add(const T& item)
+    {
+        if (count < N) items[count++] = item;
+    }
+    const T* begin() const { return items; }
+    const T* end() const { return items + count; }
+    size_t size() const { return count; }
+    const T& operator[](size_t i) const { return items[i]; }
+};
+constexpr size_t kShipMaxPushes = 8;
+constexpr size_t kShipMaxFlames = 8;
+using ShipPushes = ShipList<ShipAppliedPush, kShipMaxPushes>;
+using ShipFrames = ShipList<int32_t, kShipMaxFlames + 1>;
+
 // Every push of one step, in order; each is made whatever its command.
-std::vector<ShipAppliedPush> ShipModel_Pushes(const ShipModel& model, double force, const ShipStepState& state);
+ShipPushes ShipModel_Pushes(const ShipModel& model, double force, const ShipStepState& state);
 // The frames of the thrusters sprite the draw event lays down: the hull (0),
 // then the flame of every test that holds, a command counting as above or
 // below 0 only beyond epsilon.
-std::vector<int32_t> ShipModel_Frames(const ShipModel& model, const double commands[4], double epsilon);
+ShipFrames ShipModel_Frames(const ShipModel& model, const double commands[4], double epsilon);

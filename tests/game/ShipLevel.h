@@ -1,9 +1,10 @@
 // A small level for the ship tests and benchmarks, run whole through the
 // runner: the solid hierarchy, the common ship, the models, the spawner, the
-// crash object and the walls at the game's object indices, with the game's
-// own handlers; a pilot object placed first in the room sets the globals at
-// its create event and runs the caller's step hook at the start of every step
-// pass. Sprites are single-texel pictures with the sizes the code reads.
+// crash object and the walls at the asset table's indices (Obj::, Spr::),
+// with the game's own handlers; a pilot object placed first in the room sets
+// the globals at its create event and runs the caller's step hook at the
+// start of every step pass. Sprites are single-texel pictures with the sizes
+// the code reads.
 #pragma once
 
 #include <cstdint>
@@ -17,17 +18,20 @@
 #include "foundation/Console.h"
 #include "foundation/RefArray.h"
 #include "foundation/Shell_Services.h"
-#include "game/Ship_Access.h"
+#include "game/Game_Access.h"
 #include "game/Game_Code.h"
 #include "game/Game_Link.h"
+#include "game/Ship_Models.h"
 #include "shell/IO_Main.h"
 #include "shell/Runner_Form.h"
 #include "support/FormWriter.h"
 #include "builtins/Function_Game.h"
 #include "world/Instance_Class.h"
+#include "world/Instance_Commands.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Class.h"
 #include "world/Object_Main.h"
+#include "world/Room_Main.h"
 
 // The game's handlers the level wires (the build's code table declares them).
 #define SHIP_EVENT(name) void name(CInstance* self, CInstance* other)
@@ -99,24 +103,36 @@ inline void SetText(RValue* target, const char* text)
 // The globals the menus and the game start would have set.
 inline void DefaultGlobals()
 {
-    SetText(Ship_Global(gv::ship), "3");
-    Ship_SetGlobalReal(gv::zone, 0);
-    Ship_SetGlobalReal(gv::level, 1);
-    Ship_SetGlobalReal(gv::ironman_level, 2);
-    Ship_SetGlobalReal(gv::ironman_stars, 2);
-    RValue* levels = Ship_Global(gv::levelData);
+    SetText(Access_Global(gv::ship), "3");
+    Access_SetGlobalReal(gv::zone, 0);
+    Access_SetGlobalReal(gv::level, 1);
+    Access_SetGlobalReal(gv::ironman_level, 2);
+    Access_SetGlobalReal(gv::ironman_stars, 2);
+    RValue* levels = Access_Global(gv::levelData);
     for (int32_t row = 0; row < 3; ++row)
-        for (int32_t column = 0; column < 6; ++column) Ship_SetCellReal(levels, row, column, 0);
+        for (int32_t column = 0; column < 6; ++column) Access_SetCellReal(levels, row, column, 0);
     for (int32_t slot : {gv::grav, gv::grav_dir, gv::gun, gv::hits, gv::slow, gv::fric,
                              gv::alternate_key, gv::androidDebug, gv::die, gv::online, gv::temp})
-        Ship_SetGlobalReal(slot, 0);
-    Ship_SetGlobalReal(gv::game_speed, 1);
-    Ship_SetGlobalReal(gv::master_volume, 1);
-    Ship_SetGlobalReal(gv::sound_effect_volume, 1);
-    SetText(Ship_Global(gv::sandbox_ship_file), "ships");
+        Access_SetGlobalReal(slot, 0);
+    Access_SetGlobalReal(gv::game_speed, 1);
+    Access_SetGlobalReal(gv::master_volume, 1);
+    Access_SetGlobalReal(gv::sound_effect_volume, 1);
+    SetText(Access_Global(gv::sandbox_ship_file), "ships");
     const char* keys[] = {"Q", "W", "E", "A", "S", "D"};
     for (int32_t k = 0; k < 6; ++k)
-        if (RValue* cell = Array_ElementForWrite(Ship_Global(gv::keymap), Array_PackIndex(0, k))) SetText(cell, keys[k]);
+        if (RValue* cell = Array_ElementForWrite(Access_Global(gv::keymap), Array_PackIndex(0, k))) SetText(cell, keys[k]);
+}
+
+// The flight that `bench_ship_level --fly` offers in the embedded game: the
+// start screen's globals, ship `ship`, then the game's testing room flown as
+// a level of the beginner zone, where a wall crashes the ship (the training
+// zone only counts hits).
+inline void StartFlight(const char* ship)
+{
+    DefaultGlobals();
+    Access_SetGlobalReal(gv::zone, 1);
+    RValue_SetString(Access_Global(gv::ship), ship);
+    Room_RequestGoto(Room_Find("rm_testing"));
 }
 
 inline void fsl_test_pilot_Create(CInstance*, CInstance*)
@@ -200,20 +216,21 @@ inline void FillRecord(GameLinkRecord* record)
     record->codeTable = g_CodeTable;
 }
 
-// Object indices of the run (the game's; the pilot takes the free slot 0).
-constexpr int32_t kPilot = 0, kShipObject = 2, kSpawner = 81, kWall64 = 32, kWall512 = 29, kSlope = 34,
-                  kLaserLeft = 48, kPlayerBlock = 57, kGui = 100, kKeyGrid = 101, kElectric = 102,
-                  kObjectCount = 239;
+// Object indices of the run: the asset table's. Events run in object order and
+// the pilot's step must come first, so the pilot takes slot 0 and the spawner,
+// whose index no code names, a free slot.
+constexpr int32_t kPilot = 0, kShipObject = Obj::obj_ship, kSpawner = Obj::obj_placeholder_235,
+                  kWall64 = Obj::obj_wall64, kWall512 = Obj::obj_wall512, kSlope = Obj::obj_45_1,
+                  kLaserLeft = Obj::obj_laserwall_left, kPlayerBlock = Obj::obj_player_block, kGui = Obj::obj_gui,
+                  kKeyGrid = Obj::obj_key_grid, kElectric = Obj::obj_electric, kObjectCount = Obj::kCount;
 
 // The texels of the one texture page (see GameData).
 constexpr int32_t kPageTexels = 8;
 
-// Sprites by index; a thrusters sprite has five frames.
-enum Sprite : int32_t {
-    kSprTut, kSprMask, kSprWall64, kSprWall512, kSprSlope, kSprLaser, kSprShip1, kSprShip2, kSprShip3,
-    kSprShip4, kSprShip5, kSprShip6, kSprShip7, kSprShip8, kSprShip12, kSprShip13, kSprShip15, kSprShip16,
-    kSprShip21, kSprBack = 50, kSpriteCount
-};
+// Sprites by the asset table's index; a thrusters sprite has five frames.
+constexpr int32_t kSprTut = Spr::spr_tut_controls, kSprMask = Spr::spr_mask, kSprWall64 = Spr::spr_wall64,
+                  kSprWall512 = Spr::spr_wall512, kSprSlope = Spr::spr_wall_45_1,
+                  kSprLaser = Spr::spr_laserwall_left, kSprBack = Spr::Back_spr, kSpriteCount = Spr::kCount;
 
 // A placed instance: object and position.
 struct Placed {
@@ -269,11 +286,10 @@ inline std::vector<uint8_t> GameData(const std::vector<Placed>& placed, int32_t 
     sprites[kSprWall512] = BoxSprite("spr_wall512", 512, 512, 0, 0, 1, pixel);
     sprites[kSprSlope] = BoxSprite("spr_wall_45_1", 128, 128, 0, 0, 1, pixel);
     sprites[kSprLaser] = BoxSprite("spr_laserwall_left", 64, 256, 0, 0, 1, pixel);
-    const char* ships[] = {"spr_ship1", "spr_ship2", "spr_ship3", "spr_ship4", "spr_ship5", "spr_ship6",
-                           "spr_ship7", "spr_ship8", "spr_ship12", "spr_ship13", "spr_ship15", "spr_ship16",
-                           "spr_ship21"};
-    for (int32_t i = 0; i < int32_t(std::size(ships)); ++i) {
-        FormSprite& ship = sprites[size_t(kSprShip1 + i)] = BoxSprite(ships[i], 130, 130, 65, 65, 5, pixel);
+    for (const ShipModel& model : Ship_Models()) {
+        if (model.thrustersSprite == kSprTut) continue;
+        const std::string name = "spr_thrusters_" + std::to_string(model.thrustersSprite);
+        FormSprite& ship = sprites[size_t(model.thrustersSprite)] = BoxSprite(name.c_str(), 130, 130, 65, 65, 5, pixel);
         for (size_t f = 0; f < ship.frames.size(); ++f) ship.frames[f] = entries[1 + f];
     }
     sprites[kSprBack] = BoxSprite("Back_spr", 512, 512, 0, 0, 1, pixel);
@@ -328,12 +344,9 @@ inline std::vector<uint8_t> GameData(const std::vector<Placed>& placed, int32_t 
     on(kShipObject, EVENT_KEYPRESS, 32, kShipSpacePress);
     on(kShipObject, EVENT_KEYRELEASE, 32, kShipSpaceRelease);
 
-    const char* models[] = {"obj_ship_empty", "obj_ship1", "obj_ship2", "obj_ship3", "obj_ship4",
-                            "obj_ship5", "obj_ship6", "obj_ship7", "obj_ship8", "obj_ship9",
-                            "obj_ship12", "obj_ship13", "obj_ship15", "obj_ship16", "obj_ship21"};
-    for (int32_t m = 0; m < 15; ++m) {
-        const int32_t index = 3 + m;
-        FormObject& model = define(index, models[m], kShipObject, m == 0 ? -1 : kSprMask);
+    for (int32_t m = 0; m < int32_t(Ship_Models().size()); ++m) {
+        const int32_t index = Ship_Models()[size_t(m)].objectIndex;
+        FormObject& model = define(index, Ship_Models()[size_t(m)].object, kShipObject, m == 0 ? -1 : kSprMask);
         body(model, 1.0f, {{-32, -32}, {32, -32}, {32, 32}, {-32, 32}});
         on(index, EVENT_CREATE, 0, kModelFirst + 3 * m);
         on(index, EVENT_STEP, 0, kModelFirst + 3 * m + 1);
@@ -341,20 +354,20 @@ inline std::vector<uint8_t> GameData(const std::vector<Placed>& placed, int32_t 
     }
 
     define(Obj::obj_solid, "obj_solid", -100);
-    define(19, "obj_non_ship", Obj::obj_solid);
-    define(20, "obj_obstacle", 19);
-    define(21, "obj_wall", 19);
-    define(22, "obj_solid_texture_complex", 21);
-    on(22, EVENT_CREATE, 0, kSlopeCreate);
-    define(23, "obj_solid_tex", 21);
-    on(23, EVENT_CREATE, 0, kSquareCreate);
-    on(23, EVENT_DRAW, 0, kSquareDraw);
-    body(define(kWall512, "obj_wall512", 23, kSprWall512), 0, {{0, 0}, {512, 0}, {512, 512}, {0, 512}});
-    body(define(kWall64, "obj_wall64", 23, kSprWall64), 0, {{0, 0}, {64, 0}, {64, 64}, {0, 64}});
-    FormObject& slope = define(kSlope, "obj_45_1", 22, kSprSlope);
+    define(Obj::obj_non_ship, "obj_non_ship", Obj::obj_solid);
+    define(Obj::obj_obstacle, "obj_obstacle", Obj::obj_non_ship);
+    define(Obj::obj_wall, "obj_wall", Obj::obj_non_ship);
+    define(Obj::obj_solid_texture_complex, "obj_solid_texture_complex", Obj::obj_wall);
+    on(Obj::obj_solid_texture_complex, EVENT_CREATE, 0, kSlopeCreate);
+    define(Obj::obj_solid_tex, "obj_solid_tex", Obj::obj_wall);
+    on(Obj::obj_solid_tex, EVENT_CREATE, 0, kSquareCreate);
+    on(Obj::obj_solid_tex, EVENT_DRAW, 0, kSquareDraw);
+    body(define(kWall512, "obj_wall512", Obj::obj_solid_tex, kSprWall512), 0, {{0, 0}, {512, 0}, {512, 512}, {0, 512}});
+    body(define(kWall64, "obj_wall64", Obj::obj_solid_tex, kSprWall64), 0, {{0, 0}, {64, 0}, {64, 64}, {0, 64}});
+    FormObject& slope = define(kSlope, "obj_45_1", Obj::obj_solid_texture_complex, kSprSlope);
     body(slope, 0, {{0, 0}, {128, 0}, {128, 128}});
     slope.shape = 2;
-    body(define(kLaserLeft, "obj_laserwall_left", 21, kSprLaser), 0, {{0, 0}, {64, 0}, {64, 256}, {0, 256}});
+    body(define(kLaserLeft, "obj_laserwall_left", Obj::obj_wall, kSprLaser), 0, {{0, 0}, {64, 0}, {64, 256}, {0, 256}});
     on(kLaserLeft, EVENT_DRAW, 0, kLaserLeftDraw);
     body(define(kPlayerBlock, "obj_player_block", -100, kSprWall64), 0, {{0, 0}, {64, 0}, {64, 64}, {0, 64}});
 
@@ -373,6 +386,7 @@ inline std::vector<uint8_t> GameData(const std::vector<Placed>& placed, int32_t 
     define(Obj::obj_star_loss, "obj_star_loss", -100);
     define(Obj::obj_inside_field, "obj_inside_field", -100);
     define(Obj::obj_gravityField, "obj_gravityField", -100, kSprWall512).visible = false;
+    define(Obj::obj_laser_control, "obj_laser_control", -100);
     define(kGui, "obj_gui", -100);
     define(kKeyGrid, "obj_key_grid", -100);
     define(kElectric, "obj_electric", -100, kSprWall512);

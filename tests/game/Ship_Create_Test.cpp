@@ -34,15 +34,15 @@ TEST_F(ShipCreate, StartRotationAndDefaultGravityFollowTheLevel)
     for (const Case& c : cases) {
         double rotation = -1, grav = -1, gravDir = -1;
         g_AtCreate = [&] {
-            RValue_SetString(Ship_Global(gv::ship), c.ship);
-            Ship_SetGlobalReal(gv::grav, c.grav);
-            Ship_SetGlobalReal(gv::grav_dir, c.gravDir);
-            Ship_SetGlobalReal(gv::alternate_key, c.alternate);
+            RValue_SetString(Access_Global(gv::ship), c.ship);
+            Access_SetGlobalReal(gv::grav, c.grav);
+            Access_SetGlobalReal(gv::grav_dir, c.gravDir);
+            Access_SetGlobalReal(gv::alternate_key, c.alternate);
         };
         g_AtStep = [&](int32_t) {
-            rotation = Ship_Builtin(First(kShipObject), bv::phy_rotation);
-            grav = Ship_GlobalReal(gv::grav);
-            gravDir = Ship_GlobalReal(gv::grav_dir);
+            rotation = Access_Builtin(First(kShipObject), bv::phy_rotation);
+            grav = Access_GlobalReal(gv::grav);
+            gravDir = Access_GlobalReal(gv::grav_dir);
             End();
         };
         ASSERT_EQ(Run({{kSpawner, 1024, 1024}}), 0) << c.ship << ": " << errors.Take();
@@ -66,11 +66,11 @@ TEST_F(ShipCreate, ForceFollowsTheRoomSpeedAndTheGameSpeed)
     for (const Case& c : cases) {
         double force = 0;
         g_AtCreate = [&] {
-            RValue_SetString(Ship_Global(gv::ship), c.ship);
-            Ship_SetGlobalReal(gv::game_speed, c.gameSpeed);
+            RValue_SetString(Access_Global(gv::ship), c.ship);
+            Access_SetGlobalReal(gv::game_speed, c.gameSpeed);
         };
         g_AtStep = [&](int32_t) {
-            force = Ship_Real(First(kShipObject), iv::force);
+            force = Access_Real(First(kShipObject), iv::force);
             End();
         };
         ASSERT_EQ(Run({{kSpawner, 1024, 1024}}, 4096, 2048, c.roomSpeed), 0) << errors.Take();
@@ -84,15 +84,15 @@ TEST_F(ShipCreate, TheIronmanZoneCarriesStarsAndHits)
     for (double zone : {1.0, 4.0}) {
         double stars = 0, hits = 0, grav = 0;
         g_AtCreate = [&] {
-            Ship_SetGlobalReal(gv::zone, zone);
-            Ship_SetGlobalReal(gv::hits, 5);
-            Ship_SetCellReal(Ship_Global(gv::levelData), 1, 4, 3);  // level 1
-            Ship_SetCellReal(Ship_Global(gv::levelData), 2, 4, 7);  // ironman level 2
+            Access_SetGlobalReal(gv::zone, zone);
+            Access_SetGlobalReal(gv::hits, 5);
+            Access_SetCellReal(Access_Global(gv::levelData), 1, 4, 3);  // level 1
+            Access_SetCellReal(Access_Global(gv::levelData), 2, 4, 7);  // ironman level 2
         };
         g_AtStep = [&](int32_t) {
-            stars = Ship_Real(First(kShipObject), iv::stars);
-            hits = Ship_GlobalReal(gv::hits);
-            grav = Ship_GlobalReal(gv::grav);
+            stars = Access_Real(First(kShipObject), iv::stars);
+            hits = Access_GlobalReal(gv::hits);
+            grav = Access_GlobalReal(gv::grav);
             End();
         };
         ASSERT_EQ(Run({{kSpawner, 1024, 1024}}), 0) << errors.Take();

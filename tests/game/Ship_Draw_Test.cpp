@@ -4,16 +4,44 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
+#include <new>
 #include <vector>
 
+#include "code/Code_Main.h"
 #include "game/ShipGame.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/null/GR_NullDevice.h"
 #include "support/DrawnVertices.h"
+#include "world/Event_Class.h"
+#include "world/Object_Class.h"
 
 using namespace ship_game;
+
+namespace {
+
+// Allocations through operator new while counting is on (this program only).
+bool s_countNews = false;
+int s_news = 0;
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (s_countNews) ++s_news;
+    if (void* block = std::malloc(size != 0 ? size : 1)) return block;
+    throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
 
 namespace {
 
@@ -59,11 +87,11 @@ TEST_F(ShipDraw, TheHullAndTheFlamesOfTheFiringThrustersAreDrawn)
     };
     for (const Case& c : cases) {
         std::map<int, int> texels;
-        g_AtCreate = [&] { RValue_SetString(Ship_Global(gv::ship), c.ship); };
+        g_AtCreate = [&] { RValue_SetString(Access_Global(gv::ship), c.ship); };
         g_AtStep = [&](int32_t step) {
             CNullDevice& device = dynamic_cast<CNullDevice&>(*GR_Device());
             if (step == 2) {
-                for (int32_t t = 0; t < 4; ++t) Ship_SetItemReal(Ship_Global(gv::thrust), t, c.commands[t]);
+                for (int32_t t = 0; t < 4; ++t) Access_SetItemReal(Access_Global(gv::thrust), t, c.commands[t]);
                 device.draws.clear();
             }
             if (step == 3) {
@@ -74,6 +102,39 @@ TEST_F(ShipDraw, TheHullAndTheFlamesOfTheFiringThrustersAreDrawn)
         ASSERT_EQ(Run({{kSpawner, 512, 512}}), 0) << errors.Take();
         EXPECT_EQ(texels, c.texels) << "ship " << c.ship << " commands " << c.commands[0] << " "
                                     << c.commands[1] << " " << c.commands[2] << " " << c.commands[3];
+        EXPECT_TRUE(errors.Empty()) << errors.Take();
+    }
+}
+
+// Ships step and draw in every frame: neither allocates.
+TEST_F(ShipDraw, AShipsStepAndDrawAllocateNothing)
+{
+    for (const char* ship : {"3", "8", "15"}) {
+        int news = -1;
+        g_AtCreate = [&] { RValue_SetString(Access_Global(gv::ship), ship); };
+        g_AtStep = [&](int32_t step) {
+            if (step == 2)
+                for (int32_t t = 0; t < 4; ++t) Access_SetItemReal(Access_Global(gv::thrust), t, 1);
+            if (step == 4) {
+                CInstance* model = First(kShipObject);
+                if (model != nullptr) {
+                    const CObject* object = Object_Get(model->object_index);
+                    const CompiledEventFn stepHandler =
+                        Code_CompiledEvent(CObject_GetEvent(object, EVENT_STEP, 0)->m_pCode);
+                    const CompiledEventFn drawHandler =
+                        Code_CompiledEvent(CObject_GetEvent(object, EVENT_DRAW, 0)->m_pCode);
+                    s_news = 0;
+                    s_countNews = true;
+                    stepHandler(model, model);
+                    drawHandler(model, model);
+                    s_countNews = false;
+                    news = s_news;
+                }
+                End();
+            }
+        };
+        ASSERT_EQ(Run({{kSpawner, 512, 512}}), 0) << errors.Take();
+        EXPECT_EQ(news, 0) << "ship " << ship;
         EXPECT_TRUE(errors.Empty()) << errors.Take();
     }
 }

@@ -15,12 +15,12 @@ namespace {
 
 double Var(CInstance* instance, int32_t slot)
 {
-    return Ship_Real(instance, slot);
+    return Access_Real(instance, slot);
 }
 
 std::string Text(CInstance* instance, int32_t slot, int32_t row, int32_t column)
 {
-    RValue* cell = Ship_Cell(Ship_Var(instance, slot), row, column);
+    RValue* cell = Access_Cell(Access_Var(instance, slot), row, column);
     const char* text = cell != nullptr ? RValue_GetStringPtr(cell) : nullptr;
     return text != nullptr ? text : "<none>";
 }
@@ -62,7 +62,7 @@ TEST_F(ShipFlight, EachShipCodeSpawnsItsModel)
         double force = 0, fixedRot = -1, rotation = -1, count = -1, locked = -1;
         std::string keys, alternates;
         bool spawnerLeft = true;
-        g_AtCreate = [&] { RValue_SetString(Ship_Global(gv::ship), c.ship); };
+        g_AtCreate = [&] { RValue_SetString(Access_Global(gv::ship), c.ship); };
         g_AtStep = [&](int32_t) {
             seen = First(kShipObject);
             spawnerLeft = First(kSpawner) != nullptr && First(kSpawner) != seen;
@@ -70,8 +70,8 @@ TEST_F(ShipFlight, EachShipCodeSpawnsItsModel)
                 object = seen->object_index;
                 force = Var(seen, iv::force);
                 fixedRot = Var(seen, iv::fixed_rot);
-                rotation = Ship_Builtin(seen, bv::phy_rotation);
-                locked = Ship_Builtin(seen, bv::phy_fixed_rotation);
+                rotation = Access_Builtin(seen, bv::phy_rotation);
+                locked = Access_Builtin(seen, bv::phy_fixed_rotation);
                 count = Var(seen, iv::thrusterCount);
                 for (int32_t t = 0; t <= int32_t(count); ++t) {
                     keys += Text(seen, iv::thrustProp, t, 0);
@@ -100,8 +100,8 @@ TEST_F(ShipFlight, AShipCodeThatNamesNoModelSpawnsNothing)
     for (bool real : {false, true}) {
         bool anyShip = true, spawner = true;
         g_AtCreate = [&] {
-            if (real) Ship_SetGlobalReal(gv::ship, 3);
-            else RValue_SetString(Ship_Global(gv::ship), "10");
+            if (real) Access_SetGlobalReal(gv::ship, 3);
+            else RValue_SetString(Access_Global(gv::ship), "10");
         };
         g_AtStep = [&](int32_t) {
             anyShip = First(kShipObject) != nullptr;
@@ -119,13 +119,13 @@ TEST_F(ShipFlight, AShipCodeThatNamesNoModelSpawnsNothing)
 TEST_F(ShipFlight, AKeyFiresItsThrusterAndTheNextStepPushes)
 {
     std::vector<double> commands, speeds;
-    g_AtCreate = [] { RValue_SetString(Ship_Global(gv::ship), "1"); };
+    g_AtCreate = [] { RValue_SetString(Access_Global(gv::ship), "1"); };
     g_AtStep = [&](int32_t step) {
         CInstance* ship = First(kShipObject);
         if (ship == nullptr) return;
         if (step == 2) IO_KeyDown('D', 0, false);
-        commands.push_back(Ship_ItemReal(Ship_Global(gv::thrust), 1));
-        speeds.push_back(Ship_Builtin(ship, bv::phy_speed_x));
+        commands.push_back(Access_ItemReal(Access_Global(gv::thrust), 1));
+        speeds.push_back(Access_Builtin(ship, bv::phy_speed_x));
         if (step == 6) End();
     };
     ASSERT_EQ(Run({{kSpawner, 1024, 1024}}), 0) << errors.Take();
@@ -147,14 +147,14 @@ TEST_F(ShipFlight, ModelsWithoutAlternateKeysFlyInTheAlternateLayout)
     for (const char* ship : {"9", "12"}) {
         double command = -1;
         g_AtCreate = [&] {
-            RValue_SetString(Ship_Global(gv::ship), ship);
-            Ship_SetGlobalReal(gv::alternate_key, 1);
+            RValue_SetString(Access_Global(gv::ship), ship);
+            Access_SetGlobalReal(gv::alternate_key, 1);
         };
         g_AtStep = [&](int32_t step) {
             if (step == 1) IO_KeyDown('D', 0, false);
             if (step == 3) {
                 // "D" drives thruster 3 of obj_ship9 and thruster 0 of obj_ship12.
-                command = Ship_ItemReal(Ship_Global(gv::thrust), std::string(ship) == "9" ? 3 : 0);
+                command = Access_ItemReal(Access_Global(gv::thrust), std::string(ship) == "9" ? 3 : 0);
                 IO_KeyUp('D', 0);
                 End();
             }
@@ -167,7 +167,7 @@ TEST_F(ShipFlight, ModelsWithoutAlternateKeysFlyInTheAlternateLayout)
 
 TEST_F(ShipFlight, TheFlownShipIsMarkedInTheSandboxShipFile)
 {
-    g_AtCreate = [] { RValue_SetString(Ship_Global(gv::ship), "5"); };
+    g_AtCreate = [] { RValue_SetString(Access_Global(gv::ship), "5"); };
     g_AtStep = [](int32_t) {
         Ini_Open("ships");
         EXPECT_EQ(Ini_ReadReal("5", "5", 0), 1.0);
@@ -185,19 +185,19 @@ TEST_F(ShipFlight, SpaceStopsTheShipAndHoldsTheSlowState)
     for (double slow : {0.0, 1.0}) {
         std::vector<double> states, speeds;
         g_AtCreate = [&] {
-            RValue_SetString(Ship_Global(gv::ship), "1");
-            Ship_SetGlobalReal(gv::slow, slow);
+            RValue_SetString(Access_Global(gv::ship), "1");
+            Access_SetGlobalReal(gv::slow, slow);
         };
         g_AtStep = [&](int32_t step) {
             CInstance* ship = First(kShipObject);
-            if (step == 1) Ship_SetItemReal(Ship_Global(gv::thrust), 1, 1);
+            if (step == 1) Access_SetItemReal(Access_Global(gv::thrust), 1, 1);
             if (step == 10) {
-                Ship_SetItemReal(Ship_Global(gv::thrust), 1, 0);
+                Access_SetItemReal(Access_Global(gv::thrust), 1, 0);
                 IO_KeyDown(32, 0, false);
             }
             if (step == 13) IO_KeyUp(32, 0);
-            states.push_back(Ship_GlobalReal(gv::slow));
-            speeds.push_back(Ship_Builtin(ship, bv::phy_speed_x));
+            states.push_back(Access_GlobalReal(gv::slow));
+            speeds.push_back(Access_Builtin(ship, bv::phy_speed_x));
             if (step == 15) End();
         };
         ASSERT_EQ(Run({{kSpawner, 1024, 1024}}), 0) << errors.Take();
@@ -211,9 +211,9 @@ TEST_F(ShipFlight, SpaceStopsTheShipAndHoldsTheSlowState)
 // The beginner zone, whose level 1 brings the gravity down the screen.
 void NormalZoneWithGravityDown()
 {
-    Ship_SetGlobalReal(gv::zone, 1);
-    Ship_SetCellReal(Ship_Global(gv::levelData), 1, 4, 9);
-    Ship_SetCellReal(Ship_Global(gv::levelData), 1, 5, 270);
+    Access_SetGlobalReal(gv::zone, 1);
+    Access_SetCellReal(Access_Global(gv::levelData), 1, 4, 9);
+    Access_SetCellReal(Access_Global(gv::levelData), 1, 5, 270);
 }
 
 // A ship resting on a floor under gravity touches it in every step.
@@ -226,11 +226,11 @@ TEST_F(ShipFlight, TheTrainingZoneCountsAHitPerCoolDown)
 {
     std::vector<double> hits;
     g_AtCreate = [] {
-        Ship_SetGlobalReal(gv::grav, 9);
-        Ship_SetGlobalReal(gv::grav_dir, 270);
+        Access_SetGlobalReal(gv::grav, 9);
+        Access_SetGlobalReal(gv::grav_dir, 270);
     };
     g_AtStep = [&](int32_t step) {
-        hits.push_back(Ship_GlobalReal(gv::hits));
+        hits.push_back(Access_GlobalReal(gv::hits));
         if (step == 150) End();
     };
     ASSERT_EQ(Run(OnTheFloor()), 0) << errors.Take();
@@ -259,20 +259,20 @@ TEST_F(ShipFlight, AWallHitOutsideTrainingCostsAStarAndCrashesUntilAKeyRestarts)
     g_AtStep = [&](int32_t step) {
         CInstance* ship = First(kShipObject);
         seen.push_back({Var(ship, iv::stars), Var(ship, iv::collision_counter),
-                        Ship_Builtin(ship, bv::phy_fixed_rotation), First(Obj::obj_ship_crashed) != nullptr});
+                        Access_Builtin(ship, bv::phy_fixed_rotation), First(Obj::obj_ship_crashed) != nullptr});
         if (crashStep < 0 && seen.back().crashed) {
             crashStep = step;
             // A checkpoint reached earlier, away from the floor.
-            Ship_SetGlobalReal(gv::checkpointX, 1500);
-            Ship_SetGlobalReal(gv::checkpointY, 300);
+            Access_SetGlobalReal(gv::checkpointX, 1500);
+            Access_SetGlobalReal(gv::checkpointY, 300);
         }
         if (crashStep >= 0 && step == crashStep + 90) IO_KeyDown('K', 0, false);
         if (crashStep >= 0 && step == crashStep + 92) {
-            restartX = Ship_Builtin(ship, bv::phy_position_x);
-            restartY = Ship_Builtin(ship, bv::phy_position_y);
-            restartSpeed = std::fabs(Ship_Builtin(ship, bv::phy_speed_x)) + std::fabs(Ship_Builtin(ship, bv::phy_speed_y));
-            restartLock = Ship_Builtin(ship, bv::phy_fixed_rotation);
-            restartRotation = Ship_Builtin(ship, bv::phy_rotation);
+            restartX = Access_Builtin(ship, bv::phy_position_x);
+            restartY = Access_Builtin(ship, bv::phy_position_y);
+            restartSpeed = std::fabs(Access_Builtin(ship, bv::phy_speed_x)) + std::fabs(Access_Builtin(ship, bv::phy_speed_y));
+            restartLock = Access_Builtin(ship, bv::phy_fixed_rotation);
+            restartRotation = Access_Builtin(ship, bv::phy_rotation);
             crashedAfter = First(Obj::obj_ship_crashed) != nullptr;
             IO_KeyUp('K', 0);
             End();

@@ -23,7 +23,7 @@ struct Totals {
 };
 
 // The net push and its moment about the origin (positive: clockwise on screen).
-Totals Sum(const std::vector<ShipAppliedPush>& pushes)
+Totals Sum(const ShipPushes& pushes)
 {
     Totals totals;
     for (const ShipAppliedPush& push : pushes) {
@@ -107,7 +107,7 @@ TEST(ShipModels, PushesFollowTheCommands)
 // nearly 0 is cut to 0, and the direction convention has y down.
 TEST(ShipModels, SlantedPushesUseTheRuntimesLengthdir)
 {
-    const std::vector<ShipAppliedPush> five = ShipModel_Pushes(Model("obj_ship5"), 2000, Commands(0, 1, 1));
+    const ShipPushes five = ShipModel_Pushes(Model("obj_ship5"), 2000, Commands(0, 1, 1));
     ASSERT_EQ(five.size(), 3u);
     EXPECT_TRUE(five[1].slanted);
     EXPECT_NEAR(five[1].fx, 2000 * std::cos(330 * M_PI / 180), 0.01);
@@ -117,7 +117,7 @@ TEST(ShipModels, SlantedPushesUseTheRuntimesLengthdir)
     ShipStepState state = Commands(1);
     state.offsetX = 3;
     state.offsetY = -2;
-    const std::vector<ShipAppliedPush> eight = ShipModel_Pushes(Model("obj_ship8"), 2000, state);
+    const ShipPushes eight = ShipModel_Pushes(Model("obj_ship8"), 2000, state);
     EXPECT_EQ(eight[0].fx, 0.0) << "the cosine of 270 is cut to 0";
     EXPECT_EQ(eight[0].fy, 2000.0);
     EXPECT_EQ(eight[0].px, 3.0);
@@ -127,7 +127,7 @@ TEST(ShipModels, SlantedPushesUseTheRuntimesLengthdir)
 
     state.centreX = 10;
     state.centreY = 20;
-    const std::vector<ShipAppliedPush> thirteen = ShipModel_Pushes(Model("obj_ship13"), 2000, state);
+    const ShipPushes thirteen = ShipModel_Pushes(Model("obj_ship13"), 2000, state);
     EXPECT_EQ(thirteen[0].px, 10.0);
     EXPECT_EQ(thirteen[1].py, 20.0);
 }
@@ -152,6 +152,8 @@ TEST(ShipModels, FlamesAreDrawnBeyondTheToleranceOnly)
         {"obj_ship_empty", {1, 0, 0, 0}, {0, 1}},
         {"obj_ship9", {0, 0, 1, -1}, {0, 4, 4}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ShipModel_Frames(Model(c.model), c.commands, kEpsilon), c.frames) << c.model;
+    for (const Case& c : cases) {
+        const ShipFrames frames = ShipModel_Frames(Model(c.model), c.commands, kEpsilon);
+        EXPECT_EQ(std::vector<int32_t>(frames.begin(), frames.end()), c.frames) << c.model;
+    }
 }

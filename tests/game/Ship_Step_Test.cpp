@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "code/Variable_Target.h"
@@ -21,7 +23,7 @@ CInstance* Ship()
 
 void SetSlot(CInstance* instance, int32_t slot, double value)
 {
-    Ship_SetReal(instance, slot, value);
+    Access_SetReal(instance, slot, value);
 }
 
 } // namespace
@@ -36,15 +38,15 @@ TEST_F(ShipStep, AGravityFieldReplacesTheLevelGravity)
             SetSlot(field, iv::dir, 90);
         }
         if (step == 2) {
-            scale = Ship_Real(Ship(), iv::gravityScale);
-            grav = Ship_GlobalReal(gv::grav);
-            dir = Ship_GlobalReal(gv::grav_dir);
-            speedY = Ship_Builtin(Ship(), bv::phy_speed_y);
+            scale = Access_Real(Ship(), iv::gravityScale);
+            grav = Access_GlobalReal(gv::grav);
+            dir = Access_GlobalReal(gv::grav_dir);
+            speedY = Access_Builtin(Ship(), bv::phy_speed_y);
             // Leaving the field keeps its gravity.
-            Ship_SetBuiltin(Ship(), bv::phy_position_x, 2000);
+            Access_SetBuiltin(Ship(), bv::phy_position_x, 2000);
         }
         if (step == 4) {
-            left = Ship_GlobalReal(gv::grav);
+            left = Access_GlobalReal(gv::grav);
             End();
         }
     };
@@ -62,21 +64,21 @@ TEST_F(ShipStep, AnElectricAreaCutsTheThrustersWhileTheShipIsInIt)
     bool overlayIn = false, overlayAfter = true;
     double fieldIn = 0, fieldAfter = 1;
     g_AtStep = [&](int32_t step) {
-        RValue* thrust = Ship_Global(gv::thrust);
+        RValue* thrust = Access_Global(gv::thrust);
         if (step == 1)
-            for (int32_t t = 0; t < 6; ++t) Ship_SetItemReal(thrust, t, 1);
+            for (int32_t t = 0; t < 6; ++t) Access_SetItemReal(thrust, t, 1);
         if (step == 2) {
-            for (int32_t t = 0; t < 6; ++t) commands.push_back(Ship_ItemReal(thrust, t));
+            for (int32_t t = 0; t < 6; ++t) commands.push_back(Access_ItemReal(thrust, t));
             overlayIn = First(Obj::obj_inside_field) != nullptr;
-            fieldIn = Ship_Real(Ship(), iv::field);
+            fieldIn = Access_Real(Ship(), iv::field);
             Instance_ForEachLive(nullptr, nullptr, kElectric, [](CInstance* area) {
-                Ship_SetBuiltin(area, bv::x, 3000);
+                Access_SetBuiltin(area, bv::x, 3000);
                 return true;
             });
         }
         if (step == 4) {
             overlayAfter = First(Obj::obj_inside_field) != nullptr;
-            fieldAfter = Ship_Real(Ship(), iv::field);
+            fieldAfter = Access_Real(Ship(), iv::field);
             End();
         }
     };
@@ -92,10 +94,10 @@ TEST_F(ShipStep, AnElectricAreaCutsTheThrustersWhileTheShipIsInIt)
 TEST_F(ShipStep, TheBrakeStopsAShipThatNothingElsePushes)
 {
     std::vector<double> speeds;
-    g_AtCreate = [] { Ship_SetGlobalReal(gv::fric, 1); };
+    g_AtCreate = [] { Access_SetGlobalReal(gv::fric, 1); };
     g_AtStep = [&](int32_t step) {
-        if (step == 1) Ship_SetBuiltin(Ship(), bv::phy_speed_x, 3);
-        if (step > 1) speeds.push_back(Ship_Builtin(Ship(), bv::phy_speed_x));
+        if (step == 1) Access_SetBuiltin(Ship(), bv::phy_speed_x, 3);
+        if (step > 1) speeds.push_back(Access_Builtin(Ship(), bv::phy_speed_x));
         if (step == 200) End();
     };
     ASSERT_EQ(Run({{kSpawner, 512, 512}}), 0) << errors.Take();
@@ -109,14 +111,14 @@ TEST_F(ShipStep, AWonLevelHoldsTheShipAndDepthFollowsHeight)
     double speed = -1, depth = 0, y = 0;
     g_AtStep = [&](int32_t step) {
         if (step == 1) {
-            Ship_SetBuiltin(Ship(), bv::phy_speed_x, 5);
-            Ship_SetBuiltin(Ship(), bv::phy_speed_y, -5);
+            Access_SetBuiltin(Ship(), bv::phy_speed_x, 5);
+            Access_SetBuiltin(Ship(), bv::phy_speed_y, -5);
             Instance_Create(0, 0, Obj::obj_win);
         }
         if (step == 3) {
-            speed = std::fabs(Ship_Builtin(Ship(), bv::phy_speed_x)) + std::fabs(Ship_Builtin(Ship(), bv::phy_speed_y));
-            depth = Ship_Builtin(Ship(), bv::depth);
-            y = Ship_Builtin(Ship(), bv::y);
+            speed = std::fabs(Access_Builtin(Ship(), bv::phy_speed_x)) + std::fabs(Access_Builtin(Ship(), bv::phy_speed_y));
+            depth = Access_Builtin(Ship(), bv::depth);
+            y = Access_Builtin(Ship(), bv::y);
             End();
         }
     };
@@ -130,12 +132,12 @@ TEST_F(ShipStep, AlarmOneSamplesTheDirectionOfMotion)
 {
     std::vector<double> directions;
     g_AtStep = [&](int32_t step) {
-        if (step == 1) Ship_SetBuiltin(Ship(), bv::phy_speed_y, -2);
-        if (step == 30) directions.push_back(Ship_Real(Ship(), iv::col_dir));
-        if (step == 30) Ship_SetBuiltin(Ship(), bv::phy_speed_y, 0);
-        if (step == 31) Ship_SetBuiltin(Ship(), bv::phy_speed_x, -2);
+        if (step == 1) Access_SetBuiltin(Ship(), bv::phy_speed_y, -2);
+        if (step == 30) directions.push_back(Access_Real(Ship(), iv::col_dir));
+        if (step == 30) Access_SetBuiltin(Ship(), bv::phy_speed_y, 0);
+        if (step == 31) Access_SetBuiltin(Ship(), bv::phy_speed_x, -2);
         if (step == 40) {
-            directions.push_back(Ship_Real(Ship(), iv::col_dir));
+            directions.push_back(Access_Real(Ship(), iv::col_dir));
             End();
         }
     };
@@ -150,20 +152,20 @@ TEST_F(ShipStep, TheGunCycleFiresWhenATargetIsAbove)
     for (bool targetAbove : {true, false}) {
         int32_t bullets = 0;
         double recoil = 0, bulletSpeed = 0;
-        g_AtCreate = [] { Ship_SetGlobalReal(gv::gun, 1); };
+        g_AtCreate = [] { Access_SetGlobalReal(gv::gun, 1); };
         g_AtStep = [&](int32_t step) {
             if (step == 0)
                 Instance_ForEachLive(nullptr, nullptr, Obj::obj_gun, [](CInstance* gun) {
-                    Ship_SetBuiltin(gun, bv::image_angle, 90);
+                    Access_SetBuiltin(gun, bv::image_angle, 90);
                     return true;
                 });
             if (step == 62) {
                 Instance_ForEachLive(nullptr, nullptr, Obj::obj_bullet, [&](CInstance* bullet) {
                     ++bullets;
-                    bulletSpeed = Ship_Builtin(bullet, bv::phy_speed_y);
+                    bulletSpeed = Access_Builtin(bullet, bv::phy_speed_y);
                     return true;
                 });
-                recoil = Ship_Builtin(Ship(), bv::phy_speed_y);
+                recoil = Access_Builtin(Ship(), bv::phy_speed_y);
                 End();
             }
         };
@@ -177,5 +179,41 @@ TEST_F(ShipStep, TheGunCycleFiresWhenATargetIsAbove)
         } else {
             EXPECT_EQ(recoil, 0.0);
         }
+    }
+}
+
+// A runtime error inside the ship code names the statement it stopped at in
+// every frame of the chain, as any compiled game code does.
+TEST_F(ShipStep, RuntimeErrorsInTheShipCodeNameTheirLines)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CInstance* pilot, CInstance* ship)> spoil;
+        std::vector<const char*> frames;
+    } cases[] = {
+        {"a text in the hit cool-down",
+         [](CInstance*, CInstance* ship) { RValue_SetString(Access_Var(ship, iv::collision_counter), "5"); },
+         {"fsl_Object_obj_ship_Step_0 (line 41)", "fsl_Object_obj_ship3_Step_0 (line 5)"}},
+        {"a thruster table that is no array",
+         [](CInstance*, CInstance* ship) { Access_SetReal(ship, iv::thrustProp, 0); },
+         {"fsl_Script_keyboard (line 5)", "fsl_Object_obj_ship3_Step_0 (line 4)"}},
+        {"a level controller without its objective table",
+         [](CInstance* pilot, CInstance*) {
+             GameTemp result;
+             Game_CallScript(fsl_Script_checkPointRestore, pilot, pilot, &result);
+         },
+         {"fsl_Script_checkPointRestore (line 5)"}},
+    };
+    for (const Case& c : cases) {
+        g_AtStep = [&](int32_t step) {
+            if (step == 3) c.spoil(First(kPilot), Ship());
+            if (step == 4) End();
+        };
+        // The error is fatal: the run ends with it.
+        Run({{kSpawner, 512, 512}, {Obj::obj_control, 0, 0}});
+        const std::string report = errors.Take();
+        for (const char* frame : c.frames)
+            EXPECT_NE(report.find(std::string("called from - ") + frame), std::string::npos)
+                << c.what << ": " << frame << "\n" << report;
     }
 }

@@ -27,7 +27,7 @@ std::vector<CInstance*> All(int32_t object)
 // Whether the wall was painted: the texture script leaves its cell behind.
 bool Painted(CInstance* wall)
 {
-    return RValue_Kind(Ship_Var(wall, iv::surfx)) == VALUE_REAL;
+    return RValue_Kind(Access_Var(wall, iv::surfx)) == VALUE_REAL;
 }
 
 } // namespace
@@ -36,7 +36,7 @@ TEST_F(Walls, ASlopeTakesItsDepthFromItsHeight)
 {
     std::vector<double> depths;
     g_AtStep = [&](int32_t) {
-        for (CInstance* slope : All(kSlope)) depths.push_back(Ship_Builtin(slope, bv::depth));
+        for (CInstance* slope : All(kSlope)) depths.push_back(Access_Builtin(slope, bv::depth));
         End();
     };
     ASSERT_EQ(Run({{kSlope, 0, 0}, {kSlope, 512, 100}, {kSlope, 1024, 2048}}), 0) << errors.Take();
@@ -54,7 +54,7 @@ TEST_F(Walls, SquareWallsArePaintedNearAShipOnly)
     g_AtStep = [&](int32_t step) {
         if (step < 2) return;
         for (CInstance* wall : All(kWall64)) {
-            const double distance = Ship_Call(wall, wall, bf::distance_to_object, {double(kShipObject)});
+            const double distance = Access_Call(wall, wall, bf::distance_to_object, {double(kShipObject)});
             EXPECT_EQ(Painted(wall), distance < 1600) << "a wall " << distance << " pixels away";
             if (distance == 1600) ++atLimit;
             ++checked;
@@ -101,19 +101,19 @@ TEST_F(Walls, EachWallPaintsFromItsCellOfTheTextureGrid)
         if (step < 2) return;
         for (const Case& c : cases)
             for (CInstance* wall : All(kWall64)) {
-                if (Ship_Builtin(wall, bv::x) != c.x || Ship_Builtin(wall, bv::y) != c.y) continue;
+                if (Access_Builtin(wall, bv::x) != c.x || Access_Builtin(wall, bv::y) != c.y) continue;
                 const std::string at = std::to_string(c.x) + "," + std::to_string(c.y);
-                EXPECT_EQ(Ship_Real(wall, iv::surfx), c.surfx) << at;
-                EXPECT_EQ(Ship_Real(wall, iv::surfy), c.surfy) << at;
-                EXPECT_EQ(Ship_Real(wall, iv::gapx), c.gapx) << at;
-                EXPECT_EQ(Ship_Real(wall, iv::gapy), c.gapy) << at;
-                EXPECT_EQ(RValue_Kind(Ship_Var(wall, iv::extrax)) == VALUE_REAL, c.wrapsX) << at;
-                EXPECT_EQ(RValue_Kind(Ship_Var(wall, iv::extray)) == VALUE_REAL, c.wrapsY) << at;
+                EXPECT_EQ(Access_Real(wall, iv::surfx), c.surfx) << at;
+                EXPECT_EQ(Access_Real(wall, iv::surfy), c.surfy) << at;
+                EXPECT_EQ(Access_Real(wall, iv::gapx), c.gapx) << at;
+                EXPECT_EQ(Access_Real(wall, iv::gapy), c.gapy) << at;
+                EXPECT_EQ(RValue_Kind(Access_Var(wall, iv::extrax)) == VALUE_REAL, c.wrapsX) << at;
+                EXPECT_EQ(RValue_Kind(Access_Var(wall, iv::extray)) == VALUE_REAL, c.wrapsY) << at;
                 if (c.wrapsX) {
-                    EXPECT_EQ(Ship_Real(wall, iv::extrax), c.extrax) << at;
+                    EXPECT_EQ(Access_Real(wall, iv::extrax), c.extrax) << at;
                 }
                 if (c.wrapsY) {
-                    EXPECT_EQ(Ship_Real(wall, iv::extray), c.extray) << at;
+                    EXPECT_EQ(Access_Real(wall, iv::extray), c.extray) << at;
                 }
             }
         End();

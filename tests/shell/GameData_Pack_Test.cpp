@@ -169,6 +169,11 @@ TEST(GameDataPack, TheIndicesTheCodeUsesHoldTheirAssets)
     const Fixed fixed[] = {
         {"SPRT", 0, "spr_tut_controls"}, {"SPRT", 50, "Back_spr"}, {"SPRT", 145, "Side_spr"},
         {"SPRT", 149, "spr_battery_charge"},
+        // The ships' thrusters sprites.
+        {"SPRT", 12, "spr_ship1"}, {"SPRT", 14, "spr_ship2"}, {"SPRT", 15, "spr_ship3"}, {"SPRT", 16, "spr_ship5"},
+        {"SPRT", 17, "spr_ship6"}, {"SPRT", 18, "spr_ship4"}, {"SPRT", 19, "spr_ship7"}, {"SPRT", 20, "spr_ship8"},
+        {"SPRT", 22, "spr_ship12"}, {"SPRT", 23, "spr_ship13"}, {"SPRT", 25, "spr_ship15"},
+        {"SPRT", 26, "spr_ship16"}, {"SPRT", 27, "spr_ship21"},
         {"FONT", 0, "font12"}, {"FONT", 1, "font24"}, {"FONT", 2, "font28"}, {"FONT", 6, "font48"},
         {"FONT", 7, "font54"}, {"FONT", 8, "font80"},
         {"SOND", 0, "sound1"}, {"SOND", 1, "snd_thruster_fire"}, {"SOND", 2, "snd_thruster1"},

@@ -1,24 +1,12 @@
-#include "game/Ship_Access.h"
+#include "game/Game_Access.h"
 
 #include <cstring>
 
 #include "code/Game_LinkRecord.h"
 #include "code/Variable_Global.h"
 #include "code/Variable_Target.h"
-#include "draw/Sprite_Main.h"
 #include "foundation/RefArray.h"
 #include "world/Instance_Class.h"
-#include "world/Object_Main.h"
-
-int32_t Ship_ObjectIndex(const char* name)
-{
-    return Object_FindByName(name);
-}
-
-int32_t Ship_SpriteIndex(const char* name)
-{
-    return Sprite_Find(name);
-}
 
 namespace {
 
@@ -27,106 +15,106 @@ constexpr int kMaxArguments = 10;
 
 } // namespace
 
-RValue* Ship_Var(CInstance* self, int32_t slot)
+RValue* Access_Var(CInstance* self, int32_t slot)
 {
     return Game_SelfSlot(self, slot);
 }
 
-RValue* Ship_Global(int32_t slot)
+RValue* Access_Global(int32_t slot)
 {
     return Game_GlobalSlot(slot);
 }
 
-double Ship_Real(CInstance* self, int32_t slot)
+double Access_Real(CInstance* self, int32_t slot)
 {
-    return Game_ToReal(Ship_Var(self, slot));
+    return Game_ToReal(Access_Var(self, slot));
 }
 
-void Ship_SetReal(CInstance* self, int32_t slot, double value)
-{
-    RValue number;
-    RValue_SetReal(&number, value);
-    RValue_Assign(Ship_Var(self, slot), &number);
-}
-
-double Ship_GlobalReal(int32_t slot)
-{
-    return Game_ToReal(Ship_Global(slot));
-}
-
-void Ship_SetGlobalReal(int32_t slot, double value)
+void Access_SetReal(CInstance* self, int32_t slot, double value)
 {
     RValue number;
     RValue_SetReal(&number, value);
-    RValue_Assign(Ship_Global(slot), &number);
+    RValue_Assign(Access_Var(self, slot), &number);
 }
 
-RValue* Ship_Cell(RValue* array, int32_t row, int32_t column)
+double Access_GlobalReal(int32_t slot)
+{
+    return Game_ToReal(Access_Global(slot));
+}
+
+void Access_SetGlobalReal(int32_t slot, double value)
+{
+    RValue number;
+    RValue_SetReal(&number, value);
+    RValue_Assign(Access_Global(slot), &number);
+}
+
+RValue* Access_Cell(RValue* array, int32_t row, int32_t column)
 {
     return Array_ElementForRead(array, Array_PackIndex(row, column));
 }
 
-double Ship_CellReal(RValue* array, int32_t row, int32_t column)
+double Access_CellReal(RValue* array, int32_t row, int32_t column)
 {
-    RValue* element = Ship_Cell(array, row, column);
+    RValue* element = Access_Cell(array, row, column);
     return element != nullptr ? Game_ToReal(element) : 0.0;
 }
 
-void Ship_SetCellReal(RValue* array, int32_t row, int32_t column, double value)
+void Access_SetCellReal(RValue* array, int32_t row, int32_t column, double value)
 {
     RValue number;
     RValue_SetReal(&number, value);
     if (RValue* element = Array_ElementForWrite(array, Array_PackIndex(row, column))) RValue_Assign(element, &number);
 }
 
-void Ship_SetCellString(RValue* array, int32_t row, int32_t column, const char* text)
+void Access_SetCellString(RValue* array, int32_t row, int32_t column, const char* text)
 {
     if (RValue* element = Array_ElementForWrite(array, Array_PackIndex(row, column))) RValue_SetString(element, text);
 }
 
-RValue* Ship_Item(RValue* array, int32_t i)
+RValue* Access_Item(RValue* array, int32_t i)
 {
-    return Ship_Cell(array, 0, i);
+    return Access_Cell(array, 0, i);
 }
 
-double Ship_ItemReal(RValue* array, int32_t i)
+double Access_ItemReal(RValue* array, int32_t i)
 {
-    return Ship_CellReal(array, 0, i);
+    return Access_CellReal(array, 0, i);
 }
 
-void Ship_SetItemReal(RValue* array, int32_t i, double value)
+void Access_SetItemReal(RValue* array, int32_t i, double value)
 {
-    Ship_SetCellReal(array, 0, i, value);
+    Access_SetCellReal(array, 0, i, value);
 }
 
-void Ship_Assign(RValue* target, const RValue* source)
+void Access_Assign(RValue* target, const RValue* source)
 {
     if (target != nullptr && source != nullptr) RValue_Assign(target, source);
 }
 
-bool Ship_Equals(const RValue* value, double number)
+bool Access_Equals(const RValue* value, double number)
 {
     return Game_EqualsNumber(value, number);
 }
 
-bool Ship_SameText(const RValue* a, const RValue* b)
+bool Access_SameText(const RValue* a, const RValue* b)
 {
     const char* left = a != nullptr ? RValue_GetStringPtr(a) : nullptr;
     const char* right = b != nullptr ? RValue_GetStringPtr(b) : nullptr;
     return left != nullptr && right != nullptr && std::strcmp(left, right) == 0;
 }
 
-bool Ship_Above(double a, double b)
+bool Access_Above(double a, double b)
 {
     return Game_RealGreater(a, b);
 }
 
-bool Ship_Below(double a, double b)
+bool Access_Below(double a, double b)
 {
     return Game_RealLess(a, b);
 }
 
-double Ship_Builtin(CInstance* self, int32_t variable)
+double Access_Builtin(CInstance* self, int32_t variable)
 {
     RValue value;
     RValue_SetUndefined(&value);
@@ -136,19 +124,19 @@ double Ship_Builtin(CInstance* self, int32_t variable)
     return real;
 }
 
-void Ship_SetBuiltin(CInstance* self, int32_t variable, double value, int32_t index)
+void Access_SetBuiltin(CInstance* self, int32_t variable, double value, int32_t index)
 {
     RValue number;
     RValue_SetReal(&number, value);
     Variable_SetValue(self, Game_BuiltinVariable(variable)->id, index, &number);
 }
 
-void Ship_SetBuiltinValue(CInstance* self, int32_t variable, RValue* value)
+void Access_SetBuiltinValue(CInstance* self, int32_t variable, RValue* value)
 {
     Variable_SetValue(self, Game_BuiltinVariable(variable)->id, ARRAY_INDEX_NONE, value);
 }
 
-double Ship_BuiltinOf(int32_t target, int32_t variable, double fallback)
+double Access_BuiltinOf(int32_t target, int32_t variable, double fallback)
 {
     RValue value;
     RValue_SetUndefined(&value);
@@ -159,7 +147,7 @@ double Ship_BuiltinOf(int32_t target, int32_t variable, double fallback)
     return real;
 }
 
-double Ship_Call(CInstance* self, CInstance* other, int32_t builtin, std::initializer_list<double> args)
+double Access_Call(CInstance* self, CInstance* other, int32_t builtin, std::initializer_list<double> args)
 {
     // The arguments live on the stack: walls and ships call builtins every step.
     RValue values[kMaxArguments];

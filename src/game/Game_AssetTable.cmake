@@ -1,0 +1,38 @@
+# Makes the game code's asset indices from the asset table (gamedata/assets.json):
+#   cmake -DTABLE=assets.json -DOUTPUT=Game_Assets.h -P Game_AssetTable.cmake
+# Every slot of every kind, in index order, becomes a constant named after the
+# asset in the namespace of its kind (Obj::obj_control, Spr::spr_ship1), so the
+# code's numbers are the packer's slots and can never disagree with them.
+file(READ "${TABLE}" table)
+set(text "// Made by the build from gamedata/assets.json; edit the table, not this file.\n")
+string(APPEND text "#pragma once\n\n#include <cstdint>\n")
+foreach(pair IN ITEMS "sprites:Spr" "fonts:Fnt" "sounds:Snd" "shaders:Shd" "objects:Obj" "rooms:Rm")
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 kind)
+    list(GET pair 1 space)
+    string(JSON slots ERROR_VARIABLE missing GET "${table}" ${kind})
+    set(count 0)
+    if(NOT missing)
+        string(JSON count LENGTH "${slots}")
+    endif()
+    string(APPEND text "\nnamespace ${space} {\n")
+    if(count GREATER 0)
+        math(EXPR last "${count} - 1")
+        foreach(i RANGE ${last})
+            string(JSON name GET "${slots}" ${i} name)
+            if(NOT name MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
+                message(FATAL_ERROR "${TABLE}: ${kind} ${i}: \"${name}\" is no name the code can use")
+            endif()
+            if(DEFINED seen_${space}_${name})
+                message(FATAL_ERROR "${TABLE}: ${kind}: \"${name}\" is listed twice")
+            endif()
+            set(seen_${space}_${name} ON)
+            string(APPEND text "constexpr int32_t ${name} = ${i};\n")
+        endforeach()
+    endif()
+    string(APPEND text "constexpr int32_t kCount = ${count};\n} // namespace ${space}\n")
+endforeach()
+# Rewritten only when it changes, so an unchanged table rebuilds nothing.
+file(WRITE "${OUTPUT}.new" "${text}")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.new")

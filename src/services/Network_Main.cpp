@@ -7,7 +7,7 @@
 
 #include "code/Code_Error.h"
 #include "data/Buffer_Manager.h"
-#include "data/Ds_EventMaps.h"
+#include "data/Ds_Tables.h"
 #include "data/IBuffer.h"
 #include "data/Ds_Map.h"
 #include "platform/Platform_Socket.h"
@@ -26,7 +26,9 @@ bool g_NetNonBlockingConnect = false;
 namespace {
 
 NetSlot s_slots[kNetworkSlots];
-int32_t s_eventMap = -1;
+// The events' map between events, and the index the running event shows.
+CDS_Map* s_spareMap = nullptr;
+int32_t s_shownMap = -1;
 uint32_t s_serverAddress = 0;  // every interface
 
 int s_deferDepth = 0;
@@ -45,19 +47,39 @@ void SetAsyncLoad(int32_t map)
     if (g_NetworkServices.setAsyncLoad != nullptr) g_NetworkServices.setAsyncLoad(map);
 }
 
-// Fills the event map with the fields in order and performs the event at once.
+// Fills a map with the fields in order and performs the event at once, the
+// map shown in async_load under a free index. The layer keeps its map between
+// events outside the table, so no index of the game's ever names it and the
+// layer never clears a map it does not own; a map the game destroyed during
+// the event is not looked at again. An event raised inside another shows a
+// map of its own, and the outer one is shown again after it.
 void Perform(const NetEventField* fields, int32_t count)
 {
-    const int32_t map = Network_ResetAsyncMap();
-    for (int32_t i = 0; i < count; ++i) {
-        if (fields[i].text != nullptr) DsMap_AddStringLocked(map, fields[i].key, fields[i].text);
-        else DsMap_AddRealLocked(map, fields[i].key, fields[i].number);
+    CDS_Map* map = nullptr;
+    int32_t index = -1;
+    {
+        DsMutexGuard lock;
+        map = s_spareMap != nullptr ? s_spareMap : new CDS_Map();
+        s_spareMap = nullptr;
+        for (int32_t i = 0; i < count; ++i)
+            CDS_Map_AddRealOrString(map, fields[i].key, fields[i].number, fields[i].text);
+        index = DsMap_AllocIndex();
+        DsMap_Put(index, map);
     }
     NetworkDeferScope defer;
-    SetAsyncLoad(map);
-    if (g_NetworkServices.deliver != nullptr) g_NetworkServices.deliver(map, fields, count);
-    else PerformOnListeners(map);
-    SetAsyncLoad(-1);
+    const int32_t outer = s_shownMap;
+    s_shownMap = index;
+    SetAsyncLoad(index);
+    if (g_NetworkServices.deliver != nullptr) g_NetworkServices.deliver(index, fields, count);
+    else PerformOnListeners(index);
+    s_shownMap = outer;
+    SetAsyncLoad(outer);
+    DsMutexGuard lock;
+    if (g_DsMaps.Get(index) != map) return;
+    g_DsMaps.Put(index, nullptr);
+    CDS_Map_Clear(map);
+    if (s_spareMap == nullptr) s_spareMap = map;
+    else delete map;
 }
 
 // The socket whose address a data event reports: the entry's own, or the
@@ -70,18 +92,14 @@ vvSocket* ReportingSocket(int32_t id)
     return slot->socket;
 }
 
-void EndOrphanedConnection(int32_t id, vvSocket* socket)
+// The peer of a socket of the game's own has gone: the socket is closed.
+// Only servers report the end of a connection; the game learns of this one
+// from its sends, which fail from now on.
+void EndConnection(vvSocket* socket)
 {
-    // The peer has gone: the socket is closed and the game hears of it once.
-    const int32_t port = socket->m_port;
-    int32_t localPort = 0;
-    Sock_LocalAddress(socket->m_socket, nullptr, &localPort);
-    char address[64];
-    std::snprintf(address, sizeof(address), "%s", socket->m_address);
     socket->Close();
     socket->m_state = kSocketDisconnected;
     socket->m_peerGone = false;
-    Network_DispatchConnectEvent(id, id, port, localPort, address, false);
 }
 
 } // namespace
@@ -216,8 +234,8 @@ void Network_DestroyAll()
 {
     for (int32_t i = 0; i < kNetworkSlots; ++i) Network_DestroySocket(i);
     Rely_Reset();
-    if (s_eventMap >= 0) DsMap_DestroyIndex(s_eventMap);
-    s_eventMap = -1;
+    delete s_spareMap;
+    s_spareMap = nullptr;
 }
 
 int32_t Network_CreateSocket(int32_t type)
@@ -304,7 +322,7 @@ void Network_PollAll()
             socket->ReadDatagrams();
         } else {
             socket->ReadPackets(nullptr);
-            if (!defer.Doomed(socket) && slot.socket == socket && socket->PeerGone()) EndOrphanedConnection(i, socket);
+            if (!defer.Doomed(socket) && slot.socket == socket && socket->PeerGone()) EndConnection(socket);
         }
     }
     Rely_Update();
@@ -322,18 +340,6 @@ int32_t Network_SendUDP(int32_t id, const char* host, int32_t port, int32_t buff
     vvSocket* socket = ReportingSocket(id);
     if (socket == nullptr) return -1;
     return socket->SendTo(host, port, data->m_pData, size, withHeader);
-}
-
-int32_t Network_ResetAsyncMap()
-{
-    if (s_eventMap < 0 || DsMap_FromIndex(s_eventMap) == nullptr) s_eventMap = DsMap_CreateIndex();
-    else DsMap_ClearIndex(s_eventMap);
-    return s_eventMap;
-}
-
-int32_t Network_EventMap()
-{
-    return s_eventMap;
 }
 
 void Network_DispatchConnectEvent(int32_t serverId, int32_t socketId, int32_t port, int32_t otherPort,

@@ -74,6 +74,3 @@ void Network_DispatchConnectEvent(int32_t serverId, int32_t socketId, int32_t po
                                   const char* address, bool connected);
 void Network_DispatchConnectResultEvent(int32_t socketId, bool succeeded);
 void Network_DispatchDataEvent(int32_t socketId, int32_t buffer, int32_t size);
-// The map of every networking event, made on first use and cleared before each.
-int32_t Network_ResetAsyncMap();
-int32_t Network_EventMap();

@@ -4,6 +4,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "data/Buffer_Manager.h"
@@ -18,16 +19,33 @@ RelyServices g_RelyServices;
 
 namespace {
 
+// A packet received: its number and its CRC. A resent packet is the same
+// bytes, so a number seen again with other bytes is not a copy.
+struct RelySeen {
+    uint32_t sequence = 0;
+    uint32_t crc = 0;
+};
+
+// A sequence waiting for its acknowledgement, and whether it named data
+// (an acknowledgement that answers only acknowledgements is not answered).
+struct RelyPending {
+    uint32_t sequence = 0;
+    bool data = false;
+};
+
 struct RelyPeer {
     std::string address;
     int32_t port = 0;
     int32_t socketId = 0;
-    // The last 255 sequences received: the duplicate filter.
-    uint32_t ring[kRelyRingSize] = {};
+    // The last 255 packets received: the duplicate filter.
+    RelySeen ring[kRelyRingSize] = {};
     int32_t write = 0;
-    // Sequences received and not yet acknowledged, at most 254.
-    std::vector<uint32_t> pending;
+    int32_t filled = 0;
+    uint32_t highest = 0;
+    // Received and not yet acknowledged, at most 254.
+    std::vector<RelyPending> pending;
     int64_t lastAck = 0;
+    int64_t lastHeard = 0;
 };
 
 struct RelyQueued {
@@ -38,12 +56,15 @@ struct RelyQueued {
     int32_t socketId = 0;
     int64_t sent = 0;
     int32_t resends = 0;
+    bool data = false;
 };
 
 constexpr size_t kMaxPendingAcks = kRelyRingSize - 1;
 
 std::vector<std::unique_ptr<RelyPeer>> s_peers;
+// Oldest sending first; the index finds a record by its sequence.
 std::list<RelyQueued> s_queue;
+std::unordered_map<uint32_t, std::list<RelyQueued>::iterator> s_queueIndex;
 uint32_t s_counter = 1;
 
 bool Older(int64_t now, int64_t then, int64_t interval)
@@ -74,14 +95,20 @@ int32_t MakePacket(uint8_t type, uint32_t sequence, const uint8_t* body, int32_t
     return index;
 }
 
-void Queue(int32_t socketId, const char* host, int32_t port, int32_t buffer, uint32_t sequence)
+void FreeQueued(std::list<RelyQueued>::iterator record)
+{
+    Buffer_FreeIndex(record->buffer);
+    s_queueIndex.erase(record->sequence);
+    s_queue.erase(record);
+}
+
+void Queue(int32_t socketId, const char* host, int32_t port, int32_t buffer, uint32_t sequence, bool data)
 {
     if (int32_t(s_queue.size()) >= kRelyMaxQueued) {
         const RelyQueued& oldest = s_queue.front();
         g_pDebugConsole->Output("RELY: resend queue full, dropping packet %u to %s:%d\n", oldest.sequence,
                                 oldest.address.c_str(), oldest.port);
-        Buffer_FreeIndex(oldest.buffer);
-        s_queue.pop_front();
+        FreeQueued(s_queue.begin());
     }
     RelyQueued record;
     record.sequence = sequence;
@@ -90,7 +117,9 @@ void Queue(int32_t socketId, const char* host, int32_t port, int32_t buffer, uin
     record.port = port;
     record.socketId = socketId;
     record.sent = Timing_Time();
+    record.data = data;
     s_queue.push_back(std::move(record));
+    s_queueIndex[sequence] = std::prev(s_queue.end());
 }
 
 RelyPeer* FindPeer(int32_t socketId, const char* sender, int32_t port)
@@ -104,64 +133,115 @@ void SendAcks(RelyPeer& peer)
 {
     if (peer.pending.empty()) return;
     std::vector<uint8_t> list(peer.pending.size() * 4);
-    for (size_t i = 0; i < peer.pending.size(); ++i) Net_WriteWord(list.data() + 4 * i, peer.pending[i]);
-    // Acknowledgements are not acknowledged in turn: a lost one brings the
-    // data packet again, and that copy is acknowledged again.
-    const int32_t packet = MakePacket(kRelyAcks, s_counter++, list.data(), int32_t(list.size()));
+    bool answersData = false;
+    for (size_t i = 0; i < peer.pending.size(); ++i) {
+        Net_WriteWord(list.data() + 4 * i, peer.pending[i].sequence);
+        answersData = answersData || peer.pending[i].data;
+    }
+    const uint32_t sequence = s_counter++;
+    const int32_t packet = MakePacket(kRelyAcks, sequence, list.data(), int32_t(list.size()));
     Transmit(peer.socketId, peer.address.c_str(), peer.port, packet, -1);
-    Buffer_FreeIndex(packet);
+    // An acknowledgement of data is sent again until it is answered, since a
+    // copy of the data is not acknowledged twice. One that answers only
+    // acknowledgements goes once, so that the exchange comes to an end.
+    if (answersData) Queue(peer.socketId, peer.address.c_str(), peer.port, packet, sequence, false);
+    else Buffer_FreeIndex(packet);
     peer.pending.clear();
     peer.lastAck = Timing_Time();
 }
 
-void NoteForAck(RelyPeer& peer, uint32_t sequence)
+void NoteForAck(RelyPeer& peer, const RelyPending& received)
 {
-    for (uint32_t pending : peer.pending)
-        if (pending == sequence) return;
-    peer.pending.push_back(sequence);
+    for (const RelyPending& pending : peer.pending)
+        if (pending.sequence == received.sequence) return;
+    peer.pending.push_back(received);
     if (peer.pending.size() >= kMaxPendingAcks) SendAcks(peer);
 }
 
-// False for a packet already received (or from a peer beyond the bound).
-bool NoteReceived(int32_t socketId, const char* sender, int32_t port, uint32_t sequence)
+// A peer record for a new sender, or null when the bound is reached and no
+// peer has been quiet long enough to give way.
+RelyPeer* MakePeer(int32_t socketId, const char* sender, int32_t port)
+{
+    const int64_t now = Timing_Time();
+    if (int32_t(s_peers.size()) >= kRelyMaxPeers) {
+        auto quietest = s_peers.begin();
+        for (auto it = s_peers.begin(); it != s_peers.end(); ++it)
+            if ((*it)->lastHeard < (*quietest)->lastHeard) quietest = it;
+        if (now - (*quietest)->lastHeard <= kRelyPeerIdleUs) {
+            g_pDebugConsole->Output("RELY: too many peers, discarding packet from %s:%d\n", sender, port);
+            return nullptr;
+        }
+        SendAcks(**quietest);
+        s_peers.erase(quietest);
+    }
+    auto created = std::make_unique<RelyPeer>();
+    created->address = sender;
+    created->port = port;
+    created->socketId = socketId;
+    created->lastAck = now;
+    s_peers.push_back(std::move(created));
+    return s_peers.back().get();
+}
+
+// True when the packet shows that the peer has started over: a number it
+// used before on other bytes, or a number behind everything the filter
+// remembers and further back than the filter reaches.
+bool StartedOver(const RelyPeer& peer, const RelySeen& packet)
+{
+    if (peer.filled == 0) return false;
+    uint32_t lowest = UINT32_MAX;
+    for (int32_t i = 0; i < peer.filled; ++i) {
+        if (peer.ring[i].sequence == packet.sequence) return peer.ring[i].crc != packet.crc;
+        if (peer.ring[i].sequence < lowest) lowest = peer.ring[i].sequence;
+    }
+    return packet.sequence < lowest && peer.highest - packet.sequence > uint32_t(kRelyRingSize);
+}
+
+bool IsCopy(const RelyPeer& peer, const RelySeen& packet)
+{
+    for (int32_t i = 0; i < peer.filled; ++i)
+        if (peer.ring[i].sequence == packet.sequence && peer.ring[i].crc == packet.crc) return true;
+    return false;
+}
+
+// Takes a received packet into the peer's filter and its acknowledgements to
+// send; false for a copy of one taken before (not acknowledged again: only
+// what is delivered is) or for a sender beyond the bound.
+bool NoteReceived(int32_t socketId, const char* sender, int32_t port, const RelySeen& packet, bool data)
 {
     RelyPeer* peer = FindPeer(socketId, sender, port);
-    if (peer != nullptr) {
-        for (uint32_t seen : peer->ring) {
-            if (seen == sequence) {
-                g_pDebugConsole->Output("Already received packet %d from %s:%d\n", int(sequence), sender, port);
-                NoteForAck(*peer, sequence);
-                return false;
-            }
-        }
-    } else {
-        if (int32_t(s_peers.size()) >= kRelyMaxPeers) {
-            g_pDebugConsole->Output("RELY: too many peers, discarding packet from %s:%d\n", sender, port);
-            return false;
-        }
-        auto created = std::make_unique<RelyPeer>();
-        created->address = sender;
-        created->port = port;
-        created->socketId = socketId;
-        created->lastAck = Timing_Time();
-        peer = created.get();
-        s_peers.push_back(std::move(created));
+    if (peer != nullptr && IsCopy(*peer, packet)) {
+        g_pDebugConsole->Output("Already received packet %d from %s:%d\n", int(packet.sequence), sender, port);
+        return false;
     }
-    peer->ring[peer->write] = sequence;
+    if (peer != nullptr && StartedOver(*peer, packet)) {
+        // What the filter and the acknowledgements held belongs to the run
+        // that ended: its numbers name other packets now.
+        g_pDebugConsole->Output("RELY: %s:%d has started over\n", sender, port);
+        peer->write = 0;
+        peer->filled = 0;
+        peer->highest = 0;
+        peer->pending.clear();
+    }
+    if (peer == nullptr) peer = MakePeer(socketId, sender, port);
+    if (peer == nullptr) return false;
+    peer->lastHeard = Timing_Time();
+    peer->ring[peer->write] = packet;
     peer->write = (peer->write + 1) % kRelyRingSize;
-    NoteForAck(*peer, sequence);
+    if (peer->filled < kRelyRingSize) ++peer->filled;
+    if (packet.sequence > peer->highest) peer->highest = packet.sequence;
+    NoteForAck(*peer, {packet.sequence, data});
     return true;
 }
 
-void Acknowledge(uint32_t sequence)
+// Removes the queued packet of that sequence; true when it was data.
+bool Acknowledge(uint32_t sequence)
 {
-    for (auto it = s_queue.begin(); it != s_queue.end(); ++it) {
-        if (it->sequence == sequence) {
-            Buffer_FreeIndex(it->buffer);
-            s_queue.erase(it);
-            return;
-        }
-    }
+    const auto found = s_queueIndex.find(sequence);
+    if (found == s_queueIndex.end()) return false;
+    const bool data = found->second->data;
+    FreeQueued(found->second);
+    return data;
 }
 
 } // namespace
@@ -174,7 +254,7 @@ int32_t Rely_Send(int32_t socketId, const char* host, int32_t port, int32_t buff
     const int32_t packet = MakePacket(kRelyData, sequence, source->m_pData, size);
     if (packet < 0) return -1;
     const int32_t r = Transmit(socketId, host, port, packet, size + kRelyHeaderSize);
-    Queue(socketId, host, port, packet, sequence);
+    Queue(socketId, host, port, packet, sequence, true);
     if (r < 0) return r;
     return r <= kRelyHeaderSize ? -4 : r - kRelyHeaderSize;
 }
@@ -187,7 +267,8 @@ const uint8_t* Rely_Receive(int32_t socketId, const uint8_t* datagram, int32_t l
         g_pDebugConsole->Output("RELY: short packet from %s:%d, discarding!\n", sender, port);
         return nullptr;
     }
-    if (Crc32_Bytes(datagram + 4, length - 4) != Net_ReadWord(datagram)) {
+    const uint32_t crc = Net_ReadWord(datagram);
+    if (Crc32_Bytes(datagram + 4, length - 4) != crc) {
         g_pDebugConsole->Output("RELY: crc on incoming packet from %s:%d does not match, discarding!\n", sender, port);
         return nullptr;
     }
@@ -196,12 +277,26 @@ const uint8_t* Rely_Receive(int32_t socketId, const uint8_t* datagram, int32_t l
         *payloadLength = length - 8;
         return datagram + 8;
     case kRelyData:
-        if (!NoteReceived(socketId, sender, port, Net_ReadWord(datagram + 8))) return nullptr;
+        if (!NoteReceived(socketId, sender, port, {Net_ReadWord(datagram + 8), crc}, true)) return nullptr;
         *payloadLength = length - kRelyHeaderSize;
         return datagram + kRelyHeaderSize;
-    case kRelyAcks:
-        for (int32_t at = kRelyHeaderSize; at + 4 <= length; at += 4) Acknowledge(Net_ReadWord(datagram + at));
+    case kRelyAcks: {
+        const RelySeen packet{Net_ReadWord(datagram + 8), crc};
+        RelyPeer* peer = FindPeer(socketId, sender, port);
+        if (peer != nullptr && IsCopy(*peer, packet)) {
+            // Its answer goes once and may have been lost. Answering a copy
+            // again claims nothing for the game: it carried no data.
+            g_pDebugConsole->Output("Already received packet %d from %s:%d\n", int(packet.sequence), sender, port);
+            NoteForAck(*peer, {packet.sequence, false});
+            return nullptr;
+        }
+        bool answeredData = false;
+        for (int32_t at = kRelyHeaderSize; at + 4 <= length; at += 4)
+            answeredData = Acknowledge(Net_ReadWord(datagram + at)) || answeredData;
+        // Only an acknowledgement of data is itself acknowledged.
+        if (answeredData) NoteReceived(socketId, sender, port, packet, false);
         return nullptr;
+    }
     default:
         g_pDebugConsole->Output("RELY: malformed packet from %s:%d (unknown type).  discarding!\n", sender, port);
         return nullptr;
@@ -214,21 +309,21 @@ void Rely_Update()
     for (const auto& peer : s_peers)
         if (Older(now, peer->lastAck, kRelyAckIntervalUs)) SendAcks(*peer);
     while (!s_queue.empty() && Older(now, s_queue.front().sent, kRelyResendIntervalUs)) {
-        RelyQueued record = std::move(s_queue.front());
-        s_queue.pop_front();
-        if (record.resends >= kRelyMaxResends) {
-            g_pDebugConsole->Output("RELY: packet %u to %s:%d was never acknowledged, dropping it\n", record.sequence,
-                                    record.address.c_str(), record.port);
-            Buffer_FreeIndex(record.buffer);
+        const auto record = s_queue.begin();
+        if (record->resends >= kRelyMaxResends) {
+            g_pDebugConsole->Output("RELY: packet %u to %s:%d was never acknowledged, dropping it\n",
+                                    record->sequence, record->address.c_str(), record->port);
+            FreeQueued(record);
             continue;
         }
-        if (Transmit(record.socketId, record.address.c_str(), record.port, record.buffer, -1) < 0) {
-            Buffer_FreeIndex(record.buffer);
+        if (Transmit(record->socketId, record->address.c_str(), record->port, record->buffer, -1) < 0) {
+            FreeQueued(record);
             continue;
         }
-        record.sent = now;
-        ++record.resends;
-        s_queue.push_back(std::move(record));
+        record->sent = now;
+        ++record->resends;
+        // Moved, not copied: the index keeps pointing at it.
+        s_queue.splice(s_queue.end(), s_queue, record);
     }
 }
 
@@ -236,6 +331,7 @@ void Rely_Reset()
 {
     for (const RelyQueued& record : s_queue) Buffer_FreeIndex(record.buffer);
     s_queue.clear();
+    s_queueIndex.clear();
     s_peers.clear();
     s_counter = 1;
 }

@@ -24,6 +24,9 @@ constexpr int32_t kRelyRingSize = 255;
 constexpr int32_t kRelyMaxPeers = 256;
 constexpr int32_t kRelyMaxQueued = 4096;
 constexpr int32_t kRelyMaxResends = 10;
+// A peer quiet for longer than every resend of what it sent can take may be
+// forgotten to make room for a new one: nothing of it can come back.
+constexpr int64_t kRelyPeerIdleUs = (kRelyMaxResends + 2) * kRelyResendIntervalUs;
 
 // Sends the payload reliably: the payload bytes sent, or negative.
 int32_t Rely_Send(int32_t socketId, const char* host, int32_t port, int32_t buffer, int32_t size);

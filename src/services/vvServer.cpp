@@ -1,10 +1,10 @@
 #include "services/vvServer.h"
 
 #include <cstdio>
-#include <unordered_map>
 
 #include "data/IBuffer.h"
 #include "foundation/Console.h"
+#include "foundation/Timing.h"
 #include "platform/Platform_Socket.h"
 #include "services/Network_Defer.h"
 #include "services/Network_Main.h"
@@ -118,28 +118,56 @@ void vvServer::Process()
 
 void vvServer::ProcessTCP()
 {
+    NetworkDeferScope defer;
+    DropClientsThatDidNotLogIn();
+    if (defer.Doomed(this)) return;
+    // The entries looked at, in walk order, and their readiness.
     int handles[kSocketSetSize];
     uint32_t ready[kSocketSetSize];
+    vvSocket* polled[kSocketSetSize];
+    int32_t entryOf[kSocketSetSize];
     int count = 0;
-    for (vvSocket* entry : m_master.entries)
-        if (entry != nullptr && entry->m_socket >= 0) handles[count++] = entry->m_socket;
+    for (int32_t i = 0; i < kSocketSetSize; ++i) {
+        vvSocket* entry = m_master.entries[i];
+        if (entry == nullptr || entry->m_socket < 0) continue;
+        handles[count] = entry->m_socket;
+        polled[count] = entry;
+        entryOf[count++] = i;
+    }
     const int r = Sock_WaitMany(handles, ready, count, 0);
     if (r < 0) Net_LogLastError();
     if (r <= 0) return;
-    std::unordered_map<int, uint32_t> readyOf;
-    for (int i = 0; i < count; ++i)
-        if ((ready[i] & (kSockReadable | kSockHungUp)) != 0) readyOf[handles[i]] = ready[i];
 
-    NetworkDeferScope defer;
-    for (int i = 0; i < kSocketSetSize; ++i) {
-        vvSocket* entry = m_master.entries[i];
-        if (entry == nullptr || readyOf.count(entry->m_socket) == 0) continue;
+    // Entries change during the walk; each is handled only while it holds the
+    // socket that was polled (a socket destroyed meanwhile is kept aside until
+    // the scope ends, so no new one can take its address).
+    for (int k = 0; k < count; ++k) {
+        vvSocket* entry = polled[k];
+        if (m_master.entries[entryOf[k]] != entry || (ready[k] & (kSockReadable | kSockHungUp)) == 0) continue;
         if (entry == m_pListen) {
             Accept();
         } else if (!entry->ReadPackets(this) && !defer.Doomed(this) && !defer.Doomed(entry)) {
             ClientGone(entry);
         }
         if (defer.Doomed(this)) return;
+    }
+}
+
+void vvServer::DropClientsThatDidNotLogIn()
+{
+    const int64_t now = Timing_Time();
+    for (vvSocket* entry : m_master.entries) {
+        if (entry == nullptr || entry == m_pListen) continue;
+        // A connection that broke (a frame that could not be sent whole) ends here too.
+        if (entry->m_peerGone && entry->m_socket < 0) {
+            ClientGone(entry);
+            continue;
+        }
+        const bool overdue = now - entry->m_handshakeStart > int64_t(g_NetConnectTimeout) * 1000;
+        if (entry->m_state != kSocketAwaitingAnswer || !overdue) continue;
+        g_pDebugConsole->Output("Client(%d) did not log in within %d ms: %s\n", entry->m_slot, g_NetConnectTimeout,
+                                entry->m_address);
+        ClientGone(entry);
     }
 }
 
@@ -170,7 +198,11 @@ void vvServer::Accept()
     client->m_port = m_pListen->m_port;
     client->m_slot = slot;
     if (!m_raw) {
+        // Until it has logged in, a client may send no more than its answer,
+        // and has the connect time-out to send it.
         client->m_state = kSocketAwaitingAnswer;
+        client->m_packetLimit = kClientAnswerSize;
+        client->m_handshakeStart = Timing_Time();
         if (client->Send(reinterpret_cast<const uint8_t*>(kNetGreeting), kNetGreetingSize) < kNetGreetingSize) {
             m_master.Remove(client);
             g_pDebugConsole->Output("send error");
@@ -213,6 +245,7 @@ void vvServer::OnPacket(vvSocket* client, const uint8_t* bytes, int32_t size)
             Net_WriteServerReply(reply);
             client->Send(reply, kServerReplySize);
             client->m_state = kSocketConnected;
+            client->m_packetLimit = kDefaultPacketLimit;
             Network_DispatchConnectEvent(m_slot, client->m_slot, client->m_port, client->m_otherPort,
                                          client->m_address, true);
         } else {

@@ -665,7 +665,16 @@ int32_t vvSocket::SendPacket(const uint8_t* payload, int32_t length)
     m_sendSize = total;
     Net_WriteFrameHeader(m_pSend, uint32_t(length));
     if (length > 0) std::memcpy(m_pSend + kFrameHeaderSize, payload, size_t(length));
-    return SendAll(m_pSend, total);
+    const int32_t sent = SendAll(m_pSend, total);
+    if (sent < 0 || sent == total) return sent;
+    // The header announced the whole payload: after a part of it the peer
+    // would read the next frame's start as data. The stream ends here; a
+    // server notices its client has gone, a socket of the game's own is closed.
+    g_pDebugConsole->Output("Closing connection to %s:%d: a packet of %d bytes could not be sent whole (%d went out)\n",
+                            m_address, m_port, total, sent);
+    Close();
+    m_peerGone = true;
+    return -1;
 }
 
 int32_t vvSocket::Send(const uint8_t* bytes, int32_t length)

@@ -108,6 +108,8 @@ public:
     // cannot be read (a bad length).
     bool PeerGone();
 
+    // One frame: its whole length with the header, or -1. A frame that went
+    // out only in part ends the connection, which it has put out of step.
     int32_t SendPacket(const uint8_t* payload, int32_t length);
     int32_t Send(const uint8_t* bytes, int32_t length);
     int32_t SendTo(const char* host, int32_t port, const uint8_t* bytes, int32_t length, bool withHeader);
@@ -129,9 +131,11 @@ public:
     // The connection speaks frames (a login was made): a header that comes
     // in pieces is waited for instead of being taken for raw data.
     bool m_framed = false;
-    // The peer closed or broke the framing; the connection is to be ended.
+    // The peer closed or broke the framing, or a frame could not be sent
+    // whole; the connection is to be ended.
     bool m_peerGone = false;
     int32_t m_handshakeState = 0;
+    // When the login began; for a server's client, its accept.
     int64_t m_handshakeStart = 0;
     int64_t m_connectStart = 0;
     IBuffer* m_pReplyBuffer = nullptr;

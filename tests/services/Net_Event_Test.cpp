@@ -74,15 +74,48 @@ TEST_F(NetEvents, PerformedAtOnceOnEveryListenerWithTheMapInAsyncLoad)
     EXPECT_EQ(s_heard[0].other, 100001) << "each instance is its own other";
     EXPECT_EQ(s_heard[1].self, 100003) << "the handler is inherited";
     for (const Heard& heard : s_heard) {
-        EXPECT_EQ(heard.asyncLoad, Network_EventMap());
+        EXPECT_GE(heard.asyncLoad, 0);
         EXPECT_EQ(heard.type, 4);
     }
     EXPECT_EQ(s_asyncLoad, -1) << "async_load is cleared after the event";
 
-    // The one map serves every event.
-    const int32_t map = Network_EventMap();
+    // Every event shows a map of its own keys only.
     Network_DispatchDataEvent(5, -1, 0);
-    EXPECT_EQ(Network_EventMap(), map);
     EXPECT_EQ(s_heard.back().type, 3);
-    EXPECT_EQ(CDS_Map_Size(DsMap_FromIndex(map)), 6);
+    EXPECT_EQ(s_asyncLoad, -1);
+}
+
+TEST_F(NetEvents, AMapTheGameMadeIsNeverTouched)
+{
+    // The handler destroys the map it was shown, then makes maps of its own,
+    // which take the freed index; later events leave them alone.
+    World_GiveEvent(kListener, EVENT_OTHER, kNetworkEventSubtype, 0);
+    Object_RebuildEventLists();
+    World_AddToRoom(100001, kListener);
+    Network_DispatchConnectResultEvent(5, true);
+    ASSERT_EQ(s_heard.size(), 1u);
+    const int32_t shown = s_heard[0].asyncLoad;
+    ASSERT_GE(shown, 0);
+
+    struct Case {
+        const char* name;
+        bool destroyShownMap;
+    } cases[] = {{"the game destroyed the shown map", true}, {"the game left it", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.destroyShownMap && DsMap_FromIndex(shown) != nullptr) DsMap_DestroyIndex(shown);
+        std::vector<int32_t> games;
+        for (int i = 0; i < 3; ++i) {
+            games.push_back(DsMap_CreateWithPairs(1, "mine", double(i), static_cast<const char*>(nullptr)));
+        }
+        Network_DispatchDataEvent(5, -1, 0);
+        Network_DispatchConnectResultEvent(5, false);
+        for (size_t i = 0; i < games.size(); ++i) {
+            CDS_Map* map = DsMap_FromIndex(games[i]);
+            ASSERT_NE(map, nullptr) << i;
+            EXPECT_EQ(CDS_Map_Size(map), 1) << "game map " << games[i];
+            EXPECT_NE(games[i], s_heard.back().asyncLoad) << "an event shows a map of its own";
+        }
+        for (int32_t map : games) DsMap_DestroyIndex(map);
+    }
 }

@@ -7,8 +7,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "foundation/Console.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Socket.h"
+#include "support/CaptureConsole.h"
 #include "NetFixture.h"
 
 namespace {
@@ -53,6 +55,22 @@ int32_t ClosedPort()
     Sock_LocalAddress(handle, nullptr, &port);
     Sock_Close(handle);
     return port;
+}
+
+// The peer of a send that cannot finish: a loopback listener whose
+// connection is never accepted, so never read; -1 when none could be made.
+int UnreadListener(int32_t* port)
+{
+    uint32_t loopback = 0;
+    Sock_ParseDottedQuad("127.0.0.1", &loopback);
+    const int listener = Sock_OpenTcp();
+    if (listener < 0) return -1;
+    if (Sock_Bind(listener, loopback, 0) != 0 || Sock_Listen(listener, 1) != 0) {
+        Sock_Close(listener);
+        return -1;
+    }
+    Sock_LocalAddress(listener, nullptr, port);
+    return listener;
 }
 
 } // namespace
@@ -267,8 +285,10 @@ TEST_F(NetTest, AWrongAnswerEndsTheClientSilently)
     EXPECT_EQ(Network_Slot(int32_t(server))->server->m_clientCount, 0);
 }
 
-TEST_F(NetTest, ASocketWhosePeerWentAwayReportsADisconnectOnce)
+TEST_F(NetTest, ASocketWhosePeerWentAwayEndsQuietly)
 {
+    // Only a server hears of a client that has gone; a socket of the game's
+    // own learns of the end from its failing sends.
     ScriptedPeer peer;
     peer.Accept()
         .Send(ScriptedPeer::Greeting())
@@ -283,21 +303,100 @@ TEST_F(NetTest, ASocketWhosePeerWentAwayReportsADisconnectOnce)
     peer.Open();
     ASSERT_TRUE(peer.Finish());
     ASSERT_TRUE(PollUntil([&] { return !m_events.OfType(3).empty(); }));
-    // Sends into a closed connection fail; they never stop the process.
-    for (int i = 0; i < 3; ++i)
-        Call("network_send_packet", {MakeReal(client), MakeReal(Payload("anyone?")), MakeReal(7)});
-    ASSERT_TRUE(PollUntil([&] { return !m_events.OfType(2).empty(); }));
+    ASSERT_TRUE(PollUntil([&] { return Network_Slot(int32_t(client))->socket->m_state == kSocketDisconnected; }));
     for (int i = 0; i < 5; ++i) Network_PollAll();
     const auto data = m_events.OfType(3);
-    ASSERT_EQ(data.size(), 1u) << "what came before the end is delivered first";
+    ASSERT_EQ(data.size(), 1u) << "what came before the end is delivered";
     EXPECT_EQ(data[0].PayloadText(), "bye");
+    EXPECT_TRUE(m_events.OfType(2).empty()) << "no disconnect event for a socket of the game's own";
+    // Sends into the ended connection fail; they never stop the process.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_LT(Call("network_send_packet", {MakeReal(client), MakeReal(Payload("anyone?")), MakeReal(7)}), 0);
+    EXPECT_NE(Network_Slot(int32_t(client)), nullptr) << "the game destroys the socket itself";
+}
+
+TEST_F(NetTest, ClientsThatDoNotLogInHoldLittleAndAreDroppedAfterTheConnectTimeOut)
+{
+    SteppedTime time;
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
+    vvServer* listening = Network_Slot(int32_t(server))->server;
+    const int32_t port = PortOf(server);
+
+    // A header that announces 8 MiB in place of the answer.
+    Bytes header(12);
+    Net_WriteFrameHeader(header.data(), 8u << 20);
+    ScriptedPeer greedy;
+    greedy.Connect(port).Expect(kNetGreetingSize).Send(header).Gate();
+    greedy.Start();
+    ASSERT_TRUE(PollUntil([&] { return greedy.Received().size() == size_t(kNetGreetingSize); }));
+    ASSERT_TRUE(greedy.Settle());
+    for (int i = 0; i < 5; ++i) Network_PollAll();
+    for (int32_t id = 0; id < kNetworkSlots; ++id) {
+        const NetSlot* slot = Network_Slot(id);
+        if (slot != nullptr && slot->serverClient) {
+            EXPECT_LE(slot->socket->m_receiveCapacity, kClientReceiveSize) << "client " << id;
+        }
+    }
+    EXPECT_EQ(listening->m_clientCount, 0) << "a client may not announce more than its login";
+    greedy.Open();
+
+    // A client that says nothing at all holds its place until the time-out.
+    ScriptedPeer silent;
+    silent.Connect(port).Expect(kNetGreetingSize).Gate();
+    silent.Start();
+    ASSERT_TRUE(PollUntil([&] { return silent.Received().size() == size_t(kNetGreetingSize); }));
+    time.AdvanceMs(g_NetConnectTimeout - 10);
+    for (int i = 0; i < 3; ++i) Network_PollAll();
+    EXPECT_EQ(listening->m_clientCount, 1) << "not yet";
+    time.AdvanceMs(20);
+    Network_PollAll();
+    EXPECT_EQ(listening->m_clientCount, 0);
+    EXPECT_NE(debug.Text().find("did not log in"), std::string::npos) << debug.Text();
+    EXPECT_TRUE(m_events.events.empty());
+    silent.Open();
+
+    const double client = Call("network_create_socket", {MakeReal(0)});
+    EXPECT_EQ(Connect(client, port), 0) << "the place is free for a real client";
+    EXPECT_EQ(m_events.OfType(1).size(), 1u);
+}
+
+TEST_F(NetTest, AFramedSendThatCannotGoWholeClosesTheConnection)
+{
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    int32_t port = 0;
+    const int listener = UnreadListener(&port);
+    ASSERT_GE(listener, 0);
+
+    const double client = Call("network_create_socket", {MakeReal(0)});
+    ASSERT_EQ(Connect(client, port, "network_connect_raw"), 0);
+    Call("network_set_timeout", {MakeReal(client), MakeReal(120), MakeReal(20)});
+    constexpr int32_t kSize = 64 << 20;  // far more than the loopback queues hold
+    const int32_t payload = Buffer_Create(kSize, eBuffer_Fixed, 1);
+    m_buffers.push_back(payload);
+    const double sent = Call("network_send_packet", {MakeReal(client), MakeReal(payload), MakeReal(kSize)});
+    EXPECT_EQ(sent, -1) << "never a part of a frame";
+    const vvSocket* socket = Network_Slot(int32_t(client))->socket;
+    EXPECT_LT(socket->m_socket, 0) << "the stream is out of step: it is closed";
+    EXPECT_NE(debug.Text().find("could not be sent whole"), std::string::npos) << debug.Text();
+    EXPECT_LT(Call("network_send_packet", {MakeReal(client), MakeReal(Payload("more")), MakeReal(4)}), 0);
+    Sock_Close(listener);
+
+    // A server's client that stops reading: the server lets it go as a client
+    // that has gone, with its disconnect event.
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)});
+    ScriptedPeer peer;
+    peer.Connect(PortOf(server)).Expect(kNetGreetingSize).Send(ScriptedPeer::Answer()).Expect(kServerReplySize).Gate();
+    peer.Start();
+    ASSERT_TRUE(PollUntil([&] { return m_events.OfType(1).size() == 1; }));
+    const double accepted = m_events.OfType(1)[0].Number("socket");
+    EXPECT_EQ(Call("network_send_packet", {MakeReal(accepted), MakeReal(payload), MakeReal(kSize)}), -1);
+    Network_PollAll();
     const auto gone = m_events.OfType(2);
     ASSERT_EQ(gone.size(), 1u);
-    EXPECT_EQ(gone[0].Keys(), kConnectKeys);
-    EXPECT_EQ(gone[0].Number("id"), client);
-    EXPECT_EQ(gone[0].Number("socket"), client);
-    EXPECT_EQ(gone[0].Number("port"), peer.Port());
-    EXPECT_NE(Network_Slot(int32_t(client)), nullptr) << "the game destroys the socket itself";
+    EXPECT_EQ(gone[0].Number("socket"), accepted);
+    EXPECT_EQ(Network_Slot(int32_t(accepted)), nullptr);
+    peer.Open();
 }
 
 TEST_F(NetTest, ARefusedNonBlockingConnectFailsAtOnce)
@@ -378,15 +477,9 @@ TEST_F(NetTest, HandlesAbove1023Work)
 
 TEST_F(NetTest, ABlockingSendToAPeerThatStopsReadingGivesUp)
 {
-    // The peer: a listener whose connection is never accepted, so never read.
-    uint32_t loopback = 0;
-    Sock_ParseDottedQuad("127.0.0.1", &loopback);
-    const int listener = Sock_OpenTcp();
-    ASSERT_GE(listener, 0);
-    ASSERT_EQ(Sock_Bind(listener, loopback, 0), 0);
-    ASSERT_EQ(Sock_Listen(listener, 1), 0);
     int32_t port = 0;
-    Sock_LocalAddress(listener, nullptr, &port);
+    const int listener = UnreadListener(&port);
+    ASSERT_GE(listener, 0);
 
     const double client = Call("network_create_socket", {MakeReal(0)});
     ASSERT_EQ(Connect(client, port, "network_connect_raw"), 0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "foundation/Console.h"
 #include "foundation/Hashing.h"
@@ -147,7 +148,7 @@ TEST_F(RelyTest, ThroughAManglingLinkEachPacketArrivesOnceAndIsAcknowledged)
         time.AdvanceMs(1000);
     }
     EXPECT_EQ(link.carried, carried);
-    EXPECT_EQ(Rely_PeerCount(), 1) << "only b heard reliable packets";
+    EXPECT_EQ(Rely_PeerCount(), 2) << "b heard data, a acknowledgements of its data";
 }
 
 TEST_F(RelyTest, SendResults)
@@ -232,15 +233,112 @@ TEST_F(RelyTest, ReceivedDatagramsAreCheckedBeforeTheyAreRead)
     }
 }
 
-TEST_F(RelyTest, PeersAreBoundedAndSequencesShareOneCounter)
+namespace {
+
+// Records the sequences each acknowledgement packet names.
+struct AckRecorder {
+    std::vector<std::vector<uint32_t>> acks;
+    std::set<uint32_t> sent;
+    AckRecorder()
+    {
+        s_current = this;
+        g_RelyServices.transmit = [](int32_t, const char*, int32_t, int32_t buffer, int32_t size) {
+            IBuffer* packet = Buffer_FromIndex(buffer);
+            const int32_t length = size < 0 ? packet->GetUsedSize() : size;
+            // Acknowledgements of data are sent again until answered: each is
+            // taken once.
+            const uint32_t sequence = Net_ReadWord(packet->m_pData + 8);
+            if (packet->m_pData[4] == kRelyAcks && s_current->sent.insert(sequence).second) {
+                std::vector<uint32_t> named;
+                for (int32_t at = 12; at + 4 <= length; at += 4) named.push_back(Net_ReadWord(packet->m_pData + at));
+                s_current->acks.push_back(named);
+            }
+            return length;
+        };
+    }
+    ~AckRecorder()
+    {
+        g_RelyServices.transmit = nullptr;
+        s_current = nullptr;
+    }
+    // The sequences acknowledged since the last look.
+    std::vector<uint32_t> Take()
+    {
+        std::vector<uint32_t> all;
+        for (const auto& named : acks) all.insert(all.end(), named.begin(), named.end());
+        acks.clear();
+        return all;
+    }
+    static inline AckRecorder* s_current = nullptr;
+};
+
+// Hands one datagram from 127.0.0.1 to the layer: the payload delivered, or
+// "-" when it was dropped.
+std::string Receive(int32_t port, uint8_t type, uint32_t sequence, const std::string& body)
+{
+    const Bytes datagram = Datagram(type, sequence, TextBytes(body));
+    int32_t length = 0;
+    const uint8_t* payload = Rely_Receive(1, datagram.data(), int32_t(datagram.size()), "127.0.0.1", port, &length);
+    return payload == nullptr ? "-" : std::string(reinterpret_cast<const char*>(payload), size_t(length));
+}
+
+} // namespace
+
+TEST_F(RelyTest, OnlyDeliveredPacketsAreAcknowledgedAndARestartedPeerIsHeard)
 {
     SteppedTime time;
     ScopedConsoleCapture debug(g_pDebugConsole);
-    for (int i = 0; i < kRelyMaxPeers + 5; ++i) {
-        const Bytes datagram = Datagram(kRelyData, 1, TextBytes("x"));
-        int32_t length = 0;
-        Rely_Receive(1, datagram.data(), int32_t(datagram.size()), "127.0.0.1", 5000 + i, &length);
-    }
+    AckRecorder recorder;
+    using Seqs = std::vector<uint32_t>;
+    struct Step {
+        const char* name;
+        uint32_t sequence;
+        const char* body;
+        const char* delivered;  // "-": dropped
+        Seqs acknowledged;      // named by the acknowledgement that follows
+    };
+    const std::vector<Step> steps = {
+        {"first", 1, "a", "a", {1}},
+        {"second", 2, "b", "b", {2}},
+        {"a copy of the second", 2, "b", "-", {}},
+        {"restarted: the same number with other bytes", 1, "join", "join", {1}},
+        {"the restarted peer goes on", 2, "more", "more", {2}},
+    };
+    // Each packet, then the acknowledgement that falls due after it.
+    auto play = [&](int32_t port, const std::vector<Step>& played) {
+        for (const Step& step : played) {
+            SCOPED_TRACE(step.name);
+            EXPECT_EQ(Receive(port, kRelyData, step.sequence, step.body), step.delivered);
+            time.AdvanceMs(1100);
+            Rely_Update();
+            EXPECT_EQ(recorder.Take(), step.acknowledged);
+        }
+    };
+    play(4000, steps);
+    EXPECT_NE(debug.Text().find("Already received packet 2"), std::string::npos);
+
+    // A peer whose numbers jump back behind all the filter remembers has
+    // started over: what it sends is heard, even bytes seen before.
+    for (uint32_t sequence = 1000; sequence < 1000 + kRelyRingSize; ++sequence)
+        ASSERT_EQ(Receive(4001, kRelyData, sequence, "x"), "x");
+    const std::vector<Step> after = {
+        {"a late copy inside the window", 1100, "x", "-", {}},
+        {"restarted, far behind the window", 5, "again", "again", {5}},
+        {"bytes the filter saw before the restart are new now", 1100, "x", "x", {1100}},
+        {"a resend of a packet lost just before is no restart", 1050, "y", "y", {1050}},
+        {"and the filter still holds", 1100, "x", "-", {}},
+    };
+    time.AdvanceMs(1100);
+    Rely_Update();
+    recorder.Take();
+    play(4001, after);
+}
+
+TEST_F(RelyTest, PeersAreBoundedAndTheLongestIdleMakesRoom)
+{
+    SteppedTime time;
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    for (int i = 0; i < kRelyMaxPeers + 5; ++i) Receive(5000 + i, kRelyData, 1, "x");
     EXPECT_EQ(Rely_PeerCount(), kRelyMaxPeers);
     EXPECT_NE(debug.Text().find("too many peers"), std::string::npos);
 
@@ -250,4 +348,14 @@ TEST_F(RelyTest, PeersAreBoundedAndSequencesShareOneCounter)
     Rely_Update();
     EXPECT_EQ(link.sentOfType[kRelyAcks], kRelyMaxPeers) << "each peer's acknowledgement is due";
     EXPECT_EQ(Rely_NextSequence(), before + uint32_t(kRelyMaxPeers)) << "acknowledgements take sequence numbers";
+
+    // Once they have been quiet past every resend, peers make room for new
+    // ones, the one quiet longest first.
+    time.AdvanceMs(kRelyPeerIdleUs / 1000);
+    EXPECT_EQ(Receive(5001, kRelyData, 2, "y"), "y") << "peer 5001 speaks again";
+    EXPECT_EQ(Receive(6000, kRelyData, 1, "new"), "new") << "a new peer is heard";
+    EXPECT_EQ(Receive(6001, kRelyData, 1, "new"), "new");
+    EXPECT_EQ(Rely_PeerCount(), kRelyMaxPeers);
+    EXPECT_EQ(Receive(5001, kRelyData, 1, "x"), "-") << "the active peer kept its filter";
+    EXPECT_EQ(Receive(5002, kRelyData, 1, "x"), "x") << "peer 5002, quiet longest after 5000, was forgotten";
 }

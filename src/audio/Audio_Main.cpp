@@ -1,5 +1,6 @@
 #include "audio/Audio_Main.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -278,8 +279,9 @@ bool Audio_Exists(int32_t id)
 {
     if (s_noAudio) return false;
     if (Audio_IsVoiceId(id)) return CAudioVoice_IsLive(Audio_FindVoice(id));
-    // Play queues, streams and buffer sounds are looked up in their own
-    // tables; none of them is kept by this engine, so no such id exists.
+    // Every play-queue and stream id counts, whether or not its slot holds
+    // one; buffer-sound ids never do.
+    if (id >= kAudioPlayQueueBase) return true;
     return Audio_GetSound(id) != nullptr;
 }
 
@@ -366,13 +368,16 @@ bool Audio_StartVoice(CAudioSound* sound, CAudioVoice* voice)
         alSourcei(source, AL_BUFFER, sound->mixerBuffer);
         if (alGetError() != AL_NO_ERROR) g_pDebugConsole->Output("Error setting sample buffer\n");
         alSourcei(source, AL_LOOPING, voice->loop ? 1 : 0);
-        alListenerMask(voice->listenerMask);
-        alSourcePlay(source);
-        if (sound->startPosition > 0.0f) {
-            // The position is set after the start: starting a source rewinds it.
-            alSourcef(source, AL_SEC_OFFSET, sound->startPosition);
-            Audio_CheckError("set track position offset failed");
+        {
+            // Starting a source rewinds it, so its start position follows the
+            // start; both in one hold of the mixer's lock, or a mixing pass
+            // between them would play the sound's beginning.
+            const MixerBatch batch;
+            alListenerMask(voice->listenerMask);
+            alSourcePlay(source);
+            if (sound->startPosition > 0.0f) alSourcef(source, AL_SEC_OFFSET, sound->startPosition);
         }
+        if (sound->startPosition > 0.0f) Audio_CheckError("set track position offset failed");
         started = true;
     }
     if (started) {
@@ -565,10 +570,11 @@ bool Audio_IsPaused(int32_t id)
 void Audio_SetChannelCount(int32_t count)
 {
     if (EngineOff()) return;
-    // Whole groups of four, within what the pool can hold.
+    // At least 2, then grown by its own remainder by four (3 gives 6, 7
+    // gives 10), within what the pool can hold.
     if (count < 2) count = 2;
     if (count > kAudioMaxSources) count = kAudioMaxSources;
-    count = (count + 3) / 4 * 4;
+    count = std::min(count + count % 4, kAudioMaxSources);
     if (count == g_AudioSettings.sourceCount) return;
     g_pDebugConsole->Output("Audio setting channel count to %d\n", count);
     Audio_StopAll(true);

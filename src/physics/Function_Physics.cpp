@@ -9,10 +9,12 @@
 #include "physics/PhysicsFixture_Class.h"
 #include "physics/PhysicsObject_Class.h"
 #include "physics/PhysicsWorld_Class.h"
+#include "physics/Physics_Checks.h"
 #include "physics/Physics_Main.h"
 #include "world/Instance_Class.h"
 #include "world/Object_Main.h"
 #include "world/Room_Main.h"
+#include "world/World_Services.h"
 
 namespace {
 
@@ -98,12 +100,23 @@ void F_PhysicsWorldCreate(RValue&, CInstance*, CInstance*, int argc, RValue* arg
         return;
     }
     const float scale = VVGetFloat(args, 0);
-    if (CPhysicsWorld* world = Run_Room->m_pPhysicsWorld) {
-        world->scale = scale;
-        world->updateSpeed = int32_t(Physics_StepRate());
+    if (const char* reason = PhysicsCheck_Scale(scale)) {
+        Physics_ReportRefusal("physics_world_create", reason);
         return;
     }
-    Run_Room->m_pPhysicsWorld = PhysicsWorld_Create(scale, int32_t(Physics_StepRate()));
+    const int32_t updateSpeed = int32_t(Physics_StepRate());
+    if (CPhysicsWorld* world = Run_Room->m_pPhysicsWorld) {
+        world->scale = scale;
+        world->updateSpeed = updateSpeed;
+        return;
+    }
+    // Made as a room's own world is made, through the world's seam; the
+    // room's physics settings then tell of it.
+    IWorldPhysics* physics = World_GetPhysics();
+    if (physics == nullptr) return;
+    Run_Room->m_pPhysicsWorld = physics->CreateWorld(scale, updateSpeed);
+    Run_Room->m_PhysicsWorld = Run_Room->m_pPhysicsWorld != nullptr;
+    if (Run_Room->m_PhysicsWorld) Run_Room->m_PhysicsPixToMeters = scale;
 }
 
 // physics_world_gravity(x, y), metres per second squared.

@@ -199,7 +199,9 @@ void PhysicsWorld_DispatchCollisions(CPhysicsWorld* world)
         CInstance* a = PhysicsBody_Instance(record->fixtureA->GetBody());
         CInstance* b = PhysicsBody_Instance(record->fixtureB->GetBody());
         world->currentContact = record;
-        if (a != nullptr && b != nullptr) {
+        // An instance destroyed by an earlier event of the dispatch no longer
+        // exists: the records still to come that name it reach neither side.
+        if (a != nullptr && b != nullptr && Instance_IsLive(a) && Instance_IsLive(b)) {
             World_PerformEvent(a, b, EVENT_COLLISION, b->object_index);
             World_PerformEvent(b, a, EVENT_COLLISION, a->object_index);
         }

@@ -62,6 +62,33 @@ void ReportBindRefusal(const CPhysicsFixture* fixture, const CInstance* instance
     Physics_ReportRefusal(what, reason);
 }
 
+// A chain of the points: a loop, or an open chain whose ends carry on in
+// the direction of their edges, so that nothing past an end bends the
+// contacts near it.
+void MakeChain(b2ChainShape* chain, const b2Vec2* points, int32_t count, bool loop)
+{
+    chain->Clear();
+    if (loop) {
+        chain->CreateLoop(points, count);
+        return;
+    }
+    const b2Vec2 before = 2.0f * points[0] - points[1];
+    const b2Vec2 after = 2.0f * points[count - 1] - points[count - 2];
+    chain->CreateChain(points, count, before, after);
+}
+
+// The library's chains collide on one side only, the one their points have
+// on their right; a chain has no side in the game, so a second chain of the
+// same points taken backwards holds the other side. Null for other shapes.
+std::unique_ptr<b2ChainShape> BackOfChain(const CPhysicsFixture* fixture)
+{
+    if (fixture->shape == nullptr || fixture->shape->GetType() != b2Shape::e_chain) return nullptr;
+    const std::vector<b2Vec2> reversed(fixture->points.rbegin(), fixture->points.rend());
+    auto back = std::make_unique<b2ChainShape>();
+    MakeChain(back.get(), reversed.data(), int32_t(reversed.size()), fixture->chainLoop);
+    return back;
+}
+
 // Builds the shape from the points held. False, with the reason reported,
 // when the library would not take the points: nothing is bound then.
 bool BuildShape(CPhysicsFixture* fixture, const CInstance* instance)
@@ -97,18 +124,14 @@ bool BuildShape(CPhysicsFixture* fixture, const CInstance* instance)
             ReportBindRefusal(fixture, instance, reason);
             return false;
         }
-        auto* chain = static_cast<b2ChainShape*>(fixture->shape.get());
-        chain->Clear();
-        if (fixture->chainLoop) {
-            chain->CreateLoop(points, count);
-        } else {
-            // The ends carry on in the direction of their edges, so nothing
-            // past an end bends the contacts near it.
-            const b2Vec2 before = 2.0f * points[0] - points[1];
-            const b2Vec2 after = 2.0f * points[count - 1] - points[count - 2];
-            chain->CreateChain(points, count, before, after);
-        }
+        MakeChain(static_cast<b2ChainShape*>(fixture->shape.get()), points, count,
+                  fixture->chainLoop);
         return true;
+    }
+    case b2Shape::e_circle: {
+        const char* reason = PhysicsCheck_Circle(fixture->shape->m_radius);
+        if (reason != nullptr) ReportBindRefusal(fixture, instance, reason);
+        return reason == nullptr;
     }
     default:
         return true;
@@ -251,11 +274,22 @@ int32_t PhysicsFixture_Bind(CPhysicsWorld* world, CPhysicsFixture* fixture, CIns
                                                                  world->categories[slot].mask)
                                             : PhysicsFilter_Pack(0, 0);
     const b2BodyType type = BodyTypeOf(fixture);
+    const std::unique_ptr<b2ChainShape> back = BackOfChain(fixture);
+    // The library fixture of the definition, and the back of a chain beside it.
+    auto createOn = [&](CPhysicsObject* object) {
+        b2Fixture* front = object->body->CreateFixture(&definition);
+        b2Fixture* behind = nullptr;
+        if (back != nullptr) {
+            b2FixtureDef backDefinition = definition;
+            backDefinition.shape = back.get();
+            behind = object->body->CreateFixture(&backDefinition);
+        }
+        return CPhysicsObject_AddFixture(object, front, behind);
+    };
 
     if (CPhysicsObject* object = instance->physics_object) {
-        b2Body* body = object->body;
-        if (body->GetFixtureList() == nullptr) body->SetType(type);
-        return CPhysicsObject_AddFixture(object, body->CreateFixture(&definition));
+        if (object->body->GetFixtureList() == nullptr) object->body->SetType(type);
+        return createOn(object);
     }
 
     b2BodyDef bodyDefinition;
@@ -289,7 +323,7 @@ int32_t PhysicsFixture_Bind(CPhysicsWorld* world, CPhysicsFixture* fixture, CIns
     b2Body* body = world->world->CreateBody(&bodyDefinition);
     auto* object = new CPhysicsObject(world, body, slot, offsetX, offsetY);
     instance->physics_object = object;
-    const int32_t bindingId = CPhysicsObject_AddFixture(object, body->CreateFixture(&definition));
+    const int32_t bindingId = createOn(object);
     PhysicsWorld_ApplyCategories(world);
     return bindingId;
 }

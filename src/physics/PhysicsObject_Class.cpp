@@ -22,6 +22,7 @@ CPhysicsObject::~CPhysicsObject()
         body = nullptr;
     }
     bindings.Clear(kDisposeKeep);
+    backs.Clear(kDisposeKeep);
 }
 
 void CPhysicsObject_ReleaseBody(CPhysicsObject* object)
@@ -29,12 +30,25 @@ void CPhysicsObject_ReleaseBody(CPhysicsObject* object)
     object->body = nullptr;
 }
 
-int32_t CPhysicsObject_AddFixture(CPhysicsObject* object, b2Fixture* fixture)
+int32_t CPhysicsObject_AddFixture(CPhysicsObject* object, b2Fixture* fixture, b2Fixture* back)
 {
     const int32_t id = object->nextBindingId++;
     if (fixture != nullptr) object->bindings.Insert(id, fixture);
+    if (back != nullptr) object->backs.Insert(id, back);
     return id;
 }
+
+namespace {
+
+// The binding's library fixtures: its own and the back of a chain.
+template <typename Fn>
+void ForBoundFixtures(CPhysicsObject* object, int32_t bindingId, Fn&& fn)
+{
+    for (b2Fixture* fixture : {object->bindings.Find(bindingId), object->backs.Find(bindingId)})
+        if (fixture != nullptr) fn(fixture);
+}
+
+} // namespace
 
 b2Fixture* CPhysicsObject_GetFixture(const CPhysicsObject* object, int32_t bindingId)
 {
@@ -43,18 +57,21 @@ b2Fixture* CPhysicsObject_GetFixture(const CPhysicsObject* object, int32_t bindi
 
 void CPhysicsObject_SetPosition(CPhysicsObject* object, float x, float y)
 {
+    if (!Physics_CheckFinite("Cannot set the position of a physics body", {x, y})) return;
     object->body->SetTransform(b2Vec2(x, y), object->body->GetAngle());
     object->body->SetAwake(true);
 }
 
 void CPhysicsObject_SetRotation(CPhysicsObject* object, float degrees)
 {
+    if (!Physics_CheckFinite("Cannot set the rotation of a physics body", {degrees})) return;
     object->body->SetTransform(object->body->GetPosition(), degrees * kPhysicsPi / 180.0f);
     object->body->SetAwake(true);
 }
 
 void CPhysicsObject_SetLinearVelocity(CPhysicsObject* object, float vx, float vy)
 {
+    if (!Physics_CheckFinite("Cannot set the velocity of a physics body", {vx, vy})) return;
     b2Body* body = object->body;
     const b2Vec2 velocity(vx, vy);
     // A body that is told to move cannot stay static.
@@ -66,17 +83,21 @@ void CPhysicsObject_SetLinearVelocity(CPhysicsObject* object, float vx, float vy
 
 void CPhysicsObject_SetAngularVelocity(CPhysicsObject* object, float degreesPerSecond)
 {
+    if (!Physics_CheckFinite("Cannot set the angular velocity of a physics body", {degreesPerSecond}))
+        return;
     object->body->SetAngularVelocity(degreesPerSecond * kPhysicsPi / 180.0f);
     object->body->SetAwake(true);
 }
 
 void CPhysicsObject_ApplyForce(CPhysicsObject* object, float x, float y, float fx, float fy)
 {
+    if (!Physics_CheckFinite("Cannot apply a force to a physics body", {x, y, fx, fy})) return;
     object->body->ApplyForce(b2Vec2(fx, fy), b2Vec2(x, y), true);
 }
 
 void CPhysicsObject_ApplyImpulse(CPhysicsObject* object, float x, float y, float ix, float iy)
 {
+    if (!Physics_CheckFinite("Cannot apply an impulse to a physics body", {x, y, ix, iy})) return;
     object->body->ApplyLinearImpulse(b2Vec2(ix, iy), b2Vec2(x, y), true);
 }
 
@@ -98,17 +119,21 @@ void CPhysicsObject_ApplyLocalImpulse(CPhysicsObject* object, float x, float y, 
 
 void CPhysicsObject_ApplyTorque(CPhysicsObject* object, float torque)
 {
+    if (!Physics_CheckFinite("Cannot apply a torque to a physics body", {torque})) return;
     object->body->ApplyTorque(torque, true);
 }
 
 void CPhysicsObject_ApplyAngularImpulse(CPhysicsObject* object, float impulse)
 {
+    if (!Physics_CheckFinite("Cannot apply an impulse to a physics body", {impulse})) return;
     object->body->ApplyAngularImpulse(impulse, true);
 }
 
 bool CPhysicsObject_SetMassProperties(CPhysicsObject* object, float mass, float centreX,
                                       float centreY, float inertia)
 {
+    if (!Physics_CheckFinite("physics_mass_properties", {mass, centreX, centreY, inertia}))
+        return false;
     b2MassData data;
     data.mass = mass;
     data.center.Set(centreX, centreY);
@@ -141,14 +166,13 @@ float CPhysicsObject_GetRestitution(const CPhysicsObject* object, int32_t bindin
 
 void CPhysicsObject_SetFriction(CPhysicsObject* object, int32_t bindingId, float value)
 {
-    if (b2Fixture* fixture = CPhysicsObject_GetFixture(object, bindingId))
-        fixture->SetFriction(value);
+    ForBoundFixtures(object, bindingId, [value](b2Fixture* fixture) { fixture->SetFriction(value); });
 }
 
 void CPhysicsObject_SetRestitution(CPhysicsObject* object, int32_t bindingId, float value)
 {
-    if (b2Fixture* fixture = CPhysicsObject_GetFixture(object, bindingId))
-        fixture->SetRestitution(value);
+    ForBoundFixtures(object, bindingId,
+                     [value](b2Fixture* fixture) { fixture->SetRestitution(value); });
 }
 
 void CPhysicsObject_SetDensity(CPhysicsObject* object, int32_t bindingId, float value)
@@ -159,16 +183,18 @@ void CPhysicsObject_SetDensity(CPhysicsObject* object, int32_t bindingId, float 
         Physics_ReportRefusal("physics_set_density", reason);
         return;
     }
-    fixture->SetDensity(value);
+    ForBoundFixtures(object, bindingId, [value](b2Fixture* bound) { bound->SetDensity(value); });
     object->body->ResetMassData();
 }
 
 bool CPhysicsObject_RemoveFixture(CPhysicsObject* object, int32_t bindingId)
 {
-    b2Fixture* fixture = CPhysicsObject_GetFixture(object, bindingId);
-    if (fixture == nullptr) return false;
-    PhysicsWorld_ForgetFixture(object->world, fixture);
-    object->body->DestroyFixture(fixture);
+    if (CPhysicsObject_GetFixture(object, bindingId) == nullptr) return false;
+    ForBoundFixtures(object, bindingId, [object](b2Fixture* fixture) {
+        PhysicsWorld_ForgetFixture(object->world, fixture);
+        object->body->DestroyFixture(fixture);
+    });
     object->bindings.Remove(bindingId);
+    object->backs.Remove(bindingId);
     return true;
 }

@@ -35,10 +35,15 @@ public:
     int32_t categorySlot;       // -1: none
     int32_t nextBindingId = 0;
     Hash<b2Fixture> bindings{kPhysicsBindingBuckets};
+    // The back of a bound chain, under its binding id: a second library
+    // fixture that goes and changes with the first.
+    Hash<b2Fixture> backs{kPhysicsBindingBuckets};
 };
 
-// Enters the fixture under the next binding id and returns that id.
-int32_t CPhysicsObject_AddFixture(CPhysicsObject* object, b2Fixture* fixture);
+// Enters the fixture (with the back of a chain, if any) under the next
+// binding id and returns that id.
+int32_t CPhysicsObject_AddFixture(CPhysicsObject* object, b2Fixture* fixture,
+                                  b2Fixture* back = nullptr);
 // Null when the id is not bound.
 b2Fixture* CPhysicsObject_GetFixture(const CPhysicsObject* object, int32_t bindingId);
 

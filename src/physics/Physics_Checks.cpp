@@ -81,6 +81,12 @@ const char* PhysicsCheck_Polygon(const b2Vec2* points, int32_t count)
     return nullptr;
 }
 
+const char* PhysicsCheck_Circle(float radius)
+{
+    if (!(b2IsValid(radius) && radius >= 0.0f)) return "a circle needs a radius of 0 or more";
+    return nullptr;
+}
+
 const char* PhysicsCheck_Box(float halfWidth, float halfHeight)
 {
     if (!(halfWidth > 0.0f && halfHeight > 0.0f)) return "a box needs a positive width and height";
@@ -106,6 +112,13 @@ const char* PhysicsCheck_BodyDef(const b2BodyDef& definition)
     if (!(b2IsValid(definition.linearDamping) && definition.linearDamping >= 0.0f) ||
         !(b2IsValid(definition.angularDamping) && definition.angularDamping >= 0.0f))
         return "damping must be 0 or more";
+    return nullptr;
+}
+
+const char* PhysicsCheck_Scale(float scale)
+{
+    if (!(b2IsValid(scale) && scale > 0.0f && b2IsValid(1.0f / scale)))
+        return "the scale must be a positive number of metres per pixel";
     return nullptr;
 }
 
@@ -135,4 +148,15 @@ void Physics_ReportRefusal(const char* what, const char* reason)
     char text[1024];
     std::snprintf(text, sizeof(text), "%s: %s", what, reason);
     Error_ReportRuntime(text, false);
+}
+
+bool Physics_CheckFinite(const char* what, std::initializer_list<float> values)
+{
+    for (float value : values) {
+        if (!b2IsValid(value)) {
+            Physics_ReportRefusal(what, "the value is not a finite number");
+            return false;
+        }
+    }
+    return true;
 }

@@ -9,6 +9,7 @@
 #include "physics/PhysicsFixture_Class.h"
 #include "physics/PhysicsObject_Class.h"
 #include "physics/PhysicsWorld_Class.h"
+#include "physics/Physics_Checks.h"
 #include "world/Instance_Class.h"
 #include "world/Object_Main.h"
 #include "world/Room_Main.h"
@@ -49,6 +50,10 @@ public:
     void DestroyBody(CInstance* instance) override { Physics_DestroyInstanceBody(instance); }
     CPhysicsWorld* CreateWorld(float scale, int32_t updateSpeed) override
     {
+        if (const char* reason = PhysicsCheck_Scale(scale)) {
+            Physics_ReportRefusal("Cannot make a physics world", reason);
+            return nullptr;
+        }
         return PhysicsWorld_Create(scale, updateSpeed);
     }
     void SetGravity(CPhysicsWorld* world, float x, float y) override
@@ -121,6 +126,8 @@ public:
     }
     void SetDamping(CInstance* instance, float linear, float angular) override
     {
+        if (!Physics_CheckFinite("Cannot set the damping of a physics body", {linear, angular}))
+            return;
         instance->physics_object->body->SetLinearDamping(linear);
         instance->physics_object->body->SetAngularDamping(angular);
     }
@@ -183,7 +190,10 @@ void Physics_CreateObjectBody(CRoom* room, CInstance* instance)
         const CObjectPhysicsPoint centre = ShapePoint(definition, 0);
         offsetX = -centre.x * scale;
         offsetY = -centre.y * scale;
-        PhysicsFixture_SetCircleShape(fixture, ShapePoint(definition, 1).x * world->scale * scale);
+        // Mirrored on both axes a circle is the same circle: its radius takes
+        // the size of the scale, not its sign.
+        PhysicsFixture_SetCircleShape(fixture,
+                                      ShapePoint(definition, 1).x * world->scale * std::fabs(scale));
     } else {
         // A mirrored instance takes its points in reverse, so they still go
         // round clockwise.

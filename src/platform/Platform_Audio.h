@@ -22,3 +22,16 @@ uint32_t Platform_AudioQueuedBytes(PlatformAudioOut* out);
 bool Platform_AudioQueue(PlatformAudioOut* out, const void* data, uint32_t bytes);
 // Stops playback and closes the output; the audio system stays started.
 void Platform_AudioClose(PlatformAudioOut* out);
+
+// The calls above go to SDL unless another output stands in for it (a
+// scripted one in tests). Swap only while no output is open.
+struct PlatformAudioBackend {
+    bool (*listDevices)(std::vector<std::string>& names);
+    PlatformAudioOut* (*open)(const std::string& name, int frequency, int channels, int bytesPerSample,
+                              int blockFrames, std::string& error);
+    uint32_t (*queuedBytes)(PlatformAudioOut* out);
+    bool (*queue)(PlatformAudioOut* out, const void* data, uint32_t bytes);
+    void (*close)(PlatformAudioOut* out);
+};
+// Null puts SDL back.
+void Platform_AudioSetBackend(const PlatformAudioBackend* backend);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "AudioFixture.h"
 #include "support/CaptureConsole.h"
@@ -63,8 +65,9 @@ TEST(AudioEngine, MissingSoundsAndNoAudio)
     struct Case {
         int32_t id;
         bool exists;
-    } cases[] = {{0, true}, {2, false}, {-1, false}, {100000, false}, {200000, false}, {300005, false},
-                 {kAudioVoiceBase + 50, false}};
+    } cases[] = {{0, true},       {2, false},      {-1, false},     {100000, false},
+                 {199999, false}, {200000, true},  {250000, true},  {300005, true},
+                 {399999, true},  {kAudioVoiceBase + 50, false}};
     for (const Case& c : cases) EXPECT_EQ(Audio_Exists(c.id), c.exists) << c.id;
     EXPECT_EQ(Audio_GetType(kAudioVoiceBase + 1), -1);
 
@@ -111,13 +114,15 @@ TEST(AudioEngine, StealsTheLowestPriorityBelowTheRequest)
     EXPECT_NE(Audio_PlaySound(0, 0.5f, 1), -1);
 }
 
-TEST(AudioEngine, ChannelCountRoundsUpToFourAndIsBounded)
+TEST(AudioEngine, ChannelCountAddsItsRemainderByFourAndIsBounded)
 {
     AudioScope audio;
     ASSERT_TRUE(audio.Load(TwoSounds(), TwoBlocks()));
     struct Case {
         int32_t asked, sources;
-    } cases[] = {{1, 4}, {3, 4}, {5, 8}, {6, 8}, {8, 8}, {1000000, kAudioMaxSources}, {-5, 4}};
+    } cases[] = {{1, 4},  {2, 4}, {3, 6},  {4, 4},
+                 {5, 6},  {6, 8}, {7, 10}, {8, 8},
+                 {1023, kAudioMaxSources}, {1000000, kAudioMaxSources}, {-5, 4}};
     for (const Case& c : cases) {
         Audio_SetChannelCount(c.asked);
         EXPECT_EQ(g_AudioSettings.sourceCount, c.sources) << c.asked;
@@ -256,6 +261,36 @@ TEST(AudioTrack, StartPositionAndLength)
     ScopedConsoleCapture capture(g_pDebugConsole);
     Audio_SetTrackPos(kAudioPlayQueueBase, 1.0f);
     EXPECT_NE(capture.Text().find("not supported on sound queues."), std::string::npos);
+}
+
+TEST(AudioTrack, AMixingThreadNeverHearsWhatLiesBeforeTheStartPosition)
+{
+    AudioScope audio;
+    // Loud for its first half second, silent after it.
+    std::vector<uint8_t> samples(48000 * 2, 0);
+    for (size_t i = 0; i < samples.size() / 2; i += 2) samples[i + 1] = 0x70;
+    ASSERT_TRUE(audio.Load(TwoSounds(), {Wav_Image(samples, 1, 16, 48000), TwoBlocks()[1]}));
+    Audio_SetTrackPos(0, 0.5f);
+
+    // A mixing thread as the device runs one: any pass may fall between two
+    // of the engine's calls.
+    std::atomic<bool> done{false}, heard{false};
+    std::thread mixer([&] {
+        std::vector<float> out(64 * 2);
+        while (!done.load()) {
+            Mixer_MixUpdate(&audio.mixer.device, out.data(), 64);
+            Mixer_AdvanceSources(&audio.mixer.device, 64);
+            for (float v : out)
+                if (std::fabs(v) > 0.01f) heard.store(true);
+        }
+    });
+    for (int i = 0; i < 20000 && !heard.load(); ++i) {
+        Audio_PlaySound(0, 1.0f, 0);
+        Audio_StopAll(true);
+    }
+    done.store(true);
+    mixer.join();
+    EXPECT_FALSE(heard.load());
 }
 
 TEST(AudioMaster, OnlyListenerZero)

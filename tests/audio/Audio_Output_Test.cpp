@@ -12,6 +12,7 @@
 
 #include "AudioFixture.h"
 #include "audio/Sound_Hardware.h"
+#include "platform/Platform_Audio.h"
 #include "platform/Platform_Clock.h"
 #include "support/CaptureConsole.h"
 #include "support/TempFolder.h"
@@ -72,6 +73,24 @@ public:
     std::vector<uint8_t> data;
 };
 
+// An output that lists two devices and records which one the mixer opens;
+// the open fails, so the null device takes over.
+std::vector<std::string> g_OpenedNames;
+const PlatformAudioBackend kTwoDevices = {
+    [](std::vector<std::string>& names) {
+        names = {"Speakers", "USB Headset"};
+        return true;
+    },
+    [](const std::string& name, int, int, int, int, std::string& error) -> PlatformAudioOut* {
+        g_OpenedNames.push_back(name);
+        error = "scripted";
+        return nullptr;
+    },
+    [](PlatformAudioOut*) { return 0u; },
+    [](PlatformAudioOut*, const void*, uint32_t) { return false; },
+    [](PlatformAudioOut*) {},
+};
+
 long FileSize(const std::string& path)
 {
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -112,6 +131,23 @@ TEST(AudioOutput, ToneComesOutAtItsFrequency)
     for (size_t i = start + 1; i < start + 24000; ++i)
         if (left[i - 1] < 0 && left[i] >= 0) ++crossings;
     EXPECT_NEAR(crossings * 2.0, 440.0, 4.0);
+}
+
+TEST(AudioOutput, OpensTheSystemDefaultNotTheFirstListedDevice)
+{
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    g_OpenedNames.clear();
+    Platform_AudioSetBackend(&kTwoDevices);
+    {
+        HardwareScope hardware("dummy");
+        hardware.Load(AudioScope::ConstantWav(8000, 2400));
+    }
+    Platform_AudioSetBackend(nullptr);
+    // An empty name asks the platform for the device its user chose.
+    EXPECT_EQ(g_OpenedNames, std::vector<std::string>{""});
+    EXPECT_NE(debug.Text().find("Unable to find output device \"null\" defaulting to \"default\"\n"),
+              std::string::npos)
+        << debug.Text();
 }
 
 TEST(AudioOutput, MissingDeviceFallsBackToTheNullDevice)

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "MixerFixture.h"
 #include "WavWriter.h"
 #include "support/ByteBuilder.h"
+#include "support/CaptureConsole.h"
 
 namespace {
 
@@ -75,6 +77,23 @@ TEST(MixerWav, ImagesThatLoadAndImagesThatDoNot)
         const ALuint id = Mixer_CreateBufferFromWav(c.image.data(), uint32_t(c.image.size()));
         EXPECT_EQ(id != 0, c.loads) << c.what;
     }
+}
+
+TEST(MixerWav, RatesThatCannotPlayAreRefusedAndLogged)
+{
+    MixerScope mixer;
+    const std::vector<uint8_t> samples(8, 0x10);
+    // 0 would never move on; from 2^31 on the rate does not fit the buffer's
+    // signed rate, nor the seek arithmetic that uses it.
+    for (uint32_t rate : {0u, 0x80000000u, 0xFFFFFFFFu}) {
+        ScopedConsoleCapture debug(g_pDebugConsole);
+        const std::vector<uint8_t> image = Wav_Image(samples, 1, 16, rate);
+        EXPECT_EQ(Mixer_CreateBufferFromWav(image.data(), uint32_t(image.size())), 0u) << rate;
+        EXPECT_NE(debug.Text().find("WAV sample rate " + std::to_string(rate)), std::string::npos)
+            << rate << ": " << debug.Text();
+    }
+    const std::vector<uint8_t> highest = Wav_Image(samples, 1, 16, 0x7FFFFF80u);  // the last below 2^31 a float holds
+    EXPECT_NE(Mixer_CreateBufferFromWav(highest.data(), uint32_t(highest.size())), 0u);
 }
 
 TEST(MixerWav, BufferPlaysTheImageInPlace)

@@ -221,6 +221,7 @@ TEST_F(PhysicsBuiltins, WorldCreateInARoomWithAWorldOnlyChangesLaterConversions)
     CInstance* self = Add(kRock, 0.0f, 0.0f);
     CallReal("physics_world_create", self, {0.2});
     ASSERT_NE(World(), nullptr);
+    EXPECT_TRUE(Run_Room->m_PhysicsWorld) << "the room knows it has a world";
     EXPECT_FLOAT_EQ(World()->scale, 0.2f);
     EXPECT_EQ(World()->updateSpeed, 45);
     EXPECT_EQ(World()->world->GetGravity(), b2Vec2(0.0f, 10.0f));
@@ -234,6 +235,25 @@ TEST_F(PhysicsBuiltins, WorldCreateInARoomWithAWorldOnlyChangesLaterConversions)
     EXPECT_TRUE(World()->paused);
     for (double id : {first, second})
         CallReal("physics_fixture_delete", self, {id});
+}
+
+// A scale that is not a positive number would put every instance at an
+// infinite or undefined position: it is refused and nothing changes.
+TEST_F(PhysicsBuiltins, WorldCreateRefusesAScaleThatIsNoPositiveNumber)
+{
+    ErrorCapture errors;
+    CInstance* self = Add(kRock, 0.0f, 0.0f);
+    for (double scale : {0.0, -0.1, double(NAN), double(INFINITY), 1e-40}) {
+        CallReal("physics_world_create", self, {scale});
+        EXPECT_FLOAT_EQ(World()->scale, kScale) << scale;
+        EXPECT_NE(errors.Take().find("scale"), std::string::npos) << scale;
+    }
+    Room_Destroy(Run_Room);
+    Run_Room = Room_Construct();
+    CallReal("physics_world_create", self, {0.0});
+    EXPECT_EQ(World(), nullptr);
+    EXPECT_FALSE(Run_Room->m_PhysicsWorld);
+    EXPECT_NE(errors.Take().find("scale"), std::string::npos);
 }
 
 TEST_F(PhysicsBuiltins, ForcesActDuringTheFirstSubStepOnlyAndImpulsesAtOnce)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "physics/PhysicsScene.h"
@@ -21,6 +22,26 @@ protected:
     {
         PhysicsScene::SetUp();
         Build({{"obj_crate", -100}, {"obj_floor", -100}, {"obj_barrel", -100}});
+    }
+
+    // A crate, a floor and a barrel apart from each other, each with a
+    // static box; the crate has collision events with all three objects.
+    std::tuple<CInstance*, CInstance*, CInstance*> CrateFloorAndBarrel()
+    {
+        for (int32_t object : {kCrate, kFloor, kBarrel}) {
+            World_GiveEvent(object, EVENT_COLLISION, kCrate, kNoteCode);
+            World_GiveEvent(kCrate, EVENT_COLLISION, object, kNoteCode);
+        }
+        return ThreeBoxes();
+    }
+    std::tuple<CInstance*, CInstance*, CInstance*> ThreeBoxes()
+    {
+        CInstance* crate = Add(kCrate, 0.0f, 0.0f);
+        CInstance* floor = Add(kFloor, 100.0f, 0.0f);
+        CInstance* barrel = Add(kBarrel, 200.0f, 0.0f);
+        for (CInstance* instance : {crate, floor, barrel})
+            BindBox(instance, 8.0f, 8.0f, 0.0f);
+        return {crate, floor, barrel};
     }
 
     // A record of the two instances' first fixtures, pushed by hand, with one
@@ -101,11 +122,7 @@ TEST_F(Contacts, RecordsAreDeliveredLastFirst)
     for (int32_t object : {kCrate, kFloor, kBarrel})
         for (int32_t other : {kCrate, kFloor, kBarrel})
             World_GiveEvent(object, EVENT_COLLISION, other, kNoteCode);
-    CInstance* crate = Add(kCrate, 0.0f, 0.0f);
-    CInstance* floor = Add(kFloor, 100.0f, 0.0f);
-    CInstance* barrel = Add(kBarrel, 200.0f, 0.0f);
-    for (CInstance* instance : {crate, floor, barrel})
-        BindBox(instance, 8.0f, 8.0f, 0.0f);
+    const auto [crate, floor, barrel] = ThreeBoxes();
 
     PushRecord(floor, crate);  // r1
     PushRecord(barrel, crate); // r2
@@ -195,19 +212,28 @@ TEST_F(Contacts, AnInstanceDestroyedInItsOwnCollisionEventIsSafe)
     EXPECT_TRUE(g_Collisions.empty());
 }
 
+// Records still to come that name an instance destroyed by an earlier event
+// of the frame reach neither side: the instance no longer exists.
+TEST_F(Contacts, ARecordOfAnInstanceDestroyedEarlierInTheDispatchIsNotDelivered)
+{
+    const auto [crate, floor, barrel] = CrateFloorAndBarrel();
+    PushRecord(barrel, crate); // delivered second
+    PushRecord(crate, floor);  // delivered first; the crate is destroyed in it
+    g_OnCollision = [&](CInstance* self, CInstance*) {
+        if (self == crate) Instance_DestroyOnce(crate);
+    };
+
+    PhysicsWorld_DispatchCollisions(World());
+    // Within its own record the floor still hears of the crate.
+    EXPECT_EQ(g_Collisions, (std::vector<CollisionSeen>{{crate->id, floor->id, kFloor, 1},
+                                                        {floor->id, crate->id, kCrate, 1}}));
+}
+
 // A body can go at once inside an event (its instance changing object);
 // the records that still name its fixtures must not be read.
 TEST_F(Contacts, ABodyDestroyedDuringDeliveryIsForgottenByThePendingRecords)
 {
-    for (int32_t object : {kCrate, kFloor, kBarrel}) {
-        World_GiveEvent(object, EVENT_COLLISION, kCrate, kNoteCode);
-        World_GiveEvent(kCrate, EVENT_COLLISION, object, kNoteCode);
-    }
-    CInstance* crate = Add(kCrate, 0.0f, 0.0f);
-    CInstance* floor = Add(kFloor, 100.0f, 0.0f);
-    CInstance* barrel = Add(kBarrel, 200.0f, 0.0f);
-    for (CInstance* instance : {crate, floor, barrel})
-        BindBox(instance, 8.0f, 8.0f, 0.0f);
+    const auto [crate, floor, barrel] = CrateFloorAndBarrel();
     PushRecord(crate, barrel); // delivered second: dropped
     PushRecord(crate, floor);  // delivered first
     g_OnCollision = [&](CInstance* self, CInstance*) {

@@ -10,6 +10,7 @@
 #include "support/ErrorCapture.h"
 #include "world/Instance_Class.h"
 #include "world/Object_Main.h"
+#include "world/Room_Main.h"
 
 namespace {
 
@@ -108,6 +109,45 @@ TEST_F(Fixtures, ChainsAndEdgesAreBuiltFromTheirPoints)
     PhysicsFixture_Delete(edge->id);
 }
 
+// A chain has no side: a ball dropped on it stays on top whichever way its
+// points were given.
+TEST_F(Fixtures, ChainsHoldBodiesOnBothSidesWhicheverWayTheyAreDrawn)
+{
+    constexpr int32_t kWall = 0, kBall = 1;
+    Build({{"obj_wall", -100}, {"obj_ball", -100}});
+    Meet({{kWall, kBall}});
+    struct Case {
+        const char* name;
+        bool loop;
+        std::vector<Point> points; // pixels
+        float top;                 // the surface the ball falls on
+    } cases[] = {
+        {"floor left to right", false, {{0, 100}, {100, 100}, {200, 100}}, 100},
+        {"floor right to left", false, {{200, 100}, {100, 100}, {0, 100}}, 100},
+        {"loop clockwise on the screen", true, {{0, 60}, {200, 60}, {200, 140}, {0, 140}}, 60},
+        {"loop anti-clockwise on the screen", true, {{0, 60}, {0, 140}, {200, 140}, {200, 60}}, 60},
+    };
+    for (const Case& c : cases) {
+        CPhysicsFixture* chain = PhysicsFixture_Create();
+        PhysicsFixture_SetChainShape(chain, c.loop);
+        for (Point p : c.points)
+            PhysicsFixture_AddPoint(chain, p.x * World()->scale, p.y * World()->scale);
+        CInstance* wall = Add(kWall, 0.0f, 0.0f);
+        const int32_t binding = PhysicsFixture_Bind(World(), chain, wall, 0.0f, 0.0f);
+        ASSERT_GE(binding, 0) << c.name;
+        PhysicsFixture_Delete(chain->id);
+        CInstance* ball = Add(kBall, 100.0f, c.top - 40.0f);
+        BindCircle(ball, 8.0f, 1.0f);
+        for (int frame = 0; frame < 90; ++frame) Frame(60);
+        EXPECT_LT(ball->y, c.top) << c.name << ": the ball went through";
+        EXPECT_GT(ball->y, c.top - 12.0f) << c.name << ": the ball rests on it";
+        // Removing the binding takes the whole chain, no side left behind.
+        EXPECT_TRUE(CPhysicsObject_RemoveFixture(wall->physics_object, binding)) << c.name;
+        EXPECT_EQ(Body(wall)->GetFixtureList(), nullptr) << c.name;
+        for (CInstance* gone : {wall, ball}) Room_DeleteInstance(Run_Room, gone);
+    }
+}
+
 // The library would stop the whole process on these; they are reported and
 // nothing is bound.
 TEST_F(Fixtures, WhatTheLibraryWouldRefuseIsReportedAndNotBound)
@@ -157,6 +197,11 @@ TEST_F(Fixtures, WhatTheLibraryWouldRefuseIsReportedAndNotBound)
                  PhysicsFixture_AddPoint(f, p.x, p.y);
          },
          "two neighbouring points of the chain lie on top of each other"},
+        {"negative circle", [](CPhysicsFixture* f) { PhysicsFixture_SetCircleShape(f, -0.5f); },
+         "a circle needs a radius of 0 or more"},
+        {"circle of no number",
+         [](CPhysicsFixture* f) { PhysicsFixture_SetCircleShape(f, std::nanf("")); },
+         "a circle needs a radius of 0 or more"},
         {"negative damping",
          [](CPhysicsFixture* f) {
              PhysicsFixture_SetCircleShape(f, 1.0f);

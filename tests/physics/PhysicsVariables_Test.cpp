@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "code/Variable_BuiltIn.h"
 #include "code/Variable_Global.h"
 #include "foundation/RefArray.h"
 #include "physics/PhysicsScene.h"
+#include "support/ErrorCapture.h"
 #include "world/Instance_Class.h"
 
 namespace {
@@ -92,6 +94,26 @@ TEST_F(PhysicsVariables, WritesReachTheBodyInMetresAndRadiansAndReadBackInPixels
         EXPECT_NEAR(Read(c.variable), c.value, 1e-4) << c.variable;
     }
     EXPECT_TRUE(Body(crate)->IsAwake()) << "moves wake the body";
+}
+
+TEST_F(PhysicsVariables, WritesThatAreNoNumberAreRefusedBeforeTheBodySeesThem)
+{
+    ErrorCapture errors;
+    for (double value : {double(NAN), double(INFINITY)}) {
+        for (const char* variable : {"phy_position_x", "phy_position_y", "phy_rotation",
+                                     "phy_linear_velocity_x", "phy_speed_y",
+                                     "phy_angular_velocity", "phy_linear_damping"}) {
+            Write(variable, value);
+            const std::string report = errors.Take();
+            EXPECT_NE(report.find("not a finite number"), std::string::npos)
+                << variable << " = " << value << ": " << report;
+        }
+    }
+    Frame(kSpeed);
+    EXPECT_TRUE(Body(crate)->GetPosition().IsValid());
+    EXPECT_FLOAT_EQ(crate->x, 100.0f);
+    EXPECT_FLOAT_EQ(crate->y, 200.0f);
+    EXPECT_FLOAT_EQ(crate->image_angle, 0.0f);
 }
 
 TEST_F(PhysicsVariables, ReadOnlyValuesOfTheBody)

@@ -141,6 +141,10 @@ TEST_F(ObjectBodies, CircleShapeMessagesLeaveABodyMade)
          "Image scale for physics object using circle collision should not vary across axes: "
          "obj_ball\n"},
         {1.0f, 1.00005f, 2, 1.6f, nullptr},
+        // Mirrored on both axes the circle is the same circle, not one of
+        // negative radius that meets nothing.
+        {-1.0f, -1.0f, 2, 1.6f, nullptr},
+        {-2.0f, -2.0f, 2, 3.2f, nullptr},
         {1.0f, 1.0f, 1, 0.0f, "Corrupt shape data for obj_ball\n"}, // no radius in the data
     };
     for (const Case& c : cases) {

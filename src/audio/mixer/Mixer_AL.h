@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/Mutex.h"
 
@@ -163,6 +164,8 @@ struct ALCcontext {
     MixerSource* sourcesFirst = nullptr;
     MixerSource* sourcesLast = nullptr;
     uint32_t nextSourceId = 1;
+    // By id: the live source with that id, null for a deleted one.
+    std::vector<MixerSource*> sourceSlots;
     MixerSource* freeSources = nullptr;
     MixerBuffer* buffersFirst = nullptr;
     MixerBuffer* buffersLast = nullptr;
@@ -176,6 +179,26 @@ extern std::atomic<ALCcontext*> g_MixerContext;
 extern std::atomic<ALenum> g_MixerError;
 extern std::atomic<uint64_t> g_AudioFrameTime;  // microseconds, stamped by alSourcePlay
 void Mixer_SetError(ALenum code);
+
+// Holds the current context's lock for a scope (it is re-entrant): the calls
+// made meanwhile reach the mixing thread as one change.
+class MixerBatch {
+public:
+    MixerBatch() : m_context(g_MixerContext.load())
+    {
+        if (m_context != nullptr) m_context->lock.Lock();
+    }
+    ~MixerBatch()
+    {
+        if (m_context != nullptr) m_context->lock.Unlock();
+    }
+    MixerBatch(const MixerBatch&) = delete;
+    MixerBatch& operator=(const MixerBatch&) = delete;
+    ALCcontext* Context() const { return m_context; }
+
+private:
+    ALCcontext* m_context;
+};
 
 // Contexts and errors.
 ALCcontext* alcCreateContext(ALCdevice* device, const ALint* attributes);

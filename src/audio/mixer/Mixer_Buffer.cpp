@@ -2,6 +2,7 @@
 
 #include "audio/mixer/Mixer_AL.h"
 #include "foundation/ByteReader.h"
+#include "foundation/Console.h"
 #include "foundation/MemoryManager.h"
 
 namespace {
@@ -40,6 +41,13 @@ char* CopyText(const char* text)
     char* copy = static_cast<char*>(MEMORY_ALLOC(length + 1));
     std::memcpy(copy, text, length + 1);
     return copy;
+}
+
+// A rate the buffer's signed rate holds and the mixer moves on by: 0 would
+// never reach the end, and from 2^31 on the rate does not fit.
+bool RateFits(float rate)
+{
+    return rate >= 1.0f && rate < 2147483648.0f;
 }
 
 } // namespace
@@ -203,7 +211,7 @@ ALuint Mixer_CreateBufferFromPcm(const void* data, uint32_t size, int channels, 
     else if (channels == 2 && bits == 8) format = AL_FORMAT_STEREO8;
     else if (channels == 2 && bits == 16) format = AL_FORMAT_STEREO16;
     else return 0;
-    if (size > 0x7FFFFFFFu) return 0;
+    if (size > 0x7FFFFFFFu || !RateFits(rate)) return 0;
     alBufferData(id, format, data, ALsizei(size), ALsizei(rate));
     return alGetError() == AL_NO_ERROR ? id : 0;
 }
@@ -228,6 +236,10 @@ ALuint Mixer_CreateBufferFromWav(const void* image, uint32_t length)
                 !r.skip(chunkSize - 16))
                 return 0;
             if (audioFormat != 1) return 0;
+            if (!RateFits(float(rate))) {
+                g_pDebugConsole->Output("WAV sample rate %u cannot be played\n", rate);
+                return 0;
+            }
         } else if (chunk == 0x61746164u) {  // "data"
             if (!formatSeen || chunkSize > r.remaining()) return 0;
             return Mixer_CreateBufferFromPcm(r.block() + r.blockOffset(), chunkSize, channels, bits, float(rate));

@@ -129,9 +129,7 @@ void alDistanceModel(ALenum model)
 
 MixerSource* Mixer_FindSource(ALCcontext* context, ALuint id)
 {
-    for (MixerSource* source = context->sourcesFirst; source != nullptr; source = source->next)
-        if (source->id == id) return source;
-    return nullptr;
+    return id < context->sourceSlots.size() ? context->sourceSlots[id] : nullptr;
 }
 
 namespace {
@@ -165,12 +163,16 @@ bool InAnyQueue(const ALCcontext* context, const MixerBuffer* buffer)
     return false;
 }
 
-// The source for a setter: none (and nothing reported) for an unknown id.
-MixerSource* SetterSource(ALCcontext*& context, ALuint id)
-{
-    context = g_MixerContext.load();
-    return context == nullptr ? nullptr : Mixer_FindSource(context, id);
-}
+// The source a call acts on, looked up under the context's lock, which is
+// held until the call returns; none (and nothing reported) for an unknown id.
+class LockedSource : public MixerBatch {
+public:
+    explicit LockedSource(ALuint id)
+        : source(Context() != nullptr ? Mixer_FindSource(Context(), id) : nullptr)
+    {
+    }
+    MixerSource* const source;
+};
 
 } // namespace
 
@@ -187,7 +189,9 @@ void alGenSources(ALsizei n, ALuint* ids)
         } else {
             source = new MixerSource;
             source->id = context->nextSourceId++;
+            if (context->sourceSlots.size() <= source->id) context->sourceSlots.resize(source->id + 1);
         }
+        context->sourceSlots[source->id] = source;
         source->previous = context->sourcesLast;
         source->next = nullptr;
         if (context->sourcesLast != nullptr)
@@ -220,6 +224,7 @@ void alDeleteSources(ALsizei n, const ALuint* ids)
             source->next->previous = source->previous;
         else
             context->sourcesLast = source->previous;
+        context->sourceSlots[source->id] = nullptr;
         source->previous = nullptr;
         source->next = context->freeSources;
         context->freeSources = source;
@@ -228,13 +233,12 @@ void alDeleteSources(ALsizei n, const ALuint* ids)
 
 void alSourcePlay(ALuint id)
 {
-    ALCcontext* context;
-    MixerSource* source = SetterSource(context, id);
+    const LockedSource found(id);
+    MixerSource* source = found.source;
     if (source == nullptr) return;
-    MutexGuard guard(context->lock);
     const bool wasPaused = source->state == AL_PAUSED;
     source->state = AL_PLAYING;
-    source->listenerMask = context->listenerMask;
+    source->listenerMask = found.Context()->listenerMask;
     source->startStamp = g_AudioFrameTime.load();
     source->justStarted = 1;
     source->lateStartFrames = 0;
@@ -246,38 +250,34 @@ void alSourcePlay(ALuint id)
 
 void alSourcePause(ALuint id)
 {
-    ALCcontext* context;
-    MixerSource* source = SetterSource(context, id);
+    const LockedSource found(id);
+    MixerSource* source = found.source;
     if (source == nullptr) return;
-    MutexGuard guard(context->lock);
     source->state = AL_PAUSED;
 }
 
 void alSourceStop(ALuint id)
 {
-    ALCcontext* context;
-    MixerSource* source = SetterSource(context, id);
+    const LockedSource found(id);
+    MixerSource* source = found.source;
     if (source == nullptr) return;
-    MutexGuard guard(context->lock);
     source->state = AL_STOPPED;
     source->buffersProcessed = source->buffersQueued;
 }
 
 void alSourceListenerMask(ALuint id, ALuint mask)
 {
-    ALCcontext* context;
-    MixerSource* source = SetterSource(context, id);
+    const LockedSource found(id);
+    MixerSource* source = found.source;
     if (source == nullptr) return;
-    MutexGuard guard(context->lock);
     source->listenerMask = mask;
 }
 
 void alSourcei(ALuint id, ALenum param, ALint value)
 {
-    ALCcontext* context;
-    MixerSource* source = SetterSource(context, id);
+    const LockedSource found(id);
+    MixerSource* source = found.source;
     if (source == nullptr) return;
-    MutexGuard guard(context->lock);
     switch (param) {
     case AL_SOURCE_RELATIVE:
     case AL_LOOPING:
@@ -287,7 +287,7 @@ void alSourcei(ALuint id, ALenum param, ALint value)
     case AL_BUFFER: {
         if (source->state != AL_STOPPED && source->state != AL_INITIAL)
             return Mixer_SetError(AL_INVALID_VALUE);
-        MixerBuffer* buffer = value == 0 ? nullptr : Mixer_FindBuffer(context, ALuint(value));
+        MixerBuffer* buffer = value == 0 ? nullptr : Mixer_FindBuffer(found.Context(), ALuint(value));
         source->currentBuffer = buffer;
         source->readFraction = 0;
         if (buffer != nullptr) {
@@ -311,10 +311,9 @@ void alSourcei(ALuint id, ALenum param, ALint value)
 
 void alSourcef(ALuint id, ALenum param, ALfloat value)
 {
-    ALCcontext* context;
-    MixerSource* source = SetterSource(context, id);
+    const LockedSource found(id);
+    MixerSource* source = found.source;
     if (source == nullptr) return;
-    MutexGuard guard(context->lock);
     float upper = 3.4028235e38f;
     float* field = nullptr;
     switch (param) {
@@ -351,10 +350,9 @@ void alSourcef(ALuint id, ALenum param, ALfloat value)
 
 void alSource3f(ALuint id, ALenum param, ALfloat x, ALfloat y, ALfloat z)
 {
-    ALCcontext* context;
-    MixerSource* source = SetterSource(context, id);
+    const LockedSource found(id);
+    MixerSource* source = found.source;
     if (source == nullptr) return;
-    MutexGuard guard(context->lock);
     float* target = param == AL_POSITION    ? source->position
                     : param == AL_VELOCITY  ? source->velocity
                     : param == AL_DIRECTION ? source->direction
@@ -477,10 +475,10 @@ void alGetSourcef(ALuint id, ALenum param, ALfloat* out)
 
 void alSourceQueueBuffers(ALuint id, ALsizei n, const ALuint* ids)
 {
-    ALCcontext* context;
-    MixerSource* source = SetterSource(context, id);
+    const LockedSource found(id);
+    MixerSource* source = found.source;
     if (source == nullptr || ids == nullptr) return;
-    MutexGuard guard(context->lock);
+    ALCcontext* context = found.Context();
     for (ALsizei i = 0; i < n; ++i) {
         MixerBuffer* buffer = ids[i] == 0 ? nullptr : Mixer_FindBuffer(context, ids[i]);
         if (buffer == nullptr) continue;
@@ -501,10 +499,9 @@ void alSourceQueueBuffers(ALuint id, ALsizei n, const ALuint* ids)
 
 void alSourceUnqueueBuffers(ALuint id, ALsizei n, ALuint* ids)
 {
-    ALCcontext* context;
-    MixerSource* source = SetterSource(context, id);
+    const LockedSource found(id);
+    MixerSource* source = found.source;
     if (source == nullptr) return;
-    MutexGuard guard(context->lock);
     if (n > source->buffersProcessed || n < 0 || (n > 0 && ids == nullptr))
         return Mixer_SetError(AL_INVALID_VALUE);
     for (ALsizei i = 0; i < n; ++i) {

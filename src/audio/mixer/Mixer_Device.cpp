@@ -48,23 +48,20 @@ void ALCdevice_output::Open(const char* name)
         Mixer_SetError(AL_INVALID_VALUE);
         return;
     }
-    // Devices are listed by their description "<name> via SDL2 audio"; the
-    // first one serves when the name asked for is not among them.
-    size_t chosen = 0;
-    if (name != nullptr) {
-        bool found = false;
-        for (size_t i = 0; i < devices.size() && !found; ++i) {
-            if (devices[i] + " via SDL2 audio" == name) {
-                chosen = i;
-                found = true;
-            }
+    // Devices are listed by their description "<name> via SDL2 audio". A
+    // name that matches none opens the system's default device (an empty
+    // name): the output its user chose, which need not be the first listed.
+    chosenName.clear();
+    bool found = false;
+    for (size_t i = 0; name != nullptr && i < devices.size() && !found; ++i) {
+        if (devices[i] + " via SDL2 audio" == name) {
+            chosenName = devices[i];
+            found = true;
         }
-        if (!found)
-            g_pDebugConsole->Output("Unable to find output device \"%s\" defaulting to \"%s via SDL2 audio\"\n", name,
-                                    devices[0].empty() ? "default" : devices[0].c_str());
     }
+    if (name != nullptr && !found)
+        g_pDebugConsole->Output("Unable to find output device \"%s\" defaulting to \"default\"\n", name);
     requestedName = name != nullptr ? name : "";
-    chosenName = devices[chosen];
 }
 
 void ALCdevice_output::Reset()

@@ -1,5 +1,7 @@
 #include <SDL.h>
 
+#include <atomic>
+
 #include "platform/Platform_Audio.h"
 
 struct PlatformAudioOut {
@@ -13,9 +15,7 @@ bool StartAudio()
     return SDL_WasInit(SDL_INIT_AUDIO) != 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
-} // namespace
-
-bool Platform_AudioListDevices(std::vector<std::string>& names)
+bool SdlListDevices(std::vector<std::string>& names)
 {
     names.clear();
     if (!StartAudio()) return false;
@@ -29,8 +29,8 @@ bool Platform_AudioListDevices(std::vector<std::string>& names)
     return true;
 }
 
-PlatformAudioOut* Platform_AudioOpen(const std::string& name, int frequency, int channels, int bytesPerSample,
-                                     int blockFrames, std::string& error)
+PlatformAudioOut* SdlOpen(const std::string& name, int frequency, int channels, int bytesPerSample, int blockFrames,
+                          std::string& error)
 {
     if (!StartAudio()) {
         error = SDL_GetError();
@@ -53,19 +53,56 @@ PlatformAudioOut* Platform_AudioOpen(const std::string& name, int frequency, int
     return new PlatformAudioOut{id};
 }
 
-uint32_t Platform_AudioQueuedBytes(PlatformAudioOut* out)
+uint32_t SdlQueuedBytes(PlatformAudioOut* out)
 {
     return out != nullptr ? SDL_GetQueuedAudioSize(out->id) : 0;
 }
 
-bool Platform_AudioQueue(PlatformAudioOut* out, const void* data, uint32_t bytes)
+bool SdlQueue(PlatformAudioOut* out, const void* data, uint32_t bytes)
 {
     return out != nullptr && SDL_QueueAudio(out->id, data, bytes) == 0;
 }
 
-void Platform_AudioClose(PlatformAudioOut* out)
+void SdlClose(PlatformAudioOut* out)
 {
     if (out == nullptr) return;
     SDL_CloseAudioDevice(out->id);
     delete out;
+}
+
+const PlatformAudioBackend kSdlBackend = {SdlListDevices, SdlOpen, SdlQueuedBytes, SdlQueue, SdlClose};
+// Read by the mixing thread as it queues blocks.
+std::atomic<const PlatformAudioBackend*> s_backend{&kSdlBackend};
+
+} // namespace
+
+void Platform_AudioSetBackend(const PlatformAudioBackend* backend)
+{
+    s_backend.store(backend != nullptr ? backend : &kSdlBackend);
+}
+
+bool Platform_AudioListDevices(std::vector<std::string>& names)
+{
+    return s_backend.load()->listDevices(names);
+}
+
+PlatformAudioOut* Platform_AudioOpen(const std::string& name, int frequency, int channels, int bytesPerSample,
+                                     int blockFrames, std::string& error)
+{
+    return s_backend.load()->open(name, frequency, channels, bytesPerSample, blockFrames, error);
+}
+
+uint32_t Platform_AudioQueuedBytes(PlatformAudioOut* out)
+{
+    return s_backend.load()->queuedBytes(out);
+}
+
+bool Platform_AudioQueue(PlatformAudioOut* out, const void* data, uint32_t bytes)
+{
+    return s_backend.load()->queue(out, data, bytes);
+}
+
+void Platform_AudioClose(PlatformAudioOut* out)
+{
+    s_backend.load()->close(out);
 }

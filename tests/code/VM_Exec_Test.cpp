@@ -1,6 +1,7 @@
 // Runs, calls, returns, branches and the stack of the interpreter.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "code/Code_Function.h"
@@ -125,6 +126,118 @@ TEST_F(VMExec, DeepRecursionGrowsTheStack)
     ASSERT_TRUE(game.ok);
     RValue r = VM_RunSource("push.int 3000\nconv.i.v\ncall.i 100000 1\nret.v");
     EXPECT_EQ(r.val, 3000.0) << errors.Take();
+}
+
+TEST_F(VMExec, CallsAndWithFramesSitAboveEntriesOfEveryWidth)
+{
+    // Stack entries come in 8-byte slots, so a saved frame or a with-frame
+    // may start on any 8-byte boundary: one, two or three entries of each
+    // type lie below the call, the with, and an exit out of a with.
+    const std::string exitInWith = "push.int -1\npushenv @end\n@body:\nexit.i\n@end:\npopenv @body\n";
+    VMGame game(VMGame::Scripts{
+        {"twice", "push.v -13 0\npush.int 2\nmul.i.v\nret.v"},
+        {"exits_in_with", "push.int 1\n" + exitInWith + "popz.i\npush.int 9\nconv.i.v\nret.v"},
+    });
+    ASSERT_TRUE(game.ok);
+    struct Program {
+        const char* what;
+        const char* source;  // {push} and {pop}: the entries below
+        double expected;  // NaN: the run gives no result
+    } programs[] = {
+        {"x = twice(3) with the entries below", R"(
+            {push}
+            push.int 3
+            conv.i.v
+            call.i 100000 1
+            pop.v.v local 100000
+            {pop}
+            push.v local 100000
+            ret.v
+        )", 6},
+        {"a call in a repeat loop", R"(
+            {push}
+            push.int 0
+            conv.i.v
+            pop.v.v local 100000
+            push.int 3
+        @loop:
+            dup.i 0
+            push.int 0
+            set.i.i le
+            bt @done
+            push.v local 100000
+            push.int 1
+            add.i.v
+            call.i 100000 1
+            pop.v.v local 100000
+            push.int 1
+            sub.i.i
+            b @loop
+        @done:
+            popz.i
+            {pop}
+            push.v local 100000
+            ret.v
+        )", 14},
+        {"a call inside a with", R"(
+            {push}
+            push.int -1
+            pushenv @end
+        @body:
+            push.int 4
+            conv.i.v
+            call.i 100000 1
+            pop.v.v local 100000
+        @end:
+            popenv @body
+            {pop}
+            push.v local 100000
+            ret.v
+        )", 8},
+        {"exit inside a with of a called script", R"(
+            {push}
+            call.i 100001 0
+            pop.v.v local 100000
+            {pop}
+            push.v local 100000
+            ret.v
+        )", 0},
+        {"exit inside a with of the run", "{push}\n{with exit}{pop}", std::nan("")},
+    };
+    struct Entry {
+        const char* push;
+        const char* type;
+    } entries[] = {
+        {"push.int 7", "i"}, {"push.d 1.5", "d"}, {"push.bool 1", "b"}, {"push.s 7", "s"},
+        {"push.int 7\nconv.i.v", "v"},
+    };
+    auto replace = [](std::string text, const std::string& from, const std::string& to) {
+        for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+        return text;
+    };
+    for (const Program& p : programs) {
+        for (const Entry& e : entries) {
+            for (int count = 0; count <= 3; ++count) {
+                std::string push, pop;
+                for (int i = 0; i < count; ++i) {
+                    push += std::string(e.push) + "\n";
+                    pop += std::string("popz.") + e.type + "\n";
+                }
+                const std::string source =
+                    replace(replace(replace(p.source, "{push}", push), "{pop}", pop), "{with exit}", exitInWith);
+                RValue result = VM_RunSource(source);
+                const std::string where = std::string(p.what) + ", " + std::to_string(count) + " x " + e.type;
+                EXPECT_TRUE(errors.Empty()) << where << ": " << errors.Take();
+                if (std::isnan(p.expected)) {
+                    EXPECT_EQ(RValue_Kind(&result), VALUE_UNDEFINED) << where;
+                } else {
+                    EXPECT_EQ(RValue_Kind(&result), VALUE_REAL) << where;
+                    EXPECT_EQ(result.val, p.expected) << where;
+                }
+                RValue_Release(&result);
+            }
+        }
+    }
 }
 
 TEST_F(VMExec, BuiltinsReplaceTheirArgumentsWithTheResult)

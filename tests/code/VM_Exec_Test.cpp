@@ -88,6 +88,31 @@ TEST_F(VMExec, ScriptsCallEachOtherAndReturn)
     EXPECT_EQ(viaExecute.val, 34.0) << errors.Take();
 }
 
+TEST_F(VMExec, ScriptExecuteOfANumberThatNamesNoScriptReportsIt)
+{
+    VMGame game(VMGame::Scripts{{"seven", "push.int 7\nconv.i.v\nret.v"}});
+    ASSERT_TRUE(game.ok);
+    struct Case {
+        const char* index;
+        bool runs;
+    } cases[] = {
+        {"0", true},     {"0.9", true},    {"-0.5", true},        {"1", false},          {"-1", false},
+        {"nan", false},  {"inf", false},   {"-inf", false},       {"1e10", false},       {"-1e10", false},
+        {"2147483647", false}, {"2147483648", false}, {"-2147483648", false}, {"4294967296", false},
+    };
+    for (const Case& c : cases) {
+        RValue r = VM_RunSource(std::string("push.d ") + c.index + "\nconv.d.v\ncall.i 499999 1\nret.v");
+        const std::string report = errors.Take();
+        if (c.runs) {
+            EXPECT_TRUE(report.empty()) << c.index << ": " << report;
+            EXPECT_EQ(r.val, 7.0) << c.index;
+        } else {
+            EXPECT_NE(report.find("call to non-existent script"), std::string::npos) << c.index << ": " << report;
+            EXPECT_EQ(RValue_Kind(&r), VALUE_UNDEFINED) << c.index;
+        }
+    }
+}
+
 TEST_F(VMExec, AScriptPerformedByTheRunnerGetsItsArguments)
 {
     VMGame game(VMGame::Scripts{{"sum", "push.v -13 0\npush.v -13 1\nadd.v.v\nret.v"}});

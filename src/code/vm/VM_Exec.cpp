@@ -548,12 +548,14 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fra
             VM_Error(frame, "call to non-existent script\n");
             return sp;
         }
-        RValue* first = VM_Var(sp);
-        id = int32_t(RValue_ToReal(first)) + kFunctionIdScriptBase;
+        // Truncated toward zero; NaN, the infinities and numbers beyond the
+        // integers name no script, which the call then reports.
+        const double index = RValue_ToReal(VM_Var(sp));
+        CScript* script = index > -1.0 && index < 2147483648.0 ? Script_Get(int32_t(index)) : nullptr;
         VM_ReleaseVar(sp);
         sp += 16;
         --argc;
-        return VM_CallScript(Script_Get(id - kFunctionIdScriptBase), argc, sp, frame);
+        return VM_CallScript(script, argc, sp, frame);
     }
     if (id >= kFunctionIdScriptBase && id <= kFunctionIdExtensionBase)
         return VM_CallScript(Script_Get(id - kFunctionIdScriptBase), argc, sp, frame);

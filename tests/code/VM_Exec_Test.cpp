@@ -127,30 +127,42 @@ TEST_F(VMExec, AScriptPerformedByTheRunnerGetsItsArguments)
     EXPECT_EQ(RValue_Kind(&args[0]), VALUE_UNDEFINED) << "a script call consumes its arguments";
 }
 
-TEST_F(VMExec, DeepRecursionGrowsTheStack)
+TEST_F(VMExec, DeepRecursionGrowsTheStackAndRunawayRecursionIsReported)
 {
-    // down(n) = n <= 0 ? 0 : down(n - 1) + 1, 3000 calls deep: far past one 32 KB block.
-    VMGame game(VMGame::Scripts{{"down", R"(
-        push.v -13 0
-        push.int 0
-        conv.i.v
-        set.v.v le
-        bf @more
-        push.int 0
-        conv.i.v
-        ret.v
-    @more:
-        push.v -13 0
-        push.int 1
-        sub.i.v
-        call.i 100000 1
-        push.int 1
-        add.i.v
-        ret.v
-    )"}});
+    // down(n) = n <= 0 ? 0 : down(n - 1) + 1; forever(n) = forever(n + 1).
+    VMGame game(VMGame::Scripts{
+        {"down", R"(
+            push.v -13 0
+            push.int 0
+            conv.i.v
+            set.v.v le
+            bf @more
+            push.int 0
+            conv.i.v
+            ret.v
+        @more:
+            push.v -13 0
+            push.int 1
+            sub.i.v
+            call.i 100000 1
+            push.int 1
+            add.i.v
+            ret.v
+        )"},
+        {"forever", "push.v -13 0\npush.int 1\nadd.i.v\ncall.i 100001 1\nret.v"},
+    });
     ASSERT_TRUE(game.ok);
-    RValue r = VM_RunSource("push.int 3000\nconv.i.v\ncall.i 100000 1\nret.v");
-    EXPECT_EQ(r.val, 3000.0) << errors.Take();
+    // Far past one 32 KB block, and past a hundred thousand calls.
+    for (int depth : {3000, 100000}) {
+        RValue r = VM_RunSource("push.int " + std::to_string(depth) + "\nconv.i.v\ncall.i 100000 1\nret.v");
+        EXPECT_EQ(r.val, double(depth)) << errors.Take();
+    }
+    // A recursion without end meets the stack's limit and is reported; every
+    // call is left again (the sanitizers see their arguments released).
+    RValue r = VM_RunSource("push.int 0\nconv.i.v\ncall.i 100001 1\nret.v");
+    const std::string report = errors.Take();
+    EXPECT_NE(report.find("Stack overflow detected - fsl_Script_forever"), std::string::npos) << report;
+    EXPECT_EQ(RValue_Kind(&r), VALUE_UNDEFINED);
 }
 
 TEST_F(VMExec, CallsAndWithFramesSitAboveEntriesOfEveryWidth)

@@ -107,7 +107,7 @@ bool StartsWith(const char* text, const char* word)
 // A whole text as a number: one number between white space, else NaN.
 double StringToNumber(const char* text)
 {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double nan = kJSNaN;
     const double infinity = std::numeric_limits<double>::infinity();
     const char* p = JS_SkipWhiteSpace(text);
     if (*p == '\0') return 0.0;

@@ -3,6 +3,7 @@
 // already unwinding. Also the number reader that the value conversions share.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 struct RValue;
@@ -12,6 +13,10 @@ enum : int {
     JS_RESULT_FAILED = 1,
     JS_RESULT_UNWINDING = 2,
 };
+
+// The NaN the model writes where a conversion finds no number: every bit set
+// but the sign (high word 0x7FFFFFFF, low word 0xFFFFFFFF).
+inline constexpr double kJSNaN = std::bit_cast<double>(uint64_t(0x7FFFFFFFFFFFFFFF));
 
 // What ToNumber gives undefined. Zero-filled (the real 0) until the script
 // object model's global set-up stores NaN in it, so a game without the object

@@ -219,7 +219,7 @@ void GetterError(const BuiltinArgs& args, int index, const char* expecting)
 double ArgumentToNumber(const RValue* arg)
 {
     RValue number;
-    RValue_SetReal(&number, std::numeric_limits<double>::quiet_NaN());
+    RValue_SetReal(&number, kJSNaN);
     JS_ToNumber(&number, arg);
     return number.val;
 }

@@ -1,6 +1,7 @@
 // Runs, calls, returns, branches and the stack of the interpreter.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "code/Code_Function.h"
@@ -87,6 +88,31 @@ TEST_F(VMExec, ScriptsCallEachOtherAndReturn)
     EXPECT_EQ(viaExecute.val, 34.0) << errors.Take();
 }
 
+TEST_F(VMExec, ScriptExecuteOfANumberThatNamesNoScriptReportsIt)
+{
+    VMGame game(VMGame::Scripts{{"seven", "push.int 7\nconv.i.v\nret.v"}});
+    ASSERT_TRUE(game.ok);
+    struct Case {
+        const char* index;
+        bool runs;
+    } cases[] = {
+        {"0", true},     {"0.9", true},    {"-0.5", true},        {"1", false},          {"-1", false},
+        {"nan", false},  {"inf", false},   {"-inf", false},       {"1e10", false},       {"-1e10", false},
+        {"2147483647", false}, {"2147483648", false}, {"-2147483648", false}, {"4294967296", false},
+    };
+    for (const Case& c : cases) {
+        RValue r = VM_RunSource(std::string("push.d ") + c.index + "\nconv.d.v\ncall.i 499999 1\nret.v");
+        const std::string report = errors.Take();
+        if (c.runs) {
+            EXPECT_TRUE(report.empty()) << c.index << ": " << report;
+            EXPECT_EQ(r.val, 7.0) << c.index;
+        } else {
+            EXPECT_NE(report.find("call to non-existent script"), std::string::npos) << c.index << ": " << report;
+            EXPECT_EQ(RValue_Kind(&r), VALUE_UNDEFINED) << c.index;
+        }
+    }
+}
+
 TEST_F(VMExec, AScriptPerformedByTheRunnerGetsItsArguments)
 {
     VMGame game(VMGame::Scripts{{"sum", "push.v -13 0\npush.v -13 1\nadd.v.v\nret.v"}});
@@ -101,30 +127,154 @@ TEST_F(VMExec, AScriptPerformedByTheRunnerGetsItsArguments)
     EXPECT_EQ(RValue_Kind(&args[0]), VALUE_UNDEFINED) << "a script call consumes its arguments";
 }
 
-TEST_F(VMExec, DeepRecursionGrowsTheStack)
+TEST_F(VMExec, DeepRecursionGrowsTheStackAndRunawayRecursionIsReported)
 {
-    // down(n) = n <= 0 ? 0 : down(n - 1) + 1, 3000 calls deep: far past one 32 KB block.
-    VMGame game(VMGame::Scripts{{"down", R"(
-        push.v -13 0
-        push.int 0
-        conv.i.v
-        set.v.v le
-        bf @more
-        push.int 0
-        conv.i.v
-        ret.v
-    @more:
-        push.v -13 0
-        push.int 1
-        sub.i.v
-        call.i 100000 1
-        push.int 1
-        add.i.v
-        ret.v
-    )"}});
+    // down(n) = n <= 0 ? 0 : down(n - 1) + 1; forever(n) = forever(n + 1).
+    VMGame game(VMGame::Scripts{
+        {"down", R"(
+            push.v -13 0
+            push.int 0
+            conv.i.v
+            set.v.v le
+            bf @more
+            push.int 0
+            conv.i.v
+            ret.v
+        @more:
+            push.v -13 0
+            push.int 1
+            sub.i.v
+            call.i 100000 1
+            push.int 1
+            add.i.v
+            ret.v
+        )"},
+        {"forever", "push.v -13 0\npush.int 1\nadd.i.v\ncall.i 100001 1\nret.v"},
+    });
     ASSERT_TRUE(game.ok);
-    RValue r = VM_RunSource("push.int 3000\nconv.i.v\ncall.i 100000 1\nret.v");
-    EXPECT_EQ(r.val, 3000.0) << errors.Take();
+    // Far past one 32 KB block, and past a hundred thousand calls.
+    for (int depth : {3000, 100000}) {
+        RValue r = VM_RunSource("push.int " + std::to_string(depth) + "\nconv.i.v\ncall.i 100000 1\nret.v");
+        EXPECT_EQ(r.val, double(depth)) << errors.Take();
+    }
+    // A recursion without end meets the stack's limit and is reported; every
+    // call is left again (the sanitizers see their arguments released).
+    RValue r = VM_RunSource("push.int 0\nconv.i.v\ncall.i 100001 1\nret.v");
+    const std::string report = errors.Take();
+    EXPECT_NE(report.find("Stack overflow detected - fsl_Script_forever"), std::string::npos) << report;
+    EXPECT_EQ(RValue_Kind(&r), VALUE_UNDEFINED);
+}
+
+TEST_F(VMExec, CallsAndWithFramesSitAboveEntriesOfEveryWidth)
+{
+    // Stack entries come in 8-byte slots, so a saved frame or a with-frame
+    // may start on any 8-byte boundary: one, two or three entries of each
+    // type lie below the call, the with, and an exit out of a with.
+    const std::string exitInWith = "push.int -1\npushenv @end\n@body:\nexit.i\n@end:\npopenv @body\n";
+    VMGame game(VMGame::Scripts{
+        {"twice", "push.v -13 0\npush.int 2\nmul.i.v\nret.v"},
+        {"exits_in_with", "push.int 1\n" + exitInWith + "popz.i\npush.int 9\nconv.i.v\nret.v"},
+    });
+    ASSERT_TRUE(game.ok);
+    struct Program {
+        const char* what;
+        const char* source;  // {push} and {pop}: the entries below
+        double expected;  // NaN: the run gives no result
+    } programs[] = {
+        {"x = twice(3) with the entries below", R"(
+            {push}
+            push.int 3
+            conv.i.v
+            call.i 100000 1
+            pop.v.v local 100000
+            {pop}
+            push.v local 100000
+            ret.v
+        )", 6},
+        {"a call in a repeat loop", R"(
+            {push}
+            push.int 0
+            conv.i.v
+            pop.v.v local 100000
+            push.int 3
+        @loop:
+            dup.i 0
+            push.int 0
+            set.i.i le
+            bt @done
+            push.v local 100000
+            push.int 1
+            add.i.v
+            call.i 100000 1
+            pop.v.v local 100000
+            push.int 1
+            sub.i.i
+            b @loop
+        @done:
+            popz.i
+            {pop}
+            push.v local 100000
+            ret.v
+        )", 14},
+        {"a call inside a with", R"(
+            {push}
+            push.int -1
+            pushenv @end
+        @body:
+            push.int 4
+            conv.i.v
+            call.i 100000 1
+            pop.v.v local 100000
+        @end:
+            popenv @body
+            {pop}
+            push.v local 100000
+            ret.v
+        )", 8},
+        {"exit inside a with of a called script", R"(
+            {push}
+            call.i 100001 0
+            pop.v.v local 100000
+            {pop}
+            push.v local 100000
+            ret.v
+        )", 0},
+        {"exit inside a with of the run", "{push}\n{with exit}{pop}", std::nan("")},
+    };
+    struct Entry {
+        const char* push;
+        const char* type;
+    } entries[] = {
+        {"push.int 7", "i"}, {"push.d 1.5", "d"}, {"push.bool 1", "b"}, {"push.s 7", "s"},
+        {"push.int 7\nconv.i.v", "v"},
+    };
+    auto replace = [](std::string text, const std::string& from, const std::string& to) {
+        for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+        return text;
+    };
+    for (const Program& p : programs) {
+        for (const Entry& e : entries) {
+            for (int count = 0; count <= 3; ++count) {
+                std::string push, pop;
+                for (int i = 0; i < count; ++i) {
+                    push += std::string(e.push) + "\n";
+                    pop += std::string("popz.") + e.type + "\n";
+                }
+                const std::string source =
+                    replace(replace(replace(p.source, "{push}", push), "{pop}", pop), "{with exit}", exitInWith);
+                RValue result = VM_RunSource(source);
+                const std::string where = std::string(p.what) + ", " + std::to_string(count) + " x " + e.type;
+                EXPECT_TRUE(errors.Empty()) << where << ": " << errors.Take();
+                if (std::isnan(p.expected)) {
+                    EXPECT_EQ(RValue_Kind(&result), VALUE_UNDEFINED) << where;
+                } else {
+                    EXPECT_EQ(RValue_Kind(&result), VALUE_REAL) << where;
+                    EXPECT_EQ(result.val, p.expected) << where;
+                }
+                RValue_Release(&result);
+            }
+        }
+    }
 }
 
 TEST_F(VMExec, BuiltinsReplaceTheirArgumentsWithTheResult)

@@ -157,6 +157,27 @@ TEST_F(VMImage, CallsArePreDecodedByTheirFunctionId)
     EXPECT_EQ(buffer.m_pPositions[1], -1);
 }
 
+TEST_F(VMImage, EveryEntryOfOneBufferRecordsTheDeepestStackItReaches)
+{
+    // Three entries reach three variables: the first (byte 0) by itself, the
+    // second (byte 40) by a branch into the first one's code, the third
+    // (byte 56) through the very stack shapes the first one recorded.
+    const std::string pushTwo = "push.int 2\nconv.i.v\npush.int 3\nconv.i.v\n";
+    std::vector<uint8_t> words = VM_Assemble("push.int 1\nconv.i.v\n@join:\n" + pushTwo + "ret.v\n" +
+                                             "push.int 1\nconv.i.v\nb @join\n" +
+                                             "push.int 1\nconv.i.v\n" + pushTwo + "ret.v\n");
+    ASSERT_EQ(words.size(), 96u);
+    auto* block = static_cast<uint8_t*>(MEMORY_ALLOC(words.size()));
+    std::memcpy(block, words.data(), words.size());
+    VMBuffer buffer(block, int32_t(words.size()), 0, 0);
+    for (int32_t entry : {0, 40, 56, 0}) {
+        std::string reason;
+        const VMBuffer::CheckedEntry* checked = VMBuffer_CheckedEntry(&buffer, entry, &reason);
+        ASSERT_NE(checked, nullptr) << reason;
+        EXPECT_EQ(checked->maxDepth, 3 * VM_EntrySize(VM_TYPE_VARIABLE)) << "entry " << entry;
+    }
+}
+
 TEST(VMLines, LineNumbersHonourLineDirectives)
 {
     auto entry = [](uint32_t offset) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -515,6 +516,12 @@ TEST(JSToNumber, ReadsWholeTexts)
         EXPECT_EQ(JS_ToNumber(&result, &value), JS_RESULT_DONE) << c.text;
         EXPECT_EQ(RValue_Kind(&result), VALUE_REAL) << c.text;
         EXPECT_TRUE(SameReal(result.val, c.expected)) << '"' << c.text << "\" gave " << result.val;
+        if (std::isnan(c.expected)) {
+            // A failed text is the model's own NaN: all bits set but the sign.
+            uint64_t bits = 0;
+            std::memcpy(&bits, &result.val, sizeof bits);
+            EXPECT_EQ(bits, 0x7FFFFFFFFFFFFFFFull) << '"' << c.text << '"';
+        }
         RValue_Release(&value);
     }
 }

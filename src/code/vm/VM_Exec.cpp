@@ -38,7 +38,12 @@ namespace {
 
 constexpr int32_t kStackBlockSize = 32768;
 constexpr int kBlocksPerChunk = 31;
-constexpr int32_t kStackGrowth = 16384;
+// A block of its own, for arguments that do not fit a pool block, is a multiple of this.
+constexpr int32_t kStackUnit = 16384;
+// The most one run's operand stack grows to: a recursion without end meets it
+// (and its report) after some 160,000 calls of a script of one argument,
+// having touched about twice this much memory on the way.
+constexpr int64_t kStackLimit = int64_t(16) << 20;
 
 struct StackPool {
     void* freeList = nullptr;
@@ -99,10 +104,13 @@ void GiveStackBlock(uint8_t* block)
 
 uint8_t* VM_GrowStackBlock(uint8_t* sp, VMFrame* frame, int32_t needed)
 {
-    const int64_t free = sp - frame->stack;
+    const int64_t wanted = (VM_StackEnd(frame) - sp) + int64_t(needed) + kVMStackMargin;
+    if (wanted > kStackLimit) return nullptr;
+    // The block doubles, so that a deepening recursion copies its stack a
+    // number of times that grows with the logarithm of its depth.
     int64_t size = frame->stackSize;
-    while (size - (frame->stackSize - free) < int64_t(needed) + kVMStackMargin) size += kStackGrowth;
-    if (size > INT32_MAX / 2) return nullptr;
+    while (size < wanted) size *= 2;
+    size = std::min(size, kStackLimit);
     auto* grown = static_cast<uint8_t*>(MEMORY_ALLOC_CLEAR(size_t(size)));
     const int64_t distance = size - frame->stackSize;
     std::memcpy(grown + distance, frame->stack, size_t(frame->stackSize));
@@ -346,8 +354,8 @@ void VM_Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, VVO
     if (wanted <= kStackBlockSize) {
         frame.stack = TakeStackBlock();
         frame.stackSize = kStackBlockSize;
-    } else if (wanted < INT32_MAX / 2) {
-        frame.stackSize = int32_t((wanted + kStackGrowth - 1) / kStackGrowth * kStackGrowth);
+    } else if (wanted <= kStackLimit) {
+        frame.stackSize = int32_t((wanted + kStackUnit - 1) / kStackUnit * kStackUnit);
         frame.stack = static_cast<uint8_t*>(MEMORY_ALLOC_CLEAR(size_t(frame.stackSize)));
     }
     if (frame.stack == nullptr) return;
@@ -548,12 +556,14 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fra
             VM_Error(frame, "call to non-existent script\n");
             return sp;
         }
-        RValue* first = VM_Var(sp);
-        id = int32_t(RValue_ToReal(first)) + kFunctionIdScriptBase;
+        // Truncated toward zero; NaN, the infinities and numbers beyond the
+        // integers name no script, which the call then reports.
+        const double index = RValue_ToReal(VM_Var(sp));
+        CScript* script = index > -1.0 && index < 2147483648.0 ? Script_Get(int32_t(index)) : nullptr;
         VM_ReleaseVar(sp);
         sp += 16;
         --argc;
-        return VM_CallScript(Script_Get(id - kFunctionIdScriptBase), argc, sp, frame);
+        return VM_CallScript(script, argc, sp, frame);
     }
     if (id >= kFunctionIdScriptBase && id <= kFunctionIdExtensionBase)
         return VM_CallScript(Script_Get(id - kFunctionIdScriptBase), argc, sp, frame);

@@ -19,8 +19,10 @@ struct RValue;
 // The record written on the operand stack right below a script call's
 // arguments, and the base record of every run (whose caller buffer is null).
 // Stack positions are kept as distances from the block's high end, so that
-// they survive a growth of the block.
-struct alignas(16) VMSavedFrame {
+// they survive a growth of the block. Entries below the record fill 8-byte
+// slots, so the record may start on any 8-byte boundary: it asks for no more
+// alignment than that.
+struct VMSavedFrame {
     int32_t returnPosition;
     int32_t aux;
     int32_t argCount;           // the caller's argument count global

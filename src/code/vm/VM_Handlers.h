@@ -95,6 +95,8 @@ inline int32_t VM_BranchOffset(uint32_t word)
 constexpr int kVMSlot = 8;
 constexpr int kVMStringEntry = int(sizeof(void*));
 static_assert(kVMStringEntry == kVMSlot, "string entries fill one slot");
+static_assert(alignof(VMSavedFrame) <= kVMSlot && sizeof(VMSavedFrame) % kVMSlot == 0,
+              "a saved frame fits the slot grid wherever the entries below it end");
 inline int VM_EntrySize(int type)
 {
     static constexpr int8_t kSizes[16] = {8, 8, 8, 8, 8, 16, kVMStringEntry, 0, 0, 0, 0, 0, 0, 0, 0, 0};

@@ -302,6 +302,7 @@ public:
         if (start < 0) return Fail(entryOffset, "the entry is not an instruction");
         for (size_t i = 0; i < m_buffer->m_stackShapes.size(); ++i)
             m_interned.emplace(m_buffer->m_stackShapes[i], int32_t(i));
+        m_reached.assign(size_t(m_buffer->m_instructionCount) + 1, false);
         bool fresh = false;
         if (!Arrive(start, {}, fresh)) return Fail(entryOffset, "paths meet with different stacks");
         if (fresh) m_work.push_back({start, {}});
@@ -343,27 +344,32 @@ private:
         return false;
     }
 
+    // The shape's id; every shape this entry reaches counts for its depth,
+    // also one that an entry checked earlier recorded first.
     int32_t Intern(const Shape& shape)
     {
+        int depth = 0;
+        for (uint8_t type : shape) depth += ShapeEntrySize(type);
+        m_maxDepth = std::max(m_maxDepth, int32_t(depth));
         auto found = m_interned.find(shape);
         if (found != m_interned.end()) return found->second;
         const int32_t id = int32_t(m_buffer->m_stackShapes.size());
         m_buffer->m_stackShapes.push_back(shape);
         m_interned.emplace(shape, id);
-        int depth = 0;
-        for (uint8_t type : shape) depth += ShapeEntrySize(type);
-        m_maxDepth = std::max(m_maxDepth, int32_t(depth));
         return id;
     }
 
     // Records the shape at an instruction; false when another shape was there.
-    // `fresh` tells whether the instruction is now seen for the first time.
+    // `fresh` tells whether this entry's check now reaches the instruction for
+    // the first time: code that an earlier entry reached is walked again, so
+    // that what lies beyond it counts for this entry's deepest stack.
     bool Arrive(int32_t instruction, const Shape& shape, bool& fresh)
     {
         int32_t& slot = m_buffer->m_pShapes[instruction];
         const int32_t id = Intern(shape);
-        fresh = slot < 0;
-        if (fresh) slot = id;
+        if (slot < 0) slot = id;
+        fresh = !m_reached[size_t(instruction)];
+        m_reached[size_t(instruction)] = true;
         return slot == id;
     }
 
@@ -649,6 +655,7 @@ private:
     std::string* m_reason;
     std::map<Shape, int32_t, ShapeLess> m_interned;
     std::vector<std::pair<int32_t, Shape>> m_work;
+    std::vector<bool> m_reached;  // per instruction and the end: reached by this entry's check
     int32_t m_maxDepth = 0;
     size_t m_kept = 0;  // the entries of the shape the current instruction leaves alone
 };

@@ -13,11 +13,14 @@
 namespace {
 
 // The with-frame: the iterator's state, and the next frame out, as a
-// distance from the stack's high end (-1 none).
-struct alignas(16) WithFrame {
+// distance from the stack's high end (-1 none). Like every entry it starts on
+// an 8-byte boundary, not necessarily a 16-byte one.
+struct WithFrame {
     WithIterator iterator;
     int32_t outer;
 };
+static_assert(alignof(WithFrame) <= kVMSlot && sizeof(WithFrame) % kVMSlot == 0,
+              "a with-frame fits the slot grid wherever the entries below it end");
 
 int32_t OffsetOf(const VMFrame* frame, const void* at)
 {

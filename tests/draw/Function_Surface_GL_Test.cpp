@@ -190,6 +190,7 @@ TEST_F(SurfaceGLTest, SurfacesMadeWithDepthSwitchedOffDrawWithoutADepthTest)
         Real("surface_depth_disable", {MakeReal(0)});
         ASSERT_EQ(Real("surface_set_target", {MakeReal(s)}), 1.0);
         GR_D3D_Clear(0xFF000000u, 1.0f, 0, kGR_ClearColour | kGR_ClearDepth | kGR_ClearStencil);
+        GR_Set3DMode(true);  // depths reach the vertices
         GR_RenderState_Set(kGR_RS_ZTest, 1);
         GR_RenderState_Set(kGR_RS_ZWrite, 1);
         GR_SetDepth(-100.0f);
@@ -202,6 +203,7 @@ TEST_F(SurfaceGLTest, SurfacesMadeWithDepthSwitchedOffDrawWithoutADepthTest)
         GR_RenderState_Set(kGR_RS_ZTest, 0);
         GR_RenderState_Set(kGR_RS_ZWrite, 0);
         GR_SetDepth(0.0f);
+        GR_Set3DMode(false);
         Real("surface_reset_target", {});
         EXPECT_EQ(uint32_t(Real("surface_getpixel", {MakeReal(s), MakeReal(4), MakeReal(4)})), off ? kBlue : kRed)
             << (off ? "without depth" : "with depth");

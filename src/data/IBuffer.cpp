@@ -688,7 +688,7 @@ void IBuffer::SetSurface(int32_t surface, int32_t offset, int32_t /*rowGap*/)
     if (m_pData == nullptr || !Surface_Exists(surface)) return;
     const int64_t w = Surface_GetWidth(surface), h = Surface_GetHeight(surface);
     if (w <= 0 || h <= 0 || offset < 0 || offset + w * h * 4 > m_size) return;
-    TextureRecord* record = GR_Texture_Get(Surface_GetTexture(surface));
+    TextureRecord* record = GR_Texture_Get(Surface_GetTextureForWrite(surface));
     if (record == nullptr) return;
     // The offset need not be a multiple of 4: the pixels are moved into
     // aligned memory rather than read in place as 32-bit words.

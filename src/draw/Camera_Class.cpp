@@ -120,6 +120,29 @@ void WriteValue(IBuffer* buffer, int32_t type, double value)
 
 int32_t g_DefaultCamera = -1;
 
+namespace {
+// The camera the view set-ups of surface targets go through; made when first
+// needed, and again after the manager has been reset.
+int32_t s_viewCamera = -1;
+}  // namespace
+
+void Camera_SetupView(const float view[5])
+{
+    CCamera* camera = CCameraManager_GetCamera(s_viewCamera);
+    if (camera == nullptr) {
+        camera = CCameraManager_CreateCamera();
+        s_viewCamera = camera->id;
+    }
+    camera->viewX = view[0];
+    camera->viewY = view[1];
+    camera->viewWidth = view[2];
+    camera->viewHeight = view[3];
+    camera->angle = view[4];
+    CCamera_Rebuild(camera);
+    CCameraManager_SetActive(camera->id);
+    CCamera_Apply(camera);
+}
+
 void Camera_SetHooks(const CameraHooks& hooks)
 {
     s_cameras.hooks = hooks;

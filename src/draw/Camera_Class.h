@@ -61,6 +61,11 @@ struct CameraHooks {
 };
 void Camera_SetHooks(const CameraHooks& hooks);
 
+// The view camera set up for the rectangle (x, y, width, height, angle),
+// made active and applied: how surface targets set up their view under the
+// newer runtime model.
+void Camera_SetupView(const float view[5]);
+
 // The manager.
 CCamera* CCameraManager_CreateCamera();
 CCamera* CCameraManager_CreateFromView(const RoomView* view);

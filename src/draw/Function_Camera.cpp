@@ -11,6 +11,7 @@
 #include "draw/Camera_Class.h"
 #include "foundation/RValue.h"
 #include "foundation/RefArray.h"
+#include "gpu/GR_Surface.h"
 
 namespace {
 
@@ -273,6 +274,7 @@ void AddViewBuiltins(std::integer_sequence<int, I...>)
 
 void Camera_RegisterFunctions()
 {
+    Surface_SetViewSetup(Camera_SetupView);
     Function_Add("camera_create", F_CameraCreate, 0, 0);
     Function_Add("camera_create_view", F_CameraCreateView, 4, 0);
     Function_Add("camera_destroy", F_CameraDestroy, 1, 0);

@@ -38,7 +38,6 @@ int32_t TextureOf(int32_t surface)
         Error_ReportRuntime(kNoSuchSurface, false);
         return -1;
     }
-    Surface_Sync(surface);
     return Surface_GetTexture(surface);
 }
 
@@ -160,7 +159,8 @@ void F_SurfaceGetHeight(RValue& result, CInstance*, CInstance*, int argc, RValue
 void F_SurfaceGetTexture(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
-    result.ptr = reinterpret_cast<void*>(intptr_t(Surface_GetTexture(I(args, 0))));
+    // Handed out, the texture may be drawn with or into later.
+    result.ptr = reinterpret_cast<void*>(intptr_t(Surface_GetTextureForWrite(I(args, 0))));
     result.flags = 0;
     result.kind = VALUE_PTR;
 }
@@ -302,16 +302,16 @@ void Copy(int32_t dest, int x, int y, int32_t source, int sx, int sy, int sw, in
         Error_ReportRuntime(kNoSuchSurface, false);
         return;
     }
-    Surface_Sync(source);
     if (whole) {
         sx = sy = 0;
         sw = Surface_GetWidth(source);
         sh = Surface_GetHeight(source);
     }
+    TextureRecord* to = GR_Texture_Get(Surface_GetTextureForWrite(dest));
+    TextureRecord* from = GR_Texture_Get(Surface_GetTexture(source));
     const bool set = Surface_SetTarget(0, dest);
     GR_State_Push();
-    GR_CopyTextureRect(GR_Texture_Get(Surface_GetTexture(dest)), x, y, GR_Texture_Get(Surface_GetTexture(source)),
-                       sx, sy, sw, sh);
+    GR_CopyTextureRect(to, x, y, from, sx, sy, sw, sh);
     GR_State_Pop();
     if (set) Surface_ResetTarget();
 }
@@ -338,7 +338,6 @@ void SaveSurface(int32_t surface, const char* name, int x, int y, int w, int h)
         Error_ReportRuntime(kNoSuchSurface, false);
         return;
     }
-    Surface_Sync(surface);
     std::vector<uint32_t> block = GR_ReadTexture(GR_Texture_Get(Surface_GetTexture(surface)), x, y, w, h);
     if (block.empty()) return;
     WritePNG(name, block, w, h, false);
@@ -411,7 +410,6 @@ bool SurfacePixel(const BuiltinArgs& args, uint32_t& pixel)
         Error_ReportRuntime(kNoSuchSurface, false);
         return false;
     }
-    Surface_Sync(surface);
     const std::vector<uint32_t> block =
         GR_ReadTexture(GR_Texture_Get(Surface_GetTexture(surface)), I(args, 1), I(args, 2), 1, 1);
     pixel = block.empty() ? 0 : Colour_SwapRedBlue(block[0]);

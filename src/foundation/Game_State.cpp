@@ -23,7 +23,6 @@ int32_t g_CurrentRoomIndex = -1;
 
 bool g_ArgumentRelative = false;
 double MeasuredFps = 0.0;
-int32_t g_FontTexturePageSize = 1024;
 
 int32_t g_ApplicationSurface = kNoSurface;
 int32_t g_ApplicationSurfaceWidth = -1;

@@ -34,8 +34,6 @@ extern bool g_ArgumentRelative;
 // 1,000,000 / the last frame's duration in microseconds, from the end of its
 // wait to its present; the frame loop stores it each frame.
 extern double MeasuredFps;
-// The texture page size of fonts rendered at run time.
-extern int32_t g_FontTexturePageSize;
 
 // The application surface: its id (kNoSurface when none), size, pending
 // resize and whether it is drawn.

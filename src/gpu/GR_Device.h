@@ -111,10 +111,14 @@ struct GRDeviceCaps {
     int vertexShaderVersion = 0;  // major << 8 | minor
     int pixelShaderVersion = 0;
     uint32_t multisampleMask = 0;  // bit n set: n samples supported (2, 4, 8, 16)
+    bool backBufferCopy = false;   // CopyRect takes the back buffer (texture 0) on either side
     std::string description;       // adapter description
 };
 
 enum class GRDeviceStatus { Ok, Lost, NotReset };
+
+// What a render target's pixels are made of.
+enum class GRTargetFormat : uint8_t { RGBA8, RGBA16F, RGBA32F };
 
 // An active uniform of a program, in the shape the program declares it.
 struct GRUniformInfo {
@@ -160,8 +164,15 @@ public:
                                const void* pixels, int pitch) = 0;
     virtual bool ReadTexture(GRTexture texture, int x, int y, int width, int height,
                              void* pixels, int pitch) = 0;
+    // Texture 0 on either side is the back buffer, where the caps say so.
     virtual bool CopyRect(GRTexture source, int sx, int sy, int width, int height,
                           GRTexture dest, int dx, int dy) = 0;
+    // A render target of that format, with or without a depth-stencil
+    // buffer. A device with only one kind makes that.
+    virtual GRTexture CreateTarget(int width, int height, GRTargetFormat, bool /*depth*/)
+    {
+        return CreateTexture(width, height, true);
+    }
     virtual void SetTexture(int stage, GRTexture texture) = 0;
 
     // Target 0 back to the back buffer with texture 0; other indices unset.

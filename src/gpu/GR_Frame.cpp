@@ -6,6 +6,7 @@
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_StateCache.h"
+#include "gpu/GR_Surface.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_GL.h"
 
@@ -71,6 +72,8 @@ bool GR_D3D_StartFrame()
     // A device that cannot begin (lost, not yet restored) draws the frame into
     // nothing; the next frame tries again.
     if (device->BeginFrame()) s_frame.sceneDepth = 1;
+    // Each frame starts on the back buffer, whatever targets the last left.
+    GR_PopAllRenderTargets();
     return true;
 }
 
@@ -80,6 +83,8 @@ bool GR_D3D_EndFrame(bool present)
     if (device == nullptr) return false;
     if (s_frame.sceneDepth == 1) {
         GR_FlushBatch();
+        // What is presented is the back buffer.
+        GR_PopAllRenderTargets();
         GR_Batch_EndFrame();
         s_frame.sceneDepth = 0;
         device->EndFrame();

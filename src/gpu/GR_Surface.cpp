@@ -7,6 +7,7 @@
 #include "code/Code_Error.h"
 #include "foundation/Console.h"
 #include "foundation/Game_State.h"
+#include "foundation/Shell_Services.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_Texture.h"
@@ -33,8 +34,12 @@ struct SurfaceState {
     int levelCount = 0;
     TextureRecord* current[kSurfaceTargetCount] = {};
     bool depth = true;
-    int32_t direct = -1;
+    // The texture of the surface that is the window for now (see
+    // Surface_BeginWindowFrame); the device draws into the back buffer where
+    // it is the target.
+    TextureRecord* window = nullptr;
     SurfaceHooks hooks;
+    void (*viewSetup)(const float view[5]) = nullptr;
 };
 SurfaceState s_surf;
 
@@ -62,6 +67,36 @@ void ForgetRecord(const TextureRecord* record)
             if (saved == record) saved = nullptr;
     for (TextureRecord*& current : s_surf.current)
         if (current == record) current = nullptr;
+    if (s_surf.window == record) s_surf.window = nullptr;
+}
+
+// What the device draws into for a target record: the back buffer for none
+// and for the surface that is the window now.
+GRTexture DeviceTarget(const TextureRecord* record)
+{
+    return record == nullptr || record == s_surf.window ? 0 : record->texture;
+}
+
+// The window's pixels into the texture of the surface that is the window.
+void CopyWindowIn()
+{
+    IGRDevice* device = GR_Device();
+    TextureRecord* record = s_surf.window;
+    if (device == nullptr || record == nullptr) return;
+    GR_FlushBatch();
+    device->CopyRect(0, 0, 0, record->width, record->height, record->texture, 0, 0);
+    record->flags |= kTexture_PendingDraw;
+}
+
+// The surface stops being the window: its texture takes what was drawn so
+// far, and where it is the target the device now draws into that texture.
+void LeaveWindow()
+{
+    TextureRecord* record = s_surf.window;
+    if (record == nullptr) return;
+    CopyWindowIn();
+    s_surf.window = nullptr;
+    if (s_surf.current[0] == record) GR_Device()->SetRenderTarget(0, record->texture);
 }
 
 void ReleaseTexture(int32_t id)
@@ -89,6 +124,10 @@ void CopyRows(uint32_t* to, size_t toPitch, const uint32_t* from, size_t fromPit
 
 void ApplyViewSetup(const float view[5])
 {
+    if (g_NewerRuntimeModel && s_surf.viewSetup != nullptr) {
+        s_surf.viewSetup(view);
+        return;
+    }
     GR_D3D_SetViewProjection(view[0], view[1], view[2], view[3], view[4]);
 }
 
@@ -103,7 +142,7 @@ int32_t CreateWith(int32_t width, int32_t height, int32_t id, bool special, int3
         return -1;
     }
     const int texture = Surface_SizeValid(width, height)
-                            ? GR_Texture_CreateRenderTarget(width, height, true, special, kind)
+                            ? GR_Texture_CreateRenderTarget(width, height, true, special, kind, s_surf.depth)
                             : -1;
     if (texture < 0) {
         s_surf.map.erase(id);
@@ -123,35 +162,55 @@ int32_t CreateWith(int32_t width, int32_t height, int32_t id, bool special, int3
 
 }  // namespace
 
-void Surface_SetDirect(int32_t id)
+bool Surface_BeginWindowFrame(int32_t id, bool keepContents)
 {
-    s_surf.direct = id;
-}
-
-bool Surface_IsDirect(int32_t id)
-{
-    return id != -1 && id == s_surf.direct && Find(id) != nullptr;
-}
-
-void Surface_Sync(int32_t id)
-{
+    s_surf.window = nullptr;
     IGRDevice* device = GR_Device();
     const SurfaceRecord* surface = Find(id);
-    if (!Surface_IsDirect(id) || device == nullptr || s_surf.current[0] != nullptr) return;
+    if (device == nullptr || surface == nullptr || !device->Caps().backBufferCopy) return false;
     TextureRecord* record = GR_Texture_Get(surface->texture);
-    if (record == nullptr || (record->texture == 0 && !SetupD3DTexture(record))) return;
-    GR_FlushBatch();
-    const int w = std::min(surface->width, g_GRDevice.backBufferWidth);
-    const int h = std::min(surface->height, g_GRDevice.backBufferHeight);
-    if (w <= 0 || h <= 0) return;
-    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
-    if (device->ReadRenderTarget(0, 0, w, h, pixels.data(), w * 4))
-        device->UpdateTexture(record->texture, 0, 0, w, h, pixels.data(), w * 4);
+    if (record == nullptr || (record->texture == 0 && !SetupD3DTexture(record))) return false;
+    if (record->width != g_GRDevice.backBufferWidth || record->height != g_GRDevice.backBufferHeight) return false;
+    if (keepContents) {
+        GR_FlushBatch();
+        if (!device->CopyRect(record->texture, 0, 0, record->width, record->height, 0, 0, 0)) return false;
+    }
+    s_surf.window = record;
+    return true;
+}
+
+bool Surface_EndWindowFrame()
+{
+    if (s_surf.window == nullptr) return false;
+    CopyWindowIn();
+    s_surf.window = nullptr;
+    return true;
+}
+
+int32_t Surface_GetTexture(int32_t id)
+{
+    const SurfaceRecord* surface = Find(id);
+    if (surface == nullptr) return -1;
+    if (s_surf.window != nullptr && GR_Texture_Get(surface->texture) == s_surf.window) CopyWindowIn();
+    return surface->texture;
+}
+
+int32_t Surface_GetTextureForWrite(int32_t id)
+{
+    const SurfaceRecord* surface = Find(id);
+    if (surface == nullptr) return -1;
+    if (s_surf.window != nullptr && GR_Texture_Get(surface->texture) == s_surf.window) LeaveWindow();
+    return surface->texture;
 }
 
 void Surface_SetHooks(const SurfaceHooks& hooks)
 {
     s_surf.hooks = hooks;
+}
+
+void Surface_SetViewSetup(void (*setup)(const float view[5]))
+{
+    s_surf.viewSetup = setup;
 }
 
 bool Surface_SizeValid(int32_t width, int32_t height)
@@ -204,17 +263,10 @@ int32_t Surface_GetHeight(int32_t id)
     return id == g_ApplicationSurface ? g_ApplicationSurfaceHeight : surface->height;
 }
 
-int32_t Surface_GetTexture(int32_t id)
-{
-    const SurfaceRecord* surface = Find(id);
-    return surface != nullptr ? surface->texture : -1;
-}
-
 void Surface_Free(int32_t id, bool force)
 {
     if (id == g_ApplicationSurface && !force) return;
     if (Find(id) == nullptr) return;
-    if (id == s_surf.direct) s_surf.direct = -1;
     GR_FlushBatch();
     ReleaseTexture(id);
     s_surf.map.erase(id);
@@ -244,7 +296,7 @@ void Surface_FreeAll()
         surface.texture = -1;
     }
     s_surf.map.clear();
-    s_surf.direct = -1;
+    s_surf.window = nullptr;
     g_ApplicationSurface = kNoSurface;
 }
 
@@ -292,8 +344,7 @@ bool Surface_SetTarget(int target, int32_t id)
                 false);
             return false;
         }
-        TextureRecord* deviceRecord = Surface_IsDirect(id) ? nullptr : record;
-        if (deviceRecord != s_surf.current[0] && !GR_SetRenderTarget(0, deviceRecord)) return false;
+        if (record != s_surf.current[0] && !GR_SetRenderTarget(0, record)) return false;
         GR_SetViewport(0, 0, surface->width, surface->height);
         const float view[5] = {0.0f, 0.0f, float(surface->width), float(surface->height), 0.0f};
         ApplyViewSetup(view);
@@ -371,7 +422,9 @@ bool GR_PopRenderTargets()
         level.records[slot] = nullptr;
         if (record == s_surf.current[slot]) continue;  // nothing changes there
         if (record != nullptr && record->texture == 0) SetupD3DTexture(record);
-        if (!device->SetRenderTarget(slot, record != nullptr ? record->texture : 0)) ok = false;
+        if (DeviceTarget(record) != DeviceTarget(s_surf.current[slot]) &&
+            !device->SetRenderTarget(slot, DeviceTarget(record)))
+            ok = false;
         s_surf.current[slot] = record;
         if (record != nullptr) record->flags |= kTexture_PendingDraw;
     }
@@ -399,7 +452,9 @@ bool GR_SetRenderTarget(int slot, TextureRecord* record)
     GR_FlushBatch();
     if (record != nullptr && record->texture == 0) SetupD3DTexture(record);
     if (slot < 0 || slot >= DeviceTargetCount()) return false;
-    if (!device->SetRenderTarget(slot, record != nullptr ? record->texture : 0)) return false;
+    // Only target 0 can be the window.
+    if (slot != 0 && record != nullptr && record == s_surf.window) LeaveWindow();
+    if (!device->SetRenderTarget(slot, DeviceTarget(record))) return false;
     s_surf.current[slot] = record;
     if (record != nullptr) record->flags |= kTexture_PendingDraw;
     return true;
@@ -489,9 +544,8 @@ bool GR_CopyTextureRect(TextureRecord* dest, int dx, int dy, TextureRecord* sour
 
 std::vector<uint32_t> Surface_GrabPixels(int32_t id, int x, int y, int w, int h)
 {
-    Surface_Sync(id);
     const SurfaceRecord* surface = Find(id);
-    TextureRecord* record = surface != nullptr ? GR_Texture_Get(surface->texture) : nullptr;
+    TextureRecord* record = GR_Texture_Get(Surface_GetTexture(id));
     if (GR_Device() == nullptr || record == nullptr) return {};
     if (w <= 0 || h <= 0 || int64_t(w) * h > kImageMaxPixels) return {};
     GR_FlushBatch();

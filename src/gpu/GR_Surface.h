@@ -28,6 +28,11 @@ struct SurfaceHooks {
     bool (*restoreGuiView)() = nullptr;
 };
 void Surface_SetHooks(const SurfaceHooks& hooks);
+// How the view of a surface target is set up under the newer runtime model
+// (the view camera's set-up for the rectangle x, y, width, height, angle);
+// without it, and under the older model, the view and projection are made
+// from the rectangle directly.
+void Surface_SetViewSetup(void (*setup)(const float view[5]));
 
 // The surface map. Creation answers the id, or -1.
 int32_t Surface_Create(int32_t width, int32_t height, int32_t id);
@@ -36,21 +41,30 @@ bool Surface_Exists(int32_t id);
 const SurfaceRecord* Surface_Get(int32_t id);
 int32_t Surface_GetWidth(int32_t id);
 int32_t Surface_GetHeight(int32_t id);
-int32_t Surface_GetTexture(int32_t id);
 void Surface_Free(int32_t id, bool force);
 bool Surface_Resize(int32_t id, int32_t width, int32_t height);
 // Before a device reset and at shutdown: every surface and both stacks go.
 void Surface_FreeAll();
-// A surface of the back buffer's size that is drawn into the back buffer
-// itself (the application surface shown 1:1): as a target it leaves the
-// device on the back buffer, and its texture receives the back buffer's
-// pixels only when something reads it (Surface_Sync). Drawing a frame into a
-// texture first and then into the window would cost the frame rate.
-void Surface_SetDirect(int32_t id);
-bool Surface_IsDirect(int32_t id);
-// Brings a direct surface's texture up to date with the back buffer, when the
-// device is drawing into the back buffer now; nothing for other surfaces.
-void Surface_Sync(int32_t id);
+// A surface's texture, through one of two doors (-1 for an unknown surface).
+// Reading its pixels or drawing with it: the texture with every pixel drawn
+// so far. Writing into it other than as a target (copies, pixel blocks), or
+// handing the texture out to be used later: the texture the write must go to.
+int32_t Surface_GetTexture(int32_t id);
+int32_t Surface_GetTextureForWrite(int32_t id);
+
+// The application surface drawn straight into the window. Drawing a frame
+// into a texture and then the texture into the window costs the frame rate;
+// for a frame in which that would show no difference (room drawing decides
+// and says whether the surface must first hold what it held), a surface of
+// the back buffer's size can be the back buffer itself while the room is
+// drawn into it. The two doors above keep it exact: a read first copies the
+// window into the texture, a write ends the stretch there and the frame goes
+// on in the texture. True when the stretch began (the device must be able to
+// copy its back buffer).
+bool Surface_BeginWindowFrame(int32_t id, bool keepContents);
+// Ends the stretch once the room is drawn: the texture receives the window's
+// pixels. True when the window still holds exactly the surface.
+bool Surface_EndWindowFrame();
 
 // Whether a surface may be made at this size: 1 up to the largest texture.
 bool Surface_SizeValid(int32_t width, int32_t height);

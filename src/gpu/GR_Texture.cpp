@@ -171,6 +171,7 @@ TextureRecord* Texture_CreateRecord(int width, int height, uint32_t flags, int32
     record->width = w;
     record->height = h;
     record->renderTarget = renderTarget;
+    record->depth = (flags & kTexture_NoDepth) == 0;
     record->flags = renderTarget ? kTexture_DefaultPool : kTexture_ManagedPool;
     if (!renderTarget) record->pixels.assign(size_t(w) * size_t(h), 0);
     if (!s_tex.onDemand && !SetupD3DTexture(record.get())) {
@@ -239,7 +240,14 @@ bool SetupD3DTexture(TextureRecord* record)
     if (!CanHaveDeviceTexture(record)) return false;
     IGRDevice* device = GR_Device();
     if (device == nullptr) return false;
-    record->texture = device->CreateTexture(record->width, record->height, record->renderTarget);
+    if (record->renderTarget) {
+        const GRTargetFormat format = record->format == kTextureFormatTarget1   ? GRTargetFormat::RGBA16F
+                                      : record->format == kTextureFormatTarget2 ? GRTargetFormat::RGBA32F
+                                                                                : GRTargetFormat::RGBA8;
+        record->texture = device->CreateTarget(record->width, record->height, format, record->depth);
+    } else {
+        record->texture = device->CreateTexture(record->width, record->height, false);
+    }
     if (record->texture == 0) {
         g_pDebugConsole->Output("SetupD3DTexture failed - %08x\n", kResultInvalidCall);
         return false;
@@ -337,10 +345,11 @@ int GR_Texture_CreateFromAlpha(int width, int height, const uint8_t* alpha)
     return FillSlotFromRecord(record, width, height);
 }
 
-int GR_Texture_CreateRenderTarget(int width, int height, bool renderTarget, bool, int kind)
+int GR_Texture_CreateRenderTarget(int width, int height, bool renderTarget, bool, int kind, bool depth)
 {
     const int32_t format = kind == 1 ? kTextureFormatTarget1 : kind == 2 ? kTextureFormatTarget2 : kTextureFormatARGB8;
-    TextureRecord* record = Texture_CreateRecord(width, height, renderTarget ? kTexture_RenderTarget : 0, format);
+    const uint32_t flags = (renderTarget ? kTexture_RenderTarget : 0) | (depth ? 0 : kTexture_NoDepth);
+    TextureRecord* record = Texture_CreateRecord(width, height, flags, format);
     if (record == nullptr) return -1;
     return FillSlotFromRecord(record, width, height);
 }

@@ -28,6 +28,7 @@ constexpr int64_t kImageMaxPixels = int64_t(1) << 26;
 constexpr uint32_t kTexture_PendingDraw = 0x1;      // a render target drawn into, not yet resolved
 constexpr uint32_t kTexture_MipsFromData = 0x10;
 constexpr uint32_t kTexture_RenderTarget = 0x4;     // creation flag: a render target
+constexpr uint32_t kTexture_NoDepth = 0x8;          // creation flag: a render target without depth
 constexpr uint32_t kTexture_DefaultPool = 0x10000;
 constexpr uint32_t kTexture_ManagedPool = 0x20000;
 
@@ -39,6 +40,7 @@ struct TextureRecord {
     uint32_t flags = 0;
     GRTexture texture = 0;   // the device texture (owned); 0 none
     bool renderTarget = false;
+    bool depth = true;  // a render target's depth-stencil buffer
     // The memory copy: width × height pixels, alpha in the top byte and blue
     // in the low byte, rows top-down. Empty for render targets.
     std::vector<uint32_t> pixels;
@@ -90,8 +92,10 @@ int GR_Texture_CreateFromData(int width, int height, const void* data, size_t si
 int GR_Texture_CreateFromImage(const void* data, size_t size, uint32_t flags);
 // Every pixel white with the alpha of its byte.
 int GR_Texture_CreateFromAlpha(int width, int height, const uint8_t* alpha);
-// kind 1 and 2 give the format codes 12 and 13, others 6.
-int GR_Texture_CreateRenderTarget(int width, int height, bool renderTarget, bool special, int kind);
+// kind 1 and 2 give the format codes 12 and 13 (targets of 16-bit and of
+// 32-bit floats), others 6 (8 bits a channel); depth false leaves a render
+// target without a depth-stencil buffer.
+int GR_Texture_CreateRenderTarget(int width, int height, bool renderTarget, bool special, int kind, bool depth);
 int GR_Texture_AddRecord(TextureRecord* record, int width, int height);
 bool GR_Texture_Exists(int id);
 // Whether the id names a texture there is something to draw with: a live slot

@@ -336,18 +336,33 @@ bool KeepApplicationSurface(int32_t windowW, int32_t windowH)
             return false;
         }
     }
-    // Shown 1:1 over the whole window, the surface is the back buffer itself.
-    const bool oneToOne = Surface_GetWidth(g_ApplicationSurface) == windowW &&
-                          Surface_GetHeight(g_ApplicationSurface) == windowH;
-    Surface_SetDirect(oneToOne ? g_ApplicationSurface : -1);
     return true;
+}
+
+// Whether this frame may draw the room straight into the window instead of
+// into the application surface: only when nothing could tell the two apart.
+// The surface is shown 1:1 over the whole window, and the window shows
+// nothing but the surface: no pre-draw output beneath it, no post-draw output
+// that the surface would cover. Reads and writes of the surface during the
+// frame are kept exact by the surface itself.
+bool WindowFrameAllowed(int32_t windowW, int32_t windowH)
+{
+    return g_ApplicationSurfaceDrawn && Surface_GetWidth(g_ApplicationSurface) == windowW &&
+           Surface_GetHeight(g_ApplicationSurface) == windowH && !Event_AnyListed(EVENT_DRAW, kDrawPre) &&
+           !Event_AnyListed(EVENT_DRAW, kDrawPost);
+}
+
+// Whether the room's drawing starts by clearing the whole surface; else the
+// window must first hold what the surface holds.
+bool RoomClearsWholeSurface(const CRoom* room)
+{
+    return room->m_ViewsEnabled ? room->m_ClearViewBackground : room->m_ShowColour;
 }
 
 // The application surface drawn into the window, its aspect kept when the
 // game asks for it (the bars stay as the frame's clear left them).
 void DrawApplicationSurface(int32_t windowW, int32_t windowH)
 {
-    if (Surface_IsDirect(g_ApplicationSurface)) return;  // already in the window
     const int32_t texture = Surface_GetTexture(g_ApplicationSurface);
     const int32_t sw = Surface_GetWidth(g_ApplicationSurface);
     const int32_t sh = Surface_GetHeight(g_ApplicationSurface);
@@ -543,6 +558,8 @@ void Room_Draw()
     int32_t windowW, windowH;
     WindowSize(windowW, windowH);
     const bool appSurfaceActive = KeepApplicationSurface(windowW, windowH);
+    const bool windowFrame = appSurfaceActive && WindowFrameAllowed(windowW, windowH) &&
+                             Surface_BeginWindowFrame(g_ApplicationSurface, !RoomClearsWholeSurface(room));
 
     const bool threeDBeforePreDraw = GR_Get3DMode();
     if (g_NewerRuntimeModel) GR_Set3DMode(false);
@@ -551,10 +568,9 @@ void Room_Draw()
     // The window is cleared whole before anything draws into it: what the
     // pre-draw pass would clear to, and a frame the device can draw straight
     // into the window's own buffer since it needs nothing of the last one.
-    // A surface that is the back buffer itself covers all of it: there the
+    // A surface drawn straight into the window covers all of it: there the
     // clear would only be drawn over.
-    const bool clearFlag =
-        room->m_ClearDisplayBuffer && appSurfaceActive && !Surface_IsDirect(g_ApplicationSurface);
+    const bool clearFlag = room->m_ClearDisplayBuffer && appSurfaceActive && !windowFrame;
     if (clearFlag)
         GR_D3D_Clear(WindowClearColour(), 1.0f, 0, kGR_ClearColour | kGR_ClearDepth | kGR_ClearStencil);
     Event_PreDrawPass(WholeWindow(), EVENT_DRAW, kDrawPre, false);
@@ -567,6 +583,8 @@ void Room_Draw()
     if (room->m_ViewsEnabled) DrawViews(room);
     else DrawWholeRoom(room);
     if (appSurfaceActive) Surface_ResetTarget();
+    // Still in the window, the surface needs no drawing there.
+    const bool surfaceInWindow = Surface_EndWindowFrame();
 
     // Whole window again for the post-draw and GUI passes, 3D mode off.
     SetWholeWindowView();
@@ -590,7 +608,7 @@ void Room_Draw()
     g_RoomDraw.portScaleX = savedScaleX;
     g_RoomDraw.portScaleY = savedScaleY;
     GR_SetDepth(0.0f);
-    if (appSurfaceActive && g_ApplicationSurfaceDrawn) {
+    if (appSurfaceActive && g_ApplicationSurfaceDrawn && !surfaceInWindow) {
         SetWholeWindowView();
         DrawApplicationSurface(windowW, windowH);
     }

@@ -10,6 +10,7 @@
 #include "code/Code_Error.h"
 #include "code/GameData_Info.h"
 #include "code/Variable_BuiltIn.h"
+#include "draw/Font_Main.h"
 #include "foundation/Console.h"
 #include "foundation/Game_State.h"
 #include "foundation/RValue.h"
@@ -529,11 +530,12 @@ READ_GLOBAL(event_number, g_CurrentEventNumber)
 READ_GLOBAL(event_object, g_CurrentEventObject)
 READ_GLOBAL(event_action, g_CurrentActionIndex)
 READ_GLOBAL(application_surface, g_ApplicationSurface)
-READ_GLOBAL(font_texture_page_size, g_FontTexturePageSize)
+// The same setting as font_set_dynamic_texture_size: the fonts' atlas edge.
+READ_GLOBAL(font_texture_page_size, Font_GetAtlasTextureSize())
 
 bool Set_font_texture_page_size(VVObjectBase*, int32_t, RValue* value)
 {
-    g_FontTexturePageSize = VVGetInt32(BuiltinArgs(value), 0);
+    Font_SetAtlasTextureSize(VVGetInt32(BuiltinArgs(value), 0));
     return true;
 }
 

@@ -12,7 +12,12 @@
 
 #include "code/Code_Error.h"
 #include "code/Variable_BuiltIn.h"
+#include "../gpu/NullDeviceScope.h"
 #include "draw/Camera_Class.h"
+#include "foundation/Shell_Services.h"
+#include "gpu/GR_Frame.h"
+#include "gpu/GR_StateCache.h"
+#include "gpu/GR_Texture.h"
 #include "foundation/RefArray.h"
 #include "support/BuiltinCall.h"
 #include "support/ErrorCapture.h"
@@ -172,4 +177,40 @@ TEST_F(CameraBuiltins, ViewBuiltinsReadAndWriteTheRoomsViews)
     Variable_BuiltInFree();
 }
 
-} // namespace
+TEST_F(CameraBuiltins, SurfaceTargetsSetTheirViewUpThroughTheViewCameraInTheNewerModel)
+{
+    NullDeviceScope device;
+    GR_Texture_ResetTable();
+    GR_State_Init();
+    GR_SetViewport(0, 0, 640, 480);
+    GR_D3D_SetViewProjection(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
+    const bool saved = g_NewerRuntimeModel;
+    for (bool newer : {false, true}) {
+        SCOPED_TRACE(newer ? "newer model" : "older model");
+        g_NewerRuntimeModel = newer;
+        CCameraManager_SetActive(-1);
+        const int32_t surface = Surface_Create(32, 16, -1);
+        ASSERT_TRUE(Surface_SetTarget(0, surface));
+        const CCamera* active = CCameraManager_GetActive();
+        const GR_IntRect area = GR_GetViewArea();
+        EXPECT_NEAR(area.right - area.left, 32, 1) << "the surface's rectangle either way";
+        if (!newer) {
+            EXPECT_EQ(active, nullptr) << "no camera takes part";
+        } else {
+            ASSERT_NE(active, nullptr);
+            EXPECT_EQ(active->viewWidth, 32.0f);
+            EXPECT_EQ(active->viewHeight, 16.0f);
+        }
+        ASSERT_TRUE(Surface_ResetTarget());
+        if (newer) {
+            active = CCameraManager_GetActive();
+            ASSERT_NE(active, nullptr);
+            EXPECT_EQ(active->viewWidth, 640.0f) << "the reset sets up the view it gives back the same way";
+        }
+        Surface_Free(surface, true);
+    }
+    g_NewerRuntimeModel = saved;
+    GR_Texture_FreeAll();
+}
+
+}  // namespace

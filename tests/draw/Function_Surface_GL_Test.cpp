@@ -180,4 +180,68 @@ TEST_F(SurfaceGLTest, BadSizesAreErrorsTheGameSurvives)
     Real("surface_depth_disable", {MakeReal(0)});
 }
 
+TEST_F(SurfaceGLTest, SurfacesMadeWithDepthSwitchedOffDrawWithoutADepthTest)
+{
+    // Red at the near depth first, blue at the far one over it: a depth
+    // buffer keeps the red.
+    for (bool off : {false, true}) {
+        Real("surface_depth_disable", {MakeReal(off ? 1 : 0)});
+        const double s = Real("surface_create", {MakeReal(8), MakeReal(8)});
+        Real("surface_depth_disable", {MakeReal(0)});
+        ASSERT_EQ(Real("surface_set_target", {MakeReal(s)}), 1.0);
+        GR_D3D_Clear(0xFF000000u, 1.0f, 0, kGR_ClearColour | kGR_ClearDepth | kGR_ClearStencil);
+        GR_Set3DMode(true);  // depths reach the vertices
+        GR_RenderState_Set(kGR_RS_ZTest, 1);
+        GR_RenderState_Set(kGR_RS_ZWrite, 1);
+        GR_SetDepth(-100.0f);
+        Draw_SetColour(kRed);
+        Draw_Rectangle(0.0f, 0.0f, 8.0f, 8.0f, false);
+        GR_SetDepth(100.0f);
+        Draw_SetColour(kBlue);
+        Draw_Rectangle(0.0f, 0.0f, 8.0f, 8.0f, false);
+        GR_FlushBatch();
+        GR_RenderState_Set(kGR_RS_ZTest, 0);
+        GR_RenderState_Set(kGR_RS_ZWrite, 0);
+        GR_SetDepth(0.0f);
+        GR_Set3DMode(false);
+        Real("surface_reset_target", {});
+        EXPECT_EQ(uint32_t(Real("surface_getpixel", {MakeReal(s), MakeReal(4), MakeReal(4)})), off ? kBlue : kRed)
+            << (off ? "without depth" : "with depth");
+        Real("surface_free", {MakeReal(s)});
+    }
+}
+
+TEST_F(SurfaceGLTest, SpecialSurfacesOfFloatFormatsKeepColoursBeyondOne)
+{
+    // Half red added three times, then drawn at half strength into an
+    // ordinary surface: 8 bits a channel stop at 1 (128 after the halving),
+    // the float formats keep 1.5 (193).
+    struct Case {
+        double format;
+        double red;
+    } cases[] = {{0, 128}, {1, 193}, {2, 193}};
+    for (const Case& c : cases) {
+        const double special = Real("surface_create_special", {MakeReal(8), MakeReal(8), MakeReal(c.format)});
+        ASSERT_GE(special, 0.0);
+        ASSERT_EQ(Real("surface_set_target", {MakeReal(special)}), 1.0);
+        Draw_ClearAlpha(0x000000, 1.0f);
+        Real("draw_set_blend_mode", {MakeReal(1)});
+        Draw_SetColour(0x000080);
+        for (int i = 0; i < 3; ++i) Draw_Rectangle(0.0f, 0.0f, 8.0f, 8.0f, false);
+        Real("draw_set_blend_mode", {MakeReal(0)});
+        Real("surface_reset_target", {});
+
+        const double plain = Real("surface_create", {MakeReal(8), MakeReal(8)});
+        ASSERT_EQ(Real("surface_set_target", {MakeReal(plain)}), 1.0);
+        Draw_ClearAlpha(0x000000, 1.0f);
+        Real("draw_surface_ext", {MakeReal(special), MakeReal(0), MakeReal(0), MakeReal(1), MakeReal(1), MakeReal(0),
+                                  MakeReal(0x000080), MakeReal(1)});
+        Real("surface_reset_target", {});
+        const double red = double(uint32_t(Real("surface_getpixel", {MakeReal(plain), MakeReal(4), MakeReal(4)})) & 0xFF);
+        EXPECT_NEAR(red, c.red, 2.0) << "format " << c.format;
+        Real("surface_free", {MakeReal(special)});
+        Real("surface_free", {MakeReal(plain)});
+    }
+}
+
 } // namespace

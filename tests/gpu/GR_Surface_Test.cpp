@@ -187,4 +187,22 @@ TEST_F(SurfaceTest, CopiesAndGrabsAreClippedToBothSurfaces)
     EXPECT_TRUE(Surface_GrabPixels(777, 0, 0, 2, 2).empty());
 }
 
-} // namespace
+TEST_F(SurfaceTest, EachFrameStartsAndEndsOnTheBackBuffer)
+{
+    // A target left set by game code: the scene's start and its end both
+    // take the device's target stack down to the back buffer.
+    const int32_t a = Surface_Create(8, 8, -1);
+    for (bool atStart : {true, false}) {
+        if (!atStart) ASSERT_TRUE(GR_D3D_StartFrame());
+        ASSERT_TRUE(Surface_SetTarget(0, a));
+        ASSERT_EQ(GR_RenderTargetDepth(), 1);
+        device->log.clear();
+        if (atStart) ASSERT_TRUE(GR_D3D_StartFrame());
+        GR_D3D_EndFrame(false);
+        EXPECT_EQ(GR_RenderTargetDepth(), 0) << (atStart ? "start" : "end");
+        EXPECT_NE(device->LogText().find("SetRenderTarget(0, 0)"), std::string::npos) << device->LogText();
+        Surface_ResetAllTargets();
+    }
+}
+
+}  // namespace

@@ -116,7 +116,7 @@ TEST_F(TextureTest, FreedSlotsAreReusedAndInvalidIdsAnswerSafely)
         EXPECT_FALSE(GR_Texture_Exists(id));
         GR_Texture_Free(id);
     }
-    EXPECT_EQ(GR_Texture_CreateRenderTarget(30, 20, true, false, 0), first + 2);
+    EXPECT_EQ(GR_Texture_CreateRenderTarget(30, 20, true, false, 0, true), first + 2);
     EXPECT_TRUE(GR_Texture_Get(first + 2)->renderTarget);
 
     CBitmap32 bitmap;

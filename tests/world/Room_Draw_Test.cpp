@@ -320,21 +320,19 @@ TEST_F(RoomDrawTest, TheViewsDrawIntoTheApplicationSurfaceWhichThenFillsTheWindo
     };
     ASSERT_TRUE(GR_D3D_StartFrame());
 
-    // At the window's size the surface is the back buffer itself: no target
-    // changes, no copy into the window, and its texture is filled from the
-    // window only when read.
+    // At the window's size too the room goes into the surface's texture
+    // here: the post-draw pass draws into the window, where the surface must
+    // cover it (and this device cannot copy its back buffer).
     m_device->log.clear();
     Room_Draw();
     const int32_t surface = g_ApplicationSurface;
     ASSERT_TRUE(Surface_Exists(surface));
-    EXPECT_TRUE(Surface_IsDirect(surface));
     EXPECT_EQ(g_ApplicationSurfaceWidth, 640);
     EXPECT_EQ(g_ApplicationSurfaceHeight, 480);
-    EXPECT_EQ(m_device->CountCalls("SetRenderTarget"), 0) << m_device->LogText();
+    const std::string setWindowSized =
+        "SetRenderTarget(0, " + std::to_string(GR_Texture_Get(Surface_GetTexture(surface))->texture) + ")";
+    EXPECT_NE(m_device->LogText().find(setWindowSized), std::string::npos) << m_device->LogText();
     EXPECT_EQ(Surface_StackDepth(), 0);
-    EXPECT_EQ(Surface_GrabPixels(surface, 0, 0, 4, 4).size(), 16u);
-    EXPECT_NE(m_device->LogText().find("ReadRenderTarget(0, 0, 640, 480"), std::string::npos)
-        << m_device->LogText();
 
     // A resize asked for takes effect at the next frame, under the same id;
     // then the views draw into the surface, which is drawn over the window.
@@ -348,7 +346,6 @@ TEST_F(RoomDrawTest, TheViewsDrawIntoTheApplicationSurfaceWhichThenFillsTheWindo
     EXPECT_EQ(g_ApplicationSurface, surface);
     EXPECT_EQ(Surface_GetWidth(surface), 320);
     EXPECT_EQ(Surface_GetHeight(surface), 200);
-    EXPECT_FALSE(Surface_IsDirect(surface));
     const std::string setSurface =
         "SetRenderTarget(0, " + std::to_string(GR_Texture_Get(Surface_GetTexture(surface))->texture) + ")";
     const std::string log = m_device->LogText();

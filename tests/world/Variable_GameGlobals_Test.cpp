@@ -10,6 +10,7 @@
 #include "code/Code_Main.h"
 #include "code/Game_LinkRecord.h"
 #include "code/Variable_BuiltIn.h"
+#include "draw/Font_Main.h"
 #include "foundation/FrameTimer.h"
 #include "foundation/Game_State.h"
 #include "foundation/RValue.h"
@@ -724,7 +725,10 @@ TEST_F(GlobalVariables, FixedAndHeaderValues)
     EXPECT_EQ(ReadReal("font_texture_page_size"), 1024.0);
     EXPECT_TRUE(Write("font_texture_page_size", 512));
     EXPECT_EQ(ReadReal("font_texture_page_size"), 512.0);
-    g_FontTexturePageSize = 1024;
+    EXPECT_EQ(Font_GetAtlasTextureSize(), 512) << "one setting with the fonts' atlas size";
+    Font_SetAtlasTextureSize(300);
+    EXPECT_EQ(ReadReal("font_texture_page_size"), 300.0);
+    Font_SetAtlasTextureSize(1024);
 }
 
 TEST_F(GlobalVariables, EventAndFrameRateReadsFollowTheirGlobals)

@@ -102,6 +102,7 @@ bool CGLDevice::Create(const GRDeviceConfig& config)
     m_caps.vertexShaderVersion = 0x300;
     m_caps.pixelShaderVersion = 0x300;
     m_caps.multisampleMask = 0;
+    m_caps.backBufferCopy = true;
     const GLubyte* renderer = gl.GetString(GL_RENDERER);
     m_caps.description = renderer ? reinterpret_cast<const char*>(renderer) : "";
 
@@ -517,20 +518,34 @@ void CGLDevice::SetTransform(GRTransform which, const float matrix[16])
 
 GRTexture CGLDevice::CreateTexture(int width, int height, bool renderTarget)
 {
+    return MakeTexture(width, height, GL_RGBA8, renderTarget, renderTarget);
+}
+
+GRTexture CGLDevice::CreateTarget(int width, int height, GRTargetFormat format, bool depth)
+{
+    const GLenum internal = format == GRTargetFormat::RGBA16F   ? GL_RGBA16F
+                            : format == GRTargetFormat::RGBA32F ? GL_RGBA32F
+                                                                : GL_RGBA8;
+    return MakeTexture(width, height, internal, true, depth);
+}
+
+GRTexture CGLDevice::MakeTexture(int width, int height, GLenum format, bool target, bool depth)
+{
     if (!m_context || width <= 0 || height <= 0 || width > m_caps.maxTextureSize || height > m_caps.maxTextureSize)
         return 0;
     Texture t;
     t.width = width;
     t.height = height;
+    t.target = target;
     gl.GenTextures(1, &t.id);
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, t.id);
     std::vector<uint32_t> zeros(size_t(width) * size_t(height), 0);
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, zeros.data());
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, zeros.data());
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     gl.BindTexture(GL_TEXTURE_2D, Find(m_stages[0]) ? Find(m_stages[0])->id : 0);
-    if (renderTarget) MakeTargetStorage(t);
+    if (depth) MakeTargetStorage(t);
     GRTexture handle = m_nextHandle++;
     m_textures[handle] = t;
     return handle;
@@ -597,20 +612,42 @@ bool CGLDevice::ReadTexture(GRTexture texture, int x, int y, int width, int heig
     return ok;
 }
 
+bool CGLDevice::BindCopySide(GLenum side, GRTexture texture, GLuint fbo)
+{
+    if (texture == 0 && m_home == BackBufferHome::Window) {
+        gl.BindFramebuffer(side, 0);
+        return true;
+    }
+    const GLuint id = texture == 0 ? m_backBuffer.id : Find(texture)->id;
+    gl.BindFramebuffer(side, fbo);
+    gl.FramebufferTexture2D(side, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, id, 0);
+    if (side == GL_READ_FRAMEBUFFER) {
+        gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+    } else {
+        GLenum buffer = GL_COLOR_ATTACHMENT0;
+        gl.DrawBuffers(1, &buffer);
+    }
+    return false;
+}
+
 bool CGLDevice::CopyRect(GRTexture source, int sx, int sy, int width, int height, GRTexture dest, int dx, int dy)
 {
-    Texture* s = Find(source);
-    Texture* d = Find(dest);
-    if (!s || !d || width <= 0 || height <= 0 || sx < 0 || sy < 0 || dx < 0 || dy < 0 ||
-        sx > s->width - width || sy > s->height - height || dx > d->width - width || dy > d->height - height)
+    Texture* s = source != 0 ? Find(source) : &m_backBuffer;
+    Texture* d = dest != 0 ? Find(dest) : &m_backBuffer;
+    if (!m_context || !s || !d || source == dest || width <= 0 || height <= 0 || sx < 0 || sy < 0 || dx < 0 ||
+        dy < 0 || sx > s->width - width || sy > s->height - height || dx > d->width - width ||
+        dy > d->height - height)
         return false;
-    BindForRead(source);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
-    gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, d->id, 0);
-    GLenum buffer = GL_COLOR_ATTACHMENT0;
-    gl.DrawBuffers(1, &buffer);
-    gl.BlitFramebuffer(sx, sy, sx + width, sy + height, dx, dy, dx + width, dy + height, GL_COLOR_BUFFER_BIT,
-                       GL_NEAREST);
+    // The back buffer is settled first: in the window or in its texture.
+    if (source == 0 || dest == 0) UseBackBuffer(false);
+    const bool fromWindow = BindCopySide(GL_READ_FRAMEBUFFER, source, m_readFbo);
+    const bool toWindow = BindCopySide(GL_DRAW_FRAMEBUFFER, dest, m_drawFbo);
+    // The window's rows run bottom-up: its side of the copy is turned over.
+    const int h = m_backBuffer.height;
+    const int s0 = fromWindow ? h - sy - height : sy, s1 = fromWindow ? h - sy : sy + height;
+    int d0 = toWindow ? h - dy - height : dy, d1 = toWindow ? h - dy : dy + height;
+    if (fromWindow != toWindow) std::swap(d0, d1);
+    gl.BlitFramebuffer(sx, s0, sx + width, s1, dx, d0, dx + width, d1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     ApplyTargets();
     return true;
 }
@@ -629,7 +666,7 @@ bool CGLDevice::SetRenderTarget(int index, GRTexture texture)
 {
     if (!m_context || index < 0 || index >= m_caps.renderTargetCount) return false;
     Texture* t = Find(texture);
-    if (texture != 0 && (!t || !t->depth)) return false;
+    if (texture != 0 && (!t || !t->target)) return false;
     m_targets[index] = texture;
     ApplyTargets();
     return true;

@@ -38,6 +38,7 @@ public:
     void SetSamplerState(int stage, int index, uint32_t value) override;
     void SetTransform(GRTransform which, const float matrix[16]) override;
     GRTexture CreateTexture(int width, int height, bool renderTarget) override;
+    GRTexture CreateTarget(int width, int height, GRTargetFormat format, bool depth) override;
     void DestroyTexture(GRTexture texture) override;
     bool UpdateTexture(GRTexture texture, int x, int y, int width, int height, const void* pixels,
                        int pitch) override;
@@ -64,7 +65,8 @@ private:
         GLuint id = 0;
         int width = 0;
         int height = 0;
-        GLuint depth = 0;  // render targets: their depth-stencil buffer
+        GLuint depth = 0;  // render targets: their depth-stencil buffer, when they have one
+        bool target = false;
     };
     struct Layout {
         std::vector<GRVertexElement> elements;
@@ -85,6 +87,10 @@ private:
     bool MakeBackBuffer(int width, int height);
     void FreeBackBuffer();
     bool MakeTargetStorage(Texture& t);
+    GRTexture MakeTexture(int width, int height, GLenum format, bool target, bool depth);
+    // Binds the back buffer or a texture as the read or draw framebuffer;
+    // true when that is the window, whose rows run bottom-up.
+    bool BindCopySide(GLenum side, GRTexture texture, GLuint fbo);
     GLuint LinkProgram(const char* vertexSource, const char* pixelSource, std::string& error);
     Uniforms FindUniforms(GLuint program);
     // Where the back buffer of the frame lives: undecided until the frame

@@ -154,9 +154,9 @@ public:
     {
         Timed([&] { m_inner->SetTransform(which, matrix); });
     }
-    GRTexture CreateTexture(int width, int height, bool renderTarget) override
+    GRTexture CreateTexture(int width, int height, bool renderTarget, const void* pixels = nullptr) override
     {
-        return Timed([&] { return m_inner->CreateTexture(width, height, renderTarget); });
+        return Timed([&] { return m_inner->CreateTexture(width, height, renderTarget, pixels); });
     }
     void DestroyTexture(GRTexture texture) override { Timed([&] { m_inner->DestroyTexture(texture); }); }
     bool UpdateTexture(GRTexture texture, int x, int y, int width, int height, const void* pixels,

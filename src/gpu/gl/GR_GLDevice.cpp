@@ -515,7 +515,7 @@ void CGLDevice::SetTransform(GRTransform which, const float matrix[16])
     }
 }
 
-GRTexture CGLDevice::CreateTexture(int width, int height, bool renderTarget)
+GRTexture CGLDevice::CreateTexture(int width, int height, bool renderTarget, const void* pixels)
 {
     if (!m_context || width <= 0 || height <= 0 || width > m_caps.maxTextureSize || height > m_caps.maxTextureSize)
         return 0;
@@ -525,9 +525,12 @@ GRTexture CGLDevice::CreateTexture(int width, int height, bool renderTarget)
     gl.GenTextures(1, &t.id);
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, t.id);
-    std::vector<uint32_t> zeros(size_t(width) * size_t(height), 0);
+    // One upload: the given pixels, or zeros for a texture made empty.
+    std::vector<uint32_t> zeros;
+    if (pixels == nullptr) zeros.assign(size_t(width) * size_t(height), 0);
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, zeros.data());
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                  pixels != nullptr ? pixels : zeros.data());
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     gl.BindTexture(GL_TEXTURE_2D, Find(m_stages[0]) ? Find(m_stages[0])->id : 0);
     if (renderTarget) MakeTargetStorage(t);

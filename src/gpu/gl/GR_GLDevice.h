@@ -37,7 +37,7 @@ public:
     void SetRenderState(int index, uint32_t value) override;
     void SetSamplerState(int stage, int index, uint32_t value) override;
     void SetTransform(GRTransform which, const float matrix[16]) override;
-    GRTexture CreateTexture(int width, int height, bool renderTarget) override;
+    GRTexture CreateTexture(int width, int height, bool renderTarget, const void* pixels = nullptr) override;
     void DestroyTexture(GRTexture texture) override;
     bool UpdateTexture(GRTexture texture, int x, int y, int width, int height, const void* pixels,
                        int pitch) override;

@@ -10,9 +10,16 @@
 // two instructions does not count).
 //
 //   bench_frame [benchmark flags]         the frames, 2,000 and 20,000 instances
-//   bench_frame --write-game FILE [N]     writes the game of N instances (20,000)
-//                                         and ends, for timing the executable
-//                                         itself beside another program
+//   bench_frame --write-game FILE [N] [moving]
+//                                         writes the game of N instances (20,000)
+//                                         and ends, for timing a whole process
+//                                         beside another program; with "moving"
+//                                         every instance moves at a built-in
+//                                         speed and bounces at the room's edges
+//                                         in its step event
+//   bench_frame --play FILE               plays such a game as orbit-courier
+//                                         plays one, with the moving game's
+//                                         compiled events
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,17 +30,21 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "code/Game_LinkRecord.h"
 #include "data/Save_Area.h"
 #include "foundation/Shell_Services.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_Frame.h"
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Main.h"
+#include "shell/Runner_Form.h"
 #include "support/FormWriter.h"
+#include "world/Instance_Class.h"
 
 namespace {
 
@@ -60,16 +71,59 @@ double ThreadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// The moving game's compiled events. Create: a speed of up to 2 pixels a
+// frame each way, from a fixed sequence; step: the motion reverses at the
+// room's edges, as the peer's sprites do.
+uint32_t s_moveSeed = 12345;
+
+float NextVelocity()
+{
+    s_moveSeed = s_moveSeed * 1664525u + 1013904223u;
+    return float((s_moveSeed >> 8) % 4001u) / 1000.0f - 2.0f;
+}
+
+void fsl_Object_obj_dot_Create_0(CInstance* self, CInstance*)
+{
+    Instance_SetHSpeed(self, NextVelocity());
+    Instance_SetVSpeed(self, NextVelocity());
+}
+
+void fsl_Object_obj_dot_Step_0(CInstance* self, CInstance*)
+{
+    if (self->x < 0 || self->x > float(kWidth - kSpriteSize)) Instance_SetHSpeed(self, -self->hspeed);
+    if (self->y < 0 || self->y > float(kHeight - kSpriteSize)) Instance_SetVSpeed(self, -self->vspeed);
+}
+
+LinkCodeEntry s_moveCode[] = {
+    {"fsl_Object_obj_dot_Create_0", {fsl_Object_obj_dot_Create_0}},
+    {"fsl_Object_obj_dot_Step_0", {fsl_Object_obj_dot_Step_0}},
+};
+
+void FillMoveRecord(GameLinkRecord* record)
+{
+    record->codeCount = int32_t(std::size(s_moveCode));
+    record->codeTable = s_moveCode;
+}
+
 // One white 16 x 16 sprite on a raw page and an object showing it; the room
 // holds `count` instances of it scattered over 800 x 600 (a fixed sequence,
-// so every run draws the same frame).
-std::vector<uint8_t> GameData(int count)
+// so every run draws the same frame). Moving, the object has the create and
+// step events above.
+std::vector<uint8_t> GameData(int count, bool moving = false)
 {
     FormWriter form;
     Form_AddBlockGameHead(form, kWidth, kHeight, int16_t(kSpriteSize), "spr_dot");
     FormObject object;
     object.name = "obj_dot";
     object.sprite = 0;
+    if (moving) {
+        FormCode code;
+        code.blocks = {{0, 0, 0, 0}};
+        code.entries = {{s_moveCode[0].name, 0}, {s_moveCode[1].name, 0}};
+        form.AddCODE(code);
+        object.events[0] = {{0, {0}}};
+        object.events[3] = {{0, {1}}};
+    }
     form.AddOBJT({object});
     FormRoom room;
     room.name = "rm_dots";
@@ -154,9 +208,9 @@ public:
     {
         Timed([&] { m_inner->SetTransform(which, matrix); });
     }
-    GRTexture CreateTexture(int width, int height, bool renderTarget) override
+    GRTexture CreateTexture(int width, int height, bool renderTarget, const void* pixels = nullptr) override
     {
-        return Timed([&] { return m_inner->CreateTexture(width, height, renderTarget); });
+        return Timed([&] { return m_inner->CreateTexture(width, height, renderTarget, pixels); });
     }
     void DestroyTexture(GRTexture texture) override { Timed([&] { m_inner->DestroyTexture(texture); }); }
     bool UpdateTexture(GRTexture texture, int x, int y, int width, int height, const void* pixels,
@@ -326,11 +380,18 @@ int main(int argc, char** argv)
 {
     if (argc >= 3 && std::strcmp(argv[1], "--write-game") == 0) {
         const int count = argc >= 4 ? std::atoi(argv[3]) : 20000;
-        if (count < 1 || !WriteFile(argv[2], GameData(count))) {
+        const bool moving = argc >= 5 && std::strcmp(argv[4], "moving") == 0;
+        if (count < 1 || !WriteFile(argv[2], GameData(count, moving))) {
             std::fprintf(stderr, "bench_frame: could not write %s\n", argv[2]);
             return 1;
         }
         return 0;
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "--play") == 0) {
+        Runner_SetLinkRecordInit(FillMoveRecord);
+        std::string program = "orbit-courier", flag = "-game", path = argv[2];
+        char* arguments[] = {program.data(), flag.data(), path.data()};
+        return Run_Main(3, arguments);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -22,7 +22,7 @@ uint32_t Expand4(uint32_t nibble)
     return nibble * 17;
 }
 
-bool ReadRaw(const uint8_t* data, size_t size, TextureImage& out)
+bool ReadRaw(const uint8_t* data, size_t size, TextureImage& out, bool headOnly)
 {
     ByteReader r(data, size, "RAW");
     uint32_t tag, width, height, format;
@@ -34,6 +34,11 @@ bool ReadRaw(const uint8_t* data, size_t size, TextureImage& out)
     // The pixels must lie in the bytes after the head, whatever the caller
     // said the block's size was.
     if (!r.require(uint64_t(width) * height, bytesPerPixel)) return r.fail("%u x %u pixels", width, height);
+    out.width = int32_t(width);
+    out.height = int32_t(height);
+    out.format = format == 0 ? 6 : 11;
+    out.raw = true;
+    if (headOnly) return true;
     const uint8_t* p = data + kRawHeadSize;
     const size_t count = size_t(width) * height;
     out.pixels.resize(count);
@@ -50,10 +55,6 @@ bool ReadRaw(const uint8_t* data, size_t size, TextureImage& out)
                             Expand4(v >> 12 & 0xF);
         }
     }
-    out.width = int32_t(width);
-    out.height = int32_t(height);
-    out.format = format == 0 ? 6 : 11;
-    out.raw = true;
     return true;
 }
 
@@ -67,7 +68,7 @@ uint32_t Channel(uint32_t value, uint32_t mask)
     return ((value & mask) >> shift) * 255 / max;
 }
 
-bool ReadDDS(const uint8_t* data, size_t size, TextureImage& out)
+bool ReadDDS(const uint8_t* data, size_t size, TextureImage& out, bool headOnly)
 {
     ByteReader r(data, size, "DDS");
     uint32_t magic, headSize, flags, height, width;
@@ -83,6 +84,11 @@ bool ReadDDS(const uint8_t* data, size_t size, TextureImage& out)
         return r.fail("size %u x %u", width, height);
     if (!r.seek(kDDSHeadSize) || !r.require(uint64_t(width) * height, bits / 8))
         return r.fail("%u x %u pixels", width, height);
+    out.width = int32_t(width);
+    out.height = int32_t(height);
+    out.format = 6;
+    out.raw = false;
+    if (headOnly) return true;
     const size_t count = size_t(width) * height;
     const size_t step = bits / 8;
     const uint8_t* p = data + kDDSHeadSize;
@@ -104,20 +110,20 @@ bool ReadDDS(const uint8_t* data, size_t size, TextureImage& out)
         const uint32_t alpha = hasAlpha ? Channel(v, masks[3]) : 255;
         out.pixels[i] = alpha << 24 | red << 16 | green << 8 | blue;
     }
-    out.width = int32_t(width);
-    out.height = int32_t(height);
-    out.format = 6;
-    out.raw = false;
     return true;
 }
 
 }  // namespace
 
-bool Texture_DecodeImage(const uint8_t* data, size_t size, TextureImage& out)
+bool Texture_DecodeImage(const uint8_t* data, size_t size, TextureImage& out, bool headOnly)
 {
     if (data == nullptr || size < 4) return false;
-    if (std::memcmp(data, "RAW ", 4) == 0) return ReadRaw(data, size, out);
-    if (std::memcmp(data, "DDS ", 4) == 0) return ReadDDS(data, size, out);
+    if (std::memcmp(data, "RAW ", 4) == 0) return ReadRaw(data, size, out, headOnly);
+    if (std::memcmp(data, "DDS ", 4) == 0) return ReadDDS(data, size, out, headOnly);
+    out.format = 6;
+    out.raw = false;
+    // A PNG file's size is in its header; other files are decoded to learn it.
+    if (headOnly && PNG_ReadSize(data, size, &out.width, &out.height)) return true;
     DecodedImage image;
     if (!Image_Decode(data, size, image)) return false;
     out.pixels = std::move(image.pixels);

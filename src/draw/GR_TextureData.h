@@ -13,5 +13,7 @@ struct TextureImage;
 
 // False, with a line on the debug console, for a block that cannot be read:
 // an unknown raw pixel format, a raw page larger than the bytes that remain
-// after its head, or a file the decoders refuse.
-bool Texture_DecodeImage(const uint8_t* data, size_t size, TextureImage& out);
+// after its head, or a file the decoders refuse. With headOnly only the size,
+// format and kind are read (a PNG's pixels are not decoded, so a file whose
+// head is sound may still fail when decoded).
+bool Texture_DecodeImage(const uint8_t* data, size_t size, TextureImage& out, bool headOnly = false);

@@ -153,9 +153,15 @@ bool ReadPNG(DecodedPNG* holder)
     return ReadPNGWith(holder, true);
 }
 
-bool ReadPNGHeader(DecodedPNG* holder)
+// The size in the data's header; -1 × -1 when it cannot be read.
+bool ReadSizeOf(const void* data, size_t size, int32_t* width, int32_t* height)
 {
-    return ReadPNGWith(holder, false);
+    DecodedPNG* holder = NewHolder(data, size);
+    const bool read = ReadPNGWith(holder, false);
+    *width = read ? holder->width : -1;
+    *height = read ? holder->height : -1;
+    FreeHolder(holder);
+    return read;
 }
 
 } // namespace
@@ -202,12 +208,19 @@ bool PNG_GetSize(const void* data, size_t size, int32_t* width, int32_t* height,
         *height = s_pDecoded->height / factor;
         return true;
     }
-    DecodedPNG* holder = NewHolder(data, size);
-    const bool read = ReadPNGHeader(holder);
-    *width = read ? holder->width / factor : -1;
-    *height = read ? holder->height / factor : -1;
-    FreeHolder(holder);
+    const bool read = ReadSizeOf(data, size, width, height);
+    if (read) {
+        *width /= factor;
+        *height /= factor;
+    }
     return read;
+}
+
+bool PNG_ReadSize(const void* data, size_t size, int32_t* width, int32_t* height)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (bytes == nullptr || size < 8 || png_sig_cmp(bytes, 0, 8) != 0) return false;
+    return ReadSizeOf(data, size, width, height);
 }
 
 void Image_BoxDownscale(int32_t destWidth, int32_t destHeight, uint32_t* dest,

@@ -27,6 +27,10 @@ void PNG_FreeDecoded();
 // The size from the header alone (divided by the texture global scale with the
 // flag); false with -1 × -1 when the header cannot be read.
 bool PNG_GetSize(const void* data, size_t size, int32_t* width, int32_t* height, bool downscale);
+// The size from the data's own header, whatever image is held: false, quietly,
+// for data that does not begin as a PNG file, and with -1 × -1 (and a line on
+// the debug console) for a PNG whose header cannot be read.
+bool PNG_ReadSize(const void* data, size_t size, int32_t* width, int32_t* height);
 
 // Averages 2 × 2 blocks of the source into the destination; the destination
 // may be the source itself (written front to back).

@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "code/GameData_Info.h"
 #include "data/LoadSave.h"
@@ -349,7 +350,7 @@ void Sprite_PublishFacts(int32_t index)
         facts.collision_kind = kSpriteCollisionPrecise;
     else if (sprite->rotatedBox)
         facts.collision_kind = kSpriteCollisionRotatedRect;
-    WorldSprite_Set(index, facts);
+    WorldSprite_Set(index, std::move(facts));
 }
 
 void Sprite_DrawExt(int32_t index, int32_t frame, float x, float y, float xscale, float yscale, float angle,

@@ -23,7 +23,8 @@ GR_DeviceHooks g_Hooks;
 std::unique_ptr<IGRDevice> MakeDevice()
 {
     if (g_Factory) return g_Factory();
-    return g_Headless ? GR_CreateNullDevice() : GR_CreateGLDevice();
+    // A headless run shows nothing: its device keeps no pixels to clear.
+    return g_Headless ? GR_CreateNullDevice(false) : GR_CreateGLDevice();
 }
 
 GRDeviceConfig PresentConfig()

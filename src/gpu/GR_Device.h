@@ -157,8 +157,9 @@ public:
     virtual void SetTransform(GRTransform which, const float matrix[16]) = 0;
 
     // Textures hold 32-bit pixels, alpha in the top byte and blue in the low
-    // byte; rows top-down; pitch in bytes.
-    virtual GRTexture CreateTexture(int width, int height, bool renderTarget) = 0;
+    // byte; rows top-down; pitch in bytes. A texture is made with its pixels
+    // (width × height, pitch width × 4) when given, else cleared to zero.
+    virtual GRTexture CreateTexture(int width, int height, bool renderTarget, const void* pixels = nullptr) = 0;
     virtual void DestroyTexture(GRTexture texture) = 0;
     virtual bool UpdateTexture(GRTexture texture, int x, int y, int width, int height,
                                const void* pixels, int pitch) = 0;
@@ -198,5 +199,6 @@ public:
     virtual void SetUniform(const GRUniformInfo& uniform, const float* values, int elements) = 0;
 };
 
-std::unique_ptr<IGRDevice> GR_CreateNullDevice();
+// keepPixels false: a device whose textures and back buffer hold no pixels.
+std::unique_ptr<IGRDevice> GR_CreateNullDevice(bool keepPixels = true);
 std::unique_ptr<IGRDevice> GR_CreateGLDevice();

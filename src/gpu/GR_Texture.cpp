@@ -58,10 +58,11 @@ void ReleaseDeviceTexture(TextureRecord* record)
         if (last == record) last = nullptr;
 }
 
-// Render targets are made empty; other records from their memory copy.
+// Render targets are made empty; other records from their memory copy or
+// their image block.
 bool CanHaveDeviceTexture(const TextureRecord* record)
 {
-    return record->texture != 0 || record->renderTarget || !record->pixels.empty();
+    return record->texture != 0 || record->renderTarget || !record->pixels.empty() || record->imageData != nullptr;
 }
 
 // The first free slot, or a new one at the end.
@@ -97,23 +98,97 @@ int FillSlotFromRecord(TextureRecord* record, int imageWidth, int imageHeight)
                     ScaleOf(record ? record->height : 0));
 }
 
-// A record of the decoded pixels: on the device at once, or kept for the
-// first use in the textures-on-demand mode.
-void CopyIntoMemory(TextureRecord* record, int width, int height, const uint32_t* pixels)
+// Copies width × height pixels into the top left of a block of the record's
+// size, clipped to it; the block's other pixels are left as they are.
+void CopyInto(uint32_t* block, const TextureRecord* record, int width, int height, const uint32_t* pixels)
 {
     const int rows = std::min(height, record->height);
     const int columns = std::min(width, record->width);
     for (int y = 0; y < rows; ++y)
-        std::memcpy(&record->pixels[size_t(y) * record->width], pixels + size_t(y) * width, size_t(columns) * 4);
+        std::memcpy(&block[size_t(y) * record->width], pixels + size_t(y) * width, size_t(columns) * 4);
 }
 
+void CopyIntoMemory(TextureRecord* record, int width, int height, const uint32_t* pixels)
+{
+    CopyInto(record->pixels.data(), record, width, height, pixels);
+}
+
+// The device side of a record: the image's own size in the textures-on-demand
+// mode and for render targets, else each side rounded up to a power of two.
+void SizeRecord(TextureRecord& record, int width, int height, bool renderTarget)
+{
+    record.width = width;
+    record.height = height;
+    if (!s_tex.onDemand && !renderTarget) {
+        const int limit = Texture_MaxSize();
+        record.width = NextPowerOfTwo(width, limit);
+        record.height = NextPowerOfTwo(height, limit);
+    }
+}
+
+bool SizeRefused(const TextureRecord& record, int width, int height)
+{
+    if (width > 0 && height > 0 && int64_t(record.width) * record.height <= kImageMaxPixels) return false;
+    g_pDebugConsole->Output("CreateTexture failed - %08x\n", kResultInvalidCall);
+    return true;
+}
+
+// A new record of the image's size without a memory copy or a device texture,
+// on the record list.
+TextureRecord* NewRecord(int width, int height, bool renderTarget, int32_t format)
+{
+    auto record = std::make_unique<TextureRecord>();
+    SizeRecord(*record, width, height, renderTarget);
+    if (SizeRefused(*record, width, height)) return nullptr;
+    record->format = format;
+    record->renderTarget = renderTarget;
+    record->flags = renderTarget ? kTexture_DefaultPool : kTexture_ManagedPool;
+    Link(record.get());
+    return record.release();
+}
+
+// A new record's device texture, made at once outside the textures-on-demand
+// mode; a record that cannot have one is freed again.
+TextureRecord* FinishRecord(TextureRecord* record)
+{
+    if (s_tex.onDemand || SetupD3DTexture(record)) return record;
+    g_pDebugConsole->Output("CreateTexture failed - %08x\n", kResultInvalidCall);
+    Unlink(record);
+    delete record;
+    return nullptr;
+}
+
+// A record of the decoded pixels, kept as its memory copy: on the device at
+// once, or at the first use in the textures-on-demand mode.
 TextureRecord* RecordFromPixels(const uint32_t* pixels, int width, int height, int32_t format)
 {
-    TextureRecord* record = Texture_CreateRecord(width, height, 0, format);
+    TextureRecord* record = NewRecord(width, height, false, format);
     if (record == nullptr) return nullptr;
-    if (s_tex.onDemand) CopyIntoMemory(record, width, height, pixels);
-    else Texture_Upload(record, 0, width, height, pixels);
-    return record;
+    record->pixels.assign(size_t(record->width) * size_t(record->height), 0);
+    CopyIntoMemory(record, width, height, pixels);
+    return FinishRecord(record);
+}
+
+// The device texture of a record made from its image block. The decoded
+// pixels go to the device and are dropped; an image grown to the record's
+// power-of-two size is padded with clear pixels.
+GRTexture TextureFromImage(TextureRecord* record, IGRDevice* device)
+{
+    TextureImage image;
+    if (s_tex.decoder == nullptr || !s_tex.decoder(record->imageData, record->imageSize, image, false)) {
+        // Nothing to make it from again: the record draws nothing from now on.
+        record->imageData = nullptr;
+        record->imageSize = 0;
+        return 0;
+    }
+    std::vector<uint32_t> padded;
+    const uint32_t* pixels = image.pixels.data();
+    if (image.width != record->width || image.height != record->height) {
+        padded.assign(size_t(record->width) * size_t(record->height), 0);
+        CopyInto(padded.data(), record, image.width, image.height, image.pixels.data());
+        pixels = padded.data();
+    }
+    return device->CreateTexture(record->width, record->height, false, pixels);
 }
 
 }  // namespace
@@ -156,30 +231,11 @@ bool Texture_Compressed()
 TextureRecord* Texture_CreateRecord(int width, int height, uint32_t flags, int32_t format)
 {
     const bool renderTarget = (flags & kTexture_RenderTarget) != 0;
-    int w = width, h = height;
-    if (!s_tex.onDemand && !renderTarget) {
-        const int limit = Texture_MaxSize();
-        w = NextPowerOfTwo(width, limit);
-        h = NextPowerOfTwo(height, limit);
-    }
-    if (width <= 0 || height <= 0 || int64_t(w) * h > kImageMaxPixels) {
-        g_pDebugConsole->Output("CreateTexture failed - %08x\n", kResultInvalidCall);
-        return nullptr;
-    }
-    auto record = std::make_unique<TextureRecord>();
-    record->format = format;
-    record->width = w;
-    record->height = h;
-    record->renderTarget = renderTarget;
+    TextureRecord* record = NewRecord(width, height, renderTarget, format);
+    if (record == nullptr) return nullptr;
     record->depth = (flags & kTexture_NoDepth) == 0;
-    record->flags = renderTarget ? kTexture_DefaultPool : kTexture_ManagedPool;
-    if (!renderTarget) record->pixels.assign(size_t(w) * size_t(h), 0);
-    if (!s_tex.onDemand && !SetupD3DTexture(record.get())) {
-        g_pDebugConsole->Output("CreateTexture failed - %08x\n", kResultInvalidCall);
-        return nullptr;
-    }
-    Link(record.get());
-    return record.release();
+    if (!renderTarget) record->pixels.assign(size_t(record->width) * size_t(record->height), 0);
+    return FinishRecord(record);
 }
 
 TextureRecord* Texture_CreateFromPixels(const uint32_t* pixels, int width, int height, TextureInfo* info)
@@ -191,17 +247,19 @@ TextureRecord* Texture_CreateFromPixels(const uint32_t* pixels, int width, int h
 
 TextureRecord* Texture_CreateFromData(const void* data, size_t size, TextureInfo* info, int32_t format)
 {
-    if (data == nullptr || size == 0) return nullptr;
+    if (data == nullptr || size == 0 || s_tex.decoder == nullptr) return nullptr;
+    // The head is enough to size the record; the pixels are decoded when the
+    // device texture is made, at once or on first use.
     TextureImage image;
-    if (s_tex.decoder == nullptr || !s_tex.decoder(static_cast<const uint8_t*>(data), size, image))
-        return nullptr;
+    if (!s_tex.decoder(static_cast<const uint8_t*>(data), size, image, true)) return nullptr;
     int32_t code =
         image.raw ? image.format : (format == kTextureFormatDefault ? kTextureFormatARGB8 : format);
     if (s_tex.compressed && !image.raw) code = kTextureFormatDXT5;
-    TextureRecord* record = RecordFromPixels(image.pixels.data(), image.width, image.height, code);
+    TextureRecord* record = NewRecord(image.width, image.height, false, code);
     if (record == nullptr) return nullptr;
     record->imageData = static_cast<const uint8_t*>(data);
     record->imageSize = size;
+    if (FinishRecord(record) == nullptr) return nullptr;
     if (info != nullptr) {
         *info = {image.width, image.height, image.format == kTextureFormatARGB4 ? 16 : 32, image.raw ? 0 : 1,
                  code};
@@ -245,16 +303,15 @@ bool SetupD3DTexture(TextureRecord* record)
                                       : record->format == kTextureFormatTarget2 ? GRTargetFormat::RGBA32F
                                                                                 : GRTargetFormat::RGBA8;
         record->texture = device->CreateTarget(record->width, record->height, format, record->depth);
+    } else if (!record->pixels.empty()) {
+        record->texture = device->CreateTexture(record->width, record->height, false, record->pixels.data());
     } else {
-        record->texture = device->CreateTexture(record->width, record->height, false);
+        record->texture = TextureFromImage(record, device);
     }
     if (record->texture == 0) {
         g_pDebugConsole->Output("SetupD3DTexture failed - %08x\n", kResultInvalidCall);
         return false;
     }
-    if (!record->renderTarget)
-        device->UpdateTexture(record->texture, 0, 0, record->width, record->height, record->pixels.data(),
-                              record->width * 4);
     return true;
 }
 

@@ -1,9 +1,11 @@
 // Textures: the texture table (drawing code holds texture ids, indices into
-// it) and the texture records behind it, one per device texture, each owning
-// its device texture and a memory copy of its pixels. Image blocks (the game
-// data's texture pages, the built-in images) are read once, through the
-// decoder installed at start-up, into the record's own copy; the blocks are
-// never written. Main thread only.
+// it) and the texture records behind it, one per device texture. A record made
+// from pixels keeps a memory copy of them beside its device texture; a record
+// made from an image block (the game data's texture pages, the built-in
+// images) keeps only the block, decoded through the decoder installed at
+// start-up whenever its device texture is made, so that once the device has
+// the pixels they are held nowhere else. The blocks are never written. Main
+// thread only.
 #pragma once
 
 #include <cstddef>
@@ -42,10 +44,12 @@ struct TextureRecord {
     bool renderTarget = false;
     bool depth = true;  // a render target's depth-stencil buffer
     // The memory copy: width × height pixels, alpha in the top byte and blue
-    // in the low byte, rows top-down. Empty for render targets.
+    // in the low byte, rows top-down. Empty for render targets and for
+    // records made from an image block.
     std::vector<uint32_t> pixels;
-    // The encoded image or raw block it was made from (not owned), kept for
-    // a device texture made again later.
+    // The encoded image or raw block it was made from (not owned): what its
+    // device texture is made from, at once or at its first use, and again
+    // after a flush. Cleared when the block turns out to be unreadable.
     const uint8_t* imageData = nullptr;
     size_t imageSize = 0;
     TextureRecord* next = nullptr;
@@ -78,10 +82,12 @@ struct TextureImage {
     bool raw = false;                      // a "RAW " block
 };
 
-// Reads an image block into pixels; false for a block it cannot read. The
-// picture decoders live outside the device, so the start-up installs the
-// reader; until one is installed every image block counts as unreadable.
-using TextureDecoder = bool (*)(const uint8_t* data, size_t size, TextureImage& out);
+// Reads an image block into pixels, or with headOnly only its size, format
+// and kind (leaving the pixels empty, without decoding them where the format
+// allows); false for a block it cannot read. The picture decoders live
+// outside the device, so the start-up installs the reader; until one is
+// installed every image block counts as unreadable.
+using TextureDecoder = bool (*)(const uint8_t* data, size_t size, TextureImage& out, bool headOnly);
 void Texture_SetDecoder(TextureDecoder decoder);
 
 // Texture table. Every creation answers the new id, or -1.
@@ -121,7 +127,8 @@ void GR_Texture_FreeAll();
 void Texture_FlushAll();
 
 // Records made without a device texture, which is made on first use and
-// may be released by a flush; sizes stay as the images have them.
+// may be released by a flush; sizes stay as the images have them, and an
+// image block is only decoded when its device texture is made.
 void Texture_SetOnDemand(bool on);
 bool Texture_OnDemand();
 // "-compresstextures": records made from encoded images take the DXT5 format
@@ -136,7 +143,7 @@ TextureRecord* Texture_CreateRecord(int width, int height, uint32_t flags, int32
 // Raw 32-bit pixels (B, G, R, A) copied into a new record.
 TextureRecord* Texture_CreateFromPixels(const uint32_t* pixels, int width, int height, TextureInfo* info);
 // A "RAW " block or an encoded image (PNG); null when the decoder cannot
-// read it.
+// read it (in the textures-on-demand mode: its head).
 TextureRecord* Texture_CreateFromData(const void* data, size_t size, TextureInfo* info, int32_t format);
 // Copies w × h pixels (pitch w × 4) into the memory copy and on to the device.
 bool Texture_Upload(TextureRecord* record, int level, int width, int height, const uint32_t* pixels);

@@ -1,6 +1,7 @@
 #include "world/World_Services.h"
 
 #include <cstddef>
+#include <utility>
 
 bool g_CollisionTreeInUse = false;
 bool g_CollisionRounding = false;
@@ -29,12 +30,12 @@ WorldGoneHook s_goneHook = nullptr;
 
 } // namespace
 
-void WorldSprite_Set(int32_t sprite, const SpriteFacts& facts)
+void WorldSprite_Set(int32_t sprite, SpriteFacts facts)
 {
     if (sprite < 0) return;
     std::vector<SpriteSlot>& table = SpriteTable();
     if (std::size_t(sprite) >= table.size()) table.resize(std::size_t(sprite) + 1);
-    table[std::size_t(sprite)] = SpriteSlot{true, facts};
+    table[std::size_t(sprite)] = SpriteSlot{true, std::move(facts)};
 }
 
 void WorldSprite_Remove(int32_t sprite)

@@ -37,7 +37,7 @@ struct SpriteFacts {
 
 // The table of sprites by index. The sprite loader fills it; an index
 // outside it, or a slot never set, is a missing sprite.
-void WorldSprite_Set(int32_t sprite, const SpriteFacts& facts);
+void WorldSprite_Set(int32_t sprite, SpriteFacts facts);
 void WorldSprite_Clear();
 // The slot becomes a missing sprite (a deleted one).
 void WorldSprite_Remove(int32_t sprite);

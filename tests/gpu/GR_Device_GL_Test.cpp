@@ -491,3 +491,48 @@ TEST(GLDeviceCreation, OffscreenGivesTheSameDeviceAndDisplayFacts)
 }
 
 } // namespace
+
+// The vertex stream of a long run: frames of a 20,000-sprite scene's vertex
+// bytes (2,000 sprites of six 24-byte vertices a draw, as the batcher sends
+// them; carried here by fewer, wider vertices, so that the driver has little
+// to do with them) reuse the stream's stores: after 2,000 frames the device
+// has asked the driver for no more vertex storage than after 200, and a draw
+// into a reused store still draws what it was given.
+TEST_F(GLDeviceTest, TheVertexStreamsMemoryStaysFlatOverFrames)
+{
+    auto* device = dynamic_cast<CGLDevice*>(m_device);
+    ASSERT_NE(device, nullptr);
+    SetPixelProjection();
+    m_device->SetRenderState(kGR_RS_AlphaBlend, 0);
+    constexpr int kSprites = 20000, kSpritesPerDraw = 2000;
+    constexpr int kDrawBytes = kSpritesPerDraw * 6 * 24, kStride = 1200;
+    const GRVertexElement position = {0, kGR_Float3, kGR_Position, 0};
+    const GRVertexLayout wide = m_device->CreateVertexLayout(&position, 1, kStride);
+    ASSERT_NE(wide, 0u);
+    // Off the target, so that nothing is drawn.
+    std::vector<float> vertices(kDrawBytes / sizeof(float), -8.0f);
+    int64_t after200 = 0;
+    for (int frame = 1; frame <= 2000; ++frame) {
+        for (int sent = 0; sent < kSprites; sent += kSpritesPerDraw)
+            ASSERT_TRUE(m_device->Draw(kGR_TriangleList, wide, vertices.data(), kDrawBytes / kStride));
+        m_device->EndFrame();
+        ASSERT_TRUE(m_device->BeginFrame());
+        if (frame == 200) after200 = device->StreamBytesMade();
+    }
+    const int64_t after2000 = device->StreamBytesMade();
+    EXPECT_GT(after200, 0);
+    EXPECT_LE(after2000, after200 + after200 / 20) << "storage made after 200 frames: " << after200;
+
+    const GRVertexLayout layout = ColourLayout();
+    ASSERT_NE(layout, 0u);
+    const uint32_t red = 0xFFFF0000;
+    m_device->Clear(kGR_ClearColour, 0xFF000000, 1.0f, 0);
+    ColourVertex quad[] = {
+        {0, 0, 0.5f, red}, {8, 0, 0.5f, red}, {0, 8, 0.5f, red},
+        {8, 0, 0.5f, red}, {8, 8, 0.5f, red}, {0, 8, 0.5f, red},
+    };
+    ASSERT_TRUE(m_device->Draw(kGR_TriangleList, layout, quad, 6));
+    const std::vector<uint32_t> pixels = ReadTarget();
+    EXPECT_EQ(pixels[0], red);
+    EXPECT_EQ(pixels[size_t(8) * kSize + 8], 0xFF000000u);
+}

@@ -171,7 +171,21 @@ TEST_F(DeviceTest, HeadlessUsesTheNullDevice)
     GR_D3D_SetDeviceFactory(nullptr);
     g_Headless = true;
     ASSERT_TRUE(GR_D3D_CreateDevice(nullptr, 32, 32, 0));
-    EXPECT_NE(dynamic_cast<CNullDevice*>(GR_Device()), nullptr);
+    auto* device = dynamic_cast<CNullDevice*>(GR_Device());
+    ASSERT_NE(device, nullptr);
+    // It shows nothing, so it keeps no pixels to clear: calls still answer as
+    // for a device of that size, and reads give zeros.
+    EXPECT_FALSE(device->keepPixels);
+    device->SetViewport(0, 0, 32, 32, 0, 1);
+    device->Clear(kGR_ClearColour, 0xFF123456u, 1, 0);
+    const uint32_t pixels[4] = {1, 2, 3, 4};
+    const GRTexture texture = device->CreateTexture(2, 2, false, pixels);
+    uint32_t read[4] = {9, 9, 9, 9};
+    EXPECT_TRUE(device->ReadTexture(texture, 0, 0, 2, 2, read, 8));
+    EXPECT_TRUE(device->textures[texture].pixels.empty());
+    EXPECT_TRUE(device->ReadRenderTarget(30, 30, 2, 2, read, 8));
+    for (uint32_t pixel : read) EXPECT_EQ(pixel, 0u);
+    EXPECT_FALSE(device->ReadRenderTarget(31, 31, 2, 2, read, 8)) << "outside the back buffer";
 }
 
 TEST_F(DeviceTest, RestoreFreesSurfacesBeforeTheResetThenClearsAndAppliesStates)

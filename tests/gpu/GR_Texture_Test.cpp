@@ -151,9 +151,13 @@ TEST_F(TextureTest, BuiltinImagesDecodeAtTheirSizes)
         EXPECT_EQ(record->height, c.height) << c.index;
         EXPECT_TRUE(BuiltinImages_Contains(record->imageData)) << c.index;
         if (c.index == 2) {
-            // The disk: opaque white in the middle, clear in the corner.
-            EXPECT_EQ(record->pixels[32 * 64 + 32], 0xFFFFFFFFu);
-            EXPECT_EQ(record->pixels[0] >> 24, 0u);
+            // The disk: opaque white in the middle, clear in the corner, on
+            // the device, the only place the decoded pixels are kept.
+            EXPECT_TRUE(record->pixels.empty());
+            const std::vector<uint32_t>& pixels = m_device->textures[record->texture].pixels;
+            ASSERT_EQ(pixels.size(), 64u * 64u);
+            EXPECT_EQ(pixels[32 * 64 + 32], 0xFFFFFFFFu);
+            EXPECT_EQ(pixels[0] >> 24, 0u);
         }
         Texture_Free(record);
     }

@@ -118,14 +118,33 @@ public:
 
     const std::vector<FormPageEntry>& Entries() const { return m_entries; }
 
+    // Each page cut down to what its images cover, keeping the gap after its
+    // last column and row: a page is never larger than its art needs.
     std::vector<FormTexturePage> Pages() const
     {
         std::vector<FormTexturePage> pages;
-        for (const Image& page : m_pages) pages.push_back({0, 0, WritePNG(page)});
+        for (size_t i = 0; i < m_pages.size(); ++i) pages.push_back({0, 0, WritePNG(Cropped(i))});
         return pages;
     }
 
 private:
+    Image Cropped(size_t index) const
+    {
+        Image cropped;
+        cropped.width = cropped.height = 1;
+        for (const FormPageEntry& entry : m_entries) {
+            if (size_t(entry.page) != index) continue;
+            cropped.width = std::max(cropped.width, std::min(entry.x + entry.width + 1, kPageSize));
+            cropped.height = std::max(cropped.height, std::min(entry.y + entry.height + 1, kPageSize));
+        }
+        const Image& page = m_pages[index];
+        cropped.rgba.resize(size_t(cropped.width) * size_t(cropped.height) * 4);
+        for (int row = 0; row < cropped.height; ++row)
+            std::memcpy(&cropped.rgba[size_t(row) * cropped.width * 4], &page.rgba[size_t(row) * kPageSize * 4],
+                        size_t(cropped.width) * 4);
+        return cropped;
+    }
+
     bool Fits(const Image& image) const
     {
         if (m_x + image.width <= kPageSize) return m_y + image.height <= kPageSize;

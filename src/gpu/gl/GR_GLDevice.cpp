@@ -110,7 +110,6 @@ bool CGLDevice::Create(const GRDeviceConfig& config)
     gl.GenFramebuffers(1, &m_readFbo);
     gl.GenFramebuffers(1, &m_drawFbo);
     gl.GenVertexArrays(1, &m_vao);
-    gl.GenBuffers(1, &m_vbo);
     gl.GenSamplers(kGRStageCount, m_samplers);
     for (int stage = 0; stage < kGRStageCount; ++stage) gl.BindSampler(GLuint(stage), m_samplers[stage]);
 
@@ -192,7 +191,7 @@ void CGLDevice::Destroy()
         GLuint fbos[] = {m_targetFbo, m_readFbo, m_drawFbo};
         gl.DeleteFramebuffers(3, fbos);
         gl.DeleteVertexArrays(1, &m_vao);
-        gl.DeleteBuffers(1, &m_vbo);
+        FreeStream();
         gl.DeleteSamplers(kGRStageCount, m_samplers);
     }
     m_textures.clear();
@@ -200,8 +199,10 @@ void CGLDevice::Destroy()
     m_layouts.clear();
     std::fill(std::begin(m_builtins), std::end(m_builtins), Program());
     m_program = 0;
-    m_targetFbo = m_readFbo = m_drawFbo = m_vao = m_vbo = 0;
-    m_streamSize = m_streamOffset = 0;
+    m_targetFbo = m_readFbo = m_drawFbo = m_vao = 0;
+    std::fill(std::begin(m_stream), std::end(m_stream), StreamStore());
+    m_streamStore = 0;
+    m_streamOffset = 0;
     m_home = BackBufferHome::Undecided;
     m_shown = BackBufferHome::Texture;
     m_windowDepthStencil = false;
@@ -516,9 +517,9 @@ void CGLDevice::SetTransform(GRTransform which, const float matrix[16])
     }
 }
 
-GRTexture CGLDevice::CreateTexture(int width, int height, bool renderTarget)
+GRTexture CGLDevice::CreateTexture(int width, int height, bool renderTarget, const void* pixels)
 {
-    return MakeTexture(width, height, GL_RGBA8, renderTarget, renderTarget);
+    return MakeTexture(width, height, GL_RGBA8, renderTarget, renderTarget, pixels);
 }
 
 GRTexture CGLDevice::CreateTarget(int width, int height, GRTargetFormat format, bool depth)
@@ -526,10 +527,11 @@ GRTexture CGLDevice::CreateTarget(int width, int height, GRTargetFormat format, 
     const GLenum internal = format == GRTargetFormat::RGBA16F   ? GL_RGBA16F
                             : format == GRTargetFormat::RGBA32F ? GL_RGBA32F
                                                                 : GL_RGBA8;
-    return MakeTexture(width, height, internal, true, depth);
+    return MakeTexture(width, height, internal, true, depth, nullptr);
 }
 
-GRTexture CGLDevice::MakeTexture(int width, int height, GLenum format, bool target, bool depth)
+GRTexture CGLDevice::MakeTexture(int width, int height, GLenum format, bool target, bool depth,
+                                 const void* pixels)
 {
     if (!m_context || width <= 0 || height <= 0 || width > m_caps.maxTextureSize || height > m_caps.maxTextureSize)
         return 0;
@@ -540,9 +542,12 @@ GRTexture CGLDevice::MakeTexture(int width, int height, GLenum format, bool targ
     gl.GenTextures(1, &t.id);
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, t.id);
-    std::vector<uint32_t> zeros(size_t(width) * size_t(height), 0);
+    // One upload: the given pixels, or zeros for a texture made empty.
+    std::vector<uint32_t> zeros;
+    if (pixels == nullptr) zeros.assign(size_t(width) * size_t(height), 0);
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, zeros.data());
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                  pixels != nullptr ? pixels : zeros.data());
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     gl.BindTexture(GL_TEXTURE_2D, Find(m_stages[0]) ? Find(m_stages[0])->id : 0);
     if (depth) MakeTargetStorage(t);
@@ -795,27 +800,61 @@ bool CGLDevice::Draw(GRPrimitive primitive, GRVertexLayout layout, const void* v
 
 GLintptr CGLDevice::StreamVertices(const void* vertices, GLsizeiptr bytes)
 {
-    gl.BindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    if (bytes > m_streamSize || m_streamOffset + bytes > m_streamSize) {
-        // A fresh store: the draws already sent keep the old one.
-        m_streamSize = std::max<GLsizeiptr>({bytes, m_streamSize, kStreamBytes});
-        gl.BufferData(GL_ARRAY_BUFFER, m_streamSize, nullptr, GL_STREAM_DRAW);
-        m_streamOffset = 0;
-    }
+    const StreamStore& current = m_stream[m_streamStore];
+    if (current.buffer == 0 || m_streamOffset + bytes > current.size) NextStreamStore(bytes);
+    const StreamStore& store = m_stream[m_streamStore];
+    gl.BindBuffer(GL_ARRAY_BUFFER, store.buffer);
     const GLintptr offset = m_streamOffset;
-    // Nothing sent reads this range, so the map need not wait for the device.
+    // No draw sent reads this range (the store's last readers are done), so
+    // the map need not wait for the device.
     void* memory = gl.MapBufferRange(GL_ARRAY_BUFFER, offset, bytes,
                                      GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
     if (memory == nullptr) {
-        gl.BufferData(GL_ARRAY_BUFFER, bytes, vertices, GL_STREAM_DRAW);
-        m_streamSize = m_streamOffset = bytes;
-        return 0;
+        gl.BufferSubData(GL_ARRAY_BUFFER, offset, bytes, vertices);
+    } else {
+        std::memcpy(memory, vertices, size_t(bytes));
+        gl.UnmapBuffer(GL_ARRAY_BUFFER);
     }
-    std::memcpy(memory, vertices, size_t(bytes));
-    gl.UnmapBuffer(GL_ARRAY_BUFFER);
     // Every attribute offset inside stays aligned.
     m_streamOffset = (offset + bytes + 15) & ~GLintptr(15);
     return offset;
+}
+
+void CGLDevice::NextStreamStore(GLsizeiptr bytes)
+{
+    StreamStore& full = m_stream[m_streamStore];
+    if (full.buffer != 0) {
+        if (full.fence != nullptr) gl.DeleteSync(full.fence);
+        full.fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        m_streamStore = (m_streamStore + 1) % kStreamStores;
+    }
+    StreamStore& next = m_stream[m_streamStore];
+    if (next.fence != nullptr) {
+        // Its draws were sent two stores ago; they are normally done by now.
+        while (gl.ClientWaitSync(next.fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) == GL_TIMEOUT_EXPIRED) {
+        }
+        gl.DeleteSync(next.fence);
+        next.fence = nullptr;
+    }
+    if (next.buffer == 0) gl.GenBuffers(1, &next.buffer);
+    if (next.size < bytes) {
+        GLsizeiptr size = std::max(next.size, kStreamBytes);
+        while (size < bytes) size *= 2;
+        gl.BindBuffer(GL_ARRAY_BUFFER, next.buffer);
+        gl.BufferData(GL_ARRAY_BUFFER, size, nullptr, GL_STREAM_DRAW);
+        next.size = size;
+        m_streamBytesMade += size;
+    }
+    m_streamOffset = 0;
+}
+
+void CGLDevice::FreeStream()
+{
+    for (StreamStore& store : m_stream) {
+        if (store.fence != nullptr) gl.DeleteSync(store.fence);
+        if (store.buffer != 0) gl.DeleteBuffers(1, &store.buffer);
+        store = StreamStore();
+    }
 }
 
 namespace {

@@ -37,7 +37,7 @@ public:
     void SetRenderState(int index, uint32_t value) override;
     void SetSamplerState(int stage, int index, uint32_t value) override;
     void SetTransform(GRTransform which, const float matrix[16]) override;
-    GRTexture CreateTexture(int width, int height, bool renderTarget) override;
+    GRTexture CreateTexture(int width, int height, bool renderTarget, const void* pixels = nullptr) override;
     GRTexture CreateTarget(int width, int height, GRTargetFormat format, bool depth) override;
     void DestroyTexture(GRTexture texture) override;
     bool UpdateTexture(GRTexture texture, int x, int y, int width, int height, const void* pixels,
@@ -59,6 +59,10 @@ public:
     void SetUniformFloats(int location, const float* values, int count) override;
     void GetUniforms(GRProgram program, std::vector<GRUniformInfo>& out) override;
     void SetUniform(const GRUniformInfo& uniform, const float* values, int elements) override;
+
+    // Bytes of vertex storage asked of the driver so far: every stream store
+    // made or grown. It stops growing once the stores are made.
+    int64_t StreamBytesMade() const { return m_streamBytesMade; }
 
 private:
     struct Texture {
@@ -87,7 +91,7 @@ private:
     bool MakeBackBuffer(int width, int height);
     void FreeBackBuffer();
     bool MakeTargetStorage(Texture& t);
-    GRTexture MakeTexture(int width, int height, GLenum format, bool target, bool depth);
+    GRTexture MakeTexture(int width, int height, GLenum format, bool target, bool depth, const void* pixels);
     // Binds the back buffer or a texture as the read or draw framebuffer;
     // true when that is the window, whose rows run bottom-up.
     bool BindCopySide(GLenum side, GRTexture texture, GLuint fbo);
@@ -116,6 +120,9 @@ private:
     // Copies a draw's vertices into the stream buffer (bound as the array
     // buffer) and answers their offset there.
     GLintptr StreamVertices(const void* vertices, GLsizeiptr bytes);
+    // Moves the stream to a store with room for bytes from its start.
+    void NextStreamStore(GLsizeiptr bytes);
+    void FreeStream();
     // The built-in program's features that the current states turn on.
     uint32_t BuiltinFeatures() const;
     // The built-in program of a set of features, linked on first use.
@@ -139,12 +146,23 @@ private:
     GLuint m_readFbo = 0;
     GLuint m_drawFbo = 0;
     GLuint m_vao = 0;
-    GLuint m_vbo = 0;
-    // The vertex stream: draws take consecutive ranges of one store, and a
-    // draw that finds no room left starts a fresh store.
+    // The vertex stream: draws take consecutive ranges of one of a few
+    // stores made once and reused in turn. A draw that finds no room left
+    // moves on to the next store, waiting, when it is still read by draws
+    // sent before, until the device is done with them; no store is given up
+    // and made again, so the memory behind the stream stays the same however
+    // long the run. A store grows (doubling) only for a draw larger than it.
+    struct StreamStore {
+        GLuint buffer = 0;
+        GLsizeiptr size = 0;
+        GLsync fence = nullptr;  // after the last draw that reads it
+    };
     static constexpr GLsizeiptr kStreamBytes = 8 << 20;
-    GLsizeiptr m_streamSize = 0;
+    static constexpr int kStreamStores = 3;
+    StreamStore m_stream[kStreamStores];
+    int m_streamStore = 0;
     GLintptr m_streamOffset = 0;
+    int64_t m_streamBytesMade = 0;
     GLuint m_samplers[kGRStageCount] = {};
     Program m_builtins[kGR_GL_FeatureSets];
     GRProgram m_program = 0;

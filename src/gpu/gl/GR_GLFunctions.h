@@ -61,8 +61,12 @@
     X(DELETEBUFFERS, DeleteBuffers)                                        \
     X(BINDBUFFER, BindBuffer)                                              \
     X(BUFFERDATA, BufferData)                                              \
+    X(BUFFERSUBDATA, BufferSubData)                                        \
     X(MAPBUFFERRANGE, MapBufferRange)                                      \
     X(UNMAPBUFFER, UnmapBuffer)                                            \
+    X(FENCESYNC, FenceSync)                                                \
+    X(CLIENTWAITSYNC, ClientWaitSync)                                      \
+    X(DELETESYNC, DeleteSync)                                              \
     X(GENVERTEXARRAYS, GenVertexArrays)                                    \
     X(DELETEVERTEXARRAYS, DeleteVertexArrays)                              \
     X(BINDVERTEXARRAY, BindVertexArray)                                    \

@@ -1,5 +1,6 @@
 #include "gpu/null/GR_NullDevice.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,13 @@ void CopyRows(uint8_t* dest, int destPitch, const uint8_t* source, int sourcePit
         std::memcpy(dest + size_t(row) * destPitch, source + size_t(row) * sourcePitch, size_t(rowBytes));
 }
 
+// What a read of a device without pixels gives: zeros.
+void ZeroRows(void* dest, int destPitch, int rowBytes, int rows)
+{
+    for (int row = 0; row < rows; ++row)
+        std::memset(static_cast<uint8_t*>(dest) + size_t(row) * destPitch, 0, size_t(rowBytes));
+}
+
 uint32_t FloatBits(float f)
 {
     uint32_t bits;
@@ -26,9 +34,18 @@ uint32_t FloatBits(float f)
 
 } // namespace
 
-std::unique_ptr<IGRDevice> GR_CreateNullDevice()
+std::unique_ptr<IGRDevice> GR_CreateNullDevice(bool keepPixels)
 {
-    return std::make_unique<CNullDevice>();
+    auto device = std::make_unique<CNullDevice>();
+    device->keepPixels = keepPixels;
+    return device;
+}
+
+void CNullDevice::Allocate(Texture& t, const uint32_t* pixels)
+{
+    if (!keepPixels) return;
+    if (pixels != nullptr) t.pixels.assign(pixels, pixels + size_t(t.width) * size_t(t.height));
+    else t.pixels.assign(size_t(t.width) * size_t(t.height), 0);
 }
 
 CNullDevice::CNullDevice()
@@ -92,9 +109,9 @@ bool CNullDevice::Create(const GRDeviceConfig& c)
     }
     config = c;
     created = true;
-    m_backBuffer.width = c.width;
-    m_backBuffer.height = c.height;
-    m_backBuffer.pixels.assign(size_t(c.width > 0 ? c.width : 0) * size_t(c.height > 0 ? c.height : 0), 0);
+    m_backBuffer.width = c.width > 0 ? c.width : 0;
+    m_backBuffer.height = c.height > 0 ? c.height : 0;
+    Allocate(m_backBuffer, nullptr);
     return true;
 }
 
@@ -108,9 +125,9 @@ bool CNullDevice::Reset(const GRDeviceConfig& c)
     }
     config = c;
     status = GRDeviceStatus::Ok;
-    m_backBuffer.width = c.width;
-    m_backBuffer.height = c.height;
-    m_backBuffer.pixels.assign(size_t(c.width > 0 ? c.width : 0) * size_t(c.height > 0 ? c.height : 0), 0);
+    m_backBuffer.width = c.width > 0 ? c.width : 0;
+    m_backBuffer.height = c.height > 0 ? c.height : 0;
+    Allocate(m_backBuffer, nullptr);
     return true;
 }
 
@@ -157,11 +174,12 @@ void CNullDevice::SetViewport(int x, int y, int width, int height, float minZ, f
 void CNullDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil)
 {
     Record("Clear(%u, 0x%08X, %g, %u)", flags, colour, z, stencil);
-    if (!(flags & kGR_ClearColour)) return;
     Texture& target = Target0();
-    for (int y = viewport[1]; y < viewport[1] + viewport[3] && y < target.height; ++y)
-        for (int x = viewport[0]; x < viewport[0] + viewport[2] && x < target.width; ++x)
-            if (x >= 0 && y >= 0) target.pixels[size_t(y) * target.width + x] = colour;
+    if (!(flags & kGR_ClearColour) || target.pixels.empty()) return;
+    const int left = std::max(viewport[0], 0), right = std::min(viewport[0] + viewport[2], target.width);
+    const int top = std::max(viewport[1], 0), bottom = std::min(viewport[1] + viewport[3], target.height);
+    for (int y = top; y < bottom && left < right; ++y)
+        std::fill_n(&target.pixels[size_t(y) * target.width + left], right - left, colour);
 }
 
 void CNullDevice::SetRenderState(int index, uint32_t value)
@@ -184,7 +202,7 @@ void CNullDevice::SetTransform(GRTransform which, const float matrix[16])
     if (which >= kGR_View && which <= kGR_World) std::memcpy(transforms[which], matrix, sizeof transforms[0]);
 }
 
-GRTexture CNullDevice::CreateTexture(int width, int height, bool renderTarget)
+GRTexture CNullDevice::CreateTexture(int width, int height, bool renderTarget, const void* pixels)
 {
     Record("CreateTexture(%d, %d, %d)", width, height, renderTarget);
     if (width <= 0 || height <= 0 || width > caps.maxTextureSize || height > caps.maxTextureSize) return 0;
@@ -193,7 +211,7 @@ GRTexture CNullDevice::CreateTexture(int width, int height, bool renderTarget)
     t.width = width;
     t.height = height;
     t.renderTarget = renderTarget;
-    t.pixels.assign(size_t(width) * size_t(height), 0);
+    Allocate(t, static_cast<const uint32_t*>(pixels));
     return handle;
 }
 
@@ -213,6 +231,7 @@ bool CNullDevice::UpdateTexture(GRTexture texture, int x, int y, int width, int 
     Record("UpdateTexture(%u, %d, %d, %d, %d)", texture, x, y, width, height);
     Texture* t = Find(texture);
     if (!t || !pixels || !RectInside(*t, x, y, width, height)) return false;
+    if (t->pixels.empty()) return true;
     CopyRows(reinterpret_cast<uint8_t*>(&t->pixels[size_t(y) * t->width + x]), t->width * 4,
              static_cast<const uint8_t*>(pixels), pitch, width * 4, height);
     return true;
@@ -223,6 +242,10 @@ bool CNullDevice::ReadTexture(GRTexture texture, int x, int y, int width, int he
     Record("ReadTexture(%u, %d, %d, %d, %d)", texture, x, y, width, height);
     Texture* t = Find(texture);
     if (!t || !pixels || !RectInside(*t, x, y, width, height)) return false;
+    if (t->pixels.empty()) {
+        ZeroRows(pixels, pitch, width * 4, height);
+        return true;
+    }
     CopyRows(static_cast<uint8_t*>(pixels), pitch,
              reinterpret_cast<const uint8_t*>(&t->pixels[size_t(y) * t->width + x]), t->width * 4, width * 4,
              height);
@@ -236,6 +259,7 @@ bool CNullDevice::CopyRect(GRTexture source, int sx, int sy, int width, int heig
     Texture* s = Find(source);
     Texture* d = Find(dest);
     if (!s || !d || !RectInside(*s, sx, sy, width, height) || !RectInside(*d, dx, dy, width, height)) return false;
+    if (s->pixels.empty() || d->pixels.empty()) return true;
     std::vector<uint32_t> block(size_t(width) * size_t(height));
     CopyRows(reinterpret_cast<uint8_t*>(block.data()), width * 4,
              reinterpret_cast<const uint8_t*>(&s->pixels[size_t(sy) * s->width + sx]), s->width * 4, width * 4,
@@ -268,6 +292,10 @@ bool CNullDevice::ReadRenderTarget(int x, int y, int width, int height, void* pi
     Record("ReadRenderTarget(%d, %d, %d, %d)", x, y, width, height);
     Texture& t = Target0();
     if (!pixels || !RectInside(t, x, y, width, height)) return false;
+    if (t.pixels.empty()) {
+        ZeroRows(pixels, pitch, width * 4, height);
+        return true;
+    }
     CopyRows(static_cast<uint8_t*>(pixels), pitch,
              reinterpret_cast<const uint8_t*>(&t.pixels[size_t(y) * t.width + x]), t.width * 4, width * 4, height);
     return true;

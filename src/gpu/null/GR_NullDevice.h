@@ -35,6 +35,10 @@ public:
     static constexpr size_t kMaxLogLines = size_t(1) << 18;
     static constexpr size_t kMaxDrawBytes = size_t(32) << 20;
     std::vector<std::string> log;
+    // Whether textures and the back buffer hold pixels (clears, uploads and
+    // copies written, reads answered from them). A headless run needs none:
+    // without them reads answer zeros.
+    bool keepPixels = true;
     // Scripted answers: the next this many calls of Create (or Reset) fail.
     int failCreates = 0;
     int failResets = 0;
@@ -74,7 +78,7 @@ public:
     void SetRenderState(int index, uint32_t value) override;
     void SetSamplerState(int stage, int index, uint32_t value) override;
     void SetTransform(GRTransform which, const float matrix[16]) override;
-    GRTexture CreateTexture(int width, int height, bool renderTarget) override;
+    GRTexture CreateTexture(int width, int height, bool renderTarget, const void* pixels = nullptr) override;
     void DestroyTexture(GRTexture texture) override;
     bool UpdateTexture(GRTexture texture, int x, int y, int width, int height, const void* pixels,
                        int pitch) override;
@@ -99,6 +103,8 @@ public:
 private:
     void Record(const char* format, ...) __attribute__((format(printf, 2, 3)));
     Texture* Find(GRTexture texture);
+    // The texture's pixels (zero, or the given ones) when the device keeps any.
+    void Allocate(Texture& t, const uint32_t* pixels);
     // The pixels that target 0 draws into: a render-target texture, or the back buffer.
     Texture& Target0();
 

@@ -460,7 +460,8 @@ void Run_InstallServices()
     g_GameSaveServices.stepCounter = [] { return g_StepCounter; };
     g_GameSaveServices.setStepCounter = [](int32_t steps) { g_StepCounter = steps; };
     Run_FillService(g_GameSaveServices.saveCameras, &CCameraManager_Serialise);
-    Run_FillService(g_GameSaveServices.loadCameras, &CCameraManager_Deserialise);
+    Run_FillService(g_GameSaveServices.readCameras, &CCameraManager_ReadSection);
+    Run_FillService(g_GameSaveServices.installCameras, &CCameraManager_InstallSection);
     g_GameSaveServices.fitRoom = [](CRoom* room) { Display_FitRoom(room); };
 
     // The error reports apply a pending display change before their box.

@@ -16,6 +16,8 @@
 #include "foundation/RValue.h"
 #include "foundation/RefString.h"
 
+FileHandleServices g_FileHandleServices;
+
 namespace {
 
 struct BinarySlot {
@@ -556,6 +558,7 @@ void File_CloseAll()
     for (BinarySlot& slot : s_binary) CloseBinary(slot);
     for (TextSlot& slot : s_text) CloseText(slot);
     LoadSaveF_CloseAll();
+    if (g_FileHandleServices.freeAsyncRequests != nullptr) g_FileHandleServices.freeAsyncRequests();
 }
 
 void Function_FileHandles_Register()

@@ -1,5 +1,7 @@
 #include "code/Variable_Global.h"
 
+#include <algorithm>
+
 #include "code/Code_Error.h"
 #include "code/Variable_BuiltIn.h"
 #include "code/Variable_Names.h"
@@ -231,21 +233,24 @@ void Variable_SaveGlobals(IBuffer* buffer)
     for (int32_t i = 0; i < s_globalFlagCount; ++i) IBuffer_WriteS32(buffer, s_pGlobalFlags[i]);
 }
 
-bool Variable_LoadGlobals(IBuffer* buffer)
+SavedGlobals::~SavedGlobals()
 {
-    if (IBuffer_ReadS32(buffer) != Variable_GlobalCount()) {
+    for (RValue& value : values) RValue_Release(&value);
+}
+
+bool Variable_ReadGlobals(IBuffer* buffer, SavedGlobals& saved)
+{
+    int32_t count;
+    // A block that ends before its count is cut, not of another game.
+    if (!Variable_ReadS32(buffer, &count)) return false;
+    if (count != Variable_GlobalCount()) {
         Error_Fatal("Save game format has changed");
         return false;
     }
-    for (int32_t i = 0; i < Variable_GlobalCount(); ++i) {
-        RValue* cell = Variable_SlotCell(g_pGlobalObject, i);
-        RValue discarded = {{0.0}, 0, VALUE_UNDEFINED};
-        if (cell != nullptr) RValue_Release(cell);
-        else cell = &discarded;
-        bool read = RValue_Deserialise(cell, buffer);
-        RValue_Release(&discarded);
-        if (!read) return false;
-    }
+    // Sized once: the arrays read name their value's address as owner.
+    saved.values.assign(size_t(count), RValue{{0.0}, 0, VALUE_UNDEFINED});
+    for (RValue& value : saved.values)
+        if (!RValue_Deserialise(&value, buffer)) return false;
     int32_t flagCount;
     if (!Variable_ReadS32(buffer, &flagCount)) {
         g_pDebugConsole->Output("Variable_LoadGlobals: flag count missing\n");
@@ -258,14 +263,39 @@ bool Variable_LoadGlobals(IBuffer* buffer)
                                 flagCount, buffer->BytesLeft());
         return false;
     }
-    Variable_FreeGlobalFlags();
-    if (flagCount > 0) s_pGlobalFlags = static_cast<uint8_t*>(MEMORY_ALLOC_CLEAR(size_t(flagCount)));
-    s_globalFlagCount = flagCount;
-    for (int32_t i = 0; i < flagCount; ++i) {
-        int32_t flag;
-        if (!Variable_ReadS32(buffer, &flag)) return false;
-        s_pGlobalFlags[i] = flag > 0 ? 1 : 0;
+    saved.flags.assign(size_t(flagCount), 0);
+    for (uint8_t& flag : saved.flags) {
+        int32_t value;
+        if (!Variable_ReadS32(buffer, &value)) return false;
+        flag = value > 0 ? 1 : 0;
     }
+    return true;
+}
+
+void Variable_InstallGlobals(SavedGlobals& saved)
+{
+    for (size_t i = 0; i < saved.values.size(); ++i) {
+        RValue& value = saved.values[i];
+        RValue* cell = Variable_SlotCell(g_pGlobalObject, int32_t(i));
+        if (cell == nullptr) continue;  // released with the rest
+        RValue_Release(cell);
+        *cell = value;
+        Array_FollowMovedOwners(cell, reinterpret_cast<uintptr_t>(&value), 1);
+        RValue_SetUndefined(&value);
+    }
+    Variable_FreeGlobalFlags();
+    s_globalFlagCount = int32_t(saved.flags.size());
+    if (!saved.flags.empty()) {
+        s_pGlobalFlags = static_cast<uint8_t*>(MEMORY_ALLOC_CLEAR(saved.flags.size()));
+        std::copy(saved.flags.begin(), saved.flags.end(), s_pGlobalFlags);
+    }
+}
+
+bool Variable_LoadGlobals(IBuffer* buffer)
+{
+    SavedGlobals saved;
+    if (!Variable_ReadGlobals(buffer, saved)) return false;
+    Variable_InstallGlobals(saved);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/RValue.h"
 #include "foundation/Variable_Slots.h"  // g_pGlobalObject
@@ -60,8 +61,23 @@ void Variable_FreeGlobalFlags();
 // The global variables' block of a saved game: the global count N, N value
 // records, the flag count M and M flags as s32 items.
 void Variable_SaveGlobals(IBuffer* buffer);
-// Refuses a block whose global count is not the running game's ("Save game
-// format has changed", fatal) and one that ends early; true when read.
+// The block read aside, so that a load refused later leaves the running
+// globals the very values they were. Values not installed are released.
+struct SavedGlobals {
+    std::vector<RValue> values;
+    std::vector<uint8_t> flags;
+    SavedGlobals() = default;
+    SavedGlobals(const SavedGlobals&) = delete;
+    SavedGlobals& operator=(const SavedGlobals&) = delete;
+    ~SavedGlobals();
+};
+// Reads the block into `saved`, the running globals untouched. Refuses a
+// block whose global count is not the running game's ("Save game format has
+// changed", fatal) and one that ends early; true when read.
+bool Variable_ReadGlobals(IBuffer* buffer, SavedGlobals& saved);
+// The read values and flags become the globals (the old values released).
+void Variable_InstallGlobals(SavedGlobals& saved);
+// Read and installed at once.
 bool Variable_LoadGlobals(IBuffer* buffer);
 
 // What later modules plug in. Until they do, an unset global never reads as a

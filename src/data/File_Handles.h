@@ -8,9 +8,16 @@
 
 constexpr int32_t kFileSlots = 32;  // slot 0 is never handed out as a handle
 
+// What File_CloseAll asks of the asynchronous request list, which the shell
+// owns and installs: the list emptied, every record freed, none delivered.
+struct FileHandleServices {
+    void (*freeAsyncRequests)() = nullptr;
+};
+extern FileHandleServices g_FileHandleServices;
+
 // Closes every file still open in the three tables, writing back those that
 // write, then every other emulated file still open: nothing the game wrote
-// is lost at game end.
+// is lost at game end. Then empties the asynchronous request list.
 void File_CloseAll();
 
 // Binds the file_bin_*, file_text_* and older file_* builtins.

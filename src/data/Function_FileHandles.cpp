@@ -16,10 +16,13 @@
 #include "foundation/RValue.h"
 #include "foundation/RefString.h"
 
+FileHandleServices g_FileHandleServices;
+
 namespace {
 
 struct BinarySlot {
-    std::string name;  // the mapped path
+    std::string name;   // the name as the game gave it
+    std::string found;  // where the file was read from; "" when nowhere
     int32_t mode = 0;
     LoadSaveF* file = nullptr;
     bool used = false;
@@ -86,6 +89,19 @@ void CloseBinary(BinarySlot& slot)
     slot = BinarySlot{};
 }
 
+// Where a binary file's writes go: the save mapping of the name itself, the
+// place every later open looks at first. (The save mapping of the path the
+// file was read from differs when the game runs from a folder above its own:
+// it names the game folder below the save area, which no open reads.) A name
+// the save area refuses keeps the path it was read from.
+std::string BinaryWritePath(const std::string& name, const std::string& found)
+{
+    std::string path = LoadSave_MapSavePath(name.c_str());
+    if (path.empty()) return found;
+    File_CreateParentDirectories(path.c_str());
+    return path;
+}
+
 const char* BinaryModeText(int32_t mode)
 {
     return mode == 0 ? "rb" : mode == 1 ? "wb" : "rw";
@@ -106,15 +122,21 @@ void F_FileBinOpen(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     }
     BinarySlot& slot = s_binary[handle];
     CloseBinary(slot);
-    std::string path = name != nullptr ? LoadSave_FindToRead(name) : std::string();
-    if (path.empty() && name != nullptr) path = LoadSave_MapSavePath(name);
-    if (mode != 0 && !path.empty()) File_CreateParentDirectories(path.c_str());
-    LoadSaveF* file = path.empty() ? nullptr : LoadSaveF_Open(path.c_str(), BinaryModeText(mode));
+    const std::string found = name != nullptr ? LoadSave_FindToRead(name) : std::string();
+    const std::string written = mode != 0 && name != nullptr ? BinaryWritePath(name, found) : std::string();
+    LoadSaveF* file = nullptr;
+    if (mode == 0) {
+        if (!found.empty()) file = LoadSaveF_Open(found.c_str(), BinaryModeText(mode));
+    } else if (!written.empty()) {
+        file = LoadSaveF_OpenSplit(found.empty() ? written.c_str() : found.c_str(), written.c_str(),
+                                   BinaryModeText(mode));
+    }
     if (file == nullptr) {
         g_pDebugConsole->Output("Error opening binary file %s\n", name != nullptr ? name : "");
         return;
     }
-    slot.name = path;
+    slot.name = name;
+    slot.found = found;
     slot.mode = mode;
     slot.file = file;
     slot.used = true;
@@ -131,7 +153,8 @@ void F_FileBinRewrite(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
         return;
     }
     LoadSaveF_Close(slot->file);
-    slot->file = LoadSaveF_Open(slot->name.c_str(), "wb+");
+    const std::string written = BinaryWritePath(slot->name, slot->found);
+    slot->file = written.empty() ? nullptr : LoadSaveF_Open(written.c_str(), "wb+");
     slot->mode = 1;
     if (slot->file == nullptr) *slot = BinarySlot{};
 }
@@ -556,6 +579,7 @@ void File_CloseAll()
     for (BinarySlot& slot : s_binary) CloseBinary(slot);
     for (TextSlot& slot : s_text) CloseText(slot);
     LoadSaveF_CloseAll();
+    if (g_FileHandleServices.freeAsyncRequests != nullptr) g_FileHandleServices.freeAsyncRequests();
 }
 
 void Function_FileHandles_Register()

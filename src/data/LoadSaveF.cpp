@@ -31,7 +31,12 @@ char* LoadSaveF_CopyName(const char* name)
 
 LoadSaveF* LoadSaveF_Open(const char* name, const char* mode)
 {
-    if (name == nullptr || mode == nullptr) return nullptr;
+    return LoadSaveF_OpenSplit(name, name, mode);
+}
+
+LoadSaveF* LoadSaveF_OpenSplit(const char* readName, const char* writeName, const char* mode)
+{
+    if (readName == nullptr || writeName == nullptr || mode == nullptr) return nullptr;
     const bool read = std::strchr(mode, 'r') != nullptr;
     const bool append = std::strchr(mode, 'a') != nullptr;
     const bool writes = std::strchr(mode, 'w') != nullptr || append || std::strchr(mode, '+') != nullptr;
@@ -40,8 +45,8 @@ LoadSaveF* LoadSaveF_Open(const char* name, const char* mode)
     LoadSaveF* file = nullptr;
     if (read || append) {
         size_t size = 0;
-        LoadSaveBlock content = LoadSave_ReadFromReadPath(name, &size);
-        if (content == nullptr) content = LoadSave_ReadFromSaveArea(name, &size);
+        LoadSaveBlock content = LoadSave_ReadFromReadPath(readName, &size);
+        if (content == nullptr) content = LoadSave_ReadFromSaveArea(readName, &size);
         if (content != nullptr && size <= size_t(INT32_MAX)) {
             file = new LoadSaveF;
             file->buffer = new Buffer_Standard(int32_t(size), eBuffer_Grow, 1);
@@ -57,7 +62,7 @@ LoadSaveF* LoadSaveF_Open(const char* name, const char* mode)
         } else if (append) {
             file->buffer->Seek(eBuffer_SeekEnd, 0);
         }
-        file->name = LoadSaveF_CopyName(name);
+        file->name = LoadSaveF_CopyName(writeName);
         file->write = true;
     }
     if (file == nullptr) return nullptr;

@@ -21,6 +21,9 @@ struct LoadSaveF {
 // at the end, "+" writes, "t" is text. Null when nothing could be read and
 // the mode does not write.
 LoadSaveF* LoadSaveF_Open(const char* name, const char* mode);
+// The same, with the content read from `readName` and written back to
+// `writeName`.
+LoadSaveF* LoadSaveF_OpenSplit(const char* readName, const char* writeName, const char* mode);
 // Writes back when the record writes, then frees it; false when that write
 // failed.
 bool LoadSaveF_Close(LoadSaveF* file);

@@ -61,7 +61,11 @@ std::string SaveArea_GetFolder()
 
 bool SaveArea_ResolveWrite(const std::string& name, std::string* out)
 {
-    if (!NameStaysInside(name)) {
+    // A full path is left to the save mapping, which keeps one inside the
+    // save area where it is and refuses one elsewhere; its segments follow
+    // the same rule as a relative name's.
+    const bool absolute = !name.empty() && name.front() == '/';
+    if (!NameStaysInside(absolute ? name.substr(1) : name)) {
         g_pDebugConsole->Output("Error! not allowing save with filename '%s'.\n", name.c_str());
         return false;
     }

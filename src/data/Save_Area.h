@@ -14,9 +14,10 @@ using SaveAreaPrefixSource = const std::string& (*)();
 void SaveArea_SetPrefixSource(SaveAreaPrefixSource source);
 // The full path of a file the game wants to write: the name taken below the
 // save folder by the save mapping (LoadSave.h), the folders on the way made
-// when missing. False (with a note on the debug console) for an absolute
-// name, a ".." segment or an empty segment, or when the mapping refuses the
-// name; nothing is made then.
+// when missing; a full path inside the save folder stays as it is. False
+// (with a note on the debug console) for a ".." segment or an empty segment,
+// or when the mapping refuses the name (a full path elsewhere); nothing is
+// made then.
 bool SaveArea_ResolveWrite(const std::string& name, std::string* out);
 // True for a name that stays below the folder it is taken in: relative, and
 // no segment empty or "..".

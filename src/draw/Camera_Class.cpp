@@ -75,22 +75,34 @@ float Follow(float old, float size, float target, float border, float roomSize, 
     return pos;
 }
 
-int FindIndex(int32_t id)
+using CameraList = std::vector<std::unique_ptr<CCamera>>;
+
+int FindIndexIn(const CameraList& cameras, int32_t id)
 {
     if (id == -1) return -1;
-    auto it = std::lower_bound(s_cameras.cameras.begin(), s_cameras.cameras.end(), id,
+    auto it = std::lower_bound(cameras.begin(), cameras.end(), id,
                                [](const std::unique_ptr<CCamera>& c, int32_t wanted) { return c->id < wanted; });
-    return it != s_cameras.cameras.end() && (*it)->id == id ? int(it - s_cameras.cameras.begin()) : -1;
+    return it != cameras.end() && (*it)->id == id ? int(it - cameras.begin()) : -1;
+}
+
+int FindIndex(int32_t id)
+{
+    return FindIndexIn(s_cameras.cameras, id);
+}
+
+CCamera* AppendTo(CameraList& cameras, std::unique_ptr<CCamera> camera)
+{
+    CCamera* added = camera.get();
+    // Loaded ids may come in any order: the list stays sorted for the lookup.
+    auto at = std::upper_bound(cameras.begin(), cameras.end(), added->id,
+                               [](int32_t id, const std::unique_ptr<CCamera>& c) { return id < c->id; });
+    cameras.insert(at, std::move(camera));
+    return added;
 }
 
 CCamera* Append(std::unique_ptr<CCamera> camera)
 {
-    CCamera* added = camera.get();
-    // Loaded ids may come in any order: the list stays sorted for the lookup.
-    auto at = std::upper_bound(s_cameras.cameras.begin(), s_cameras.cameras.end(), added->id,
-                               [](int32_t id, const std::unique_ptr<CCamera>& c) { return id < c->id; });
-    s_cameras.cameras.insert(at, std::move(camera));
-    return added;
+    return AppendTo(s_cameras.cameras, std::move(camera));
 }
 
 bool ReadS32(IBuffer* buffer, int32_t& out)
@@ -374,7 +386,17 @@ void CCameraManager_Serialise(IBuffer* buffer)
 
 bool CCameraManager_Deserialise(IBuffer* buffer)
 {
-    while (!s_cameras.cameras.empty()) CCameraManager_DestroyCamera(s_cameras.cameras.back()->id);
+    CameraSection section;
+    const bool read = CCameraManager_ReadSection(buffer, section);
+    if (!read) section = CameraSection{{}, s_cameras.nextId};
+    CCameraManager_InstallSection(section);
+    return read;
+}
+
+bool CCameraManager_ReadSection(IBuffer* buffer, CameraSection& section)
+{
+    section.cameras.clear();
+    section.nextId = s_cameras.nextId;
     int32_t count;
     if (!ReadS32(buffer, count) || count < 0) return false;
     // Each entry takes at least its flag: a count the buffer cannot hold is
@@ -396,17 +418,22 @@ bool CCameraManager_Deserialise(IBuffer* buffer)
         for (int32_t* v : {&camera->target, &camera->beginScript, &camera->endScript, &camera->updateScript,
                            &flags[0], &flags[1]})
             ok = ok && ReadS32(buffer, *v);
-        if (!ok) {
-            CCameraManager_Reset();
-            return false;
-        }
+        if (!ok) return false;
         camera->is2D = flags[0] > 0;
         camera->rebuildPending = flags[1] > 0;
-        if (camera->id == -1) camera->id = s_cameras.nextId++;
+        if (camera->id == -1) camera->id = section.nextId++;
         // A loaded id may equal one already read: the later one gets a new id.
-        if (FindIndex(camera->id) >= 0) camera->id = s_cameras.nextId++;
-        s_cameras.nextId = std::max(s_cameras.nextId, camera->id + 1);
-        Append(std::move(camera));
+        if (FindIndexIn(section.cameras, camera->id) >= 0) camera->id = section.nextId++;
+        section.nextId = std::max(section.nextId, camera->id + 1);
+        AppendTo(section.cameras, std::move(camera));
     }
     return true;
+}
+
+void CCameraManager_InstallSection(CameraSection& section)
+{
+    s_cameras.cameras = std::move(section.cameras);
+    section.cameras.clear();
+    s_cameras.nextId = section.nextId;
+    s_cameras.active = nullptr;
 }

@@ -83,6 +83,17 @@ void CCameraManager_Serialise(IBuffer* buffer);
 // buffer. Ids read back keep their values; the id counter moves past the
 // highest of them, so later cameras never take a loaded id.
 bool CCameraManager_Deserialise(IBuffer* buffer);
+// The section read aside, for a load that may still be refused: the cameras
+// (ascending ids) and the id counter they leave.
+struct CameraSection {
+    std::vector<std::unique_ptr<CCamera>> cameras;
+    int32_t nextId = 0;
+};
+// Reads the section into `section`, the manager untouched; false when the
+// section does not lie inside the buffer.
+bool CCameraManager_ReadSection(IBuffer* buffer, CameraSection& section);
+// The read cameras replace every camera; none is active afterwards.
+void CCameraManager_InstallSection(CameraSection& section);
 
 // The camera whose id camera_get_default answers; -1 until the newer runtime
 // model makes one at data load or camera_set_default names another.

@@ -406,6 +406,7 @@ void Run_InstallServices()
     g_BufferAsyncServices.queue = Buffer_QueueAsyncRequest;
     // A file the game never closed still reaches the disk.
     Run_FillService(run.closeOpenFiles, &File_CloseAll);
+    Run_FillService(g_FileHandleServices.freeAsyncRequests, &Async_Free);
     g_FileProcessServices.parameterCount = Run_GetParameterCount;
     g_FileProcessServices.parameter = Run_GetParameter;
     Run_FillService(run.setCirclePrecision, &Draw_SetCirclePrecision);
@@ -459,8 +460,11 @@ void Run_InstallServices()
     Run_FillService(frame.carryOutGameLoad, &CarryOutGameLoad);
     g_GameSaveServices.stepCounter = [] { return g_StepCounter; };
     g_GameSaveServices.setStepCounter = [](int32_t steps) { g_StepCounter = steps; };
+    g_GameSaveServices.drawEventsEnabled = [] { return g_DrawEnabled; };
+    g_GameSaveServices.setDrawEventsEnabled = [](bool enabled) { g_DrawEnabled = enabled; };
     Run_FillService(g_GameSaveServices.saveCameras, &CCameraManager_Serialise);
-    Run_FillService(g_GameSaveServices.loadCameras, &CCameraManager_Deserialise);
+    Run_FillService(g_GameSaveServices.readCameras, &CCameraManager_ReadSection);
+    Run_FillService(g_GameSaveServices.installCameras, &CCameraManager_InstallSection);
     g_GameSaveServices.fitRoom = [](CRoom* room) { Display_FitRoom(room); };
 
     // The error reports apply a pending display change before their box.

@@ -26,6 +26,21 @@ constexpr int kFailedRunStatus = 1;
 std::string s_workingDirectory;
 std::string s_savePrefix;
 
+// The project name as one folder name: separators and control characters
+// become "_", and a name that would mean this folder or the one above it
+// ("." or "..") is made of "_" instead. The game data is outside input; its
+// name must not move the save area out of the user data folder.
+std::string SafeFolderName(const std::string& name)
+{
+    std::string safe = name;
+    for (char& c : safe) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F) c = '_';
+    }
+    if (safe == "." || safe == "..") safe.assign(safe.size(), '_');
+    return safe;
+}
+
 bool FileExists(const std::string& path)
 {
     struct stat st{};
@@ -134,7 +149,7 @@ const std::string& Win32_GetSavePrefix()
     // The local and the roaming application-data folders are the same here.
     const std::string folder = Platform_GetUserDataFolder();
     if (folder.empty()) return s_savePrefix;
-    s_savePrefix = folder + "/" + g_GameDataHeader.projectName + "/";
+    s_savePrefix = folder + "/" + SafeFolderName(g_GameDataHeader.projectName) + "/";
     g_pTraceConsole->Output("SavePrePend = %s\n", s_savePrefix.c_str());
     return s_savePrefix;
 }

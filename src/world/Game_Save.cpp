@@ -12,10 +12,13 @@
 #include "data/IBuffer.h"
 #include "data/LoadSave.h"
 #include "data/RValue_Serialise.h"
+#include "draw/Camera_Class.h"
 #include "foundation/Console.h"
+#include "foundation/Error_Report.h"
 #include "foundation/Game_State.h"
 #include "foundation/Hash.h"
 #include "foundation/MemoryManager.h"
+#include "foundation/RefArray.h"
 #include "foundation/RefString.h"
 #include "foundation/Shell_Services.h"
 #include "world/Instance_Class.h"
@@ -199,9 +202,25 @@ CRoom* RoomInSlot(size_t slot)
     return slot < KeptRooms.size() ? KeptRooms[slot] : nullptr;
 }
 
+size_t RoomSlotCount()
+{
+    return std::max(KeptRooms.size(), size_t(std::max(Room_Count(), g_CurrentRoomIndex + 1)));
+}
+
+// A physics world is neither saved nor made again by a load, which would
+// bring its room back with bodies that never move.
+bool AnyRoomUsesPhysics()
+{
+    for (size_t slot = 0; slot < RoomSlotCount(); ++slot) {
+        const CRoom* room = RoomInSlot(slot);
+        if (room != nullptr && room->m_pPhysicsWorld != nullptr) return true;
+    }
+    return false;
+}
+
 void WriteRooms(IBuffer* b)
 {
-    size_t slots = std::max(KeptRooms.size(), size_t(std::max(Room_Count(), g_CurrentRoomIndex + 1)));
+    const size_t slots = RoomSlotCount();
     PutS32(b, int32_t(slots));
     PutS32(b, Instance_GetLastId());
     PutS32(b, Tile_GetLastId());
@@ -392,6 +411,7 @@ std::unique_ptr<CInstance> ReadInstance(SaveReader& r)
         if (cell != nullptr) {
             RValue_Release(cell);
             *cell = value;
+            Array_FollowMovedOwners(cell, reinterpret_cast<uintptr_t>(&value), 1);
         } else {
             RValue_Release(&value);
         }
@@ -552,25 +572,33 @@ void InstallRooms(StagedRooms& staged, int32_t currentRoom)
     if (g_GameSaveServices.fitRoom != nullptr) g_GameSaveServices.fitRoom(Run_Room);
 }
 
-// The pending load: a buffer of the game's (not owned) or one read from a file.
-IBuffer* s_pending = nullptr;
+// The pending load: the index of a buffer of the game's (looked up when the
+// load runs, -1 for none), or a buffer read from a file.
+int32_t s_pendingIndex = -1;
 std::unique_ptr<IBuffer> s_fromFile;
+
+constexpr const char* kAlreadyQueued = "WARNING: Load game being ignored due to load game already queued\n";
 
 } // namespace
 
-void Game_SaveToBuffer(IBuffer* buffer)
+bool Game_SaveToBuffer(IBuffer* buffer)
 {
+    if (AnyRoomUsesPhysics()) {
+        Error_Fatal("ERROR: game_save unavailable for rooms using physics");
+        return false;
+    }
     WriteState(buffer);
     Variable_SaveGlobals(buffer);
     if (g_GameSaveServices.saveCameras != nullptr) g_GameSaveServices.saveCameras(buffer);
     WriteRooms(buffer);
     if (g_GameSaveServices.saveInput != nullptr) g_GameSaveServices.saveInput(buffer);
+    return true;
 }
 
 bool Game_Save(const char* name)
 {
     Buffer_Standard buffer(kSaveBufferSize, eBuffer_Grow, 1);
-    Game_SaveToBuffer(&buffer);
+    if (!Game_SaveToBuffer(&buffer)) return false;
     return LoadSave_WriteToSaveArea(name, buffer.m_pData, size_t(buffer.m_usedSize));
 }
 
@@ -582,50 +610,43 @@ bool Game_LoadFromBuffer(IBuffer* buffer)
         g_pDebugConsole->Output("WARNING: Game load failed, not a saved game of this format\n");
         return false;
     }
-    // The globals are read in place; their old values are kept aside so that
-    // a save refused further on leaves them as they were.
-    Buffer_Standard oldGlobals(1024, eBuffer_Grow, 1);
-    Variable_SaveGlobals(&oldGlobals);
-    // The cameras are read in place too (a refused camera section leaves
-    // none): they come back from their own copy.
-    const bool withCameras = g_GameSaveServices.saveCameras != nullptr && g_GameSaveServices.loadCameras != nullptr;
-    Buffer_Standard oldCameras(1024, eBuffer_Grow, 1);
-    if (withCameras) g_GameSaveServices.saveCameras(&oldCameras);
-    bool ok = Variable_LoadGlobals(buffer);
-    bool camerasRead = false;
-    if (ok && withCameras) {
-        camerasRead = true;
-        ok = g_GameSaveServices.loadCameras(buffer);
-    }
+    // Everything is read aside first: a save refused part way leaves the
+    // running game exactly as it was.
+    SavedGlobals globals;
+    bool ok = Variable_ReadGlobals(buffer, globals);
+    const bool withCameras =
+        g_GameSaveServices.readCameras != nullptr && g_GameSaveServices.installCameras != nullptr;
+    CameraSection cameras;
+    if (ok && withCameras) ok = g_GameSaveServices.readCameras(buffer, cameras);
     StagedRooms staged;
     ok = ok && ReadRooms(r, staged);
     if (ok && (state.currentRoom < 0 || size_t(state.currentRoom) >= staged.slots.size() ||
                staged.slots[size_t(state.currentRoom)] == nullptr))
         ok = false;  // no room to run after the load
+    // The input block is last and is itself read whole or not at all.
     if (ok && g_GameSaveServices.loadInput != nullptr) ok = g_GameSaveServices.loadInput(buffer);
     if (!ok) {
-        // One position serves writes and reads: read the kept values from the start.
-        oldGlobals.Seek(eBuffer_SeekStart, 0);
-        Variable_LoadGlobals(&oldGlobals);
-        if (camerasRead) {
-            oldCameras.Seek(eBuffer_SeekStart, 0);
-            g_GameSaveServices.loadCameras(&oldCameras);
-        }
         g_pDebugConsole->Output("WARNING: Game load failed, the saved game is cut or damaged\n");
         return false;
     }
+    Variable_InstallGlobals(globals);
+    if (withCameras) g_GameSaveServices.installCameras(cameras);
     ApplyState(state);
     InstallRooms(staged, state.currentRoom);
     return true;
 }
 
-bool Game_QueueLoad(IBuffer* buffer)
+bool Game_QueueLoad(int32_t bufferIndex)
 {
     if (s_fromFile != nullptr) {
-        g_pDebugConsole->Output("WARNING: Load game being ignored due to load game already queued\n");
+        g_pDebugConsole->Output(kAlreadyQueued);
         return false;
     }
-    s_pending = buffer;
+    if (Buffer_FromIndex(bufferIndex) == nullptr) {
+        g_pDebugConsole->Output("WARNING: No buffer available for %d\n", bufferIndex);
+        return false;
+    }
+    s_pendingIndex = bufferIndex;
     return true;
 }
 
@@ -643,25 +664,32 @@ bool Game_Load(const char* name)
         return false;
     }
     if (s_fromFile != nullptr) {
-        g_pDebugConsole->Output("WARNING: Load game being ignored due to load game already queued\n");
+        g_pDebugConsole->Output(kAlreadyQueued);
         return false;
     }
     auto buffer = std::make_unique<Buffer_Standard>(int32_t(size), eBuffer_Grow, 1);
     if (size > 0) std::memcpy(buffer->m_pData, block.get(), size);
     buffer->m_usedSize = int32_t(size);
-    s_pending = buffer.get();
     s_fromFile = std::move(buffer);
+    s_pendingIndex = -1;  // a file load replaces a waiting buffer load
     return true;
 }
 
 bool Game_ProcessPendingLoad()
 {
-    if (s_pending == nullptr) return false;
-    IBuffer* buffer = s_pending;
-    s_pending = nullptr;
-    const bool loaded = Game_LoadFromBuffer(buffer);
-    s_fromFile.reset();
-    return loaded;
+    const std::unique_ptr<IBuffer> fromFile = std::move(s_fromFile);
+    const int32_t index = s_pendingIndex;
+    s_pendingIndex = -1;
+    IBuffer* buffer = fromFile.get();
+    if (buffer == nullptr) {
+        if (index < 0) return false;
+        buffer = Buffer_FromIndex(index);
+        if (buffer == nullptr) {
+            g_pDebugConsole->Output("WARNING: No buffer available for %d\n", index);
+            return false;
+        }
+    }
+    return Game_LoadFromBuffer(buffer);
 }
 
 namespace {
@@ -692,17 +720,7 @@ void F_GameSaveBuffer(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 void F_GameLoadBuffer(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
-    const int32_t index = VVGetInt32(args, 0);
-    if (s_fromFile != nullptr) {
-        g_pDebugConsole->Output("WARNING: Load game being ignored due to load game already queued\n");
-        return;
-    }
-    IBuffer* buffer = Buffer_FromIndex(index);
-    if (buffer == nullptr) {
-        g_pDebugConsole->Output("WARNING: No buffer available for %d\n", index);
-        return;
-    }
-    Game_QueueLoad(buffer);
+    Game_QueueLoad(VVGetInt32(args, 0));
 }
 
 } // namespace

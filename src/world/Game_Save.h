@@ -10,6 +10,7 @@
 
 class CRoom;
 class IBuffer;
+struct CameraSection;
 
 // The neighbours' parts of a saved game, installed at start-up; what is not
 // installed is neither written nor read.
@@ -19,7 +20,10 @@ struct GameSaveServices {
     bool (*drawEventsEnabled)() = nullptr;
     void (*setDrawEventsEnabled)(bool enabled) = nullptr;
     void (*saveCameras)(IBuffer* buffer) = nullptr;
-    bool (*loadCameras)(IBuffer* buffer) = nullptr;
+    // The camera section is read aside and installed only once the whole save
+    // is accepted.
+    bool (*readCameras)(IBuffer* buffer, CameraSection& section) = nullptr;
+    void (*installCameras)(CameraSection& section) = nullptr;
     void (*saveInput)(IBuffer* buffer) = nullptr;
     bool (*loadInput)(IBuffer* buffer) = nullptr;
     // Sizes the screen to the room that runs after a load.
@@ -29,23 +33,30 @@ extern GameSaveServices g_GameSaveServices;
 
 constexpr int32_t kSaveFormat = 851;
 
-// Writes the state at the buffer's write position.
-void Game_SaveToBuffer(IBuffer* buffer);
+// Writes the state at the buffer's write position. A room with a physics
+// world cannot be brought back by a load: then nothing is written, the fatal
+// error "game_save unavailable for rooms using physics" is raised and the
+// answer is false.
+bool Game_SaveToBuffer(IBuffer* buffer);
 // game_save: the state into the named file of the save area; false when the
-// save area refuses the name or the write fails.
+// state cannot be saved, the save area refuses the name or the write fails.
 bool Game_Save(const char* name);
 // game_load: reads the file (save area first, then the read path) and queues
 // it; false, with a warning on the debug console, when it is not found or a
 // file load is already waiting.
 bool Game_Load(const char* name);
-// Queues a buffer the caller keeps owning (game_load_buffer).
-bool Game_QueueLoad(IBuffer* buffer);
+// Queues the game's buffer of that index (game_load_buffer), which the game
+// keeps owning: it is looked up when the load runs, so a buffer deleted
+// meanwhile is never read. False when a file load is waiting or no buffer has
+// the index.
+bool Game_QueueLoad(int32_t bufferIndex);
 // At the start of a step: performs the queued load. False when nothing was
-// queued or the save was refused.
+// queued, the queued buffer is gone or the save was refused.
 bool Game_ProcessPendingLoad();
 // Reads a save from the buffer's read position now; false (and nothing
-// changed, bar a global-variable count that does not match, which is fatal)
-// when it is refused.
+// changed: globals, cameras and rooms are read aside and installed together;
+// a global-variable count that does not match is also fatal) when it is
+// refused.
 bool Game_LoadFromBuffer(IBuffer* buffer);
 
 // Builtin registrar run by InitFSLFunctions.

@@ -120,6 +120,45 @@ TEST_F(FileHandles, BinaryBytesSizeAndRewrite)
     EXPECT_EQ(files.Read("save/data.bin"), "A");
 }
 
+// A shipped file changed through a binary handle is read back changed by the
+// next open, wherever the game was started from: from its own folder or from
+// a folder above it (a launch from the home folder). The shipped copy stays.
+TEST_F(FileHandles, ABinaryFileWrittenIsWhatTheNextOpenReads)
+{
+    struct Case {
+        const char* label;
+        int mode;
+        bool rewrite;  // file_bin_rewrite before the write
+        std::string saved;
+    } cases[] = {
+        {"read and write", 2, false, "XB"},
+        {"write", 1, false, "X"},
+        {"read, then rewrite", 0, true, "X"},
+    };
+    for (const std::string& current : {files.game, files.root}) {
+        FileRulesScope::EnterFolder(current);
+        for (const Case& c : cases) {
+            const std::string label = std::string(c.label) + " from " + current;
+            std::filesystem::remove_all(files.save);
+            files.Write("game/ship.bin", "AB");
+            double handle = Real("file_bin_open", {MakeText("ship.bin"), MakeReal(c.mode)});
+            ASSERT_GE(handle, 1.0) << label;
+            if (c.rewrite) Call("file_bin_rewrite", {MakeReal(handle)});
+            Call("file_bin_write_byte", {MakeReal(handle), MakeReal('X')});
+            Call("file_bin_close", {MakeReal(handle)});
+
+            handle = Real("file_bin_open", {MakeText("ship.bin"), MakeReal(0)});
+            ASSERT_GE(handle, 1.0) << label;
+            EXPECT_EQ(Real("file_bin_size", {MakeReal(handle)}), double(c.saved.size())) << label;
+            EXPECT_EQ(Real("file_bin_read_byte", {MakeReal(handle)}), double('X')) << label;
+            Call("file_bin_close", {MakeReal(handle)});
+            EXPECT_EQ(files.Read("save/ship.bin"), c.saved) << label;
+            EXPECT_EQ(files.Read("game/ship.bin"), "AB") << label;
+        }
+    }
+    FileRulesScope::EnterFolder(files.game);
+}
+
 TEST_F(FileHandles, ThirtyOneHandlesOfEachKindAtMost)
 {
     for (const char* open : {"file_bin_open", "file_text_open_write"}) {

@@ -55,6 +55,32 @@ TEST_F(SaveArea, NamesThatLeaveTheFolderAreRefusedAndMakeNothing)
     EXPECT_FALSE(fs::exists(root + "/save"));
 }
 
+// A full path that already lies in the save area is written where it says,
+// as every other write there is; one that leaves it through ".." is not.
+TEST_F(SaveArea, AFullPathInsideTheFolderMapsToItself)
+{
+    const std::string save = fs::canonical(root).string() + "/save";
+    SaveArea_SetFolder(save);
+    struct Case {
+        std::string name;
+        std::string path;  // "" when refused
+    } cases[] = {
+        {save + "/shot.png", save + "/shot.png"},
+        {save + "/shots/one.png", save + "/shots/one.png"},
+        {save + "/../shot.png", ""},
+        {save + "/shots/../../shot.png", ""},
+        {save + "/", ""},
+    };
+    for (const Case& c : cases) {
+        ScopedConsoleCapture debug(g_pDebugConsole);
+        std::string path;
+        EXPECT_EQ(SaveArea_ResolveWrite(c.name, &path), !c.path.empty()) << c.name;
+        EXPECT_EQ(path, c.path) << c.name;
+        if (!c.path.empty()) EXPECT_TRUE(fs::is_directory(fs::path(path).parent_path())) << c.name;
+    }
+    EXPECT_FALSE(fs::exists(fs::canonical(root).string() + "/shot.png"));
+}
+
 TEST_F(SaveArea, TheDefaultFolderFollowsTheDataHome)
 {
     const char* savedXdg = std::getenv("XDG_DATA_HOME");

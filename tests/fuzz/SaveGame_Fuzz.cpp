@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1u << 20)) return 0;
 
     g_GameSaveServices.saveCameras = CCameraManager_Serialise;
-    g_GameSaveServices.loadCameras = CCameraManager_Deserialise;
+    g_GameSaveServices.readCameras = CCameraManager_ReadSection;
+    g_GameSaveServices.installCameras = CCameraManager_InstallSection;
     g_GameSaveServices.saveInput = IO_SaveVirtualButtons;
     g_GameSaveServices.loadInput = IO_LoadVirtualButtons;
     IO_CreateVirtualButtons();

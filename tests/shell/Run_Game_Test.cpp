@@ -16,6 +16,9 @@
 #include "code/Code_Error.h"
 #include "code/GameData_Info.h"
 #include "code/Game_LinkRecord.h"
+#include "data/Buffer_Async.h"
+#include "data/Buffer_Manager.h"
+#include "data/IBuffer.h"
 #include "data/Ini_Main.h"
 #include "data/Save_Area.h"
 #include "foundation/Console.h"
@@ -30,9 +33,11 @@
 #include "platform/Platform_Audio.h"
 #include "platform/Platform_Process.h"
 #include "platform/Platform_Window.h"
+#include "shell/Async_Queue.h"
 #include "shell/IO_Main.h"
 #include "shell/Option_Main.h"
 #include "shell/Run_CommandLine.h"
+#include "shell/Run_Frame.h"
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Main.h"
 #include "shell/Run_Services.h"
@@ -45,6 +50,7 @@
 #include "support/RunMain.h"
 #include "support/TempFolder.h"
 #include "world/Instance_Class.h"
+#include "world/Game_Save.h"
 #include "world/Instance_Commands.h"
 #include "world/Variable_GameGlobals.h"
 
@@ -543,6 +549,50 @@ TEST_F(RunGame, AHeadlessRunThatCannotStartSaysWhyOnceOnStandardError)
         EXPECT_NE(Run({"orbit-courier", "-headless", "-game", c.game}), 0) << c.game;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.game;
     }
+}
+
+// Whether draw events run is part of a saved game: a load brings back the
+// setting it was saved with.
+TEST_F(RunGame, ALoadBringsBackWhetherDrawEventsRun)
+{
+    static int s_stepsTaken;
+    static bool s_drawEnabledAfterLoad;
+    s_stepsTaken = 0;
+    s_drawEnabledAfterLoad = true;
+    s_atStep = [] {
+        if (++s_stepsTaken == 1) {
+            g_DrawEnabled = false;
+            const int32_t index = Buffer_Create(64, eBuffer_Grow, 1);
+            ASSERT_TRUE(Game_SaveToBuffer(Buffer_FromIndex(index)));
+            Buffer_FromIndex(index)->Seek(eBuffer_SeekStart, 0);
+            g_DrawEnabled = true;
+            ASSERT_TRUE(Game_QueueLoad(index));
+            return;
+        }
+        s_drawEnabledAfterLoad = g_DrawEnabled;
+        g_PendingRoomChange = kRoomChangeEndGame;
+    };
+    EXPECT_EQ(Run({"orbit-courier", "-headless", "-game", m_game}), 0) << debug.Text();
+    EXPECT_EQ(s_stepsTaken, 2);
+    EXPECT_FALSE(s_drawEnabledAfterLoad);
+}
+
+// The closing of every file at the game's end also empties the asynchronous
+// request list; what is left there is freed, never delivered.
+TEST_F(RunGame, ClosingEveryFileAtTheEndEmptiesTheRequestList)
+{
+    static void (*s_closeOpenFiles)();
+    s_atCreate = [] { s_closeOpenFiles = g_RunServices.closeOpenFiles; };
+    ASSERT_EQ(Run({"orbit-courier", "-headless", "-game", m_game}), 0) << debug.Text();
+    ASSERT_NE(s_closeOpenFiles, nullptr);
+
+    auto* group = new BufferAsyncGroup;
+    group->save = true;
+    ASSERT_GE(g_BufferAsyncServices.queue(group), 0);
+    ASSERT_NE(Async_RequestList, nullptr);
+    s_closeOpenFiles();
+    EXPECT_EQ(Async_RequestList, nullptr);
+    Async_Free();
 }
 
 TEST_F(RunGame, RunningAnotherGameComesBackToTheFirst)

@@ -133,6 +133,44 @@ TEST(RunStartUp, TheSavePrefixLiesUnderTheUserDataFolderOnlyWithAProjectName)
     else unsetenv("XDG_DATA_HOME");
 }
 
+// The project name comes from the game data: it becomes one folder name below
+// the user data folder whatever it holds, so the save area can never be the
+// data folder itself, a folder above it or one beside it.
+TEST(RunStartUp, TheProjectNameBecomesOneSafeFolderName)
+{
+    std::string saved;
+    const char* had = std::getenv("XDG_DATA_HOME");
+    if (had != nullptr) saved = had;
+    setenv("XDG_DATA_HOME", "/data/home", 1);
+    const std::string project = g_GameDataHeader.projectName;
+    const struct {
+        std::string name;
+        std::string prefix;
+    } cases[] = {
+        {"Orbit Courier", "/data/home/Orbit Courier/"},
+        {"orbit-courier_2.1", "/data/home/orbit-courier_2.1/"},
+        {"..", "/data/home/__/"},
+        {".", "/data/home/_/"},
+        {"../..", "/data/home/.._../"},
+        {"../../../..", "/data/home/.._.._.._../"},
+        {"/etc", "/data/home/_etc/"},
+        {"saves/../../x", "/data/home/saves_.._.._x/"},
+        {"a\\..\\..", "/data/home/a_.._../"},
+        {std::string("tab\tline\nend\x7f"), "/data/home/tab_line_end_/"},
+        {"...", "/data/home/.../"},
+    };
+    for (const auto& c : cases) {
+        g_GameDataHeader.projectName = c.name;
+        Win32_SetSavePrefix(std::string());
+        EXPECT_EQ(Win32_GetSavePrefix(), c.prefix) << c.name;
+    }
+
+    Win32_SetSavePrefix(std::string());
+    g_GameDataHeader.projectName = project;
+    if (had != nullptr) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+}
+
 TEST(RunStartUp, GameStateIsResetAndThePerRunGlobalsFreed)
 {
     g_GameRunning = true;

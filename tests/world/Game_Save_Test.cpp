@@ -16,11 +16,13 @@
 #include "data/RValue_Serialise.h"
 #include "draw/Camera_Class.h"
 #include "foundation/Console.h"
+#include "foundation/RefArray.h"
 #include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/Variable_Slots.h"
 #include "support/BuiltinCall.h"
 #include "support/CaptureConsole.h"
+#include "support/ErrorCapture.h"
 #include "support/FileRulesScope.h"
 #include "support/WorldBuilder.h"
 #include "world/Game_Save.h"
@@ -237,6 +239,102 @@ TEST_F(GameSave, SaveAndLoadThroughABufferOfTheGame)
     Buffer_FreeIndex(index);
 }
 
+// The game's buffer is looked up when the load runs: one deleted meanwhile is
+// not read, and the load is dropped with the warning of a missing buffer.
+TEST_F(GameSave, ABufferDeletedBeforeTheLoadRunsIsNotRead)
+{
+    BuiltinRegistryScope registry;
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    const int32_t index = Buffer_Create(64, eBuffer_Grow, 1);
+    RValue result = CallBuiltin("game_save_buffer", {MakeReal(index)});
+    RValue_Release(&result);
+    Buffer_FromIndex(index)->Seek(eBuffer_SeekStart, 0);
+    const std::string before = Describe();
+    result = CallBuiltin("game_load_buffer", {MakeReal(index)});
+    RValue_Release(&result);
+    Buffer_FreeIndex(index);
+
+    EXPECT_FALSE(Game_ProcessPendingLoad());
+    EXPECT_NE(debug.Text().find("WARNING: No buffer available for " + std::to_string(index) + "\n"),
+              std::string::npos)
+        << debug.Text();
+    EXPECT_EQ(Describe(), before);
+    EXPECT_FALSE(Game_ProcessPendingLoad()) << "the dropped load is not tried again";
+}
+
+// A load refused after the globals were read leaves each global the very value
+// it was: an array shared with an instance stays one array, a reference to an
+// object stays that reference, and the flag table stays as it is.
+TEST_F(GameSave, ARefusedLoadLeavesTheGlobalsTheSameValues)
+{
+    const std::vector<uint8_t> bytes = Saved();
+    RValue* shared = Variable_SlotCell(g_pGlobalObject, 0);
+    const double values[] = {1, 2};
+    Array_CreateFromReals(*shared, 2, values);
+    RValue_Assign(Variable_SlotCell(m_ship, 0), shared);
+    RefArray* const array = shared->pRefArray;
+    RValue* reference = Variable_SlotCell(g_pGlobalObject, 1);
+    RValue_Release(reference);
+    reference->pObj = m_ship;
+    reference->kind = VALUE_OBJECT;
+    ScopedConsoleCapture debug(g_pDebugConsole);
+
+    for (size_t cut : {size_t(8), size_t(40)}) {
+        EXPECT_FALSE(Load(std::vector<uint8_t>(bytes.begin(), bytes.end() - long(cut)))) << cut;
+        EXPECT_EQ(Variable_SlotCell(g_pGlobalObject, 0)->pRefArray, array) << cut;
+        EXPECT_EQ(Variable_SlotCell(m_ship, 0)->pRefArray, array) << cut;
+        EXPECT_EQ(RValue_Kind(Variable_SlotCell(g_pGlobalObject, 1)), uint32_t(VALUE_OBJECT)) << cut;
+        EXPECT_EQ(Variable_SlotCell(g_pGlobalObject, 1)->pObj, m_ship) << cut;
+    }
+    // The global and the instance still write one array.
+    RValue nine;
+    RValue_SetReal(&nine, 9);
+    RValue_SetIndexed(Variable_SlotCell(g_pGlobalObject, 0), &nine, 1);
+    EXPECT_EQ(Array_FindElement(array, 0, 1)->val, 9.0);
+    EXPECT_EQ(Variable_SlotCell(m_ship, 0)->pRefArray, Variable_SlotCell(g_pGlobalObject, 0)->pRefArray);
+}
+
+// A room whose physics world a load could not bring back is not saved: the
+// save is refused with the error, and neither the file nor the buffer gets a
+// byte of it.
+TEST_F(GameSave, ARoomWithAPhysicsWorldIsNotSaved)
+{
+    BuiltinRegistryScope registry;
+    FileRulesScope files("game_save_physics");
+    ErrorCapture errors;
+    static int s_world;
+    struct Case {
+        const char* label;
+        CRoom* room;
+    };
+    CRoom* kept = Room_Construct();
+    KeptRooms.assign(2, nullptr);
+    KeptRooms[0] = kept;
+    for (const Case& c : {Case{"running room", Run_Room}, Case{"kept room", kept}}) {
+        c.room->m_pPhysicsWorld = reinterpret_cast<CPhysicsWorld*>(&s_world);
+        RValue result = CallBuiltin("game_save", {MakeText("physics.sav")});
+        RValue_Release(&result);
+        EXPECT_NE(errors.Take().find("ERROR: game_save unavailable for rooms using physics"), std::string::npos)
+            << c.label;
+        EXPECT_FALSE(std::filesystem::exists(files.save + "/physics.sav")) << c.label;
+
+        const int32_t index = Buffer_Create(64, eBuffer_Grow, 1);
+        const int32_t used = Buffer_FromIndex(index)->GetUsedSize();
+        result = CallBuiltin("game_save_buffer", {MakeReal(index)});
+        RValue_Release(&result);
+        EXPECT_NE(errors.Take().find("ERROR: game_save unavailable for rooms using physics"), std::string::npos)
+            << c.label;
+        EXPECT_EQ(Buffer_FromIndex(index)->GetUsedSize(), used) << c.label;
+        EXPECT_EQ(Buffer_FromIndex(index)->m_position, 0) << c.label;
+        Buffer_FreeIndex(index);
+        c.room->m_pPhysicsWorld = nullptr;
+    }
+    RValue result = CallBuiltin("game_save", {MakeText("physics.sav")});
+    RValue_Release(&result);
+    EXPECT_TRUE(errors.Empty());
+    EXPECT_TRUE(std::filesystem::exists(files.save + "/physics.sav"));
+}
+
 } // namespace
 
 namespace {
@@ -264,7 +362,8 @@ protected:
         CCameraManager_Reset();
         World_SetCameras(&m_cameras);
         g_GameSaveServices.saveCameras = CCameraManager_Serialise;
-        g_GameSaveServices.loadCameras = CCameraManager_Deserialise;
+        g_GameSaveServices.readCameras = CCameraManager_ReadSection;
+        g_GameSaveServices.installCameras = CCameraManager_InstallSection;
         g_GameSaveServices.saveInput = [](IBuffer* buffer) {
             for (int32_t value : {kSaveFormat, s_input}) {
                 RValue v;
@@ -355,6 +454,24 @@ TEST_F(GameSaveBlocks, ARefusedSaveLeavesTheCamerasAsTheyWere)
         ASSERT_EQ(Cameras(), cameras) << "cut at " << size;
     }
     EXPECT_EQ(s_fitted, nullptr);
+}
+
+// A refused load does not touch the cameras at all: the same cameras stay,
+// the active one stays active, and the id counter stays where it was.
+TEST_F(GameSaveBlocks, ARefusedSaveKeepsTheVeryCamerasAndTheActiveOne)
+{
+    CCameraManager_CreateCamera();
+    const std::vector<uint8_t> bytes = Saved();
+    CCamera* active = CCameraManager_CreateCamera();
+    const int32_t activeId = active->id;
+    CCameraManager_SetActive(activeId);
+    const int32_t nextId = CCameraManager_NextId();
+    ScopedConsoleCapture debug(g_pDebugConsole);
+
+    EXPECT_FALSE(Load(std::vector<uint8_t>(bytes.begin(), bytes.end() - 20)));
+    EXPECT_EQ(CCameraManager_GetCamera(activeId), active);
+    EXPECT_EQ(CCameraManager_GetActive(), active);
+    EXPECT_EQ(CCameraManager_NextId(), nextId);
 }
 
 } // namespace

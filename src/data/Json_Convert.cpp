@@ -160,7 +160,7 @@ RValue Marked(int32_t index, uint32_t mark)
 }
 
 // The value a member or element becomes: nested structures made and marked,
-// scalars converted.
+// scalars converted; a null element holds the real 0 in a list.
 RValue NodeValue(json_object* node)
 {
     RValue v{};
@@ -169,6 +169,9 @@ RValue NodeValue(json_object* node)
         return Marked(Json_ObjectToNewMap(node), kDsMarkMap);
     case json_type_array:
         return Marked(Json_ArrayToNewList(node, nullptr), kDsMarkList);
+    case json_type_null:
+        RValue_SetReal(&v, 0.0);
+        return v;
     default:
         Json_ToValue(node, &v);
         return v;
@@ -226,7 +229,7 @@ void Json_ToValue(json_object* node, RValue* out)
     RValue_Release(out);
     switch (json_object_get_type(node)) {
     case json_type_boolean:
-        RValue_SetBool(out, json_object_get_boolean(node) != 0);
+        RValue_SetReal(out, json_object_get_boolean(node) != 0 ? 1.0 : 0.0);
         break;
     case json_type_double:
         RValue_SetReal(out, json_object_get_double(node));
@@ -257,9 +260,10 @@ void Json_ObjectIntoMap(json_object* object, CDS_Map* map)
     DsMutexGuard lock;
     json_object_object_foreach(object, name, node)
     {
+        // A null member adds no key.
+        if (node == nullptr) continue;
         RValue key{};
         RValue_SetString(&key, name);
-        // A null member stays as an undefined value, so that the key is kept.
         RValue value = NodeValue(node);
         if (!CDS_Map_Add(map, &key, &value)) Ds_DestroyNested(&value);
         DsValue_Release(&value);

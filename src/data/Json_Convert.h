@@ -27,13 +27,15 @@ json_object* Json_FromArray(const RValue* array);
 // names no map.
 bool Json_EncodeMapToText(int32_t mapIndex, std::string& text);
 
-// The engine value of a scalar node: null gives undefined, a boolean a bool,
-// a double a real, an integer a real when the real holds it exactly and a
-// 64-bit integer otherwise, a string a new string.
+// The engine value of a scalar node: null gives undefined, a boolean the real
+// 1 or 0, a double a real, an integer a real when the real holds it exactly
+// and a 64-bit integer otherwise, a string a new string.
 void Json_ToValue(json_object* node, RValue* out);
 
-// The index of a new ds_map holding the object's members; nested objects and
-// arrays become nested maps and lists, owned through their marks.
+// The index of a new ds_map holding the object's members (a member whose
+// value is null adds nothing); nested objects and arrays become nested maps
+// and lists, owned through their marks. A null element of an array is the
+// real 0 in its list.
 int32_t Json_ObjectToNewMap(json_object* object);
 void Json_ObjectIntoMap(json_object* object, CDS_Map* map);
 // The index of a new ds_list of the array's elements (of the member of that

@@ -530,3 +530,49 @@ TEST_F(DsBuiltins, EngineEntryPointsReachTheSameStructures)
     EXPECT_FALSE(Exists(m, kDsTypeMap));
     EXPECT_FALSE(Exists(g, kDsTypeGrid));
 }
+
+// A grid with one side 0 has no cells, however long the other side: the area
+// builtins find nothing to visit and return at once (a walk along the long
+// side would take seconds per call), whether the grid was made or read.
+TEST_F(DsBuiltins, AGridWithOneSideZeroIsNeverWalked)
+{
+    const double kWidest = 2147483647.0;
+    const int wide = Index("ds_grid_create", {Real(kWidest), Real(0)});
+    const int tall = Index("ds_grid_create", {Real(0), Real(kWidest)});
+    const std::string text = Call("ds_grid_write", {Real(wide)});
+    ASSERT_EQ(text.rfind("string ", 0), 0u) << text;
+    const int read = Index("ds_grid_create", {Real(1), Real(1)});
+    Call("ds_grid_read", {Real(read), Text(text.substr(7).c_str())});
+    EXPECT_EQ(Call("ds_grid_width", {Real(read)}), "real 2147483647");
+    EXPECT_EQ(Call("ds_grid_height", {Real(read)}), "real 0");
+
+    struct Case {
+        const char* name;
+        std::vector<double> args;  // after the id; -1 names the grid itself
+        const char* result;
+    } cases[] = {
+        {"ds_grid_clear", {1}, "unset"},
+        {"ds_grid_set_region", {0, 0, kWidest, kWidest, 1}, "unset"},
+        {"ds_grid_add_region", {kWidest, kWidest, 0, 0, 1}, "unset"},
+        {"ds_grid_multiply_region", {0, 0, kWidest, kWidest, 2}, "unset"},
+        {"ds_grid_set_disk", {0, 0, kWidest, 1}, "unset"},
+        {"ds_grid_get_sum", {0, 0, kWidest, kWidest}, "real 0"},
+        {"ds_grid_get_mean", {0, 0, kWidest, kWidest}, "real 0"},
+        {"ds_grid_get_disk_sum", {0, 0, kWidest}, "real 0"},
+        {"ds_grid_value_exists", {0, 0, kWidest, kWidest, 0}, "real 0"},
+        {"ds_grid_value_x", {0, 0, kWidest, kWidest, 0}, "real -1"},
+        {"ds_grid_value_y", {0, 0, kWidest, kWidest, 0}, "real -1"},
+        {"ds_grid_value_disk_exists", {0, 0, kWidest, 0}, "real 0"},
+        {"ds_grid_shuffle", {}, "unset"},
+        {"ds_grid_sort", {0, 1}, "unset"},
+        {"ds_grid_set_grid_region", {-1, 0, 0, kWidest, kWidest, 1, 1}, "unset"},
+    };
+    for (int g : {wide, tall, read}) {
+        for (const Case& c : cases) {
+            std::vector<RValue> args{Real(g)};
+            for (double a : c.args) args.push_back(Real(a < 0 ? g : a));
+            EXPECT_EQ(Call(c.name, args), c.result) << c.name << " on grid " << g;
+        }
+    }
+    EXPECT_TRUE(errors.Take().empty());
+}

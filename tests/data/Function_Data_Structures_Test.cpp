@@ -15,6 +15,7 @@
 #include "data/Ds_Map.h"
 #include "data/Ds_Tables.h"
 #include "data/Function_Data_Structures.h"
+#include "foundation/MemoryManager.h"
 #include "DsValues.h"
 #include "support/BuiltinRegistry.h"
 #include "support/ErrorCapture.h"
@@ -574,5 +575,38 @@ TEST_F(DsBuiltins, AGridWithOneSideZeroIsNeverWalked)
             EXPECT_EQ(Call(c.name, args), c.result) << c.name << " on grid " << g;
         }
     }
+    EXPECT_TRUE(errors.Take().empty());
+}
+
+// Indices are handed out lowest free first however many structures there are
+// and in whatever order they were freed; the tables grow geometrically. One
+// JSON text of 100,000 lists makes them without a walk over the table per
+// list (which took minutes) and with a few dozen moves of growing blocks
+// (a fixed step of 16 entries would move the table over 6,000 times).
+TEST_F(DsBuiltins, ManyStructuresTakeTheLowestFreeIndicesWithoutAWalk)
+{
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(Index("ds_list_create"), i);
+    for (int freed : {30, 3, 17, 5, 39, 0}) Call("ds_list_destroy", {Real(freed)});
+    for (int expected : {0, 3, 5, 17, 30, 39, 40}) EXPECT_EQ(Index("ds_list_create"), expected);
+    // An index asked for but not yet filled is still the lowest free one.
+    EXPECT_EQ(DsList_AllocIndex(), 41);
+    EXPECT_EQ(DsList_AllocIndex(), 41);
+    for (int i = 0; i <= 40; ++i) Call("ds_list_destroy", {Real(i)});
+
+    constexpr int kLists = 100000;
+    std::string text = "{\"lists\": [[]";
+    for (int i = 1; i < kLists; ++i) text += ",[]";
+    text += "]}";
+    const size_t movedBefore = MemoryManager_MovedBlockCount();
+    const int map = Index("json_decode", {Text(text.c_str())});
+    const size_t moved = MemoryManager_MovedBlockCount() - movedBefore;
+    EXPECT_EQ(map, 0);
+    EXPECT_LT(moved, 200u);
+    // The lists nested in the holding one take the lowest indices, in order.
+    for (int i = 0; i < kLists; i += 9973) EXPECT_EQ(Call("ds_list_size", {Real(i)}), "real 0") << i;
+    EXPECT_EQ(Call("ds_list_size", {Real(kLists)}), "real 100000");
+    EXPECT_EQ(Index("ds_list_create"), kLists + 1);
+    Call("ds_map_destroy", {Real(map)});
+    EXPECT_EQ(Index("ds_list_create"), 0);
     EXPECT_TRUE(errors.Take().empty());
 }

@@ -16,7 +16,8 @@ class CDS_List;
 // A new JSON node for the value (null for none, written as JSON null): marked
 // values follow their nested map or list, reals are doubles, 32- and 64-bit
 // integers are JSON integers of their whole value, bools are booleans,
-// undefined is null. A structure met again inside itself is written as null.
+// undefined is null. A structure met again inside itself is written as null,
+// and so is one nested more than 256 levels deep, with a runtime error.
 json_object* Json_EncodeValue(const RValue* value);
 json_object* Json_FromMap(const CDS_Map* map);
 json_object* Json_FromList(const CDS_List* list);

@@ -120,7 +120,7 @@ TEST_F(DsBuiltins, EveryBuiltinChecksItsIdAndChangesNothingElse)
         {"ds_queue_head", {5}, "unset"},         {"ds_queue_copy", {5, 5}, "unset"},
         {"ds_list_add", {5, 1}, "unset"},        {"ds_list_add", {0}, "unset"},
         {"ds_list_find_value", {5, 0}, "unset"}, {"ds_list_set_post", {5, 0, 1}, "unset"},
-        {"ds_list_destroy", {5}, "unset"},       {"ds_map_add", {5, 1, 1}, "real 0"},
+        {"ds_list_destroy", {-1}, "unset"},      {"ds_map_add", {5, 1, 1}, "real 0"},
         {"ds_map_replace_map", {5, 1, 1}, "real 0"}, {"ds_map_set_pre", {5, 1, 7}, "real 7"},
         {"ds_map_find_first", {5}, "unset"},     {"ds_map_destroy", {-1}, "unset"},
         {"ds_priority_add", {5, 1, 1}, "unset"}, {"ds_priority_delete_min", {5}, "unset"},

@@ -48,36 +48,14 @@ const RValue* FindPacked(const RefArray* record, int64_t packed)
     return Array_FindElement(record, int32_t(packed / kArrayRowStride), int32_t(packed % kArrayRowStride));
 }
 
-// Where writes into the array of argument 0 go. Through compiled code that is
-// the caller's own variable, so that a write into an array it shares but does
-// not own gives it a copy first, as an element assignment in game code does,
-// and the copy stays with the caller. A routine called directly writes into
-// the array in place.
-struct ArrayWriter {
-    RValue* target;
-    bool throughCaller;
-
-    explicit ArrayWriter(RValue* argv)
-    {
-        RValue* source = Function_ArgumentSource(argv, 0);
-        throughCaller = source != nullptr && IsArray(*source) && source->pRefArray == argv[0].pRefArray;
-        target = throughCaller ? source : &argv[0];
-    }
-
-    const RefArray* Record() const { return target->pRefArray; }
-
-    // An index outside the array's reach writes nothing and is recorded as a
-    // failed access.
-    void Write(const RValue* value, int64_t packed) const
-    {
-        if (!IsAddressable(packed))
-            Array_SetElement(target, value, -1);
-        else if (throughCaller)
-            RValue_SetIndexed(target, value, int32_t(packed));
-        else
-            Array_SetElement(target, value, int32_t(packed));
-    }
-};
+// Writes go straight into the array the argument holds, never into a copy:
+// every value that shares it, the caller's variable among them, sees the
+// change. An index outside the array's reach writes nothing and is recorded
+// as a failed access.
+void WriteElement(RValue* array, const RValue* value, int64_t packed)
+{
+    Array_SetElement(array, value, IsAddressable(packed) ? int32_t(packed) : -1);
+}
 
 // Copies the element at the packed index into the result; a missing one reads
 // as real 0.
@@ -247,9 +225,8 @@ void F_ArraySet(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
         return;
     }
     const int32_t index = VVGetInt32(args, 1);
-    const ArrayWriter writer(argv);
-    if (Give == SetResult::kOldValue) ReadElementOrZero(result, writer.Record(), index);
-    writer.Write(&args[2], index);
+    if (Give == SetResult::kOldValue) ReadElementOrZero(result, argv[0].pRefArray, index);
+    WriteElement(&argv[0], &args[2], index);
     if (Give == SetResult::kNewValue) RValue_Assign(&result, &args[2]);
 }
 
@@ -259,9 +236,8 @@ void F_ArraySet2D(RValue& result, CInstance*, CInstance*, int argc, RValue* argv
     const BuiltinArgs args(argc, argv);
     if (!CheckSet(args, 4, "array_set_2d")) return;
     const int64_t packed = PackIndex(VVGetInt32(args, 1), VVGetInt32(args, 2));
-    const ArrayWriter writer(argv);
-    if (Give == SetResult::kOldValue) ReadElementOrZero(result, writer.Record(), packed);
-    writer.Write(&args[3], packed);
+    if (Give == SetResult::kOldValue) ReadElementOrZero(result, argv[0].pRefArray, packed);
+    WriteElement(&argv[0], &args[3], packed);
     if (Give == SetResult::kNewValue) RValue_Assign(&result, &args[3]);
 }
 
@@ -308,9 +284,12 @@ void F_ArrayCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
         Array_SetElement(&result, fill, int32_t(packed));
 }
 
-// array_copy(dest, di, src, si, length): the source's elements are taken
-// before anything is written, so a copy within one array, overlapping or not,
-// reads every element as it was; missing source elements leave the
+// array_copy(dest, di, src, si, length): written from the last element to the
+// first, as documented. The source's elements are taken before anything is
+// written: done in place, a copy within one array whose ranges overlap would
+// read elements it had already overwritten ([a, b, c, d, e] copied from index
+// 2 to 0 with length 3 would end [e, d, e, d, e]); taken first, every element
+// is read as it was ([c, d, e, d, e]). Missing source elements leave the
 // destination's as they are.
 void F_ArrayCopy(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
@@ -332,8 +311,8 @@ void F_ArrayCopy(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
             taken.emplace_back(rowStart + c - sourceIndex, copy);
         }
     }
-    const ArrayWriter writer(argv);
-    for (auto it = taken.rbegin(); it != taken.rend(); ++it) writer.Write(&it->second, destIndex + it->first);
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it)
+        WriteElement(&argv[0], &it->second, destIndex + it->first);
     for (auto& [offset, copy] : taken) RValue_Release(&copy);
 }
 

@@ -82,9 +82,12 @@ uint32_t SeedFromClock()
     return (hi + lo) ^ (uint32_t(t >> 16) & 0xFFFFu) ^ (lo << 16);
 }
 
+// Through a 64-bit integer, so that a rounded zero is a positive one. A value
+// outside that range (2^53 and beyond already have no fraction) and NaN come
+// back as they are.
 double RoundHalfEven(double x)
 {
-    if (!(x >= -kInt64Limit && x < kInt64Limit)) return -kInt64Limit;
+    if (!(x >= -kInt64Limit && x < kInt64Limit)) return x;
     return double(int64_t(std::nearbyint(x)));
 }
 

@@ -1,5 +1,6 @@
 #include "data/Ds_Containers.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -26,6 +27,15 @@ void SwapRaw(RValue* a, RValue* b)
     const RValue held = *a;
     *a = *b;
     *b = held;
+}
+
+// The capacity a full array of `capacity` slots grows to when it must hold
+// `count`: count + 16 up to 128 slots, then count + an eighth of the capacity,
+// so that a long container is copied a bounded number of times per value.
+int32_t GrownCapacity(int32_t count, int32_t capacity)
+{
+    const int64_t grown = int64_t(count) + std::max(capacity / 8, kGrowth);
+    return int32_t(std::min<int64_t>(grown, INT32_MAX));
 }
 
 // Stores the value at a position, the array first grown to newCapacity slots
@@ -194,7 +204,8 @@ bool CDS_Stack_Empty(const CDS_Stack* stack)
 
 void CDS_Stack_Push(CDS_Stack* stack, const RValue* value)
 {
-    const int32_t needed = stack->m_Count >= stack->m_Capacity ? stack->m_Count + kGrowth : stack->m_Capacity;
+    const int32_t needed =
+        stack->m_Count >= stack->m_Capacity ? GrownCapacity(stack->m_Count, stack->m_Capacity) : stack->m_Capacity;
     StoreGrowing(stack->m_pValues, stack->m_Capacity, stack->m_Count, value, needed);
     ++stack->m_Count;
 }
@@ -254,7 +265,8 @@ bool CDS_Queue_Empty(const CDS_Queue* queue)
 
 void CDS_Queue_Enqueue(CDS_Queue* queue, const RValue* value)
 {
-    const int32_t needed = queue->m_Tail >= queue->m_Capacity ? queue->m_Tail + kGrowth : queue->m_Capacity;
+    const int32_t needed =
+        queue->m_Tail >= queue->m_Capacity ? GrownCapacity(queue->m_Tail, queue->m_Capacity) : queue->m_Capacity;
     StoreGrowing(queue->m_pValues, queue->m_Capacity, queue->m_Tail, value, needed);
     ++queue->m_Tail;
 }
@@ -332,10 +344,7 @@ bool CDS_List_Empty(const CDS_List* list)
 void CDS_List_Add(CDS_List* list, const RValue* value)
 {
     int32_t capacity = list->m_Capacity;
-    if (list->m_Count >= capacity) {
-        const int32_t eighth = capacity / 8;
-        capacity = list->m_Count + (eighth > kGrowth ? eighth : kGrowth);
-    }
+    if (list->m_Count >= capacity) capacity = GrownCapacity(list->m_Count, capacity);
     StoreGrowing(list->m_pValues, list->m_Capacity, list->m_Count, value, capacity);
     ++list->m_Count;
 }
@@ -345,7 +354,8 @@ void CDS_List_Insert(CDS_List* list, int32_t position, const RValue* value)
     if (position < 0 || position > list->m_Count) return;
     RValue held;
     RValue_Pin(&held, value);
-    if (list->m_Count >= list->m_Capacity) DsSlots_Grow(list->m_pValues, list->m_Capacity, list->m_Count + kGrowth);
+    if (list->m_Count >= list->m_Capacity)
+        DsSlots_Grow(list->m_pValues, list->m_Capacity, GrownCapacity(list->m_Count, list->m_Capacity));
     RValue* slot = &list->m_pValues[position];
     std::memmove(static_cast<void*>(slot + 1), slot, sizeof(RValue) * size_t(list->m_Count - position));
     RValue_SetReal(slot, 0.0);
@@ -365,7 +375,7 @@ void CDS_List_Set(CDS_List* list, int32_t position, const RValue* value, RValue*
         list->m_Count = position + 1;
         // Grown from the new count, so the array holds the position however
         // far past the old end it lies.
-        if (list->m_Count >= capacity) capacity = list->m_Count + kGrowth;
+        if (list->m_Count >= capacity) capacity = GrownCapacity(list->m_Count, capacity);
     }
     RValue held;
     RValue_Pin(&held, value);
@@ -480,8 +490,9 @@ void CDS_Priority_Add(CDS_Priority* queue, const RValue* value, const RValue* pr
     RValue_Pin(&heldValue, value);
     RValue_Pin(&heldPriority, priority);
     if (queue->m_Count >= queue->m_ValueCapacity) {
-        DsSlots_Grow(queue->m_pValues, queue->m_ValueCapacity, queue->m_Count + kGrowth);
-        DsSlots_Grow(queue->m_pPriorities, queue->m_PriorityCapacity, queue->m_Count + kGrowth);
+        const int32_t capacity = GrownCapacity(queue->m_Count, queue->m_ValueCapacity);
+        DsSlots_Grow(queue->m_pValues, queue->m_ValueCapacity, capacity);
+        DsSlots_Grow(queue->m_pPriorities, queue->m_PriorityCapacity, capacity);
     }
     DsValue_Assign(&queue->m_pValues[queue->m_Count], &heldValue);
     DsValue_Assign(&queue->m_pPriorities[queue->m_Count], &heldPriority);

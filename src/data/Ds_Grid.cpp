@@ -49,9 +49,12 @@ bool InDisk(int32_t x, int32_t y, double cx, double cy, double r)
     return dx * dx + dy * dy <= r * r;
 }
 
-// Visits the box's cells column by column; visit answers false to stop.
+// Visits the box's cells column by column; visit answers false to stop. A box
+// empty on either side has no cells, so not even its columns are walked: a
+// grid may be 2^31 - 1 wide and 0 high.
 template <typename Visit> void ForEachInBox(const CDS_Grid* grid, const CellBox& box, Visit visit)
 {
+    if (box.x0 > box.x1 || box.y0 > box.y1) return;
     for (int32_t x = box.x0; x <= box.x1; ++x)
         for (int32_t y = box.y0; y <= box.y1; ++y)
             if (!visit(x, y, CDS_Grid_Cell(grid, x, y))) return;

@@ -1,5 +1,7 @@
 #include "data/Ds_Tables.h"
 
+#include <vector>
+
 #include "code/Code_Error.h"
 #include "data/Ds_Containers.h"
 #include "data/Ds_Grid.h"
@@ -22,6 +24,17 @@ Mutex& DsMutex()
     static Mutex* s_pDsMutex = new Mutex("DsMutex");
     return *s_pDsMutex;
 }
+
+// The nested structures whose destroy was asked for while another destroy
+// ran: the first destroy deletes them one after another, each adding what it
+// holds, so that a chain of 20,000 maps each nested in the one before costs
+// no more stack than one (under "DsMutex").
+struct PendingDestroys {
+    std::vector<CDS_Map*> maps;
+    std::vector<CDS_List*> lists;
+    bool draining = false;
+};
+PendingDestroys s_pending;
 
 } // namespace
 
@@ -94,14 +107,36 @@ void Ds_DestroyNested(const RValue* value)
     if ((value->kind & kDsMarks) == 0) return;
     int32_t index = 0;
     if (!Ds_NestedIndex(value, &index)) return;
+    DsMutexGuard lock;
+    // Out of its table at once, as a destroy does, so that nothing reaches it
+    // again; deleted below, or by the destroy already running further up.
     if ((value->kind & kDsMarkMap) != 0) {
-        DsMutexGuard lock;
-        const CDS_Map* map = g_DsMaps.Get(index);
-        if (map != nullptr && !map->m_Clearing) g_DsMaps.Destroy(index);
+        CDS_Map* map = g_DsMaps.Get(index);
+        if (map == nullptr || map->m_Clearing) return;
+        g_DsMaps.Put(index, nullptr);
+        s_pending.maps.push_back(map);
     } else {
-        const CDS_List* list = g_DsLists.Get(index);
-        if (list != nullptr && !list->m_Clearing) g_DsLists.Destroy(index);
+        CDS_List* list = g_DsLists.Get(index);
+        if (list == nullptr || list->m_Clearing) return;
+        g_DsLists.Put(index, nullptr);
+        s_pending.lists.push_back(list);
     }
+    if (s_pending.draining) return;
+    s_pending.draining = true;
+    for (;;) {
+        if (!s_pending.maps.empty()) {
+            CDS_Map* map = s_pending.maps.back();
+            s_pending.maps.pop_back();
+            delete map;
+        } else if (!s_pending.lists.empty()) {
+            CDS_List* list = s_pending.lists.back();
+            s_pending.lists.pop_back();
+            delete list;
+        } else {
+            break;
+        }
+    }
+    s_pending.draining = false;
 }
 
 CDS_Stack** Ds_GetStackPool(int32_t* count)

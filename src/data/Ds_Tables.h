@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 
 #include "foundation/MemoryManager.h"
 
@@ -34,11 +35,12 @@ enum : int32_t {
 constexpr const char* kDsNotExist = "Data structure with index does not exist.";
 
 // Entries below the count hold a structure or null (a freed index); the count
-// only grows, and the entry array grows 16 entries at a time.
+// only grows. The free indices below it are kept in order, so the lowest is
+// found at once however large the table; the entry array doubles as it grows.
 template <typename T>
 class DsTable {
 public:
-    static constexpr int32_t kGrowth = 16;
+    static constexpr int32_t kInitialCapacity = 16;
 
     // The structure at the index; null outside the table or for a freed index.
     T* Get(int32_t index) const { return index >= 0 && index < m_Count ? m_pEntries[index] : nullptr; }
@@ -46,29 +48,27 @@ public:
     int32_t Count() const { return m_Count; }
     T** Entries() const { return m_pEntries; }
 
-    // The lowest null entry, else a new one at the end; it stays null for the
-    // caller to fill with Put.
+    // The lowest null entry, else a new one at the end; it stays null, and the
+    // lowest free index, for the caller to fill with Put.
     int32_t Alloc()
     {
-        int32_t index = 0;
-        while (index < m_Count && m_pEntries[index] != nullptr) ++index;
-        if (index == m_Count) {
-            if (m_Count == m_Capacity) {
-                m_Capacity = m_Count + kGrowth;
-                MemoryManager_ReallocPtr(reinterpret_cast<void**>(&m_pEntries), sizeof(T*) * size_t(m_Capacity),
-                                         __FILE__, __LINE__);
-                for (int32_t i = m_Count; i < m_Capacity; ++i) m_pEntries[i] = nullptr;
-            }
-            ++m_Count;
+        if (m_Free.empty()) {
+            if (m_Count == m_Capacity) Grow();
+            m_Free.insert(m_Count++);
         }
-        return index;
+        return *m_Free.begin();
     }
-    void Put(int32_t index, T* structure) { m_pEntries[index] = structure; }
+    void Put(int32_t index, T* structure)
+    {
+        m_pEntries[index] = structure;
+        if (structure != nullptr) m_Free.erase(index);
+        else m_Free.insert(index);
+    }
     // Stores a new structure at a free index and answers the index.
     int32_t Store(T* structure)
     {
         const int32_t index = Alloc();
-        m_pEntries[index] = structure;
+        Put(index, structure);
         return index;
     }
     // Empties the entry first, then deletes the structure, so that a structure
@@ -78,7 +78,7 @@ public:
     {
         T* structure = Get(index);
         if (structure == nullptr) return false;
-        m_pEntries[index] = nullptr;
+        Put(index, nullptr);
         delete structure;
         return true;
     }
@@ -88,9 +88,18 @@ public:
     }
 
 private:
+    void Grow()
+    {
+        m_Capacity = m_Capacity == 0 ? kInitialCapacity : m_Capacity * 2;
+        MemoryManager_ReallocPtr(reinterpret_cast<void**>(&m_pEntries), sizeof(T*) * size_t(m_Capacity),
+                                 __FILE__, __LINE__);
+        for (int32_t i = m_Count; i < m_Capacity; ++i) m_pEntries[i] = nullptr;
+    }
+
     T** m_pEntries = nullptr;
     int32_t m_Capacity = 0;
     int32_t m_Count = 0;
+    std::set<int32_t> m_Free;  // the null entries below the count
 };
 
 extern DsTable<CDS_Map> g_DsMaps;  // under "DsMutex"

@@ -808,13 +808,16 @@ uint8_t* IBuffer::Decompress(int32_t* outLength)
         g_pDebugConsole->Output("inflateInit failed with error:{0}\n");
         return nullptr;
     }
-    const size_t step = std::max<size_t>(size_t(m_usedSize) * 2, 8192);
-    size_t capacity = step;
+    // The output doubles when full, so that a stream inflating to many times
+    // its size is copied a few times, not once per input's worth; it never
+    // needs more than one byte past the largest length a buffer takes.
+    constexpr size_t kMaxCapacity = size_t(INT32_MAX) + 1;
+    size_t capacity = std::max<size_t>(size_t(m_usedSize) * 2, 8192);
     uint8_t* out = static_cast<uint8_t*>(MEMORY_ALLOC(capacity));
     for (;;) {
         if (stream.total_out == capacity) {
-            out = static_cast<uint8_t*>(MEMORY_REALLOC(out, capacity + step));
-            capacity += step;
+            capacity = std::min(capacity * 2, kMaxCapacity);
+            out = static_cast<uint8_t*>(MEMORY_REALLOC(out, capacity));
         }
         stream.next_out = out + stream.total_out;
         stream.avail_out = uInt(capacity - stream.total_out);

@@ -2,13 +2,13 @@
 
 #include <json-c/json.h>
 
-#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <unordered_set>
 
+#include "code/Code_Error.h"
 #include "data/Ds_Containers.h"
 #include "data/Ds_Map.h"
 #include "data/Ds_Tables.h"
@@ -18,18 +18,37 @@
 
 namespace {
 
-// The structures being written, outermost first: one met again inside itself
-// (a map that marks itself as nested, an array holding itself) is written as
-// null instead of recursing without end.
+// How deep encoding follows nested maps, lists and arrays. Deeper ones are
+// written as null, with one runtime error for the text, so that the walk, and
+// json-c's own writing and release of the tree (which recurse as well), stay
+// within a bounded stack however long a chain of structures game code builds.
+constexpr size_t kJsonMaxNesting = 256;
+
+// The structures being written: one met again inside itself (a map that marks
+// itself as nested, an array holding itself) is written as null instead of
+// recursing without end.
 struct EncodeWalk {
-    std::vector<const void*> open;
+    std::unordered_set<const void*> open;
+    bool cut = false;  // a structure lay deeper than the bound
     bool Enter(const void* structure)
     {
-        if (std::find(open.begin(), open.end(), structure) != open.end()) return false;
-        open.push_back(structure);
-        return true;
+        if (open.size() >= kJsonMaxNesting) {
+            cut = true;
+            return false;
+        }
+        return open.insert(structure).second;
     }
-    void Leave() { open.pop_back(); }
+    void Leave(const void* structure) { open.erase(structure); }
+    // Called once the walk is over and "DsMutex" let go of.
+    void Report() const
+    {
+        if (!cut) return;
+        char message[128];
+        std::snprintf(message, sizeof(message),
+                      "JSON: maps, lists and arrays nested deeper than %zu levels are written as null",
+                      kJsonMaxNesting);
+        Error_ReportRuntime(message, false);
+    }
 };
 
 json_object* Encode(const RValue* value, EncodeWalk& walk);
@@ -75,7 +94,7 @@ json_object* EncodeMap(const CDS_Map* map, EncodeWalk& walk)
             json_object_object_add(v.object, name != nullptr ? name : "", Encode(&entry->value, *v.walk));
         },
         &visit);
-    walk.Leave();
+    walk.Leave(map);
     return object;
 }
 
@@ -85,7 +104,7 @@ json_object* EncodeList(const CDS_List* list, EncodeWalk& walk)
     json_object* array = json_object_new_array();
     for (int32_t i = 0; i < CDS_List_Size(list); ++i)
         json_object_array_add(array, Encode(CDS_List_Get(list, i), walk));
-    walk.Leave();
+    walk.Leave(list);
     return array;
 }
 
@@ -99,7 +118,7 @@ json_object* EncodeArray(const RValue* value, EncodeWalk& walk)
             const RefArrayRow& r = record->rows[row];
             for (int32_t i = 0; i < r.length; ++i) json_object_array_add(array, Encode(&r.elements[i], walk));
         }
-        walk.Leave();
+        walk.Leave(record);
     }
     return array;
 }
@@ -160,7 +179,7 @@ RValue Marked(int32_t index, uint32_t mark)
 }
 
 // The value a member or element becomes: nested structures made and marked,
-// scalars converted.
+// scalars converted; a null element holds the real 0 in a list.
 RValue NodeValue(json_object* node)
 {
     RValue v{};
@@ -169,6 +188,9 @@ RValue NodeValue(json_object* node)
         return Marked(Json_ObjectToNewMap(node), kDsMarkMap);
     case json_type_array:
         return Marked(Json_ArrayToNewList(node, nullptr), kDsMarkList);
+    case json_type_null:
+        RValue_SetReal(&v, 0.0);
+        return v;
     default:
         Json_ToValue(node, &v);
         return v;
@@ -183,9 +205,14 @@ namespace {
 template <typename T>
 json_object* EncodeFresh(json_object* (*encode)(T, EncodeWalk&), T what)
 {
-    DsMutexGuard lock;
     EncodeWalk walk;
-    return encode(what, walk);
+    json_object* node = nullptr;
+    {
+        DsMutexGuard lock;
+        node = encode(what, walk);
+    }
+    walk.Report();
+    return node;
 }
 
 } // namespace
@@ -212,12 +239,17 @@ json_object* Json_FromArray(const RValue* array)
 
 bool Json_EncodeMapToText(int32_t mapIndex, std::string& text)
 {
-    DsMutexGuard lock;
-    const CDS_Map* map = g_DsMaps.Get(mapIndex);
-    if (map == nullptr) return false;
-    json_object* object = Json_FromMap(map);
+    EncodeWalk walk;
+    json_object* object = nullptr;
+    {
+        DsMutexGuard lock;
+        const CDS_Map* map = g_DsMaps.Get(mapIndex);
+        if (map == nullptr) return false;
+        object = EncodeMap(map, walk);
+    }
     text = json_object_to_json_string(object);
     json_object_put(object);
+    walk.Report();
     return true;
 }
 
@@ -226,7 +258,7 @@ void Json_ToValue(json_object* node, RValue* out)
     RValue_Release(out);
     switch (json_object_get_type(node)) {
     case json_type_boolean:
-        RValue_SetBool(out, json_object_get_boolean(node) != 0);
+        RValue_SetReal(out, json_object_get_boolean(node) != 0 ? 1.0 : 0.0);
         break;
     case json_type_double:
         RValue_SetReal(out, json_object_get_double(node));
@@ -257,9 +289,10 @@ void Json_ObjectIntoMap(json_object* object, CDS_Map* map)
     DsMutexGuard lock;
     json_object_object_foreach(object, name, node)
     {
+        // A null member adds no key.
+        if (node == nullptr) continue;
         RValue key{};
         RValue_SetString(&key, name);
-        // A null member stays as an undefined value, so that the key is kept.
         RValue value = NodeValue(node);
         if (!CDS_Map_Add(map, &key, &value)) Ds_DestroyNested(&value);
         DsValue_Release(&value);

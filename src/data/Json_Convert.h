@@ -16,7 +16,8 @@ class CDS_List;
 // A new JSON node for the value (null for none, written as JSON null): marked
 // values follow their nested map or list, reals are doubles, 32- and 64-bit
 // integers are JSON integers of their whole value, bools are booleans,
-// undefined is null. A structure met again inside itself is written as null.
+// undefined is null. A structure met again inside itself is written as null,
+// and so is one nested more than 256 levels deep, with a runtime error.
 json_object* Json_EncodeValue(const RValue* value);
 json_object* Json_FromMap(const CDS_Map* map);
 json_object* Json_FromList(const CDS_List* list);
@@ -27,13 +28,15 @@ json_object* Json_FromArray(const RValue* array);
 // names no map.
 bool Json_EncodeMapToText(int32_t mapIndex, std::string& text);
 
-// The engine value of a scalar node: null gives undefined, a boolean a bool,
-// a double a real, an integer a real when the real holds it exactly and a
-// 64-bit integer otherwise, a string a new string.
+// The engine value of a scalar node: null gives undefined, a boolean the real
+// 1 or 0, a double a real, an integer a real when the real holds it exactly
+// and a 64-bit integer otherwise, a string a new string.
 void Json_ToValue(json_object* node, RValue* out);
 
-// The index of a new ds_map holding the object's members; nested objects and
-// arrays become nested maps and lists, owned through their marks.
+// The index of a new ds_map holding the object's members (a member whose
+// value is null adds nothing); nested objects and arrays become nested maps
+// and lists, owned through their marks. A null element of an array is the
+// real 0 in its list.
 int32_t Json_ObjectToNewMap(json_object* object);
 void Json_ObjectIntoMap(json_object* object, CDS_Map* map);
 // The index of a new ds_list of the array's elements (of the member of that

@@ -53,6 +53,7 @@ constinit CBucket<16384, 262144, 1> s_pool16384;
 bool s_poolsEnabled = false;
 bool s_poolsSetUp = false;
 size_t s_usedBytes = 0;
+size_t s_movedBlocks = 0;
 
 // The registered pages: pairs (first byte, last byte), sorted by first byte.
 uintptr_t* s_pRegistry = nullptr;
@@ -257,6 +258,7 @@ void* MemoryManager_Realloc(void* block, size_t size, const char* file, int line
             void* grown = AllocLocked(size, true);
             std::memcpy(grown, block, capacity);
             FreeLocked(block);
+            ++s_movedBlocks;
             return grown;
         }
     }
@@ -282,6 +284,12 @@ size_t MemoryManager_UsedBytes()
 {
     MutexGuard guard(MemoryManagerMutex());
     return s_usedBytes;
+}
+
+size_t MemoryManager_MovedBlockCount()
+{
+    MutexGuard guard(MemoryManagerMutex());
+    return s_movedBlocks;
 }
 
 int MemoryManager_PoolBlockSize(const void* block)

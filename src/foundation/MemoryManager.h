@@ -23,6 +23,10 @@ char* MemoryManager_Backtrace();
 
 // The bytes requested by the tracked blocks in use (pool blocks are not counted).
 size_t MemoryManager_UsedBytes();
+// How many reallocations moved a block into a larger one (copying it), since
+// the process began: what tests and benches read to see that a buffer grown
+// step by step grows geometrically.
+size_t MemoryManager_MovedBlockCount();
 // The block size of the registered pool that owns the block, 0 for any other.
 int MemoryManager_PoolBlockSize(const void* block);
 

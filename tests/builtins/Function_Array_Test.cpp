@@ -202,30 +202,41 @@ TEST_F(ArrayBuiltins, WritesGrowTheArrayTheCallerHolds)
     EXPECT_EQ(a.Row0(), "5,9,0,0,0,1");
 }
 
-// A write through a variable that shares an array it does not own gives that
-// variable its own copy first; the owner's writes are seen by every holder.
-TEST_F(ArrayBuiltins, WritesCopyASharedArrayForTheWriter)
+// The set forms and array_copy write into the array their first argument
+// holds, whichever variable passes it: every variable sharing that array sees
+// the change, and no copy is made.
+TEST_F(ArrayBuiltins, WritesGoIntoTheSharedArrayForEveryHolder)
 {
-    ArrayVariable owner({R(1), R(2), R(3)});
-    ArrayVariable sharer = ArrayVariable::SharedWith(owner);
-    RValue zero = R(0), seven = R(7), nine = R(9), two = R(2);
-
-    CallWith("array_set", {&sharer, &zero, &nine});
-    EXPECT_EQ(sharer.Row0(), "9,2,3");
-    EXPECT_EQ(owner.Row0(), "1,2,3");
-    EXPECT_NE(sharer.Record(), owner.Record());
-
-    ArrayVariable reader = ArrayVariable::SharedWith(owner);
-    CallWith("array_set", {&owner, &zero, &seven});
-    EXPECT_EQ(owner.Row0(), "7,2,3");
-    EXPECT_EQ(reader.Row0(), "7,2,3");
-
-    ArrayVariable copier = ArrayVariable::SharedWith(owner);
+    RValue zero = R(0), one = R(1), two = R(2), seven = R(7), nine = R(9);
     ArrayVariable source({R(8)});
-    RValue one = R(1);
-    CallWith("array_copy", {&copier, &two, &source, &zero, &one});
-    EXPECT_EQ(copier.Row0(), "7,2,8");
-    EXPECT_EQ(owner.Row0(), "7,2,3");
+    struct Case {
+        const char* name;
+        std::vector<RValue*> args;  // after the array
+        std::string row0, row1;
+    } cases[] = {
+        {"array_set", {&zero, &nine}, "9,2,3", ""},
+        {"array_set_pre", {&one, &nine}, "1,9,3", ""},
+        {"array_set_post", {&two, &nine}, "1,2,9", ""},
+        {"array_set_2D", {&one, &zero, &seven}, "1,2,3", "7"},
+        {"array_set_2D_pre", {&zero, &two, &seven}, "1,2,7", ""},
+        {"array_set_2D_post", {&zero, &zero, &seven}, "7,2,3", ""},
+        {"array_copy", {&two, &source, &zero, &one}, "1,2,8", ""},
+    };
+    for (const Case& c : cases) {
+        for (bool throughOwner : {false, true}) {
+            ArrayVariable owner({R(1), R(2), R(3)});
+            ArrayVariable sharer = ArrayVariable::SharedWith(owner);
+            std::vector<RValue*> args = {throughOwner ? &owner : &sharer};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            RValue result = CallWith(c.name, args);
+            RValue_Release(&result);
+            const std::string where =
+                std::string(c.name) + (throughOwner ? " through the owner" : " through a sharer");
+            EXPECT_EQ(owner.Record(), sharer.Record()) << where;
+            EXPECT_EQ(owner.Row0() + "/" + owner.Row(1), c.row0 + "/" + c.row1) << where;
+            EXPECT_EQ(sharer.Row0() + "/" + sharer.Row(1), c.row0 + "/" + c.row1) << where;
+        }
+    }
 }
 
 TEST_F(ArrayBuiltins, EqualityComparesContentWithinTheEpsilon)
@@ -309,6 +320,8 @@ TEST_F(ArrayBuiltins, CopyTakesTheSourceBeforeWriting)
         double destIndex, sourceIndex, length;
         std::string expected;
     } cases[] = {
+        // Copied in place from the last element to the first, this would give
+        // 'e','d','e','d','e': index 2 would take 'e' before index 0 reads it.
         {"down, overlapping", 0, 2, 3, "'c','d','e','d','e'"},
         {"up, overlapping", 2, 0, 3, "'a','b','a','b','c'"},
         {"past the source's end", 0, 3, 10, "'d','e','c','d','e'"},

@@ -56,7 +56,6 @@ TEST_F(MathBuiltins, NumbersAnglesAndDistances)
         {"round", {3.5}, 4},
         {"round", {-0.5}, 0},
         {"round", {-2.5}, -2},
-        {"round", {1e300}, -9223372036854775808.0},
         {"floor", {-1.5}, -2},
         {"ceil", {-1.5}, -1},
         {"frac", {-1.25}, -0.25},
@@ -122,6 +121,21 @@ TEST_F(MathBuiltins, NumbersAnglesAndDistances)
     }
     // A vector of length 0 gives no finite answer, and no report.
     EXPECT_FALSE(std::isfinite(CallReal("dot_product_normalised", {R(0), R(0), R(1), R(1)})));
+}
+
+// A real at or beyond 2^53 has no fraction left, so the rounding builtins give
+// it back as it is, however far it lies past the 64-bit integers; a rounded
+// zero is a positive one.
+TEST_F(MathBuiltins, RoundingLeavesWholeNumbersBeyondTheIntegerRangeAsTheyAre)
+{
+    const double beyond[] = {1e20, -1e20, 9223372036854775808.0, -9223372036854775808.0, 1e300, -1e300,
+                             4503599627370497.0, -1.7976931348623157e308};
+    for (const char* name : {"round", "floor", "ceil"})
+        for (double x : beyond) EXPECT_EQ(CallReal(name, {R(x)}), x) << name << " of " << x;
+    for (double x : beyond) EXPECT_EQ(CallReal("frac", {R(x)}), 0.0) << "frac of " << x;
+    EXPECT_EQ(CallReal("round", {R(9007199254740991.0)}), 9007199254740991.0);
+    EXPECT_EQ(CallReal("round", {R(-4503599627370495.5)}), -4503599627370496.0);
+    EXPECT_FALSE(std::signbit(CallReal("round", {R(-0.4)})));
 }
 
 TEST_F(MathBuiltins, DomainErrorsAreReportedAndGiveZero)

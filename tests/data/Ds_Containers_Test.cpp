@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "data/Ds_Map.h"
 #include "data/Ds_Tables.h"
 #include "DsValues.h"
+#include "foundation/MemoryManager.h"
 #include "foundation/Random.h"
 
 namespace {
@@ -81,6 +83,61 @@ TEST(DsList, AddGrowsBySixteenThenByAnEighth)
         if (capacities.empty() || capacities.back() != list.m_Capacity) capacities.push_back(list.m_Capacity);
     }
     EXPECT_EQ(capacities, (std::vector<int32_t>{16, 32, 48, 64, 80, 96, 112, 128, 144, 162, 182}));
+}
+
+// Every way a container grows takes the list's rule: 16 slots at a time up to
+// 128, then an eighth more, so that filling one copies its values a bounded
+// number of times each (a fixed 16 would copy 50,000 values 3,000 times).
+TEST(DsContainers, EveryGrowthIsBySixteenThenByAnEighth)
+{
+    struct Kind {
+        const char* name;
+        int arrays;
+        // Adds one value; answers the capacity afterwards.
+        std::function<int32_t(const RValue*)> grow;
+        // A set past the end counts its new last slot before it grows.
+        int32_t setOffset = 0;
+    };
+    CDS_Stack stack;
+    CDS_Queue queue;
+    CDS_List added, inserted, set;
+    CDS_Priority priority;
+    const Kind kinds[] = {
+        {"stack push", 1, [&](const RValue* v) { CDS_Stack_Push(&stack, v); return stack.m_Capacity; }},
+        {"queue enqueue", 1, [&](const RValue* v) { CDS_Queue_Enqueue(&queue, v); return queue.m_Capacity; }},
+        {"list add", 1, [&](const RValue* v) { CDS_List_Add(&added, v); return added.m_Capacity; }},
+        {"list insert", 1,
+         [&](const RValue* v) {
+             CDS_List_Insert(&inserted, inserted.m_Count, v);
+             return inserted.m_Capacity;
+         }},
+        {"list set", 1,
+         [&](const RValue* v) {
+             CDS_List_Set(&set, set.m_Count, v, nullptr);
+             return set.m_Capacity;
+         },
+         1},
+        {"priority add", 2,
+         [&](const RValue* v) {
+             CDS_Priority_Add(&priority, v, v);
+             return priority.m_ValueCapacity;
+         }},
+    };
+    constexpr int kValues = 50000;
+    for (const Kind& kind : kinds) {
+        std::vector<int32_t> capacities;
+        const size_t movedBefore = MemoryManager_MovedBlockCount();
+        for (int i = 0; i < kValues; ++i) {
+            RValue value = Real(i);
+            const int32_t capacity = kind.grow(&value);
+            if (i < 170 && (capacities.empty() || capacities.back() != capacity)) capacities.push_back(capacity);
+        }
+        const size_t moved = MemoryManager_MovedBlockCount() - movedBefore;
+        std::vector<int32_t> expected = {16, 32, 48, 64, 80, 96, 112, 128, 144, 162, 182};
+        for (int32_t& capacity : expected) capacity += kind.setOffset;
+        EXPECT_EQ(capacities, expected) << kind.name;
+        EXPECT_LE(moved, size_t(70 * kind.arrays)) << kind.name;
+    }
 }
 
 TEST(DsList, PositionsOutsideTheListAndSetsPastItsEnd)

@@ -4,9 +4,11 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "data/Buffer_Manager.h"
 #include "data/Digest.h"
+#include "data/Ds_Containers.h"
 #include "data/Ds_Map.h"
 #include "data/Ds_MapSecure.h"
 #include "data/FileBuiltinsFixture.h"
@@ -121,6 +123,62 @@ TEST_F(SecureMaps, BuffersLoadFromWhereTheSaveBegan)
     ASSERT_GE(loaded, 0.0);
     EXPECT_EQ(Text("json_encode", {MakeReal(loaded)}), Text("json_encode", {MakeReal(map)}));
     EXPECT_EQ(Real("ds_map_secure_load_buffer", {MakeReal(buffer + 5)}), -1.0);
+}
+
+// Chains of 20,000 maps, and of as many lists, each held by the one before:
+// encoding writes them to a bounded depth, with one runtime error and null
+// below it; saving does the same; destroying the first destroys every one.
+// None of it recurses once per level, which ran out of stack.
+TEST_F(SecureMaps, DeepChainsAreEncodedToABoundAndDestroyedWhole)
+{
+    constexpr int kLength = 20000;
+    std::vector<int32_t> maps;  // the innermost first; one bucket each keeps them small
+    for (int i = 0; i < kLength; ++i) {
+        auto* map = new CDS_Map(1);
+        if (!maps.empty()) {
+            RValue key = MakeText("next");
+            RValue inner = MakeReal(maps.back());
+            inner.kind |= kDsMarkMap;
+            CDS_Map_Add(map, &key, &inner);
+            RValue_Release(&key);
+        }
+        DsMutexGuard lock;
+        maps.push_back(g_DsMaps.Store(map));
+    }
+    std::vector<int32_t> lists;
+    for (int i = 0; i < kLength; ++i) {
+        const double list = Real("ds_list_create");
+        if (!lists.empty()) {
+            Call("ds_list_add", {MakeReal(list), MakeReal(lists.back())});
+            Call("ds_list_mark_as_list", {MakeReal(list), MakeReal(0)});
+        }
+        lists.push_back(int32_t(list));
+    }
+    const double root = Real("ds_map_create");
+    Call("ds_map_add_map", {MakeReal(root), MakeText("maps"), MakeReal(maps.back())});
+    Call("ds_map_add_list", {MakeReal(root), MakeText("lists"), MakeReal(lists.back())});
+
+    const std::string text = Text("json_encode", {MakeReal(root)});
+    EXPECT_EQ(text.rfind(R"({ "maps": { "next": { "next": )", 0), 0u) << text.substr(0, 80);
+    EXPECT_NE(text.find(R"("lists": [ [ [ )"), std::string::npos);
+    EXPECT_NE(text.find("null"), std::string::npos);
+    EXPECT_LT(text.size(), size_t(20000));
+    const std::string reported = errors.Take();
+    EXPECT_EQ(reported.find("nested deeper than"), reported.rfind("nested deeper than")) << reported;
+    EXPECT_NE(reported.find("nested deeper than"), std::string::npos) << reported;
+
+    EXPECT_EQ(Real("ds_map_secure_save", {MakeReal(root), MakeText("deep.dat")}), 0.0);
+    EXPECT_GT(files.Read("save/deep.dat").size(), kDsMapSecureHeaderLength);
+    EXPECT_NE(errors.Take().find("nested deeper than"), std::string::npos);
+
+    Call("ds_map_destroy", {MakeReal(root)});
+    for (int i = 0; i < kLength; i += 997) {
+        EXPECT_EQ(DsMap_FromIndex(maps[size_t(i)]), nullptr) << i;
+        EXPECT_EQ(g_DsLists.Get(lists[size_t(i)]), nullptr) << i;
+    }
+    EXPECT_EQ(Real("ds_map_create"), 0.0);
+    EXPECT_EQ(Real("ds_list_create"), 0.0);
+    EXPECT_TRUE(errors.Take().empty());
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "data/Ds_Map.h"
 #include "data/Ds_Tables.h"
 #include "data/Function_Data_Structures.h"
+#include "foundation/MemoryManager.h"
 #include "DsValues.h"
 #include "support/BuiltinRegistry.h"
 #include "support/ErrorCapture.h"
@@ -119,7 +120,7 @@ TEST_F(DsBuiltins, EveryBuiltinChecksItsIdAndChangesNothingElse)
         {"ds_queue_head", {5}, "unset"},         {"ds_queue_copy", {5, 5}, "unset"},
         {"ds_list_add", {5, 1}, "unset"},        {"ds_list_add", {0}, "unset"},
         {"ds_list_find_value", {5, 0}, "unset"}, {"ds_list_set_post", {5, 0, 1}, "unset"},
-        {"ds_list_destroy", {5}, "unset"},       {"ds_map_add", {5, 1, 1}, "real 0"},
+        {"ds_list_destroy", {-1}, "unset"},      {"ds_map_add", {5, 1, 1}, "real 0"},
         {"ds_map_replace_map", {5, 1, 1}, "real 0"}, {"ds_map_set_pre", {5, 1, 7}, "real 7"},
         {"ds_map_find_first", {5}, "unset"},     {"ds_map_destroy", {-1}, "unset"},
         {"ds_priority_add", {5, 1, 1}, "unset"}, {"ds_priority_delete_min", {5}, "unset"},
@@ -529,4 +530,83 @@ TEST_F(DsBuiltins, EngineEntryPointsReachTheSameStructures)
     EXPECT_FALSE(Exists(s, kDsTypeStack));
     EXPECT_FALSE(Exists(m, kDsTypeMap));
     EXPECT_FALSE(Exists(g, kDsTypeGrid));
+}
+
+// A grid with one side 0 has no cells, however long the other side: the area
+// builtins find nothing to visit and return at once (a walk along the long
+// side would take seconds per call), whether the grid was made or read.
+TEST_F(DsBuiltins, AGridWithOneSideZeroIsNeverWalked)
+{
+    const double kWidest = 2147483647.0;
+    const int wide = Index("ds_grid_create", {Real(kWidest), Real(0)});
+    const int tall = Index("ds_grid_create", {Real(0), Real(kWidest)});
+    const std::string text = Call("ds_grid_write", {Real(wide)});
+    ASSERT_EQ(text.rfind("string ", 0), 0u) << text;
+    const int read = Index("ds_grid_create", {Real(1), Real(1)});
+    Call("ds_grid_read", {Real(read), Text(text.substr(7).c_str())});
+    EXPECT_EQ(Call("ds_grid_width", {Real(read)}), "real 2147483647");
+    EXPECT_EQ(Call("ds_grid_height", {Real(read)}), "real 0");
+
+    struct Case {
+        const char* name;
+        std::vector<double> args;  // after the id; -1 names the grid itself
+        const char* result;
+    } cases[] = {
+        {"ds_grid_clear", {1}, "unset"},
+        {"ds_grid_set_region", {0, 0, kWidest, kWidest, 1}, "unset"},
+        {"ds_grid_add_region", {kWidest, kWidest, 0, 0, 1}, "unset"},
+        {"ds_grid_multiply_region", {0, 0, kWidest, kWidest, 2}, "unset"},
+        {"ds_grid_set_disk", {0, 0, kWidest, 1}, "unset"},
+        {"ds_grid_get_sum", {0, 0, kWidest, kWidest}, "real 0"},
+        {"ds_grid_get_mean", {0, 0, kWidest, kWidest}, "real 0"},
+        {"ds_grid_get_disk_sum", {0, 0, kWidest}, "real 0"},
+        {"ds_grid_value_exists", {0, 0, kWidest, kWidest, 0}, "real 0"},
+        {"ds_grid_value_x", {0, 0, kWidest, kWidest, 0}, "real -1"},
+        {"ds_grid_value_y", {0, 0, kWidest, kWidest, 0}, "real -1"},
+        {"ds_grid_value_disk_exists", {0, 0, kWidest, 0}, "real 0"},
+        {"ds_grid_shuffle", {}, "unset"},
+        {"ds_grid_sort", {0, 1}, "unset"},
+        {"ds_grid_set_grid_region", {-1, 0, 0, kWidest, kWidest, 1, 1}, "unset"},
+    };
+    for (int g : {wide, tall, read}) {
+        for (const Case& c : cases) {
+            std::vector<RValue> args{Real(g)};
+            for (double a : c.args) args.push_back(Real(a < 0 ? g : a));
+            EXPECT_EQ(Call(c.name, args), c.result) << c.name << " on grid " << g;
+        }
+    }
+    EXPECT_TRUE(errors.Take().empty());
+}
+
+// Indices are handed out lowest free first however many structures there are
+// and in whatever order they were freed; the tables grow geometrically. One
+// JSON text of 100,000 lists makes them without a walk over the table per
+// list (which took minutes) and with a few dozen moves of growing blocks
+// (a fixed step of 16 entries would move the table over 6,000 times).
+TEST_F(DsBuiltins, ManyStructuresTakeTheLowestFreeIndicesWithoutAWalk)
+{
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(Index("ds_list_create"), i);
+    for (int freed : {30, 3, 17, 5, 39, 0}) Call("ds_list_destroy", {Real(freed)});
+    for (int expected : {0, 3, 5, 17, 30, 39, 40}) EXPECT_EQ(Index("ds_list_create"), expected);
+    // An index asked for but not yet filled is still the lowest free one.
+    EXPECT_EQ(DsList_AllocIndex(), 41);
+    EXPECT_EQ(DsList_AllocIndex(), 41);
+    for (int i = 0; i <= 40; ++i) Call("ds_list_destroy", {Real(i)});
+
+    constexpr int kLists = 100000;
+    std::string text = "{\"lists\": [[]";
+    for (int i = 1; i < kLists; ++i) text += ",[]";
+    text += "]}";
+    const size_t movedBefore = MemoryManager_MovedBlockCount();
+    const int map = Index("json_decode", {Text(text.c_str())});
+    const size_t moved = MemoryManager_MovedBlockCount() - movedBefore;
+    EXPECT_EQ(map, 0);
+    EXPECT_LT(moved, 200u);
+    // The lists nested in the holding one take the lowest indices, in order.
+    for (int i = 0; i < kLists; i += 9973) EXPECT_EQ(Call("ds_list_size", {Real(i)}), "real 0") << i;
+    EXPECT_EQ(Call("ds_list_size", {Real(kLists)}), "real 100000");
+    EXPECT_EQ(Index("ds_list_create"), kLists + 1);
+    Call("ds_map_destroy", {Real(map)});
+    EXPECT_EQ(Index("ds_list_create"), 0);
+    EXPECT_TRUE(errors.Take().empty());
 }

@@ -180,6 +180,30 @@ TEST(IBufferTransform, CompressedRegionsInflateBack)
     EXPECT_EQ(junk.Decompress(&length), nullptr);
 }
 
+// A stream that inflates to a thousand times its size grows its output by
+// doubling: a handful of moves of the block, where a step of twice the input
+// would move (and copy) it hundreds of times over.
+TEST(IBufferTransform, InflatingFarPastTheInputGrowsTheOutputGeometrically)
+{
+    std::vector<uint8_t> region(size_t(8) << 20, 0);
+    for (size_t i = 0; i < region.size(); i += 4099) region[i] = uint8_t(i / 4099);
+    Buffer_Standard buffer(int32_t(region.size()), eBuffer_Fixed, 1);
+    std::memcpy(buffer.m_pData, region.data(), region.size());
+    int32_t packedLength = 0;
+    uint8_t* packed = buffer.Compress(0, -1, &packedLength);
+    ASSERT_NE(packed, nullptr);
+    Buffer_Standard carried(packed, packedLength, eBuffer_Fixed, 1, true);
+
+    const size_t movedBefore = MemoryManager_MovedBlockCount();
+    int32_t length = 0;
+    uint8_t* inflated = carried.Decompress(&length);
+    const size_t moved = MemoryManager_MovedBlockCount() - movedBefore;
+    ASSERT_NE(inflated, nullptr);
+    EXPECT_TRUE(length == int32_t(region.size()) && std::memcmp(inflated, region.data(), region.size()) == 0);
+    EXPECT_LE(moved, 16u) << "from " << packedLength << " bytes";
+    MemoryManager_Free(inflated);
+}
+
 TEST(IBufferTransform, RegionsSaveToTheSaveAreaAndLoadBack)
 {
     FileRulesScope files("buffer-files");

@@ -49,7 +49,7 @@ TEST_F(Json, NestedObjectsAndArraysBecomeMarkedMapsAndLists)
     ASSERT_EQ(CDS_List_Size(list), 3);
     const RValue* third = CDS_List_Get(list, 2);
     ASSERT_TRUE(third->kind & kDsMarkMap);
-    EXPECT_EQ(Describe(Member(int32_t(third->val), "c")), "true") << "a boolean stays a boolean";
+    EXPECT_EQ(Describe(Member(int32_t(third->val), "c")), "1") << "a boolean becomes a number";
 
     Call("ds_map_destroy", {MakeReal(map)});
     EXPECT_EQ(g_DsLists.Get(listIndex), nullptr) << "nested structures go with the map";
@@ -79,14 +79,27 @@ TEST_F(Json, EveryTextMakesAMap)
     EXPECT_EQ(Describe(Member(number, "default")), "'5.00'");
 }
 
-TEST_F(Json, IntegersBooleansAndNullsKeepTheirKinds)
+// Booleans become the reals 1 and 0 and null members vanish, so a document
+// decoded and encoded again has numbers in their place; integers past the 53
+// bits a real holds keep every digit.
+TEST_F(Json, BooleansBecomeNumbersNullMembersVanishAndBigIntegersStayWhole)
 {
-    const int32_t map = Decode(R"({"big": 9007199254740993, "small": -42, "no": false, "none": null,
-                                   "list": [null, 1.5]})");
-    EXPECT_EQ(Describe(Member(map, "big")), "int64:9007199254740993");
-    EXPECT_EQ(Describe(Member(map, "small")), "-42");
-    EXPECT_EQ(Describe(Member(map, "no")), "false");
-    EXPECT_EQ(Describe(Member(map, "none")), "undefined");
+    const int32_t map = Decode(R"({"big": 9007199254740993, "small": -42, "yes": true, "no": false,
+                                   "none": null, "list": [null, 1.5, true]})");
+    struct Case {
+        const char* key;
+        std::string value;
+    } cases[] = {
+        {"big", "int64:9007199254740993"}, {"small", "-42"}, {"yes", "1"}, {"no", "0"}, {"none", "<none>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Describe(Member(map, c.key)), c.value) << c.key;
+    EXPECT_EQ(Size(map), 5);
+    const RValue* list = Member(map, "list");
+    ASSERT_NE(list, nullptr);
+    const CDS_List* elements = g_DsLists.Get(int32_t(list->val));
+    ASSERT_EQ(CDS_List_Size(elements), 3);
+    EXPECT_EQ(Describe(CDS_List_Get(elements, 0)), "0") << "a null element is the real 0";
+    EXPECT_EQ(Describe(CDS_List_Get(elements, 2)), "1");
 
     const std::string text = Text("json_encode", {MakeReal(map)});
     json_object* back = json_tokener_parse(text.c_str());
@@ -95,12 +108,15 @@ TEST_F(Json, IntegersBooleansAndNullsKeepTheirKinds)
     ASSERT_TRUE(json_object_object_get_ex(back, "big", &member));
     EXPECT_EQ(json_object_get_int64(member), 9007199254740993LL);
     ASSERT_TRUE(json_object_object_get_ex(back, "no", &member));
-    EXPECT_EQ(json_object_get_type(member), json_type_boolean);
-    ASSERT_TRUE(json_object_object_get_ex(back, "none", &member));
-    EXPECT_EQ(member, nullptr) << "null comes back as null";
-    ASSERT_TRUE(json_object_object_get_ex(back, "list", &member));
-    EXPECT_STREQ(json_object_to_json_string(member), "[ null, 1.5 ]");
+    EXPECT_EQ(json_object_get_type(member), json_type_double);
+    EXPECT_EQ(json_object_get_double(member), 0.0);
+    EXPECT_FALSE(json_object_object_get_ex(back, "none", &member));
     json_object_put(back);
+
+    // An object whose only member is null gives an empty map.
+    const int32_t empty = Decode(R"({"gone": null})");
+    ASSERT_GE(empty, 0);
+    EXPECT_EQ(Size(empty), 0);
 }
 
 TEST_F(Json, EncodingNamesKeysAndRefusesWhatIsNoMap)

@@ -168,3 +168,14 @@ double Access_Call(CInstance* self, CInstance* other, int32_t builtin, std::init
     RValue_Release(&result);
     return real;
 }
+
+std::string Access_String(CInstance* self, CInstance* other, RValue* value)
+{
+    RValue text;
+    RValue_SetUndefined(&text);
+    RValue* args[] = {value};
+    Game_CallFunction(self, other, &text, Game_Builtin(bf::string), 1, args);
+    std::string result = Game_ToText(&text);
+    RValue_Release(&text);
+    return result;
+}

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "foundation/RValue.h"
 #include "foundation/RefArray.h"
@@ -63,3 +64,5 @@ double Access_BuiltinOf(int32_t target, int32_t variable, double fallback);
 // A builtin called by index (bf::...) with real arguments; the result as a
 // real (0 for a result of another kind). With values as arguments: Game_Call.
 double Access_Call(CInstance* self, CInstance* other, int32_t builtin, std::initializer_list<double> args);
+// string(value) through the builtin, as the game's ini sections and keys are made.
+std::string Access_String(CInstance* self, CInstance* other, RValue* value);

@@ -34,14 +34,6 @@ void StopThrusterSounds(CInstance* self, CInstance* other, GameFrame& frame)
     }
 }
 
-// string(value) through the builtin, as the sandbox ship file's names are made.
-std::string TextOf(CInstance* self, CInstance* other, RValue* value)
-{
-    GameTemp text;
-    Game_Call(self, other, &text, bf::string, {value});
-    return Game_ToText(&text);
-}
-
 // The impact call graded by the ship's speed; it does nothing on this platform.
 void ImpactCall(CInstance* self, CInstance* other)
 {
@@ -145,7 +137,7 @@ void fsl_Object_obj_ship_Create_0(CInstance* self, CInstance* other)
     frame.SetLine(43);
     Ini_Open(Game_ToText(Access_Global(gv::sandbox_ship_file)));
     frame.SetLine(44);
-    const std::string name = TextOf(self, other, Access_Global(gv::ship));
+    const std::string name = Access_String(self, other, Access_Global(gv::ship));
     Ini_WriteReal(name.c_str(), name.c_str(), 1);
     frame.SetLine(45);
     Ini_Close();

@@ -266,19 +266,83 @@ def previews():
     save('spr_ship_preview_selected', selected)
 
 
+def docking_frame(name, rgb, symbol):
+    """A docking bay: a tinted floor, a dashed rim, heavy corner brackets the
+    ship lines up with, and a symbol in the middle that tells the state."""
+    image = blank(name)
+    w, h = image.size
+    d = ImageDraw.Draw(image)
+    d.rectangle([0, 0, w - 1, h - 1], fill=rgb + (45,))
+    dash = max(8, w // 15)
+    for t in range(dash, w - dash, 2 * dash):
+        d.line([(t, 2), (min(t + dash, w - dash), 2)], fill=rgb + (200,), width=3)
+        d.line([(t, h - 3), (min(t + dash, w - dash), h - 3)], fill=rgb + (200,), width=3)
+    for t in range(dash, h - dash, 2 * dash):
+        d.line([(2, t), (2, min(t + dash, h - dash))], fill=rgb + (200,), width=3)
+        d.line([(w - 3, t), (w - 3, min(t + dash, h - dash))], fill=rgb + (200,), width=3)
+    arm = w // 5
+    for cx, cy, sx, sy in ((0, 0, 1, 1), (w - 1, 0, -1, 1), (0, h - 1, 1, -1), (w - 1, h - 1, -1, -1)):
+        d.line([(cx, cy + sy * 3), (cx + sx * arm, cy + sy * 3)], fill=rgb + (255,), width=7)
+        d.line([(cx + sx * 3, cy), (cx + sx * 3, cy + sy * arm)], fill=rgb + (255,), width=7)
+    symbol(d, w / 2, h / 2, w / 150.0, rgb)
+    return image
+
+
+def flag(d, cx, cy, k, rgb, chequered):
+    d.line([(cx - 22 * k, cy - 30 * k), (cx - 22 * k, cy + 32 * k)], fill=(230, 230, 230, 255), width=max(2, int(4 * k)))
+    x0, y0, cell = cx - 20 * k, cy - 30 * k, 10 * k
+    for row in range(4):
+        for col in range(4):
+            box = [x0 + col * cell, y0 + row * cell, x0 + (col + 1) * cell - 1, y0 + (row + 1) * cell - 1]
+            if chequered:
+                d.rectangle(box, fill=(240, 240, 240, 255) if (row + col) % 2 == 0 else (20, 20, 20, 255))
+            else:
+                d.rectangle(box, fill=rgb + (255,))
+
+
+def chequered_flag(d, cx, cy, k, rgb):
+    flag(d, cx, cy, k, rgb, True)
+
+
+def pennant(d, cx, cy, k, rgb):
+    d.line([(cx - 18 * k, cy - 30 * k), (cx - 18 * k, cy + 32 * k)], fill=(230, 230, 230, 255), width=max(2, int(4 * k)))
+    d.polygon([(cx - 16 * k, cy - 30 * k), (cx + 26 * k, cy - 17 * k), (cx - 16 * k, cy - 4 * k)], outline=rgb + (255,),
+              width=max(2, int(3 * k)))
+
+
+def pennant_filled(d, cx, cy, k, rgb):
+    d.line([(cx - 18 * k, cy - 30 * k), (cx - 18 * k, cy + 32 * k)], fill=(230, 230, 230, 255), width=max(2, int(4 * k)))
+    d.polygon([(cx - 16 * k, cy - 30 * k), (cx + 26 * k, cy - 17 * k), (cx - 16 * k, cy - 4 * k)], fill=rgb + (255,))
+
+
+def tick(d, cx, cy, k, rgb):
+    d.line([(cx - 26 * k, cy), (cx - 8 * k, cy + 20 * k), (cx + 28 * k, cy - 24 * k)], fill=rgb + (255,),
+           width=max(3, int(9 * k)), joint='curve')
+
+
+def padlock(d, cx, cy, k, rgb):
+    d.arc([cx - 16 * k, cy - 32 * k, cx + 16 * k, cy + 4 * k], 180, 360, fill=rgb + (255,), width=max(2, int(6 * k)))
+    d.line([(cx - 13 * k, cy - 14 * k), (cx - 13 * k, cy - 2 * k)], fill=rgb + (255,), width=max(2, int(6 * k)))
+    d.line([(cx + 13 * k, cy - 14 * k), (cx + 13 * k, cy - 2 * k)], fill=rgb + (255,), width=max(2, int(6 * k)))
+    d.rectangle([cx - 24 * k, cy - 4 * k, cx + 24 * k, cy + 30 * k], fill=rgb + (255,))
+    d.ellipse([cx - 5 * k, cy + 6 * k, cx + 5 * k, cy + 16 * k], fill=(30, 30, 30, 255))
+
+
+def nothing(d, cx, cy, k, rgb):
+    pass
+
+
 def areas():
-    for name, colours in (('spr_finish_area', [(40, 200, 80), (60, 120, 255), (200, 60, 60), (90, 90, 90)]),
-                          ('spr_finish_area2', [(40, 200, 80), (60, 120, 255), (200, 60, 60), (90, 90, 90)]),
-                          ('spr_checkpoint', [(230, 200, 40), (40, 200, 80), (90, 90, 90), (90, 90, 90)]),
-                          ('spr_checkpoint2', [(230, 200, 40), (40, 200, 80), (90, 90, 90), (90, 90, 90)])):
-        slot = SLOTS[name]
-        frames = []
-        for rgb in colours:
-            image = blank(name)
-            ImageDraw.Draw(image).rectangle([2, 2, slot['width'] - 3, slot['height'] - 3], fill=rgb + (70,),
-                                            outline=rgb + (255,), width=6)
-            frames.append(image)
-        save(name, frames)
+    """Finish areas: 0 open (green, chequered flag), 1 finished (blue, tick),
+    2 locked (red, padlock), 3 unused. Checkpoints: 0 waiting (amber pennant),
+    1 reached (green, filled pennant), 2 and 3 unused."""
+    green, blue, red, grey, amber = (40, 200, 80), (60, 140, 255), (220, 60, 60), (90, 90, 90), (230, 190, 40)
+    for name in ('spr_finish_area', 'spr_finish_area2'):
+        save(name, [docking_frame(name, green, chequered_flag), docking_frame(name, blue, tick),
+                    docking_frame(name, red, padlock), docking_frame(name, grey, nothing)])
+    for name in ('spr_checkpoint', 'spr_checkpoint2'):
+        save(name, [docking_frame(name, amber, pennant), docking_frame(name, green, pennant_filled),
+                    docking_frame(name, grey, nothing), docking_frame(name, grey, nothing)])
 
 
 def solid(name, fill, outline, frames=1):

@@ -4,7 +4,7 @@
 # Above 1 the runner is better: its frame rate over the peer's, the peer's
 # time or memory over the runner's.
 #
-#   bench/run_pairs.sh [MEASURE...]     (default: startup memory static moving)
+#   bench/run_pairs.sh [MEASURE...]     (default: all of them)
 #
 #   startup   the embedded game from start to its first presented frame,
 #             against the peer loading the game's PNG files and drawing them
@@ -15,6 +15,12 @@
 #   static    20,000 standing sprites, frames per second
 #   moving    20,000 sprites that move (built-in speed) and bounce (in a step
 #             event) against the peer's moving ones, frames per second
+#   steps     event dispatch: the three step passes over 10,000 instances
+#             (bench_world_step) against LÖVE's LuaJIT walking the same in
+#             Lua, handler calls per second by wall clock
+#   calls     bytecode: a loop of script calls and an arithmetic loop
+#             (bench_vm) against the same loops in Lua 5.4 (the Debian
+#             package "lua5.4"), CPU time per loop on both sides
 #
 # Settings (environment): PAIRS (5), SPRITES (20000), BUILD (build/release,
 # with orbit-courier and bench_frame built), FRAMES_SHORT (200), FRAMES_LONG
@@ -38,7 +44,7 @@ trap 'rm -rf "$work"' EXIT
 for tool in /usr/bin/time love cc; do
     command -v "$tool" >/dev/null || { echo "run_pairs: $tool is needed" >&2; exit 1; }
 done
-[ -x "$runner" ] || { echo "run_pairs: build $runner first" >&2; exit 1; }
+need() { [ -x "$1" ] || { echo "run_pairs: build $1 first" >&2; exit 1; }; }
 cc -O2 -shared -fPIC -o "$work/swapfps.so" "$here/peer/swapfps.c" -ldl
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
@@ -86,11 +92,13 @@ pairs() {
 }
 
 startup() {
+    need "$runner"
     pairs "start-up time (s)" "run 0 1 '$runner'" "run 0 1 love '$here/peer/startup'" 1 lower
     pairs "start-up memory (KB)" "run 0 1 '$runner'" "run 0 1 love '$here/peer/startup'" 2 lower
 }
 
 sprite_game() {
+    need "$runner"
     [ -f "$work/$1.fgd" ] || "$BUILD/bench_frame" --write-game "$work/$1.fgd" "$SPRITES" $2
 }
 
@@ -119,10 +127,43 @@ moving() {
         "run 20 300 env SPRITES=$SPRITES love '$here/peer/sprites'" 3 higher
 }
 
-[ $# -gt 0 ] || set -- startup memory static moving
+# The bench programs print Google Benchmark's table: name, wall time, its
+# unit, CPU time, its unit.
+steps_runner() {
+    "$BUILD/bench/bench_world_step" --benchmark_filter='BM_StepPasses/10000$' 2>/dev/null |
+        awk '/^BM_StepPasses/ { printf "0 0 %.1f\n", 3 * 10000 * 1e3 / $2 }'
+}
+
+steps_peer() {
+    love "$here/peer/steps" 2>/dev/null | awk '/^steps\/s/ { sub("M", "", $2); printf "0 0 %s\n", $2 }'
+}
+
+steps() {
+    need "$BUILD/bench/bench_world_step"
+    pairs "step dispatch (M/s)" steps_runner steps_peer 3 higher
+}
+
+# "call-loop-ns 0 arithmetic-loop-ns"
+calls_runner() {
+    "$BUILD/bench/bench_vm" --benchmark_filter='BM_Bytecode' 2>/dev/null |
+        awk '/^BM_BytecodeCallLoop/ { c = $4 } /^BM_BytecodeArithmeticLoop/ { a = $4 } END { print c, 0, a }'
+}
+
+calls_peer() {
+    lua5.4 "$here/peer/calls.lua" | awk '/^calls/ { c = $2 } /^arithmetic/ { a = $2 } END { print c, 0, a }'
+}
+
+calls() {
+    need "$BUILD/bench/bench_vm"
+    command -v lua5.4 >/dev/null || { echo "run_pairs: lua5.4 is needed" >&2; exit 1; }
+    pairs "bytecode calls (ns)" calls_runner calls_peer 1 lower
+    pairs "bytecode arithmetic (ns)" calls_runner calls_peer 3 lower
+}
+
+[ $# -gt 0 ] || set -- startup memory static moving steps calls
 for measure in "$@"; do
     case $measure in
-    startup | memory | static | moving) "$measure" ;;
+    startup | memory | static | moving | steps | calls) "$measure" ;;
     *) echo "run_pairs: unknown measure $measure" >&2; exit 1 ;;
     esac
 done

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <new>
 #include <vector>
@@ -14,7 +15,6 @@
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/null/GR_NullDevice.h"
-#include "support/DrawnVertices.h"
 #include "world/Event_Class.h"
 #include "world/Object_Class.h"
 
@@ -52,15 +52,22 @@ struct Vert {
 };
 
 // How many quads sampled each texel of the page: texel 0 is any other
-// sprite, texel 1 + f frame f of the thrusters sprite.
+// sprite, texel 1 + f frame f of the thrusters sprite. Quads that draw a
+// render target (the application surface into the window) are no sprites.
 std::map<int, int> TexelsDrawn(const CNullDevice& device)
 {
     std::map<int, int> counts;
-    const std::vector<Vert> vertices = DrawnVertices<Vert>(device);
-    for (size_t q = 0; q + 6 <= vertices.size(); q += 6) {
-        float u = vertices[q].u;
-        for (size_t k = 1; k < 6; ++k) u = std::min(u, vertices[q + k].u);
-        ++counts[int(std::lround(u * kPageTexels))];
+    for (const CNullDevice::DrawRecord& draw : device.draws) {
+        const auto texture = device.textures.find(draw.texture0);
+        if (texture != device.textures.end() && texture->second.renderTarget) continue;
+        const size_t n = draw.vertices.size() / sizeof(Vert);
+        std::vector<Vert> vertices(n);
+        std::memcpy(vertices.data(), draw.vertices.data(), n * sizeof(Vert));
+        for (size_t q = 0; q + 6 <= vertices.size(); q += 6) {
+            float u = vertices[q].u;
+            for (size_t k = 1; k < 6; ++k) u = std::min(u, vertices[q + k].u);
+            ++counts[int(std::lround(u * kPageTexels))];
+        }
     }
     return counts;
 }

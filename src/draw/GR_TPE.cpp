@@ -78,18 +78,18 @@ Vert MakeVert(Point p, float z, uint32_t colour, float u, float v)
     return {p.x, p.y, z, colour, u, v};
 }
 
-// Six vertices: top-left, top-right, bottom-right, bottom-right, bottom-left, top-left.
+// One quad of four vertices: top-left, top-right, bottom-right, bottom-left
+// (drawn as top-left, top-right, bottom-right and bottom-right, bottom-left,
+// top-left).
 void WriteQuad(TextureRecord* texture, const Point corners[4], const uint32_t colours[4], float leftU,
                float topV, float rightU, float bottomV)
 {
     const float z = GR_GetDepth();
-    Vert* out = static_cast<Vert*>(GR_AllocVerts(kGR_TriangleList, texture, kGR_Vertex24, 6));
+    Vert* out = static_cast<Vert*>(GR_AllocVerts(kGR_QuadList, texture, kGR_Vertex24, 4));
     out[0] = MakeVert(corners[0], z, colours[0], leftU, topV);
     out[1] = MakeVert(corners[1], z, colours[1], rightU, topV);
     out[2] = MakeVert(corners[2], z, colours[2], rightU, bottomV);
-    out[3] = out[2];
-    out[4] = MakeVert(corners[3], z, colours[3], leftU, bottomV);
-    out[5] = out[0];
+    out[3] = MakeVert(corners[3], z, colours[3], leftU, bottomV);
 }
 
 // The rectangle (left, top) .. (right, bottom) of offsets from the turn's point.

@@ -209,7 +209,8 @@ GRVertexLayout MakeLayout(IGRDevice& device, uint32_t fvf, bool& owned)
 
 GRPrimitive PrimitiveOf(int kind)
 {
-    return (kind >= kGR_PointList && kind <= kGR_TriangleFan) ? GRPrimitive(kind) : kGR_PointList;
+    return ((kind >= kGR_PointList && kind <= kGR_TriangleFan) || kind == kGR_QuadList) ? GRPrimitive(kind)
+                                                                                           : kGR_PointList;
 }
 
 void Submit(IGRDevice& device, int kind, uint32_t fvf, const void* vertices, int n)
@@ -322,6 +323,7 @@ int GR_PrimitiveCount(int kind, int n)
     case kGR_TriangleList: return n / 3;
     case kGR_TriangleStrip:
     case kGR_TriangleFan: return n - 2;
+    case kGR_QuadList: return n / 4 * 2;
     default: return n;
     }
 }

@@ -72,7 +72,7 @@ int GR_MaxBatchBytes();
 
 uint32_t GR_VertexTypeToFVF(int vertexType);
 int GR_FVF_Size(uint32_t fvf);
-// Primitives drawn from n vertices of the kind (a kind outside 1..6 is points).
+// Primitives drawn from n vertices of the kind (an unknown kind is points).
 int GR_PrimitiveCount(int kind, int n);
 
 // 0 one ring buffer (default), 1 a pool of buffers, 2 a memory block; other

@@ -72,6 +72,11 @@ enum GRPrimitive : int {
     kGR_TriangleList = 4,
     kGR_TriangleStrip = 5,
     kGR_TriangleFan = 6,
+    // Four vertices a quad (top-left, top-right, bottom-right, bottom-left),
+    // drawn as the triangles 0 1 2 and 2 3 0 through one shared index list:
+    // two thirds of the vertices a triangle list needs for the same quads.
+    // The engine's own kind, numbered apart from the kinds games draw.
+    kGR_QuadList = 16,
 };
 
 // One attribute of a vertex layout. Colours are 32-bit words with alpha in

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <string>
 #include <utility>
 #include <vector>
@@ -236,6 +237,54 @@ TEST_F(GLDeviceTest, EveryPrimitiveKindDrawsAndUnknownKindsAreRefused)
             << "kind " << c.kind;
         EXPECT_EQ(ReadTarget()[5 * kSize + 5], c.drawn ? white : 0xFF000000u) << "kind " << c.kind;
     }
+}
+
+// Quads of four vertices over the shared index list: each quad reads its own
+// four vertices (also past the list's first size), and is cut into the same
+// two triangles as the six-vertex list it stands for.
+TEST_F(GLDeviceTest, QuadListsDrawWhatTheirTriangleListsDraw)
+{
+    SetPixelProjection();
+    m_device->SetRenderState(kGR_RS_AlphaBlend, 0);
+    GRVertexLayout layout = ColourLayout();
+    auto toTriangles = [](const std::vector<ColourVertex>& quads) {
+        std::vector<ColourVertex> list;
+        for (size_t q = 0; q + 3 < quads.size(); q += 4)
+            for (size_t corner : {0, 1, 2, 2, 3, 0}) list.push_back(quads[q + corner]);
+        return list;
+    };
+    auto drawn = [&](GRPrimitive kind, const std::vector<ColourVertex>& vertices) {
+        m_device->Clear(kGR_ClearColour, 0xFF000000, 1.0f, 0);
+        EXPECT_TRUE(m_device->Draw(kind, layout, vertices.data(), int(vertices.size())));
+        return ReadTarget();
+    };
+
+    // One pixel-sized quad of its own colour on every pixel, after 6,000
+    // quads off the target: the index list grows, and every quad must take
+    // its own vertices.
+    std::vector<ColourVertex> cells;
+    auto colourOf = [](uint32_t i) { return 0xFF000000u | ((i * 2654435761u) >> 8); };
+    for (int i = 0; i < 6000; ++i) {
+        const float x = -100.0f - float(i % 50);
+        for (auto [dx, dy] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 1}})
+            cells.push_back({x + float(dx), float(dy), 0.0f, 0xFFFFFFFFu});
+    }
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            for (auto [dx, dy] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 1}})
+                cells.push_back({float(x + dx), float(y + dy), 0.0f, colourOf(uint32_t(y * kSize + x))});
+    const std::vector<uint32_t> quads = drawn(kGR_QuadList, cells);
+    for (int i = 0; i < kSize * kSize; ++i) ASSERT_EQ(quads[size_t(i)], colourOf(uint32_t(i))) << "pixel " << i;
+
+    // A slanted quad with a colour per corner: the cut between its
+    // triangles shows in the blend of the corner colours.
+    const std::vector<ColourVertex> slanted = {
+        {2, 1, 0, 0xFFFF0000}, {30, 6, 0, 0xFF00FF00}, {26, 31, 0, 0xFF0000FF}, {1, 22, 0, 0xFFFFFFFF}};
+    EXPECT_EQ(drawn(kGR_QuadList, slanted), drawn(kGR_TriangleList, toTriangles(slanted)));
+    // A quad list with a left-over vertex draws its whole quads only.
+    std::vector<ColourVertex> withRest = slanted;
+    withRest.push_back({0, 0, 0, 0xFFFFFFFF});
+    EXPECT_EQ(drawn(kGR_QuadList, withRest), drawn(kGR_TriangleList, toTriangles(slanted)));
 }
 
 TEST_F(GLDeviceTest, CullingFollowsScreenWindingAndDepthRunsZeroToOne)

@@ -191,6 +191,7 @@ void CGLDevice::Destroy()
         GLuint fbos[] = {m_targetFbo, m_readFbo, m_drawFbo};
         gl.DeleteFramebuffers(3, fbos);
         gl.DeleteVertexArrays(1, &m_vao);
+        if (m_quadIndices != 0) gl.DeleteBuffers(1, &m_quadIndices);
         FreeStream();
         gl.DeleteSamplers(kGRStageCount, m_samplers);
     }
@@ -200,6 +201,8 @@ void CGLDevice::Destroy()
     std::fill(std::begin(m_builtins), std::end(m_builtins), Program());
     m_program = 0;
     m_targetFbo = m_readFbo = m_drawFbo = m_vao = 0;
+    m_quadIndices = 0;
+    m_quadIndexQuads = 0;
     std::fill(std::begin(m_stream), std::end(m_stream), StreamStore());
     m_streamStore = 0;
     m_streamOffset = 0;
@@ -794,8 +797,32 @@ bool CGLDevice::Draw(GRPrimitive primitive, GRVertexLayout layout, const void* v
             gl.VertexAttribPointer(location, GLint(e.type - kGR_Float1 + 1), GL_FLOAT, GL_FALSE, l.stride, offset);
         gl.EnableVertexAttribArray(location);
     }
+    if (primitive == kGR_QuadList) {
+        const GLsizei quads = vertexCount / 4;
+        if (quads < 1) return true;
+        BindQuadIndices(quads);
+        gl.DrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_INT, nullptr);
+        return true;
+    }
     gl.DrawArrays(mode, 0, vertexCount);
     return true;
+}
+
+void CGLDevice::BindQuadIndices(GLsizei quads)
+{
+    if (m_quadIndices == 0) gl.GenBuffers(1, &m_quadIndices);
+    // The element list is state of the vertex array, bound here once made.
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadIndices);
+    if (quads <= m_quadIndexQuads) return;
+    GLsizei made = std::max<GLsizei>(m_quadIndexQuads, 4096);
+    while (made < quads) made *= 2;
+    std::vector<GLuint> indices(size_t(made) * 6);
+    static constexpr GLuint kCorners[6] = {0, 1, 2, 2, 3, 0};
+    for (size_t q = 0; q < size_t(made); ++q)
+        for (size_t k = 0; k < 6; ++k) indices[q * 6 + k] = GLuint(q * 4) + kCorners[k];
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLuint)), indices.data(),
+                  GL_STATIC_DRAW);
+    m_quadIndexQuads = made;
 }
 
 GLintptr CGLDevice::StreamVertices(const void* vertices, GLsizeiptr bytes)

@@ -122,6 +122,8 @@ private:
     GLintptr StreamVertices(const void* vertices, GLsizeiptr bytes);
     // Moves the stream to a store with room for bytes from its start.
     void NextStreamStore(GLsizeiptr bytes);
+    // Binds the quad index list to the vertex array, grown for `quads` quads.
+    void BindQuadIndices(GLsizei quads);
     void FreeStream();
     // The built-in program's features that the current states turn on.
     uint32_t BuiltinFeatures() const;
@@ -163,6 +165,10 @@ private:
     int m_streamStore = 0;
     GLintptr m_streamOffset = 0;
     int64_t m_streamBytesMade = 0;
+    // The index list of quad lists, shared by every quad draw: 0 1 2 2 3 0
+    // for each quad, made for the most quads drawn so far (doubling).
+    GLuint m_quadIndices = 0;
+    GLsizei m_quadIndexQuads = 0;
     GLuint m_samplers[kGRStageCount] = {};
     Program m_builtins[kGR_GL_FeatureSets];
     GRProgram m_program = 0;

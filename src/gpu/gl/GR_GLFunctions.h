@@ -75,6 +75,7 @@
     X(DISABLEVERTEXATTRIBARRAY, DisableVertexAttribArray)                  \
     X(VERTEXATTRIB4F, VertexAttrib4f)                                      \
     X(DRAWARRAYS, DrawArrays)                                              \
+    X(DRAWELEMENTS, DrawElements)                                          \
     X(CREATESHADER, CreateShader)                                          \
     X(SHADERSOURCE, ShaderSource)                                          \
     X(COMPILESHADER, CompileShader)                                        \

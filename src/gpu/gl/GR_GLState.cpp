@@ -53,6 +53,7 @@ bool GR_GL_Primitive(int primitive, GLenum& mode)
     case kGR_TriangleList: mode = GL_TRIANGLES; return true;
     case kGR_TriangleStrip: mode = GL_TRIANGLE_STRIP; return true;
     case kGR_TriangleFan: mode = GL_TRIANGLE_FAN; return true;
+    case kGR_QuadList: mode = GL_TRIANGLES; return true;
     default: return false;
     }
 }

@@ -318,8 +318,27 @@ void CNullDevice::DestroyVertexLayout(GRVertexLayout layout)
 
 bool CNullDevice::Draw(GRPrimitive primitive, GRVertexLayout layout, const void* vertices, int vertexCount)
 {
-    Record("Draw(%d, %u, %d)", int(primitive), layout, vertexCount);
     auto it = m_layoutStrides.find(layout);
+    // A quad list is kept as the triangle list it draws (0 1 2, 2 3 0 of
+    // each quad), so that readers see every quad in one form however the
+    // engine sent it.
+    std::vector<uint8_t> expanded;
+    if (primitive == kGR_QuadList && it != m_layoutStrides.end() && vertices && vertexCount > 0) {
+        static constexpr int kCorners[6] = {0, 1, 2, 2, 3, 0};
+        const size_t stride = size_t(it->second);
+        const auto* quads = static_cast<const uint8_t*>(vertices);
+        expanded.resize(size_t(vertexCount / 4) * 6 * stride);
+        uint8_t* out = expanded.data();
+        for (int q = 0; q < vertexCount / 4; ++q)
+            for (int corner : kCorners) {
+                std::memcpy(out, quads + (size_t(q) * 4 + size_t(corner)) * stride, stride);
+                out += stride;
+            }
+        primitive = kGR_TriangleList;
+        vertexCount = vertexCount / 4 * 6;
+        vertices = expanded.data();
+    }
+    Record("Draw(%d, %u, %d)", int(primitive), layout, vertexCount);
     if (it == m_layoutStrides.end() || !vertices || vertexCount <= 0) return false;
     const auto* bytes = static_cast<const uint8_t*>(vertices);
     const size_t size = size_t(vertexCount) * size_t(it->second);

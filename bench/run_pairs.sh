@@ -99,7 +99,7 @@ startup() {
 
 sprite_game() {
     need "$runner"
-    [ -f "$work/$1.fgd" ] || "$BUILD/bench_frame" --write-game "$work/$1.fgd" "$SPRITES" $2
+    [ -f "$work/$1.fgd" ] || "$BUILD/bench/bench_frame" --write-game "$work/$1.fgd" "$SPRITES" $2
 }
 
 memory() {
@@ -123,7 +123,7 @@ moving() {
     sprite_game moving moving
     # The moving game's events are compiled into bench_frame, which plays it
     # as orbit-courier plays a game file.
-    pairs "moving sprites (fps)" "run 20 300 '$BUILD/bench_frame' --play '$work/moving.fgd'" \
+    pairs "moving sprites (fps)" "run 20 300 '$BUILD/bench/bench_frame' --play '$work/moving.fgd'" \
         "run 20 300 env SPRITES=$SPRITES love '$here/peer/sprites'" 3 higher
 }
 

@@ -420,4 +420,15 @@ inline CInstance* First(int32_t object)
     return found;
 }
 
+// Every live instance of the object and of its descendants.
+inline std::vector<CInstance*> All(int32_t object)
+{
+    std::vector<CInstance*> found;
+    Instance_ForEachLive(nullptr, nullptr, object, [&](CInstance* instance) {
+        found.push_back(instance);
+        return true;
+    });
+    return found;
+}
+
 } // namespace ship_game

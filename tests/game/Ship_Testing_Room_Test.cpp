@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/EmbeddedRun.h"
 #include "game/Game_Link.h"
 #include "game/ShipLevel.h"
 #include "data/Save_Area.h"
@@ -90,20 +91,6 @@ void EndFrame(bool present)
         RValue_SetString(Access_Global(gv::ship), s_ships[s_next].c_str());
         Room_RequestRestart(Room_Find("rm_testing"));
     }
-}
-
-// A headless run of the embedded game with `endFrame` after every frame; its
-// exit code.
-int RunEmbedded(void (*endFrame)(bool), const TempFolder& folder)
-{
-    SaveArea_SetFolder(folder.Join("save"));
-    Runner_SetLinkRecordInit([](GameLinkRecord* record) { Game_InitLinkRecord(record); });
-    g_RunFrameServices.endFrame = endFrame;
-    const int exitCode = Run_MainWith({"orbit-courier", "-headless", "-noaudio"});
-    g_RunFrameServices = RunFrameServices{};
-    Runner_SetLinkRecordInit(nullptr);
-    SaveArea_SetFolder("");
-    return exitCode;
 }
 
 } // namespace

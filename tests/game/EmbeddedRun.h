@@ -1,0 +1,24 @@
+// A headless run of the embedded game, whole, through the runner's main:
+// the test's hook runs after every frame (it sets globals, goes to rooms,
+// looks at instances and ends the run).
+#pragma once
+
+#include "data/Save_Area.h"
+#include "game/Game_Link.h"
+#include "shell/Run_FrameServices.h"
+#include "shell/Runner_Form.h"
+#include "support/RunMain.h"
+#include "support/TempFolder.h"
+
+// The run's exit code; saves go to a folder of `folder`.
+inline int RunEmbedded(void (*endFrame)(bool), const TempFolder& folder)
+{
+    SaveArea_SetFolder(folder.Join("save"));
+    Runner_SetLinkRecordInit([](GameLinkRecord* record) { Game_InitLinkRecord(record); });
+    g_RunFrameServices.endFrame = endFrame;
+    const int exitCode = Run_MainWith({"orbit-courier", "-headless", "-noaudio"});
+    g_RunFrameServices = RunFrameServices{};
+    Runner_SetLinkRecordInit(nullptr);
+    SaveArea_SetFolder("");
+    return exitCode;
+}

@@ -44,10 +44,8 @@ void EndFrame(bool present)
     GR_D3D_EndFrame(present);
     const int32_t frame = s_frame++;
     if (frame == 0) {
-        DefaultGlobals();
-        Access_SetGlobalReal(gv::zone, 1);
+        StartFlight("3", "rm_pieces");
         if (s_beforeRoom) s_beforeRoom();
-        Room_RequestGoto(Room_Find("rm_pieces"));
         return;
     }
     if (frame > kFrameLimit || !s_watch(frame - 1)) g_PendingRoomChange = kRoomChangeEndGame;

@@ -124,15 +124,15 @@ inline void DefaultGlobals()
 }
 
 // The flight that `bench_ship_level --fly` offers in the embedded game: the
-// start screen's globals, ship `ship`, then the game's testing room flown as
-// a level of the beginner zone, where a wall crashes the ship (the training
-// zone only counts hits).
-inline void StartFlight(const char* ship)
+// start screen's globals, ship `ship`, then the game's testing room (or
+// `room`) flown as a level of the beginner zone, where a wall crashes the ship
+// (the training zone only counts hits).
+inline void StartFlight(const char* ship, const char* room = "rm_testing")
 {
     DefaultGlobals();
     Access_SetGlobalReal(gv::zone, 1);
     RValue_SetString(Access_Global(gv::ship), ship);
-    Room_RequestGoto(Room_Find("rm_testing"));
+    Room_RequestGoto(Room_Find(room));
 }
 
 inline void fsl_test_pilot_Create(CInstance*, CInstance*)

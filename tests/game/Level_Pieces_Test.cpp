@@ -367,3 +367,55 @@ TEST_F(LevelPieces, BadMountValuesAreReportedAndTheGameRunsOn)
         EXPECT_NE(debug.text.find(said), std::string::npos) << said << " was not reported:\n" << debug.text;
     EXPECT_TRUE(errors.Empty()) << errors.Take();
 }
+
+void fsl_Object_obj_damaged_ship_Other_4(CInstance* self, CInstance* other);
+
+// The damaged-ship marker waits 120 to 240 steps, then holds one of the
+// ship's thrusters on for 15 to 35 steps although no key is pressed, and
+// lets it fall back to 0.
+TEST_F(LevelPieces, TheDamagedShipMarkerMakesOneThrusterMisfire)
+{
+    int32_t placedAt = -1, misfireStart = -1, misfireEnd = -1, thruster = -1;
+    double highest = -1;
+    bool heldThroughout = true;
+    s_watch = [&](int32_t frame) {
+        CInstance* ship = First(Obj::obj_ship);
+        if (ship == nullptr) return frame < 5;
+        HoldShip(ship, 320, 768);
+        if (placedAt < 0) {
+            CInstance* marker = Instance_FindById(Instance_Create(0, 0, Obj::obj_damaged_ship));
+            if (marker == nullptr) return false;
+            fsl_Object_obj_damaged_ship_Other_4(marker, marker);
+            placedAt = frame;
+            highest = Access_Real(ship, iv::thrusterCount);
+            return true;
+        }
+        CInstance* marker = First(Obj::obj_damaged_ship);
+        const bool on = marker != nullptr && Access_Equals(Access_Var(marker, iv::on), 1);
+        if (on && misfireStart < 0) {
+            misfireStart = frame;
+            thruster = Game_RealToInt32(Access_Real(marker, iv::n));
+        }
+        if (misfireStart >= 0 && misfireEnd < 0) {
+            const double command = Access_ItemReal(Access_Global(gv::thrust), thruster);
+            if (!on) {
+                misfireEnd = frame;
+                EXPECT_EQ(command, 0) << "the command falls back when the misfire ends";
+            } else if (command != 1) {
+                heldThroughout = false;
+            }
+        }
+        return misfireEnd < 0 && frame < placedAt + 300;
+    };
+    ASSERT_EQ(Run(), 0) << errors.Take();
+    ASSERT_GE(misfireStart, 0) << "no misfire started";
+    EXPECT_GE(misfireStart - placedAt, 119);
+    EXPECT_LE(misfireStart - placedAt, 241);
+    EXPECT_GE(thruster, 0);
+    EXPECT_LE(thruster, highest);
+    EXPECT_TRUE(heldThroughout);
+    ASSERT_GE(misfireEnd, 0);
+    EXPECT_GE(misfireEnd - misfireStart, 15);
+    EXPECT_LE(misfireEnd - misfireStart, 35);
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+}

@@ -45,7 +45,7 @@ void CheckLevelValues(CInstance* self, bool spinning)
     const char* names[] = {"angle", "count_on", "count_off", "fire", "rotate_speed"};
     for (int32_t k = 0; k < (spinning ? 5 : 4); ++k)
         if (!IsNumber(Access_Var(self, needed[k])))
-            DebugConsoleOutput("%s at (%g, %g): %s is not a number; it counts as 0\n", name, x, y, names[k]);
+            DebugConsoleOutput("%s at (%g, %g): %s is not a number\n", name, x, y, names[k]);
     const double angle = Access_Real(self, iv::angle);
     if (angle < 0 || angle > 360)
         DebugConsoleOutput("%s at (%g, %g): angle %g lies outside 0 to 360\n", name, x, y, angle);

@@ -329,6 +329,34 @@ TEST_F(LevelPieces, AFixedBeamThatMeetsTheShipCrashesIt)
     EXPECT_TRUE(errors.Empty()) << errors.Take();
 }
 
+// The spinning mount's beam sweeps over the ship: stars are lost without a
+// crash, and the beam is held with its afterglow. (An always-on mount lights
+// again at once, so a ship that stays on its line is hit again.)
+TEST_F(LevelPieces, TheSpinningBeamCostsStarsWithoutACrashAndHoldsItsGlow)
+{
+    double stars = -1, displayAtHit = -1;
+    bool crashed = false;
+    s_watch = [&](int32_t frame) {
+        CInstance* ship = First(Obj::obj_ship);
+        CInstance* spin = First(Obj::obj_laser_mount_spin);
+        if (ship == nullptr || spin == nullptr) return frame < 5;
+        HoldShip(ship, 1250, 1000);
+        crashed = crashed || First(Obj::obj_ship_crashed) != nullptr;
+        if (Access_Equals(Access_Var(spin, iv::ship), 1)) {
+            stars = Access_Real(ship, iv::stars);
+            displayAtHit = Access_Real(spin, iv::display);
+            return false;
+        }
+        return frame < 150;
+    };
+    ASSERT_EQ(Run(), 0) << errors.Take();
+    EXPECT_GE(stars, 0);
+    EXPECT_LT(stars, 3);
+    EXPECT_FALSE(crashed);
+    EXPECT_GT(displayAtHit, 0) << "the afterglow";
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+}
+
 // Values a level should not give a mount: the mount says what is wrong on the
 // debug console and the game runs on with them.
 TEST_F(LevelPieces, BadMountValuesAreReportedAndTheGameRunsOn)

@@ -3,13 +3,16 @@
 // The level is the ship tests' (tests/game/ShipLevel.h) with a border of
 // large walls, a field of small ones and a row of slopes; the ship fires its
 // thrusters in turn so that it flies, and every square wall near it paints
-// the wall texture. The room's speed is far above any frame rate reached, so
-// the frame wait never paces the loop. Reports frames per second.
+// the wall texture. The pieces level is the embedded game's rm_pieces, full
+// of moving blocks, asteroids, barriers and laser mounts, flown the same way.
+// The room's speed is far above any frame rate reached, so the frame wait
+// never paces the loop. Reports frames per second.
 //
 //   bench_ship_level [benchmark flags]   the frames, headless and offscreen
-//   bench_ship_level --fly [SHIP]        plays the game's own testing room
-//                                        rm_testing in a window with ship SHIP
-//                                        ("3" unless given) as a level of the
+//   bench_ship_level --fly [SHIP [ROOM]] plays the game's own testing room
+//                                        rm_testing (or ROOM, e.g. rm_pieces)
+//                                        in a window with ship SHIP ("3"
+//                                        unless given) as a level of the
 //                                        beginner zone, where walls crash the
 //                                        ship: the globals the start screen
 //                                        would set are set as the first room runs
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "data/Save_Area.h"
+#include "foundation/Game_State.h"
 #include "game/Game_Link.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_Frame.h"
@@ -64,6 +68,20 @@ int s_frames = 0;
 Clock::time_point s_start;
 double s_seconds = 0;
 
+// Thrusters 0 to 3 of obj_ship3 in turn, a quarter second each at 60 steps;
+// the frames after the warm-up are timed.
+void FlyAndMeasure(int32_t step)
+{
+    RValue* thrust = Access_Global(gv::thrust);
+    for (int32_t t = 0; t < 4; ++t) Access_SetItemReal(thrust, t, (step / 15) % 4 == t ? 1 : 0);
+    if (step == kWarmUpFrames) s_start = Clock::now();
+    if (step >= kWarmUpFrames) ++s_frames;
+    if (s_frames == kMeasuredFrames) {
+        s_seconds = std::chrono::duration<double>(Clock::now() - s_start).count();
+        End();
+    }
+}
+
 void BM_ShipLevel(benchmark::State& state)
 {
     const bool headless = state.range(0) == 0;
@@ -78,17 +96,7 @@ void BM_ShipLevel(benchmark::State& state)
     }
     SaveArea_SetFolder((folder / "save").string());
     Runner_SetLinkRecordInit(FillRecord);
-    // Thrusters 0 to 3 of obj_ship3 in turn, a quarter second each at 60 steps.
-    g_AtStep = [](int32_t step) {
-        RValue* thrust = Access_Global(gv::thrust);
-        for (int32_t t = 0; t < 4; ++t) Access_SetItemReal(thrust, t, (step / 15) % 4 == t ? 1 : 0);
-        if (step == kWarmUpFrames) s_start = Clock::now();
-        if (step >= kWarmUpFrames) ++s_frames;
-        if (s_frames == kMeasuredFrames) {
-            s_seconds = std::chrono::duration<double>(Clock::now() - s_start).count();
-            End();
-        }
-    };
+    g_AtStep = FlyAndMeasure;
     double seconds = 0;
     for (auto _ : state) {
         s_frames = 0;
@@ -113,9 +121,62 @@ void BM_ShipLevel(benchmark::State& state)
 
 BENCHMARK(BM_ShipLevel)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The pieces level: the first frame's end sets the start screen's globals and
+// goes to rm_pieces; once there the room runs unpaced and is measured as the
+// bare level is.
+int32_t s_piecesFrame = 0;
+
+void PiecesEndFrame(bool present)
+{
+    GR_D3D_EndFrame(present);
+    if (s_piecesFrame++ == 0) {
+        StartFlight("3", "rm_pieces");
+        return;
+    }
+    if (g_CurrentRoomIndex != Room_Find("rm_pieces")) return;
+    CInstance* control = First(Obj::obj_control);
+    if (control != nullptr) Access_SetBuiltin(control, bv::room_speed, kRoomSpeed);
+    g_AtStep(s_piecesFrame);
+}
+
+void BM_PiecesLevel(benchmark::State& state)
+{
+    const bool headless = state.range(0) == 0;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orbit_bench_pieces_level";
+    std::filesystem::create_directories(folder);
+    SaveArea_SetFolder((folder / "save").string());
+    Runner_SetLinkRecordInit([](GameLinkRecord* record) { Game_InitLinkRecord(record); });
+    g_RunFrameServices.endFrame = PiecesEndFrame;
+    g_AtStep = FlyAndMeasure;
+    double seconds = 0;
+    for (auto _ : state) {
+        s_frames = 0;
+        s_seconds = 0;
+        s_piecesFrame = 0;
+        std::vector<std::string> words = {"orbit-courier", "-noaudio"};
+        if (headless) words.insert(words.begin() + 1, "-headless");
+        if (Run_MainWith(words) != 0 || s_frames < kMeasuredFrames) {
+            state.SkipWithError("the pieces level did not run its frames (no GL context here?)");
+            break;
+        }
+        seconds = s_seconds;
+    }
+    g_AtStep = nullptr;
+    g_RunFrameServices = RunFrameServices{};
+    Runner_SetLinkRecordInit(nullptr);
+    SaveArea_SetFolder("");
+    std::filesystem::remove_all(folder);
+    if (seconds > 0) state.counters["fps"] = kMeasuredFrames / seconds;
+    state.SetLabel(headless ? "headless" : "offscreen GL");
+}
+
+BENCHMARK(BM_PiecesLevel)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 namespace {
 
 std::string s_flyShip = "3";
+std::string s_flyRoom = "rm_testing";
 bool s_flyStarted = false;
 
 // The first frame's end sets the start screen's globals and goes to the
@@ -126,12 +187,13 @@ void FlyEndFrame(bool present)
     GR_D3D_EndFrame(present);
     if (s_flyStarted) return;
     s_flyStarted = true;
-    StartFlight(s_flyShip.c_str());
+    StartFlight(s_flyShip.c_str(), s_flyRoom.c_str());
 }
 
-int Fly(const char* ship)
+int Fly(const char* ship, const char* room)
 {
     if (ship != nullptr) s_flyShip = ship;
+    if (room != nullptr) s_flyRoom = room;
     Runner_SetLinkRecordInit([](GameLinkRecord* record) { Game_InitLinkRecord(record); });
     g_RunFrameServices.endFrame = FlyEndFrame;
     return Run_MainWith({"orbit-courier"});
@@ -141,7 +203,7 @@ int Fly(const char* ship)
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::string(argv[1]) == "--fly") return Fly(argc > 2 ? argv[2] : nullptr);
+    if (argc > 1 && std::string(argv[1]) == "--fly") return Fly(argc > 2 ? argv[2] : nullptr, argc > 3 ? argv[3] : nullptr);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

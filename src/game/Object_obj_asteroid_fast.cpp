@@ -1,7 +1,10 @@
-// The events of obj_asteroid_fast, compiled.
+// The events of obj_asteroid_fast, compiled: launched once at room start, 4 to 6
+// pixels a step on each axis, then left to the physics world.
 #include "game/Game_Code.h"
+#include "game/Piece_Common.h"
 
-// Other 4: not written yet (asteroids).
-void fsl_Object_obj_asteroid_fast_Other_4(CInstance* self, CInstance* other)
+void fsl_Object_obj_asteroid_fast_Other_4(CInstance* self, CInstance*)
 {
+    GameFrame frame("fsl_Object_obj_asteroid_fast_Other_4");
+    Piece_Launch(self, 4, 6);
 }

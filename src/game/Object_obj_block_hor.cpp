@@ -1,7 +1,9 @@
-// The events of obj_block_hor, compiled.
+// The events of obj_block_hor, compiled: a moving block (obj_back_and_forth) on the x axis.
 #include "game/Game_Code.h"
+#include "game/Piece_Common.h"
 
-// Create 0: not written yet (moving blocks and player blocks).
-void fsl_Object_obj_block_hor_Create_0(CInstance* self, CInstance* other)
+void fsl_Object_obj_block_hor_Create_0(CInstance* self, CInstance*)
 {
+    GameFrame frame("fsl_Object_obj_block_hor_Create_0");
+    Piece_BlockCreate(self, 'x', -6);
 }

@@ -1,12 +1,15 @@
-// The events of obj_craftB, compiled.
+// The events of obj_craftB, compiled: the craft button of letter "B".
 #include "game/Game_Code.h"
+#include "game/Piece_Common.h"
 
-// Mouse 4: not written yet (damaged-ship marker and craft buttons).
-void fsl_Object_obj_craftB_Mouse_4(CInstance* self, CInstance* other)
+void fsl_Object_obj_craftB_Mouse_4(CInstance*, CInstance*)
 {
+    GameFrame frame("fsl_Object_obj_craftB_Mouse_4");
+    Piece_CraftPick("B");
 }
 
-// Draw 0: not written yet (damaged-ship marker and craft buttons).
-void fsl_Object_obj_craftB_Draw_0(CInstance* self, CInstance* other)
+void fsl_Object_obj_craftB_Draw_0(CInstance* self, CInstance*)
 {
+    GameFrame frame("fsl_Object_obj_craftB_Draw_0");
+    Piece_CraftDraw(self, "B");
 }

@@ -1,5 +1,6 @@
-// A headless run of the embedded game, whole, with a hook after every frame
-// that drives it; its save area in a temporary folder.
+// A headless run of the embedded game, whole, through the runner's main:
+// the test's hook runs after every frame (it sets globals, goes to rooms,
+// looks at instances and ends the run).
 #pragma once
 
 #include "data/Save_Area.h"
@@ -9,7 +10,7 @@
 #include "support/RunMain.h"
 #include "support/TempFolder.h"
 
-// The exit code of the run.
+// The run's exit code; saves go to a folder of `folder`.
 inline int RunEmbedded(void (*endFrame)(bool), const TempFolder& folder)
 {
     SaveArea_SetFolder(folder.Join("save"));

@@ -124,15 +124,15 @@ inline void DefaultGlobals()
 }
 
 // The flight that `bench_ship_level --fly` offers in the embedded game: the
-// start screen's globals, ship `ship`, then the game's testing room flown as
-// a level of the beginner zone, where a wall crashes the ship (the training
-// zone only counts hits).
-inline void StartFlight(const char* ship)
+// start screen's globals, ship `ship`, then the game's testing room (or
+// `room`) flown as a level of the beginner zone, where a wall crashes the ship
+// (the training zone only counts hits).
+inline void StartFlight(const char* ship, const char* room = "rm_testing")
 {
     DefaultGlobals();
     Access_SetGlobalReal(gv::zone, 1);
     RValue_SetString(Access_Global(gv::ship), ship);
-    Room_RequestGoto(Room_Find("rm_testing"));
+    Room_RequestGoto(Room_Find(room));
 }
 
 inline void fsl_test_pilot_Create(CInstance*, CInstance*)
@@ -416,6 +416,17 @@ inline CInstance* First(int32_t object)
     Instance_ForEachLive(nullptr, nullptr, object, [&](CInstance* instance) {
         found = instance;
         return false;
+    });
+    return found;
+}
+
+// Every live instance of the object and of its descendants.
+inline std::vector<CInstance*> All(int32_t object)
+{
+    std::vector<CInstance*> found;
+    Instance_ForEachLive(nullptr, nullptr, object, [&](CInstance* instance) {
+        found.push_back(instance);
+        return true;
     });
     return found;
 }

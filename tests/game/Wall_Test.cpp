@@ -14,16 +14,6 @@ class Walls : public ShipGame {};
 
 namespace {
 
-std::vector<CInstance*> All(int32_t object)
-{
-    std::vector<CInstance*> found;
-    Instance_ForEachLive(nullptr, nullptr, object, [&](CInstance* instance) {
-        found.push_back(instance);
-        return true;
-    });
-    return found;
-}
-
 // Whether the wall was painted: the texture script leaves its cell behind.
 bool Painted(CInstance* wall)
 {

@@ -352,22 +352,7 @@ def solid(name, fill, outline, frames=1):
 
 
 def pieces():
-    steel, edge = (150, 120, 70, 255), (90, 70, 40, 255)
-    for name in ('spr_pole', 'spr_pole2', 'spr_block', 'spr_block_vert', 'spr_block_small', 'spr_asteroid_block'):
-        solid(name, steel, edge)
-    solid('spr_player_block', (70, 140, 220, 255), (30, 70, 140, 255))
     solid('spr_crate', (160, 110, 60, 255), (100, 60, 30, 255))
-    for name in ('spr_asteroid', 'spr_asteroid_large'):
-        image = blank(name)
-        w, h = image.size
-        ImageDraw.Draw(image).polygon(
-            [(w / 2 + (w / 2 - 2) * (0.85 + 0.15 * math.cos(5 * a)) * math.cos(a),
-              h / 2 + (h / 2 - 2) * (0.85 + 0.15 * math.cos(5 * a)) * math.sin(a))
-             for a in [2 * math.pi * k / 40 for k in range(40)]], fill=(120, 105, 95, 255), outline=(70, 60, 55, 255))
-        save(name, [image])
-    mount = blank('spr_laser_mount')
-    ImageDraw.Draw(mount).ellipse([2, 2, 29, 29], fill=(90, 90, 100, 255), outline=(230, 50, 50, 255), width=3)
-    save('spr_laser_mount', [mount])
     # Targets: the bar where the sensor lies; frame 0 not hit (red), 1 hit (green).
     bars = {'spr_target': (3, 0, 125, 10), 'spr_target_2': (0, 3, 10, 125), 'spr_target_3': (54, 2, 63, 126),
             'spr_target_4': (2, 54, 126, 63)}
@@ -414,8 +399,106 @@ def pieces():
     save('spr_energizer', frames)
 
 
+# ---- moving blocks, barriers, asteroids and laser mounts -----------------
+# Every one of these is its own collision mask, so each fills its whole box
+# (or, for the asteroids, exactly their physics polygon).
+
+HAZARD, HAZARD_DARK = (230, 180, 40, 255), (40, 36, 30, 255)
+
+
+def hazard_frame(d, w, h, band):
+    """A yellow and black striped frame `band` pixels wide."""
+    d.rectangle([0, 0, w - 1, h - 1], fill=HAZARD)
+    for k in range(-h, w + h, 2 * band):
+        d.polygon([(k, 0), (k + band, 0), (k + band - h, h), (k - h, h)], fill=HAZARD_DARK)
+
+
+def arrow(d, cx, cy, length, vertical, colour):
+    """A double-headed arrow along the block's axis of travel."""
+    half, head = length / 2, length / 5
+    if vertical:
+        d.line([(cx, cy - half + head), (cx, cy + half - head)], fill=colour, width=max(3, int(head / 2)))
+        d.polygon([(cx, cy - half), (cx - head, cy - half + head), (cx + head, cy - half + head)], fill=colour)
+        d.polygon([(cx, cy + half), (cx - head, cy + half - head), (cx + head, cy + half - head)], fill=colour)
+    else:
+        d.line([(cx - half + head, cy), (cx + half - head, cy)], fill=colour, width=max(3, int(head / 2)))
+        d.polygon([(cx - half, cy), (cx - half + head, cy - head), (cx - half + head, cy + head)], fill=colour)
+        d.polygon([(cx + half, cy), (cx + half - head, cy - head), (cx + half - head, cy + head)], fill=colour)
+
+
+def moving_block(name, vertical, band):
+    image = blank(name)
+    w, h = image.size
+    d = ImageDraw.Draw(image)
+    hazard_frame(d, w, h, band)
+    inset = band
+    d.rectangle([inset, inset, w - 1 - inset, h - 1 - inset], fill=(120, 126, 138, 255), outline=(70, 74, 84, 255),
+                width=2)
+    for x, y in ((inset + 6, inset + 6), (w - inset - 9, inset + 6), (inset + 6, h - inset - 9),
+                 (w - inset - 9, h - inset - 9)):
+        d.rectangle([x, y, x + 3, y + 3], fill=(70, 74, 84, 255))
+    if vertical is not None:
+        arrow(d, w / 2, h / 2, min(w, h) - 2 * inset - 24, vertical, (40, 44, 52, 255))
+    save(name, [image])
+
+
+def barrier(name, fill, line):
+    """A field barrier: a tinted pane with a diagonal mesh (drawn see-through
+    by its object until something comes near)."""
+    image = Image.new('RGBA', (SLOTS[name]['width'], SLOTS[name]['height']), fill)
+    d = ImageDraw.Draw(image)
+    w, h = image.size
+    for k in range(-h, w, 16):
+        d.line([(k, 0), (k + h, h)], fill=line, width=1)
+        d.line([(k + h, 0), (k, h)], fill=line, width=1)
+    d.rectangle([0, 0, w - 1, h - 1], outline=line, width=3)
+    save(name, [image])
+
+
+def asteroid(name, poly):
+    slot = SLOTS[name]
+    ox, oy = slot['xorigin'], slot['yorigin']
+    shape = [(x + ox, y + oy) for x, y in poly]
+    image = blank(name)
+    fill_exact(image, shape, (118, 104, 92, 255))
+    # Shading and craters, kept inside the shape so the mask stays the polygon.
+    shade = Image.new('RGBA', image.size, CLEAR)
+    d = ImageDraw.Draw(shade)
+    scale = slot['width'] / 128
+    for cx, cy, r in ((-18, -14, 13), (20, 10, 10), (-8, 26, 7), (28, -22, 6), (-30, 12, 5)):
+        x, y, r = ox + cx * scale, oy + cy * scale, r * scale
+        d.ellipse([x - r, y - r, x + r, y + r], fill=(84, 74, 66, 255), outline=(150, 136, 122, 255), width=2)
+    d.polygon(shape, outline=(66, 58, 52, 255))
+    px, sp = image.load(), shade.load()
+    for y in range(image.height):
+        for x in range(image.width):
+            if px[x, y][3] and sp[x, y][3]:
+                px[x, y] = sp[x, y]
+    save(name, [image])
+
+
+def level_pieces():
+    moving_block('spr_block', False, 12)
+    moving_block('spr_block_vert', True, 12)
+    moving_block('spr_block_small', None, 6)
+    moving_block('spr_pole', True, 6)
+    moving_block('spr_pole2', False, 6)
+    barrier('spr_player_block', (60, 130, 230, 255), (170, 210, 255, 255))
+    barrier('spr_asteroid_block', (200, 110, 40, 255), (255, 190, 120, 255))
+    asteroid('spr_asteroid', [(-44, -35), (-7, -53), (50, -29), (55, 17), (26, 45), (-25, 54), (-56, 8)])
+    asteroid('spr_asteroid_large', [(-42, -100), (72, -93), (105.5, 1), (89, 83), (-12.5, 100), (-100.5, 42.5),
+                                    (-101, 37.5), (-90, -65)])
+    mount = blank('spr_laser_mount')
+    d = ImageDraw.Draw(mount)
+    d.ellipse([1, 1, 30, 30], fill=(70, 72, 82, 255), outline=(30, 30, 36, 255), width=2)
+    d.ellipse([8, 8, 23, 23], fill=(150, 20, 20, 255), outline=(240, 80, 80, 255), width=2)
+    d.ellipse([13, 13, 18, 18], fill=(255, 200, 200, 255))
+    save('spr_laser_mount', [mount])
+
+
 walls()
 pieces()
+level_pieces()
 ships()
 buttons()
 stars()

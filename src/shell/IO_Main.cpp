@@ -240,6 +240,7 @@ void IO_Init()
     IO_Clear();
     IO_ResetKeyMap();
     if (g_IOServices.openRecordFile != nullptr) g_IOServices.openRecordFile();
+    if (g_IOServices.startGamepads != nullptr) g_IOServices.startGamepads();
 }
 
 void IO_Update()

@@ -1,10 +1,10 @@
-// Connects the keyboard and mouse state to its readers: the world's event
-// passes, the builtin variables, the run cycle and the error reports. Gestures
-// and the legacy joysticks keep the idle answers of the event-pass input until
-// they exist.
+// Connects the keyboard, mouse and gamepad state to its readers: the world's
+// event passes, the builtin variables, the run cycle and the error reports.
 
 #include "code/Code_Error.h"
 #include "platform/Platform_Window.h"
+#include "shell/Gamepad_Class.h"
+#include "shell/Gamepad_Devices.h"
 #include "shell/IO_Main.h"
 #include "shell/IO_VirtualButtons.h"
 #include "shell/Run_FrameServices.h"
@@ -76,6 +76,10 @@ void IO_InstallServices()
     Run_FillService(g_ErrorServices.ioClear, &IO_Clear);
     Run_FillService(g_RunServices.startInput, &IO_Init);
     Run_FillService(g_RunServices.endInput, &IO_End);
+    Run_FillService(g_IOServices.startGamepads, &Gamepad_Init);
+    Run_FillService(g_IOServices.pollGamepads, &Gamepad_PollAll);
+    Run_FillService(g_IOServices.endGamepads, &Gamepad_End);
+    Run_FillService(g_RunFrameServices.postGamepadsDiscovered, &Gamepad_RepostConnected);
     Run_FillService(g_RunServices.createVirtualButtons, &IO_CreateVirtualButtons);
     Run_FillService(g_IOServices.releaseVirtualButtons, &IO_ReleaseVirtualButtons);
     Run_FillService(g_RunFrameServices.clearVirtualButtonPresses, &IO_ClearVirtualButtons);

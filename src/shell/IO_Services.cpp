@@ -6,6 +6,7 @@
 #include "shell/Gamepad_Class.h"
 #include "shell/Gamepad_Devices.h"
 #include "shell/IO_Main.h"
+#include "shell/IO_Record.h"
 #include "shell/IO_VirtualButtons.h"
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Services.h"
@@ -76,6 +77,10 @@ void IO_InstallServices()
     Run_FillService(g_ErrorServices.ioClear, &IO_Clear);
     Run_FillService(g_RunServices.startInput, &IO_Init);
     Run_FillService(g_RunServices.endInput, &IO_End);
+    Run_FillService(g_IOServices.openRecordFile, &IO_OpenRecordFile);
+    Run_FillService(g_IOServices.playbackReadFrame, &IO_PlaybackReadFrame);
+    Run_FillService(g_IOServices.recordWriteFrame, &IO_RecordWriteFrame);
+    Run_FillService(g_IOServices.closeRecordFile, &IO_CloseRecordFile);
     Run_FillService(g_IOServices.startGamepads, &Gamepad_Init);
     Run_FillService(g_IOServices.pollGamepads, &Gamepad_PollAll);
     Run_FillService(g_IOServices.endGamepads, &Gamepad_End);

@@ -10,6 +10,7 @@
 #include "platform/Platform_Gamepad.h"
 #include "platform/Platform_Window.h"
 #include "shell/Function_Input.h"
+#include "shell/IO_Gesture.h"
 #include "shell/IO_Main.h"
 #include "shell/Window_Main.h"
 
@@ -224,6 +225,7 @@ void Function_Input_Register()
     Function_Bind("keyboard_key_press", F_KeyboardKey<true>);
     Function_Bind("keyboard_key_release", F_KeyboardKey<false>);
     Function_Bind("keyboard_wait", F_KeyboardWait);
+    Function_Gesture_Register();
     // The newer model has the on-screen keyboard, the older the joysticks.
     if (Function_NameApplies(kBuiltinNewerModel)) {
         for (const char* name : {"keyboard_virtual_show", "keyboard_virtual_hide", "keyboard_virtual_status",

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "foundation/Utf8.h"
+#include "shell/IO_Gesture.h"
 
 namespace {
 
@@ -328,6 +329,7 @@ void IO_End()
     if (g_IOServices.endGamepads != nullptr) g_IOServices.endGamepads();
     if (g_IOServices.closeRecordFile != nullptr) g_IOServices.closeRecordFile();
     if (g_IOServices.releaseVirtualButtons != nullptr) g_IOServices.releaseVirtualButtons();
+    Gesture_Shutdown();
 }
 
 void IO_CopyTouchPoints()

@@ -5,6 +5,7 @@
 #include "platform/Platform_Window.h"
 #include "shell/Gamepad_Class.h"
 #include "shell/Gamepad_Devices.h"
+#include "shell/IO_Gesture.h"
 #include "shell/IO_Main.h"
 #include "shell/IO_Record.h"
 #include "shell/IO_VirtualButtons.h"
@@ -13,6 +14,7 @@
 #include "shell/Window_Main.h"
 #include "world/Event_Passes.h"
 #include "world/Game_Save.h"
+#include "world/Variable_Instance.h"
 #include "world/Variable_GameGlobals.h"
 
 namespace {
@@ -43,6 +45,7 @@ public:
     bool MouseWheelDown() override { return IO_GetMouseWheelDown(0); }
     int32_t MouseRoomX() override { return ::MouseRoomX(); }
     int32_t MouseRoomY() override { return ::MouseRoomY(); }
+    void UpdateGestures() override { Gesture_Step(); }
 };
 
 IOEventInput s_eventInput;
@@ -69,6 +72,7 @@ void IO_InstallServices()
     variables.typedText = IO_GetKeyboardString;
     variables.setTypedText = IO_SetKeyboardString;
 
+    Run_FillService(g_InstanceVariableGameState.eventDataMap, &Gesture_EventDataMap);
     Run_FillService(g_RunFrameServices.ioUpdate, &IO_Update);
     Run_FillService(g_RunFrameServices.copyTouchPoints, &IO_CopyTouchPoints);
     Run_FillService(g_IOServices.systemKeyDown, &Platform_Input_KeyDown);

@@ -17,6 +17,7 @@
 #include "shell/Gamepad_Class.h"
 #include "shell/Gamepad_Devices.h"
 #include "support/BuiltinCall.h"
+#include "support/DsMapRead.h"
 #include "support/CaptureConsole.h"
 #include "support/ErrorCapture.h"
 
@@ -27,25 +28,6 @@ struct PadEvent {
     double pad;
     bool operator==(const PadEvent&) const = default;
 };
-
-std::string MapText(int32_t map, const char* key)
-{
-    RValue k;
-    RValue_SetString(&k, key);
-    const CDS_MapEntry* entry = CDS_Map_Find(DsMap_FromIndex(map), &k);
-    RValue_Release(&k);
-    const char* text = entry != nullptr ? RValue_GetStringPtr(&entry->value) : nullptr;
-    return text != nullptr ? text : "";
-}
-
-double MapReal(int32_t map, const char* key)
-{
-    RValue k;
-    RValue_SetString(&k, key);
-    const CDS_MapEntry* entry = CDS_Map_Find(DsMap_FromIndex(map), &k);
-    RValue_Release(&k);
-    return entry != nullptr ? entry->value.val : -99;
-}
 
 // The gamepad events waiting for the asynchronous pass, oldest first; the
 // queue is emptied.

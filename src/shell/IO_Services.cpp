@@ -91,6 +91,7 @@ void IO_InstallServices()
     Run_FillService(g_RunFrameServices.postGamepadsDiscovered, &Gamepad_RepostConnected);
     Run_FillService(g_RunServices.createVirtualButtons, &IO_CreateVirtualButtons);
     Run_FillService(g_IOServices.releaseVirtualButtons, &IO_ReleaseVirtualButtons);
+    Run_FillService(g_IOServices.updateVirtualButtons, &IO_UpdateVirtualButtons);
     Run_FillService(g_RunFrameServices.clearVirtualButtonPresses, &IO_ClearVirtualButtons);
     // The input block of a saved game is the virtual-button table.
     Run_FillService(g_GameSaveServices.saveInput, &IO_SaveVirtualButtons);

@@ -8,12 +8,15 @@
 #include "data/IBuffer.h"
 #include "data/RValue_Serialise.h"
 #include "foundation/RValue.h"
+#include "shell/IO_Main.h"
 
 namespace {
 
 struct VirtualButtonTable {
     std::array<VirtualButton, kVirtualButtonSlots> slots;
     int32_t count = kVirtualButtonSlots;
+    // Bit i: slot i was touched at the last update (slots 0 to 31 only).
+    uint32_t previousMask = 0;
 };
 std::unique_ptr<VirtualButtonTable> s_table;
 
@@ -170,4 +173,48 @@ void Function_VirtualKey_Register()
     for (const char* name : {"Tavi_DeleteVirtualKey", "virtual_key_delete"}) Function_Bind(name, F_VirtualKeyDelete);
     for (const char* name : {"Tavi_ShowVirtualKey", "virtual_key_show"}) Function_Bind(name, F_VirtualKeyShow);
     for (const char* name : {"Tavi_HideVirtualKey", "virtual_key_hide"}) Function_Bind(name, F_VirtualKeyHide);
+}
+
+void IO_UpdateVirtualButtons()
+{
+    if (s_table == nullptr) return;
+    uint32_t mask = 0;
+    for (TouchPoint& point : g_TouchPoints) {
+        if ((point.state & int32_t(0x80000000u)) == 0) continue;
+        // The GUI layer is the window's client area until a GUI size is set.
+        const int32_t gx = point.x, gy = point.y;
+        for (int32_t i = 0; i < s_table->count && i < 32; ++i) {
+            const VirtualButton& b = s_table->slots[size_t(i)];
+            if ((b.flags & kVirtualButtonInUse) == 0) continue;
+            if (b.x <= gx && gx < b.right && b.y <= gy && gy < b.bottom) mask |= 1u << i;
+        }
+        // Consumed: the next copy of the pending table brings it back while
+        // the button stays down.
+        point.state = 0;
+    }
+    const uint32_t changed = s_table->previousMask ^ mask;
+    for (int32_t i = 0; i < s_table->count; ++i) {
+        const VirtualButton& b = s_table->slots[size_t(i)];
+        if ((b.flags & kVirtualButtonInUse) == 0) continue;
+        const bool now = i < 32 && (mask >> i & 1u) != 0;
+        const bool edge = i < 32 && (changed >> i & 1u) != 0;
+        bool *pressed = nullptr, *held = nullptr, *released = nullptr;
+        if (b.key > 0 && b.key < kIOKeyCount) {
+            pressed = &g_InputState.pressed[b.key];
+            held = &g_InputState.held[b.key];
+            released = &g_InputState.released[b.key];
+        } else if (b.key == 0 && b.button >= 1 && b.button <= kIOMouseButtons) {
+            MouseDeviceState& mouse = g_InputState.mouse[0];
+            pressed = &mouse.pressed[b.button - 1];
+            held = &mouse.held[b.button - 1];
+            released = &mouse.released[b.button - 1];
+        } else {
+            continue;
+        }
+        // Only ever set: a real key and a button, or two buttons, add up.
+        if (now && edge) *pressed = true;
+        if (now && !edge) *held = true;
+        if (edge && !now) *released = true;
+    }
+    s_table->previousMask = mask;
 }

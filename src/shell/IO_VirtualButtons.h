@@ -34,6 +34,11 @@ int32_t IO_FindFreeVirtualButton();
 void IO_DeleteVirtualButton(int32_t slot);
 void IO_ClearVirtualButtons();
 
+// Turns the touch points that lie inside buttons into their key's (or mouse
+// button's) pressed, held and released flags, consuming the points; once per
+// live sampling.
+void IO_UpdateVirtualButtons();
+
 // The input block: 851, the slot count, and twelve values a slot.
 void IO_SaveVirtualButtons(IBuffer* buffer);
 // Reads the block back whole or not at all: false, and the table as it was,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/IBuffer.h"
+#include "shell/IO_Main.h"
 #include "shell/IO_VirtualButtons.h"
 #include "support/BuiltinCall.h"
 #include "support/ErrorCapture.h"
@@ -99,3 +100,53 @@ TEST_F(VirtualButtons, TheSavedBlockReadsBackWholeOrNotAtAll)
 }
 
 } // namespace
+
+// A touch inside a button presses its key in the step it enters, holds it
+// while it stays and releases it when it leaves; a mouse button works the
+// same, and slots past 31 never respond.
+TEST_F(VirtualButtons, TouchesInsideAButtonDriveItsKeyOrMouseButton)
+{
+    IO_ResetForTests();
+    const double key = CallBuiltinReal("virtual_key_add",
+                                       {MakeReal(10), MakeReal(10), MakeReal(20), MakeReal(20), MakeReal(65)});
+    VirtualButton* mouse = IO_GetVirtualButton(IO_FindFreeVirtualButton());
+    ASSERT_NE(mouse, nullptr);
+    *mouse = VirtualButton{kVirtualButtonInUse, mouse->id, 40, 10, 60, 30, 20, 20, 0, 0, 0, 2};
+    // Slots 2 to 31 lie elsewhere; 32 to 39 cover everything with key 66.
+    for (int32_t i = IO_FindFreeVirtualButton(); i < 40; i = IO_FindFreeVirtualButton()) {
+        const int32_t x = i < 32 ? 1000 : 0;
+        *IO_GetVirtualButton(i) =
+            VirtualButton{kVirtualButtonInUse, int16_t(i), x, 0, x + 100, 100, 100, 100, 0, 0, 66, 0};
+    }
+    ASSERT_EQ(key, 1);
+
+    const struct {
+        int32_t x, y;
+        bool touching;
+        bool pressed, held, released;  // of key 65
+        bool rightPressed;
+    } kSteps[] = {
+        {15, 15, true, true, false, false, false},
+        {16, 15, true, false, true, false, false},
+        {29, 29, true, false, true, false, false},
+        {30, 15, true, false, false, true, false},  // the right edge is outside
+        {45, 15, true, false, false, false, true},
+        {45, 15, false, false, false, false, false},
+    };
+    for (const auto& step : kSteps) {
+        // Flags are only ever set by the update: each step starts clear.
+        for (bool* table : {g_InputState.pressed, g_InputState.held, g_InputState.released})
+            std::memset(table, 0, kIOKeyCount);
+        g_InputState.mouse[0] = MouseDeviceState{};
+        g_TouchPoints[0] = TouchPoint{step.touching ? kIOTouchDown : 0, step.x, step.y, {0, 0}};
+        IO_UpdateVirtualButtons();
+        const std::string at = std::to_string(step.x) + "," + std::to_string(step.y);
+        EXPECT_EQ(g_InputState.pressed[65], step.pressed) << at;
+        EXPECT_EQ(g_InputState.held[65], step.held) << at;
+        EXPECT_EQ(g_InputState.released[65], step.released) << at;
+        EXPECT_EQ(g_InputState.mouse[0].pressed[1], step.rightPressed) << at;
+        EXPECT_EQ(g_TouchPoints[0].state, 0) << at;  // consumed
+        EXPECT_FALSE(g_InputState.pressed[66] || g_InputState.held[66]) << at;
+    }
+    IO_ResetForTests();
+}

@@ -226,6 +226,7 @@ void Function_Input_Register()
     Function_Bind("keyboard_key_release", F_KeyboardKey<false>);
     Function_Bind("keyboard_wait", F_KeyboardWait);
     Function_Gesture_Register();
+    Function_Dialog_Register();
     // The newer model has the on-screen keyboard, the older the joysticks.
     if (Function_NameApplies(kBuiltinNewerModel)) {
         for (const char* name : {"keyboard_virtual_show", "keyboard_virtual_hide", "keyboard_virtual_status",

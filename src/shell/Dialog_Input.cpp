@@ -7,6 +7,7 @@
 #include "data/Ds_Map.h"
 #include "foundation/Dialog_Message.h"
 #include "foundation/MemoryManager.h"
+#include "platform/Platform_Text.h"
 #include "shell/Async_Queue.h"
 #include "shell/Dialog_File.h"
 
@@ -69,18 +70,6 @@ std::string WithoutLineEnd(std::string text)
     return text;
 }
 
-// Line breaks of message texts are carriage returns; the program wants line feeds.
-std::string ForDisplay(const std::string& text)
-{
-    std::string shown = text;
-    for (size_t i = 0; i < shown.size(); ++i) {
-        if (shown[i] != '\r') continue;
-        if (i + 1 < shown.size() && shown[i + 1] == '\n') shown.erase(i, 1);
-        else shown[i] = '\n';
-    }
-    return shown;
-}
-
 Answer Run(const std::vector<std::string>& args)
 {
     Answer answer;
@@ -95,14 +84,14 @@ Answer Run(const std::vector<std::string>& args)
 
 Answer AskInput(const std::string& title, const std::string& prompt, const std::string& defaultText)
 {
-    return Run({kDialogProgram, "--entry", "--title=" + title, "--text=" + ForDisplay(prompt),
+    return Run({kDialogProgram, "--entry", "--title=" + title, "--text=" + Platform_LineFeeds(prompt),
                 "--entry-text=" + defaultText.substr(0, kMaxDefaultText)});
 }
 
 Answer AskQuestion(const std::string& title, const std::string& question)
 {
     return Run({kDialogProgram, "--question", "--no-markup", "--title=" + title,
-                "--text=" + ForDisplay(question)});
+                "--text=" + Platform_LineFeeds(question)});
 }
 
 // The login form answers the user name and the password on a line each.

@@ -206,8 +206,9 @@ TEST_F(Dialogs, ModalInputAndQuestions)
     EXPECT_EQ(CallReal("show_question", {MakeText("Quit?")}), 1);
     EXPECT_EQ(CallReal("action_if_question", {MakeText("Quit?")}), 1);
     s_replies = {{"", 1}};
-    EXPECT_EQ(CallReal("show_question", {MakeText("Quit?")}), 0);
+    EXPECT_EQ(CallReal("show_question", {MakeText("Quit?#Really\\#1?")}), 0);
     EXPECT_TRUE(HasArgument(s_calls.back(), "--question"));
+    EXPECT_TRUE(HasArgument(s_calls.back(), "--text=Quit?\nReally#1?"));
 
     CallBuiltin("show_message", {MakeText("one#two")});
     EXPECT_EQ(s_boxes, std::vector<std::string>{"one\rtwo"});

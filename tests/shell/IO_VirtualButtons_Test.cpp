@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "code/Code_Constant.h"
 #include "data/IBuffer.h"
+#include "data/IniFile.h"
 #include "shell/IO_Main.h"
 #include "shell/IO_VirtualButtons.h"
 #include "support/BuiltinCall.h"
@@ -149,4 +151,41 @@ TEST_F(VirtualButtons, TouchesInsideAButtonDriveItsKeyOrMouseButton)
         EXPECT_FALSE(g_InputState.pressed[66] || g_InputState.held[66]) << at;
     }
     IO_ResetForTests();
+}
+
+// Buttons described in options.ini fill free slots, in use and hidden; their
+// KEY and BUTTON name constants or give a character.
+TEST_F(VirtualButtons, OptionsIniDescribesButtons)
+{
+    Constant_RegisterBuiltins();
+    VirtualButton* taken = IO_GetVirtualButton(0);
+    taken->flags = kVirtualButtonInUse;  // the first free slot is 1
+    IniFile ini;
+    ini.OpenFromString("[IO_VIRTUAL_BUTTONS]\nNUM_BUTTONS=5\nTEXTURE=pad.png\n"
+                       "[IO_BUTTON_0]\nX=10\nY=20\nW=30\nH=40\nU=1\nV=2\nKEY=VK_SPACE\n"
+                       "[IO_BUTTON_1]\nX=5\nKEY=MB_LEFT\nBUTTON=MB_RIGHT\n"
+                       "[IO_BUTTON_2]\nKEY=jump\nBUTTON=left\n"
+                       "[IO_BUTTON_3]\nKEY=VK_NO_SUCH_KEY\n"
+                       "[IO_BUTTON_4]\nKEY=\" x\"\n");
+    IO_ReadVirtualButtonsIni(ini);
+    struct Expected {
+        int32_t x, y, right, bottom, u, v, key, button;
+    } expected[] = {
+        {10, 20, 40, 60, 1, 2, 32, 0},
+        {5, 0, 5, 0, 0, 0, 0, 2},
+        {0, 0, 0, 0, 0, 0, 'j', 0},
+        {0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (int i = 0; i < 5; ++i) {
+        const VirtualButton& b = *IO_GetVirtualButton(i + 1);
+        const Expected& e = expected[i];
+        EXPECT_EQ(b.flags, kVirtualButtonInUse) << i;
+        EXPECT_EQ((std::vector<int32_t>{b.x, b.y, b.right, b.bottom, b.u, b.v, b.key, b.button}),
+                  (std::vector<int32_t>{e.x, e.y, e.right, e.bottom, e.u, e.v, e.key, e.button}))
+            << i;
+    }
+    EXPECT_EQ(IO_GetVirtualButton(6)->flags, 0);
+    EXPECT_STREQ(IO_VirtualButtonsTexture(), "pad.png");
+    Constant_Free();
 }

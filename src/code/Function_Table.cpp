@@ -54,6 +54,8 @@ void Function_BufferAsync_Register();
 void Function_Network_Register();
 void Function_VirtualKey_Register();
 void Function_Input_Register();
+void Function_InputDevice_Register();
+void Function_Gamepad_Register();
 void Function_ExtensionStub_Register();
 
 namespace {
@@ -95,11 +97,12 @@ const BuiltinCategory kCategories[] = {
       Function_DsText_Register, Function_DsSecure_Register}},
     {"Sound..", BuiltinNames_Sound, {Function_Audio_Register}},
     {"Physics..", BuiltinNames_Physics, {Function_Physics_Register}},
-    {"Gamepad..", BuiltinNames_Gamepad, {}},
+    {"Gamepad..", BuiltinNames_Gamepad, {Function_Gamepad_Register}},
     {"Buffers..", BuiltinNames_Buffers, {Function_Buffer_Register, Function_BufferAsync_Register}},
     {"Networking..", BuiltinNames_Networking, {Function_Network_Register}},
     {"Shaders..", BuiltinNames_Shaders, {Function_Shader_Register}},
-    {"Tavi..", BuiltinNames_Tavi, {Function_VirtualKey_Register, Function_ExtensionStub_Register}},
+    {"Tavi..", BuiltinNames_Tavi,
+     {Function_VirtualKey_Register, Function_InputDevice_Register, Function_ExtensionStub_Register}},
 };
 constexpr int kCategoryCount = int(std::size(kCategories));
 

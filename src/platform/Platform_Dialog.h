@@ -21,6 +21,11 @@ void Platform_SetErrorDialogHook(PlatformErrorDialogHook hook);
 // single space). An Ignore answered while Ignore is not offered counts as Abort.
 bool Platform_RunErrorDialog(std::string& text, bool allowIgnore);
 
+// The runtime's message box: the text with an OK button, line breaks written
+// as carriage returns shown as such. False when no box can be shown (no
+// display, or a video driver without message boxes).
+bool Platform_ShowMessageBox(const char* title, const char* text);
+
 // Receives what would go to the clipboard. Null: the system clipboard.
 using PlatformClipboardHook = void (*)(const char* utf8);
 void Platform_SetClipboardHook(PlatformClipboardHook hook);

@@ -13,10 +13,11 @@ using PlatformExitHook = void (*)(int code);
 void Platform_SetExitHook(PlatformExitHook hook);  // null restores the default
 [[noreturn]] void Platform_Exit(int code);
 
-// Shows a modal message box; without a display (or before the window layer
-// installs its hook) the title and text go to standard error.
+// Shows a modal message box where a display exists; without one (or when the
+// box cannot be shown) the title and text go to standard error. A hook takes
+// the title and text instead of both.
 using PlatformMessageBoxHook = void (*)(const char* title, const char* text);
-void Platform_SetMessageBoxHook(PlatformMessageBoxHook hook);  // null: standard error
+void Platform_SetMessageBoxHook(PlatformMessageBoxHook hook);  // null: the box or standard error
 void Platform_MessageBox(const char* title, const char* text);
 
 // The value of an environment variable, or false when it is not set.

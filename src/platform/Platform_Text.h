@@ -8,6 +8,10 @@
 std::u16string Platform_Utf8ToUtf16(std::string_view utf8);
 std::string Platform_Utf16ToUtf8(std::u16string_view utf16);
 
+// Message texts break their lines with carriage returns; the system's
+// dialogs want line feeds. A carriage return and line feed become one line feed.
+std::string Platform_LineFeeds(std::string_view text);
+
 // Text work that depends on a locale runs under a locale of the calling
 // thread alone (uselocale): the process-wide locale is never changed, since
 // the audio and HTTP threads format and read numbers at the same time.

@@ -132,6 +132,13 @@ int Platform_Window_VirtualKeyOfName(const char* keyName, bool& extended);
 bool Platform_Input_KeyDown(int virtualKey);
 // The pointer in desktop coordinates; false when the video system is not running.
 bool Platform_Input_GlobalMouse(int& x, int& y);
+// Queues a key-down or key-up of the key with this virtual-key number as if
+// the user had acted; it arrives through the pump. False when no key of the
+// layout has that number or the event queue is not running.
+bool Platform_Input_SendKey(int virtualKey, bool down);
+// The NumLock state of the keyboard, and setting it.
+bool Platform_Input_NumLock();
+void Platform_Input_SetNumLock(bool on);
 
 // Test entry: queues a system event on the window as if the user had acted.
 // Text goes as typed text; keyName as for Platform_Window_VirtualKeyOfName.

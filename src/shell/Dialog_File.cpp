@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "code/Code_Error.h"
 #include "foundation/Shell_Services.h"
 #include "platform/Platform_Spawn.h"
 
@@ -44,37 +45,78 @@ void AddFilters(const char* filter, std::vector<std::string>& args)
     }
 }
 
-bool RunDialog(const std::vector<std::string>& args, std::string& output, int& exitCode)
-{
-    if (s_runner != nullptr) return s_runner(args, output, exitCode);
-    if (!Platform_HasDisplay() || !Platform_FindOnPath(kDialogProgram)) return false;
-    return Platform_RunCapture(args, output, exitCode);
-}
-
 // The program's answers: a file chosen, or the dialog closed without one.
 constexpr int kDialogChosen = 0;
 constexpr int kDialogCancelled = 1;
+
+bool IsGiven(const char* text)
+{
+    return text != nullptr && text[0] != '\0';
+}
+
+// Runs a file dialog: the chosen path, or nothing. shown tells a dialog the
+// player saw from none at all.
+std::optional<std::string> FileDialog(std::vector<std::string>& args, const char* filter, bool& shown)
+{
+    shown = false;
+    if (g_Headless) return std::nullopt;
+    AddFilters(filter, args);
+    std::string output;
+    int exitCode = -1;
+    if (!Dialog_RunProgram(args, output, exitCode)) return std::nullopt;
+    shown = exitCode == kDialogChosen || exitCode == kDialogCancelled;
+    if (exitCode != kDialogChosen) return std::nullopt;
+    // The program ends the path with a line end.
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
+        output.pop_back();
+    if (output.empty()) return std::nullopt;
+    return output;
+}
 
 bool OpenFileDialog(const char* filter, char* buffer, size_t bufferSize, bool& shown)
 {
     shown = false;
     if (buffer == nullptr || bufferSize == 0) return false;
     buffer[0] = '\0';
-    if (g_Headless) return false;
-
     std::vector<std::string> args = {kDialogProgram, "--file-selection"};
-    AddFilters(filter, args);
-    std::string output;
-    int exitCode = -1;
-    if (!RunDialog(args, output, exitCode)) return false;
-    shown = exitCode == kDialogChosen || exitCode == kDialogCancelled;
-    if (exitCode != kDialogChosen) return false;
-    // The program ends the path with a line end.
-    while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
-        output.pop_back();
-    if (output.empty() || output.size() >= bufferSize) return false;
-    std::memcpy(buffer, output.c_str(), output.size() + 1);
+    const std::optional<std::string> path = FileDialog(args, filter, shown);
+    if (!path || path->size() >= bufferSize) return false;
+    std::memcpy(buffer, path->c_str(), path->size() + 1);
     return true;
+}
+
+// The dialog of the file builtins: the initial folder and name as the
+// proposed path, the title when given.
+std::optional<std::string> BuiltinFileDialog(std::vector<std::string> args, const char* filter, const char* name,
+                                             const char* folder, const char* title)
+{
+    if (Dialog_Suppressed()) return std::nullopt;
+    if (IsGiven(title)) args.push_back(std::string("--title=") + title);
+    std::string proposed;
+    if (IsGiven(folder)) {
+        proposed = folder;
+        if (proposed.back() != '/') proposed.push_back('/');
+    }
+    if (IsGiven(name)) proposed += name;
+    if (!proposed.empty()) args.push_back("--filename=" + proposed);
+    bool shown = false;
+    return FileDialog(args, filter, shown);
+}
+
+// The extension of the filter's first pattern: the text after the first "."
+// behind the first "|", up to the next separator. None for a wildcard.
+std::string DefaultExtension(const char* filter)
+{
+    if (filter == nullptr) return std::string();
+    const std::string_view text(filter);
+    const size_t bar = text.find('|');
+    if (bar == std::string_view::npos) return std::string();
+    const size_t dot = text.find('.', bar + 1);
+    if (dot == std::string_view::npos) return std::string();
+    std::string_view extension = text.substr(dot + 1);
+    extension = extension.substr(0, extension.find_first_of("|;"));
+    if (extension.find_first_of("*?") != std::string_view::npos) return std::string();
+    return std::string(extension);
 }
 
 } // namespace
@@ -82,6 +124,37 @@ bool OpenFileDialog(const char* filter, char* buffer, size_t bufferSize, bool& s
 void Dialog_SetFileDialogRunner(FileDialogRunner runner)
 {
     s_runner = runner;
+}
+
+bool Dialog_RunProgram(const std::vector<std::string>& args, std::string& output, int& exitCode)
+{
+    if (s_runner != nullptr) return s_runner(args, output, exitCode);
+    if (!Platform_HasDisplay() || !Platform_FindOnPath(kDialogProgram)) return false;
+    return Platform_RunCapture(args, output, exitCode);
+}
+
+bool Dialog_Suppressed()
+{
+    return g_Headless || !g_ErrorDialogEnabled;
+}
+
+std::optional<std::string> Dialog_GetOpenFileName(const char* filter, const char* name, const char* folder,
+                                                  const char* title)
+{
+    return BuiltinFileDialog({kDialogProgram, "--file-selection"}, filter, name, folder, title);
+}
+
+std::optional<std::string> Dialog_GetSaveFileName(const char* filter, const char* name, const char* folder,
+                                                  const char* title)
+{
+    std::optional<std::string> path = BuiltinFileDialog(
+        {kDialogProgram, "--file-selection", "--save", "--confirm-overwrite"}, filter, name, folder, title);
+    if (!path) return path;
+    const std::string extension = DefaultExtension(filter);
+    const size_t slash = path->rfind('/');
+    const std::string_view leaf = std::string_view(*path).substr(slash == std::string::npos ? 0 : slash + 1);
+    if (!extension.empty() && leaf.find('.') == std::string_view::npos) *path += "." + extension;
+    return path;
 }
 
 bool Win32_OpenFileDialog(void*, const char* filter, char* buffer, size_t bufferSize)

@@ -1,5 +1,5 @@
-// The system's open-file dialog, and the dialog in which the player picks a
-// game file when none was found. On this platform the dialog is the helper
+// The system's open-file and save-file dialogs, and the dialog in which the
+// player picks a game file when none was found. On this platform the dialog is the helper
 // program zenity, shown when it is on the PATH and a display exists; anywhere
 // else, and in a headless run, every dialog answers "cancelled".
 #pragma once
@@ -16,6 +16,23 @@
 using FileDialogRunner = bool (*)(const std::vector<std::string>& args, std::string& output,
                                   int& exitCode);
 void Dialog_SetFileDialogRunner(FileDialogRunner runner);
+
+// Runs the dialog program (the installed runner, else zenity where it is on
+// the PATH and a display exists): false when none ran.
+bool Dialog_RunProgram(const std::vector<std::string>& args, std::string& output, int& exitCode);
+
+// True while no dialog may be shown: under "-headless" or "-noerrors".
+bool Dialog_Suppressed();
+
+// The file dialogs of the file builtins. The filter is the builtin's form
+// (see Win32_OpenFileDialog); the initial name, folder and title may be null
+// or empty. The chosen path, or nothing when cancelled or when no dialog can
+// be shown. The save dialog asks before it overwrites and, when the chosen
+// name has no extension, adds the first pattern's one ("*.png" gives png).
+std::optional<std::string> Dialog_GetOpenFileName(const char* filter, const char* name, const char* folder,
+                                                  const char* title);
+std::optional<std::string> Dialog_GetSaveFileName(const char* filter, const char* name, const char* folder,
+                                                  const char* title);
 
 // Shows the open-file dialog for existing files. The filter is a list of
 // pairs "name|patterns", themselves separated by "|", patterns by ";"

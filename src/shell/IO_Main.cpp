@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "foundation/Utf8.h"
+#include "shell/IO_Gesture.h"
 
 namespace {
 
@@ -240,6 +241,7 @@ void IO_Init()
     IO_Clear();
     IO_ResetKeyMap();
     if (g_IOServices.openRecordFile != nullptr) g_IOServices.openRecordFile();
+    if (g_IOServices.startGamepads != nullptr) g_IOServices.startGamepads();
 }
 
 void IO_Update()
@@ -327,6 +329,7 @@ void IO_End()
     if (g_IOServices.endGamepads != nullptr) g_IOServices.endGamepads();
     if (g_IOServices.closeRecordFile != nullptr) g_IOServices.closeRecordFile();
     if (g_IOServices.releaseVirtualButtons != nullptr) g_IOServices.releaseVirtualButtons();
+    Gesture_Shutdown();
 }
 
 void IO_CopyTouchPoints()

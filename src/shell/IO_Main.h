@@ -87,8 +87,10 @@ struct IOServices {
     void (*pollGamepads)() = nullptr;
     void (*updateVirtualButtons)() = nullptr;
 
-    // IO_Init: the record or playback file the command line asked for.
+    // IO_Init: the record or playback file the command line asked for, and
+    // the pad table.
     void (*openRecordFile)() = nullptr;
+    void (*startGamepads)() = nullptr;
     // IO_End.
     void (*endGamepads)() = nullptr;
     void (*closeRecordFile)() = nullptr;

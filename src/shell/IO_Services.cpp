@@ -1,17 +1,20 @@
-// Connects the keyboard and mouse state to its readers: the world's event
-// passes, the builtin variables, the run cycle and the error reports. Gestures
-// and the legacy joysticks keep the idle answers of the event-pass input until
-// they exist.
+// Connects the keyboard, mouse and gamepad state to its readers: the world's
+// event passes, the builtin variables, the run cycle and the error reports.
 
 #include "code/Code_Error.h"
 #include "platform/Platform_Window.h"
+#include "shell/Gamepad_Class.h"
+#include "shell/Gamepad_Devices.h"
+#include "shell/IO_Gesture.h"
 #include "shell/IO_Main.h"
+#include "shell/IO_Record.h"
 #include "shell/IO_VirtualButtons.h"
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Services.h"
 #include "shell/Window_Main.h"
 #include "world/Event_Passes.h"
 #include "world/Game_Save.h"
+#include "world/Variable_Instance.h"
 #include "world/Variable_GameGlobals.h"
 
 namespace {
@@ -42,6 +45,7 @@ public:
     bool MouseWheelDown() override { return IO_GetMouseWheelDown(0); }
     int32_t MouseRoomX() override { return ::MouseRoomX(); }
     int32_t MouseRoomY() override { return ::MouseRoomY(); }
+    void UpdateGestures() override { Gesture_Step(); }
 };
 
 IOEventInput s_eventInput;
@@ -68,6 +72,7 @@ void IO_InstallServices()
     variables.typedText = IO_GetKeyboardString;
     variables.setTypedText = IO_SetKeyboardString;
 
+    Run_FillService(g_InstanceVariableGameState.eventDataMap, &Gesture_EventDataMap);
     Run_FillService(g_RunFrameServices.ioUpdate, &IO_Update);
     Run_FillService(g_RunFrameServices.copyTouchPoints, &IO_CopyTouchPoints);
     Run_FillService(g_IOServices.systemKeyDown, &Platform_Input_KeyDown);
@@ -76,8 +81,17 @@ void IO_InstallServices()
     Run_FillService(g_ErrorServices.ioClear, &IO_Clear);
     Run_FillService(g_RunServices.startInput, &IO_Init);
     Run_FillService(g_RunServices.endInput, &IO_End);
+    Run_FillService(g_IOServices.openRecordFile, &IO_OpenRecordFile);
+    Run_FillService(g_IOServices.playbackReadFrame, &IO_PlaybackReadFrame);
+    Run_FillService(g_IOServices.recordWriteFrame, &IO_RecordWriteFrame);
+    Run_FillService(g_IOServices.closeRecordFile, &IO_CloseRecordFile);
+    Run_FillService(g_IOServices.startGamepads, &Gamepad_Init);
+    Run_FillService(g_IOServices.pollGamepads, &Gamepad_PollAll);
+    Run_FillService(g_IOServices.endGamepads, &Gamepad_End);
+    Run_FillService(g_RunFrameServices.postGamepadsDiscovered, &Gamepad_RepostConnected);
     Run_FillService(g_RunServices.createVirtualButtons, &IO_CreateVirtualButtons);
     Run_FillService(g_IOServices.releaseVirtualButtons, &IO_ReleaseVirtualButtons);
+    Run_FillService(g_IOServices.updateVirtualButtons, &IO_UpdateVirtualButtons);
     Run_FillService(g_RunFrameServices.clearVirtualButtonPresses, &IO_ClearVirtualButtons);
     // The input block of a saved game is the virtual-button table.
     Run_FillService(g_GameSaveServices.saveInput, &IO_SaveVirtualButtons);

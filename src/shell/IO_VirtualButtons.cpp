@@ -1,21 +1,53 @@
 #include "shell/IO_VirtualButtons.h"
 
 #include <array>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
+#include "code/Code_Constant.h"
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "data/IBuffer.h"
+#include "data/IniFile.h"
 #include "data/RValue_Serialise.h"
 #include "foundation/RValue.h"
+#include "shell/IO_Main.h"
 
 namespace {
 
 struct VirtualButtonTable {
     std::array<VirtualButton, kVirtualButtonSlots> slots;
     int32_t count = kVirtualButtonSlots;
+    // Bit i: slot i was touched at the last update (slots 0 to 31 only).
+    uint32_t previousMask = 0;
 };
 std::unique_ptr<VirtualButtonTable> s_table;
+std::string s_texture;
+
+// The lowest 8 bits of the named constant's value; 0 when none has the name.
+int32_t ConstantByte(const char* name)
+{
+    const RValue* value = Constant_Lookup(name);
+    return value != nullptr ? int32_t(int64_t(value->val) & 0xFF) : 0;
+}
+
+bool StartsWith(const char* text, const char* prefix)
+{
+    return std::string_view(text).substr(0, std::strlen(prefix)) == prefix;
+}
+
+// KEY: a key constant's name, a mouse-button name (no key), or a character.
+int32_t IniKeyCode(const char* text)
+{
+    if (text == nullptr || text[0] == '\0') return 0;
+    if (StartsWith(text, "VK_")) return ConstantByte(text);
+    if (StartsWith(text, "MB_")) return 0;
+    if (text[0] == ' ' || text[0] == '\t' || text[0] == '\r' || text[0] == '\n') return 0;
+    return int32_t(static_cast<unsigned char>(text[0]));
+}
 
 void WriteItem(IBuffer* buffer, int32_t type, int32_t value)
 {
@@ -38,6 +70,37 @@ void IO_CreateVirtualButtons()
 {
     s_table = std::make_unique<VirtualButtonTable>();
     for (int32_t i = 0; i < kVirtualButtonSlots; ++i) s_table->slots[size_t(i)].id = int16_t(i);
+}
+
+void IO_ReadVirtualButtonsIni(const IniFile& ini)
+{
+    constexpr const char* kSection = "IO_VIRTUAL_BUTTONS";
+    if (const char* texture = ini.ReadString(kSection, "TEXTURE", nullptr)) s_texture = texture;
+    const int32_t count = ini.ReadInt(kSection, "NUM_BUTTONS", 0);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t slot = IO_FindFreeVirtualButton();
+        if (slot < 0) continue;
+        char section[32];
+        std::snprintf(section, sizeof(section), "IO_BUTTON_%d", int(i));
+        VirtualButton& b = s_table->slots[size_t(slot)];
+        b.x = ini.ReadInt(section, "X", 0);
+        b.y = ini.ReadInt(section, "Y", 0);
+        b.w = ini.ReadInt(section, "W", 0);
+        b.h = ini.ReadInt(section, "H", 0);
+        b.u = ini.ReadInt(section, "U", 0);
+        b.v = ini.ReadInt(section, "V", 0);
+        b.right = b.x + b.w;
+        b.bottom = b.y + b.h;
+        b.key = IniKeyCode(ini.ReadString(section, "KEY", nullptr));
+        const char* button = ini.ReadString(section, "BUTTON", nullptr);
+        b.button = button != nullptr && StartsWith(button, "MB_") ? ConstantByte(button) : 0;
+        b.flags = kVirtualButtonInUse;
+    }
+}
+
+const char* IO_VirtualButtonsTexture()
+{
+    return s_texture.c_str();
 }
 
 void IO_ReleaseVirtualButtons()
@@ -170,4 +233,48 @@ void Function_VirtualKey_Register()
     for (const char* name : {"Tavi_DeleteVirtualKey", "virtual_key_delete"}) Function_Bind(name, F_VirtualKeyDelete);
     for (const char* name : {"Tavi_ShowVirtualKey", "virtual_key_show"}) Function_Bind(name, F_VirtualKeyShow);
     for (const char* name : {"Tavi_HideVirtualKey", "virtual_key_hide"}) Function_Bind(name, F_VirtualKeyHide);
+}
+
+void IO_UpdateVirtualButtons()
+{
+    if (s_table == nullptr) return;
+    uint32_t mask = 0;
+    for (TouchPoint& point : g_TouchPoints) {
+        if ((point.state & int32_t(0x80000000u)) == 0) continue;
+        // The GUI layer is the window's client area until a GUI size is set.
+        const int32_t gx = point.x, gy = point.y;
+        for (int32_t i = 0; i < s_table->count && i < 32; ++i) {
+            const VirtualButton& b = s_table->slots[size_t(i)];
+            if ((b.flags & kVirtualButtonInUse) == 0) continue;
+            if (b.x <= gx && gx < b.right && b.y <= gy && gy < b.bottom) mask |= 1u << i;
+        }
+        // Consumed: the next copy of the pending table brings it back while
+        // the button stays down.
+        point.state = 0;
+    }
+    const uint32_t changed = s_table->previousMask ^ mask;
+    for (int32_t i = 0; i < s_table->count; ++i) {
+        const VirtualButton& b = s_table->slots[size_t(i)];
+        if ((b.flags & kVirtualButtonInUse) == 0) continue;
+        const bool now = i < 32 && (mask >> i & 1u) != 0;
+        const bool edge = i < 32 && (changed >> i & 1u) != 0;
+        bool *pressed = nullptr, *held = nullptr, *released = nullptr;
+        if (b.key > 0 && b.key < kIOKeyCount) {
+            pressed = &g_InputState.pressed[b.key];
+            held = &g_InputState.held[b.key];
+            released = &g_InputState.released[b.key];
+        } else if (b.key == 0 && b.button >= 1 && b.button <= kIOMouseButtons) {
+            MouseDeviceState& mouse = g_InputState.mouse[0];
+            pressed = &mouse.pressed[b.button - 1];
+            held = &mouse.held[b.button - 1];
+            released = &mouse.released[b.button - 1];
+        } else {
+            continue;
+        }
+        // Only ever set: a real key and a button, or two buttons, add up.
+        if (now && edge) *pressed = true;
+        if (now && !edge) *held = true;
+        if (edge && !now) *released = true;
+    }
+    s_table->previousMask = mask;
 }

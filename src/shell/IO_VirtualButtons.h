@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class IBuffer;
+class IniFile;
 
 struct VirtualButton {
     int16_t flags = 0;  // kVirtualButtonInUse, kVirtualButtonShown; 0: free
@@ -33,6 +34,19 @@ VirtualButton* IO_GetVirtualButton(int32_t slot);
 int32_t IO_FindFreeVirtualButton();
 void IO_DeleteVirtualButton(int32_t slot);
 void IO_ClearVirtualButtons();
+
+// Fills free slots with the buttons that options.ini describes: section
+// IO_VIRTUAL_BUTTONS gives NUM_BUTTONS, each section IO_BUTTON_<i> a button's
+// X, Y, W, H, U, V, its KEY (a VK_ constant's name, or a character) and its
+// BUTTON (an MB_ constant's name). They are in use, not shown.
+void IO_ReadVirtualButtonsIni(const IniFile& ini);
+// The TEXTURE text of options.ini's button section; kept, not used.
+const char* IO_VirtualButtonsTexture();
+
+// Turns the touch points that lie inside buttons into their key's (or mouse
+// button's) pressed, held and released flags, consuming the points; once per
+// live sampling.
+void IO_UpdateVirtualButtons();
 
 // The input block: 851, the slot count, and twelve values a slot.
 void IO_SaveVirtualButtons(IBuffer* buffer);

@@ -40,6 +40,7 @@
 #include "gpu/GR_Texture.h"
 #include "shell/Dialog_File.h"
 #include "shell/Language_Manager.h"
+#include "shell/IO_VirtualButtons.h"
 #include "shell/Option_Main.h"
 #include "shell/Run_CommandLine.h"
 #include "shell/Run_Main.h"
@@ -218,6 +219,7 @@ void LoadOptionsIni(const std::string& gamePath)
     // The runner's own file, read where it stands; it is never written.
     s_game.ini = IniFile_Load(nullptr, s_game.iniPath);
     Options_ReadIni(*s_game.ini);
+    IO_ReadVirtualButtonsIni(*s_game.ini);
 }
 
 // The debug information sits beside the game file under its name with the

@@ -2,6 +2,8 @@
 // tables of a step, and io_clear.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "shell/Function_Input.h"
 #include "shell/IO_Main.h"
 #include "support/BuiltinCall.h"
@@ -83,4 +85,31 @@ TEST(ExtensionStub, AnswersTheRealZeroWhateverItIsGiven)
     BuiltinRegistryScope registry;
     EXPECT_EQ(CallForReal("extension_stubfunc_real", {300, 5}), 0.0);
     EXPECT_EQ(CallForReal("extension_stubfunc_real", {}), 0.0);
+}
+
+// Edges of the system mouse through both spellings; the other pointer
+// devices are never fed here, so only "no button" holds for them.
+TEST_F(InputChecks, MouseEdgesAndOtherPointerDevices)
+{
+    IO_MouseDown(2, 5, 5);
+    IO_Update();
+    struct Case {
+        const char* builtin;
+        std::vector<double> args;
+        double expected;
+    } cases[] = {
+        {"mouse_check_button_pressed", {2}, 1},          {"mouse_check_button_pressed", {1}, 0},
+        {"mouse_check_button_released", {0}, 1},         {"device_mouse_check_button_pressed", {0, 2}, 1},
+        {"Tavi_MouseCheckButton", {0, -1}, 1},           {"device_mouse_check_button", {3, 1}, 0},
+        {"device_mouse_check_button", {3, -1}, 0},       {"device_mouse_check_button", {3, 0}, 1},
+        {"device_mouse_check_button", {10, 0}, 1},       {"device_mouse_check_button_released", {-1, 0}, 1},
+        {"keyboard_check_direct", {'A'}, 0},             {"keyboard_check_direct", {100000}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CallForReal(c.builtin, c.args), c.expected) << c.builtin << " " << c.args[0];
+    IO_MouseUp(2, 5, 5);
+    IO_Update();
+    EXPECT_EQ(CallForReal("mouse_check_button_released", {2}), 1.0);
+    EXPECT_EQ(CallForReal("device_mouse_check_button_released", {0, 2}), 1.0);
+    EXPECT_EQ(CallForReal("mouse_check_button_pressed", {2}), 0.0);
 }

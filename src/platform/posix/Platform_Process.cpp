@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/Platform_Dialog.h"
+#include "platform/Platform_Spawn.h"
+
 namespace {
 
 PlatformExitHook s_exitHook = nullptr;
@@ -38,6 +41,7 @@ void Platform_MessageBox(const char* title, const char* text)
         s_messageBoxHook(title, text);
         return;
     }
+    if (Platform_HasDisplay() && Platform_ShowMessageBox(title, text)) return;
     std::fprintf(stderr, "%s: %s\n", title ? title : "", text ? text : "");
     std::fflush(stderr);
 }

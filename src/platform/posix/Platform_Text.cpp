@@ -106,3 +106,14 @@ std::string Platform_Utf16ToUtf8(std::u16string_view utf16)
     }
     return out;
 }
+
+std::string Platform_LineFeeds(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') result.push_back(text[i]);
+        else if (i + 1 >= text.size() || text[i + 1] != '\n') result.push_back('\n');
+    }
+    return result;
+}

@@ -103,6 +103,14 @@ bool Platform_RunErrorDialog(std::string& text, bool allowIgnore)
     }
 }
 
+bool Platform_ShowMessageBox(const char* title, const char* text)
+{
+    if (!EnsureVideo()) return false;
+    const std::string shown = Platform_LineFeeds(WellFormed(text));
+    const std::string caption = WellFormed(title);
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), shown.c_str(), nullptr) == 0;
+}
+
 void Platform_SetClipboardHook(PlatformClipboardHook hook)
 {
     s_clipboardHook = hook;

@@ -526,3 +526,36 @@ bool Platform_Input_GlobalMouse(int& x, int& y)
     SDL_GetGlobalMouseState(&x, &y);
     return true;
 }
+
+bool Platform_Input_SendKey(int virtualKey, bool down)
+{
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
+    for (int code = 0; code < SDL_NUM_SCANCODES; ++code) {
+        const SDL_Keycode key = SDL_GetKeyFromScancode(SDL_Scancode(code));
+        bool extended = false;
+        if (key == SDLK_UNKNOWN || VirtualKey(key, extended) != virtualKey) continue;
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        SDL_Window* focus = SDL_GetKeyboardFocus();
+        e.key.windowID = focus != nullptr ? SDL_GetWindowID(focus) : 0;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = SDL_Scancode(code);
+        e.key.keysym.mod = Uint16(SDL_GetModState());
+        return SDL_PushEvent(&e) == 1;
+    }
+    return false;
+}
+
+bool Platform_Input_NumLock()
+{
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && (SDL_GetModState() & KMOD_NUM) != 0;
+}
+
+void Platform_Input_SetNumLock(bool on)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    const SDL_Keymod mod = SDL_GetModState();
+    SDL_SetModState(on ? SDL_Keymod(mod | KMOD_NUM) : SDL_Keymod(mod & ~KMOD_NUM));
+}

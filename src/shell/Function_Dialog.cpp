@@ -1,0 +1,134 @@
+// The dialog builtins: messages, questions, text input and logins, modal and
+// asynchronous, and the open and save dialogs of the file builtins. The
+// splash and video builtins show nothing on this platform.
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "code/Code_Function.h"
+#include "data/LoadSave.h"
+#include "foundation/Dialog_Message.h"
+#include "foundation/MemoryManager.h"
+#include "foundation/RValue.h"
+#include "foundation/Utf8.h"
+#include "shell/Dialog_File.h"
+#include "shell/Dialog_Input.h"
+#include "shell/Function_Input.h"
+#include "shell/IO_Main.h"
+
+namespace {
+
+// The text form of a value with the message line breaks ("#") turned into
+// real ones.
+std::string MessageText(const RValue& value)
+{
+    char* text = RValue_ToText(&value);
+    Text_ConvertHashNewlines(text);
+    std::string result = text != nullptr ? text : "";
+    MemoryManager_Free(text);
+    return result;
+}
+
+void F_ShowMessage(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Dialog_ShowMessage(MessageText(BuiltinArgs(argc, args)[0]).c_str());
+    IO_Clear();
+}
+
+// A question asked with an empty caption: the action's form of show_question.
+template <bool Captioned>
+void F_ShowQuestion(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    const bool yes = Dialog_Question(Captioned ? g_DisplayName : "", MessageText(BuiltinArgs(argc, args)[0]).c_str());
+    RValue_SetReal(&result, yes ? 1.0 : 0.0);
+    IO_Clear();
+}
+
+template <int32_t (*Ask)(const char*, const char*)>
+void F_ShowAsync(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    RValue_SetReal(&result, double(Ask(g_DisplayName, MessageText(BuiltinArgs(argc, args)[0]).c_str())));
+    IO_Clear();
+}
+
+// get_string and get_integer: a cancelled get_string gives the empty text, a
+// cancelled get_integer no result at all.
+template <bool Integer>
+void F_GetInput(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    const BuiltinArgs view(argc, args);
+    const char* prompt = VVGetString(view, 0);
+    std::string answer;
+    const bool confirmed = Dialog_InputQuery(g_DisplayName, prompt, MessageText(view[1]).c_str(), answer);
+    if (Integer) {
+        if (confirmed) RValue_SetReal(&result, std::strtod(answer.c_str(), nullptr));
+    } else {
+        RValue_SetString(&result, confirmed ? answer.c_str() : "");
+    }
+    IO_Clear();
+}
+
+void F_GetInputAsync(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    const BuiltinArgs view(argc, args);
+    const char* prompt = VVGetString(view, 0);
+    RValue_SetReal(&result, double(Dialog_InputQueryAsync(g_DisplayName, prompt, MessageText(view[1]).c_str())));
+}
+
+void F_GetLoginAsync(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    const BuiltinArgs view(argc, args);
+    const std::string user = VVGetString(view, 0);
+    RValue_SetReal(&result, double(Dialog_LoginAsync(user.c_str(), VVGetString(view, 1))));
+}
+
+using FileDialogFn = std::optional<std::string> (*)(const char*, const char*, const char*, const char*);
+
+// The path picked is let through the sandbox: for reading from an open
+// dialog, for writing from a save dialog.
+template <FileDialogFn Ask, Whitelist* List, bool Extended>
+void F_GetFileName(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    const BuiltinArgs view(argc, args);
+    const std::string filter = VVGetString(view, 0);
+    const std::string name = VVGetString(view, 1);
+    std::string folder, title;
+    if (Extended) {
+        folder = VVGetString(view, 2);
+        title = VVGetString(view, 3);
+    }
+    const std::optional<std::string> path = Ask(filter.c_str(), name.c_str(), folder.c_str(), title.c_str());
+    if (path) LoadSave_AddToWhitelist(*List, path->c_str(), false);
+    RValue_SetString(&result, path ? path->c_str() : "");
+    IO_Clear();
+}
+
+// Splash screens, videos and pictures are not shown here; nothing is reported.
+void F_ShowNothing(RValue&, CInstance*, CInstance*, int, RValue*)
+{
+    IO_Clear();
+}
+
+}  // namespace
+
+void Function_Dialog_Register()
+{
+    Function_Bind("show_message", F_ShowMessage);
+    Function_Bind("action_message", F_ShowMessage);
+    Function_Bind("show_question", F_ShowQuestion<true>);
+    Function_Bind("action_if_question", F_ShowQuestion<false>);
+    Function_Bind("show_message_async", F_ShowAsync<Dialog_MessageAsync>);
+    Function_Bind("show_question_async", F_ShowAsync<Dialog_QuestionAsync>);
+    Function_Bind("get_string", F_GetInput<false>);
+    Function_Bind("get_integer", F_GetInput<true>);
+    Function_Bind("get_string_async", F_GetInputAsync);
+    Function_Bind("get_integer_async", F_GetInputAsync);
+    Function_Bind("get_login_async", F_GetLoginAsync);
+    Function_Bind("get_open_filename", F_GetFileName<Dialog_GetOpenFileName, &g_ReadWhitelist, false>);
+    Function_Bind("get_save_filename", F_GetFileName<Dialog_GetSaveFileName, &g_SaveWhitelist, false>);
+    Function_Bind("get_open_filename_ext", F_GetFileName<Dialog_GetOpenFileName, &g_ReadWhitelist, true>);
+    Function_Bind("get_save_filename_ext", F_GetFileName<Dialog_GetSaveFileName, &g_SaveWhitelist, true>);
+    for (const char* name : {"splash_show_video", "splash_show_image", "splash_show_text", "show_video", "show_image",
+                             "show_text", "action_show_video"})
+        Function_Bind(name, F_ShowNothing);
+}

@@ -384,26 +384,6 @@ void fsl_Object_slot_625(CInstance* self, CInstance* other)
 {
 }
 
-void fsl_RoomCC_slot_626_Create(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_RoomCC_slot_627_Create(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_RoomCC_slot_628_Create(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_RoomCC_slot_629_Create(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_RoomCC_slot_630_Create(CInstance* self, CInstance* other)
-{
-}
-
 void fsl_RoomCC_slot_636_Create(CInstance* self, CInstance* other)
 {
 }

@@ -55,7 +55,7 @@ TEST(GameLink, RecordHoldsTheGamesTables)
     EXPECT_EQ(g_GameScriptCount, 66);
     EXPECT_EQ(std::strncmp(record.codeTable[66].name, "fsl_Object_", 11), 0);
     EXPECT_EQ(std::strncmp(record.codeTable[625].name, "fsl_Object_", 11), 0);
-    EXPECT_STREQ(record.codeTable[626].name, std::string("fsl_RoomCC_slot_626_Create").c_str());
+    EXPECT_STREQ(record.codeTable[626].name, "fsl_RoomCC_rm_start_windows_626_Create");
     EXPECT_STREQ(record.codeTable[845].name, "fsl_RoomCC_rm_3_4_845_Create");
     for (int i = 0; i < record.codeCount; ++i)
         EXPECT_NE(record.codeTable[i].function.event, nullptr) << record.codeTable[i].name;

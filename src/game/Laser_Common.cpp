@@ -113,6 +113,17 @@ double Laser_DirY(double length, double angle)
     return Math_LengthdirY(float(length), float(angle));
 }
 
+void Laser_SetMount(CInstance* self, double angle, double countOn, double countOff, double fire)
+{
+    Access_SetReal(self, iv::angle, angle);
+    Game_SetLine(1);
+    Access_SetReal(self, iv::count_on, countOn);
+    Game_SetLine(2);
+    Access_SetReal(self, iv::count_off, countOff);
+    Game_SetLine(3);
+    Access_SetReal(self, iv::fire, fire);
+}
+
 void Laser_RoomStart(CInstance* self, CInstance* other, bool spinning)
 {
     CheckLevelValues(self, spinning);

@@ -19,6 +19,10 @@ constexpr double kLaserSpinOffset = 3;
 // obstacle) and the sparks' particle system.
 void Laser_RoomStart(CInstance* self, CInstance* other, bool spinning);
 
+// What a room's creation code gives a mount: its direction, its on and off
+// counts and whether it starts lit.
+void Laser_SetMount(CInstance* self, double angle, double countOn, double countOff, double fire);
+
 // view = 1 when the source or the far end of the longest beam lies in view 0.
 bool Laser_InView(CInstance* self, CInstance* other);
 

@@ -3,41 +3,27 @@
 // speed.
 #include "game/Game_Access.h"
 #include "game/Game_Code.h"
-
-namespace {
-
-void SetMount(CInstance* self, double angle, double countOn, double countOff, double fire)
-{
-    Access_SetReal(self, iv::angle, angle);
-    Game_SetLine(1);
-    Access_SetReal(self, iv::count_on, countOn);
-    Game_SetLine(2);
-    Access_SetReal(self, iv::count_off, countOff);
-    Game_SetLine(3);
-    Access_SetReal(self, iv::fire, fire);
-}
-
-} // namespace
+#include "game/Laser_Common.h"
 
 // The fixed mount over the asteroid field: right, 60 steps on, 60 off.
 void fsl_RoomCC_rm_pieces_846_Create(CInstance* self, CInstance*)
 {
     GameFrame frame("fsl_RoomCC_rm_pieces_846_Create");
-    SetMount(self, 0, 60, 60, 0);
+    Laser_SetMount(self, 0, 60, 60, 0);
 }
 
 // The fixed mount in the middle: down, 120 steps on, 60 off.
 void fsl_RoomCC_rm_pieces_847_Create(CInstance* self, CInstance*)
 {
     GameFrame frame("fsl_RoomCC_rm_pieces_847_Create");
-    SetMount(self, 270, 120, 60, 1);
+    Laser_SetMount(self, 270, 120, 60, 1);
 }
 
 // The spinning mount: always on, one degree a step.
 void fsl_RoomCC_rm_pieces_848_Create(CInstance* self, CInstance*)
 {
     GameFrame frame("fsl_RoomCC_rm_pieces_848_Create");
-    SetMount(self, 0, -1, 1, 1);
+    Laser_SetMount(self, 0, -1, 1, 1);
     Game_SetLine(4);
     Access_SetReal(self, iv::rotate_speed, 360);
 }

@@ -2,38 +2,24 @@
 // and movers of the level scene that runs behind the menus.
 #include "game/Game_Access.h"
 #include "game/Game_Code.h"
-
-namespace {
-
-void SetMount(CInstance* self, double fire, double countOn, double countOff, double angle)
-{
-    Access_SetReal(self, iv::fire, fire);
-    Game_SetLine(1);
-    Access_SetReal(self, iv::count_on, countOn);
-    Game_SetLine(2);
-    Access_SetReal(self, iv::count_off, countOff);
-    Game_SetLine(3);
-    Access_SetReal(self, iv::angle, angle);
-}
-
-} // namespace
+#include "game/Laser_Common.h"
 
 void fsl_RoomCC_rm_start_windows_626_Create(CInstance* self, CInstance*)
 {
     GameFrame frame("fsl_RoomCC_rm_start_windows_626_Create");
-    SetMount(self, 1, 200, 200, 270);
+    Laser_SetMount(self, 270, 200, 200, 1);
 }
 
 void fsl_RoomCC_rm_start_windows_627_Create(CInstance* self, CInstance*)
 {
     GameFrame frame("fsl_RoomCC_rm_start_windows_627_Create");
-    SetMount(self, 1, 240, 240, 0);
+    Laser_SetMount(self, 0, 240, 240, 1);
 }
 
 void fsl_RoomCC_rm_start_windows_628_Create(CInstance* self, CInstance*)
 {
     GameFrame frame("fsl_RoomCC_rm_start_windows_628_Create");
-    SetMount(self, 0, 240, 240, 180);
+    Laser_SetMount(self, 180, 240, 240, 0);
 }
 
 void fsl_RoomCC_rm_start_windows_629_Create(CInstance* self, CInstance*)

@@ -35,28 +35,17 @@ int s_builtinCallDepth = 0;
 
 // Restores the current builtin and the argument globals, and ends the call's
 // nesting level, also when a script-object exception unwinds the call.
-// The running call's bit copies of its arguments and the caller's values
-// they were copied from.
-struct ArgumentSources {
-    const RValue* copies = nullptr;
-    RValue** sources = nullptr;
-    int count = 0;
-};
-ArgumentSources s_argumentSources;
-
 class BuiltinCallScope {
 public:
-    BuiltinCallScope(const FunctionRecord* record, RValue* args, RValue** sources, int argc)
-        : m_pSaved(g_pCurrentFunction), m_savedSources(s_argumentSources), m_arguments(args, argc)
+    BuiltinCallScope(const FunctionRecord* record, RValue* args, int argc)
+        : m_pSaved(g_pCurrentFunction), m_arguments(args, argc)
     {
         g_pCurrentFunction = record;
-        s_argumentSources = {args, sources, argc};
         ++s_builtinCallDepth;
     }
     ~BuiltinCallScope()
     {
         g_pCurrentFunction = m_pSaved;
-        s_argumentSources = m_savedSources;
         if (--s_builtinCallDepth == 0) VVGetString_FreeTemporaries();
     }
     BuiltinCallScope(const BuiltinCallScope&) = delete;
@@ -64,7 +53,6 @@ public:
 
 private:
     const FunctionRecord* m_pSaved;
-    ArgumentSources m_savedSources;
     ArgumentGlobalsScope m_arguments;
 };
 
@@ -78,15 +66,6 @@ int BuiltinIndex(const char* name)
 } // namespace
 
 const FunctionRecord* g_pCurrentFunction = nullptr;
-
-RValue* Function_ArgumentSource(const RValue* args, int index)
-{
-    const ArgumentSources& running = s_argumentSources;
-    if (args == nullptr || args != running.copies || running.sources == nullptr || index < 0 ||
-        index >= running.count)
-        return nullptr;
-    return running.sources[index];
-}
 
 const char* Function_CurrentName()
 {
@@ -190,8 +169,7 @@ bool Code_CallBuiltinInPlace(CInstance* self, CInstance* other, RValue& result, 
 {
     if (index < 0 || index >= s_functionCount) return false;
     const FunctionRecord* record = &s_pFunctions[index];
-    // The interpreter's stack holds values of its own: no caller's variable stands behind them.
-    BuiltinCallScope scope(record, args, nullptr, argc);
+    BuiltinCallScope scope(record, args, argc);
     CallFrameScope frame(g_ppCallFrameHead, record->name, -1);
     record->routine(result, self, other, argc < 0 ? 0 : argc, args);
     return true;
@@ -213,7 +191,7 @@ RValue& Code_CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& resul
 
     RValue_Release(&result);
     const FunctionRecord* record = &s_pFunctions[index];
-    BuiltinCallScope scope(record, copies, args, argc);
+    BuiltinCallScope scope(record, copies, argc);
     record->routine(result, self, other, argc, copies);
     return result;
 }

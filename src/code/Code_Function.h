@@ -65,13 +65,6 @@ void InitFSLFunctions();
 // lives until the outermost builtin call returns.
 RValue& Code_CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& result, int argc,
                                 int index, RValue** args);
-// The caller's own value behind argument `index` of the running builtin call,
-// whose bit copies the routine got as `args`: a builtin that writes into an
-// array it was given goes through it, so that copy on write can detach the
-// caller's variable. Null when `args` are not the running call's copies (a
-// routine called directly) or the index is outside the call's count.
-RValue* Function_ArgumentSource(const RValue* args, int index);
-
 // The interpreter's call of a builtin by registry position, with the
 // arguments in place on its stack (argument 0 first): the routine runs as the
 // current builtin, under a call frame named after it. False, calling nothing,

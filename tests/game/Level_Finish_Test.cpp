@@ -199,8 +199,8 @@ void FlightFrame(bool present)
     case Phase::GameOver:
         if (InPhase() == 0) {
             Access_SetItemReal(Access_Global(gv::thrust), 0, 1);
-            CInstance* made = Instance_CreateWithEvents(Obj::obj_game_over, 0, 0);
-            }
+            Instance_CreateWithEvents(Obj::obj_game_over, 0, 0);
+        }
         if (InPhase() == 2) {
             f.thrustAfterGameOver = Access_ItemReal(Access_Global(gv::thrust), 0);
             f.timerAtWin = Access_GlobalReal(gv::timer);

@@ -193,11 +193,15 @@ TEST_F(SurfaceTest, EachFrameStartsAndEndsOnTheBackBuffer)
     // take the device's target stack down to the back buffer.
     const int32_t a = Surface_Create(8, 8, -1);
     for (bool atStart : {true, false}) {
-        if (!atStart) ASSERT_TRUE(GR_D3D_StartFrame());
+        if (!atStart) {
+            ASSERT_TRUE(GR_D3D_StartFrame());
+        }
         ASSERT_TRUE(Surface_SetTarget(0, a));
         ASSERT_EQ(GR_RenderTargetDepth(), 1);
         device->log.clear();
-        if (atStart) ASSERT_TRUE(GR_D3D_StartFrame());
+        if (atStart) {
+            ASSERT_TRUE(GR_D3D_StartFrame());
+        }
         GR_D3D_EndFrame(false);
         EXPECT_EQ(GR_RenderTargetDepth(), 0) << (atStart ? "start" : "end");
         EXPECT_NE(device->LogText().find("SetRenderTarget(0, 0)"), std::string::npos) << device->LogText();

@@ -145,7 +145,9 @@ TEST_F(InputRecording, ACutDamagedOrForeignRecordingIsRefusedWhole)
         const std::vector<uint8_t> part(whole.begin(), whole.begin() + std::ptrdiff_t(cut));
         const bool between = cut >= kInputRecordHeadSize && (cut - kInputRecordHeadSize) % frameRecord == 0;
         EXPECT_EQ(IO_RecordParse(part.data(), part.size(), game, frames, error), between) << "cut at " << cut;
-        if (between) EXPECT_EQ(frames.size(), (cut - kInputRecordHeadSize) / frameRecord);
+        if (between) {
+            EXPECT_EQ(frames.size(), (cut - kInputRecordHeadSize) / frameRecord);
+        }
     }
 
     struct Case {

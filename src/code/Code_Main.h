@@ -171,7 +171,17 @@ public:
     CallFrameScope(CallFrame** head, const char* name, int32_t line)
         : m_ppHead(head), m_frame{*head, name, line}
     {
+        // The chain holds this frame only while the scope lives: the
+        // destructor puts the saved head back, which the optimiser's
+        // dangling-pointer check cannot see through.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
         *m_ppHead = &m_frame;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     }
     ~CallFrameScope() { *m_ppHead = m_frame.pPrev; }
     CallFrameScope(const CallFrameScope&) = delete;

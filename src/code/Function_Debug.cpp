@@ -34,7 +34,10 @@ void F_DebugGetCallstack(RValue& result, CInstance* self, CInstance* other, int 
     RValue* element = array->rows[0].elements;
     for (const CallFrame* frame = CallFrame_Head(); frame != nullptr; frame = frame->pPrev) {
         std::string text = frame->pName != nullptr ? frame->pName : "";
-        if (frame->line >= 0) text += ":" + std::to_string(int64_t(frame->line) + 1);
+        if (frame->line >= 0) {
+            text += ':';
+            text += std::to_string(int64_t(frame->line) + 1);
+        }
         RValue_MakeString(element++, text.c_str());
     }
 }

@@ -77,7 +77,7 @@ bool ByteReader::s32(int32_t& value)
 
 bool ByteReader::u64(uint64_t& value)
 {
-    uint32_t low, high;
+    uint32_t low = 0, high = 0;
     if (remaining() < 8) {
         m_ok = false;
         return false;

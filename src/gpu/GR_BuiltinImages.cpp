@@ -48,7 +48,7 @@ void AppendBigEndian(std::vector<uint8_t>& out, uint32_t value)
 // An uncompressed DDS file of 8-bit alpha pixels.
 std::vector<uint8_t> AlphaDDS(int width, int height, const std::vector<uint8_t>& alpha)
 {
-    std::vector<uint8_t> out(128, 0);
+    std::vector<uint8_t> out(128 + alpha.size(), 0);
     std::memcpy(out.data(), "DDS ", 4);
     PutWord(out, 4, 124);
     PutWord(out, 8, 0x100F);  // caps, height, width, pitch, pixel format
@@ -60,7 +60,7 @@ std::vector<uint8_t> AlphaDDS(int width, int height, const std::vector<uint8_t>&
     PutWord(out, 88, 8);
     PutWord(out, 104, 0xFF);
     PutWord(out, 108, 0x1000);  // a texture
-    out.insert(out.end(), alpha.begin(), alpha.end());
+    if (!alpha.empty()) std::memcpy(out.data() + 128, alpha.data(), alpha.size());
     return out;
 }
 

@@ -302,11 +302,15 @@ std::string GamepadMapping_Text()
         for (int32_t k = 0; k < kGamepadMappingKeys; ++k) {
             const GamepadMappingEntry& e = m.entries[k];
             if (e.kind == 0) continue;
-            text += std::string(kMappingKeys[k]) + ":";
-            if (e.kind == 1) text += "a" + std::to_string(e.index);
-            else if (e.kind == 2) text += "b" + std::to_string(e.index);
-            else text += "h" + std::to_string(e.index) + "." + std::to_string(e.mask);
-            text += ",";
+            text += kMappingKeys[k];
+            text += ':';
+            text += e.kind == 1 ? 'a' : e.kind == 2 ? 'b' : 'h';
+            text += std::to_string(e.index);
+            if (e.kind != 1 && e.kind != 2) {
+                text += '.';
+                text += std::to_string(e.mask);
+            }
+            text += ',';
         }
         text += "\n";
     }

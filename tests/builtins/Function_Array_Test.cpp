@@ -68,8 +68,10 @@ public:
         std::string text;
         const RefArray* record = m_value.pRefArray;
         if (record == nullptr || row >= record->rowCount) return text;
-        for (int32_t c = 0; c < record->rows[row].length; ++c)
-            text += (c > 0 ? "," : "") + DescribeValue(record->rows[row].elements[c]);
+        for (int32_t c = 0; c < record->rows[row].length; ++c) {
+            if (c > 0) text += ',';
+            text += DescribeValue(record->rows[row].elements[c]);
+        }
         return text;
     }
 
@@ -288,8 +290,10 @@ TEST_F(ArrayBuiltins, CreateFillsEveryIndexBelowTheCount)
         ASSERT_EQ(RValue_Kind(&made), VALUE_ARRAY);
         std::string row0;
         const RefArray* record = made.pRefArray;
-        for (int32_t i = 0; record->rowCount > 0 && i < record->rows[0].length; ++i)
-            row0 += (i > 0 ? "," : "") + DescribeValue(record->rows[0].elements[i]);
+        for (int32_t i = 0; record->rowCount > 0 && i < record->rows[0].length; ++i) {
+            if (i > 0) row0 += ',';
+            row0 += DescribeValue(record->rows[0].elements[i]);
+        }
         EXPECT_EQ(row0, c.row0) << testing::PrintToString(c.args);
         RValue_Release(&made);
     }

@@ -68,7 +68,10 @@ TEST_F(Registry, GrowsByFiveHundredRecords)
     };
     for (const Case& c : cases) {
         Function_Free();
-        for (int i = 0; i < c.adds; ++i) Function_Add(("f" + std::to_string(i)).c_str(), NoOp, i % 3 - 1, uint8_t(i & 1));
+        for (int i = 0; i < c.adds; ++i) {
+            const std::string name = std::string(1, 'f').append(std::to_string(i));
+            Function_Add(name.c_str(), NoOp, i % 3 - 1, uint8_t(i & 1));
+        }
         EXPECT_EQ(Function_Count(), c.adds) << c.adds << " adds";
         EXPECT_EQ(Function_Capacity(), c.capacity) << c.adds << " adds";
         if (c.adds > 0) {

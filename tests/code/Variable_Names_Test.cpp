@@ -83,7 +83,9 @@ public:
     uint32_t Text(const char* text)
     {
         const uint32_t offset = uint32_t(m_Bytes.size());
-        m_Bytes.insert(m_Bytes.end(), text, text + std::strlen(text) + 1);
+        const size_t size = std::strlen(text) + 1;
+        m_Bytes.resize(offset + size);
+        std::memcpy(m_Bytes.data() + offset, text, size);
         return offset;
     }
     void BeginBlock() { m_BlockStart = m_Bytes.size(); }

@@ -4,6 +4,7 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -71,10 +72,9 @@ TEST_F(BufferSurface, BytesSetIntoASurfaceComeBackRowByRowWithTheGap)
     // Offset 1, then row 0, a gap of 2, row 1: exactly the buffer's 27 bytes.
     const int32_t dest = Filled(27);
     Call("buffer_get_surface", dest, surface, 1, 2);
-    std::vector<uint8_t> expected(1, kUntouched);
-    expected.insert(expected.end(), pixelBytes.begin(), pixelBytes.begin() + 12);
-    expected.insert(expected.end(), 2, kUntouched);
-    expected.insert(expected.end(), pixelBytes.begin() + 12, pixelBytes.end());
+    std::vector<uint8_t> expected(27, kUntouched);
+    std::copy(pixelBytes.begin(), pixelBytes.begin() + 12, expected.begin() + 1);
+    std::copy(pixelBytes.begin() + 12, pixelBytes.end(), expected.begin() + 15);
     EXPECT_EQ(Bytes(*Buffer_FromIndex(dest)), expected);
     EXPECT_TRUE(errors.Empty()) << errors.Take();
 }

@@ -76,7 +76,9 @@ TEST_F(SaveArea, AFullPathInsideTheFolderMapsToItself)
         std::string path;
         EXPECT_EQ(SaveArea_ResolveWrite(c.name, &path), !c.path.empty()) << c.name;
         EXPECT_EQ(path, c.path) << c.name;
-        if (!c.path.empty()) EXPECT_TRUE(fs::is_directory(fs::path(path).parent_path())) << c.name;
+        if (!c.path.empty()) {
+            EXPECT_TRUE(fs::is_directory(fs::path(path).parent_path())) << c.name;
+        }
     }
     EXPECT_FALSE(fs::exists(fs::canonical(root).string() + "/shot.png"));
 }

@@ -91,7 +91,10 @@ TEST_F(ColourBuiltins, GiveTheirNumbers)
     };
     for (const Case& c : cases) {
         std::string what = c.name;
-        for (double a : c.args) what += " " + std::to_string(a);
+        for (double a : c.args) {
+            what += ' ';
+            what += std::to_string(a);
+        }
         EXPECT_EQ(CallBuiltin(c.name, c.args), c.expected) << what;
     }
 }

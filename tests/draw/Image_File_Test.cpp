@@ -223,7 +223,11 @@ std::vector<uint8_t> GradientPNG(int width, int height)
 {
     PNGFixture f{PNG_COLOR_TYPE_RGB, 8, width, height, {}};
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) f.rows.insert(f.rows.end(), {uint8_t(x), uint8_t(y), 0});
+        for (int x = 0; x < width; ++x) {
+            f.rows.push_back(uint8_t(x));
+            f.rows.push_back(uint8_t(y));
+            f.rows.push_back(0);
+        }
     return EncodePNG(f);
 }
 

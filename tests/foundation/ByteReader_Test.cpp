@@ -16,7 +16,8 @@ TEST(ByteReader, ReadsLittleEndianAndStopsAtTheEnd)
     EXPECT_EQ(u, 0x04030201u);
     ASSERT_TRUE(r.s32(s));
     EXPECT_EQ(s, -1);
-    EXPECT_FALSE(r.u16(*reinterpret_cast<uint16_t*>(&u))) << "one byte left";
+    uint16_t half = 0;
+    EXPECT_FALSE(r.u16(half)) << "one byte left";
     EXPECT_EQ(r.position(), 8u) << "a failed read consumes nothing";
     ASSERT_TRUE(r.u8(b));
     EXPECT_EQ(b, 0x7F);

@@ -34,6 +34,12 @@ void* operator new(std::size_t size)
     if (void* block = std::malloc(size != 0 ? size : 1)) return block;
     throw std::bad_alloc();
 }
+// The replacement new above takes its blocks from malloc, so free is the match
+// here; the compiler's pairing check does not know the replacement.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void operator delete(void* block) noexcept
 {
     std::free(block);
@@ -42,6 +48,9 @@ void operator delete(void* block, std::size_t) noexcept
 {
     std::free(block);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 

@@ -84,7 +84,7 @@ TEST_F(NetTest, ResolveGivesDottedQuads)
     };
     for (const Case& c : cases) {
         RValue result = CallBuiltin("network_resolve", {MakeText(c.host)});
-        EXPECT_EQ(DescribeValue(result), std::string("'") + c.text + "'") << c.host;
+        EXPECT_EQ(DescribeValue(result), std::string(1, '\'').append(c.text).append(1, '\'')) << c.host;
         RValue_Release(&result);
     }
 }

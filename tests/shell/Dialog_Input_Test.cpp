@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "code/Code_Error.h"
@@ -28,6 +29,8 @@ namespace {
 // The scripted program: every start, and the answers it gives in turn (the
 // last one again once they run out).
 struct Reply {
+    Reply() = default;
+    Reply(std::string text, int code, bool ran = true) : output(std::move(text)), exitCode(code), started(ran) {}
     std::string output;
     int exitCode = 0;
     bool started = true;
@@ -268,7 +271,7 @@ TEST_F(Dialogs, FileDialogsProposeAPathAndLetThePickThroughTheSandbox)
          &g_SaveWhitelist},
     };
     for (Case& c : cases) {
-        s_replies = {c.reply};
+        s_replies.assign(1, c.reply);
         s_calls.clear();
         const size_t before = c.list->size();
         EXPECT_EQ(CallText(c.builtin, std::move(c.args)), c.expected) << c.name;

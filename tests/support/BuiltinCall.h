@@ -126,7 +126,10 @@ inline std::string DescribeValue(const RValue& v)
         return text;
     case VALUE_STRING: {
         const char* s = RValue_GetStringPtr(&v);
-        return "'" + std::string(s != nullptr ? s : "") + "'";
+        std::string quoted(1, '\'');
+        quoted.append(s != nullptr ? s : "");
+        quoted.push_back('\'');
+        return quoted;
     }
     case VALUE_BOOL:
         return v.val != 0.0 ? "true" : "false";

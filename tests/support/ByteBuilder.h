@@ -43,7 +43,9 @@ struct ByteBuilder {
     size_t text(const char* s)
     {
         const size_t at = data.size();
-        data.insert(data.end(), s, s + std::strlen(s) + 1);
+        const size_t size = std::strlen(s) + 1;
+        data.resize(at + size);
+        std::memcpy(data.data() + at, s, size);
         return at;
     }
     void patch32(size_t at, uint32_t v)

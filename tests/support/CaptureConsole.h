@@ -33,7 +33,15 @@ class ScopedConsoleCapture {
 public:
     explicit ScopedConsoleCapture(tagIConsole*& target) : m_target(target), m_saved(target)
     {
+        // The destructor puts the saved console back before this one goes.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
         m_target = &console;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     }
     ~ScopedConsoleCapture() { m_target = m_saved; }
     const std::string& Text() const { return console.text; }

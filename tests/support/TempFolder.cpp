@@ -14,7 +14,9 @@ TempFolder::TempFolder(const char* label)
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp");
     if (pattern.size() > 1 && pattern.back() == '/') pattern.pop_back();
-    pattern += "/" + std::string(label) + "_XXXXXX";
+    pattern += '/';
+    pattern += label;
+    pattern += "_XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot make a temporary folder from " + pattern);
     path = pattern;

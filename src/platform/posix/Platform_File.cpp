@@ -50,12 +50,12 @@ void SplitLast(const std::string& path, std::string& folder, std::string& name)
 {
     const size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) {
-        folder = ".";
+        folder.assign(1, '.');
         name = path;
         return;
     }
-    folder = slash == 0 ? "/" : path.substr(0, slash);
-    name = path.substr(slash + 1);
+    folder.assign(path, 0, slash == 0 ? 1 : slash);
+    name.assign(path, slash + 1);
 }
 
 std::string WithoutTrailingSlashes(std::string path)

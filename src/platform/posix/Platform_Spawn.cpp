@@ -50,8 +50,10 @@ bool Platform_FindOnPath(const char* program)
     while (true) {
         const char* end = std::strchr(start, ':');
         std::string folder(start, end != nullptr ? size_t(end - start) : std::strlen(start));
-        if (folder.empty()) folder = ".";
-        if (IsExecutableFile(folder + "/" + program)) return true;
+        if (folder.empty()) folder.assign(1, '.');
+        folder.push_back('/');
+        folder.append(program);
+        if (IsExecutableFile(folder)) return true;
         if (end == nullptr) return false;
         start = end + 1;
     }

@@ -4,7 +4,9 @@
 // of the program, and a damaged records file set aside.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -69,9 +71,6 @@ std::vector<Move> s_moves;
 std::function<void()> s_beforeStart;
 size_t s_next = 0;
 int32_t s_frame = 0;
-int32_t s_pressStage = 0;  // a click spans three frames: move, press, release
-int32_t s_clickX = 0, s_clickY = 0;
-
 bool InRoom(int32_t room)
 {
     return Run_Room != nullptr && g_CurrentRoomIndex == room;
@@ -82,19 +81,53 @@ int32_t Count(int32_t object)
     return int32_t(All(object).size());
 }
 
-// Room coordinates through the window: the view shows the whole room in the
-// window, so a room point is a window point scaled by the window's size.
+// global uiscroll; 0 before a level screen first sets it.
+double Scroll()
+{
+    RValue* scroll = Access_Global(gv::uiscroll);
+    return RValue_Kind(scroll) == VALUE_REAL ? scroll->val : 0;
+}
+
+// The input the script gives, one entry a frame (a click is three: the
+// pointer moves there, the left button goes down, then up).
+std::deque<std::function<void()>> s_input;
+
+bool Idle()
+{
+    return s_input.empty();
+}
+
+// Window coordinates of a room point: the view shows the whole room.
+int32_t WindowX(int32_t x)
+{
+    return x * Window_GetClientWidth() / 2560;
+}
+
+int32_t WindowY(int32_t y)
+{
+    return y * Window_GetClientHeight() / 1440;
+}
+
 void PointerAt(int32_t x, int32_t y)
 {
-    const int32_t width = Window_GetClientWidth(), height = Window_GetClientHeight();
-    IO_MouseMove(x * width / 2560, y * height / 1440);
+    s_input.push_back([=] { IO_MouseMove(WindowX(x), WindowY(y)); });
+}
+
+void Press(int32_t x, int32_t y)
+{
+    s_input.push_back([=] { IO_MouseDown(1, WindowX(x), WindowY(y)); });
+}
+
+void Release(int32_t x, int32_t y)
+{
+    s_input.push_back([=] { IO_MouseUp(1, WindowX(x), WindowY(y)); });
 }
 
 void Click(int32_t x, int32_t y)
 {
-    s_clickX = x;
-    s_clickY = y;
-    s_pressStage = 1;
+    PointerAt(x, y);
+    Press(x, y);
+    Release(x, y);
 }
 
 void EndFrame(bool present)
@@ -107,21 +140,9 @@ void EndFrame(bool present)
         Room_RequestGoto(Rm::rm_start_windows);
         return;
     }
-    if (s_pressStage == 1) {
-        PointerAt(s_clickX, s_clickY);
-        s_pressStage = 2;
-        return;
-    }
-    if (s_pressStage == 2) {
-        const int32_t width = Window_GetClientWidth(), height = Window_GetClientHeight();
-        IO_MouseDown(1, s_clickX * width / 2560, s_clickY * height / 1440);
-        s_pressStage = 3;
-        return;
-    }
-    if (s_pressStage == 3) {
-        const int32_t width = Window_GetClientWidth(), height = Window_GetClientHeight();
-        IO_MouseUp(1, s_clickX * width / 2560, s_clickY * height / 1440);
-        s_pressStage = 0;
+    if (!s_input.empty()) {
+        s_input.front()();
+        s_input.pop_front();
         return;
     }
     if (frame > kFrameLimit || s_next >= s_moves.size()) {
@@ -146,7 +167,7 @@ protected:
     {
         s_next = 0;
         s_frame = 0;
-        s_pressStage = 0;
+        s_input.clear();
         clock.SetStep(1000);
         // A window of its own (offscreen): the mouse pass runs only where a window is.
         const bool headless = g_Headless;
@@ -182,7 +203,6 @@ void SeedStars(double stars)
 {
     Ini_Open("alpha_stars3");
     Ini_WriteReal("1", "1", stars);
-    Ini_WriteReal("1", "2", 2);
     Ini_Close();
 }
 
@@ -199,13 +219,13 @@ TEST_F(MenuFlow, StartScreenToALevelAndBackWithTheRecordShown)
     double panelStars = -1, panelStarsAfter = -1;
     int32_t levelRoom = -1, rows = -1;
     std::vector<double> unlocked;
-    s_beforeStart = [] { SeedStars(3); };
+    s_beforeStart = [] { SeedStars(3); };  // three of the four stars Intermediate needs
     s_moves = {
         {"start screen", [] { return InRoom(Rm::rm_start_windows) && First(Obj::obj_play_windows) != nullptr; },
          [] { Click(32 + 256, 256 + 48); }},
         {"zone screen", [] { return First(Obj::obj_menu_stage2) != nullptr; },
          [] { Click(1856, 352 + 128); }},  // Intermediate: locked, nothing happens
-        {"locked zone", [] { return s_pressStage == 0; }, [] { Click(704, 352 + 128); }},
+        {"locked zone", [] { return Idle(); }, [] { Click(704, 352 + 128); }},
         {"level screen", [] { return First(Obj::obj_menu_stage3) != nullptr && First(Obj::obj_star) != nullptr; },
          nullptr},
         {"rows", [] { return Count(Obj::obj_level_select) == 4; },
@@ -220,7 +240,7 @@ TEST_F(MenuFlow, StartScreenToALevelAndBackWithTheRecordShown)
                  unlocked[size_t(Access_Real(row, iv::num))] = Access_Real(row, iv::unlocked);
              Click(2048 + 256, 96 * 2 + 48);  // level 3
          }},
-        {"level 3 selected", [] { return s_pressStage == 0 && Access_GlobalReal(gv::level) == 3; },
+        {"level 3 selected", [] { return Idle() && Access_GlobalReal(gv::level) == 3; },
          [] { Click(1632, 992); }},
         {"into the level", [&] { return !InRoom(Rm::rm_start_windows); },
          [&] {
@@ -235,47 +255,93 @@ TEST_F(MenuFlow, StartScreenToALevelAndBackWithTheRecordShown)
     EXPECT_EQ(panelStars, 3) << "level 1's stored stars on the panel";
     EXPECT_EQ(unlocked, (std::vector<double>{-1, 1, 1, 1, 1}));
     EXPECT_GE(levelRoom, 0);
-    EXPECT_EQ(panelStarsAfter, 2) << "level 3 selected: the persistent screen kept it, level 3 has no stars";
+    EXPECT_EQ(panelStarsAfter, 0) << "level 3, still selected on the kept screen, has no stars";
     EXPECT_TRUE(errors.Empty()) << errors.Take();
 
-    // The program again: the records are read back from the save area.
-    double intermediateStars = -1;
+    // The program again: the records are read back from the save area, and
+    // a fourth Beginner star (written between the runs) opens Intermediate.
+    double zone = -1, stars = -1;
     s_beforeStart = nullptr;
     s_moves = {
         {"start screen", [] { return InRoom(Rm::rm_start_windows) && First(Obj::obj_play_windows) != nullptr; },
-         [] { Click(32 + 256, 256 + 48); }},
+         [] {
+             Ini_Open("alpha_stars3");
+             Ini_WriteReal("1", "2", 1);
+             Ini_Close();
+             Click(32 + 256, 256 + 48);
+         }},
         {"zone screen", [] { return First(Obj::obj_menu_stage2) != nullptr; }, [] { Click(1856, 352 + 128); }},
-        {"intermediate", [] { return First(Obj::obj_menu_stage3) != nullptr; },
-         [&] { intermediateStars = Access_GlobalReal(gv::zone); }},
+        {"intermediate", [] { return First(Obj::obj_menu_stage3) != nullptr && First(Obj::obj_star) != nullptr; },
+         [&] { zone = Access_GlobalReal(gv::zone); }},
+        {"its panel", [] { return true; }, [&] {
+             Access_SetGlobalReal(gv::zone, 1);
+             Access_SetGlobalReal(gv::level, 1);
+         }},
+        {"beginner level 1", [] { return Real(First(Obj::obj_star), iv::stars) == 3; },
+         [&] { stars = Real(First(Obj::obj_star), iv::stars); }},
     };
     ASSERT_TRUE(Run());
-    EXPECT_EQ(intermediateStars, 2) << "five Beginner stars open the Intermediate zone";
+    EXPECT_EQ(zone, 2) << "four Beginner stars open the Intermediate zone";
+    EXPECT_EQ(stars, 3) << "the first run's record, read back";
 }
 
-// Clicks faster than the screens change, a back press on the first screen
-// and a back and forth between the screens: no screen is built twice and
-// each screen's objects go with it.
+// Clicks faster than the screens change, Escape and Backspace on the first
+// screen, drags past both ends of the level list and back and forth between
+// the screens: each screen exists once while it is shown, the list stays in
+// place, and the screens' objects go with their screens.
 TEST_F(MenuFlow, ScreensComeAndGoOnceEach)
 {
-    std::vector<int32_t> stages;
-    auto countStages = [&] {
-        stages = {Count(Obj::obj_menu_stage1), Count(Obj::obj_menu_stage2), Count(Obj::obj_menu_stage3)};
+    // stage1, stage2, stage3, backdrops, level rows, and the list's scroll.
+    std::map<std::string, std::vector<double>> seen;
+    auto snapshot = [&](const char* name) {
+        seen[name] = {double(Count(Obj::obj_menu_stage1)),  double(Count(Obj::obj_menu_stage2)),
+                      double(Count(Obj::obj_menu_stage3)),  double(Count(Obj::obj_main_menu_blur)),
+                      double(Count(Obj::obj_level_select)), Scroll()};
     };
     s_moves = {
         {"start screen", [] { return InRoom(Rm::rm_start_windows) && First(Obj::obj_play_windows) != nullptr; },
          [] {
-             IO_KeyDown(27, 0, false);
-             IO_KeyUp(27, 0);
-             Click(32 + 256, 256 + 48);
+             s_input.push_back([] { IO_KeyDown(27, 0, false); });
+             s_input.push_back([] { IO_KeyUp(27, 0); });
+             s_input.push_back([] { IO_KeyDown(8, 0, false); });
+             s_input.push_back([] { IO_KeyUp(8, 0); });
+             // Play, and a second click at once on the empty place of the
+             // zone screen that replaced it.
+             Click(100, 300);
+             Press(100, 300);
+             Release(100, 300);
          }},
-        {"zone screen", [] { return s_pressStage == 0; }, [] { Click(704, 352 + 128); }},
-        {"level screen", [] { return s_pressStage == 0; }, [] { Click(96, 48); }},
-        {"back to zones", [] { return s_pressStage == 0; }, [] { Click(96, 48); }},
-        {"back to start", [] { return s_pressStage == 0; }, [&] { countStages(); }},
+        {"zone screen", Idle, [&] {
+             snapshot("zone screen");
+             Click(704, 352 + 128);
+             Press(704, 352 + 128);
+             Release(704, 352 + 128);
+         }},
+        {"level screen", Idle, [&] {
+             snapshot("level screen");
+             // The list's scroll area, dragged far down and then far up.
+             PointerAt(2300, 700);
+             Press(2300, 700);
+             for (int32_t y : {800, 1200, 1400, 600, 100, 10}) PointerAt(2300, y);
+             Release(2300, 10);
+         }},
+        {"dragged", Idle, [&] {
+             snapshot("dragged");
+             Click(96, 48);
+         }},
+        {"back to zones", Idle, [&] {
+             snapshot("back to zones");
+             Click(96, 48);
+         }},
+        {"back to start", Idle, [&] { snapshot("back to start"); }},
     };
     ASSERT_TRUE(Run());
-    EXPECT_EQ(stages, (std::vector<int32_t>{1, 0, 0}));
-    EXPECT_EQ(Count(Obj::obj_main_menu_blur), 0);
+    const std::map<std::string, std::vector<double>> expected = {
+        {"zone screen", {0, 1, 0, 1, 0, 0}},  {"level screen", {0, 0, 1, 1, 4, 0}},
+        {"dragged", {0, 0, 1, 1, 4, 0}},      {"back to zones", {0, 1, 0, 1, 0, 0}},
+        {"back to start", {1, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& [name, counts] : expected) EXPECT_EQ(seen[name], counts) << name;
     EXPECT_TRUE(errors.Empty()) << errors.Take();
 }
 

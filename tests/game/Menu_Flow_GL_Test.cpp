@@ -4,7 +4,10 @@
 // of the program, and a damaged records file set aside.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <string>
@@ -21,6 +24,9 @@
 #include "game/ShipLevel.h"
 #include "game/Menu_Records.h"
 #include "game/Ship_Common.h"
+#include "draw/Image_File.h"
+#include "gpu/GR_D3D.h"
+#include "gpu/GR_Device.h"
 #include "gpu/GR_Frame.h"
 #include "shell/IO_Main.h"
 #include "shell/Window_Main.h"
@@ -130,8 +136,15 @@ void Click(int32_t x, int32_t y)
     Release(x, y);
 }
 
+// A capture the script asks for, made from the frame just drawn.
+std::function<void()> s_capture;
+
 void EndFrame(bool present)
 {
+    if (s_capture) {
+        s_capture();
+        s_capture = nullptr;
+    }
     GR_D3D_EndFrame(present);
     const int32_t frame = s_frame++;
     if (frame == 0) {
@@ -161,6 +174,7 @@ protected:
     {
         s_moves.clear();
         s_beforeStart = nullptr;
+        s_capture = nullptr;
     }
     // One run of the program over the test's save area; true when every move was made.
     bool Run()
@@ -391,4 +405,99 @@ TEST(Records, SoundTextIsSectionsAndNumbers)
     };
     for (const Case& c : cases) EXPECT_EQ(Records_TextIsSound(c.text), c.sound) << c.text;
     EXPECT_FALSE(Records_TextIsSound(std::string_view("[1]\n1=2\0", 8)));
+}
+
+namespace {
+
+// Screenshots are kept at half the window's size.
+struct Shot {
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// The back buffer's frame, halved, as RGBA bytes; empty when it cannot be read.
+Shot TakeShot()
+{
+    Shot shot;
+    const int32_t w = g_GRDevice.usedWidth, h = g_GRDevice.usedHeight;
+    std::vector<uint32_t> frame(size_t(w) * size_t(h), 0);
+    IGRDevice* device = GR_Device();
+    if (device == nullptr || !device->ReadRenderTarget(0, 0, w, h, frame.data(), w * 4)) return shot;
+    shot.width = w / 2;
+    shot.height = h / 2;
+    shot.rgba.resize(size_t(shot.width) * size_t(shot.height) * 4);
+    for (int32_t y = 0; y < shot.height; ++y)
+        for (int32_t x = 0; x < shot.width; ++x)
+            for (int32_t c = 0; c < 3; ++c) {
+                int32_t sum = 0;
+                for (int32_t k = 0; k < 4; ++k) {
+                    const uint32_t p = frame[size_t(2 * y + k / 2) * size_t(w) + size_t(2 * x + k % 2)];
+                    sum += int32_t((p >> (16 - 8 * c)) & 0xff);  // blue first in memory: red is bits 16..23
+                }
+                shot.rgba[(size_t(y) * size_t(shot.width) + size_t(x)) * 4 + size_t(c)] = uint8_t(sum / 4);
+            }
+    for (size_t i = 3; i < shot.rgba.size(); i += 4) shot.rgba[i] = 255;
+    return shot;
+}
+
+// The share of pixels of the shot that differ from the golden picture by more
+// than 48 in a channel; 1 when the sizes differ or there is no golden picture.
+double DifferFromGolden(const Shot& shot, const std::string& golden)
+{
+    std::ifstream in(golden, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    DecodedImage image;
+    if (bytes.empty() || !Image_Decode(bytes.data(), bytes.size(), image) || image.width != shot.width ||
+        image.height != shot.height)
+        return 1;
+    size_t differing = 0;
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        const uint32_t p = image.pixels[i];  // blue in the low byte
+        for (int32_t c = 0; c < 3; ++c)
+            if (std::abs(int32_t((p >> (16 - 8 * c)) & 0xff) - int32_t(shot.rgba[i * 4 + size_t(c)])) > 48) {
+                ++differing;
+                break;
+            }
+    }
+    return double(differing) / double(image.pixels.size());
+}
+
+} // namespace
+
+// The start screen, the zone screen and the level screen as they show, held
+// against golden pictures with a tolerance (fonts and blur may move a few
+// pixels between drivers). ORBIT_UPDATE_GOLDEN=1 writes the pictures anew.
+TEST_F(MenuFlow, ScreensLookAsTheirGoldenPictures)
+{
+    std::map<std::string, Shot> shots;
+    auto shoot = [&](const char* name) { s_capture = [&shots, name] { shots[name] = TakeShot(); }; };
+    s_beforeStart = [] { SeedStars(2); };
+    s_moves = {
+        {"start", [] { return InRoom(Rm::rm_start_windows) && First(Obj::obj_play_windows) != nullptr; },
+         [&] { shoot("menu_start"); }},
+        {"play", Idle, [] { Click(100, 300); }},
+        {"zone screen", [] { return Idle() && First(Obj::obj_menu_stage2) != nullptr; },
+         [&] {
+             PointerAt(1200, 1300);  // the pointer away from every card
+             shoot("menu_zones");
+         }},
+        {"beginner", Idle, [] { Click(704, 480); }},
+        {"level screen", [] { return Idle() && First(Obj::obj_menu_stage3) != nullptr; },
+         [&] {
+             PointerAt(1200, 1400);
+             shoot("menu_levels");
+         }},
+        {"shot", Idle, nullptr},
+    };
+    ASSERT_TRUE(Run());
+    const std::string folderOfGoldens = std::string(ORBIT_GAME_GOLDEN) + "/";
+    const bool update = std::getenv("ORBIT_UPDATE_GOLDEN") != nullptr;
+    for (const char* name : {"menu_start", "menu_zones", "menu_levels"}) {
+        const Shot& shot = shots[name];
+        ASSERT_FALSE(shot.rgba.empty()) << name;
+        const std::string golden = folderOfGoldens + name + ".png";
+        Image_WritePNG(folder.Join(std::string(name) + ".png"), shot.rgba.data(), shot.width, shot.height);
+        if (update) Image_WritePNG(golden, shot.rgba.data(), shot.width, shot.height);
+        EXPECT_LT(DifferFromGolden(shot, golden), 0.02) << name << ": see " << folder.Join(std::string(name) + ".png");
+    }
 }

@@ -77,12 +77,10 @@ void fsl_Object_obj_level_select_Mouse_7(CInstance* self, CInstance* other)
     frame.SetLine(1);
     RValue_Assign(Access_Global(gv::level), num);
     frame.SetLine(2);
-    CInstance* me = self;
     Game_With(self, other, Obj::obj_level_select, [&] {
         Access_SetReal(self, iv::color, kMenuWhite);
         Access_SetBuiltin(self, bv::image_index, 0);
     });
-    self = me;
     frame.SetLine(3);
     if (Menu_ModeIs("Sandbox")) Ship_RunScript(self, other, fsl_Script_sandbox_ships);
     frame.SetLine(4);

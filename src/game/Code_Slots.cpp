@@ -160,62 +160,6 @@ void fsl_Object_slot_569(CInstance* self, CInstance* other)
 {
 }
 
-void fsl_Object_slot_570(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_Object_slot_571(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_Object_slot_572(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_Object_slot_573(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_Object_slot_574(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_Object_slot_575(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_Object_slot_576(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_Object_slot_577(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_Object_slot_578(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_Object_slot_579(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_Object_slot_580(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_Object_slot_581(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_Object_slot_582(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_Object_slot_583(CInstance* self, CInstance* other)
-{
-}
-
 void fsl_Object_slot_584(CInstance* self, CInstance* other)
 {
 }

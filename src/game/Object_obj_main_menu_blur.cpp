@@ -1,17 +1,35 @@
-// The events of obj_main_menu_blur, compiled.
+// The events of obj_main_menu_blur, compiled: the backdrop of every screen
+// after the start screen. Its draw end blurs what the room has drawn so far
+// and lays its own picture over it; the surface it blurs into is freed when
+// the room ends and made again by the next draw.
+#include "draw/Function_Surface.h"
+#include "gpu/GR_Surface.h"
+#include "game/Game_Access.h"
 #include "game/Game_Code.h"
+#include "game/Menu_Common.h"
+#include "game/Ship_Common.h"
 
-// Create 0: not written yet (menu buttons, start screen and blurred backdrop).
 void fsl_Object_obj_main_menu_blur_Create_0(CInstance* self, CInstance* other)
 {
+    GameFrame frame("fsl_Object_obj_main_menu_blur_Create_0");
+    Ship_RunScript(self, other, fsl_Script_blur_create);
 }
 
-// Other 5: not written yet (menu buttons, start screen and blurred backdrop).
 void fsl_Object_obj_main_menu_blur_Other_5(CInstance* self, CInstance* other)
 {
+    GameFrame frame("fsl_Object_obj_main_menu_blur_Other_5");
+    Ship_RunScript(self, other, fsl_Script_blur_end);
 }
 
-// Draw 73: not written yet (menu buttons, start screen and blurred backdrop).
 void fsl_Object_obj_main_menu_blur_Draw_73(CInstance* self, CInstance* other)
 {
+    GameFrame frame("fsl_Object_obj_main_menu_blur_Draw_73");
+    Ship_RunScript(self, other, fsl_Script_blur_draw);
+    frame.SetLine(1);
+    // The blur ends by popping the application surface; it goes back on the
+    // stack here, once, so the view's own pop finds it.
+    if (Surface_StackDepth() == 0)
+        Surface_SetTargetDirect(Game_RealToInt32(Access_Builtin(self, bv::application_surface)));
+    frame.SetLine(2);
+    Menu_DrawSelf(self);
 }

@@ -1,7 +1,41 @@
-// The events of obj_mode_standard, compiled.
+// The events of obj_mode_standard, compiled: the mode button "Standard", always open:
+// it tears the current level screen down and builds the screen of its mode.
+#include "game/Game_Access.h"
 #include "game/Game_Code.h"
+#include "game/Menu_Common.h"
 
-// Create 0: not written yet (mode buttons).
 void fsl_Object_obj_mode_standard_Create_0(CInstance* self, CInstance* other)
 {
+    GameFrame frame("fsl_Object_obj_mode_standard_Create_0");
+    Menu_ButtonCreate(self, other);
+}
+
+void fsl_Object_obj_mode_standard_Mouse_11(CInstance* self, CInstance* other)
+{
+    GameFrame frame("fsl_Object_obj_mode_standard_Mouse_11");
+    Menu_ButtonHover(self, other, kMenuWhite);
+}
+
+void fsl_Object_obj_mode_standard_Mouse_10(CInstance* self, CInstance* other)
+{
+    GameFrame frame("fsl_Object_obj_mode_standard_Mouse_10");
+    Menu_ButtonHover(self, other, kMenuDarkGrey);
+}
+
+void fsl_Object_obj_mode_standard_Mouse_7(CInstance* self, CInstance* other)
+{
+    GameFrame frame("fsl_Object_obj_mode_standard_Mouse_7");
+    if (!Access_Equals(Access_Var(self, iv::clicked), 1)) return;
+    frame.SetLine(1);
+    Menu_DestroyAll(self, other, {Obj::obj_menu_stage4_sandbox, Obj::obj_menu_stage4_time_trial});
+    frame.SetLine(3);
+    Menu_Create(0, 0, Obj::obj_menu_stage3);
+    frame.SetLine(4);
+    Menu_SetMode("Normal");
+}
+
+void fsl_Object_obj_mode_standard_Draw_73(CInstance* self, CInstance* other)
+{
+    GameFrame frame("fsl_Object_obj_mode_standard_Draw_73");
+    Menu_ButtonCaption(self, other, Fnt::font24, 120, 32, "Standard");
 }

@@ -1,27 +1,38 @@
-// The events of obj_stage3_back, compiled.
+// The events of obj_stage3_back, compiled: the standard level screen's Back: the screen goes before the zone screen is built.
+#include "game/Game_Access.h"
 #include "game/Game_Code.h"
+#include "game/Menu_Common.h"
 
-// Create 0: not written yet (back buttons).
 void fsl_Object_obj_stage3_back_Create_0(CInstance* self, CInstance* other)
 {
+    GameFrame frame("fsl_Object_obj_stage3_back_Create_0");
+    Menu_ButtonCreate(self, other);
 }
 
-// Mouse 7: not written yet (back buttons).
-void fsl_Object_obj_stage3_back_Mouse_7(CInstance* self, CInstance* other)
-{
-}
-
-// Mouse 10: not written yet (back buttons).
-void fsl_Object_obj_stage3_back_Mouse_10(CInstance* self, CInstance* other)
-{
-}
-
-// Mouse 11: not written yet (back buttons).
 void fsl_Object_obj_stage3_back_Mouse_11(CInstance* self, CInstance* other)
 {
+    GameFrame frame("fsl_Object_obj_stage3_back_Mouse_11");
+    Menu_ButtonHover(self, other, kMenuWhite);
 }
 
-// Draw 73: not written yet (back buttons).
+void fsl_Object_obj_stage3_back_Mouse_10(CInstance* self, CInstance* other)
+{
+    GameFrame frame("fsl_Object_obj_stage3_back_Mouse_10");
+    Menu_ButtonHover(self, other, kMenuDarkGrey);
+}
+
+void fsl_Object_obj_stage3_back_Mouse_7(CInstance* self, CInstance* other)
+{
+    GameFrame frame("fsl_Object_obj_stage3_back_Mouse_7");
+    if (!Access_Equals(Access_Var(self, iv::clicked), 1)) return;
+    frame.SetLine(1);
+    Menu_DestroyAll(self, other, {Obj::obj_menu_stage3});
+    frame.SetLine(2);
+    Menu_Create(0, 0, Obj::obj_menu_stage2);
+}
+
 void fsl_Object_obj_stage3_back_Draw_73(CInstance* self, CInstance* other)
 {
+    GameFrame frame("fsl_Object_obj_stage3_back_Draw_73");
+    Menu_ButtonCaption(self, other, Fnt::font24, 0, 0, "Back");
 }

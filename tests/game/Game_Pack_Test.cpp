@@ -2,6 +2,7 @@
 // into code indices through the same code list the code table is made from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "game/GameFixture.h"
 #include "support/TempFolder.h"
 #include "world/Event_Class.h"
+#include "world/Instance_Main.h"
 #include "world/Object_Class.h"
 #include "world/Room_Class.h"
 
@@ -83,4 +85,27 @@ TEST_F(PackedCode, NamesOutsideTheListOrOtherObjectsAreRefused)
         TempFolder own{"game_pack_case"};
         EXPECT_FALSE(Pack(own, c.event, c.creation)) << c.event << " / " << c.creation;
     }
+}
+
+// Instances the game makes as it runs are numbered after every placed one, of
+// any room, so an id never names two instances.
+TEST_F(PackedCode, RunTimeInstancesAreNumberedAfterEveryPlacedOne)
+{
+    std::filesystem::create_directories(folder.Join("src/rooms"));
+    std::filesystem::copy_file(std::string(ORBIT_GAMEDATA_SOURCES) + "/code.txt", folder.Join("src/code.txt"));
+    Write(folder.Join("src/assets.json"),
+          R"({"sprites": [], "fonts": [], "objects": [{"name": "obj_ship"}], "rooms": [{"name": "rm_a"}, {"name": "rm_b"}]})");
+    Write(folder.Join("src/rooms/rm_a.json"), R"({"instances": [{"object": "obj_ship", "x": 0, "y": 0}]})");
+    Write(folder.Join("src/rooms/rm_b.json"),
+          R"({"instances": [{"object": "obj_ship", "x": 0, "y": 0, "id": 100040},
+                            {"object": "obj_ship", "x": 0, "y": 0}, {"object": "obj_ship", "x": 0, "y": 0}]})");
+    const std::string command = std::string("\"") + ORBIT_FGPACK + "\" \"" + folder.Join("src") + "\" \"" +
+                                folder.Join("game.fgd") + "\" 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(Load(folder.Join("game.fgd"))) << debug.Text();
+    int32_t largest = 0;
+    for (int32_t r = 0; r < 2; ++r)
+        for (const auto& record : Room_Get(r)->m_InstanceRecords) largest = std::max(largest, record.id);
+    EXPECT_EQ(largest, 100040);
+    EXPECT_GE(Instance_GetLastId(), largest);
 }

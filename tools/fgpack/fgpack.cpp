@@ -632,6 +632,25 @@ void ReserveRoomIds(json_object* slot, const fs::path& folder, InstanceIds& ids)
     json_object_put(source);
 }
 
+// An id no placed instance of any room takes: the largest id a room file
+// gives, or the top of the series the rest take, whichever is higher. The
+// instances the game makes as it runs are numbered after it.
+int32_t LastPlacedIdBound(const std::vector<json_object*>& roomSlots, const fs::path& folder)
+{
+    int32_t largest = 100000, count = 0;
+    for (json_object* slot : roomSlots) {
+        const fs::path file = RoomFile(folder, slot);
+        if (!fs::exists(file)) continue;
+        json_object* source = ReadJSON(file);
+        json_object* instances = Member(source, "instances");
+        for (size_t i = 0; instances != nullptr && i < json_object_array_length(instances); ++i, ++count)
+            if (json_object* id = Member(json_object_array_get_idx(instances, i), "id"))
+                largest = std::max(largest, json_object_get_int(id));
+        json_object_put(source);
+    }
+    return std::max(largest, 100000 + count);
+}
+
 // A room: its own file when authored, else the minimal valid form.
 FormRoom PackRoom(json_object* slot, const fs::path& folder, const std::map<std::string, int32_t>& objects,
                   const CodeList& code, InstanceIds& ids)
@@ -717,6 +736,7 @@ int main(int argc, char** argv)
     header.width = uint32_t(Int(table, "window_width", 1280));
     header.height = uint32_t(Int(table, "window_height", 720));
     for (size_t i = 0; i < roomSlots.size(); ++i) header.roomOrder.push_back(uint32_t(i));
+    header.lastInstanceId = uint32_t(LastPlacedIdBound(roomSlots, folder));
     form.AddGEN8(header);
     form.AddOPTN(FormOptions{});
 

@@ -27,7 +27,7 @@
 
 using namespace ship_game;
 
-void fsl_Object_obj_target_Other_4(CInstance* self, CInstance* other);
+RValue* fsl_Script_Arrow(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args);
 
 namespace {
 
@@ -66,16 +66,6 @@ void EndFrame(bool present)
 double Get(CInstance* instance, int32_t variable)
 {
     return Access_Builtin(instance, variable);
-}
-
-void HoldShip(CInstance* ship, double x, double y)
-{
-    Access_SetBuiltin(ship, bv::phy_position_x, x);
-    Access_SetBuiltin(ship, bv::phy_position_y, y);
-    Access_SetBuiltin(ship, bv::phy_speed_x, 0);
-    Access_SetBuiltin(ship, bv::phy_speed_y, 0);
-    Access_SetBuiltin(ship, bv::phy_angular_velocity, 0);
-    Access_SetBuiltin(ship, bv::phy_rotation, 0);
 }
 
 CInstance* BatteryAt(double x, double y)
@@ -372,5 +362,105 @@ TEST_F(LevelObjectives, TheTractorBeamCarriesABallInAndLetsGo)
         ASSERT_GE(beamGoneAt, 0) << c.name;
         EXPECT_EQ(beamGoneAt - timerStart, 15) << c.name << ": removed 15 steps after it was last empty";
     }
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+}
+
+// The edge arrow sits at the view's edge nearest to what lies outside it,
+// turned towards it, with the HUD's margin; inside the view along an edge it
+// sits 64 (across) or 6 (down) pixels in from where the instance is.
+TEST_F(LevelObjectives, TheEdgeArrowSitsAtTheNearestEdgeOfTheView)
+{
+    struct Case {
+        double x, y;
+        double dx, dy, angle;
+    };
+    // View 0 of the room: 2816 by 1536 from the origin; the margin is 60.
+    const Case cases[] = {
+        {-200, 700, 60, 706, 90},     {3000, 1700, 2756, 1476, -135}, {-100, -100, 60, 60, 45},
+        {1000, 1700, 1064, 1476, 180}, {1000, -50, 1064, 60, 0},      {3000, 700, 2756, 706, -90},
+        {-300, 1600, 60, 1476, 135},   {3000, -1, 2756, 60, -45},
+    };
+    std::vector<std::vector<double>> seen;
+    s_watch = [&](int32_t frame) {
+        CInstance* control = First(Obj::obj_control);
+        CInstance* battery = BatteryAt(kMidBatteryX, kMidBatteryY);
+        if (control == nullptr || battery == nullptr) return frame < 5;
+        Access_SetReal(control, iv::width, 60);
+        Access_SetReal(control, iv::scale, 0.9);
+        for (const Case& c : cases) {
+            Access_SetBuiltin(battery, bv::x, c.x);
+            Access_SetBuiltin(battery, bv::y, c.y);
+            RValue sprite, result;
+            RValue_SetReal(&sprite, Spr::spr_charge_arrow);
+            RValue_SetUndefined(&result);
+            RValue* args[] = {&sprite};
+            fsl_Script_Arrow(battery, control, &result, 1, args);
+            RValue_Release(&result);
+            seen.push_back({Access_Real(battery, iv::dx), Access_Real(battery, iv::dy), Access_Real(battery, iv::angle),
+                            Access_Real(battery, iv::scale)});
+        }
+        return false;
+    };
+    ASSERT_EQ(Run(), 0) << errors.Take();
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t k = 0; k < seen.size(); ++k) {
+        const Case& c = cases[k];
+        const std::string at = std::to_string(int(c.x)) + "," + std::to_string(int(c.y));
+        EXPECT_EQ(seen[k][0], c.dx) << at;
+        EXPECT_EQ(seen[k][1], c.dy) << at;
+        EXPECT_EQ(seen[k][2], c.angle) << at;
+        EXPECT_EQ(seen[k][3], 0.9) << at;
+    }
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+}
+
+// What the family expects may be gone: the battery the energizer is locked
+// on to, every battery, a ball's held form, the ship itself. The game goes
+// on without an error; the energizer stops firing, the beam and the device
+// stay where they are.
+TEST_F(LevelObjectives, TheGameGoesOnWhenWhatTheyExpectIsGone)
+{
+    int32_t lastFrame = -1;
+    double fireAfterLockLost = -1, fireWithoutBatteries = -1, ballObject = -1;
+    s_watch = [&](int32_t frame) {
+        CInstance* ship = First(Obj::obj_ship);
+        CInstance* energizer = First(Obj::obj_energizer);
+        if (frame < 15) {
+            if (ship == nullptr || energizer == nullptr) return frame < 5;
+            HoldShip(ship, kLowBatteryX, kLowBatteryY - 90);
+        }
+        if (frame == 2 && Instance_Create(0, 0, Obj::obj_trac) < 0) return false;
+        if (frame == 5) Event_MouseGlobal(kGlobalLeftPressed);
+        if (frame == 8) {
+            // The locked battery is taken away.
+            if (CInstance* locked = Instance_FindById(Game_RealToInt32(Access_Real(energizer, iv::instance))))
+                Instance_DestroyInstances(locked, locked, locked->id, true);
+        }
+        if (frame == 10) {
+            fireAfterLockLost = Access_Real(energizer, iv::fire);
+            // A ball in the beam whose held form names no object.
+            if (CInstance* ball = Instance_FindById(Instance_Create(float(kLowBatteryX), float(kLowBatteryY - 30),
+                                                                    Obj::obj_ball)))
+                RValue_SetString(Access_Var(ball, iv::in), "none");
+            Event_MouseGlobal(kGlobalLeftPressed);
+        }
+        if (frame == 15 && ship != nullptr) Instance_DestroyInstances(ship, ship, Obj::obj_ship, true);
+        if (frame == 20) Event_MouseGlobal(kGlobalLeftPressed);
+        if (frame == 25) {
+            for (CInstance* battery : All(Obj::obj_battery))
+                Instance_DestroyInstances(battery, battery, battery->id, true);
+            Event_MouseGlobal(kGlobalLeftPressed);
+        }
+        if (frame == 27 && energizer != nullptr) fireWithoutBatteries = Access_Real(energizer, iv::fire);
+        for (CInstance* ball : All(Obj::obj_tractorable))
+            if (ball->xstart == kLowBatteryX) ballObject = ball->object_index;
+        lastFrame = frame;
+        return frame < 45;
+    };
+    ASSERT_EQ(Run(), 0) << errors.Take();
+    EXPECT_EQ(lastFrame, 45);
+    EXPECT_EQ(fireAfterLockLost, 0);
+    EXPECT_EQ(fireWithoutBatteries, 0);
+    EXPECT_EQ(ballObject, Obj::obj_ball) << "a form that names no object is not taken";
     EXPECT_TRUE(errors.Empty()) << errors.Take();
 }

@@ -65,15 +65,6 @@ double Get(CInstance* instance, int32_t variable)
     return Access_Builtin(instance, variable);
 }
 
-// The ship held still at (x, y): its place and speed set every frame.
-void HoldShip(CInstance* ship, double x, double y)
-{
-    Access_SetBuiltin(ship, bv::phy_position_x, x);
-    Access_SetBuiltin(ship, bv::phy_position_y, y);
-    Access_SetBuiltin(ship, bv::phy_speed_x, 0);
-    Access_SetBuiltin(ship, bv::phy_speed_y, 0);
-}
-
 class LevelPieces : public testing::Test {
 protected:
     void TearDown() override

@@ -302,6 +302,49 @@ TEST_F(LevelObjectives, TheEnergizerChargesTheBatteryItFacesAndDrawsItsBolt)
     EXPECT_TRUE(errors.Empty()) << errors.Take();
 }
 
+// The battery's bar stands on the point 29 pixels below its centre, its
+// height in proportion to the charge; a full battery shows the whole bar.
+TEST_F(LevelObjectives, TheBatteryBarRisesWithTheCharge)
+{
+    const double charges[] = {50, 100, 25};
+    std::vector<double> heights;
+    s_watch = [&](int32_t frame) {
+        CInstance* battery = BatteryAt(kMidBatteryX, kMidBatteryY);
+        if (battery == nullptr) return frame < 5;
+        if (frame < 2) return true;
+        const size_t k = size_t(frame - 2);
+        if (k > 0) {
+            // The bar is one pixel wider than the cell: 63 across from 31
+            // left of the centre, with its bottom on the standing point.
+            double height = -1;
+            for (const CNullDevice::DrawRecord& draw : Device().draws) {
+                if (draw.vertexCount <= 0) continue;
+                const size_t stride = draw.vertices.size() / size_t(draw.vertexCount);
+                const int32_t corners = draw.primitive == kGR_TriangleList ? 6 : 4;
+                for (int32_t q = 0; q + corners <= draw.vertexCount; q += corners) {
+                    float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+                    for (int32_t c = 0; c < corners; ++c) {
+                        Vertex v;
+                        std::memcpy(&v, draw.vertices.data() + size_t(q + c) * stride, sizeof v);
+                        left = std::min(left, v.x), right = std::max(right, v.x);
+                        top = std::min(top, v.y), bottom = std::max(bottom, v.y);
+                    }
+                    if (left == kMidBatteryX - 31 && right == kMidBatteryX + 32 && bottom == kMidBatteryY + 29)
+                        height = bottom - top;
+                }
+            }
+            heights.push_back(height);
+        }
+        if (k < std::size(charges)) Access_SetReal(battery, iv::charge, charges[k]);
+        return k < std::size(charges);
+    };
+    ASSERT_EQ(Run(), 0) << errors.Take();
+    ASSERT_EQ(heights.size(), std::size(charges));
+    for (size_t k = 0; k < heights.size(); ++k)
+        EXPECT_NEAR(heights[k], 63 * charges[k] / 100, 0.01) << "charge " << charges[k];
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+}
+
 // The tractor beam hangs 143 pixels below the ship: a ball within it turns
 // into its held form, rises into the ship and is collected; one just past
 // the beam's reach stays free. A held ball the ship moves away from is let go

@@ -1,12 +1,15 @@
-// The events of obj_crate, compiled.
+// The events of obj_crate, compiled: a loose block that belongs to the
+// solids; its room start does nothing and it draws itself.
+#include "draw/Graphics_Builtins.h"
 #include "game/Game_Code.h"
 
-// Other 4: not written yet (targets, batteries and crates).
-void fsl_Object_obj_crate_Other_4(CInstance* self, CInstance* other)
+void fsl_Object_obj_crate_Other_4(CInstance*, CInstance*)
 {
+    GameFrame frame("fsl_Object_obj_crate_Other_4");
 }
 
-// Draw 0: not written yet (targets, batteries and crates).
-void fsl_Object_obj_crate_Draw_0(CInstance* self, CInstance* other)
+void fsl_Object_obj_crate_Draw_0(CInstance* self, CInstance*)
 {
+    GameFrame frame("fsl_Object_obj_crate_Draw_0");
+    Instance_DrawSelf(self);
 }

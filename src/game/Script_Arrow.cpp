@@ -1,21 +1,156 @@
-// The edge arrow and the energizer beams: compiled scripts of the game.
-// Not written yet; each keeps its place in the code table and gives 0.
-#include "game/Game_Code.h"
+// The edge arrow and the energizer beams: compiled scripts of the game. The
+// arrow points from the edge of view 0 at an instance outside it; the beam is
+// a bolt from the energizer to a battery with one jittered bend.
+#include <cstddef>
+#include <utility>
 
+#include "builtins/Function_Math.h"
+#include "code/Game_LinkRecord.h"
+#include "code/Variable_Target.h"
+#include "draw/Draw_State.h"
+#include "draw/Sprite_Main.h"
+#include "foundation/RValue.h"
+#include "game/Game_Access.h"
+#include "game/Game_Code.h"
+#include "game/Ship_Common.h"
+
+namespace {
+
+// The bend lies this far from both ends at least, and this many degrees off
+// the straight line at most.
+constexpr int32_t kBendMargin = 5;
+constexpr int32_t kBendAngle = 13;
+
+// The beam's state, copied from the energizer onto the battery it is drawn to.
+constexpr int32_t kBeamVariables[] = {iv::lines, iv::x1, iv::y1, iv::x2, iv::y2, iv::x3, iv::y3};
+
+double Var(CInstance* self, int32_t slot)
+{
+    return Access_Real(self, slot);
+}
+
+// The arrow's place on one axis of the view: at the margin before the view,
+// at the far margin past it, else across from the instance (plus `inside`).
+double EdgeOffset(double at, double start, double size, double width, double inside)
+{
+    if (Game_RealLess(at, start)) return 0 + width;
+    if (Game_RealGreater(at, start + size)) return size - width;
+    return at - start + inside;
+}
+
+} // namespace
+
+// Arrow(sprite): with the pointed-at instance as self and the HUD as other.
 RValue* fsl_Script_Arrow(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
 {
+    GameFrame frame("fsl_Script_Arrow");
     Game_ScriptResultInit(result);
+    // The margin and scale come from the caller's HUD; without one there is
+    // no arrow to place.
+    if (other == nullptr) return result;
+    Access_Assign(Access_Var(self, iv::width), Access_Var(other, iv::width));
+    frame.SetLine(1);
+    Access_Assign(Access_Var(self, iv::scale), Access_Var(other, iv::scale));
+    const double width = Var(self, iv::width);
+    const double V = Access_Builtin(self, bv::view_xview), T = Access_Builtin(self, bv::view_yview);
+    const double W = Access_Builtin(self, bv::view_wview), H = Access_Builtin(self, bv::view_hview);
+    frame.SetLine(3);
+    double dx = EdgeOffset(Access_Builtin(self, bv::x), V, W, width, 64);
+    frame.SetLine(9);
+    double dy = EdgeOffset(Access_Builtin(self, bv::y), T, H, width, 6);
+    frame.SetLine(15);
+    if (Game_RealLess(dx, width)) dx = width;
+    if (Game_RealLess(dy, width)) dy = width;
+    if (Game_RealGreater(dx, W - width)) dx = W - width;
+    if (Game_RealGreater(dy, H - width)) dy = H - width;
+    Access_SetReal(self, iv::dx, dx);
+    Access_SetReal(self, iv::dy, dy);
+    frame.SetLine(19);
+    auto at = [](double a, double b) { return !Game_RealLess(a, b) && !Game_RealGreater(a, b); };
+    const bool top = at(dy, width), bottom = at(dy, H - width);
+    if (at(dx, width))
+        Access_SetReal(self, iv::angle, top ? 45 : bottom ? 135 : 90);
+    else if (at(dx, W - width))
+        Access_SetReal(self, iv::angle, top ? -45 : bottom ? -135 : -90);
+    else if (top)
+        Access_SetReal(self, iv::angle, 0);
+    else if (bottom)
+        Access_SetReal(self, iv::angle, 180);
+    frame.SetLine(33);
+    const bool overlapsView = Game_RealGreater(Access_Builtin(self, bv::bbox_right), V) &&
+                              Game_RealLess(Access_Builtin(self, bv::bbox_left), V + W) &&
+                              Game_RealGreater(Access_Builtin(self, bv::bbox_bottom), T) &&
+                              Game_RealLess(Access_Builtin(self, bv::bbox_top), T + H);
+    if (overlapsView) return result;
+    const float scale = float(Var(self, iv::scale));
+    Sprite_DrawExt(Game_ToInt32(Game_Arg(argc, args, 0)), 0, float(V + dx), float(T + dy), scale, scale,
+                   float(Var(self, iv::angle)), Game_RealToUint32(Access_Builtin(self, bv::image_blend)),
+                   float(Access_Builtin(self, bv::image_alpha)));
     return result;
 }
 
-RValue* fsl_Script_line_energizer_random(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
+// line_energizer_random(): with the energizer as self, a new bend of the bolt
+// towards the nearest battery. Without a battery the bolt keeps its shape.
+RValue* fsl_Script_line_energizer_random(CInstance* self, CInstance* other, RValue* result, int, RValue**)
 {
+    GameFrame frame("fsl_Script_line_energizer_random");
     Game_ScriptResultInit(result);
+    const double x = Access_Builtin(self, bv::x), y = Access_Builtin(self, bv::y);
+    const int32_t nearest =
+        Game_RealToInt32(Access_Call(self, other, bf::instance_nearest, {x, y, double(Obj::obj_battery)}));
+    if (nearest == kNoone) return result;
+    const double nx = Access_BuiltinOf(nearest, bv::x, x), ny = Access_BuiltinOf(nearest, bv::y, y);
+    Access_SetReal(self, iv::len, Access_Call(self, other, bf::point_distance, {x, y, nx, ny}));
+    Access_SetReal(self, iv::dir, Math_PointDirection(float(x), float(y), float(nx), float(ny)));
+    frame.SetLine(1);
+    Access_SetReal(self, iv::lines, 2);
+    frame.SetLine(2);
+    if (!Access_Equals(Access_Var(self, iv::lines), 2)) return result;
+    frame.SetLine(4);
+    Access_SetReal(self, iv::lt, Math_IRandomRange(kBendMargin, Game_RealToInt32(Var(self, iv::len) - kBendMargin)));
+    frame.SetLine(5);
+    Access_SetReal(self, iv::dt, Var(self, iv::dir) + Math_IRandomRange(-kBendAngle, kBendAngle));
+    const float lt = float(Var(self, iv::lt)), dt = float(Var(self, iv::dt));
+    frame.SetLine(6);
+    Access_SetReal(self, iv::x1, x + Math_LengthdirX(lt, dt));
+    frame.SetLine(7);
+    Access_SetReal(self, iv::y1, y + Math_LengthdirY(lt, dt));
     return result;
 }
 
-RValue* fsl_Script_line_energizer_draw(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
+// line_energizer_draw(): with a battery as self, the energizer's bolt drawn
+// from the energizer over its bend to the battery. Without an energizer
+// there is no bolt.
+RValue* fsl_Script_line_energizer_draw(CInstance* self, CInstance* other, RValue* result, int, RValue**)
 {
+    GameFrame frame("fsl_Script_line_energizer_draw");
     Game_ScriptResultInit(result);
+    if (!Ship_Exists(self, other, Obj::obj_energizer)) return result;
+    for (size_t k = 0; k < std::size(kBeamVariables); ++k) {
+        frame.SetLine(int32_t(k));
+        RValue value;
+        RValue_SetUndefined(&value);
+        if (Variable_GetSlotFromTarget(Obj::obj_energizer, kBeamVariables[k], ARRAY_INDEX_NONE, &value))
+            RValue_Assign(Access_Var(self, kBeamVariables[k]), &value);
+        RValue_Release(&value);
+    }
+    frame.SetLine(8);
+    if (Access_Equals(Access_Var(self, iv::lines), 2)) {
+        const double ex = Access_BuiltinOf(Obj::obj_energizer, bv::x, 0);
+        const double ey = Access_BuiltinOf(Obj::obj_energizer, bv::y, 0);
+        const double bx = Var(self, iv::x1), by = Var(self, iv::y1);
+        const double segments[2][4] = {{ex, ey, bx, by}, {bx, by, Access_Builtin(self, bv::x), Access_Builtin(self, bv::y)}};
+        int32_t line = 9;
+        for (const auto& s : segments) {
+            // A thin bright core, then a wider faint glow over it.
+            for (const auto& [alpha, width] : {std::pair{1.0f, 1.0}, std::pair{0.5f, 3.0}}) {
+                frame.SetLine(line++);
+                Draw_SetAlpha(alpha);
+                Access_Call(self, other, bf::draw_line_width, {s[0], s[1], s[2], s[3], width});
+            }
+        }
+    }
+    frame.SetLine(14);
+    Draw_SetAlpha(1);
     return result;
 }

@@ -8,6 +8,7 @@
 #include "foundation/RValue.h"
 #include "game/Game_Access.h"
 #include "game/Game_Code.h"
+#include "game/Ship_Common.h"
 
 namespace {
 
@@ -95,9 +96,35 @@ RValue* fsl_Script_findCollisionPoint(CInstance* self, CInstance* other, RValue*
     return result;
 }
 
-// Not written yet; it keeps its place in the code table and gives 0.
-RValue* fsl_Script_battery_direction(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
+// battery_direction(): with a battery as self, 1 when the energizer lies on
+// the battery's first open side (no wall 67 pixels off it), looked at left,
+// right, above and below in turn; 0 when it lies elsewhere, when every side
+// is walled, or when there is no energizer.
+RValue* fsl_Script_battery_direction(CInstance* self, CInstance* other, RValue* result, int, RValue**)
 {
+    GameFrame frame("fsl_Script_battery_direction");
     Game_ScriptResultInit(result);
+    constexpr double kProbe = 67;
+    if (!Ship_Exists(self, other, Obj::obj_energizer)) return result;
+    const double x = Access_Builtin(self, bv::x), y = Access_Builtin(self, bv::y);
+    const double ex = Access_BuiltinOf(Obj::obj_energizer, bv::x, x);
+    const double ey = Access_BuiltinOf(Obj::obj_energizer, bv::y, y);
+    struct Side {
+        double dx, dy;
+        bool facing;
+    };
+    const Side sides[] = {{-kProbe, 0, Game_RealLess(ex, x)},
+                          {kProbe, 0, Game_RealGreater(ex, x)},
+                          {0, -kProbe, Game_RealLess(ey, y)},
+                          {0, kProbe, Game_RealGreater(ey, y)}};
+    int32_t line = 0;
+    for (const Side& side : sides) {
+        frame.SetLine(line);
+        line += 2;
+        if (Access_Call(self, other, bf::place_meeting, {x + side.dx, y + side.dy, double(Obj::obj_wall)}) == 0) {
+            RValue_SetReal(result, side.facing ? 1 : 0);
+            return result;
+        }
+    }
     return result;
 }

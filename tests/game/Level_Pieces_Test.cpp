@@ -65,15 +65,6 @@ double Get(CInstance* instance, int32_t variable)
     return Access_Builtin(instance, variable);
 }
 
-// The ship held still at (x, y): its place and speed set every frame.
-void HoldShip(CInstance* ship, double x, double y)
-{
-    Access_SetBuiltin(ship, bv::phy_position_x, x);
-    Access_SetBuiltin(ship, bv::phy_position_y, y);
-    Access_SetBuiltin(ship, bv::phy_speed_x, 0);
-    Access_SetBuiltin(ship, bv::phy_speed_y, 0);
-}
-
 class LevelPieces : public testing::Test {
 protected:
     void TearDown() override
@@ -235,14 +226,19 @@ TEST_F(LevelPieces, AnAsteroidOfEitherSizeCrashesTheShip)
                 return false;
             }
             HoldShip(ship, 2300, 1000);
-            // The asteroid sent straight at the ship.
-            for (CInstance* rock : All(object))
-                if (rock->object_index == object && frame == 3) {
+            // The asteroid sent straight at the ship, and kept on its way
+            // there whatever the field's other rocks do to it.
+            for (CInstance* rock : All(object)) {
+                if (rock->object_index != object) continue;
+                if (frame == 3) {
                     Access_SetBuiltin(rock, bv::phy_position_x, 1900);
                     Access_SetBuiltin(rock, bv::phy_position_y, 1000);
-                    Access_SetBuiltin(rock, bv::phy_speed_x, 6);
-                    Access_SetBuiltin(rock, bv::phy_speed_y, 0);
                 }
+                const double dx = 2300 - Get(rock, bv::phy_position_x), dy = 1000 - Get(rock, bv::phy_position_y);
+                const double d = std::max(1.0, std::hypot(dx, dy));
+                Access_SetBuiltin(rock, bv::phy_speed_x, 6 * dx / d);
+                Access_SetBuiltin(rock, bv::phy_speed_y, 6 * dy / d);
+            }
             return frame < 120;
         };
         ASSERT_EQ(Run(), 0) << errors.Take();

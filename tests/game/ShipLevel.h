@@ -420,6 +420,15 @@ inline CInstance* First(int32_t object)
     return found;
 }
 
+// The ship held still at (x, y): its place and speed set every frame.
+inline void HoldShip(CInstance* ship, double x, double y)
+{
+    Access_SetBuiltin(ship, bv::phy_position_x, x);
+    Access_SetBuiltin(ship, bv::phy_position_y, y);
+    Access_SetBuiltin(ship, bv::phy_speed_x, 0);
+    Access_SetBuiltin(ship, bv::phy_speed_y, 0);
+}
+
 // Every live instance of the object and of its descendants.
 inline std::vector<CInstance*> All(int32_t object)
 {

@@ -16,6 +16,7 @@ import sys
 from PIL import Image, ImageDraw
 
 from art_menus import menus
+from art_objectives import objectives
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', '..', 'gamedata')
 TABLE = json.load(open(os.path.join(ROOT, 'assets.json')))
@@ -500,6 +501,7 @@ def level_pieces():
 
 walls()
 pieces()
+objectives(SLOTS, blank, save)
 level_pieces()
 ships()
 buttons()

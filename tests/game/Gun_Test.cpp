@@ -115,11 +115,11 @@ public:
 
 WindowedInput s_windowed;
 
-class Guns : public PiecesRoom {
+class Guns : public TrainingRoom {
 protected:
     void SetUp() override
     {
-        s_room = "rm_testing";
+        TrainingRoom::SetUp();
         s_beforeRoom = [] { Event_SetInput(&s_windowed); };
         IO_MouseUp(kLeftButton, 0, 0);
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "game/EmbeddedRun.h"
 #include "game/ShipLevel.h"
@@ -63,6 +64,22 @@ inline void HoldShip(CInstance* ship, double x, double y)
     Access_SetBuiltin(ship, bv::phy_speed_y, 0);
 }
 
+// A game script run on self (as self and other); its result as a real (-1
+// for another kind). The arguments are released.
+inline double RunScript(RValue* (*script)(CInstance*, CInstance*, RValue*, int, RValue**), CInstance* self,
+                        std::vector<RValue> args = {})
+{
+    std::vector<RValue*> pointers;
+    for (RValue& arg : args) pointers.push_back(&arg);
+    RValue result;
+    RValue_SetUndefined(&result);
+    script(self, self, &result, int(pointers.size()), pointers.data());
+    const double real = RValue_Kind(&result) == VALUE_REAL ? result.val : -1;
+    RValue_Release(&result);
+    for (RValue& arg : args) RValue_Release(&arg);
+    return real;
+}
+
 class PiecesRoom : public testing::Test {
 protected:
     void TearDown() override
@@ -79,9 +96,27 @@ protected:
         return RunEmbedded(EndFrame, folder);
     }
 
+    // Runs the body once, in the room's third frame, and ends the run.
+    void InRoom(const std::function<void()>& body)
+    {
+        s_watch = [&](int32_t frame) {
+            if (frame < 2) return true;
+            body();
+            return false;
+        };
+        ASSERT_EQ(Run(), 0) << errors.Take();
+        EXPECT_TRUE(errors.Empty()) << errors.Take();
+    }
+
     ManualClock clock;
     ErrorCapture errors;
     TempFolder folder{"pieces_room"};
+};
+
+// The same run in the game's training room rm_testing, which holds walls only.
+class TrainingRoom : public PiecesRoom {
+protected:
+    void SetUp() override { s_room = "rm_testing"; }
 };
 
 } // namespace pieces_room

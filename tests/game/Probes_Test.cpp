@@ -13,6 +13,7 @@
 #include "game/PiecesRoom.h"
 #include "game/ShipLevel.h"
 #include "game/Ship_Common.h"
+#include "support/BuiltinCall.h"
 #include "world/Instance_Class.h"
 
 using namespace pieces_room;
@@ -20,40 +21,14 @@ using namespace ship_game;
 
 namespace {
 
-using Script = RValue* (*)(CInstance*, CInstance*, RValue*, int, RValue**);
-
-double RunScript(Script script, CInstance* self, std::vector<double> reals)
+std::vector<RValue> Reals(const std::vector<double>& reals)
 {
-    std::vector<RValue> values(reals.size());
-    std::vector<RValue*> args;
-    for (size_t i = 0; i < reals.size(); ++i) {
-        RValue_SetReal(&values[i], reals[i]);
-        args.push_back(&values[i]);
-    }
-    RValue result;
-    RValue_SetUndefined(&result);
-    script(self, self, &result, int(args.size()), args.data());
-    const double real = RValue_Kind(&result) == VALUE_REAL ? result.val : -1;
-    RValue_Release(&result);
-    return real;
+    std::vector<RValue> values;
+    for (double d : reals) values.push_back(MakeReal(d));
+    return values;
 }
 
-class Probes : public PiecesRoom {
-protected:
-    void SetUp() override { s_room = "rm_testing"; }
-
-    // Runs the body once, in the room's third frame, and ends the run.
-    void InRoom(const std::function<void()>& body)
-    {
-        s_watch = [&](int32_t frame) {
-            if (frame < 2) return true;
-            body();
-            return false;
-        };
-        ASSERT_EQ(Run(), 0) << errors.Take();
-        EXPECT_TRUE(errors.Empty()) << errors.Take();
-    }
-};
+class Probes : public TrainingRoom {};
 
 } // namespace
 
@@ -88,9 +63,9 @@ TEST_F(Probes, ALineFindsTheFirstWallAlongIt)
         ASSERT_NE(control, nullptr);
         for (const Case& c : cases) {
             const std::vector<double> args = {c.x, c.y, c.dir, c.len};
-            EXPECT_EQ(RunScript(fsl_Script_checkLine, control, args) != 0, c.onLine) << c.what;
-            EXPECT_EQ(RunScript(fsl_Script_checkEndPoint, control, args) != 0, c.atEnd) << c.what;
-            const double distance = RunScript(fsl_Script_findCollisionPoint, control, args);
+            EXPECT_EQ(RunScript(fsl_Script_checkLine, control, Reals(args)) != 0, c.onLine) << c.what;
+            EXPECT_EQ(RunScript(fsl_Script_checkEndPoint, control, Reals(args)) != 0, c.atEnd) << c.what;
+            const double distance = RunScript(fsl_Script_findCollisionPoint, control, Reals(args));
             if (std::fabs(c.len) <= 1 || !c.onLine)
                 EXPECT_EQ(distance, c.len) << c.what << ": the length, unchanged";
             else
@@ -107,9 +82,9 @@ TEST_F(Probes, ASolidDoesNotFindItself)
         ASSERT_NE(block, nullptr);
         CInstance* control = First(Obj::obj_control);
         const std::vector<double> inside = {850, 450, 0, 40};
-        EXPECT_NE(RunScript(fsl_Script_checkLine, control, inside), 0);
-        EXPECT_EQ(RunScript(fsl_Script_checkLine, block, inside), 0);
-        EXPECT_EQ(RunScript(fsl_Script_checkEndPoint, block, inside), 0);
+        EXPECT_NE(RunScript(fsl_Script_checkLine, control, Reals(inside)), 0);
+        EXPECT_EQ(RunScript(fsl_Script_checkLine, block, Reals(inside)), 0);
+        EXPECT_EQ(RunScript(fsl_Script_checkEndPoint, block, Reals(inside)), 0);
     });
 }
 

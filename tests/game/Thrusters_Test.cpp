@@ -72,10 +72,7 @@ CInstance* ReplaceShip(int32_t model)
     return ship;
 }
 
-class Thrusters : public PiecesRoom {
-protected:
-    void SetUp() override { s_room = "rm_testing"; }
-};
+class Thrusters : public TrainingRoom {};
 
 } // namespace
 

@@ -183,3 +183,23 @@ TEST_F(Thrusters, TheKeyGridMarksTheShipsKeysInTheCurrentLayout)
     EXPECT_EQ(cellsWithDebug, 0u);
     EXPECT_TRUE(errors.Empty()) << errors.Take();
 }
+
+// Once the game is over the keys start no thruster.
+TEST_F(Thrusters, KeysStartNothingOnceTheGameIsOver)
+{
+    std::vector<std::string> firing;
+    s_watch = [&](int32_t frame) {
+        if (frame < 2) return true;
+        if (CInstance* ship = First(Obj::obj_ship)) HoldShip(ship, 1100, 480);
+        if (frame == 2 && Ship_Create(0, 0, Obj::obj_game_over) == nullptr) return false;
+        if (frame == 2 || frame == 4) IO_KeyDown('W', 0, false);
+        if (frame == 3 || frame == 5) {
+            firing.push_back(First(Obj::obj_ship) != nullptr ? Firing() : "no ship");
+            IO_KeyUp('W', 0);
+        }
+        return frame < 5;
+    };
+    ASSERT_EQ(Run(), 0) << errors.Take();
+    EXPECT_EQ(firing, (std::vector<std::string>{"", ""}));
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+}

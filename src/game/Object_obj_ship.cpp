@@ -15,6 +15,7 @@
 #include "foundation/RefArray.h"
 #include "game/Game_Code.h"
 #include "game/Game_Access.h"
+#include "game/Gun_Common.h"
 #include "game/Ship_Common.h"
 #include "world/Instance_Class.h"
 
@@ -339,30 +340,9 @@ void fsl_Object_obj_ship_Alarm_0(CInstance* self, CInstance* other)
     // Each gun fires; inside the with blocks other is the gun.
     frame.SetLine(2);
     Game_With(self, other, Obj::obj_gun, [&] {
-        frame.SetLine(3);
-        CInstance* bullet = Ship_Create(Access_Builtin(self, bv::x), Access_Builtin(self, bv::y), Obj::obj_bullet);
-        if (bullet != nullptr) {
-            frame.SetLine(4);
-            Game_With(self, other, bullet->id, [&] {
-                frame.SetLine(5);
-                const float angle = float(Access_Builtin(other, bv::image_angle));
-                Access_SetBuiltin(self, bv::phy_rotation, -angle);
-                frame.SetLine(6);
-                Access_SetBuiltin(self, bv::phy_speed_x,
-                                  Access_BuiltinOf(Obj::obj_ship, bv::phy_speed_x, 0) + Math_LengthdirX(10, angle));
-                frame.SetLine(7);
-                Access_SetBuiltin(self, bv::phy_speed_y,
-                                  Access_BuiltinOf(Obj::obj_ship, bv::phy_speed_y, 0) + Math_LengthdirY(10, angle));
-            });
-        }
+        Gun_Shoot(self, other, 10, 0, 3);
         frame.SetLine(9);
-        Game_With(self, other, Obj::obj_ship, [&] {
-            frame.SetLine(10);
-            const float angle = float(Access_Builtin(other, bv::image_angle));
-            Access_SetBuiltin(self, bv::phy_speed_x, Access_Builtin(self, bv::phy_speed_x) + -Math_LengthdirX(0.2f, angle));
-            frame.SetLine(11);
-            Access_SetBuiltin(self, bv::phy_speed_y, Access_Builtin(self, bv::phy_speed_y) + -Math_LengthdirY(0.2f, angle));
-        });
+        Gun_Recoil(self, other, Access_Builtin(self, bv::image_angle), 0.2, 10);
     });
 }
 

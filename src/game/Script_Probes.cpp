@@ -1,6 +1,7 @@
 // Collision-line probes: compiled scripts of the game. The fixed laser
 // mounts measure their beams with the first three; they run with the mount as
-// self, so their tests leave the mount out.
+// self, so their tests leave the mount out. battery_direction tells the
+// energizer whether a battery faces it with an open side.
 #include <cmath>
 
 #include "builtins/Function_Math.h"
@@ -11,6 +12,9 @@
 #include "game/Ship_Common.h"
 
 namespace {
+
+// How far from a battery its sides are probed for walls.
+constexpr double kBatteryProbe = 67;
 
 struct ProbeArgs {
     double x0, y0, dir, len;
@@ -96,35 +100,36 @@ RValue* fsl_Script_findCollisionPoint(CInstance* self, CInstance* other, RValue*
     return result;
 }
 
-// battery_direction(): with a battery as self, 1 when the energizer lies on
-// the battery's first open side (no wall 67 pixels off it), looked at left,
-// right, above and below in turn; 0 when it lies elsewhere, when every side
-// is walled, or when there is no energizer.
+// battery_direction(), run by a battery: 1 when the energizer lies beyond the
+// battery's first open side (left, right, up, down: no wall a probe's length
+// that way), else 0. With no energizer no side faces one.
 RValue* fsl_Script_battery_direction(CInstance* self, CInstance* other, RValue* result, int, RValue**)
 {
     GameFrame frame("fsl_Script_battery_direction");
     Game_ScriptResultInit(result);
-    constexpr double kProbe = 67;
     if (!Ship_Exists(self, other, Obj::obj_energizer)) return result;
-    const double x = Access_Builtin(self, bv::x), y = Access_Builtin(self, bv::y);
-    const double ex = Access_BuiltinOf(Obj::obj_energizer, bv::x, x);
-    const double ey = Access_BuiltinOf(Obj::obj_energizer, bv::y, y);
     struct Side {
         double dx, dy;
-        bool facing;
+        int32_t axis;  // the position compared: bv::x or bv::y
+        bool beyondIsLess;
     };
-    const Side sides[] = {{-kProbe, 0, Game_RealLess(ex, x)},
-                          {kProbe, 0, Game_RealGreater(ex, x)},
-                          {0, -kProbe, Game_RealLess(ey, y)},
-                          {0, kProbe, Game_RealGreater(ey, y)}};
+    const Side sides[] = {{-kBatteryProbe, 0, bv::x, true},
+                          {kBatteryProbe, 0, bv::x, false},
+                          {0, -kBatteryProbe, bv::y, true},
+                          {0, kBatteryProbe, bv::y, false}};
+    const double x = Access_Builtin(self, bv::x), y = Access_Builtin(self, bv::y);
     int32_t line = 0;
     for (const Side& side : sides) {
         frame.SetLine(line);
-        line += 2;
-        if (Access_Call(self, other, bf::place_meeting, {x + side.dx, y + side.dy, double(Obj::obj_wall)}) == 0) {
-            RValue_SetReal(result, side.facing ? 1 : 0);
-            return result;
-        }
+        line += 3;
+        if (Access_Call(self, other, bf::place_meeting, {x + side.dx, y + side.dy, double(Obj::obj_wall)}) > 0.5)
+            continue;
+        frame.SetLine(line - 2);
+        const double energizer = Access_BuiltinOf(Obj::obj_energizer, side.axis, 0);
+        const double battery = Access_Builtin(self, side.axis);
+        const bool beyond = side.beyondIsLess ? Access_Below(energizer, battery) : Access_Above(energizer, battery);
+        RValue_SetReal(result, beyond ? 1 : 0);
+        return result;
     }
     return result;
 }

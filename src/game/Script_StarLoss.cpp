@@ -1,6 +1,10 @@
 // lose_star: what a hit costs the ship, a star (or its last one) and the
-// star-loss effect.
+// star-loss effect. UIEditor and UIEditorSlider read the places of the
+// on-screen controls that the player arranged.
+#include <string>
+
 #include "code/Game_LinkRecord.h"
+#include "data/Ini_Main.h"
 #include "foundation/RValue.h"
 #include "game/Game_Code.h"
 #include "game/Game_Access.h"
@@ -31,21 +35,54 @@ RValue* fsl_Script_lose_star(CInstance* self, CInstance* other, RValue* result, 
     return result;
 }
 
-// Not written yet; each keeps its place in the code table and gives 0.
+// The report of a hit to the online records; it waits for the records
+// client, keeps its place in the code table and gives 0.
 RValue* fsl_Script_star_loss(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
 {
     Game_ScriptResultInit(result);
     return result;
 }
 
+namespace {
+
+// The positions of the on-screen controls that the player arranged, one
+// section per control.
+constexpr const char* kLayoutFile = "UIEditor";
+
+} // namespace
+
+// UIEditor(section, key): the position stored for a control, 0 when none.
 RValue* fsl_Script_UIEditor(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
 {
+    GameFrame frame("fsl_Script_UIEditor");
     Game_ScriptResultInit(result);
+    RValue_SetString(Access_Var(self, iv::n), Access_String(self, other, Game_Arg(argc, args, 0)).c_str());
+    frame.SetLine(1);
+    RValue_SetString(Access_Var(self, iv::axis), Access_String(self, other, Game_Arg(argc, args, 1)).c_str());
+    frame.SetLine(2);
+    Ini_Open(kLayoutFile);
+    frame.SetLine(3);
+    Access_SetReal(self, iv::loc,
+                   Ini_ReadReal(Game_ToText(Access_Var(self, iv::n)), Game_ToText(Access_Var(self, iv::axis)), 0));
+    frame.SetLine(4);
+    Ini_Close();
+    frame.SetLine(5);
+    RValue_Assign(result, Access_Var(self, iv::loc));
     return result;
 }
 
-RValue* fsl_Script_UIEditorSlider(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
+// UIEditorSlider(): the control's stored place, by its thruster index.
+RValue* fsl_Script_UIEditorSlider(CInstance* self, CInstance* other, RValue* result, int, RValue**)
 {
+    GameFrame frame("fsl_Script_UIEditorSlider");
     Game_ScriptResultInit(result);
+    Ini_Open(kLayoutFile);
+    const std::string section = Access_String(self, other, Access_Var(self, iv::tid));
+    frame.SetLine(1);
+    Access_SetReal(self, iv::drawx, Ini_ReadReal(section.c_str(), "x", 0));
+    frame.SetLine(2);
+    Access_SetReal(self, iv::drawy, Ini_ReadReal(section.c_str(), "y", 0));
+    frame.SetLine(3);
+    Ini_Close();
     return result;
 }

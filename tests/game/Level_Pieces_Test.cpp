@@ -12,17 +12,14 @@
 
 #include "code/Variable_Global.h"
 #include "foundation/Console.h"
-#include "game/EmbeddedRun.h"
+#include "game/PiecesRoom.h"
 #include "game/ShipLevel.h"
-#include "gpu/GR_D3D.h"
-#include "gpu/GR_Frame.h"
 #include "support/CaptureConsole.h"
-#include "support/ErrorCapture.h"
-#include "support/ManualClock.h"
 #include "world/Instance_Class.h"
 #include "world/Object_Main.h"
 #include "world/Room_Main.h"
 
+using namespace pieces_room;
 using namespace ship_game;
 
 void fsl_Object_obj_laser_mount_top_Other_4(CInstance* self, CInstance* other);
@@ -30,60 +27,7 @@ void fsl_Object_obj_laser_mount_spin_Other_4(CInstance* self, CInstance* other);
 
 namespace {
 
-// Frames the run may take at most; every test ends it sooner.
-constexpr int32_t kFrameLimit = 400;
-
-std::function<void()> s_beforeRoom;         // the globals, before the room is entered
-std::function<bool(int32_t frame)> s_watch;  // from the room's first frame; false ends the run
-int32_t s_frame = 0;
-
-// The first frame's end sets the start screen's globals and goes to the
-// pieces room as a level of the beginner zone, ship 3.
-void EndFrame(bool present)
-{
-    GR_D3D_EndFrame(present);
-    const int32_t frame = s_frame++;
-    if (frame == 0) {
-        StartFlight("3", "rm_pieces");
-        if (s_beforeRoom) s_beforeRoom();
-        return;
-    }
-    if (frame > kFrameLimit || !s_watch(frame - 1)) g_PendingRoomChange = kRoomChangeEndGame;
-}
-
-// The instance of exactly this object (not a descendant) placed at (x, y).
-CInstance* PlacedAt(int32_t object, double x, double y)
-{
-    for (CInstance* instance : All(object))
-        if (instance->object_index == object && instance->xstart == x && instance->ystart == y)
-            return instance;
-    return nullptr;
-}
-
-double Get(CInstance* instance, int32_t variable)
-{
-    return Access_Builtin(instance, variable);
-}
-
-class LevelPieces : public testing::Test {
-protected:
-    void TearDown() override
-    {
-        s_beforeRoom = nullptr;
-        s_watch = nullptr;
-    }
-    // The run's exit code.
-    int Run()
-    {
-        s_frame = 0;
-        clock.SetStep(1000);
-        return RunEmbedded(EndFrame, folder);
-    }
-
-    ManualClock clock;
-    ErrorCapture errors;
-    TempFolder folder{"level_pieces"};
-};
+class LevelPieces : public PiecesRoom {};
 
 } // namespace
 

@@ -17,6 +17,7 @@ from PIL import Image, ImageDraw
 
 from art_menus import menus
 from art_objectives import objectives
+import art_guns
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', '..', 'gamedata')
 TABLE = json.load(open(os.path.join(ROOT, 'assets.json')))
@@ -366,15 +367,6 @@ def pieces():
             ImageDraw.Draw(image).rectangle(box, fill=rgb + (255,))
             frames.append(image)
         save(name, frames)
-    for name in ('spr_weapon', 'spr_weapon2'):
-        image = blank(name)
-        d = ImageDraw.Draw(image)
-        d.ellipse([20, 4, 44, 28], fill=(110, 110, 120, 255))
-        d.rectangle([32, 13, 63, 19], fill=(60, 60, 70, 255))
-        save(name, [image])
-    bullet = blank('spr_bullet')
-    ImageDraw.Draw(bullet).rectangle([0, 0, 7, 3], fill=(255, 230, 90, 255))
-    save('spr_bullet', [bullet])
     ball = blank('spr_ball')
     ImageDraw.Draw(ball).ellipse([1, 1, 30, 30], fill=(230, 160, 40, 255), outline=(120, 80, 20, 255), width=2)
     save('spr_ball', [ball])
@@ -509,3 +501,4 @@ stars()
 previews()
 areas()
 menus(save, SLOTS)
+art_guns.draw(save, blank)

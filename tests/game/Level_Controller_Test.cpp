@@ -10,11 +10,9 @@
 
 #include "code/Variable_Global.h"
 #include "foundation/Game_State.h"
-#include "game/EmbeddedRun.h"
+#include "game/LevelRun.h"
 #include "game/ShipLevel.h"
 #include "game/Start_Common.h"
-#include "gpu/GR_D3D.h"
-#include "gpu/GR_Frame.h"
 #include "shell/IO_Main.h"
 #include "support/ErrorCapture.h"
 #include "support/ManualClock.h"
@@ -30,19 +28,6 @@ constexpr int32_t kFrameLimit = 600;
 constexpr int32_t kKeySpace = 32, kKeyEscape = 27, kKeyU = 85;
 
 std::function<bool(int32_t frame)> s_watch;  // from the level's first frame; false ends the run
-int32_t s_frame = 0;
-
-// The first frame's end goes to rm_1_5 as a level of zone 1 with ship 3.
-void EndFrame(bool present)
-{
-    GR_D3D_EndFrame(present);
-    const int32_t frame = s_frame++;
-    if (frame == 0) {
-        StartFlight("3", "rm_1_5");
-        return;
-    }
-    if (frame > kFrameLimit || !s_watch(frame - 1)) g_PendingRoomChange = kRoomChangeEndGame;
-}
 
 CInstance* Ship()
 {
@@ -116,9 +101,8 @@ protected:
     }
     void Run()
     {
-        s_frame = 0;
         clock.SetStep(1000);
-        ASSERT_EQ(RunEmbedded(EndFrame, folder), 0) << errors.Take();
+        ASSERT_EQ(level_run::Run(folder, {"3", "rm_1_5", kFrameLimit, nullptr, s_watch}), 0) << errors.Take();
         EXPECT_TRUE(errors.Empty()) << errors.Take();
     }
 

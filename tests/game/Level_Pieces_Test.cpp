@@ -12,10 +12,8 @@
 
 #include "code/Variable_Global.h"
 #include "foundation/Console.h"
-#include "game/EmbeddedRun.h"
+#include "game/LevelRun.h"
 #include "game/ShipLevel.h"
-#include "gpu/GR_D3D.h"
-#include "gpu/GR_Frame.h"
 #include "support/CaptureConsole.h"
 #include "support/ErrorCapture.h"
 #include "support/ManualClock.h"
@@ -35,21 +33,6 @@ constexpr int32_t kFrameLimit = 400;
 
 std::function<void()> s_beforeRoom;         // the globals, before the room is entered
 std::function<bool(int32_t frame)> s_watch;  // from the room's first frame; false ends the run
-int32_t s_frame = 0;
-
-// The first frame's end sets the start screen's globals and goes to the
-// pieces room as a level of the beginner zone, ship 3.
-void EndFrame(bool present)
-{
-    GR_D3D_EndFrame(present);
-    const int32_t frame = s_frame++;
-    if (frame == 0) {
-        StartFlight("3", "rm_pieces");
-        if (s_beforeRoom) s_beforeRoom();
-        return;
-    }
-    if (frame > kFrameLimit || !s_watch(frame - 1)) g_PendingRoomChange = kRoomChangeEndGame;
-}
 
 // The instance of exactly this object (not a descendant) placed at (x, y).
 CInstance* PlacedAt(int32_t object, double x, double y)
@@ -84,9 +67,8 @@ protected:
     // The run's exit code.
     int Run()
     {
-        s_frame = 0;
         clock.SetStep(1000);
-        return RunEmbedded(EndFrame, folder);
+        return level_run::Run(folder, {"3", "rm_pieces", kFrameLimit, s_beforeRoom, s_watch});
     }
 
     ManualClock clock;

@@ -14,6 +14,7 @@ import os
 import sys
 
 from PIL import Image, ImageDraw
+from art_tutorial import tutorial_and_title
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', '..', 'gamedata')
 TABLE = json.load(open(os.path.join(ROOT, 'assets.json')))
@@ -504,3 +505,4 @@ buttons()
 stars()
 previews()
 areas()
+tutorial_and_title(save, blank)

@@ -9,10 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "game/EmbeddedRun.h"
+#include "game/LevelRun.h"
 #include "game/ShipLevel.h"
-#include "gpu/GR_D3D.h"
-#include "gpu/GR_Frame.h"
 #include "support/ErrorCapture.h"
 #include "support/ManualClock.h"
 #include "world/Instance_Class.h"
@@ -25,22 +23,7 @@ constexpr int32_t kFrameLimit = 400;
 
 inline std::function<void()> s_beforeRoom;         // the globals, before the room is entered
 inline std::function<bool(int32_t frame)> s_watch;  // from the room's first frame; false ends the run
-inline int32_t s_frame = 0;
 inline const char* s_room = "rm_pieces";
-
-// The first frame's end sets the start screen's globals and goes to the
-// room as a level of the beginner zone, ship 3.
-inline void EndFrame(bool present)
-{
-    GR_D3D_EndFrame(present);
-    const int32_t frame = s_frame++;
-    if (frame == 0) {
-        ship_game::StartFlight("3", s_room);
-        if (s_beforeRoom) s_beforeRoom();
-        return;
-    }
-    if (frame > kFrameLimit || !s_watch(frame - 1)) g_PendingRoomChange = kRoomChangeEndGame;
-}
 
 // The instance of exactly this object (not a descendant) placed at (x, y).
 inline CInstance* PlacedAt(int32_t object, double x, double y)
@@ -82,9 +65,8 @@ protected:
     // The run's exit code.
     int Run()
     {
-        s_frame = 0;
         clock.SetStep(1000);
-        return RunEmbedded(EndFrame, folder);
+        return level_run::Run(folder, {"3", s_room, kFrameLimit, s_beforeRoom, s_watch});
     }
 
     // Runs the body once, in the room's third frame, and ends the run.

@@ -14,6 +14,7 @@ import os
 import sys
 
 from PIL import Image, ImageDraw
+from art_tutorial import tutorial_and_overlays
 
 from art_menus import menus
 from art_objectives import objectives
@@ -502,3 +503,4 @@ previews()
 areas()
 menus(save, SLOTS)
 art_guns.draw(save, blank)
+tutorial_and_overlays(save, blank)

@@ -1,0 +1,243 @@
+// The embedded game run whole from its first room: the start object's first
+// values, the player's settings as the save area holds them (and what a file
+// this game did not write does), and the way on to the start menu.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "code/Variable_Global.h"
+#include "data/Ini_Main.h"
+#include "foundation/Console.h"
+#include "foundation/Game_State.h"
+#include "game/EmbeddedRun.h"
+#include "game/ShipLevel.h"
+#include "game/Start_Common.h"
+#include "gpu/GR_D3D.h"
+#include "gpu/GR_Frame.h"
+#include "support/CaptureConsole.h"
+#include "support/ErrorCapture.h"
+#include "support/ManualClock.h"
+#include "world/Room_Main.h"
+
+using namespace ship_game;
+
+namespace {
+
+constexpr int32_t kFrameLimit = 200;
+constexpr double kDsTypeGrid = 5;
+
+std::function<bool(int32_t frame)> s_watch;  // false ends the run
+int32_t s_frame = 0;
+
+void EndFrame(bool present)
+{
+    GR_D3D_EndFrame(present);
+    const int32_t frame = s_frame++;
+    if (frame > kFrameLimit || !s_watch(frame)) g_PendingRoomChange = kRoomChangeEndGame;
+}
+
+std::string Text(int32_t global)
+{
+    return Game_ToText(Access_Global(global));
+}
+
+class GameStart : public testing::Test {
+protected:
+    void TearDown() override { s_watch = nullptr; }
+    int Run()
+    {
+        s_frame = 0;
+        clock.SetStep(1000);
+        return RunEmbedded(EndFrame, folder);
+    }
+    std::string OptionsPath() const { return folder.Join("save") + "/options"; }
+    void WriteOptions(const std::string& bytes)
+    {
+        std::filesystem::create_directories(folder.Join("save"));
+        std::FILE* file = std::fopen(OptionsPath().c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    // The settings the start read, by global, once the start menu is reached.
+    struct Settings {
+        double musicPlay = -1, musicVolume = -1, controlsType = -1, zoomToggle = -1, panToggle = -1;
+        bool reachedMenu = false;
+    };
+    Settings StartAndRead()
+    {
+        Settings seen;
+        s_watch = [&](int32_t) {
+            if (g_CurrentRoomIndex != Rm::rm_start_windows) return true;
+            seen = {Access_GlobalReal(gv::music_play), Access_GlobalReal(gv::music_volume),
+                    Access_GlobalReal(gv::controls_type), Access_GlobalReal(gv::zoom_toggle),
+                    Access_GlobalReal(gv::pan_toggle), true};
+            return false;
+        };
+        EXPECT_EQ(Run(), 0) << errors.Take();
+        return seen;
+    }
+
+    ManualClock clock;
+    ErrorCapture errors;
+    ScopedConsoleCapture debug{g_pDebugConsole};
+    TempFolder folder{"game_start"};
+};
+
+} // namespace
+
+// A first start: the game's first values are set, every setting has its
+// default, nothing is written to the save area, the start object is gone and
+// the next room of the order, the start menu, is reached after one step. No
+// records server is configured: the debug console says so once.
+TEST_F(GameStart, AFirstStartSetsTheGlobalsAndMovesOnToTheStartMenu)
+{
+    struct Seen {
+        int32_t roomAtStart = -1, menuFrame = -1, startObjects = -1;
+        std::string version, mode, keymap, files[4];
+        double reals[16] = {};
+        double levelcount[6] = {};
+        bool boardIsGrid = false, noSocket = false;
+    } seen;
+    const int32_t reals[] = {gv::zone, gv::ship, gv::UIToggle, gv::editor, gv::editor_selected, gv::vibrator,
+                             gv::zoom_start, gv::game_speed, gv::last_level, gv::online, gv::ui_top,
+                             gv::ui_top2, gv::ui_left, gv::music_play, gv::master_volume, gv::music_volume};
+    const double expected[] = {1, 1, 1, 0, -4, 0, 1, 0.8, 30, 0, 1184, 164, 2304, 1, 1, 0.7};
+    s_watch = [&](int32_t frame) {
+        if (frame == 0) seen.roomAtStart = g_CurrentRoomIndex;
+        if (g_CurrentRoomIndex != Rm::rm_start_windows) return true;
+        seen.menuFrame = frame;
+        seen.startObjects = int32_t(All(Obj::obj_game_start).size());
+        seen.version = Text(gv::version);
+        seen.mode = Text(gv::game_mode);
+        for (int32_t i = 0; i < 6; ++i) seen.keymap += Game_ToText(Access_Item(Access_Global(gv::keymap), i));
+        const int32_t files[] = {gv::normal_stars_file, gv::normal_times_file, gv::sandbox_file, gv::sandbox_ship_file};
+        for (int32_t i = 0; i < 4; ++i) seen.files[i] = Text(files[i]);
+        for (size_t i = 0; i < std::size(reals); ++i) seen.reals[i] = Access_GlobalReal(reals[i]);
+        const int32_t zones[] = {0, 1, 2, 3, 4, 100};
+        for (int32_t i = 0; i < 6; ++i) seen.levelcount[i] = Access_ItemReal(Access_Global(gv::levelcount), zones[i]);
+        seen.noSocket = RValue_Kind(Access_Global(gv::socket)) != VALUE_REAL;
+        CInstance* any = Room_GetActiveInstance(Run_Room, 0);
+        seen.boardIsGrid = any != nullptr &&
+                           Access_Call(any, any, bf::ds_exists, {Access_GlobalReal(gv::board), kDsTypeGrid}) > 0.5;
+        return false;
+    };
+    ASSERT_EQ(Run(), 0) << errors.Take();
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+    EXPECT_EQ(seen.roomAtStart, Rm::rm_game_start);
+    EXPECT_EQ(seen.menuFrame, 1) << "the start room is left after one step";
+    EXPECT_EQ(seen.startObjects, 0) << "offline, the start object destroys itself";
+    EXPECT_EQ(seen.version, "Beta 0.9A");
+    EXPECT_EQ(seen.mode, "Normal");
+    EXPECT_EQ(seen.keymap, "QWEASD");
+    const char* files[] = {"alpha_stars3", "alpha_times3", "alpha_sandbox3", "alpha_sandbox_ship1"};
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(seen.files[i], files[i]);
+    for (size_t i = 0; i < std::size(reals); ++i) EXPECT_EQ(seen.reals[i], expected[i]) << "global #" << i;
+    const double counts[] = {4, 4, 4, 5, 3, 15};
+    for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(seen.levelcount[i], counts[i]) << "levelcount entry " << i;
+    EXPECT_TRUE(seen.boardIsGrid);
+    EXPECT_TRUE(seen.noSocket) << "no records socket offline";
+    const std::string console = debug.Text();
+    const std::string offline = "the game plays offline";
+    ASSERT_NE(console.find(offline), std::string::npos) << console;
+    EXPECT_EQ(console.find(offline, console.find(offline) + 1), std::string::npos) << "said once";
+    EXPECT_FALSE(std::filesystem::exists(OptionsPath())) << "a first start writes no settings";
+}
+
+namespace {
+
+const std::string kGoodSettings = "[music]\r\nplay=\"0\"\r\nvolume=\"0.250000\"\r\n[controls]\r\ntype=\"2\"\r\n"
+                                  "[camera]\r\nzoom=\"1\"\r\npan=\"1\"\r\n";
+
+} // namespace
+
+// Text that this game's ini writer makes is readable as settings; text that
+// is damaged, cut short or written by another version is not, with a reason.
+TEST(StartSettings, OnlyTextThisGameWritesIsReadAsSettings)
+{
+    const std::string good = kGoodSettings;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"written by this game", good, true},
+        {"empty", "", true},
+        {"unknown sections, comments, blank lines", "; kept\r\n\r\n[editor]\r\ngrid=\"64\"\r\n" + good, true},
+        {"line feeds only, unquoted values", "[camera]\nzoom=1\npan = 0\n", true},
+        {"binary damage", good.substr(0, 20) + std::string("\0\x01\xff\xfe", 4) + good.substr(20), false},
+        {"cut inside a section", good + "[cam", false},
+        {"cut inside a value", good.substr(0, good.size() - 3), false},
+        {"a section not closed", good + "[camera\r\n", false},
+        {"a line of no kind", good + "pan\r\n", false},
+        {"a volume of another scale", "[music]\r\nvolume=\"70\"\r\n", false},
+        {"a switch written as text", "[camera]\r\nzoom=\"on\"\r\n", false},
+        {"a control type this version lacks", "[controls]\r\ntype=\"3\"\r\n", false},
+        {"a number with trailing text", "[sound]\r\nvolume=\"0.5x\"\r\n", false},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(Start_SettingsTextReadable(c.bytes.data(), c.bytes.size(), &why), c.readable) << c.name;
+        EXPECT_EQ(why.empty(), c.readable) << c.name << ": " << why;
+    }
+}
+
+// Through the whole start: a settings file this game wrote is read; a damaged
+// one gives every default, says why in one line of the debug console, and is
+// left as it was.
+TEST_F(GameStart, ASettingsFileThisGameDidNotWriteGivesTheDefaultsAndIsKept)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool read;  // the file's values, not the defaults
+    };
+    const Case cases[] = {
+        {"written by this game", kGoodSettings, true},
+        {"cut short", kGoodSettings.substr(0, kGoodSettings.size() - 3), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteOptions(c.bytes);
+        debug.console.text.clear();
+        const Settings seen = StartAndRead();
+        ASSERT_TRUE(seen.reachedMenu) << debug.Text();
+        EXPECT_TRUE(errors.Empty()) << errors.Take();
+        const Settings want = c.read ? Settings{0, 0.25, 2, 1, 1, true} : Settings{1, 0.7, 0, 0, 0, true};
+        EXPECT_EQ(seen.musicPlay, want.musicPlay);
+        EXPECT_EQ(seen.musicVolume, want.musicVolume);
+        EXPECT_EQ(seen.controlsType, want.controlsType);
+        EXPECT_EQ(seen.zoomToggle, want.zoomToggle);
+        EXPECT_EQ(seen.panToggle, want.panToggle);
+        const std::string console = debug.Text();
+        const size_t line = console.find("Settings file 'options' not read, defaults used");
+        EXPECT_EQ(line != std::string::npos, !c.read) << console;
+        if (line != std::string::npos) {
+            EXPECT_EQ(console.find("Settings file", line + 1), std::string::npos) << "one line";
+        }
+        EXPECT_EQ(TempFolder::Read(OptionsPath()), c.bytes) << "the file is left as it was";
+    }
+}
+
+// The defaults stand until the player changes a setting: then the options
+// screen writes the file whole, and the next start reads it.
+TEST_F(GameStart, ADamagedSettingsFileIsReplacedWhenThePlayerChangesASetting)
+{
+    WriteOptions(std::string("[camera]\r\nzoom=\"1\x00", 17));
+    s_watch = [](int32_t) {
+        if (g_CurrentRoomIndex != Rm::rm_start_windows) return true;
+        // What a switch of the options screen does.
+        Ini_Open(Game_ToText(Access_Global(gv::options_file)));
+        Ini_WriteReal("camera", "pan", 1);
+        Ini_Close();
+        return false;
+    };
+    ASSERT_EQ(Run(), 0) << errors.Take();
+    debug.console.text.clear();
+    const Settings seen = StartAndRead();
+    EXPECT_EQ(seen.panToggle, 1);
+    EXPECT_EQ(debug.Text().find("Settings file"), std::string::npos) << debug.Text();
+}

@@ -1,0 +1,51 @@
+// A level of the embedded game run whole (headless): the end of the game's
+// first frame sets the start screen's globals and enters the room as a level
+// of zone 1 with the ship, then the test's globals; the watch sees the end of
+// every frame from the room's first on, and ends the run by answering false.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+#include "game/EmbeddedRun.h"
+#include "game/ShipLevel.h"
+#include "gpu/GR_D3D.h"
+#include "gpu/GR_Frame.h"
+
+namespace level_run {
+
+struct Plan {
+    const char* ship = "3";
+    const char* room = nullptr;
+    int32_t frameLimit = 400;          // frames the run may take at most
+    std::function<void()> beforeRoom;  // the globals, before the room is entered
+    std::function<bool(int32_t frame)> watch;
+};
+
+inline Plan g_Plan;
+inline int32_t g_Frame = 0;
+
+inline void EndFrame(bool present)
+{
+    GR_D3D_EndFrame(present);
+    const int32_t frame = g_Frame++;
+    if (frame == 0) {
+        ship_game::StartFlight(g_Plan.ship, g_Plan.room);
+        if (g_Plan.beforeRoom) g_Plan.beforeRoom();
+        return;
+    }
+    if (frame > g_Plan.frameLimit || !g_Plan.watch(frame - 1)) g_PendingRoomChange = kRoomChangeEndGame;
+}
+
+// The run's exit code.
+inline int Run(const TempFolder& folder, Plan plan)
+{
+    g_Plan = std::move(plan);
+    g_Frame = 0;
+    const int exitCode = RunEmbedded(EndFrame, folder);
+    g_Plan = Plan{};
+    return exitCode;
+}
+
+} // namespace level_run

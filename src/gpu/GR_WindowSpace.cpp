@@ -18,9 +18,6 @@ constexpr struct {
     {kGR_RS_ZTest, 0}, {kGR_RS_ZWrite, 0}, {kGR_RS_CullMode, 0},
     {kGR_RS_Fog, 0},   {kGR_RS_Lighting, 0}, {kGR_RS_AlphaTest, 0},
 };
-constexpr float kEyeDistance = 16000.0f;
-constexpr float kNear = 1.0f;
-constexpr float kFar = 32000.0f;
 
 struct SavedSetting {
     uint32_t states[std::size(kWindowSpaceStates)];
@@ -46,10 +43,11 @@ void GR_BeginWindowSpace(int width, int height)
 
     GR_SetViewport(0, 0, width, height);
     const float cx = float(width) / 2.0f, cy = float(height) / 2.0f;
+    // The 2D view set-up's own matrices; a negative height keeps y growing
+    // downward on the screen.
     Matrix44 view, projection;
-    Matrix_BuildLookAt(view, {cx, cy, -kEyeDistance}, {cx, cy, 0.0f}, {0.0f, 1.0f, 0.0f});
-    // A negative height keeps y growing downward on the screen.
-    Matrix_BuildOrtho(projection, float(width), -float(height), kNear, kFar);
+    Matrix_BuildLookAt(view, {cx, cy, -kGR_OrthoEyeDistance}, {cx, cy, 0.0f}, {0.0f, 1.0f, 0.0f});
+    Matrix_BuildOrtho(projection, float(width), -float(height), kGR_ViewNear, kGR_ViewFar);
     GR_SetMatrix(kGR_World, Matrix44::Identity().m);
     GR_SetMatrix(kGR_View, view.m);
     GR_SetMatrix(kGR_Projection, projection.m);

@@ -12,11 +12,6 @@
 
 namespace {
 
-// The 2D view set-up's depth range, also what fog measures against.
-constexpr float kViewNear = 1.0f;
-constexpr float kViewFar = 32000.0f;
-constexpr float kOrthoEyeDistance = 16000.0f;
-
 struct FrameState {
     Matrix44 matrices[3] = {Matrix44::Identity(), Matrix44::Identity(), Matrix44::Identity()};
     Matrix44 worldView = Matrix44::Identity();
@@ -27,7 +22,7 @@ struct FrameState {
     GR_IntRect viewArea = {};
     GR_IntRect cullRect = {};
     bool cullStale = true;
-    GR_ProjectionFacts projection = {true, kViewNear, kViewFar};
+    GR_ProjectionFacts projection = {true, kGR_ViewNear, kGR_ViewFar};
     int screenWidth = 0;
     int screenHeight = 0;
     int sceneDepth = 0;
@@ -160,17 +155,17 @@ void GR_D3D_SetViewProjection(float x, float y, float width, float height, float
     Matrix44 view, projection;
     if (GR_Get3DMode() && GR_GetPerspective()) {
         Matrix_BuildLookAt(view, {cx, cy, -width}, {cx, cy, 0.0f}, up);
-        Matrix_BuildPerspective(projection, 1.0f, height / width, kViewNear, kViewFar);
+        Matrix_BuildPerspective(projection, 1.0f, height / width, kGR_ViewNear, kGR_ViewFar);
         s_frame.projection.orthographic = false;
     } else {
-        Matrix_BuildLookAt(view, {cx, cy, -kOrthoEyeDistance}, {cx, cy, 0.0f}, up);
+        Matrix_BuildLookAt(view, {cx, cy, -kGR_OrthoEyeDistance}, {cx, cy, 0.0f}, up);
         // 2D keeps y growing downwards on screen; 3D mode keeps it up.
-        Matrix_BuildOrtho(projection, width, GR_Get3DMode() ? height : -height, kViewNear,
-                          kViewFar);
+        Matrix_BuildOrtho(projection, width, GR_Get3DMode() ? height : -height, kGR_ViewNear,
+                          kGR_ViewFar);
         s_frame.projection.orthographic = true;
     }
-    s_frame.projection.zNear = kViewNear;
-    s_frame.projection.zFar = kViewFar;
+    s_frame.projection.zNear = kGR_ViewNear;
+    s_frame.projection.zFar = kGR_ViewFar;
     GR_SetMatrix(kGR_View, view.m);
     GR_SetMatrix(kGR_Projection, projection.m);
 }

@@ -13,6 +13,12 @@
 // viewport calls it first (the batcher, GR_Batch).
 void GR_FlushBatch();
 
+// The 2D view set-up's depth range, also what fog measures against, and how
+// far before the plane z = 0 its eye stands.
+constexpr float kGR_ViewNear = 1.0f;
+constexpr float kGR_ViewFar = 32000.0f;
+constexpr float kGR_OrthoEyeDistance = 16000.0f;
+
 // What fog reads of the projection.
 struct GR_ProjectionFacts {
     bool orthographic;

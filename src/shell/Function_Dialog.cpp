@@ -1,12 +1,16 @@
 // The dialog builtins: messages, questions, text input and logins, modal and
-// asynchronous, and the open and save dialogs of the file builtins. The
-// splash and video builtins show nothing on this platform.
+// asynchronous, the open and save dialogs of the file builtins, the error
+// report of show_error, and the dialogs that exist only by name.
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "data/LoadSave.h"
+#include "foundation/Console.h"
 #include "foundation/Dialog_Message.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/RValue.h"
@@ -103,10 +107,65 @@ void F_GetFileName(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     IO_Clear();
 }
 
-// Splash screens, videos and pictures are not shown here; nothing is reported.
-void F_ShowNothing(RValue&, CInstance*, CInstance*, int, RValue*)
+void F_ShowError(RValue&, CInstance*, CInstance*, int argc, RValue* args)
 {
-    IO_Clear();
+    const BuiltinArgs view(argc, args);
+    const std::string text = VVGetString(view, 0);
+    Error_ReportRuntime(text.c_str(), VVGetBool(view, 1));
+}
+
+// The dialogs this system never had: each says so on the debug console and
+// answers its fixed value; those that would have shown a window forget the
+// input that came meanwhile.
+enum class FixedAnswer { None, Zero, One, EmptyText };
+struct UnsupportedDialog {
+    const char* name;
+    const char* line;
+    FixedAnswer answer;
+    bool clearsInput;
+};
+constexpr UnsupportedDialog kUnsupported[] = {
+    {"show_info", "show_info(str) not supported\n", FixedAnswer::None, true},
+    {"load_info", "load_info(str) not supported\n", FixedAnswer::Zero, false},
+    {"show_message_ext", "show_message_ext(str,but1,but2,but3) not impleneted\n", FixedAnswer::One, true},
+    {"show_menu", "show_menu(str,default) not implemented.\n", FixedAnswer::Zero, true},
+    {"show_menu_pos", "show_menu_pos(X,Y,str,default) not implemented.\n", FixedAnswer::Zero, true},
+    {"get_color", "get_color(def) is not implemented\n", FixedAnswer::Zero, true},
+    {"get_directory", "get_directory(dname) not implemented.\n", FixedAnswer::EmptyText, true},
+    {"get_directory_alt", "get_directory_alt(capt,root) not implemented.\n", FixedAnswer::EmptyText, true},
+    {"message_background", "message_background(back) not impleneted\n", FixedAnswer::None, false},
+    {"message_button", "message_button(spr) not impleneted\n", FixedAnswer::None, false},
+    {"message_alpha", "message_alpha(alpha) not impleneted\n", FixedAnswer::None, false},
+    {"message_text_font", "message_text_font(name,size,color,style) not impleneted\n", FixedAnswer::None, false},
+    {"message_button_font", "message_button_font(name,size,color,style) not impleneted\n", FixedAnswer::None,
+     false},
+    {"message_input_font", "message_input_font(name,size,color,style) not impleneted\n", FixedAnswer::None,
+     false},
+    {"message_mouse_color", "message_mouse_color(col) not impleneted\n", FixedAnswer::None, false},
+    {"message_input_color", "message_input_color(col) not impleneted\n", FixedAnswer::None, false},
+    {"message_position", "message_position(x,y) not impleneted\n", FixedAnswer::None, false},
+    {"message_size", "message_size(w,h)not impleneted\n", FixedAnswer::None, false},
+    {"message_caption", "message_caption(show,str) not impleneted\n", FixedAnswer::None, false},
+};
+
+template <size_t Index>
+void F_Unsupported(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    const UnsupportedDialog& dialog = kUnsupported[Index];
+    g_pDebugConsole->Output("%s", dialog.line);
+    switch (dialog.answer) {
+    case FixedAnswer::None: break;
+    case FixedAnswer::Zero: RValue_SetReal(&result, 0.0); break;
+    case FixedAnswer::One: RValue_SetReal(&result, 1.0); break;
+    case FixedAnswer::EmptyText: RValue_SetString(&result, ""); break;
+    }
+    if (dialog.clearsInput) IO_Clear();
+}
+
+template <size_t... Index>
+void BindUnsupported(std::index_sequence<Index...>)
+{
+    (Function_Bind(kUnsupported[Index].name, F_Unsupported<Index>), ...);
 }
 
 }  // namespace
@@ -128,7 +187,6 @@ void Function_Dialog_Register()
     Function_Bind("get_save_filename", F_GetFileName<Dialog_GetSaveFileName, &g_SaveWhitelist, false>);
     Function_Bind("get_open_filename_ext", F_GetFileName<Dialog_GetOpenFileName, &g_ReadWhitelist, true>);
     Function_Bind("get_save_filename_ext", F_GetFileName<Dialog_GetSaveFileName, &g_SaveWhitelist, true>);
-    for (const char* name : {"splash_show_video", "splash_show_image", "splash_show_text", "show_video", "show_image",
-                             "show_text", "action_show_video"})
-        Function_Bind(name, F_ShowNothing);
+    Function_Bind("show_error", F_ShowError);
+    BindUnsupported(std::make_index_sequence<std::size(kUnsupported)>());
 }

@@ -1,5 +1,7 @@
-// The keyboard and mouse checks of the interaction builtins, and io_clear.
-// They read the input tables that the shell fills each step (IO_Main).
+// The keyboard and mouse builtins of the interaction category: the checks,
+// the key map, the wheel, clearing input, the joysticks, and the names that
+// have no device here. They read the input tables that the shell fills each
+// step (IO_Main).
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -192,11 +194,68 @@ void F_JoystickDirection(RValue& result, CInstance*, CInstance*, int argc, RValu
                                 : 101.0);
 }
 
+// The clearing builtins pump first: messages still queued would otherwise
+// refill the tables right after.
 void F_IoClear(RValue&, CInstance*, CInstance*, int, RValue*)
 {
-    // Messages still queued would otherwise refill the tables right after.
     Window_PumpMessages();
     IO_Clear();
+}
+
+void F_KeyboardClear(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    const BuiltinArgs view(argc, args);
+    Window_PumpMessages();
+    IO_ClearKey(VVGetInt32(view, 0));
+}
+
+// Button -1 clears the three buttons of the system mouse.
+void F_MouseClear(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    const BuiltinArgs view(argc, args);
+    const int32_t button = VVGetInt32(view, 0);
+    Window_PumpMessages();
+    if (button != -1) {
+        IO_ClearMouseButton(button, 0);
+        return;
+    }
+    for (int32_t b = 1; b <= kIOMouseButtons; ++b) IO_ClearMouseButton(b, 0);
+}
+
+void F_IoHandle(RValue&, CInstance*, CInstance*, int, RValue*)
+{
+    Window_PumpMessages();
+}
+
+void F_KeyboardSetMap(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    const BuiltinArgs view(argc, args);
+    IO_SetKeyMap(VVGetInt32(view, 0), VVGetInt32(view, 1));
+}
+
+void F_KeyboardGetMap(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    const BuiltinArgs view(argc, args);
+    RValue_SetReal(&result, double(IO_GetKeyMap(VVGetInt32(view, 0))));
+}
+
+void F_KeyboardUnsetMap(RValue&, CInstance*, CInstance*, int, RValue*)
+{
+    IO_ResetKeyMap();
+}
+
+template <bool (*Turned)(int32_t)>
+void F_MouseWheel(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    RValue_SetReal(&result, Turned(0) ? 1.0 : 0.0);
+}
+
+// Kept for the game to set; no pointer message here tells double clicks apart.
+bool s_doubleClickEnabled = true;
+
+void F_DeviceMouseDbclickEnable(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    s_doubleClickEnabled = VVGetBool(BuiltinArgs(argc, args), 0);
 }
 
 } // namespace
@@ -224,9 +283,28 @@ void Function_Input_Register()
     Function_Bind("keyboard_set_numlock", F_KeyboardSetNumlock);
     Function_Bind("keyboard_key_press", F_KeyboardKey<true>);
     Function_Bind("keyboard_key_release", F_KeyboardKey<false>);
+    Function_Bind("keyboard_set_map", F_KeyboardSetMap);
+    Function_Bind("keyboard_get_map", F_KeyboardGetMap);
+    Function_Bind("keyboard_unset_map", F_KeyboardUnsetMap);
     Function_Bind("keyboard_wait", F_KeyboardWait);
+    Function_Bind("mouse_check_button", F_MouseCheckButton<IO_MouseButtonDown>);
+    Function_Bind("mouse_check_button_pressed", F_MouseCheckButton<IO_MouseButtonPressed>);
+    Function_Bind("mouse_check_button_released", F_MouseCheckButton<IO_MouseButtonReleased>);
+    Function_Bind("mouse_wheel_up", F_MouseWheel<IO_GetMouseWheelUp>);
+    Function_Bind("mouse_wheel_down", F_MouseWheel<IO_GetMouseWheelDown>);
+    Function_Bind("mouse_wait", F_MouseWait);
+    Function_Bind("keyboard_clear", F_KeyboardClear);
+    Function_Bind("mouse_clear", F_MouseClear);
+    Function_Bind("io_clear", F_IoClear);
+    Function_Bind("io_handle", F_IoHandle);
+    Function_Bind("device_mouse_dbclick_enable", F_DeviceMouseDbclickEnable);
+    // No browser and no general-purpose pins here.
+    for (const char* name :
+         {"browser_input_capture", "gpio_set", "gpio_clear", "gpio_get", "gpio_set_mode", "F_GPIO_Set_Function"})
+        Function_Bind(name, F_Nothing);
     Function_Gesture_Register();
     Function_Dialog_Register();
+    Function_Splash_Register();
     // The newer model has the on-screen keyboard, the older the joysticks.
     if (Function_NameApplies(kBuiltinNewerModel)) {
         for (const char* name : {"keyboard_virtual_show", "keyboard_virtual_hide", "keyboard_virtual_status",
@@ -234,12 +312,6 @@ void Function_Input_Register()
             Function_Bind(name, F_Nothing);
         return;
     }
-    Function_Bind("mouse_check_button", F_MouseCheckButton<IO_MouseButtonDown>);
-    Function_Bind("mouse_check_button_pressed", F_MouseCheckButton<IO_MouseButtonPressed>);
-    Function_Bind("mouse_check_button_released", F_MouseCheckButton<IO_MouseButtonReleased>);
-    Function_Bind("mouse_wait", F_MouseWait);
-    Function_Bind("io_clear", F_IoClear);
-
     Function_Bind("joystick_exists", F_JoystickExists);
     Function_Bind("joystick_name", F_JoystickName);
     Function_Bind("joystick_axes", F_JoystickNumber<JoystickAxes>);

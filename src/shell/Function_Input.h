@@ -12,9 +12,10 @@ bool Keyboard_Check(int32_t key);
 int32_t Joystick_Direction(uint32_t x, uint32_t y);
 
 // Builtin registrars run by InitFSLFunctions: the interaction names, the
-// pointer-device names, the gamepad names; the dialog names, bound by the
-// interaction registrar.
+// pointer-device names, the gamepad names; the dialog and splash names,
+// bound by the interaction registrar.
 void Function_Input_Register();
 void Function_Dialog_Register();
+void Function_Splash_Register();
 void Function_InputDevice_Register();
 void Function_Gamepad_Register();

@@ -93,6 +93,7 @@ void IO_InstallServices()
     Run_FillService(g_IOServices.releaseVirtualButtons, &IO_ReleaseVirtualButtons);
     Run_FillService(g_IOServices.updateVirtualButtons, &IO_UpdateVirtualButtons);
     Run_FillService(g_RunFrameServices.clearVirtualButtonPresses, &IO_ClearVirtualButtons);
+    Run_FillService(g_RunFrameServices.drawVirtualButtons, &IO_DrawVirtualButtons);
     // The input block of a saved game is the virtual-button table.
     Run_FillService(g_GameSaveServices.saveInput, &IO_SaveVirtualButtons);
     Run_FillService(g_GameSaveServices.loadInput, &IO_LoadVirtualButtons);

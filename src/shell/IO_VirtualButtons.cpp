@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
@@ -14,7 +15,11 @@
 #include "data/IniFile.h"
 #include "data/RValue_Serialise.h"
 #include "foundation/RValue.h"
+#include "gpu/GR_Batch.h"
+#include "gpu/GR_WindowSpace.h"
 #include "shell/IO_Main.h"
+#include "shell/Window_Main.h"
+#include "world/Room_Draw.h"
 
 namespace {
 
@@ -277,4 +282,49 @@ void IO_UpdateVirtualButtons()
         if (edge && !now) *released = true;
     }
     s_table->previousMask = mask;
+}
+
+namespace {
+
+// The batch's 24-byte vertex: position, vertex colour, texture coordinates.
+struct ButtonVertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+static_assert(sizeof(ButtonVertex) == 24);
+
+constexpr uint32_t kButtonColour = 0xFFFFFFFF;
+constexpr float kButtonDepth = 0.5f;
+
+}  // namespace
+
+void IO_DrawVirtualButtons()
+{
+    if (s_table == nullptr) return;
+    int32_t shown = 0;
+    for (int32_t i = 0; i < s_table->count; ++i)
+        if ((s_table->slots[size_t(i)].flags & kVirtualButtonShown) != 0) ++shown;
+    if (shown == 0) return;
+
+    // The GUI layer is the window's client area until a GUI size is set.
+    const int32_t windowW = Window_GetClientWidth(), windowH = Window_GetClientHeight();
+    const float guiW = float(g_RoomDraw.guiWidth == -1 ? windowW : g_RoomDraw.guiWidth);
+    const float guiH = float(g_RoomDraw.guiHeight == -1 ? windowH : g_RoomDraw.guiHeight);
+    if (guiW <= 0.0f || guiH <= 0.0f) return;
+    const WindowRect surface = Window_GetAppSurfaceRect();
+    const float left = float(surface.left), top = float(surface.top);
+    const float spanX = float(windowW) - 2.0f * left, spanY = float(windowH) - 2.0f * top;
+
+    GR_BeginWindowSpace(windowW, windowH);
+    auto* vertex = static_cast<ButtonVertex*>(GR_AllocVerts(kGR_TriangleList, nullptr, kGR_Vertex24, shown * 6));
+    for (int32_t i = 0; i < s_table->count; ++i) {
+        const VirtualButton& b = s_table->slots[size_t(i)];
+        if ((b.flags & kVirtualButtonShown) == 0) continue;
+        const float x1 = float(b.x) / guiW * spanX + left, x2 = float(b.right) / guiW * spanX + left;
+        const float y1 = float(b.y) / guiH * spanY + top, y2 = float(b.bottom) / guiH * spanY + top;
+        for (const auto& [x, y] : {std::pair{x1, y1}, {x2, y1}, {x2, y2}, {x2, y2}, {x1, y2}, {x1, y1}})
+            *vertex++ = {x, y, kButtonDepth, kButtonColour, 0.0f, 0.0f};
+    }
+    GR_EndWindowSpace();
 }

@@ -1,7 +1,7 @@
 // The table of virtual buttons: 128 slots of rectangles in GUI coordinates
-// that each stand for a key or a mouse button. Made at start-up, emptied at
-// every room end, released at input shutdown, and carried in a saved game as
-// the input block. Main thread only.
+// that each stand for a key or a mouse button, and their drawing. Made at
+// start-up, emptied at every room end, released at input shutdown, and
+// carried in a saved game as the input block. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +47,11 @@ const char* IO_VirtualButtonsTexture();
 // button's) pressed, held and released flags, consuming the points; once per
 // live sampling.
 void IO_UpdateVirtualButtons();
+
+// Draws every shown button as an opaque white rectangle over the finished
+// frame, in window pixels: GUI coordinates scaled onto the window inside the
+// application surface's margins. Nothing when no button is shown.
+void IO_DrawVirtualButtons();
 
 // The input block: 851, the slot count, and twelve values a slot.
 void IO_SaveVirtualButtons(IBuffer* buffer);

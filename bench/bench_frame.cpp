@@ -7,7 +7,7 @@
 // present; "runner" is the main thread's CPU time less the CPU time it spent
 // inside the device's calls, that is the runner's own work without the
 // driver's (CPU time, so that a busy machine taking the thread away between
-// two instructions does not count).
+// two instructions does not count), and the draw calls a frame sends.
 //
 //   bench_frame [benchmark flags]         the frames, 2,000 and 20,000 instances
 //   bench_frame --write-game FILE [N] [moving]
@@ -38,6 +38,7 @@
 #include "code/Game_LinkRecord.h"
 #include "data/Save_Area.h"
 #include "foundation/Shell_Services.h"
+#include "gpu/GR_Batch.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_Frame.h"
 #include "shell/Run_FrameServices.h"
@@ -160,6 +161,7 @@ struct FrameTimes {
     int frames = 0;
     double total = 0, update = 0, events = 0, draw = 0, present = 0;
     double cpuStart = 0, cpu = 0, deviceCpu = 0;  // the main thread's CPU time
+    int drawCallsStart = 0, drawCalls = 0;
     Clock::time_point frameStart, poll;
     std::vector<std::pair<const char*, Clock::time_point>> open;
 };
@@ -316,12 +318,14 @@ void EndFrame(bool present)
         s_times = FrameTimes();
         s_times.frameStart = end;
         s_times.cpuStart = ThreadSeconds();
+        s_times.drawCallsStart = GR_Batch_DrawCalls();
         return;
     }
     if (s_frameCount < kWarmUpFrames) return;
     s_times.present += Seconds(start, end);
     s_times.total = Seconds(s_times.frameStart, end);
     s_times.cpu = ThreadSeconds() - s_times.cpuStart;
+    s_times.drawCalls = GR_Batch_DrawCalls() - s_times.drawCallsStart;
     ++s_times.frames;
     if (s_times.frames == kMeasuredFrames) g_PendingRoomChange = kRoomChangeEndGame;
 }
@@ -371,6 +375,7 @@ void BM_Frame(benchmark::State& state)
     state.counters["draw_ms"] = perFrameMs(measured.draw);
     state.counters["present_ms"] = perFrameMs(measured.present);
     state.counters["runner_ms"] = perFrameMs(measured.cpu - measured.deviceCpu);
+    state.counters["draw_calls"] = measured.drawCalls / frames;
 }
 BENCHMARK(BM_Frame)->Arg(2000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

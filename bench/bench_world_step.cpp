@@ -1,5 +1,7 @@
 // The three step passes over a room full of instances whose object has a
-// compiled handler for each step subtype.
+// compiled handler for each step subtype; and whole steps of a room full of
+// standing instances whose object has no events at all, where only the
+// runner's own per-instance bookkeeping costs.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -7,6 +9,7 @@
 #include "code/Code_Link.h"
 #include "code/Code_Main.h"
 #include "code/Game_LinkRecord.h"
+#include "shell/Run_Frame.h"
 #include "world/Event_Class.h"
 #include "world/Event_Lists.h"
 #include "world/Event_Passes.h"
@@ -27,11 +30,11 @@ void fsl_step(CInstance* self, CInstance*)
 
 LinkCodeEntry s_codeTable[] = {{"fsl_step", {fsl_step}}};
 
-// One object with all three step handlers and `count` instances of it in the
-// running room.
+// One object, with all three step handlers or with no events, and `count`
+// instances of it in the running room showing a sprite of one frame.
 class StepWorld {
 public:
-    explicit StepWorld(int32_t count)
+    explicit StepWorld(int32_t count, bool handlers = true)
     {
         m_record.codeCount = 1;
         m_record.codeTable = s_codeTable;
@@ -39,15 +42,20 @@ public:
         Code_SetLinkRecord(&m_record);
         Object_Init();
         CObject* definition = Object_Get(Object_Add());
-        for (int32_t subtype = 0; subtype < 3; ++subtype) {
+        for (int32_t subtype = 0; subtype < (handlers ? 3 : 0); ++subtype) {
             CEvent*& slot = *CObject_EventSlot(definition, EVENT_STEP, subtype);
             slot = new CEvent();
             slot->SetCode(0);
         }
         Object_LinkParents();
+        SpriteFacts sprite;
+        sprite.width = sprite.height = 16;
+        sprite.bbox_right = sprite.bbox_bottom = 15;
+        WorldSprite_Set(0, sprite);
         Run_Room = Room_Construct();
         for (int32_t i = 0; i < count; ++i) {
             auto* instance = new CInstance(100001 + i, 0);
+            instance->sprite_index = 0;
             Run_Room->m_Active.Append(instance);
             InstanceMap_Insert(instance);
         }
@@ -61,6 +69,7 @@ public:
         Room_Destroy(Run_Room);
         Run_Room = nullptr;
         Object_Free();
+        WorldSprite_Clear();
         Code_SetLinkRecord(nullptr);
     }
     // Whether the handlers ran: each step moves every instance one pixel.
@@ -88,5 +97,16 @@ void BM_StepPasses(benchmark::State& state)
     state.counters["steps_per_second"] = benchmark::Counter(double(steps), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StepPasses)->Arg(10000);
+
+void BM_StepWithoutEvents(benchmark::State& state)
+{
+    const int32_t count = int32_t(state.range(0));
+    StepWorld world(count, false);
+    g_DrawEnabled = false;
+    for (auto _ : state) Run_Step();
+    g_DrawEnabled = true;
+    state.SetItemsProcessed(state.iterations() * int64_t(count));
+}
+BENCHMARK(BM_StepWithoutEvents)->Arg(100000);
 
 }  // namespace

@@ -24,7 +24,8 @@
 #
 # Settings (environment): PAIRS (5), SPRITES (20000), BUILD (build/release,
 # with orbit-courier and bench_frame built), FRAMES_SHORT (200), FRAMES_LONG
-# (2000). Whole processes are timed and measured with /usr/bin/time -v, both
+# (2000), FRAMES_RATE (300, the frames a frame rate is measured over, after
+# 20 unmeasured ones). Whole processes are timed and measured with /usr/bin/time -v, both
 # sides on SDL's offscreen video driver; every frame is presented through the
 # swap counter of bench/peer/swapfps.c, which also ends each process after
 # its frames.
@@ -37,6 +38,7 @@ SPRITES=${SPRITES:-20000}
 BUILD=${BUILD:-$root/build/release}
 FRAMES_SHORT=${FRAMES_SHORT:-200}
 FRAMES_LONG=${FRAMES_LONG:-2000}
+FRAMES_RATE=${FRAMES_RATE:-300}
 runner=$BUILD/orbit-courier
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -115,16 +117,16 @@ memory() {
 
 static() {
     sprite_game static ""
-    pairs "static sprites (fps)" "run 20 300 '$runner' -game '$work/static.fgd'" \
-        "run 20 300 env SPRITES=$SPRITES STATIC=1 love '$here/peer/sprites'" 3 higher
+    pairs "static sprites (fps)" "run 20 $FRAMES_RATE '$runner' -game '$work/static.fgd'" \
+        "run 20 $FRAMES_RATE env SPRITES=$SPRITES STATIC=1 love '$here/peer/sprites'" 3 higher
 }
 
 moving() {
     sprite_game moving moving
     # The moving game's events are compiled into bench_frame, which plays it
     # as orbit-courier plays a game file.
-    pairs "moving sprites (fps)" "run 20 300 '$BUILD/bench/bench_frame' --play '$work/moving.fgd'" \
-        "run 20 300 env SPRITES=$SPRITES love '$here/peer/sprites'" 3 higher
+    pairs "moving sprites (fps)" "run 20 $FRAMES_RATE '$BUILD/bench/bench_frame' --play '$work/moving.fgd'" \
+        "run 20 $FRAMES_RATE env SPRITES=$SPRITES love '$here/peer/sprites'" 3 higher
 }
 
 # The bench programs print Google Benchmark's table: name, wall time, its

@@ -7,6 +7,7 @@
 #include "foundation/ByteReader.h"
 #include "foundation/Console.h"
 #include "gpu/GR_Texture.h"
+#include "world/World_Services.h"
 
 CSprite::~CSprite()
 {
@@ -88,7 +89,7 @@ bool ReadBitmapBlock(CSprite* sprite, ByteReader& r, const ByteReader& data, boo
     if (maskCount > 0) {
         if (sprite->width < 1 || sprite->height < 1)
             return r.fail("%u masks of a %d x %d sprite", maskCount, sprite->width, sprite->height);
-        uint64_t maskBytes = (uint64_t(sprite->width) + 7) / 8 * uint64_t(sprite->height);
+        uint64_t maskBytes = uint64_t(PackedMaskRowBytes(sprite->width)) * uint64_t(sprite->height);
         if (!r.require(maskCount, maskBytes)) return r.fail("%u masks do not fit the data", maskCount);
         sprite->storedMasks = r.block() + r.blockOffset();
         sprite->storedMaskCount = int32_t(maskCount);
@@ -229,24 +230,54 @@ int64_t CSprite_GetTexture(const CSprite* sprite, int32_t frame)
     return size_t(f) < sprite->textures.size() ? sprite->textures[size_t(f)] : -1;
 }
 
+bool CSprite_UsesStoredMasks(const CSprite* sprite)
+{
+    return !sprite->masksUnpacked && sprite->storedMaskCount > 0 && sprite->storedMasks != nullptr;
+}
+
+int32_t CSprite_MaskCount(const CSprite* sprite)
+{
+    return CSprite_UsesStoredMasks(sprite) ? sprite->storedMaskCount : int32_t(sprite->masks.size());
+}
+
+namespace {
+
+size_t MaskOfFrame(int32_t frame, int32_t count)
+{
+    const int32_t f = frame % count;
+    return size_t(f < 0 ? f + count : f);
+}
+
+size_t StoredMaskBytes(const CSprite* sprite)
+{
+    return PackedMaskRowBytes(sprite->width) * size_t(sprite->height);
+}
+
+}  // namespace
+
 void CSprite_UnpackMasks(CSprite* sprite)
 {
-    if (sprite->masksUnpacked || sprite->storedMaskCount <= 0 || sprite->storedMasks == nullptr) return;
-    const size_t width = size_t(sprite->width), height = size_t(sprite->height);
-    const size_t rowBytes = (width + 7) / 8;
-    const uint8_t* in = sprite->storedMasks;
-    sprite->masks.assign(size_t(sprite->storedMaskCount), std::vector<uint8_t>(width * height));
-    for (std::vector<uint8_t>& mask : sprite->masks) {
-        for (size_t y = 0; y < height; ++y, in += rowBytes)
-            for (size_t x = 0; x < width; ++x) mask[y * width + x] = (in[x / 8] >> (7 - x % 8)) & 1;
+    if (!CSprite_UsesStoredMasks(sprite)) return;
+    const int32_t width = sprite->width, height = sprite->height;
+    sprite->masks.assign(size_t(sprite->storedMaskCount), std::vector<uint8_t>(size_t(width) * size_t(height)));
+    for (size_t i = 0; i < sprite->masks.size(); ++i) {
+        const uint8_t* in = sprite->storedMasks + i * StoredMaskBytes(sprite);
+        uint8_t* out = sprite->masks[i].data();
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) *out++ = PackedMaskBit(in, width, x, y);
     }
     sprite->masksUnpacked = true;
 }
 
-const std::vector<uint8_t>* CSprite_FrameMask(const CSprite* sprite, int32_t frame)
+const uint8_t* CSprite_StoredFrameMask(const CSprite* sprite, int32_t frame)
 {
+    if (!CSprite_UsesStoredMasks(sprite)) return nullptr;
+    return sprite->storedMasks + MaskOfFrame(frame, sprite->storedMaskCount) * StoredMaskBytes(sprite);
+}
+
+const std::vector<uint8_t>* CSprite_FrameMask(CSprite* sprite, int32_t frame)
+{
+    CSprite_UnpackMasks(sprite);
     if (sprite->masks.empty()) return nullptr;
-    int32_t count = int32_t(sprite->masks.size());
-    int32_t f = frame % count;
-    return &sprite->masks[size_t(f < 0 ? f + count : f)];
+    return &sprite->masks[MaskOfFrame(frame, int32_t(sprite->masks.size()))];
 }

@@ -1,7 +1,7 @@
 // A sprite: a numbered image asset with frames, an origin, a bounding box and
 // optional collision masks. Frames of the game's sprites are texture-page
-// entries that stay in the game data; the sprite owns only its unpacked masks
-// and run-time textures. The sprite list owns the sprites and their names.
+// entries that stay in the game data, and so do its stored (packed) masks;
+// the sprite owns only masks made at run time and run-time textures. The sprite list owns the sprites and their names.
 // Main thread only.
 #pragma once
 
@@ -84,11 +84,21 @@ void CSprite_ComputeBBox(CSprite* sprite);
 // a vector sprite or a sprite without frames.
 int64_t CSprite_GetTexture(const CSprite* sprite, int32_t frame);
 
-// Masks: the stored 1-bit masks to byte masks, once.
+// Masks: until byte masks replace them (made at run time, or unpacked on
+// request), a sprite's collision reads its stored 1-bit masks where they lie
+// in the game data; nothing unpacks them for it.
+bool CSprite_UsesStoredMasks(const CSprite* sprite);
+// The masks collision reads: the stored ones, or the byte masks.
+int32_t CSprite_MaskCount(const CSprite* sprite);
+// The stored 1-bit masks to byte masks, once.
 void CSprite_UnpackMasks(CSprite* sprite);
 void CSprite_FreeMasks(CSprite* sprite);
-// The byte mask of a frame (frame modulo the mask count); null without masks.
-const std::vector<uint8_t>* CSprite_FrameMask(const CSprite* sprite, int32_t frame);
+// Of a frame (taken modulo the mask count), the stored packed mask while the
+// sprite uses them, else null.
+const uint8_t* CSprite_StoredFrameMask(const CSprite* sprite, int32_t frame);
+// The byte mask of a frame (frame modulo the mask count), unpacking the
+// stored masks first; null without masks.
+const std::vector<uint8_t>* CSprite_FrameMask(CSprite* sprite, int32_t frame);
 
 // Frame taken modulo the frame count, never negative; -1 without frames.
 int32_t CSprite_ResolveFrame(const CSprite* sprite, int32_t frame);

@@ -6,6 +6,7 @@
 
 #include "draw/Sprite_Class.h"
 #include "draw/Sprite_Runtime.h"
+#include "world/World_Services.h"
 
 namespace {
 
@@ -17,12 +18,25 @@ size_t PixelCount(const CSprite* sprite)
     return size_t(std::max(sprite->width, 0)) * size_t(std::max(sprite->height, 0));
 }
 
-// The byte at a frame pixel of a mask; false outside the frame.
-bool Solid(const CSprite* sprite, const std::vector<uint8_t>& mask, int32_t fx, int32_t fy)
+// A frame's mask: the game data's packed bits, or a byte mask.
+struct MaskRef {
+    const uint8_t* packed = nullptr;
+    const std::vector<uint8_t>* bytes = nullptr;
+};
+
+MaskRef FrameMaskRef(CSprite* sprite, int32_t frame)
+{
+    if (const uint8_t* packed = CSprite_StoredFrameMask(sprite, frame)) return {packed, nullptr};
+    return {nullptr, CSprite_FrameMask(sprite, frame)};
+}
+
+// The mask at a frame pixel; false outside the frame.
+bool Solid(const CSprite* sprite, const MaskRef& mask, int32_t fx, int32_t fy)
 {
     if (fx < 0 || fy < 0 || fx >= sprite->width || fy >= sprite->height) return false;
+    if (mask.packed != nullptr) return PackedMaskBit(mask.packed, sprite->width, fx, fy);
     const size_t at = size_t(fy) * size_t(sprite->width) + size_t(fx);
-    return at < mask.size() && mask[at] != 0;
+    return at < mask.bytes->size() && (*mask.bytes)[at] != 0;
 }
 
 // A room pixel taken into the frame by the rotated form.
@@ -44,22 +58,21 @@ void Rotated(const Mapping& m, double px, double py, int32_t& fx, int32_t& fy)
     fy = int32_t(std::floor((m.c * dy - m.s * dx) / m.sy + m.oy));
 }
 
-// The common first steps of the shape tests: the mask of the frame, or null
+// The common first steps of the shape tests: the mask of the frame, or none
 // when the sprite has none (the box decides) with decided set.
-const std::vector<uint8_t>* ShapeMask(CSprite* sprite, int32_t frame, bool& decided, bool& answer)
+MaskRef ShapeMask(CSprite* sprite, int32_t frame, bool& decided, bool& answer)
 {
-    CSprite_UnpackMasks(sprite);
     decided = true;
-    if (sprite->masks.empty()) {
+    if (CSprite_MaskCount(sprite) == 0) {
         answer = true;
-        return nullptr;
+        return {};
     }
     if (sprite->frameCount < 1) {
         answer = false;
-        return nullptr;
+        return {};
     }
     decided = false;
-    return CSprite_FrameMask(sprite, frame);
+    return FrameMaskRef(sprite, frame);
 }
 
 SpriteRect Overlap(const SpriteRect& a, const SpriteRect& b)
@@ -71,7 +84,7 @@ SpriteRect Overlap(const SpriteRect& a, const SpriteRect& b)
 // How sprite against sprite maps a room pixel into one of the sprites.
 struct PairSide {
     CSprite* sprite;
-    const std::vector<uint8_t>* mask;  // null: solid wherever the frame lies
+    MaskRef mask;  // neither: solid wherever the frame lies
     int32_t x, y;
     float rx, ry;  // reciprocal scales, single precision
     double c, s;
@@ -79,7 +92,7 @@ struct PairSide {
 
 PairSide SideOf(CSprite* sprite, const SpritePlacement& p)
 {
-    PairSide side{sprite, CSprite_FrameMask(sprite, p.frame), p.x, p.y, 1.0f / p.xscale, 1.0f / p.yscale, 1.0, 0.0};
+    PairSide side{sprite, FrameMaskRef(sprite, p.frame), p.x, p.y, 1.0f / p.xscale, 1.0f / p.yscale, 1.0, 0.0};
     if (p.xscale < 0.0f) --side.x;
     if (p.yscale < 0.0f) --side.y;
     const double a = -double(p.angle) * kPi / 180.0;
@@ -91,8 +104,8 @@ PairSide SideOf(CSprite* sprite, const SpritePlacement& p)
 bool Counts(const PairSide& side, double fx, double fy)
 {
     if (!(fx >= 0.0 && fy >= 0.0 && fx < side.sprite->width && fy < side.sprite->height)) return false;
-    if (side.mask == nullptr) return true;
-    return Solid(side.sprite, *side.mask, int32_t(fx), int32_t(fy));
+    if (side.mask.packed == nullptr && side.mask.bytes == nullptr) return true;
+    return Solid(side.sprite, side.mask, int32_t(fx), int32_t(fy));
 }
 
 }  // namespace
@@ -276,9 +289,8 @@ void CSprite_SetPrecise(CSprite* sprite, bool precise)
 bool CSprite_CollidePoint(CSprite* sprite, const SpritePlacement& p, int32_t px, int32_t py)
 {
     bool decided = false, answer = false;
-    const std::vector<uint8_t>* mask = ShapeMask(sprite, p.frame, decided, answer);
+    const MaskRef mask = ShapeMask(sprite, p.frame, decided, answer);
     if (decided) return answer;
-    if (mask == nullptr) return false;
     int32_t fx, fy;
     const Mapping m = MapOf(sprite, p);
     if (std::fabs(p.angle) < kNoAngle) {
@@ -287,7 +299,7 @@ bool CSprite_CollidePoint(CSprite* sprite, const SpritePlacement& p, int32_t px,
     } else {
         Rotated(m, px, py, fx, fy);
     }
-    return Solid(sprite, *mask, fx, fy);
+    return Solid(sprite, mask, fx, fy);
 }
 
 namespace {
@@ -299,9 +311,8 @@ template <typename Takes, typename PlainMap>
 bool AreaHit(CSprite* sprite, const SpritePlacement& p, SpriteRect rect, Takes takes, PlainMap plainMap)
 {
     bool decided = false, answer = false;
-    const std::vector<uint8_t>* mask = ShapeMask(sprite, p.frame, decided, answer);
+    const MaskRef mask = ShapeMask(sprite, p.frame, decided, answer);
     if (decided) return answer;
-    if (mask == nullptr) return false;
     const SpriteRect o = Overlap(p.box, rect);
     const Mapping m = MapOf(sprite, p);
     const bool plain = p.xscale == 1.0f && p.yscale == 1.0f && std::fabs(p.angle) < kNoAngle;
@@ -311,7 +322,7 @@ bool AreaHit(CSprite* sprite, const SpritePlacement& p, SpriteRect rect, Takes t
             int32_t fx, fy;
             if (plain) plainMap(m, px, py, fx, fy);
             else Rotated(m, px, py, fx, fy);
-            if (Solid(sprite, *mask, fx, fy)) return true;
+            if (Solid(sprite, mask, fx, fy)) return true;
         }
     return false;
 }
@@ -354,9 +365,8 @@ bool CSprite_CollideLine(CSprite* sprite, const SpritePlacement& p, int32_t x1, 
         return CSprite_CollideRectangle(sprite, p,
                                         {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
     bool decided = false, answer = false;
-    const std::vector<uint8_t>* mask = ShapeMask(sprite, p.frame, decided, answer);
+    const MaskRef mask = ShapeMask(sprite, p.frame, decided, answer);
     if (decided) return answer;
-    if (mask == nullptr) return false;
     const Mapping m = MapOf(sprite, p);
     int32_t fx, fy;
     if (std::abs(x2 - x1) < std::abs(y2 - y1)) {
@@ -367,7 +377,7 @@ bool CSprite_CollideLine(CSprite* sprite, const SpritePlacement& p, int32_t x1, 
         const double slope = double(x2 - x1) / double(y2 - y1);
         for (int32_t py = std::max(y1, p.box.top); py <= std::min(y2, p.box.bottom); ++py) {
             Rotated(m, x1 + (py - y1) * slope, py, fx, fy);
-            if (Solid(sprite, *mask, fx, fy)) return true;
+            if (Solid(sprite, mask, fx, fy)) return true;
         }
         return false;
     }
@@ -378,7 +388,7 @@ bool CSprite_CollideLine(CSprite* sprite, const SpritePlacement& p, int32_t x1, 
     const double slope = double(y2 - y1) / double(x2 - x1);
     for (int32_t px = std::max(x1, p.box.left); px <= std::min(x2, p.box.right); ++px) {
         Rotated(m, px, y1 + (px - x1) * slope, fx, fy);
-        if (Solid(sprite, *mask, fx, fy)) return true;
+        if (Solid(sprite, mask, fx, fy)) return true;
     }
     return false;
 }
@@ -386,8 +396,6 @@ bool CSprite_CollideLine(CSprite* sprite, const SpritePlacement& p, int32_t x1, 
 bool CSprite_CollideSprite(CSprite* a, const SpritePlacement& pa, CSprite* b, const SpritePlacement& pb)
 {
     if (b == nullptr || a->frameCount < 1 || b->frameCount < 1) return false;
-    CSprite_UnpackMasks(a);
-    CSprite_UnpackMasks(b);
     const SpriteRect o = Overlap(pa.box, pb.box);
     // A scale of 0 shows nothing: no pixel of the room lands on that frame.
     if (pa.xscale == 0.0f || pa.yscale == 0.0f || pb.xscale == 0.0f || pb.yscale == 0.0f) return false;

@@ -1,6 +1,7 @@
 // Collision masks of sprites and the precise tests the collision queries
-// call once two boxes are known to overlap. A mask is one byte per pixel of a
-// frame (1 solid); a frame uses mask (frame modulo the mask count). A sprite
+// call once two boxes are known to overlap. A mask made at run time is one
+// byte per pixel of a frame (1 solid); the game data's masks are read packed
+// where they lie. A frame uses mask (frame modulo the mask count). A sprite
 // without masks never fails a test: the boxes decide. Main thread only.
 #pragma once
 

@@ -341,12 +341,15 @@ void Sprite_PublishFacts(int32_t index)
     facts.bbox_right = sprite->bboxRight;
     facts.bbox_bottom = sprite->bboxBottom;
     facts.sprite_kind = sprite->kind;
-    if (sprite->precise) {
-        CSprite_UnpackMasks(sprite);
+    // Stored masks stay packed in the game data, which both sides read.
+    if (sprite->precise && CSprite_UsesStoredMasks(sprite)) {
+        facts.packed_masks = sprite->storedMasks;
+        facts.packed_mask_count = sprite->storedMaskCount;
+    } else if (sprite->precise) {
         facts.masks = sprite->masks;
     }
     // A precise sprite without masks never fails a test: its box decides.
-    if (sprite->precise && !facts.masks.empty())
+    if (sprite->precise && SpriteFacts_HasMasks(facts))
         facts.collision_kind = kSpriteCollisionPrecise;
     else if (sprite->rotatedBox)
         facts.collision_kind = kSpriteCollisionRotatedRect;

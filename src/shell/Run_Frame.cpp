@@ -333,9 +333,12 @@ bool Run_MotionStep(bool anyPath)
     while (instance != nullptr) {
         ahead.Step();
         CInstance* next = instance->room_list_next;
-        Instance_ApplyFrictionGravity(instance);
+        // Most instances have no friction, gravity or path: the calls are
+        // skipped for them, not only the work.
+        if (instance->gravity != 0.0f || (instance->friction != 0.0f && instance->speed != 0.0f))
+            Instance_ApplyFrictionGravity(instance);
         // Made during this step's earlier passes: no path end before the next step.
-        if (Instance_AdvancePath(instance) && instance->create_counter < pass)
+        if (instance->path_index >= 0 && Instance_AdvancePath(instance) && instance->create_counter < pass)
             World_PerformEvent(instance, instance, EVENT_OTHER, kOtherPathEnd);
         Instance_SetPosition(instance, instance->x + instance->hspeed, instance->y + instance->vspeed);
         instance = next;

@@ -166,7 +166,7 @@ bool MaskHit(const MaskPlacement& m, int32_t px, int32_t py)
     int32_t ly = int32_t(std::floor((dx * m.s + dy * m.c) / m.yscale + m.facts->yorigin));
     // A sprite without masks (a rectangle or rotated rectangle sprite met by
     // a precise one) is solid all over its box.
-    if (m.facts->masks.empty())
+    if (!SpriteFacts_HasMasks(*m.facts))
         return lx >= m.facts->bbox_left && lx <= m.facts->bbox_right && ly >= m.facts->bbox_top &&
                ly <= m.facts->bbox_bottom;
     return WorldSprite_MaskBit(m.sprite, m.frame, lx, ly);

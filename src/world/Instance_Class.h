@@ -40,11 +40,13 @@ public:
     ~CInstance() override;
 
     // The fields every frame reads for every instance come first, in the
-    // order of the walks over the room: the flags, the stamp, the object and
-    // the position (what the event passes test and most handlers go on to
-    // use), then the room links with the step, motion and animation state,
-    // then what drawing reads. Each group shares as few cache lines as it can.
-    uint8_t bbox_dirty = 0;
+    // order of the walks over the room, on two whole cache lines: the first
+    // holds the flags, the stamp, the object, the position and the room links
+    // (all the removal walk reads; what the event passes test and most
+    // handlers go on to use), the second the motion, animation and path state
+    // the step's walks read, with the sprite and scales drawing starts from.
+    // A large room's walks are bound by the lines they load.
+    alignas(64) uint8_t bbox_dirty = 0;
     uint8_t visible = 1;
     uint8_t solid = 0;
     uint8_t persistent = 0;
@@ -70,6 +72,7 @@ public:
     int32_t path_index = -1;
     float path_position = 0.0f;  // 0 start … 1 end
     float path_positionprevious = 0.0f;
+    CSkeletonInstance* skeleton = nullptr;  // read by every move
     uint8_t timeline_running = 0;
     int32_t sprite_index = -1;
     float image_xscale = 1.0f;
@@ -77,7 +80,6 @@ public:
     float image_angle = 0.0f;  // degrees, counter-clockwise on screen
     float image_alpha = 1.0f;
     int32_t image_blend = 0xFFFFFF;  // red and blue exchanged against the script's colour
-    CSkeletonInstance* skeleton = nullptr;
     CObject* object = nullptr;  // null when object_index has no definition
     float depth = 0.0f;
     CPhysicsObject* physics_object = nullptr;

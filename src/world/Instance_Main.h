@@ -28,19 +28,18 @@ inline bool Instance_MadeAfterPass(const CInstance* instance, int64_t pass)
 }
 
 // Starts loading the cache line that the passes read first (the flags, the
-// stamp, the object index and the position) ahead of use.
+// stamp, the object index, the position and the room links) ahead of use.
 inline void Instance_Prefetch(const CInstance* instance)
 {
-    __builtin_prefetch(&instance->create_counter);
+    __builtin_prefetch(&instance->bbox_dirty);
 }
 
 // Starts loading all that the frame's walks over the room read of the
-// instance: that line, the room links with the motion state, and the image.
+// instance: that line, and the one of the motion state and the image.
 inline void Instance_PrefetchFrameState(const CInstance* instance)
 {
-    __builtin_prefetch(&instance->create_counter);
-    __builtin_prefetch(&instance->room_list_next);
-    __builtin_prefetch(&instance->sprite_index);
+    __builtin_prefetch(&instance->bbox_dirty);
+    __builtin_prefetch(&instance->hspeed);
 }
 
 // The room's depth-ordered list: the instance goes after the last one whose

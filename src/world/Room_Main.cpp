@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "code/Code_Main.h"
 #include "foundation/Shell_Services.h"
@@ -232,9 +233,12 @@ void Room_RemoveDeadInstances(CRoom* room)
     // One walk of the active list takes them out, one walk of each object
     // list that holds them follows: no search of a list per instance.
     std::vector<CInstance*> dead;
-    std::vector<CInstance*> order;
+    // The order is remade every step: the list it replaces lends its storage.
+    static std::vector<CInstance*> s_spareOrder;
+    std::vector<CInstance*> order = std::move(s_spareOrder);
+    order.clear();
     order.reserve(size_t(room->m_Active.GetCount()));
-    RoomWalkAhead ahead(room, false);
+    RoomWalkAhead ahead(room, false, true);
     CInstance* instance = room->m_Active.GetFirst();
     while (instance != nullptr) {
         ahead.Step();
@@ -249,6 +253,7 @@ void Room_RemoveDeadInstances(CRoom* room)
         instance = next;
     }
     room->m_ActiveOrder.swap(order);
+    s_spareOrder = std::move(order);
     Object_RemoveDeletedInstances(dead);
     for (CInstance* gone : dead) delete gone;
     if (rebuild) Collision_RebuildTree();

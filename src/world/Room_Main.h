@@ -61,19 +61,26 @@ void Room_RemoveDeadInstances(CRoom* room);
 // loaded for nothing, and nothing is read from them.
 class RoomWalkAhead {
 public:
-    RoomWalkAhead(const CRoom* room, bool backwards) : m_order(room->m_ActiveOrder), m_backwards(backwards) {}
+    // A walk that reads only the flags and the links loads only their line.
+    RoomWalkAhead(const CRoom* room, bool backwards, bool linksOnly = false)
+        : m_order(room->m_ActiveOrder), m_backwards(backwards), m_linksOnly(linksOnly)
+    {
+    }
     // At each instance the walk visits.
     void Step()
     {
         const size_t ahead = m_step++ + kDistance;
         if (ahead >= m_order.size()) return;
-        Instance_PrefetchFrameState(m_order[m_backwards ? m_order.size() - 1 - ahead : ahead]);
+        const CInstance* instance = m_order[m_backwards ? m_order.size() - 1 - ahead : ahead];
+        if (m_linksOnly) Instance_Prefetch(instance);
+        else Instance_PrefetchFrameState(instance);
     }
 
 private:
     static constexpr size_t kDistance = 16;
     const std::vector<CInstance*>& m_order;
     const bool m_backwards;
+    const bool m_linksOnly;
     size_t m_step = 0;
 };
 

@@ -73,13 +73,24 @@ bool WorldSprite_IsPrecise(int32_t sprite)
     return facts != nullptr && facts->collision_kind == kSpriteCollisionPrecise;
 }
 
+bool SpriteFacts_HasMasks(const SpriteFacts& facts)
+{
+    return !facts.masks.empty() || (facts.packed_masks != nullptr && facts.packed_mask_count > 0);
+}
+
 bool WorldSprite_MaskBit(int32_t sprite, int32_t frame, int32_t x, int32_t y)
 {
     const SpriteFacts* facts = WorldSprite_Get(sprite);
-    if (facts == nullptr || facts->masks.empty()) return false;
+    if (facts == nullptr || !SpriteFacts_HasMasks(*facts)) return false;
     if (x < 0 || y < 0 || x >= facts->width || y >= facts->height) return false;
-    int32_t count = int32_t(facts->masks.size());
-    const std::vector<uint8_t>& mask = facts->masks[std::size_t(((frame % count) + count) % count)];
+    const bool packed = facts->masks.empty();
+    const int32_t count = packed ? facts->packed_mask_count : int32_t(facts->masks.size());
+    const std::size_t index = std::size_t(((frame % count) + count) % count);
+    if (packed) {
+        const std::size_t maskBytes = PackedMaskRowBytes(facts->width) * std::size_t(facts->height);
+        return PackedMaskBit(facts->packed_masks + index * maskBytes, facts->width, x, y);
+    }
+    const std::vector<uint8_t>& mask = facts->masks[index];
     std::size_t at = std::size_t(y) * std::size_t(facts->width) + std::size_t(x);
     return at < mask.size() && mask[at] != 0;
 }

@@ -5,6 +5,7 @@
 // does, the world sees no sprites, no paths, no physics world and no events.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,7 +34,26 @@ struct SpriteFacts {
     int32_t sprite_kind = 0;     // 2 skeleton
     // Collision mask per frame, width × height bytes row by row, non-zero set.
     std::vector<std::vector<uint8_t>> masks;
+    // Or, while masks is empty, the game data's packed masks, which stay in
+    // the data (it outlives the table): packed_mask_count of them, each
+    // height rows of PackedMaskRowBytes(width) bytes.
+    const uint8_t* packed_masks = nullptr;
+    int32_t packed_mask_count = 0;
 };
+
+// Bytes a row of a packed mask takes: one bit a pixel, the leftmost pixel the
+// top bit of the first byte, the row padded to a whole byte.
+inline std::size_t PackedMaskRowBytes(int32_t width)
+{
+    return (std::size_t(width) + 7) / 8;
+}
+// The bit of pixel (x, y), both inside the mask, of a packed mask.
+inline bool PackedMaskBit(const uint8_t* mask, int32_t width, int32_t x, int32_t y)
+{
+    return (mask[std::size_t(y) * PackedMaskRowBytes(width) + std::size_t(x) / 8] >> (7 - x % 8)) & 1;
+}
+// Whether the sprite has a mask per frame, byte or packed.
+bool SpriteFacts_HasMasks(const SpriteFacts& facts);
 
 // The table of sprites by index. The sprite loader fills it; an index
 // outside it, or a slot never set, is a missing sprite.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -9,6 +10,7 @@
 #include "../gpu/NullDeviceScope.h"
 #include "draw/GR_TPE.h"
 #include "draw/Sprite_Class.h"
+#include "draw/Sprite_Collision.h"
 #include "draw/Sprite_Main.h"
 #include "foundation/ByteReader.h"
 #include "gpu/GR_Batch.h"
@@ -246,12 +248,50 @@ TEST_F(SpriteData, StoredMasksUnpackOnePerFrameOrOneForAll)
         EXPECT_FALSE(WorldSprite_MaskBit(kRock, frame, (frame + 1) % 3, 0));
     }
     CSprite* ship = Sprite_Data(kShip);
+    ASSERT_NE(CSprite_FrameMask(ship, 0), nullptr) << "unpacked when first asked for";
     ASSERT_EQ(ship->masks.size(), 1u);
     for (int32_t frame = 0; frame < 4; ++frame) {
         EXPECT_EQ(CSprite_FrameMask(ship, frame), &ship->masks[0]) << "frame " << frame;
         EXPECT_TRUE(WorldSprite_MaskBit(kShip, frame, 8, 3)) << "frame " << frame;
         EXPECT_FALSE(WorldSprite_MaskBit(kShip, frame, 3, 3)) << "frame " << frame;
     }
+}
+
+// The game data's masks are read packed where they lie: every query answers as
+// it does once they are unpacked, turned and scaled or not.
+TEST_F(SpriteData, StoredMasksCollideUnpackedOrNot)
+{
+    ASSERT_TRUE(Load());
+    CSprite* ship = Sprite_Data(kShip);
+    CSprite* rock = Sprite_Data(kRock);
+    struct Pose {
+        int32_t frame;
+        float xscale, yscale, angle;
+    };
+    const Pose poses[] = {{0, 1.0f, 1.0f, 0.0f}, {1, 1.5f, -1.0f, 0.0f}, {2, 1.0f, 1.0f, 30.0f}, {5, 0.5f, 2.0f, 200.0f}};
+    auto answers = [&] {
+        std::vector<bool> hits;
+        for (const Pose& pose : poses) {
+            SpritePlacement at{pose.frame, {-24, -24, 24, 24}, 0, 0, pose.xscale, pose.yscale, pose.angle};
+            for (int32_t y = -24; y <= 24; ++y)
+                for (int32_t x = -24; x <= 24; ++x) {
+                    hits.push_back(CSprite_CollidePoint(ship, at, x, y));
+                    SpritePlacement other{pose.frame, {x, y, x + 9, y + 9}, x, y, 1.0f, 1.0f, 0.0f};
+                    hits.push_back(CSprite_CollideSprite(ship, at, rock, other));
+                }
+            hits.push_back(CSprite_CollideLine(ship, at, -20, -13, 17, 11));
+            hits.push_back(CSprite_CollideEllipse(ship, at, {-3, -12, 4, 2}));
+        }
+        return hits;
+    };
+    const std::vector<bool> packed = answers();
+    EXPECT_TRUE(ship->masks.empty() && rock->masks.empty()) << "nothing unpacked";
+    EXPECT_GT(std::count(packed.begin(), packed.end(), true), 0);
+    EXPECT_GT(std::count(packed.begin(), packed.end(), false), 0);
+    CSprite_UnpackMasks(ship);
+    CSprite_UnpackMasks(rock);
+    ASSERT_EQ(ship->masks.size(), 1u);
+    EXPECT_EQ(answers(), packed);
 }
 
 TEST_F(SpriteData, TheWorldSeesTheLoadedSprites)

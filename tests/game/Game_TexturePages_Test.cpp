@@ -1,13 +1,19 @@
 // The embedded game as shipped (its options.ini beside the program) makes the
 // device textures of its texture pages when they are first drawn: none after
-// the load, those the start menu's first frame draws after it.
+// the load, those the start menu's first frame draws after it. Its sprites'
+// collision masks stay packed in the game data: the load unpacks and copies
+// none of them.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "data/Save_Area.h"
 #include "foundation/Shell_Services.h"
 #include "draw/Font_Main.h"
+#include "draw/Sprite_Class.h"
+#include "draw/Sprite_Main.h"
 #include "draw/Texture_Pages.h"
 #include "game/Game_Link.h"
 #include "gpu/GR_D3D.h"
@@ -22,6 +28,7 @@
 #include "support/TempFolder.h"
 #include "world/Instance_Commands.h"
 #include "world/Room_Main.h"
+#include "world/World_Services.h"
 
 namespace {
 
@@ -30,6 +37,10 @@ struct Counts {
     int pagesOnDevice = 0;   // of them, those with a device texture
     int pagesDecoded = 0;    // those holding decoded pixels of their own
     int deviceTextures = 0;  // every texture the device holds
+    size_t maskBytesStored = 0;  // packed masks of the game data
+    size_t maskBytesHeld = 0;    // unpacked masks of the sprites and of the world's table
+    int preciseSprites = 0;      // sprites with stored masks that collide precisely
+    int preciseInTheWorld = 0;   // of them, those the world sees as precise
 };
 std::vector<Counts> s_counts;  // after the load, none, after the menu's first frame
 
@@ -43,6 +54,19 @@ void Count()
         if (record != nullptr && !record->pixels.empty()) ++counts.pagesDecoded;
     }
     counts.deviceTextures = int(dynamic_cast<CNullDevice&>(*GR_Device()).textures.size());
+    for (int32_t i = 0; i < Sprite_Number(); ++i) {
+        const CSprite* sprite = Sprite_Data(i);
+        if (sprite == nullptr) continue;
+        counts.maskBytesStored +=
+            size_t(sprite->storedMaskCount) * (size_t(sprite->width + 7) / 8) * size_t(sprite->height);
+        for (const std::vector<uint8_t>& mask : sprite->masks) counts.maskBytesHeld += mask.size();
+        if (const SpriteFacts* facts = WorldSprite_Get(i))
+            for (const std::vector<uint8_t>& mask : facts->masks) counts.maskBytesHeld += mask.size();
+        if (sprite->precise && sprite->storedMaskCount > 0) {
+            ++counts.preciseSprites;
+            if (WorldSprite_IsPrecise(i)) ++counts.preciseInTheWorld;
+        }
+    }
     s_counts.push_back(counts);
 }
 
@@ -90,5 +114,9 @@ TEST(ShippedGame, TexturePagesReachTheDeviceWhenFirstDrawn)
     EXPECT_LT(drawn.pagesOnDevice, drawn.pages) << "pages the first frame does not draw wait";
     EXPECT_EQ(loaded.pagesDecoded + drawn.pagesDecoded, 0) << "the device holds the only decoded copy";
     EXPECT_GT(drawn.deviceTextures, loaded.deviceTextures);
+    ASSERT_GT(loaded.maskBytesStored, 0u);
+    EXPECT_EQ(loaded.maskBytesHeld, 0u) << "of " << loaded.maskBytesStored << " packed bytes";
+    EXPECT_GT(loaded.preciseSprites, 0);
+    EXPECT_EQ(loaded.preciseInTheWorld, loaded.preciseSprites) << "the world still sees the packed masks";
     EXPECT_TRUE(errors.Empty()) << errors.Take();
 }

@@ -15,6 +15,8 @@ import sys
 
 from PIL import Image, ImageDraw
 
+from art_hud import hud
+
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', '..', 'gamedata')
 TABLE = json.load(open(os.path.join(ROOT, 'assets.json')))
 SLOTS = {s['name']: s for s in TABLE['sprites']}
@@ -504,3 +506,4 @@ buttons()
 stars()
 previews()
 areas()
+hud(save, blank)

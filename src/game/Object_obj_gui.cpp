@@ -46,6 +46,11 @@ void fsl_Object_obj_gui_Create_0(CInstance* self, CInstance*)
     if (!ironman) Access_SetGlobalReal(gv::timer, 0);
     frame.SetLine(5);
     Access_SetReal(self, iv::time_start, ironman ? 1 : 0);
+    // What the display shows before its first frame-rate sample and objective.
+    frame.SetLine(6);
+    RValue_SetString(Access_Var(self, iv::objective), "ERROR");
+    Access_SetReal(self, iv::draw_fps, 30);
+    Access_SetReal(self, iv::dfps, Access_Builtin(self, bv::fps));
 }
 
 void fsl_Object_obj_gui_Other_4(CInstance* self, CInstance*)

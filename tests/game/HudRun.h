@@ -33,6 +33,8 @@ inline View CurrentView()
 }
 
 inline std::function<bool(int32_t frame)> g_Hook;
+// Called before the frame is presented, while the back buffer holds it.
+inline std::function<void(int32_t frame)> g_BeforePresent;
 inline int32_t g_Frame = 0, g_LevelFrame = -1;
 inline double g_ShipX = 0, g_ShipY = 0;
 inline const char* g_Mode = "Normal";
@@ -40,6 +42,7 @@ inline double g_Zone = 1;
 
 inline void Frame(bool present)
 {
+    if (g_BeforePresent && g_LevelFrame >= 0) g_BeforePresent(g_LevelFrame);
     GR_D3D_EndFrame(present);
     ++g_Frame;
     if (g_Frame > 600) g_PendingRoomChange = kRoomChangeEndGame;
@@ -80,15 +83,20 @@ inline void Frame(bool present)
     if (!g_Hook(g_LevelFrame++)) g_PendingRoomChange = kRoomChangeEndGame;
 }
 
-// The whole run; its exit code.
-inline int Run(const TempFolder& folder, std::function<bool(int32_t)> hook, const char* mode = "Normal",
-               double zone = 1)
+inline void Start(std::function<bool(int32_t)> hook, const char* mode, double zone)
 {
     g_Hook = std::move(hook);
     g_Frame = 0;
     g_LevelFrame = -1;
     g_Mode = mode;
     g_Zone = zone;
+}
+
+// The whole run, headless; its exit code.
+inline int Run(const TempFolder& folder, std::function<bool(int32_t)> hook, const char* mode = "Normal",
+               double zone = 1)
+{
+    Start(std::move(hook), mode, zone);
     const int code = RunEmbedded(Frame, folder);
     g_Hook = nullptr;
     return code;

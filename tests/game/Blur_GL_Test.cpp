@@ -165,15 +165,22 @@ protected:
         return hi - lo;
     }
 
+    // The run with the application surface on or off; what it reported.
+    std::string RunWith(bool surfaceOff)
+    {
+        s_surfaceOff = surfaceOff;
+        EXPECT_EQ(Run(), 0) << debug.Text();
+        EXPECT_TRUE(s_read);
+        return errors.Take();
+    }
+
     ErrorCapture errors;
 };
 
 TEST_F(BlurGL, TheCallersRectangleIsBlurredAndTheRestStaysSharp)
 {
-    s_surfaceOff = false;
-    ASSERT_EQ(Run(), 0) << errors.Take() << debug.Text();
+    const std::string reported = RunWith(false);
     ASSERT_TRUE(s_read);
-    const std::string reported = errors.Take();
     EXPECT_EQ(reported.find("ERROR"), std::string::npos) << reported;
     const int y = kHeight / 2;
     EXPECT_GT(Contrast(8, kHalf - 8, y), 250) << "the left half keeps its stripes";
@@ -185,10 +192,8 @@ TEST_F(BlurGL, TheCallersRectangleIsBlurredAndTheRestStaysSharp)
 
 TEST_F(BlurGL, WithoutTheApplicationSurfaceTheBackdropStaysAsDrawn)
 {
-    s_surfaceOff = true;
-    ASSERT_EQ(Run(), 0) << errors.Take() << debug.Text();
+    const std::string reported = RunWith(true);
     ASSERT_TRUE(s_read);
-    const std::string reported = errors.Take();
     EXPECT_NE(reported.find("Trying to use non-existing surface."), std::string::npos) << reported;
     const int y = kHeight / 2;
     EXPECT_GT(Contrast(8, kHalf - 8, y), 250);

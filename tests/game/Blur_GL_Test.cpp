@@ -18,6 +18,7 @@
 #include "support/ErrorCapture.h"
 #include "support/FormWriter.h"
 #include "support/GameRunGL.h"
+#include "support/RunMain.h"
 
 namespace {
 
@@ -169,7 +170,8 @@ protected:
     std::string RunWith(bool surfaceOff)
     {
         s_surfaceOff = surfaceOff;
-        EXPECT_EQ(Run(), 0) << debug.Text();
+        // Reports go to the output console without a box that waits for a click.
+        EXPECT_EQ(Run_MainWith({"orbit-courier", "-noerrors", "-game", gameFile}), 0) << debug.Text();
         EXPECT_TRUE(s_read);
         return errors.Take();
     }

@@ -59,11 +59,7 @@ inline void Frame(bool present)
         // The level tables, as the level select fills them before a level starts.
         GameTemp result;
         fsl_Script_setLevelData(nullptr, nullptr, &result, 0, nullptr);
-        // What the game start sets: the display on, the camera at rest.
-        for (int32_t slot : {gv::UIToggle, gv::zoom, gv::zoom_start}) Access_SetGlobalReal(slot, 1);
-        Access_SetGlobalReal(gv::zoom_max, 1.35);
-        for (int32_t slot : {gv::zoom_toggle, gv::pan_toggle, gv::control_mirror, gv::controls_vector, gv::timer})
-            Access_SetGlobalReal(slot, 0);
+        Access_SetGlobalReal(gv::timer, 0);
         Room_RequestGoto(Room_Find("rm_1_5"));
         return;
     }

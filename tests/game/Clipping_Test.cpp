@@ -81,6 +81,8 @@ void RunScript(CompiledScriptFn script, CInstance* self)
 
 class Clipping : public testing::Test {
 protected:
+    void SetUp() override { clock.SetStep(1000); }
+
     ManualClock clock;
     ErrorCapture errors;
     TempFolder folder{"clipping"};

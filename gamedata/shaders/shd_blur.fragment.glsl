@@ -1,6 +1,8 @@
 #version 330 core
-// A 5 x 5 box blur over the copied screen area. "resolution" is the size of
-// the drawn texture in pixels, "blur_amount" the step between taps in pixels.
+// The blur of the copied screen area: nine taps on the diagonal through the
+// pixel, blur_amount pixels apart ("resolution" is the drawn texture's size
+// in pixels), weighted towards the middle. The weights add up to 0.98; the
+// drawing colour plays no part.
 in vec4 v_colour;
 in vec2 v_texcoord;
 in vec2 v_roomPosition;
@@ -8,12 +10,12 @@ uniform sampler2D fg_BaseTexture;
 uniform vec2 resolution;
 uniform float blur_amount;
 out vec4 colour;
+const float weights[9] = float[9](0.05, 0.09, 0.12, 0.15, 0.16, 0.15, 0.12, 0.09, 0.05);
 void main()
 {
-    vec2 texel = blur_amount / max(resolution, vec2(1.0));
+    vec2 step = vec2(blur_amount / resolution.x, blur_amount / resolution.y);
     vec4 sum = vec4(0.0);
-    for (int y = -2; y <= 2; ++y)
-        for (int x = -2; x <= 2; ++x)
-            sum += texture(fg_BaseTexture, v_texcoord + vec2(x, y) * texel);
-    colour = v_colour * (sum / 25.0);
+    for (int k = -4; k <= 4; ++k)
+        sum += weights[k + 4] * texture(fg_BaseTexture, v_texcoord + float(k) * step);
+    colour = sum;
 }

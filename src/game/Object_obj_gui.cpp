@@ -11,6 +11,7 @@
 #include "code/Variable_Target.h"
 #include "game/Game_Access.h"
 #include "game/Game_Code.h"
+#include "game/Hud_Draw.h"
 #include "game/Ship_Common.h"
 
 namespace {
@@ -220,7 +221,10 @@ void fsl_Object_obj_gui_Step_1(CInstance* self, CInstance* other)
           2 * kActiveHalf, 2 * kActiveHalf, 1});
 }
 
-// Draw 0: not written yet (the level's display).
+// Draw: the panels and texts, then the arrows at the view's edge.
 void fsl_Object_obj_gui_Draw_0(CInstance* self, CInstance* other)
 {
+    GameFrame frame("fsl_Object_obj_gui_Draw_0", 1);
+    Hud_DrawPanels(self, other);
+    Hud_DrawArrows(self, other);
 }

@@ -12,6 +12,7 @@
 #include "foundation/RValue.h"
 #include "game/Game_Access.h"
 #include "game/Game_Code.h"
+#include "game/Hud_Draw.h"
 #include "game/Ship_Common.h"
 
 namespace {
@@ -29,15 +30,6 @@ double Var(CInstance* self, int32_t slot)
     return Access_Real(self, slot);
 }
 
-// The arrow's place on one axis of the view: at the margin before the view,
-// at the far margin past it, else across from the instance (plus `inside`).
-double EdgeOffset(double at, double start, double size, double width, double inside)
-{
-    if (Game_RealLess(at, start)) return 0 + width;
-    if (Game_RealGreater(at, start + size)) return size - width;
-    return at - start + inside;
-}
-
 } // namespace
 
 // Arrow(sprite): with the pointed-at instance as self and the HUD as other.
@@ -48,44 +40,9 @@ RValue* fsl_Script_Arrow(CInstance* self, CInstance* other, RValue* result, int 
     // The margin and scale come from the caller's HUD; without one there is
     // no arrow to place.
     if (other == nullptr) return result;
-    Access_Assign(Access_Var(self, iv::width), Access_Var(other, iv::width));
-    frame.SetLine(1);
-    Access_Assign(Access_Var(self, iv::scale), Access_Var(other, iv::scale));
-    const double width = Var(self, iv::width);
-    const double V = Access_Builtin(self, bv::view_xview), T = Access_Builtin(self, bv::view_yview);
-    const double W = Access_Builtin(self, bv::view_wview), H = Access_Builtin(self, bv::view_hview);
-    frame.SetLine(3);
-    double dx = EdgeOffset(Access_Builtin(self, bv::x), V, W, width, 64);
-    frame.SetLine(9);
-    double dy = EdgeOffset(Access_Builtin(self, bv::y), T, H, width, 6);
-    frame.SetLine(15);
-    if (Game_RealLess(dx, width)) dx = width;
-    if (Game_RealLess(dy, width)) dy = width;
-    if (Game_RealGreater(dx, W - width)) dx = W - width;
-    if (Game_RealGreater(dy, H - width)) dy = H - width;
-    Access_SetReal(self, iv::dx, dx);
-    Access_SetReal(self, iv::dy, dy);
-    frame.SetLine(19);
-    auto at = [](double a, double b) { return !Game_RealLess(a, b) && !Game_RealGreater(a, b); };
-    const bool top = at(dy, width), bottom = at(dy, H - width);
-    if (at(dx, width))
-        Access_SetReal(self, iv::angle, top ? 45 : bottom ? 135 : 90);
-    else if (at(dx, W - width))
-        Access_SetReal(self, iv::angle, top ? -45 : bottom ? -135 : -90);
-    else if (top)
-        Access_SetReal(self, iv::angle, 0);
-    else if (bottom)
-        Access_SetReal(self, iv::angle, 180);
-    frame.SetLine(33);
-    const bool overlapsView = Game_RealGreater(Access_Builtin(self, bv::bbox_right), V) &&
-                              Game_RealLess(Access_Builtin(self, bv::bbox_left), V + W) &&
-                              Game_RealGreater(Access_Builtin(self, bv::bbox_bottom), T) &&
-                              Game_RealLess(Access_Builtin(self, bv::bbox_top), T + H);
-    if (overlapsView) return result;
-    const float scale = float(Var(self, iv::scale));
-    Sprite_DrawExt(Game_ToInt32(Game_Arg(argc, args, 0)), 0, float(V + dx), float(T + dy), scale, scale,
-                   float(Var(self, iv::angle)), Game_RealToUint32(Access_Builtin(self, bv::image_blend)),
-                   float(Access_Builtin(self, bv::image_alpha)));
+    Hud_CopyArrowSize(self, other);
+    frame.SetLine(2);
+    Hud_PlaceArrow(self, Game_ToInt32(Game_Arg(argc, args, 0)));
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "draw/Draw_State.h"
 #include "draw/Graphics_Text.h"
 #include "game/Game_Code.h"
+#include "game/Time_Clock.h"
 
 namespace {
 
@@ -66,6 +67,18 @@ void MinutesAndSeconds(CInstance* self, CInstance* other, double t, ConcatBuffer
     CallString(self, other, time, &minutes);
     SetReal(seconds, t - CallReal(self, other, time) * 60);
     SecondsField(self, other, seconds, join);
+}
+
+// Minutes and seconds of t above 59 joined as "m:ss.hh" into target; the
+// join runs at statement `joinLine`.
+void MinutesClock(CInstance* self, CInstance* other, double t, ConcatBuffer* join, RValue* target, int32_t joinLine)
+{
+    MinutesAndSeconds(self, other, t, join);
+    if (joinLine > 0) Game_SetLine(joinLine);
+    ConcatBuffer_AppendValue(join, Game_SelfSlot(self, iv::time));
+    ConcatBuffer_Append(join, ":");
+    ConcatBuffer_AppendValue(join, Game_SelfSlot(self, iv::seconds));
+    ConcatBuffer_Take(join, target);
 }
 
 // A time below a minute: the caller's seconds become its seconds field, which
@@ -146,16 +159,24 @@ RValue* fsl_Script_time_string(CInstance* self, CInstance* other, RValue* result
     }
     if (Game_RealGreater(t, 59)) {
         frame.SetLine(13);
-        MinutesAndSeconds(self, other, t, &join);
-        frame.SetLine(16);
-        ConcatBuffer_AppendValue(&join, time);
-        ConcatBuffer_Append(&join, ":");
-        ConcatBuffer_AppendValue(&join, seconds);
-        ConcatBuffer_Take(&join, result);
+        MinutesClock(self, other, t, &join, result, 16);
         return result;
     }
     frame.SetLine(19);
     return SecondsOnly(self, other, Game_Arg(argc, args, 0), result, &join);
+}
+
+void Time_ClockText(CInstance* self, CInstance* other, double t)
+{
+    ConcatBuffer join;
+    RValue* time = Game_SelfSlot(self, iv::time);
+    if (Game_RealGreater(t, 59)) {
+        MinutesClock(self, other, t, &join, time, 0);
+        return;
+    }
+    GameTemp value;
+    RValue_SetReal(&value, t);
+    SecondsOnly(self, other, &value, time, &join);
 }
 
 RValue* fsl_Script_time_real(CInstance* self, CInstance* other, RValue* result, int argc,

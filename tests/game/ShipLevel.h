@@ -112,9 +112,16 @@ inline void DefaultGlobals()
     for (int32_t row = 0; row < 3; ++row)
         for (int32_t column = 0; column < 6; ++column) Access_SetCellReal(levels, row, column, 0);
     for (int32_t slot : {gv::grav, gv::grav_dir, gv::gun, gv::hits, gv::slow, gv::fric,
-                             gv::alternate_key, gv::androidDebug, gv::die, gv::online, gv::temp})
+                             gv::alternate_key, gv::androidDebug, gv::die, gv::online, gv::temp,
+                             gv::target_count, gv::targets_hit, gv::ball_count, gv::balls_collected,
+                             gv::battery_count, gv::batteries_charged})
         Access_SetGlobalReal(slot, 0);
     Access_SetGlobalReal(gv::game_speed, 1);
+    // The display and the camera as the game start leaves them: shown, at rest.
+    for (int32_t slot : {gv::UIToggle, gv::zoom, gv::zoom_start}) Access_SetGlobalReal(slot, 1);
+    Access_SetGlobalReal(gv::zoom_max, 1.35);
+    for (int32_t slot : {gv::zoom_toggle, gv::pan_toggle, gv::control_mirror, gv::controls_vector})
+        Access_SetGlobalReal(slot, 0);
     Access_SetGlobalReal(gv::master_volume, 1);
     Access_SetGlobalReal(gv::sound_effect_volume, 1);
     SetText(Access_Global(gv::sandbox_ship_file), "ships");

@@ -20,6 +20,8 @@ from art_menus import menus
 from art_objectives import objectives
 import art_guns
 
+from art_hud import hud
+
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', '..', 'gamedata')
 TABLE = json.load(open(os.path.join(ROOT, 'assets.json')))
 SLOTS = {s['name']: s for s in TABLE['sprites']}
@@ -504,3 +506,4 @@ areas()
 menus(save, SLOTS)
 art_guns.draw(save, blank)
 tutorial_and_overlays(save, blank)
+hud(save, blank)

@@ -14,10 +14,15 @@ namespace {
 constexpr double kBlurAmount = 2;
 constexpr double kWhite = 16777215;
 
-// Screen pixels per room pixel of view 0.
+// Pixels of the application surface per room pixel of view 0. The surface
+// is the window's size here, not always the port's, so the port alone would
+// copy and scale the wrong rectangle; without a surface the port stands in.
 double Ratio(CInstance* self)
 {
-    return Access_Builtin(self, bv::view_hport) / Access_Builtin(self, bv::view_hview);
+    const double view = Access_Builtin(self, bv::view_hview);
+    const int32_t surface = Game_RealToInt32(Access_Builtin(self, bv::application_surface));
+    const int32_t height = Surface_Exists(surface) ? Surface_GetHeight(surface) : -1;
+    return (height > 0 ? double(height) : Access_Builtin(self, bv::view_hport)) / view;
 }
 
 // shader_get_uniform(shd_blur, name) into the instance variable.

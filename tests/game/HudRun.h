@@ -14,6 +14,7 @@
 #include "game/ShipLevel.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_Frame.h"
+#include "shell/Window_Main.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
 #include "world/Room_Main.h"
@@ -47,6 +48,9 @@ inline void Frame(bool present)
     ++g_Frame;
     if (g_Frame > 600) g_PendingRoomChange = kRoomChangeEndGame;
     if (g_Frame == 1) {
+        // The game start asks a desktop for the full screen; the pictures are
+        // taken in the test's own window size.
+        Window_SetFullscreen(false);
         ship_game::DefaultGlobals();
         Access_SetGlobalReal(gv::zone, g_Zone);
         Access_SetGlobalReal(gv::level, 5);

@@ -430,6 +430,12 @@ TEST_F(LevelObjectives, TheEdgeArrowSitsAtTheNearestEdgeOfTheView)
         if (control == nullptr || battery == nullptr) return frame < 5;
         Access_SetReal(control, iv::width, 60);
         Access_SetReal(control, iv::scale, 0.9);
+        // The display's camera moves and zooms the view with the ship; the
+        // cases stand against the room's own view.
+        Access_SetBuiltin(battery, bv::view_xview, 0);
+        Access_SetBuiltin(battery, bv::view_yview, 0);
+        Access_SetBuiltin(battery, bv::view_wview, 2816);
+        Access_SetBuiltin(battery, bv::view_hview, 1536);
         for (const Case& c : cases) {
             Access_SetBuiltin(battery, bv::x, c.x);
             Access_SetBuiltin(battery, bv::y, c.y);

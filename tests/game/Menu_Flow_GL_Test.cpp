@@ -148,6 +148,9 @@ void EndFrame(bool present)
     GR_D3D_EndFrame(present);
     const int32_t frame = s_frame++;
     if (frame == 0) {
+        // The game start asks a desktop for the full screen; the pictures and
+        // the pointer's places are in the test's own window size.
+        Window_SetFullscreen(false);
         StartGlobals();
         if (s_beforeStart) s_beforeStart();
         Room_RequestGoto(Rm::rm_start_windows);

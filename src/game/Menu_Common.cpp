@@ -267,3 +267,27 @@ void Menu_ScrollStep(CInstance* self, CInstance* other, bool vertical)
         Access_SetReal(self, iv::mouse_device, -1);
     }
 }
+
+void Menu_ModeButtonRelease(CInstance* self, CInstance* other, int32_t otherScreen, int32_t screen, const char* mode)
+{
+    if (!Access_Equals(Access_Var(self, iv::clicked), 1) || !Access_Equals(Access_Var(self, iv::unlocked), 1)) return;
+    Game_SetLine(1);
+    Menu_DestroyAll(self, other, {Obj::obj_menu_stage3, otherScreen});
+    Game_SetLine(3);
+    Menu_Create(0, 0, screen);
+    Game_SetLine(4);
+    Menu_SetMode(mode);
+}
+
+void Menu_ModeButtonDraw(CInstance* self, CInstance* other, const char* caption)
+{
+    if (Access_Equals(Access_Var(self, iv::unlocked), 1)) {
+        Menu_ButtonCaption(self, other, Fnt::font24, 120, 32, caption);
+        return;
+    }
+    Menu_DrawSelf(self);
+    Menu_FontSet(self, other, Fnt::font24, 1, 1, Access_Real(self, iv::color));
+    Game_SetLine(4);
+    Menu_Sprite(Spr::spr_lock, 0, Access_Builtin(self, bv::x) + 120, Access_Builtin(self, bv::y) + 32, 0.25, 0.25, 0,
+                Access_Builtin(self, bv::image_blend), 1);
+}

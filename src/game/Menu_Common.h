@@ -62,6 +62,11 @@ void Menu_ButtonCreate(CInstance* self, CInstance* other);
 void Menu_ButtonHover(CInstance* self, CInstance* other, double colour);
 // draw_self, then the caption centred at (x + dx, y + dy) in the font and color.
 void Menu_ButtonCaption(CInstance* self, CInstance* other, int32_t font, double dx, double dy, const char* caption);
+// A mode button's release: when it was pressed and is open, the screen of
+// the other mode goes and the button's own screen and mode come.
+void Menu_ModeButtonRelease(CInstance* self, CInstance* other, int32_t otherScreen, int32_t screen, const char* mode);
+// A mode button's draw end: its caption when open, else its frame and a lock.
+void Menu_ModeButtonDraw(CInstance* self, CInstance* other, const char* caption);
 
 // A zone card's standard stars: stars (the sum of the stars file's entries
 // of the card's zone) and totalstars (3 a level), with i the level counter.

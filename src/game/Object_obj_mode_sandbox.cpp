@@ -37,25 +37,11 @@ void fsl_Object_obj_mode_sandbox_Mouse_10(CInstance* self, CInstance* other)
 void fsl_Object_obj_mode_sandbox_Mouse_7(CInstance* self, CInstance* other)
 {
     GameFrame frame("fsl_Object_obj_mode_sandbox_Mouse_7");
-    if (!Access_Equals(Access_Var(self, iv::clicked), 1) || !Access_Equals(Access_Var(self, iv::unlocked), 1)) return;
-    frame.SetLine(1);
-    Menu_DestroyAll(self, other, {Obj::obj_menu_stage3, Obj::obj_menu_stage4_time_trial});
-    frame.SetLine(3);
-    Menu_Create(0, 0, Obj::obj_menu_stage4_sandbox);
-    frame.SetLine(4);
-    Menu_SetMode("Sandbox");
+    Menu_ModeButtonRelease(self, other, Obj::obj_menu_stage4_time_trial, Obj::obj_menu_stage4_sandbox, "Sandbox");
 }
 
 void fsl_Object_obj_mode_sandbox_Draw_73(CInstance* self, CInstance* other)
 {
     GameFrame frame("fsl_Object_obj_mode_sandbox_Draw_73");
-    if (Access_Equals(Access_Var(self, iv::unlocked), 1)) {
-        Menu_ButtonCaption(self, other, Fnt::font24, 120, 32, "Sandbox");
-        return;
-    }
-    Menu_DrawSelf(self);
-    Menu_FontSet(self, other, Fnt::font24, 1, 1, Access_Real(self, iv::color));
-    frame.SetLine(4);
-    Menu_Sprite(Spr::spr_lock, 0, Access_Builtin(self, bv::x) + 120, Access_Builtin(self, bv::y) + 32, 0.25, 0.25, 0,
-                Access_Builtin(self, bv::image_blend), 1);
+    Menu_ModeButtonDraw(self, other, "Sandbox");
 }

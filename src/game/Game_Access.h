@@ -22,6 +22,9 @@ class CInstance;
 constexpr int32_t kNoone = -4;
 constexpr int32_t kSelf = -1;
 
+// The colour white (c_white) as the game's code gives colours.
+constexpr uint32_t kColourWhite = 16777215;
+
 // Variables of an instance (or of the global object) by slot.
 RValue* Access_Var(CInstance* self, int32_t slot);
 RValue* Access_Global(int32_t slot);

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr double kWhite = 16777215;
 // Layout places on the 2560 × 1440 reference screen.
 constexpr double kRightPanelX = 2373, kCentreX = 1280, kPanelY = 82;
 // The docking zone counts as reached within this distance of the ship.
@@ -44,12 +43,7 @@ void DrawSprite(int32_t sprite, double x, double y)
 
 void FontSet(CInstance* self, CInstance* other, int32_t font, double halign, double valign)
 {
-    GameTemp f, h, v, colour, ignored;
-    RValue_SetReal(&f, font);
-    RValue_SetReal(&h, halign);
-    RValue_SetReal(&v, valign);
-    RValue_SetReal(&colour, kWhite);
-    Game_CallScript(fsl_Script_font_set, self, other, &ignored, {&f, &h, &v, &colour});
+    Ship_FontSet(self, other, font, halign, valign, kColourWhite);
 }
 
 void DrawText(CInstance* self, CInstance* other, double x, double y, RValue* text)
@@ -152,7 +146,7 @@ void Hud_DrawPanels(CInstance* self, CInstance* other)
     if (wrecked) {
         Sprite_DrawExt(Spr::spr_death_fade, 0, float(Access_Builtin(self, bv::view_xview)),
                        float(Access_Builtin(self, bv::view_yview)), float(Access_Builtin(self, bv::view_wview)),
-                       float(Access_Builtin(self, bv::view_hview)), 0, uint32_t(kWhite), 1);
+                       float(Access_Builtin(self, bv::view_hview)), 0, uint32_t(kColourWhite), 1);
     }
     Game_SetLine(2);
     const bool panels = !training && !wrecked && HudOn();

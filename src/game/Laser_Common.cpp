@@ -19,7 +19,6 @@
 namespace {
 
 constexpr uint32_t kRed = 255;
-constexpr uint32_t kWhiteColour = 16777215;
 constexpr int32_t kBlendNormal = 0, kBlendAdd = 1;
 
 // The sparks need the particle builtins; until they have routines the mounts
@@ -285,7 +284,7 @@ void Laser_Draw(CInstance* self, CInstance* other, double x1, double y1, double 
         int32_t line = 8;
         for (size_t k = 0; k < std::size(layers); ++k) {
             if (k == 7) GR_SetBlendMode(kBlendAdd);
-            if (k == 8) Draw_SetColour(kWhiteColour);
+            if (k == 8) Draw_SetColour(kColourWhite);
             Game_SetLine(line++);
             Draw_SetAlpha(float(layers[k].alpha));
             Access_Call(self, other, bf::draw_line_width, {x1, y1, x2, y2, layers[k].width});

@@ -22,13 +22,7 @@ void Level_RemoveControls(CInstance* self, CInstance* other)
 
 void Level_DrawEndText(CInstance* self, CInstance* other, const char* text)
 {
-    GameTemp font, halign, valign, colour;
-    RValue_SetReal(&font, Fnt::font54);
-    RValue_SetReal(&halign, 1);
-    RValue_SetReal(&valign, 1);
-    RValue_SetReal(&colour, 16777215);
-    GameTemp ignored;
-    Game_CallScript(fsl_Script_font_set, self, other, &ignored, {&font, &halign, &valign, &colour});
+    Ship_FontSet(self, other, Fnt::font54, 1, 1, kColourWhite);
     Game_SetLine(1);
     GameTemp x, y, message, drawn;
     RValue_SetReal(&x, Access_Builtin(self, bv::view_xview) + 1280);

@@ -21,16 +21,6 @@ constexpr double kScrollX = 2038;
 
 } // namespace
 
-void Menu_FontSet(CInstance* self, CInstance* other, int32_t font, int32_t halign, int32_t valign, double colour)
-{
-    GameTemp f, h, v, c, ignored;
-    RValue_SetReal(&f, font);
-    RValue_SetReal(&h, halign);
-    RValue_SetReal(&v, valign);
-    RValue_SetReal(&c, colour);
-    Game_CallScript(fsl_Script_font_set, self, other, &ignored, {&f, &h, &v, &c});
-}
-
 void Menu_TextValue(CInstance* self, CInstance* other, double x, double y, RValue* value)
 {
     GameTemp px, py, drawn;
@@ -160,7 +150,7 @@ void Menu_ButtonHover(CInstance* self, CInstance* other, double colour)
 void Menu_ButtonCaption(CInstance* self, CInstance* other, int32_t font, double dx, double dy, const char* caption)
 {
     Menu_DrawSelf(self);
-    Menu_FontSet(self, other, font, 1, 1, Access_Real(self, iv::color));
+    Ship_FontSet(self, other, font, 1, 1, Access_Real(self, iv::color));
     Menu_Text(self, other, Access_Builtin(self, bv::x) + dx, Access_Builtin(self, bv::y) + dy, caption);
 }
 
@@ -286,7 +276,7 @@ void Menu_ModeButtonDraw(CInstance* self, CInstance* other, const char* caption)
         return;
     }
     Menu_DrawSelf(self);
-    Menu_FontSet(self, other, Fnt::font24, 1, 1, Access_Real(self, iv::color));
+    Ship_FontSet(self, other, Fnt::font24, 1, 1, Access_Real(self, iv::color));
     Game_SetLine(4);
     Menu_Sprite(Spr::spr_lock, 0, Access_Builtin(self, bv::x) + 120, Access_Builtin(self, bv::y) + 32, 0.25, 0.25, 0,
                 Access_Builtin(self, bv::image_blend), 1);

@@ -9,14 +9,14 @@
 #include <initializer_list>
 #include <string>
 
+#include "game/Game_Access.h"
+
 struct RValue;
 class CInstance;
 
 // The colours the menus use.
-constexpr double kMenuWhite = 16777215, kMenuBlack = 0, kMenuDarkGrey = 4210752;
+constexpr double kMenuWhite = kColourWhite, kMenuBlack = 0, kMenuDarkGrey = 4210752;
 
-// fsl_Script_font_set(font, halign, valign, colour).
-void Menu_FontSet(CInstance* self, CInstance* other, int32_t font, int32_t halign, int32_t valign, double colour);
 // draw_text(x, y, text) and draw_text(x, y, value).
 void Menu_Text(CInstance* self, CInstance* other, double x, double y, const char* text);
 void Menu_TextValue(CInstance* self, CInstance* other, double x, double y, RValue* value);

@@ -7,6 +7,7 @@
 #include "game/Game_Access.h"
 #include "game/Game_Code.h"
 #include "game/Menu_Common.h"
+#include "game/Ship_Common.h"
 
 namespace {
 
@@ -84,28 +85,28 @@ void fsl_Object_obj_ironman_zone_Draw_73(CInstance* self, CInstance* other)
     const double colour = Access_Real(self, iv::color), alpha = Access_Builtin(self, bv::image_alpha);
     frame.SetLine(1);
     if (!Unlocked(self, other)) {
-        Menu_FontSet(self, other, Fnt::font48, 1, 1, colour);
+        Ship_FontSet(self, other, Fnt::font48, 1, 1, colour);
         Menu_Text(self, other, x, y + 128, "Earn all the stars in#a zone to unlock");
         return;
     }
     RValue* levelcount = Access_Global(gv::levelcount);
     const double levels = Access_ItemReal(levelcount, int32_t(kZone));
     frame.SetLine(3);
-    Menu_FontSet(self, other, Fnt::font80, 1, 1, colour);
+    Ship_FontSet(self, other, Fnt::font80, 1, 1, colour);
     Menu_TextValue(self, other, x - 144, y - 64, Access_Var(self, iv::name));
-    Menu_FontSet(self, other, Fnt::font32, 1, 1, colour);
+    Ship_FontSet(self, other, Fnt::font32, 1, 1, colour);
     Menu_TextValue(self, other, x + 336, y - 80, Access_Item(levelcount, int32_t(kZone)));
     Menu_Text(self, other, x + 336, y - 32, "Levels");
-    Menu_FontSet(self, other, Fnt::font48, 0, 1, colour);
+    Ship_FontSet(self, other, Fnt::font48, 0, 1, colour);
     Menu_Text(self, other, x - 448, y + 48, "Standard");
     Menu_Sprite(Spr::spr_star_fill, 0, x - 416, y + 128, 0.4, 0.4, 0, colour, alpha);
-    Menu_FontSet(self, other, Fnt::font36, 0, 1, colour);
+    Ship_FontSet(self, other, Fnt::font36, 0, 1, colour);
     Menu_Text(self, other, x - 372, y + 128,
               Menu_CountText(self, other, Access_Real(self, iv::stars), Access_Real(self, iv::totalstars)).c_str());
-    Menu_FontSet(self, other, Fnt::font48, 0, 1, colour);
+    Ship_FontSet(self, other, Fnt::font48, 0, 1, colour);
     Menu_Text(self, other, x - 448, y + 248, "Sandbox");
     Menu_Sprite(Spr::spr_star_fill, 0, x - 416, y + 328, 0.4, 0.4, 0, colour, alpha);
-    Menu_FontSet(self, other, Fnt::font36, 0, 1, colour);
+    Ship_FontSet(self, other, Fnt::font36, 0, 1, colour);
     const double sandbox = Menu_Script(self, other, fsl_Script_scr_sandbox_stars_zone, {kZone});
     Menu_Text(self, other, x - 372, y + 328, Menu_CountText(self, other, sandbox, levels * 36).c_str());
     frame.SetLine(10);
@@ -135,9 +136,9 @@ void fsl_Object_obj_ironman_zone_Draw_73(CInstance* self, CInstance* other)
         Menu_TextValue(self, other, x + x0, y + y0, Access_Var(self, iv::pla));
     }
     frame.SetLine(13);
-    Menu_FontSet(self, other, Fnt::font48, 0, 1, colour);
+    Ship_FontSet(self, other, Fnt::font48, 0, 1, colour);
     Menu_Text(self, other, x + 64, y + 48, "Time Trial");
-    Menu_FontSet(self, other, Fnt::font36, 0, 1, colour);
+    Ship_FontSet(self, other, Fnt::font36, 0, 1, colour);
     const struct {
         int32_t slot, frame;
         double column, row;

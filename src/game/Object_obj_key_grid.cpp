@@ -11,7 +11,6 @@
 namespace {
 
 constexpr double kLetterSteps = 80;
-constexpr double kWhite = 16777215;
 
 } // namespace
 
@@ -60,12 +59,7 @@ void fsl_Object_obj_key_grid_Draw_0(CInstance* self, CInstance* other)
     frame.SetLine(1);
     Instance_DrawSelf(self);
     frame.SetLine(2);
-    GameTemp font, halign, valign, colour, ignored;
-    RValue_SetReal(&font, Fnt::font54);
-    RValue_SetReal(&halign, 1);
-    RValue_SetReal(&valign, 1);
-    RValue_SetReal(&colour, kWhite);
-    Game_CallScript(fsl_Script_font_set, self, other, &ignored, {&font, &halign, &valign, &colour});
+    Ship_FontSet(self, other, Fnt::font54, 1, 1, kColourWhite);
     frame.SetLine(3);
     if (!Access_Equals(Access_Var(self, iv::letters), 1)) return;
     GameTemp x, y, scale, angle, drawn;

@@ -116,7 +116,7 @@ void fsl_Object_obj_level_select_Draw_73(CInstance* self, CInstance* other)
     }
     const double colour = Access_Real(self, iv::color);
     frame.SetLine(3);
-    Menu_FontSet(self, other, Fnt::font48, 1, 1, colour);
+    Ship_FontSet(self, other, Fnt::font48, 1, 1, colour);
     GameTemp numberText;
     Game_Call(self, other, &numberText, bf::string, {num});
     Menu_TextValue(self, other, x + 48, mid, &numberText);
@@ -131,7 +131,7 @@ void fsl_Object_obj_level_select_Draw_73(CInstance* self, CInstance* other)
     for (int32_t k = 0; k < 3; ++k)
         if (Game_RealGreater(stars, k)) Menu_Sprite(Spr::spr_star_fill, 0, columns[k], mid, 0.25, 0.25, angle, colour, alpha);
     frame.SetLine(7);
-    Menu_FontSet(self, other, Fnt::font28, 1, 1, colour);
+    Ship_FontSet(self, other, Fnt::font28, 1, 1, colour);
     const double n = Game_ToReal(num);
     const bool firstLevels = Access_Equals(Access_Global(gv::zone), 1) &&
                              (Access_Equals(num, 1) || Access_Equals(num, 2) || Access_Equals(num, 3));

@@ -5,6 +5,7 @@
 #include "game/Game_Access.h"
 #include "game/Game_Code.h"
 #include "game/Menu_Common.h"
+#include "game/Ship_Common.h"
 
 void fsl_Object_obj_world_preview_Create_0(CInstance*, CInstance*)
 {
@@ -26,10 +27,10 @@ void fsl_Object_obj_world_preview_Draw_73(CInstance* self, CInstance* other)
     Menu_DrawSelf(self);
     const double x = Access_Builtin(self, bv::x), y = Access_Builtin(self, bv::y);
     frame.SetLine(1);
-    Menu_FontSet(self, other, Fnt::font48, 0, 0, kMenuWhite);
+    Ship_FontSet(self, other, Fnt::font48, 0, 0, kMenuWhite);
     Menu_Text(self, other, x + 32, y + 10, "Gravity");
     frame.SetLine(3);
-    Menu_FontSet(self, other, Fnt::font42, 1, 1, kMenuWhite);
+    Ship_FontSet(self, other, Fnt::font42, 1, 1, kMenuWhite);
     const double grav = Access_Real(self, iv::grav);
     if (Game_RealGreater(grav, 0)) {
         GameTemp g, total, decimals, text;
@@ -45,14 +46,14 @@ void fsl_Object_obj_world_preview_Draw_73(CInstance* self, CInstance* other)
         Menu_Text(self, other, x + 240, y + 140, "-");
     }
     frame.SetLine(7);
-    Menu_FontSet(self, other, Fnt::font48, 0, 0, kMenuWhite);
+    Ship_FontSet(self, other, Fnt::font48, 0, 0, kMenuWhite);
     Menu_Text(self, other, x + 32, y + 200, "Pressure");
-    Menu_FontSet(self, other, Fnt::font42, 1, 1, kMenuWhite);
+    Ship_FontSet(self, other, Fnt::font42, 1, 1, kMenuWhite);
     Menu_Text(self, other, x + 240, y + 330, "-");
     frame.SetLine(10);
-    Menu_FontSet(self, other, Fnt::font48, 0, 0, kMenuWhite);
+    Ship_FontSet(self, other, Fnt::font48, 0, 0, kMenuWhite);
     Menu_Text(self, other, x + 32, y + 400, "Ship Damage");
-    Menu_FontSet(self, other, Fnt::font42, 1, 1, kMenuWhite);
+    Ship_FontSet(self, other, Fnt::font42, 1, 1, kMenuWhite);
     RValue* damage = Access_Cell(Access_Global(gv::levelData), Game_ToInt32(Access_Global(gv::level)), 7);
     const char* damages[] = {"-", "Moderate", "Extensive"};
     for (int32_t k = 0; k < 3; ++k)

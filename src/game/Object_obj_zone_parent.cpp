@@ -8,6 +8,7 @@
 #include "game/Game_Access.h"
 #include "game/Game_Code.h"
 #include "game/Menu_Common.h"
+#include "game/Ship_Common.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void fsl_Object_obj_zone_parent_Draw_73(CInstance* self, CInstance* other)
     RValue* levelcount = Access_Global(gv::levelcount);
     if (!Unlocked(self, other)) {
         frame.SetLine(2);
-        Menu_FontSet(self, other, Fnt::font48, 1, 1, colour);
+        Ship_FontSet(self, other, Fnt::font48, 1, 1, colour);
         GameTemp floored, count;
         RValue_SetReal(&count, Access_ItemReal(levelcount, Game_RealToInt32(zone - 1)));
         Game_Call(self, other, &floored, bf::floor, {&count});
@@ -90,23 +91,23 @@ void fsl_Object_obj_zone_parent_Draw_73(CInstance* self, CInstance* other)
     }
     const double levels = Access_ItemReal(levelcount, Game_RealToInt32(zone));
     frame.SetLine(3);
-    Menu_FontSet(self, other, Fnt::font80, 1, 1, colour);
+    Ship_FontSet(self, other, Fnt::font80, 1, 1, colour);
     Menu_TextValue(self, other, x - 144, y - 64, Access_Var(self, iv::name));
-    Menu_FontSet(self, other, Fnt::font32, 1, 1, colour);
+    Ship_FontSet(self, other, Fnt::font32, 1, 1, colour);
     Menu_TextValue(self, other, x + 336, y - 80, Access_Item(levelcount, Game_RealToInt32(zone)));
     Menu_Text(self, other, x + 336, y - 32, "Levels");
     frame.SetLine(4);
-    Menu_FontSet(self, other, Fnt::font48, 0, 1, colour);
+    Ship_FontSet(self, other, Fnt::font48, 0, 1, colour);
     Menu_Text(self, other, x - 386, y + 48, "Standard");
     Menu_Sprite(Spr::spr_star_fill, 0, x - 342, y + 128, 0.4, 0.4, 0, colour, alpha);
-    Menu_FontSet(self, other, Fnt::font36, 0, 1, colour);
+    Ship_FontSet(self, other, Fnt::font36, 0, 1, colour);
     Menu_Text(self, other, x - 298, y + 128,
               Menu_CountText(self, other, Access_Real(self, iv::stars), Access_Real(self, iv::totalstars)).c_str());
     frame.SetLine(7);
-    Menu_FontSet(self, other, Fnt::font48, 0, 1, colour);
+    Ship_FontSet(self, other, Fnt::font48, 0, 1, colour);
     Menu_Text(self, other, x + 116, y + 48, "Sandbox");
     Menu_Sprite(Spr::spr_star_fill, 0, x + 160, y + 128, 0.4, 0.4, 0, colour, alpha);
-    Menu_FontSet(self, other, Fnt::font36, 0, 1, colour);
+    Ship_FontSet(self, other, Fnt::font36, 0, 1, colour);
     const double sandbox = Menu_Script(self, other, fsl_Script_scr_sandbox_stars_zone, {zone});
     Menu_Text(self, other, x + 204, y + 128, Menu_CountText(self, other, sandbox, levels * 21).c_str());
     frame.SetLine(10);
@@ -118,9 +119,9 @@ void fsl_Object_obj_zone_parent_Draw_73(CInstance* self, CInstance* other)
                   {iv::x3, x3},     {iv::y1, y1},     {iv::y2, y2}};
     for (const auto& l : layout) Access_SetReal(self, l.slot, l.value);
     frame.SetLine(11);
-    Menu_FontSet(self, other, Fnt::font48, 0, 1, colour);
+    Ship_FontSet(self, other, Fnt::font48, 0, 1, colour);
     Menu_Text(self, other, x - 403, y + 278, "Time Trial");
-    Menu_FontSet(self, other, Fnt::font36, 0, 1, colour);
+    Ship_FontSet(self, other, Fnt::font36, 0, 1, colour);
     const struct {
         int32_t frame, slot;
         double column;

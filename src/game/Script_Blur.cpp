@@ -12,7 +12,6 @@
 namespace {
 
 constexpr double kBlurAmount = 2;
-constexpr double kWhite = 16777215;
 
 // Pixels of the application surface per room pixel of view 0. The surface
 // is the window's size here, not always the port's, so the port alone would
@@ -106,7 +105,7 @@ RValue* fsl_Script_blur_draw(CInstance* self, CInstance* other, RValue* result, 
     SetUniform(self, iv::hblur_amount, 1, kBlurAmount);
     frame.SetLine(8);
     Access_Call(self, other, bf::draw_surface_ext,
-                {Access_Real(self, iv::surf), x, y, 1 / ratio, 1 / ratio, 0, kWhite, 1});
+                {Access_Real(self, iv::surf), x, y, 1 / ratio, 1 / ratio, 0, kColourWhite, 1});
     frame.SetLine(9);
     Shader_ResetDirect();
     frame.SetLine(10);

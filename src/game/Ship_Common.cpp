@@ -38,3 +38,13 @@ void Ship_RunScript(CInstance* self, CInstance* other, RValue* (*script)(CInstan
     Game_CallScript(script, self, other, &result);
     RValue_Release(&result);
 }
+
+void Ship_FontSet(CInstance* self, CInstance* other, int32_t font, double halign, double valign, double colour)
+{
+    GameTemp f, h, v, c, ignored;
+    RValue_SetReal(&f, font);
+    RValue_SetReal(&h, halign);
+    RValue_SetReal(&v, valign);
+    RValue_SetReal(&c, colour);
+    Game_CallScript(fsl_Script_font_set, self, other, &ignored, {&f, &h, &v, &c});
+}

@@ -19,3 +19,5 @@ void Ship_SetAlarm(CInstance* self, int32_t alarm, double steps);
 // The game scripts the ships run (no arguments, result dropped).
 void Ship_RunScript(CInstance* self, CInstance* other,
                     struct RValue* (*script)(CInstance*, CInstance*, struct RValue*, int, struct RValue**));
+// The font_set script: font, alignments and colour for the text drawn next.
+void Ship_FontSet(CInstance* self, CInstance* other, int32_t font, double halign, double valign, double colour);

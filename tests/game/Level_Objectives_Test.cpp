@@ -14,10 +14,8 @@
 #include <vector>
 
 #include "foundation/RefArray.h"
-#include "game/EmbeddedRun.h"
+#include "game/LevelRun.h"
 #include "game/ShipLevel.h"
-#include "gpu/GR_D3D.h"
-#include "gpu/GR_Frame.h"
 #include "gpu/null/GR_NullDevice.h"
 #include "support/ErrorCapture.h"
 #include "support/ManualClock.h"
@@ -41,26 +39,19 @@ constexpr double kLowBatteryX = 200, kLowBatteryY = 1340;
 constexpr double kMidBatteryX = 560, kMidBatteryY = 1000;
 
 std::function<bool(int32_t frame)> s_watch;  // from the room's first frame; false ends the run
-int32_t s_frame = 0;
 
 CNullDevice& Device()
 {
     return dynamic_cast<CNullDevice&>(*GR_Device());
 }
 
-// The first frame's end goes to the pieces room as a level of the beginner
-// zone, ship 3; each later frame's draws are the watcher's to read, then let go.
-void EndFrame(bool present)
+// Each frame's draws are the watcher's to read, then let go.
+bool WatchThenLetGo(int32_t frame)
 {
-    GR_D3D_EndFrame(present);
-    const int32_t frame = s_frame++;
-    if (frame == 0) {
-        StartFlight("3", "rm_pieces");
-    } else if (frame > kFrameLimit || !s_watch(frame - 1)) {
-        g_PendingRoomChange = kRoomChangeEndGame;
-    }
+    const bool goOn = s_watch(frame);
     Device().draws.clear();
     Device().drawBytes = 0;
+    return goOn;
 }
 
 double Get(CInstance* instance, int32_t variable)
@@ -112,9 +103,8 @@ protected:
     void TearDown() override { s_watch = nullptr; }
     int Run()
     {
-        s_frame = 0;
         clock.SetStep(1000);
-        return RunEmbedded(EndFrame, folder);
+        return level_run::Run(folder, {"3", "rm_pieces", kFrameLimit, nullptr, WatchThenLetGo});
     }
 
     ManualClock clock;

@@ -7,6 +7,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "draw/Graphics_Builtins.h"
 #include "foundation/RefArray.h"
 #include "foundation/RValue.h"
 #include "gpu/GR_Frame.h"
@@ -43,12 +44,13 @@ bool ArrayArg(const BuiltinArgs& args, int i, size_t least, std::vector<float>& 
     return true;
 }
 
-// A texture id; anything else is no texture. A number from game code is
-// never followed as an address.
+// The texture a handle names (a texture-page entry as sprite_get_texture
+// answers, or a texture id); anything else is no texture. A number from game
+// code is never followed as an address: entries are looked up, not read.
 int32_t TextureArg(const BuiltinArgs& args, int i)
 {
-    const intptr_t value = VVGetPtrOrInt(args, i);
-    return value >= 0 && value < intptr_t(GR_Texture_Count()) ? int32_t(value) : -1;
+    const int32_t texture = Draw_TextureFromHandle(VVGetPtrOrInt(args, i));
+    return texture >= 0 && texture < GR_Texture_Count() ? texture : -1;
 }
 
 void F_ShaderSet(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)

@@ -19,13 +19,6 @@
 
 namespace {
 
-// The texture id behind a handle: an entry's page, or the id itself.
-int32_t HandleTexture(int64_t handle)
-{
-    if (const TPE* entry = Draw_EntryFromHandle(handle)) return entry->tp;
-    return handle >= -1 && handle <= kDrawMaxTextureId ? int32_t(handle) : -1;
-}
-
 // The sprite and frame of a texture getter; null after reporting a missing sprite.
 CSprite* TextureSprite(CInstance* self, const BuiltinArgs& args, int32_t& frame)
 {
@@ -102,35 +95,35 @@ void F_TextureGetUVs(RValue& result, CInstance*, CInstance*, int argc, RValue* a
 void F_TextureExists(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
-    RValue_SetReal(&result, GR_Texture_Exists(HandleTexture(VVGetPtrOrInt(args, 0))) ? 1.0 : 0.0);
+    RValue_SetReal(&result, GR_Texture_Exists(Draw_TextureFromHandle(VVGetPtrOrInt(args, 0))) ? 1.0 : 0.0);
 }
 
 // texture_get_width(handle)
 void F_TextureGetWidth(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
-    RValue_SetReal(&result, GR_Texture_GetWidth(HandleTexture(VVGetPtrOrInt(args, 0))));
+    RValue_SetReal(&result, GR_Texture_GetWidth(Draw_TextureFromHandle(VVGetPtrOrInt(args, 0))));
 }
 
 // texture_get_height(handle)
 void F_TextureGetHeight(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
-    RValue_SetReal(&result, GR_Texture_GetHeight(HandleTexture(VVGetPtrOrInt(args, 0))));
+    RValue_SetReal(&result, GR_Texture_GetHeight(Draw_TextureFromHandle(VVGetPtrOrInt(args, 0))));
 }
 
 // texture_preload(handle)
 void F_TexturePreload(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
-    GR_Texture_Preload(HandleTexture(VVGetPtrOrInt(args, 0)));
+    GR_Texture_Preload(Draw_TextureFromHandle(VVGetPtrOrInt(args, 0)));
 }
 
 // texture_set_priority(handle, priority)
 void F_TextureSetPriority(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
-    GR_Texture_SetPriority(HandleTexture(VVGetPtrOrInt(args, 0)), VVGetInt32(args, 1));
+    GR_Texture_SetPriority(Draw_TextureFromHandle(VVGetPtrOrInt(args, 0)), VVGetInt32(args, 1));
 }
 
 // texture_set_interpolation(flag)
@@ -208,6 +201,12 @@ void Texture_EntryUVs(RValue& result, const TPE* entry, int32_t count)
 TPE* Draw_EntryFromHandle(int64_t handle)
 {
     return handle > kDrawMaxTextureId ? Texture_FindPageEntry(handle) : nullptr;
+}
+
+int32_t Draw_TextureFromHandle(int64_t handle)
+{
+    if (const TPE* entry = Draw_EntryFromHandle(handle)) return entry->tp;
+    return handle >= -1 && handle <= kDrawMaxTextureId ? int32_t(handle) : -1;
 }
 
 void Function_Texture_Register()

@@ -31,3 +31,6 @@ void Instance_DrawSelf(CInstance* instance);
 // The texture-page entry a texture handle names: one of the game data's
 // entries or the default font's; null for a texture id or any other value.
 TPE* Draw_EntryFromHandle(int64_t handle);
+// The texture id a handle names: its entry's page, or the id itself; -1 for
+// any other value.
+int32_t Draw_TextureFromHandle(int64_t handle);

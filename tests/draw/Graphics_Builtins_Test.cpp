@@ -207,6 +207,36 @@ TEST_F(GraphicsBuiltins, TextureHandlesLeadToTheirEntries)
     RValue_Release(&uvs);
 }
 
+// A handle as sprite_get_texture answers it binds its entry's page to a
+// sampler stage and gives the page's texel size, as the page's texture id
+// does; a value that names no texture clears the stage.
+TEST_F(GraphicsBuiltins, TextureHandlesBindTheirPageToAStage)
+{
+    RValue handle = Call("sprite_get_texture", {Real(kBlock), Real(0)});
+    struct Case {
+        const char* what;
+        RValue texture;
+        bool page;  // the page bound, else nothing
+        double texelWidth, texelHeight;
+    } cases[] = {
+        {"entry handle", Handle(handle), true, 1.0 / 64, 1.0 / 32},
+        {"texture id", Real(0), true, 1.0 / 64, 1.0 / 32},
+        {"no texture", Real(123456789), false, 1, 1},
+    };
+    for (Case& c : cases) {
+        m_device->stages[1] = 999;  // no texture of the device
+        Call("texture_set_stage", {Real(1), Handle(c.texture)});
+        const TextureRecord* page = GR_Texture_Get(0);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(m_device->stages[1], c.page ? page->texture : 0u) << c.what;
+        EXPECT_DOUBLE_EQ(Call("texture_get_texel_width", {Handle(c.texture)}).val, c.texelWidth) << c.what;
+        EXPECT_DOUBLE_EQ(Call("texture_get_texel_height", {Handle(c.texture)}).val, c.texelHeight) << c.what;
+        RValue_Release(&c.texture);
+    }
+    Call("texture_set_stage", {Real(1), Real(-1)});
+    RValue_Release(&handle);
+}
+
 TEST_F(GraphicsBuiltins, TextureGettersReportWhatTheyCannotAnswer)
 {
     ErrorCapture errors;

@@ -4,21 +4,36 @@
 #pragma once
 
 #include "data/Save_Area.h"
+#include "foundation/Shell_Services.h"
 #include "game/Game_Link.h"
 #include "shell/Run_FrameServices.h"
 #include "shell/Runner_Form.h"
+#include "shell/Window_Main.h"
 #include "support/RunMain.h"
 #include "support/TempFolder.h"
 
 // The run's exit code; saves go to a folder of `folder`.
-inline int RunEmbedded(void (*endFrame)(bool), const TempFolder& folder)
+inline int RunEmbedded(void (*endFrame)(bool), const TempFolder& folder, bool window = false)
 {
     SaveArea_SetFolder(folder.Join("save"));
     Runner_SetLinkRecordInit([](GameLinkRecord* record) { Game_InitLinkRecord(record); });
     g_RunFrameServices.endFrame = endFrame;
-    const int exitCode = Run_MainWith({"orbit-courier", "-headless", "-noaudio"});
+    const int exitCode = window ? Run_MainWith({"orbit-courier", "-noaudio"})
+                                : Run_MainWith({"orbit-courier", "-headless", "-noaudio"});
     g_RunFrameServices = RunFrameServices{};
     Runner_SetLinkRecordInit(nullptr);
     SaveArea_SetFolder("");
+    return exitCode;
+}
+
+// The same run in a window of its own (the offscreen video driver in tests):
+// the GL device draws the frames, and the mouse pass runs.
+inline int RunEmbeddedInWindow(void (*endFrame)(bool), const TempFolder& folder)
+{
+    const bool headless = g_Headless;
+    g_Headless = false;
+    const int exitCode = RunEmbedded(endFrame, folder, true);
+    g_Headless = headless;
+    Window_ResetForTests();
     return exitCode;
 }

@@ -187,17 +187,7 @@ protected:
         s_input.clear();
         clock.SetStep(1000);
         // A window of its own (offscreen): the mouse pass runs only where a window is.
-        const bool headless = g_Headless;
-        g_Headless = false;
-        SaveArea_SetFolder(folder.Join("save"));
-        Runner_SetLinkRecordInit([](GameLinkRecord* record) { Game_InitLinkRecord(record); });
-        g_RunFrameServices.endFrame = EndFrame;
-        const int code = Run_MainWith({"orbit-courier", "-noaudio"});
-        g_RunFrameServices = RunFrameServices{};
-        Runner_SetLinkRecordInit(nullptr);
-        SaveArea_SetFolder("");
-        g_Headless = headless;
-        Window_ResetForTests();
+        const int code = RunEmbeddedInWindow(EndFrame, folder);
         EXPECT_EQ(code, 0) << errors.Take();
         const bool done = s_next == s_moves.size();
         EXPECT_TRUE(done) << "stopped before move " << (done ? "" : s_moves[s_next].name);

@@ -5,8 +5,7 @@
 // be made.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
+#include <iterator>
 #include <vector>
 
 #include "draw/Graphics_Builtins.h"

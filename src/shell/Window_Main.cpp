@@ -112,7 +112,16 @@ void MouseUp(const PlatformWindowMessage& m)
 
 void Size(const PlatformWindowMessage& m)
 {
-    if (s_window.requests.inSizeMove || s_window.fullScreen || m.minimised) return;
+    if (s_window.requests.inSizeMove || m.minimised) return;
+    if (s_window.fullScreen) {
+        // The full-screen size arrives when the window manager gives it; the
+        // device follows the window as it is then.
+        if (m.width > 0 && m.height > 0) {
+            Window_RecordClientSize(Window_GetClientWidth(), Window_GetClientHeight());
+            g_ResizeCountdown = 1;
+        }
+        return;
+    }
     WindowRequests& r = s_window.requests;
     r.sizeChanged = true;
     const bool empty = m.width == 0 || m.height == 0;

@@ -112,16 +112,7 @@ void MouseUp(const PlatformWindowMessage& m)
 
 void Size(const PlatformWindowMessage& m)
 {
-    if (s_window.requests.inSizeMove || m.minimised) return;
-    if (s_window.fullScreen) {
-        // The full-screen size arrives when the window manager gives it; the
-        // device follows the window as it is then.
-        if (m.width > 0 && m.height > 0) {
-            Window_RecordClientSize(Window_GetClientWidth(), Window_GetClientHeight());
-            g_ResizeCountdown = 1;
-        }
-        return;
-    }
+    if (s_window.requests.inSizeMove || s_window.fullScreen || m.minimised) return;
     WindowRequests& r = s_window.requests;
     r.sizeChanged = true;
     const bool empty = m.width == 0 || m.height == 0;
@@ -282,9 +273,27 @@ void MainWindowProc(const PlatformWindowMessage& m)
     }
 }
 
+namespace {
+
+// A full-screen window takes its size when the system gives it, at once, some
+// frames later or never, and no message need come with it: the device is reset
+// whenever the window's size and the back buffer's part.
+void FollowFullScreenSize()
+{
+    if (!s_window.fullScreen || !g_GRDevice.fullScreen || !g_GRDevice.device) return;
+    const int32_t width = Window_GetClientWidth(), height = Window_GetClientHeight();
+    if (width < 1 || height < 1 || (width == g_GRDevice.backBufferWidth && height == g_GRDevice.backBufferHeight))
+        return;
+    Window_RecordClientSize(width, height);
+    if (g_ResizeCountdown == 0) g_ResizeCountdown = 1;
+}
+
+} // namespace
+
 void Window_PumpMessages()
 {
     Platform_Window_PumpEvents();
+    FollowFullScreenSize();
 }
 
 PlatformWindow* Window_Handle()

@@ -281,8 +281,9 @@ namespace {
 void FollowFullScreenSize()
 {
     if (!s_window.fullScreen || !g_GRDevice.fullScreen || !g_GRDevice.device) return;
-    const int32_t width = Window_GetClientWidth(), height = Window_GetClientHeight();
-    if (width < 1 || height < 1 || (width == g_GRDevice.backBufferWidth && height == g_GRDevice.backBufferHeight))
+    int width = 0, height = 0;
+    if (!Platform_Window_GetClientSize(s_window.window, width, height) || width < 1 || height < 1 ||
+        (width == g_GRDevice.backBufferWidth && height == g_GRDevice.backBufferHeight))
         return;
     Window_RecordClientSize(width, height);
     if (g_ResizeCountdown == 0) g_ResizeCountdown = 1;

@@ -311,8 +311,8 @@ TEST_F(MenuFlow, StartScreenToALevelAndBackWithTheRecordShown)
 
 namespace {
 
-// Window places of the level screen: the first zone's card, a row of the
-// level list, the Start button.
+// Places in the menu room: the zone screen's first card, a row of the
+// level list, the level screen's Start button.
 constexpr int32_t kBeginnerX = 704, kBeginnerY = 352 + 128;
 constexpr int32_t kStartX = 1632, kStartY = 992;
 

@@ -4,6 +4,7 @@
 #include "foundation/Dialog_Message.h"
 #include "foundation/Shell_Services.h"
 #include "platform/Platform_GL.h"
+#include "platform/Platform_Window.h"
 
 #include <algorithm>
 #include <cctype>
@@ -53,6 +54,23 @@ bool TryCreate()
 bool TryReset()
 {
     return g_GRDevice.device->Reset(PresentConfig());
+}
+
+// The full-screen back buffer covers the window as it is: a display without a
+// window manager leaves the window at its size, and a window manager gives it
+// the full-screen size only some time after the request (its size message
+// resets the device again). The desktop's size serves where no window answers.
+void FullScreenSize(int& width, int& height)
+{
+    const GR_DeviceContext& g = g_GRDevice;
+    int w = 0, h = 0;
+    if (Platform_Window_GetClientSize(g.window, w, h) && w > 0 && h > 0) {
+        width = w;
+        height = h;
+    } else if (!g.adapters.empty()) {
+        width = g.adapters[0].desktopWidth;
+        height = g.adapters[0].desktopHeight;
+    }
 }
 
 void PopAllRenderTargets()
@@ -177,10 +195,7 @@ bool GR_D3D_CreateDevice(PlatformWindow* window, int width, int height, int flag
         GR_EnumerateAdapters();
 
     g.fullScreen = (flags & kGR_FlagFullScreen) != 0;
-    if (g.fullScreen && !g.adapters.empty()) {
-        width = g.adapters[0].desktopWidth;
-        height = g.adapters[0].desktopHeight;
-    }
+    if (g.fullScreen) FullScreenSize(width, height);
     g_pTraceConsole->Output("Selected Resolution: %dx%d\n", width, height);
     g_pTraceConsole->Output("Prepare to create device\n");
 
@@ -269,12 +284,9 @@ bool GR_D3D_Reset()
     g.waitForVBlank = g.vsync || g.alternateSync;
     if (g.fullScreen) {
         g.windowed = false;
-        if (!g.adapters.empty()) {
-            g.backBufferWidth = g.adapters[0].desktopWidth;
-            g.backBufferHeight = g.adapters[0].desktopHeight;
-            g.usedWidth = g.backBufferWidth;
-            g.usedHeight = g.backBufferHeight;
-        }
+        FullScreenSize(g.backBufferWidth, g.backBufferHeight);
+        g.usedWidth = g.backBufferWidth;
+        g.usedHeight = g.backBufferHeight;
     } else {
         g.windowed = true;
         if (g.requestedWidth < 0) {

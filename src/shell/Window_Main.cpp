@@ -273,9 +273,28 @@ void MainWindowProc(const PlatformWindowMessage& m)
     }
 }
 
+namespace {
+
+// A full-screen window takes its size when the system gives it, at once, some
+// frames later or never, and no message need come with it: the device is reset
+// whenever the window's size and the back buffer's part.
+void FollowFullScreenSize()
+{
+    if (!s_window.fullScreen || !g_GRDevice.fullScreen || !g_GRDevice.device) return;
+    int width = 0, height = 0;
+    if (!Platform_Window_GetClientSize(s_window.window, width, height) || width < 1 || height < 1 ||
+        (width == g_GRDevice.backBufferWidth && height == g_GRDevice.backBufferHeight))
+        return;
+    Window_RecordClientSize(width, height);
+    if (g_ResizeCountdown == 0) g_ResizeCountdown = 1;
+}
+
+} // namespace
+
 void Window_PumpMessages()
 {
     Platform_Window_PumpEvents();
+    FollowFullScreenSize();
 }
 
 PlatformWindow* Window_Handle()

@@ -3,6 +3,7 @@
 // looks at instances and ends the run).
 #pragma once
 
+#include "data/Ini_Main.h"
 #include "data/Save_Area.h"
 #include "foundation/Shell_Services.h"
 #include "game/Game_Link.h"
@@ -36,4 +37,16 @@ inline int RunEmbeddedInWindow(void (*endFrame)(bool), const TempFolder& folder)
     g_Headless = headless;
     Window_ResetForTests();
     return exitCode;
+}
+
+// A real value of an ini file the run left in the save area of `folder`; -1
+// when it is missing.
+inline double StoredReal(const TempFolder& folder, const char* file, const char* section, const char* key)
+{
+    SaveArea_SetFolder(folder.Join("save"));
+    Ini_Open(file);
+    const double value = Ini_ReadReal(section, key, -1);
+    Ini_Close();
+    SaveArea_SetFolder("");
+    return value;
 }

@@ -240,12 +240,7 @@ protected:
     // A value of an ini file of the run's save area; -1 when missing.
     double Stored(const char* file, const char* section, const char* key)
     {
-        SaveArea_SetFolder(folder.Join("save"));
-        Ini_Open(file);
-        const double value = Ini_ReadReal(section, key, -1);
-        Ini_Close();
-        SaveArea_SetFolder("");
-        return value;
+        return StoredReal(folder, file, section, key);
     }
 
     ManualClock clock;

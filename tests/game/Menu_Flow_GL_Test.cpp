@@ -34,6 +34,7 @@
 #include "support/ErrorCapture.h"
 #include "support/ManualClock.h"
 #include "world/Instance_Class.h"
+#include "world/Instance_Commands.h"
 #include "world/Object_Main.h"
 #include "world/Room_Main.h"
 
@@ -194,6 +195,12 @@ protected:
         return done;
     }
 
+    // A value of an ini file of the test's save area; -1 when missing.
+    double Stored(const char* file, const char* section, const char* key)
+    {
+        return StoredReal(folder, file, section, key);
+    }
+
     ManualClock clock;
     ErrorCapture errors;
     ScopedConsoleCapture debug{g_pDebugConsole};
@@ -217,10 +224,10 @@ void SeedStars(double stars)
 
 // Start screen, Play, the Beginner card, level 1 of four (level 2 and 3 open
 // with the two stars of level 1, level 4 locked, Intermediate locked), the
-// level's panel showing its stars, Start into the level's room; the level is
-// won with three stars, and the click on its win screen comes back to the
-// same level screen, which shows the new stars. A second run of the program
-// shows them too, and the Intermediate card, now open, leads to its zone.
+// level's panel showing its stars, Start into the level's room and back to
+// the menus, where the same level screen is kept with level 3 selected. A
+// second run of the program reads the stars back, and the Intermediate card,
+// opened by a star written between the runs, leads to its zone.
 TEST_F(MenuFlow, StartScreenToALevelAndBackWithTheRecordShown)
 {
     double panelStars = -1, panelStarsAfter = -1;
@@ -290,6 +297,141 @@ TEST_F(MenuFlow, StartScreenToALevelAndBackWithTheRecordShown)
     ASSERT_TRUE(Run());
     EXPECT_EQ(zone, 2) << "four Beginner stars open the Intermediate zone";
     EXPECT_EQ(stars, 3) << "the first run's record, read back";
+}
+
+namespace {
+
+// Places in the menu room: the zone screen's first card, a row of the
+// level list, the level screen's Start button.
+constexpr int32_t kBeginnerX = 704, kBeginnerY = 352 + 128;
+constexpr int32_t kStartX = 1632, kStartY = 992;
+
+int32_t RowY(int32_t level)
+{
+    return 96 * (level - 1) + 48;
+}
+
+// The moves from the start screen to the first zone's level screen.
+std::vector<Move> ToLevelScreen()
+{
+    return {
+        {"start screen", [] { return InRoom(Rm::rm_start_windows) && First(Obj::obj_play_windows) != nullptr; },
+         [] { Click(32 + 256, 256 + 48); }},
+        {"zone screen", [] { return Idle() && First(Obj::obj_menu_stage2) != nullptr; },
+         [] { Click(kBeginnerX, kBeginnerY); }},
+        {"level screen",
+         [] { return Idle() && First(Obj::obj_menu_stage3) != nullptr && Count(Obj::obj_level_select) > 0; },
+         nullptr},
+    };
+}
+
+// Level 1 of the first zone is started from the level screen; its own room
+// is laid out elsewhere, so the run passes on from it to the laid-out course
+// rm_1_5 with the zone, level and ship the Start button set.
+void IntoTheCourse(std::vector<Move>& moves)
+{
+    moves.push_back({"level 1", [] { return true; }, [] { Click(2048 + 256, RowY(1)); }});
+    moves.push_back({"start", [] { return Idle() && Access_GlobalReal(gv::level) == 1; },
+                     [] { Click(kStartX, kStartY); }});
+    moves.push_back({"level 1's room", [] { return InRoom(Rm::rm_Beginner1); },
+                     [] { Room_RequestGoto(Rm::rm_1_5); }});
+    moves.push_back({"the course", [] {
+                         if (!InRoom(Rm::rm_1_5) || First(Obj::obj_ship) == nullptr) return false;
+                         // The course's moving poles are no part of this.
+                         Instance_DestroyInstances(nullptr, nullptr, Obj::obj_pole, false);
+                         return true;
+                     },
+                     nullptr});
+}
+
+// The ship held still in the finish area until the level is won.
+bool DockedUntilWon()
+{
+    if (First(Obj::obj_win) != nullptr) return true;
+    CInstance* finish = First(Obj::obj_physics_sensor);
+    CInstance* ship = First(Obj::obj_ship);
+    if (finish != nullptr && ship != nullptr)
+        HoldShip(ship, Access_Builtin(finish, bv::x), Access_Builtin(finish, bv::y));
+    return false;
+}
+
+bool BackOnTheLevelScreen()
+{
+    return Idle() && InRoom(Rm::rm_start_windows) && First(Obj::obj_star) != nullptr;
+}
+
+} // namespace
+
+// The first zone's level 1 started from the level screen, won in its course,
+// and the win screen's click: back on the level screen, which has moved on to
+// level 2 (now open) and shows level 1's three stars when it is chosen again;
+// the stars are in the records file of the save area and a second run of the
+// program shows them on the panel.
+TEST_F(MenuFlow, ALevelWonComesBackThroughTheWinScreenWithItsRecord)
+{
+    double starsAtWin = -1, levelAfterWin = -1, panelOfNext = -1, panelStars = -1, level2Open = -1;
+    s_moves = ToLevelScreen();
+    IntoTheCourse(s_moves);
+    s_moves.push_back({"won", DockedUntilWon, [&] {
+                           starsAtWin = Real(First(Obj::obj_ship), iv::stars);
+                           Click(1280, 720);  // anywhere on the win screen
+                       }});
+    s_moves.push_back({"back", BackOnTheLevelScreen, [&] {
+                           levelAfterWin = Access_GlobalReal(gv::level);
+                           panelOfNext = Real(First(Obj::obj_star), iv::stars);
+                           for (CInstance* row : All(Obj::obj_level_select))
+                               if (Access_Real(row, iv::num) == 2) level2Open = Access_Real(row, iv::unlocked);
+                           Click(2048 + 256, RowY(1));
+                       }});
+    s_moves.push_back({"level 1 again", [] { return Idle() && Access_GlobalReal(gv::level) == 1; },
+                       [&] { panelStars = Real(First(Obj::obj_star), iv::stars); }});
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(starsAtWin, 3);
+    EXPECT_EQ(levelAfterWin, 2) << "the win's click moves on to the zone's next level";
+    EXPECT_EQ(panelOfNext, 0);
+    EXPECT_EQ(level2Open, 1) << "level 1's stars open level 2";
+    EXPECT_EQ(panelStars, 3);
+    EXPECT_EQ(Stored("alpha_stars3", "1", "1"), 3);
+    EXPECT_EQ(Stored("temp", "1", "3"), 1) << "level 1 finished with ship 3";
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+
+    double readBack = -1;
+    s_moves = ToLevelScreen();
+    s_moves.push_back({"level 1", [] { return true; }, [] { Click(2048 + 256, RowY(1)); }});
+    s_moves.push_back({"its panel", [] { return Idle() && Access_GlobalReal(gv::level) == 1; },
+                       [&] { readBack = Real(First(Obj::obj_star), iv::stars); }});
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(readBack, 3) << "the record, read back by the program's next run";
+}
+
+// A level lost: the ship crashed into the course's wall, and the player
+// leaves with Escape for the menus. The level screen is back, level 1 still
+// selected with no stars, and nothing is stored as won.
+TEST_F(MenuFlow, ALevelLostAndLeftStoresNothing)
+{
+    double starsAfterCrash = -1, level = -1, panelStars = -1;
+    s_moves = ToLevelScreen();
+    IntoTheCourse(s_moves);
+    s_moves.push_back({"crash", [] { return true; }, [] {
+                           CInstance* ship = First(Obj::obj_ship);
+                           Access_SetBuiltin(ship, bv::phy_speed_y, -60);  // up into the course's top wall
+                       }});
+    s_moves.push_back({"crashed", [] { return First(Obj::obj_ship_crashed) != nullptr; }, [&] {
+                           starsAfterCrash = Real(First(Obj::obj_ship), iv::stars);
+                           s_input.push_back([] { IO_KeyDown(27, 0, false); });
+                           s_input.push_back([] { IO_KeyUp(27, 0); });
+                       }});
+    s_moves.push_back({"back", BackOnTheLevelScreen, [&] {
+                           level = Access_GlobalReal(gv::level);
+                           panelStars = Real(First(Obj::obj_star), iv::stars);
+                       }});
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(starsAfterCrash, 2) << "the crash costs a star";
+    EXPECT_EQ(level, 1);
+    EXPECT_EQ(panelStars, 0);
+    EXPECT_EQ(Stored("alpha_stars3", "1", "1"), -1) << "no stars stored";
+    EXPECT_EQ(Stored("temp", "1", "3"), -1) << "the level is not marked finished";
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
 }
 
 // Clicks faster than the screens change, Escape and Backspace on the first

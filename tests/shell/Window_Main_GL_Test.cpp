@@ -15,6 +15,8 @@
 #include "shell/GameData_Header.h"
 #include "shell/IO_Main.h"
 #include "shell/Option_Main.h"
+#include "shell/Run_Frame.h"
+#include "shell/Run_FrameServices.h"
 
 namespace {
 
@@ -222,6 +224,48 @@ TEST_F(WindowMainGL, AGameLargerThanTheScreenShrinksKeepingItsProportionsOnlyWhe
         EXPECT_EQ(Window_GetWidth(), c.width) << c.name << ": the game keeps its size";
     }
     g_GameDataHeader.infoFlags = saved;
+}
+
+// Full screen on a display where nothing resizes the window (an X server
+// without a window manager) and where a window manager resizes it only later:
+// the device draws over the window as it is, never over a desktop size
+// guessed up front, so the whole picture shows.
+TEST_F(WindowMainGL, FullScreenDrawsOverTheWindowsRealSize)
+{
+    ASSERT_TRUE(GR_D3D_Init(Window_Handle(), 320, 200, 0));
+    ASSERT_FALSE(g_GRDevice.adapters.empty());
+    // A desktop larger than any window here.
+    g_GRDevice.adapters[0].desktopWidth = 1920;
+    g_GRDevice.adapters[0].desktopHeight = 1080;
+    auto backBuffer = [] {
+        return std::vector<int>{g_GRDevice.backBufferWidth, g_GRDevice.backBufferHeight, g_GRDevice.usedWidth,
+                                g_GRDevice.usedHeight};
+    };
+    auto client = [] {
+        return std::vector<int>{Window_GetClientWidth(), Window_GetClientHeight(), Window_GetClientWidth(),
+                                Window_GetClientHeight()};
+    };
+    const RunFrameServices saved = g_RunFrameServices;
+    g_RunFrameServices.reapplyWindowSize = Window_ApplyPendingSize;
+    g_RunFrameServices.restoreDevice = Window_ApplyFullscreen;
+
+    // The system takes the request and leaves the window as it is.
+    g_GRDevice.fullScreen = true;
+    Window_SetFullscreen(true);
+    Run_ApplyPendingDisplayChange();
+    Window_PumpMessages();
+    Run_ApplyPendingDisplayChange();
+    EXPECT_EQ(backBuffer(), client()) << "as the window stays";
+    EXPECT_EQ(client(), (std::vector<int>{320, 200, 320, 200}));
+
+    // A window manager gives the window its full-screen size some frames later.
+    Platform_Window_SetClientSize(Window_Handle(), 640, 400);
+    Window_PumpMessages();
+    Run_ApplyPendingDisplayChange();
+    EXPECT_EQ(backBuffer(), (std::vector<int>{640, 400, 640, 400})) << "as the window manager made it";
+
+    g_RunFrameServices = saved;
+    GR_D3D_ReleaseResources();
 }
 
 } // namespace

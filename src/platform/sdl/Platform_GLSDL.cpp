@@ -120,7 +120,8 @@ void Platform_GL_Swap(PlatformGLContext* context)
 void Platform_GL_GetDrawableSize(PlatformGLContext* context, int& width, int& height)
 {
     width = height = 0;
-    if (context) SDL_GL_GetDrawableSize(context->window, &width, &height);
+    if (context && !Platform_SDL_FullScreenServerSize(context->window, width, height))
+        SDL_GL_GetDrawableSize(context->window, &width, &height);
 }
 
 const char* Platform_GL_LastError()

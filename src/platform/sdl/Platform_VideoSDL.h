@@ -3,9 +3,14 @@
 
 #include <string>
 
+struct SDL_Window;
+
 // Takes one start of the video subsystem (the caller ends it with
 // SDL_QuitSubSystem) and loads the GL driver for good on the first success.
 // False, with the reason in error, when video cannot start.
 bool Platform_SDL_StartVideo(std::string& error);
 // The GL version, profile and buffers the runner's windows and contexts ask for.
 void Platform_SDL_SetGLAttributes();
+// The size a full-screen window has on the display server, where that differs
+// from what SDL reports; false when SDL's own answer stands.
+bool Platform_SDL_FullScreenServerSize(SDL_Window* window, int& width, int& height);

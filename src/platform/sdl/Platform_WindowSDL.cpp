@@ -328,7 +328,8 @@ bool Platform_Window_GetClientSize(PlatformWindow* window, int& width, int& heig
 {
     width = height = 0;
     if (!window) return false;
-    SDL_GetWindowSize(ToSDL(window), &width, &height);
+    if (!Platform_SDL_FullScreenServerSize(ToSDL(window), width, height))
+        SDL_GetWindowSize(ToSDL(window), &width, &height);
     return true;
 }
 

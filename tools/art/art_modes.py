@@ -56,9 +56,9 @@ def _ship_previews(save, slots, root):
 def _excluded(save, slots):
     """A ship that cannot be chosen: dimmed, with a red cross over it."""
     image, d, w, h = _canvas(slots, 'spr_ship_sandbox_excluded')
-    d.rounded_rectangle([12, 12, w - 13, h - 13], radius=28, fill=(10, 12, 20, 140))
-    for line in (((48, 48), (w - 49, h - 49)), ((w - 49, 48), (48, h - 49))):
-        d.line(line, fill=(220, 50, 50, 230), width=18)
+    d.rounded_rectangle([12, 12, w - 13, h - 13], radius=28, fill=(10, 12, 20, 90))
+    for line in (((56, 56), (w - 57, h - 57)), ((w - 57, 56), (56, h - 57))):
+        d.line(line, fill=(220, 50, 50, 190), width=12)
     save('spr_ship_sandbox_excluded', [image])
 
 

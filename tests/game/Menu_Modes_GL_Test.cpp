@@ -159,3 +159,78 @@ TEST_F(MenuModes, SandboxShipChoiceFliesTheChosenShip)
     EXPECT_TRUE(errors.Empty()) << errors.Take();
     ExpectLikeGolden(shot, "menu_sandbox_ships", folder);
 }
+
+// The time-trial screen of level 1 of the Beginner zone (open with its three
+// stars): no best time at first; the level is won in 42.5 seconds. After a
+// restart of the program the screen shows that time. Level 2's stored time
+// is out of range (negative): it is taken out of the file, said once on the
+// debug console, and shown as no time. Shift turns the picture into the
+// leaderboard once; with no board the wheel does not page it.
+TEST_F(MenuModes, TimeTrialBestTimesOutliveARestartAndABadOneIsReset)
+{
+    auto toTimeTrial = [] {
+        ToBeginnerLevels();
+        s_input.push_back([] {});
+        Click(kTimeTrialButtonX, kModeButtonY);
+    };
+    auto onTimeTrial = [] { return Idle() && First(Obj::obj_time_trial_times) != nullptr; };
+    auto bestTime = [] { return Var(First(Obj::obj_time_trial_times), iv::time); };
+    std::map<std::string, double> seen;
+    s_beforeStart = [] {
+        WriteRecord("alpha_stars3", "1", "1", 3);
+        WriteRecord("alpha_stars3", "1", "2", 3);
+        WriteRecord("alpha_times3", "1", "2", -3);
+    };
+    s_moves = {
+        {"start screen", OnStartScreen, toTimeTrial},
+        {"time trial", onTimeTrial, [&] {
+             seen["first run, level 1"] = bestTime();
+             ClickIntoRoom(1632, 992, Rm::rm_1_5);
+         }},
+        {"level", [] { return First(Obj::obj_ship) != nullptr; },
+         [] {
+             Access_SetGlobalReal(gv::timer, 42.5);
+             Ship_Create(0, 0, Obj::obj_win);
+         }},
+    };
+    ASSERT_TRUE(Run());
+
+    s_beforeStart = nullptr;
+    s_moves = {
+        {"start screen", OnStartScreen, toTimeTrial},
+        {"time trial", onTimeTrial, [&] {
+             seen["second run, level 1"] = bestTime();
+             Click(2048 + 256, 96 + 48);  // level 2
+         }},
+        {"level 2", [] { return Idle() && Access_GlobalReal(gv::level) == 2; }, [] { s_input.push_back([] {}); }},
+        {"its time", Idle, [&] {
+             seen["level 2"] = bestTime();
+             seen["level 2 stored"] = ReadRecord("alpha_times3", "1", "2", -1);
+             for (int32_t k = 0; k < 2; ++k) {
+                 s_input.push_back([] { IO_KeyDown(16, 0, false); });
+                 s_input.push_back([] { IO_KeyUp(16, 0); });
+             }
+             s_input.push_back([] {
+                 bool handled = false;
+                 IO_WheelDown(0, WindowX(600), WindowY(600), handled);
+             });
+             s_input.push_back([] {});
+         }},
+        {"leaderboard", Idle, [&] {
+             seen["leaderboards"] = Count(Obj::obj_leaderboard);
+             seen["pictures"] = Count(Obj::obj_level_preview_timetrial);
+             seen["board scroll"] = Access_GlobalReal(gv::board_scroll);
+         }},
+    };
+    ASSERT_TRUE(Run());
+    const std::map<std::string, double> expected = {
+        {"first run, level 1", 99999}, {"second run, level 1", 42.5}, {"level 2", 99999}, {"level 2 stored", -1},
+        {"leaderboards", 1},           {"pictures", 0},               {"board scroll", 0},
+    };
+    EXPECT_EQ(seen, expected);
+    const std::string said = debug.Text();
+    size_t lines = 0;
+    for (size_t at = said.find("out of range"); at != std::string::npos; at = said.find("out of range", at + 1)) ++lines;
+    EXPECT_EQ(lines, 1u) << said;
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+}

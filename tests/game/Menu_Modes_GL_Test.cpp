@@ -12,6 +12,7 @@
 
 #include "data/Ini_Main.h"
 #include "data/LoadSave.h"
+#include "game/Game_Code.h"
 #include "game/MenuDrive.h"
 #include "game/Ship_Common.h"
 #include "world/Instance_Class.h"
@@ -232,5 +233,184 @@ TEST_F(MenuModes, TimeTrialBestTimesOutliveARestartAndABadOneIsReset)
     size_t lines = 0;
     for (size_t at = said.find("out of range"); at != std::string::npos; at = said.find("out of range", at + 1)) ++lines;
     EXPECT_EQ(lines, 1u) << said;
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+}
+
+namespace {
+
+// The testing room's buttons: gravity strength at y 720, direction at y 544
+// (down on the left, up on the right), the gun switch at (904, 336). The
+// points miss the ship previews that share the room where they can.
+constexpr int32_t kGravityY = 700, kDirectionY = 544, kDownX = 776, kUpX = 1010;
+
+void Clicks(int32_t x, int32_t y, int32_t times)
+{
+    for (int32_t k = 0; k < times; ++k) Click(x, y);
+}
+
+} // namespace
+
+// The "Testing" card opens the testing room with downward gravity of 0 and
+// the guns off. Gravity climbs by 0.9 to its top (thirty presses; the
+// thirty-first changes nothing) and back down to a tiny negative remainder
+// that a further press leaves alone; the direction wraps past 345 and back
+// past 0; the gun switch turns on. Start shows the loading picture and enters
+// the level, where the ship pulls with the gravity set (one g, 345 degrees).
+TEST_F(MenuModes, TestingRoomSettingsReachTheShip)
+{
+    std::map<std::string, double> seen;
+    double xcomp = 0, ycomp = 0;
+    auto note = [&](const char* name, int32_t slot) { seen[name] = Access_GlobalReal(slot); };
+    s_moves = {
+        {"start screen", OnStartScreen, [] {
+             Ship_Create(1280, 1100, Obj::obj_zone_training);
+             Click(1280, 1300);
+         }},
+        {"testing room", [] { return Idle() && InRoom(Rm::rm_testing_select) && First(Obj::obj_gun_testing); },
+         [&] {
+             note("grav at entry", gv::grav);
+             note("direction at entry", gv::grav_dir);
+             note("gun at entry", gv::gun_testing);
+             Clicks(kUpX, kGravityY, 31);
+         }},
+        {"gravity up", Idle, [&] {
+             note("grav after 31 up", gv::grav);
+             Clicks(kDownX, kGravityY, 31);
+         }},
+        {"gravity down", Idle, [&] {
+             note("grav after 31 down", gv::grav);
+             Access_SetGlobalReal(gv::grav, 0);
+             Clicks(kUpX, kGravityY, 10);
+             Clicks(kUpX, kDirectionY, 6);
+         }},
+        {"direction up", Idle, [&] {
+             note("direction after 6 up", gv::grav_dir);
+             Clicks(kUpX, kDirectionY, 1);
+             Clicks(kDownX, kDirectionY, 2);
+         }},
+        {"direction down", Idle, [&] {
+             note("direction after 1 up, 2 down", gv::grav_dir);
+             Click(904, 330);
+         }},
+        {"gun", Idle, [&] {
+             note("gun after a press", gv::gun_testing);
+             Access_SetCellReal(Access_Global(gv::levelData), 1, 0, Rm::rm_testing);
+             Click(1280, 1280);
+         }},
+        {"loading", Idle, [&] { seen["loading pictures"] = Count(Obj::obj_loading); }},
+        {"level", [] { return InRoom(Rm::rm_testing) && First(Obj::obj_ship) != nullptr; }, [] {}},
+        {"a step", [] { return true; }, [&] {
+             CInstance* ship = First(Obj::obj_ship);
+             xcomp = Access_Real(ship, iv::xcomp);
+             ycomp = Access_Real(ship, iv::ycomp);
+             note("gun in the level", gv::gun_testing);
+         }},
+    };
+    ASSERT_TRUE(Run());
+    double top = 0, bottom;
+    for (int32_t k = 0; k < 30; ++k) top += 0.9;
+    bottom = top;
+    for (int32_t k = 0; k < 30; ++k) bottom -= 0.9;
+    ASSERT_LT(bottom, 0) << "thirty steps down leave a remainder below 0";
+    const std::map<std::string, double> expected = {
+        {"grav at entry", 0},
+        {"direction at entry", 270},
+        {"gun at entry", 0},
+        {"grav after 31 up", top},
+        {"grav after 31 down", bottom},
+        {"direction after 6 up", 0},
+        {"direction after 1 up, 2 down", 345},
+        {"gun after a press", 1},
+        {"loading pictures", 1},
+        {"gun in the level", 1},
+    };
+    EXPECT_EQ(seen, expected);
+    const double g = 10 * 0.9, angle = 345 * M_PI / 180;
+    EXPECT_NEAR(xcomp, g * std::cos(angle), 1e-3);
+    EXPECT_NEAR(ycomp, -g * std::sin(angle), 1e-3);
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+}
+
+// The training ship buttons take their ships from the rooms' creation code.
+// Entering a room leaves no ship selected ("A"); in the training level room,
+// which has no scroll controller, a click on a button picks nothing. In the
+// sandbox ship room a click picks, a drag of the row that ends over a button
+// does not, and each button holds its sandbox stars.
+TEST_F(MenuModes, TrainingShipButtonsPickOnlyOnAClick)
+{
+    std::map<std::string, std::vector<std::string>> codes;
+    std::map<std::string, std::vector<double>> frames;
+    std::map<std::string, std::string> picked;
+    std::map<std::string, double> seen;
+    auto rowOf = [&](const char* room) {
+        for (CInstance* button : All(Obj::obj_ship_select_training)) {
+            const char* code = Game_ToText(Access_Var(button, iv::ship));
+            codes[room].push_back(code != nullptr ? code : "?");
+            frames[room].push_back(Access_Builtin(button, bv::image_index));
+        }
+    };
+    s_beforeStart = [] { WriteRecord("alpha_sandbox31", "1", "9", 2); };
+    s_moves = {
+        {"start screen", OnStartScreen, [] {
+             // Level 1 of the Beginner zone, with its level table, and the
+             // list's scroll at its top, as a level screen leaves them.
+             Access_SetGlobalReal(gv::level, 1);
+             Access_SetGlobalReal(gv::uiscroll, 0);
+             Ship_RunScript(First(Obj::obj_play_windows), nullptr, fsl_Script_setLevelData);
+             Room_RequestGoto(Rm::rm_level_select_training);
+         }},
+        {"training room", [] { return InRoom(Rm::rm_level_select_training) && First(Obj::obj_ship_select_training); },
+         [] {}},
+        {"a step", [] { return true; }, [&] {
+             rowOf("training");
+             picked["training, entered"] = GlobalShip();
+             seen["training previews"] = Count(Obj::obj_ship_preview_sandbox);
+             Click(576 + 160, 832 + 160);
+         }},
+        {"clicked", Idle, [&] {
+             picked["training, clicked"] = GlobalShip();
+             Room_RequestGoto(Rm::rm_sandbox_ship);
+         }},
+        {"sandbox room", [] { return InRoom(Rm::rm_sandbox_ship) && First(Obj::obj_ship_select_training); }, [] {}},
+        {"its step", [] { return true; }, [&] {
+             rowOf("sandbox");
+             picked["sandbox, entered"] = GlobalShip();
+             Click(2368 + 100, 950);  // ship 9
+         }},
+        {"picked", Idle, [&] {
+             picked["sandbox, clicked"] = GlobalShip();
+             PointerAt(300, 1100);
+             Press(300, 1100);
+             for (int32_t x : {280, 250, 200, 150}) PointerAt(x, 1100);
+             Release(150, 1100);  // over ship 3, moved along
+         }},
+        {"dragged", Idle, [&] {
+             picked["sandbox, dragged"] = GlobalShip();
+             seen["scroll"] = Access_GlobalReal(gv::uiscroll);
+             for (CInstance* button : All(Obj::obj_ship_select_training))
+                 if (std::string(Game_ToText(Access_Var(button, iv::ship))) == "9") {
+                     seen["ship 9 x"] = Access_Builtin(button, bv::x);
+                     seen["ship 9 stars"] = Access_Real(button, iv::stars);
+                 }
+             Click(576 - 150 + 160, 950);  // ship 4, moved along
+         }},
+        {"after the drag", Idle, [&] { picked["sandbox, clicked after the drag"] = GlobalShip(); }},
+    };
+    ASSERT_TRUE(Run());
+    const std::vector<std::string> training = {"3", "4", "5", "6"};
+    const std::vector<std::string> sandbox = {"3", "4", "5", "6", "7", "9", "E", "C", "D", "F"};
+    EXPECT_EQ(codes["training"], training);
+    EXPECT_EQ(codes["sandbox"], sandbox);
+    EXPECT_EQ(frames["training"], (std::vector<double>{3, 4, 5, 6}));
+    EXPECT_EQ(frames["sandbox"], (std::vector<double>{3, 4, 5, 6, 7, 9, 12, 15, 16, 17}));
+    const std::map<std::string, std::string> expectedPicks = {
+        {"training, entered", "A"}, {"training, clicked", "A"},
+        {"sandbox, entered", "A"},  {"sandbox, clicked", "9"},
+        {"sandbox, dragged", "9"},  {"sandbox, clicked after the drag", "4"},
+    };
+    EXPECT_EQ(picked, expectedPicks);
+    const std::map<std::string, double> expected = {
+        {"training previews", 8}, {"scroll", -150}, {"ship 9 x", 2368 - 150}, {"ship 9 stars", 2}};
+    EXPECT_EQ(seen, expected);
     EXPECT_TRUE(errors.Empty()) << errors.Take();
 }

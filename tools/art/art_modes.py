@@ -3,6 +3,7 @@ previews (each ship's own sprite, enlarged on a panel, with its number), the
 crossed-out overlay of a ship that cannot be chosen, the leaderboard's panel,
 the loading picture and the testing room's arrow buttons.
 """
+import math
 import os
 
 from PIL import Image, ImageDraw, ImageFont
@@ -31,10 +32,16 @@ def _centred(d, box, text, font, fill):
     d.text(((x0 + x1 - (right - left)) / 2 - left, (y0 + y1 - (bottom - top)) / 2 - top), text, font=font, fill=fill)
 
 
+def _ship_picture(root, n):
+    """Ship n's own sprite spr_ship<n>; None when there is none."""
+    path = os.path.join(root, 'sprites', 'spr_ship%d' % n, '0.png')
+    return Image.open(path).convert('RGBA') if os.path.exists(path) else None
+
+
 def _ship_previews(save, slots, root):
-    """Frame n shows ship n: its sprite's first frame at twice its size on a
-    dark panel, the ship's number below it. Frame 0 and the numbers without
-    a ship sprite keep a plain panel with the number."""
+    """Frame n shows ship n: its picture at twice its size on a dark panel,
+    the ship's number below it; a ship without a picture of its own gets a
+    plain hull. Frame 0 is the bare panel."""
     s = slots['spr_ship_preview']
     w, h = s['width'], s['height']
     frames = []
@@ -42,12 +49,15 @@ def _ship_previews(save, slots, root):
         image = Image.new('RGBA', (w, h), (0, 0, 0, 0))
         d = ImageDraw.Draw(image)
         d.rounded_rectangle([12, 12, w - 13, h - 13], radius=28, fill=PANEL)
-        path = os.path.join(root, 'sprites', 'spr_ship%d' % n, '0.png')
-        if n > 0 and os.path.exists(path):
-            ship = Image.open(path).convert('RGBA')
-            ship = ship.resize((ship.width * 2, ship.height * 2), Image.NEAREST)
-            image.alpha_composite(ship, ((w - ship.width) // 2, (h - 60 - ship.height) // 2 + 10))
         if n > 0:
+            ship = _ship_picture(root, n)
+            if ship is not None:
+                ship = ship.resize((ship.width * 2, ship.height * 2), Image.NEAREST)
+                image.alpha_composite(ship, ((w - ship.width) // 2, (h - 60 - ship.height) // 2 + 10))
+            else:
+                sides = 3 + n % 5
+                d.polygon([(w / 2 + 70 * math.cos(2 * math.pi * k / sides), 130 + 70 * math.sin(2 * math.pi * k / sides))
+                           for k in range(sides)], fill=(200, 206, 220, 255), outline=(60, 70, 90, 255))
             _centred(d, (0, h - 80, w, h - 24), 'SHIP %d' % n, _font(34), TEXT)
         frames.append(image)
     save('spr_ship_preview', frames)

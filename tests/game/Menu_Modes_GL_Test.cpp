@@ -333,8 +333,9 @@ TEST_F(MenuModes, TestingRoomSettingsReachTheShip)
 
 // The training ship buttons take their ships from the rooms' creation code.
 // Entering a room leaves no ship selected ("A"); in the training level room,
-// which has no scroll controller, a click on a button picks nothing. In the
-// sandbox ship room a click picks, a drag of the row that ends over a button
+// which has no scroll controller, a click on a button picks nothing. Its
+// "Select Ship" button leads to the sandbox ship room in sandbox mode only.
+// There a click picks, a drag of the row that ends over a button
 // does not, and each button holds its sandbox stars.
 TEST_F(MenuModes, TrainingShipButtonsPickOnlyOnAClick)
 {
@@ -369,7 +370,14 @@ TEST_F(MenuModes, TrainingShipButtonsPickOnlyOnAClick)
          }},
         {"clicked", Idle, [&] {
              picked["training, clicked"] = GlobalShip();
-             Room_RequestGoto(Rm::rm_sandbox_ship);
+             // The "Select Ship" button, out of sandbox mode and then in it.
+             Ship_Create(1800, 200, Obj::obj_sandbox_ship);
+             Click(1800, 200);
+         }},
+        {"select ship, standard mode", Idle, [&] {
+             seen["rooms left in standard mode"] = InRoom(Rm::rm_level_select_training) ? 0 : 1;
+             RValue_SetString(Access_Global(gv::game_mode), "Sandbox");
+             Click(1800, 200);
          }},
         {"sandbox room", [] { return InRoom(Rm::rm_sandbox_ship) && First(Obj::obj_ship_select_training); }, [] {}},
         {"its step", [] { return true; }, [&] {
@@ -410,7 +418,8 @@ TEST_F(MenuModes, TrainingShipButtonsPickOnlyOnAClick)
     };
     EXPECT_EQ(picked, expectedPicks);
     const std::map<std::string, double> expected = {
-        {"training previews", 8}, {"scroll", -150}, {"ship 9 x", 2368 - 150}, {"ship 9 stars", 2}};
+        {"training previews", 8},  {"rooms left in standard mode", 0}, {"scroll", -150},
+        {"ship 9 x", 2368 - 150}, {"ship 9 stars", 2}};
     EXPECT_EQ(seen, expected);
     EXPECT_TRUE(errors.Empty()) << errors.Take();
 }

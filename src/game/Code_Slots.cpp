@@ -328,62 +328,6 @@ void fsl_Object_slot_625(CInstance* self, CInstance* other)
 {
 }
 
-void fsl_RoomCC_slot_636_Create(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_RoomCC_slot_637_Create(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_RoomCC_slot_638_Create(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_RoomCC_slot_639_Create(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_RoomCC_slot_641_Create(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_RoomCC_slot_642_Create(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_RoomCC_slot_643_Create(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_RoomCC_slot_644_Create(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_RoomCC_slot_645_Create(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_RoomCC_slot_646_Create(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_RoomCC_slot_647_Create(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_RoomCC_slot_648_Create(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_RoomCC_slot_649_Create(CInstance* self, CInstance* other)
-{
-}
-
-void fsl_RoomCC_slot_650_Create(CInstance* self, CInstance* other)
-{
-}
-
 void fsl_RoomCC_slot_651_Create(CInstance* self, CInstance* other)
 {
 }

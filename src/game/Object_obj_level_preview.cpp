@@ -2,17 +2,12 @@
 // half size, the zone's grey overlay (frame 0) over it.
 #include "game/Game_Access.h"
 #include "game/Game_Code.h"
-#include "game/Menu_Common.h"
+#include "game/Menu_Modes.h"
 
 void fsl_Object_obj_level_preview_Create_0(CInstance* self, CInstance*)
 {
     GameFrame frame("fsl_Object_obj_level_preview_Create_0");
-    const int32_t sprites[] = {Spr::spr_level_preview_0, Spr::spr_level_preview_1, Spr::spr_level_preview_2,
-                               Spr::spr_level_preview_3};
-    for (int32_t zone = 0; zone < 4; ++zone)
-        if (Access_Equals(Access_Global(gv::zone), zone)) Access_SetBuiltin(self, bv::sprite_index, sprites[zone]);
-    frame.SetLine(4);
-    Access_SetBuiltin(self, bv::image_speed, 0);
+    Menu_LevelPictureCreate(self);
     Access_SetBuiltin(self, bv::image_xscale, 0.5);
     Access_SetBuiltin(self, bv::image_yscale, 0.5);
 }
@@ -20,15 +15,11 @@ void fsl_Object_obj_level_preview_Create_0(CInstance* self, CInstance*)
 void fsl_Object_obj_level_preview_Step_0(CInstance* self, CInstance*)
 {
     GameFrame frame("fsl_Object_obj_level_preview_Step_0");
-    Access_SetBuiltinValue(self, bv::image_index, Access_Global(gv::level));
+    Menu_LevelPictureStep(self);
 }
 
 void fsl_Object_obj_level_preview_Draw_73(CInstance* self, CInstance*)
 {
     GameFrame frame("fsl_Object_obj_level_preview_Draw_73");
-    Menu_DrawSelf(self);
-    frame.SetLine(1);
-    Menu_Sprite(Game_RealToInt32(Access_Builtin(self, bv::sprite_index)), 0, Access_Builtin(self, bv::x),
-                Access_Builtin(self, bv::y), 0.5, 0.5, Access_Builtin(self, bv::image_angle),
-                Access_Builtin(self, bv::image_blend), Access_Builtin(self, bv::image_alpha));
+    Menu_LevelPictureDraw(self, 0.5, Access_Builtin(self, bv::image_angle), Access_Builtin(self, bv::image_alpha));
 }

@@ -1,6 +1,22 @@
-// Sandbox stars and ships: compiled scripts of the game.
-// Not written yet; each keeps its place in the code table and gives 0.
+// Sandbox stars and ships: compiled scripts of the game. The star sums are
+// not written yet (each keeps its place in the code table and gives 0);
+// sandbox_ships lays out the ship choice of the selected level.
+#include "foundation/RValue.h"
+#include "game/Game_Access.h"
 #include "game/Game_Code.h"
+#include "game/Menu_Common.h"
+#include "game/Menu_Modes.h"
+#include "game/Ship_Common.h"
+
+namespace {
+
+// The ships offered, in row order; the ninth (ship 2) is listed but never shown.
+constexpr double kSandboxShips[] = {3, 6, 5, 7, 8, 15, 16, 21, 2};
+// Two rows of four previews from (64, 368), 320 across and 416 down; each
+// star row 32 right of and 304 below its preview.
+constexpr double kLeft = 64, kTop = 368, kAcross = 320, kDown = 416, kStarDx = 32, kStarDy = 304;
+
+} // namespace
 
 RValue* fsl_Script_scr_sandbox_stars_level(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
 {
@@ -14,8 +30,43 @@ RValue* fsl_Script_scr_sandbox_stars_zone(CInstance* self, CInstance* other, RVa
     return result;
 }
 
-RValue* fsl_Script_sandbox_ships(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
+RValue* fsl_Script_sandbox_ships(CInstance* self, CInstance* other, RValue* result, int, RValue**)
 {
+    GameFrame frame("fsl_Script_sandbox_ships");
     Game_ScriptResultInit(result);
+    Menu_DestroyAll(self, other, {Obj::obj_ship_preview_sandbox, Obj::obj_star_sandbox});
+    frame.SetLine(4);
+    // The selected ship is never the level's own.
+    RValue* ship = Access_Global(gv::ship);
+    RValue* own = Access_Cell(Access_Global(gv::levelData), Game_ToInt32(Access_Global(gv::level)), 1);
+    if (own != nullptr && Game_Equal(ship, own)) {
+        RValue_SetString(ship, "3");
+        GameTemp three;
+        RValue_SetString(&three, "3");
+        if (Access_SameText(own, &three)) RValue_SetString(ship, "6");
+    }
+    frame.SetLine(7);
+    RValue* table = Access_Var(self, iv::Aship);
+    for (int32_t k = 0; k < 9; ++k) Access_SetItemReal(table, k + 1, kSandboxShips[k]);
+    Access_SetReal(self, iv::i, 0);
+    Access_SetReal(self, iv::j, 0);
+    Access_SetReal(self, iv::k, 1);
+    for (int32_t row = 0; row < 2; ++row) {
+        for (int32_t column = 0; column < 4; ++column) {
+            frame.SetLine(12);
+            const double x = Access_Real(self, iv::i) * kAcross + kLeft, y = Access_Real(self, iv::j) * kDown + kTop;
+            const double shipNumber = Access_ItemReal(table, Game_RealToInt32(Access_Real(self, iv::k)));
+            if (CInstance* preview = Ship_Create(x, y, Obj::obj_ship_preview_sandbox))
+                Access_SetBuiltin(preview, bv::image_index, shipNumber);
+            frame.SetLine(14);
+            if (!Menu_IsLevelShip(self, other, shipNumber))
+                if (CInstance* star = Ship_Create(x + kStarDx, y + kStarDy, Obj::obj_star_sandbox))
+                    Access_SetReal(star, iv::ship, shipNumber);
+            Game_AddInPlace(Access_Var(self, iv::k), 1);
+            Game_AddInPlace(Access_Var(self, iv::i), 1);
+        }
+        Access_SetReal(self, iv::i, 0);
+        Game_AddInPlace(Access_Var(self, iv::j), 1);
+    }
     return result;
 }

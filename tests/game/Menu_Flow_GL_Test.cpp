@@ -4,208 +4,22 @@
 // of the program, and a damaged records file set aside.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <deque>
-#include <fstream>
-#include <iterator>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "code/Variable_Global.h"
 #include "data/Ini_Main.h"
-#include "data/LoadSave.h"
-#include "foundation/Console.h"
-#include "game/EmbeddedRun.h"
-#include "foundation/Game_State.h"
-#include "foundation/Shell_Services.h"
-#include "game/Game_Access.h"
-#include "game/ShipLevel.h"
+#include "game/MenuDrive.h"
 #include "game/Menu_Records.h"
 #include "game/Ship_Common.h"
-#include "draw/Image_File.h"
-#include "gpu/GR_D3D.h"
-#include "gpu/GR_Device.h"
-#include "gpu/GR_Frame.h"
-#include "shell/IO_Main.h"
-#include "shell/Window_Main.h"
-#include "support/CaptureConsole.h"
-#include "support/ErrorCapture.h"
-#include "support/ManualClock.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
 #include "world/Object_Main.h"
-#include "world/Room_Main.h"
 
-using namespace ship_game;
+using namespace menu_drive;
 
 namespace {
-
-constexpr int32_t kFrameLimit = 900;
-
-// What the game start gives the globals the menus read.
-void StartGlobals()
-{
-    Access_SetGlobalReal(gv::zone, 1);
-    Access_SetGlobalReal(gv::ship, 1);
-    RValue_SetString(Access_Global(gv::game_mode), "Normal");
-    const double counts[][2] = {{0, 4}, {1, 4}, {2, 4}, {3, 5}, {4, 3}, {100, 15}};
-    for (const auto& c : counts) Access_SetItemReal(Access_Global(gv::levelcount), int32_t(c[0]), c[1]);
-    const std::pair<int32_t, const char*> files[] = {{gv::options_file, "options"},
-                                                     {gv::normal_stars_file, "alpha_stars3"},
-                                                     {gv::normal_times_file, "alpha_times3"},
-                                                     {gv::sandbox_file, "alpha_sandbox3"},
-                                                     {gv::sandbox_ship_file, "alpha_sandbox_ship1"}};
-    for (const auto& [slot, name] : files) RValue_SetString(Access_Global(slot), name);
-    for (int32_t slot : {gv::online, gv::grav, gv::grav_dir, gv::fric, gv::slow, gv::stop, gv::die, gv::gun,
-                         gv::time_mode, gv::board_loaded, gv::alternate_key, gv::androidDebug, gv::temp})
-        Access_SetGlobalReal(slot, 0);
-    for (int32_t slot : {gv::game_speed, gv::master_volume, gv::sound_effect_volume, gv::music_volume, gv::zoom,
-                         gv::zoom_start, gv::UIToggle})
-        Access_SetGlobalReal(slot, 1);
-}
-
-// One step of the player's script: it waits until `ready` holds, then does
-// `act` (a click, a key) and is done.
-struct Move {
-    std::string name;
-    std::function<bool()> ready;
-    std::function<void()> act;
-};
-
-std::vector<Move> s_moves;
-std::function<void()> s_beforeStart;
-size_t s_next = 0;
-int32_t s_frame = 0;
-bool InRoom(int32_t room)
-{
-    return Run_Room != nullptr && g_CurrentRoomIndex == room;
-}
-
-int32_t Count(int32_t object)
-{
-    return int32_t(All(object).size());
-}
-
-// global uiscroll; 0 before a level screen first sets it.
-double Scroll()
-{
-    RValue* scroll = Access_Global(gv::uiscroll);
-    return RValue_Kind(scroll) == VALUE_REAL ? scroll->val : 0;
-}
-
-// The input the script gives, one entry a frame (a click is three: the
-// pointer moves there, the left button goes down, then up).
-std::deque<std::function<void()>> s_input;
-
-bool Idle()
-{
-    return s_input.empty();
-}
-
-// Window coordinates of a room point: the view shows the whole room.
-int32_t WindowX(int32_t x)
-{
-    return x * Window_GetClientWidth() / 2560;
-}
-
-int32_t WindowY(int32_t y)
-{
-    return y * Window_GetClientHeight() / 1440;
-}
-
-void PointerAt(int32_t x, int32_t y)
-{
-    s_input.push_back([=] { IO_MouseMove(WindowX(x), WindowY(y)); });
-}
-
-void Press(int32_t x, int32_t y)
-{
-    s_input.push_back([=] { IO_MouseDown(1, WindowX(x), WindowY(y)); });
-}
-
-void Release(int32_t x, int32_t y)
-{
-    s_input.push_back([=] { IO_MouseUp(1, WindowX(x), WindowY(y)); });
-}
-
-void Click(int32_t x, int32_t y)
-{
-    PointerAt(x, y);
-    Press(x, y);
-    Release(x, y);
-}
-
-// A capture the script asks for, made from the frame just drawn.
-std::function<void()> s_capture;
-
-void EndFrame(bool present)
-{
-    if (s_capture) {
-        s_capture();
-        s_capture = nullptr;
-    }
-    GR_D3D_EndFrame(present);
-    const int32_t frame = s_frame++;
-    if (frame == 0) {
-        // The game start asks a desktop for the full screen; the pictures and
-        // the pointer's places are in the test's own window size.
-        Window_SetFullscreen(false);
-        StartGlobals();
-        if (s_beforeStart) s_beforeStart();
-        Room_RequestGoto(Rm::rm_start_windows);
-        return;
-    }
-    if (!s_input.empty()) {
-        s_input.front()();
-        s_input.pop_front();
-        return;
-    }
-    if (frame > kFrameLimit || s_next >= s_moves.size()) {
-        g_PendingRoomChange = kRoomChangeEndGame;
-        return;
-    }
-    Move& move = s_moves[s_next];
-    if (!move.ready()) return;
-    ++s_next;
-    if (move.act) move.act();
-}
-
-class MenuFlow : public testing::Test {
-protected:
-    void TearDown() override
-    {
-        s_moves.clear();
-        s_beforeStart = nullptr;
-        s_capture = nullptr;
-    }
-    // One run of the program over the test's save area; true when every move was made.
-    bool Run()
-    {
-        s_next = 0;
-        s_frame = 0;
-        s_input.clear();
-        clock.SetStep(1000);
-        // A window of its own (offscreen): the mouse pass runs only where a window is.
-        const int code = RunEmbeddedInWindow(EndFrame, folder);
-        EXPECT_EQ(code, 0) << errors.Take();
-        const bool done = s_next == s_moves.size();
-        EXPECT_TRUE(done) << "stopped before move " << (done ? "" : s_moves[s_next].name);
-        return done;
-    }
-
-    // A value of an ini file of the test's save area; -1 when missing.
-    double Stored(const char* file, const char* section, const char* key)
-    {
-        return StoredReal(folder, file, section, key);
-    }
-
-    ManualClock clock;
-    ErrorCapture errors;
-    ScopedConsoleCapture debug{g_pDebugConsole};
-    TempFolder folder{"menu_flow"};
-};
 
 double Real(CInstance* instance, int32_t slot)
 {
@@ -542,63 +356,6 @@ TEST(Records, SoundTextIsSectionsAndNumbers)
     EXPECT_FALSE(Records_TextIsSound(std::string_view("[1]\n1=2\0", 8)));
 }
 
-namespace {
-
-// Screenshots are kept at half the window's size.
-struct Shot {
-    int32_t width = 0, height = 0;
-    std::vector<uint8_t> rgba;
-};
-
-// The back buffer's frame, halved, as RGBA bytes; empty when it cannot be read.
-Shot TakeShot()
-{
-    Shot shot;
-    const int32_t w = g_GRDevice.usedWidth, h = g_GRDevice.usedHeight;
-    std::vector<uint32_t> frame(size_t(w) * size_t(h), 0);
-    IGRDevice* device = GR_Device();
-    if (device == nullptr || !device->ReadRenderTarget(0, 0, w, h, frame.data(), w * 4)) return shot;
-    shot.width = w / 2;
-    shot.height = h / 2;
-    shot.rgba.resize(size_t(shot.width) * size_t(shot.height) * 4);
-    for (int32_t y = 0; y < shot.height; ++y)
-        for (int32_t x = 0; x < shot.width; ++x)
-            for (int32_t c = 0; c < 3; ++c) {
-                int32_t sum = 0;
-                for (int32_t k = 0; k < 4; ++k) {
-                    const uint32_t p = frame[size_t(2 * y + k / 2) * size_t(w) + size_t(2 * x + k % 2)];
-                    sum += int32_t((p >> (16 - 8 * c)) & 0xff);  // blue first in memory: red is bits 16..23
-                }
-                shot.rgba[(size_t(y) * size_t(shot.width) + size_t(x)) * 4 + size_t(c)] = uint8_t(sum / 4);
-            }
-    for (size_t i = 3; i < shot.rgba.size(); i += 4) shot.rgba[i] = 255;
-    return shot;
-}
-
-// The share of pixels of the shot that differ from the golden picture by more
-// than 48 in a channel; 1 when the sizes differ or there is no golden picture.
-double DifferFromGolden(const Shot& shot, const std::string& golden)
-{
-    std::ifstream in(golden, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    DecodedImage image;
-    if (bytes.empty() || !Image_Decode(bytes.data(), bytes.size(), image) || image.width != shot.width ||
-        image.height != shot.height)
-        return 1;
-    size_t differing = 0;
-    for (size_t i = 0; i < image.pixels.size(); ++i) {
-        const uint32_t p = image.pixels[i];  // blue in the low byte
-        for (int32_t c = 0; c < 3; ++c)
-            if (std::abs(int32_t((p >> (16 - 8 * c)) & 0xff) - int32_t(shot.rgba[i * 4 + size_t(c)])) > 48) {
-                ++differing;
-                break;
-            }
-    }
-    return double(differing) / double(image.pixels.size());
-}
-
-} // namespace
-
 // The start screen, the zone screen and the level screen as they show, held
 // against golden pictures with a tolerance (fonts and blur may move a few
 // pixels between drivers). ORBIT_UPDATE_GOLDEN=1 writes the pictures anew.
@@ -625,14 +382,5 @@ TEST_F(MenuFlow, ScreensLookAsTheirGoldenPictures)
         {"shot", Idle, nullptr},
     };
     ASSERT_TRUE(Run());
-    const std::string folderOfGoldens = std::string(ORBIT_GAME_GOLDEN) + "/";
-    const bool update = std::getenv("ORBIT_UPDATE_GOLDEN") != nullptr;
-    for (const char* name : {"menu_start", "menu_zones", "menu_levels"}) {
-        const Shot& shot = shots[name];
-        ASSERT_FALSE(shot.rgba.empty()) << name;
-        const std::string golden = folderOfGoldens + name + ".png";
-        Image_WritePNG(folder.Join(std::string(name) + ".png"), shot.rgba.data(), shot.width, shot.height);
-        if (update) Image_WritePNG(golden, shot.rgba.data(), shot.width, shot.height);
-        EXPECT_LT(DifferFromGolden(shot, golden), 0.02) << name << ": see " << folder.Join(std::string(name) + ".png");
-    }
+    for (const char* name : {"menu_start", "menu_zones", "menu_levels"}) ExpectLikeGolden(shots[name], name, folder);
 }

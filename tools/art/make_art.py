@@ -21,6 +21,7 @@ from art_objectives import objectives
 import art_guns
 
 from art_hud import hud
+from art_modes import modes
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', '..', 'gamedata')
 TABLE = json.load(open(os.path.join(ROOT, 'assets.json')))
@@ -507,3 +508,4 @@ menus(save, SLOTS)
 art_guns.draw(save, blank)
 tutorial_and_overlays(save, blank)
 hud(save, blank)
+modes(save, SLOTS, ROOT)

@@ -328,6 +328,10 @@ void fsl_Object_slot_625(CInstance* self, CInstance* other)
 {
 }
 
+// Three creation codes that no placed instance runs, their rooms unknown:
+// 681 stands right before rm_Beginner1's first routine (682), 841 and 842
+// right before rm_3_4's three (which end the table at 845), so every routine
+// between keeps the index counted on from those fixed ones.
 void fsl_RoomCC_slot_681_Create(CInstance* self, CInstance* other)
 {
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "game/Game_Access.h"
+#include "game/Laser_Common.h"
 #include "game/LevelReplay.h"
 #include "game/ShipLevel.h"
 #include "game/Ship_Models.h"
@@ -105,6 +106,29 @@ struct Mover {
     Point velocity;
 };
 
+// A fixed laser mount's beam: its line, whether it is lit, the frames left in
+// its phase and the lengths of its phases.
+struct Beam {
+    double left, top, right, bottom;
+    bool lit;
+    int32_t left_frames, onFrames, offFrames;
+
+    bool LitAfter(int32_t frames) const
+    {
+        if (onFrames < 0) return true;
+        bool on = lit;
+        int32_t count = left_frames;
+        for (int32_t t = 0; t < frames; ++t) {
+            if (count <= 0) {
+                count = on ? offFrames : onFrames;
+                on = !on;
+            }
+            --count;
+        }
+        return on;
+    }
+};
+
 class Pilot {
 public:
     explicit Pilot(Course course) : m_course(std::move(course)) {}
@@ -120,6 +144,7 @@ public:
                              m_position.x, m_position.y, Length(m_velocity), frame);
             if (frame % 8 < 4) want.insert('K');
             m_havePosition = false;
+            m_restarted = true;
         } else if (ship != nullptr) {
             Steer(ship, want);
         }
@@ -146,6 +171,13 @@ private:
         m_havePosition = true;
         m_position = position;
         m_velocity = velocity;
+        if (m_restarted) {
+            // Back at the start or a checkpoint: on from the nearest point of the route.
+            m_restarted = false;
+            m_next = 0;
+            for (size_t i = 1; i < m_course.points.size(); ++i)
+                if (Length(m_course.points[i] - position) < Length(m_course.points[m_next] - position)) m_next = i;
+        }
 
         // The next point: passed when near it, the finish held.
         while (m_next + 1 < m_course.points.size() && Length(m_course.points[m_next] - position) < kPassed) ++m_next;
@@ -154,13 +186,14 @@ private:
         const double distance = Length(to);
         const bool last = m_next + 1 == m_course.points.size();
         const double brake = std::max(0.02, 0.4 * m_gain);
-        double speed = std::min(kTopSpeed, std::sqrt(2 * brake * distance) + (last ? 0.0 : kCornerSpeed));
+        TrackMovers();
+        const double top = NearHazard(position) ? kHazardSpeed : kTopSpeed;
+        double speed = std::min(top, std::sqrt(2 * brake * distance) + (last ? 0.0 : kCornerSpeed));
         if (last && distance < 6) speed = 0;
         const Point direction = distance > 0 ? to * (1 / distance) : Point{};
         // Through a moving obstacle's way only when it will not be there:
         // go on, else wait (braking), else go on anyway.
         const double half = Access_Builtin(ship, bv::sprite_width) / 2 + kMargin;
-        TrackMovers();
         const Point going = direction * std::max(speed, 3.0);
         const double stopping = std::max(1e-3, brake);
         if (Meets(position, going, 0, distance, half) &&
@@ -205,6 +238,29 @@ private:
             now[i->id] = m;
         }
         m_movers = std::move(now);
+        m_beams.clear();
+        for (CInstance* i : ship_game::All(Obj::obj_laser_mount_top)) {
+            const double angle = Access_Real(i, iv::angle), length = Access_Real(i, iv::max_dist);
+            const double x0 = Access_Builtin(i, bv::x) + Laser_DirX(kLaserFixedOffset, angle);
+            const double y0 = Access_Builtin(i, bv::y) + Laser_DirY(kLaserFixedOffset, angle);
+            const double x1 = x0 + Laser_DirX(length, angle), y1 = y0 + Laser_DirY(length, angle);
+            m_beams.push_back({std::min(x0, x1) - 4, std::min(y0, y1) - 4, std::max(x0, x1) + 4, std::max(y0, y1) + 4,
+                               Access_Real(i, iv::fire) == 1, int32_t(Access_Real(i, iv::fire_count)),
+                               int32_t(Access_Real(i, iv::count_on)), int32_t(Access_Real(i, iv::count_off))});
+        }
+    }
+
+    bool NearHazard(Point p) const
+    {
+        const auto near = [p](double left, double top, double right, double bottom) {
+            return p.x > left - kHazardReach && p.x < right + kHazardReach && p.y > top - kHazardReach &&
+                   p.y < bottom + kHazardReach;
+        };
+        for (const auto& [id, m] : m_movers)
+            if (Length(m.velocity) >= 0.05 && near(m.left, m.top, m.right, m.bottom)) return true;
+        for (const Beam& beam : m_beams)
+            if (near(beam.left, beam.top, beam.right, beam.bottom)) return true;
+        return false;
     }
 
     // Whether the ship, leaving `from` with velocity `v` and slowing by
@@ -214,17 +270,20 @@ private:
     {
         const double speed = Length(v);
         const Point heading = speed > 0 ? v * (1 / speed) : Point{};
-        for (const auto& [id, m] : m_movers) {
-            if (Length(m.velocity) < 0.05) continue;
-            for (int32_t t = 0; t <= kLookAhead; t += 3) {
-                const double s = slowing > 0 ? std::min(speed * t - 0.5 * slowing * t * t, speed * speed / (2 * slowing))
-                                             : speed * t;
-                const Point p = from + heading * std::min(std::max(s, 0.0), reach);
+        const auto inside = [half](Point p, double left, double top, double right, double bottom) {
+            return p.x > left - half && p.x < right + half && p.y > top - half && p.y < bottom + half;
+        };
+        for (int32_t t = 0; t <= kLookAhead; t += 3) {
+            const double s =
+                slowing > 0 ? std::min(speed * t - 0.5 * slowing * t * t, speed * speed / (2 * slowing)) : speed * t;
+            const Point p = from + heading * std::min(std::max(s, 0.0), reach);
+            for (const auto& [id, m] : m_movers) {
+                if (Length(m.velocity) < 0.05) continue;
                 const Point shift = m.velocity * double(t);
-                if (p.x > m.left + shift.x - half && p.x < m.right + shift.x + half && p.y > m.top + shift.y - half &&
-                    p.y < m.bottom + shift.y + half)
-                    return true;
+                if (inside(p, m.left + shift.x, m.top + shift.y, m.right + shift.x, m.bottom + shift.y)) return true;
             }
+            for (const Beam& beam : m_beams)
+                if (inside(p, beam.left, beam.top, beam.right, beam.bottom) && beam.LitAfter(t)) return true;
         }
         return false;
     }
@@ -250,7 +309,9 @@ private:
     static constexpr double kCornerSpeed = 1.5;  // pixels a frame kept through a waypoint
     static constexpr double kSettle = 5;        // frames to reach the wanted velocity
     static constexpr double kMargin = 24;       // pixels kept from a moving obstacle
-    static constexpr int32_t kLookAhead = 45;   // frames an obstacle's way is foreseen
+    static constexpr int32_t kLookAhead = 60;   // frames an obstacle's way is foreseen
+    static constexpr double kHazardSpeed = 5;   // pixels a frame near a moving obstacle or a beam
+    static constexpr double kHazardReach = 640;  // pixels from one that count as near
 
     Course m_course;
     size_t m_next = 0;
@@ -258,9 +319,10 @@ private:
     std::vector<Point> m_commands;
     Point m_command, m_position, m_velocity, m_gravity;
     double m_gain = 0.3;
-    bool m_havePosition = false, m_haveVelocity = false;
+    bool m_havePosition = false, m_haveVelocity = false, m_restarted = false;
     std::set<char> m_down;
     std::map<int32_t, Mover> m_movers;
+    std::vector<Beam> m_beams;
 };
 
 } // namespace

@@ -1,7 +1,11 @@
-// The instance creation code of rm_options_controls, compiled.
+// The instance creation code of rm_options_controls, compiled: what sets its back button apart from
+// their objects' defaults.
+#include "game/Game_Access.h"
 #include "game/Game_Code.h"
 
-// Not written yet: the creation code of one placed instance.
-void fsl_RoomCC_rm_options_controls_631_Create(CInstance* self, CInstance* other)
+// The back button at (272, 80), instance 100078: leads to rm_options.
+void fsl_RoomCC_rm_options_controls_631_Create(CInstance* self, CInstance*)
 {
+    GameFrame frame("fsl_RoomCC_rm_options_controls_631_Create");
+    Access_SetReal(self, iv::rm, Rm::rm_options);
 }

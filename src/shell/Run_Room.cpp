@@ -138,7 +138,8 @@ void CreateStoredInstances(CRoom* room)
     room->m_CreatedIds.clear();
     for (int32_t id : ids) {
         CInstance* instance = Instance_FindById(id);
-        if (instance == nullptr) continue;
+        // One that an earlier instance's events destroyed is not created.
+        if (instance == nullptr || instance->marked) continue;
         if (instance->carried_over) {
             instance->carried_over = 0;
             continue;

@@ -78,7 +78,7 @@ TEST_F(PackedCode, NamesOutsideTheListOrOtherObjectsAreRefused)
         const char* creation;
     } cases[] = {
         {"fsl_Object_obj_ship_Step_7", "fsl_RoomCC_rm_3_4_845_Create"},     // not in the list
-        {"fsl_Object_obj_ship_Step_0", "fsl_RoomCC_rm_3_4_844_Create"},     // not in the list
+        {"fsl_Object_obj_ship_Step_0", "fsl_RoomCC_rm_3_4_842_Create"},     // not in the list
         {"fsl_Object_obj_ship_crashed_Create_0", "fsl_RoomCC_rm_3_4_845_Create"},  // another object's
     };
     for (const auto& c : cases) {

@@ -191,7 +191,7 @@ TEST_F(LevelController, APauseStopsTheClockAndSpaceReturnsToTheSameLevel)
 TEST_F(LevelController, ARestartPutsTheShipTheClockAndThePiecesBack)
 {
     struct Seen {
-        double shipStartX = 0, poleStartY = 0, shipMovedX = 0, poleMovedY = 0, clockMoved = 0;
+        double shipStartX = 0, poleStartY = 0, poleStep = 0, shipMovedX = 0, poleMovedY = 0, clockMoved = 0;
         double shipAfterX = 0, poleAfterY = 0, clockAfter = -1;
     } seen;
     int32_t restartedAt = -1;
@@ -204,6 +204,7 @@ TEST_F(LevelController, ARestartPutsTheShipTheClockAndThePiecesBack)
         if (frame == 2) {
             seen.shipStartX = Get(Ship(), bv::phy_position_x);
             seen.poleStartY = Get(pole(), bv::y);
+            seen.poleStep = Access_Real(pole(), iv::vel);
         }
         if (frame >= 2 && frame < 60) Push(6);
         if (frame == 60) {
@@ -226,7 +227,8 @@ TEST_F(LevelController, ARestartPutsTheShipTheClockAndThePiecesBack)
     ASSERT_GT(std::fabs(seen.poleMovedY - seen.poleStartY), 10);
     ASSERT_GT(seen.clockMoved, 0.5);
     EXPECT_NEAR(seen.shipAfterX, seen.shipStartX, 2);
-    EXPECT_NEAR(seen.poleAfterY, seen.poleStartY, 4);
+    // Within two steps of the pole's travel: the two looks fall that far apart.
+    EXPECT_NEAR(seen.poleAfterY, seen.poleStartY, 2 * seen.poleStep + 0.01);
     EXPECT_EQ(seen.clockAfter, 0);
 }
 

@@ -595,14 +595,48 @@ FormShader PackShader(json_object* slot, const fs::path& folder)
     return shader;
 }
 
+// Where each instance of a room file is written: the line of its "object"
+// key, one per instance, so a refusal can point at the instance's line.
+class RoomSource {
+public:
+    explicit RoomSource(const fs::path& file) : m_file(file)
+    {
+        std::ifstream in(file);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        int32_t line = 1;
+        const std::string key = "\"object\"";
+        for (size_t at = 0; at < text.size(); ++at) {
+            if (text[at] == '\n') ++line;
+            else if (text.compare(at, key.size(), key) == 0) m_lines.push_back(line);
+        }
+    }
+
+    // "<file>:<line>" of instance i.
+    std::string Where(size_t i) const
+    {
+        return m_file.string() + ":" + std::to_string(i < m_lines.size() ? m_lines[i] : 1);
+    }
+    std::string ShortWhere(size_t i) const
+    {
+        return m_file.filename().string() + ":" + std::to_string(i < m_lines.size() ? m_lines[i] : 1);
+    }
+
+private:
+    fs::path m_file;
+    std::vector<int32_t> m_lines;
+};
+
 // Instance ids are one series over all rooms. The rooms' files give some ids
 // (those the game's code knows); every other instance takes the next id that
 // no file gives, so an authored id never collides with a generated one.
 class InstanceIds {
 public:
-    void Reserve(int32_t id, const fs::path& file)
+    void Reserve(int32_t id, const RoomSource& source, size_t instance)
     {
-        if (!m_reserved.insert(id).second) Fail(file.string() + ": the instance id " + std::to_string(id) + " is used twice");
+        const auto [first, fresh] = m_reserved.emplace(id, source.ShortWhere(instance));
+        if (!fresh)
+            Fail(source.Where(instance) + ": the instance id " + std::to_string(id) + " is used twice (first in " +
+                 first->second + ")");
     }
     int32_t Next()
     {
@@ -611,7 +645,7 @@ public:
     }
 
 private:
-    std::set<int32_t> m_reserved;
+    std::map<int32_t, std::string> m_reserved;
     int32_t m_next = 100001;
 };
 
@@ -624,12 +658,27 @@ void ReserveRoomIds(json_object* slot, const fs::path& folder, InstanceIds& ids)
 {
     const fs::path file = RoomFile(folder, slot);
     if (!fs::exists(file)) return;
+    const RoomSource lines(file);
     json_object* source = ReadJSON(file);
     json_object* instances = Member(source, "instances");
     for (size_t i = 0; instances != nullptr && i < json_object_array_length(instances); ++i)
         if (json_object* id = Member(json_object_array_get_idx(instances, i), "id"))
-            ids.Reserve(json_object_get_int(id), file);
+            ids.Reserve(json_object_get_int(id), lines, i);
     json_object_put(source);
+}
+
+// A room's creation code, and its instances', is the room's own: a function
+// fsl_RoomCC_<room>_<number>_Create. Another room's code or an object's event
+// would run against instances it was never written for.
+int32_t RoomCodeIndex(const CodeList& code, const std::string& name, const std::string& room, const std::string& where)
+{
+    const std::string prefix = "fsl_RoomCC_" + room + "_", suffix = "_Create";
+    const bool own = name.size() > prefix.size() + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+                     name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+                     std::all_of(name.begin() + std::ptrdiff_t(prefix.size()),
+                                 name.end() - std::ptrdiff_t(suffix.size()), [](char c) { return c >= '0' && c <= '9'; });
+    if (!own) Fail(where + ": the creation code \"" + name + "\" is not room " + room + "'s");
+    return CodeIndex(code, name, where);
 }
 
 // An id no placed instance of any room takes: the largest id a room file
@@ -685,13 +734,17 @@ FormRoom PackRoom(json_object* slot, const fs::path& folder, const std::map<std:
                  0, 0, uint32_t(-1), uint32_t(-1), uint32_t(-1)};
     }
     const std::string creation = Text(source, "creation_code");
-    if (!creation.empty()) room.creationCode = CodeIndex(code, creation, file.string());
+    if (!creation.empty()) room.creationCode = RoomCodeIndex(code, creation, room.name, file.string());
+    const RoomSource lines(file);
     json_object* instances = Member(source, "instances");
     for (size_t i = 0; instances != nullptr && i < json_object_array_length(instances); ++i) {
         json_object* placed = json_object_array_get_idx(instances, i);
         FormRoomInstance instance;
-        instance.object = Lookup(objects, Text(placed, "object"), "object");
-        if (instance.object < 0) Fail(file.string() + ": an instance without an object");
+        const std::string object = Text(placed, "object");
+        if (object.empty()) Fail(lines.Where(i) + ": an instance without an object");
+        const auto known = objects.find(object);
+        if (known == objects.end()) Fail(lines.Where(i) + ": the object \"" + object + "\" is not in the asset table");
+        instance.object = known->second;
         instance.x = Int(placed, "x", 0);
         instance.y = Int(placed, "y", 0);
         instance.id = Member(placed, "id") != nullptr ? Int(placed, "id", 0) : ids.Next();
@@ -699,7 +752,7 @@ FormRoom PackRoom(json_object* slot, const fs::path& folder, const std::map<std:
         instance.yscale = float(Real(placed, "yscale", 1.0));
         instance.rotation = float(Real(placed, "angle", 0.0));
         const std::string creation = Text(placed, "creation_code");
-        if (!creation.empty()) instance.creationCode = CodeIndex(code, creation, file.string());
+        if (!creation.empty()) instance.creationCode = RoomCodeIndex(code, creation, room.name, lines.Where(i));
         room.instances.push_back(instance);
     }
     json_object_put(source);

@@ -1,0 +1,105 @@
+// Every level's committed replay, fed to the embedded game through the
+// player's keyboard path, wins the level, in the very frame it was recorded
+// winning in: the flight is the same every time. One test per replay.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/LevelReplay.h"
+#include "support/ErrorCapture.h"
+
+namespace {
+
+const std::string kReplays = std::string(ORBIT_TESTS_DIR) + "/game/replays";
+
+std::vector<std::string> ReplayNames()
+{
+    std::vector<std::string> names;
+    if (std::filesystem::is_directory(kReplays))
+        for (const auto& entry : std::filesystem::directory_iterator(kReplays))
+            if (entry.path().extension() == ".txt") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+level_replay::Replay Load(const std::string& name)
+{
+    std::ifstream in(kReplays + "/" + name + ".txt");
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    level_replay::Replay replay;
+    const std::string fault = level_replay::Parse(text, replay);
+    EXPECT_EQ(fault, "") << name;
+    return replay;
+}
+
+class LevelReplay : public testing::TestWithParam<std::string> {
+protected:
+    ErrorCapture errors;
+    TempFolder folder{"level_replay"};
+};
+
+TEST_P(LevelReplay, WinsTheLevelInItsFrame)
+{
+    const level_replay::Replay replay = Load(GetParam());
+    ASSERT_GE(replay.frames, 0);
+    const level_replay::Flight flight = level_replay::Play(folder, replay);
+    EXPECT_EQ(flight.exitCode, 0);
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+    EXPECT_EQ(flight.winFrame, replay.frames) << replay.room << ": -1 is no win";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelReplay, testing::ValuesIn(ReplayNames()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// The same keys twice in one program: the second flight is the first.
+TEST(LevelReplayTwice, TheSecondFlightWinsInTheSameFrame)
+{
+    ErrorCapture errors;
+    const level_replay::Replay replay = Load("rm_1_5");
+    for (int32_t run = 0; run < 2; ++run) {
+        TempFolder folder("level_replay_twice");
+        EXPECT_EQ(level_replay::Play(folder, replay).winFrame, replay.frames) << "run " << run;
+    }
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+}
+
+TEST(LevelReplayText, ReadsWhatItWritesAndRefusesWhatIsNotAReplay)
+{
+    level_replay::Replay replay;
+    replay.room = "rm_1_5";
+    replay.zone = 1;
+    replay.level = 5;
+    replay.frames = 90;
+    replay.changes[0] = {{'W', true}, {'D', true}};
+    replay.changes[41] = {{'W', false}};
+    level_replay::Replay read;
+    ASSERT_EQ(level_replay::Parse(level_replay::Format(replay, "a flight"), read), "");
+    EXPECT_EQ(read.room, "rm_1_5");
+    EXPECT_EQ(read.level, 5);
+    EXPECT_EQ(read.frames, 90);
+    ASSERT_EQ(read.changes.size(), 2u);
+    EXPECT_EQ(read.changes[0].size(), 2u);
+    EXPECT_EQ(read.changes[41][0].key, 'W');
+    EXPECT_FALSE(read.changes[41][0].down);
+
+    const struct {
+        const char* text;
+        const char* said;
+    } faults[] = {
+        {"room: rm_1_5\nframes: 9\n---\n5 +W\n3 -W\n", "line 5: frames must rise"},
+        {"room: rm_1_5\nframes: 9\n---\n5 W\n", "line 4: a key change is +K or -K"},
+        {"room: rm_1_5\nspeed: 9\n---\n", "line 2: unknown header"},
+        {"room: rm_1_5\n---\n", "no room, frames"},
+    };
+    for (const auto& fault : faults) {
+        level_replay::Replay bad;
+        EXPECT_NE(level_replay::Parse(fault.text, bad).find(fault.said), std::string::npos) << fault.text;
+    }
+}
+
+} // namespace

@@ -1,0 +1,366 @@
+// level_autopilot: flies a level of the embedded game headless from its map's
+// route and writes the keys that won it as a replay.
+//
+//   level_autopilot MAP ZONE LEVEL REPLAY [FRAME_LIMIT]
+//
+// MAP is tools/levels/maps/<room>.txt: the route's waypoints (cells, taken at
+// their top-left pixel as the pieces are) and then the finish 'F' are flown
+// to in order. Each frame the pilot wants a velocity toward the next point,
+// slowing so that it can stop there, and picks the set of thruster keys whose
+// summed push best gives the acceleration to reach it. The ship's
+// acceleration per thruster and the pull of gravity are learnt as it flies.
+// A crashed ship is restarted with K. Only ships that do not turn are flown.
+//
+// The flight goes through the same runner, clock and keyboard path as the
+// replay test, so the written keys win there at the same frame.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/Game_Access.h"
+#include "game/Laser_Common.h"
+#include "game/LevelReplay.h"
+#include "game/ShipLevel.h"
+#include "game/Ship_Models.h"
+#include "support/TempFolder.h"
+#include "world/Instance_Class.h"
+
+namespace {
+
+struct Point {
+    double x = 0, y = 0;
+};
+Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
+Point operator*(Point a, double k) { return {a.x * k, a.y * k}; }
+double Dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
+double Length(Point a) { return std::sqrt(Dot(a, a)); }
+
+struct Course {
+    std::string room;
+    std::vector<Point> points;  // the route, then the finish
+};
+
+bool ReadMap(const std::string& path, Course& course)
+{
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    int32_t cell = 0, row = -1;
+    std::vector<Point> route;
+    Point finish{-1, -1};
+    std::vector<std::pair<int32_t, int32_t>> cells;
+    while (std::getline(in, line)) {
+        if (row >= 0) {
+            const size_t f = line.find('F');
+            if (f != std::string::npos) finish = {double(f) * cell, double(row) * cell};
+            ++row;
+            continue;
+        }
+        if (line.rfind("---", 0) == 0) {
+            row = 0;
+            continue;
+        }
+        const std::string text = line.substr(0, line.find('#'));
+        std::istringstream words(text);
+        std::string key;
+        words >> key;
+        if (key == "room:") words >> course.room;
+        if (key == "cell:") words >> cell;
+        if (key == "route:") {
+            std::string point;
+            while (words >> point) {
+                int32_t c = 0, r = 0;
+                if (std::sscanf(point.c_str(), "%d,%d", &c, &r) == 2) cells.push_back({c, r});
+            }
+        }
+    }
+    for (const auto& [c, r] : cells) course.points.push_back({double(c) * cell, double(r) * cell});
+    if (finish.x < 0 || course.room.empty()) return false;
+    course.points.push_back(finish);
+    return true;
+}
+
+// The push of each thruster in the room's frame, for a ship that keeps its angle 0.
+std::vector<Point> ThrusterPushes(const ShipModel& model)
+{
+    std::vector<Point> pushes(model.thrusters.size());
+    for (const ShipPush& push : model.pushes) {
+        if (push.thruster < 0 || size_t(push.thruster) >= pushes.size()) continue;
+        const double pi = std::acos(-1.0);
+        const Point p = push.slanted ? Point{std::cos(push.direction * pi / 180), -std::sin(push.direction * pi / 180)}
+                                     : Point{push.sx * push.factor, push.sy * push.factor};
+        pushes[size_t(push.thruster)] = pushes[size_t(push.thruster)] + p;
+    }
+    return pushes;
+}
+
+// A moving obstacle: its box now and its velocity over the last frame.
+struct Mover {
+    double left, top, right, bottom;
+    Point velocity;
+};
+
+// A fixed laser mount's beam: its line, whether it is lit, the frames left in
+// its phase and the lengths of its phases.
+struct Beam {
+    double left, top, right, bottom;
+    bool lit;
+    int32_t left_frames, onFrames, offFrames;
+
+    bool LitAfter(int32_t frames) const
+    {
+        if (onFrames < 0) return true;
+        bool on = lit;
+        int32_t count = left_frames;
+        for (int32_t t = 0; t < frames; ++t) {
+            if (count <= 0) {
+                count = on ? offFrames : onFrames;
+                on = !on;
+            }
+            --count;
+        }
+        return on;
+    }
+};
+
+class Pilot {
+public:
+    explicit Pilot(Course course) : m_course(std::move(course)) {}
+
+    std::vector<level_replay::KeyChange> Frame(int32_t frame)
+    {
+        std::set<char> want;
+        CInstance* ship = ship_game::First(Obj::obj_ship);
+        if (ship_game::First(Obj::obj_ship_crashed) != nullptr) {
+            // Restart: K down for a few frames.
+            if (m_havePosition)
+                std::fprintf(stderr, "level_autopilot: crashed near (%.0f, %.0f) at %.1f px/frame in frame %d\n",
+                             m_position.x, m_position.y, Length(m_velocity), frame);
+            if (frame % 8 < 4) want.insert('K');
+            m_havePosition = false;
+            m_restarted = true;
+        } else if (ship != nullptr) {
+            Steer(ship, want);
+        }
+        std::vector<level_replay::KeyChange> changes;
+        for (char key : m_down)
+            if (want.count(key) == 0) changes.push_back({key, false});
+        for (char key : want)
+            if (m_down.count(key) == 0) changes.push_back({key, true});
+        m_down = want;
+        return changes;
+    }
+
+private:
+    void Steer(CInstance* ship, std::set<char>& want)
+    {
+        const ShipModel* model = Ship_ModelOf(ship->object_index);
+        if (model == nullptr) return;
+        if (m_pushes.empty()) m_pushes = ThrusterPushes(*model);
+        const Point position{Access_Builtin(ship, bv::x), Access_Builtin(ship, bv::y)};
+        Point velocity;
+        if (m_havePosition) velocity = position - m_position;
+        if (m_havePosition && m_haveVelocity) Learn(velocity - m_velocity);
+        m_haveVelocity = m_havePosition;
+        m_havePosition = true;
+        m_position = position;
+        m_velocity = velocity;
+        if (m_restarted) {
+            // Back at the start or a checkpoint: on from the nearest point of the route.
+            m_restarted = false;
+            m_next = 0;
+            for (size_t i = 1; i < m_course.points.size(); ++i)
+                if (Length(m_course.points[i] - position) < Length(m_course.points[m_next] - position)) m_next = i;
+        }
+
+        // The next point: passed when near it, the finish held.
+        while (m_next + 1 < m_course.points.size() && Length(m_course.points[m_next] - position) < kPassed) ++m_next;
+        const Point target = m_course.points[m_next];
+        const Point to = target - position;
+        const double distance = Length(to);
+        const bool last = m_next + 1 == m_course.points.size();
+        const double brake = std::max(0.02, 0.4 * m_gain);
+        TrackMovers();
+        const double top = NearHazard(position) ? kHazardSpeed : kTopSpeed;
+        double speed = std::min(top, std::sqrt(2 * brake * distance) + (last ? 0.0 : kCornerSpeed));
+        if (last && distance < 6) speed = 0;
+        const Point direction = distance > 0 ? to * (1 / distance) : Point{};
+        // Through a moving obstacle's way only when it will not be there:
+        // go on, else wait (braking), else go on anyway.
+        const double half = Access_Builtin(ship, bv::sprite_width) / 2 + kMargin;
+        const Point going = direction * std::max(speed, 3.0);
+        const double stopping = std::max(1e-3, brake);
+        if (Meets(position, going, 0, distance, half) &&
+            !Meets(position, velocity, stopping, Length(velocity) * Length(velocity) / (2 * stopping), half))
+            speed = 0;
+        const Point wanted = direction * speed;
+        // The push to give: the change of velocity over a few frames, less gravity.
+        const Point accel = (wanted - velocity) * (1.0 / kSettle) - m_gravity;
+
+        // Every set of thrusters, the best match of its summed push.
+        size_t best = 0;
+        double bestError = Length(accel);
+        const size_t count = m_pushes.size();
+        for (size_t set = 1; set < (size_t(1) << count); ++set) {
+            Point sum;
+            for (size_t t = 0; t < count; ++t)
+                if (set & (size_t(1) << t)) sum = sum + m_pushes[t];
+            const double error = Length(accel - sum * m_gain);
+            if (error < bestError - 1e-9) {
+                bestError = error;
+                best = set;
+            }
+        }
+        m_command = {};
+        for (size_t t = 0; t < count; ++t)
+            if (best & (size_t(1) << t)) {
+                m_command = m_command + m_pushes[t];
+                const char* key = model->thrusters[t].key;
+                if (key != nullptr && key[0] != '\0') want.insert(key[0]);
+            }
+        m_commands.push_back(m_command);
+    }
+
+    void TrackMovers()
+    {
+        std::map<int32_t, Mover> now;
+        for (CInstance* i : ship_game::All(Obj::obj_obstacle)) {
+            Mover m{Access_Builtin(i, bv::bbox_left), Access_Builtin(i, bv::bbox_top), Access_Builtin(i, bv::bbox_right),
+                    Access_Builtin(i, bv::bbox_bottom), {}};
+            const auto before = m_movers.find(i->id);
+            if (before != m_movers.end()) m.velocity = {m.left - before->second.left, m.top - before->second.top};
+            now[i->id] = m;
+        }
+        m_movers = std::move(now);
+        m_beams.clear();
+        for (CInstance* i : ship_game::All(Obj::obj_laser_mount_top)) {
+            const double angle = Access_Real(i, iv::angle), length = Access_Real(i, iv::max_dist);
+            const double x0 = Access_Builtin(i, bv::x) + Laser_DirX(kLaserFixedOffset, angle);
+            const double y0 = Access_Builtin(i, bv::y) + Laser_DirY(kLaserFixedOffset, angle);
+            const double x1 = x0 + Laser_DirX(length, angle), y1 = y0 + Laser_DirY(length, angle);
+            m_beams.push_back({std::min(x0, x1) - 4, std::min(y0, y1) - 4, std::max(x0, x1) + 4, std::max(y0, y1) + 4,
+                               Access_Real(i, iv::fire) == 1, int32_t(Access_Real(i, iv::fire_count)),
+                               int32_t(Access_Real(i, iv::count_on)), int32_t(Access_Real(i, iv::count_off))});
+        }
+    }
+
+    bool NearHazard(Point p) const
+    {
+        const auto near = [p](double left, double top, double right, double bottom) {
+            return p.x > left - kHazardReach && p.x < right + kHazardReach && p.y > top - kHazardReach &&
+                   p.y < bottom + kHazardReach;
+        };
+        for (const auto& [id, m] : m_movers)
+            if (Length(m.velocity) >= 0.05 && near(m.left, m.top, m.right, m.bottom)) return true;
+        for (const Beam& beam : m_beams)
+            if (near(beam.left, beam.top, beam.right, beam.bottom)) return true;
+        return false;
+    }
+
+    // Whether the ship, leaving `from` with velocity `v` and slowing by
+    // `slowing` a frame until it has gone `reach` pixels, meets a moving
+    // obstacle in the next frames.
+    bool Meets(Point from, Point v, double slowing, double reach, double half) const
+    {
+        const double speed = Length(v);
+        const Point heading = speed > 0 ? v * (1 / speed) : Point{};
+        const auto inside = [half](Point p, double left, double top, double right, double bottom) {
+            return p.x > left - half && p.x < right + half && p.y > top - half && p.y < bottom + half;
+        };
+        for (int32_t t = 0; t <= kLookAhead; t += 3) {
+            const double s =
+                slowing > 0 ? std::min(speed * t - 0.5 * slowing * t * t, speed * speed / (2 * slowing)) : speed * t;
+            const Point p = from + heading * std::min(std::max(s, 0.0), reach);
+            for (const auto& [id, m] : m_movers) {
+                if (Length(m.velocity) < 0.05) continue;
+                const Point shift = m.velocity * double(t);
+                if (inside(p, m.left + shift.x, m.top + shift.y, m.right + shift.x, m.bottom + shift.y)) return true;
+            }
+            for (const Beam& beam : m_beams)
+                if (inside(p, beam.left, beam.top, beam.right, beam.bottom) && beam.LitAfter(t)) return true;
+        }
+        return false;
+    }
+
+    // The change of velocity a frame brought, against the push given two
+    // frames before it (a key acts in the step after the frame it went down).
+    void Learn(Point change)
+    {
+        if (m_commands.size() < 2) return;
+        const Point given = m_commands[m_commands.size() - 2];
+        if (Length(change) > 4 * kTopSpeed) return;  // a bump, not a push
+        const double size = Dot(given, given);
+        if (size < 1e-9) {
+            m_gravity = m_gravity * 0.7 + change * 0.3;
+        } else {
+            const double gain = Dot(change - m_gravity, given) / size;
+            if (gain > 0) m_gain = m_gain * 0.8 + gain * 0.2;
+        }
+    }
+
+    static constexpr double kPassed = 96;       // pixels from a waypoint that count as passing it
+    static constexpr double kTopSpeed = 9;      // pixels a frame
+    static constexpr double kCornerSpeed = 1.5;  // pixels a frame kept through a waypoint
+    static constexpr double kSettle = 5;        // frames to reach the wanted velocity
+    static constexpr double kMargin = 24;       // pixels kept from a moving obstacle
+    static constexpr int32_t kLookAhead = 60;   // frames an obstacle's way is foreseen
+    static constexpr double kHazardSpeed = 5;   // pixels a frame near a moving obstacle or a beam
+    static constexpr double kHazardReach = 640;  // pixels from one that count as near
+
+    Course m_course;
+    size_t m_next = 0;
+    std::vector<Point> m_pushes;
+    std::vector<Point> m_commands;
+    Point m_command, m_position, m_velocity, m_gravity;
+    double m_gain = 0.3;
+    bool m_havePosition = false, m_haveVelocity = false, m_restarted = false;
+    std::set<char> m_down;
+    std::map<int32_t, Mover> m_movers;
+    std::vector<Beam> m_beams;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: level_autopilot MAP ZONE LEVEL REPLAY [FRAME_LIMIT]\n");
+        return 2;
+    }
+    Course course;
+    if (!ReadMap(argv[1], course)) {
+        std::fprintf(stderr, "level_autopilot: %s has no room or no finish 'F'\n", argv[1]);
+        return 2;
+    }
+    level_replay::Replay replay;
+    replay.room = course.room;
+    replay.zone = std::atoi(argv[2]);
+    replay.level = std::atoi(argv[3]);
+    const int32_t limit = argc > 5 ? std::atoi(argv[5]) : 5000;
+    Pilot pilot(course);
+    TempFolder folder("level_autopilot");
+    const level_replay::Flight flight =
+        level_replay::Fly(folder, replay.room, replay.zone, replay.level, limit, [&](int32_t frame) {
+            std::vector<level_replay::KeyChange> changes = pilot.Frame(frame);
+            if (!changes.empty()) replay.changes[frame] = changes;
+            return changes;
+        });
+    if (flight.winFrame < 0) {
+        std::fprintf(stderr, "level_autopilot: %s not won in %d frames (exit code %d)\n", replay.room.c_str(), limit,
+                     flight.exitCode);
+        return 1;
+    }
+    replay.frames = flight.winFrame;
+    // Keys still down at the win come up after it: nothing more to write.
+    std::ofstream out(argv[4]);
+    out << level_replay::Format(replay, "The winning flight of " + replay.room + " (zone " + argv[2] + ", level " +
+                                            argv[3] + "), made by tools/levels/level_autopilot.");
+    std::printf("%s: won in frame %d\n", replay.room.c_str(), flight.winFrame);
+    return out ? 0 : 1;
+}

@@ -349,38 +349,35 @@ namespace {
 {
     VMSavedFrame* record = frame->savedFrame;
     --frame->scriptDepth;
-    if (record->buffer == nullptr) return reinterpret_cast<uint8_t*>(record + 1);
-    if (frame->withOffset >= 0) VM_WithRelease(frame, VM_StackOffset(frame, record));
-    frame->withOffset = record->withOffset;
+    if (record->run == nullptr) return reinterpret_cast<uint8_t*>(record + 1);
+    // A with-statement the return leaves gives self and other back.
+    if (frame->withOffset > VM_StackOffset(frame, record)) VM_WithUnwind(frame, VM_StackOffset(frame, record));
 
-    frame->self = record->self;
-    frame->other = record->other;
-    frame->lineTable = record->lineTable;
-    frame->source = record->source;
-    frame->name = record->name;
-    frame->aux = record->aux;
-    frame->savedFrame = reinterpret_cast<VMSavedFrame*>(VM_AtStackOffset(frame, record->savedFrameOffset));
-    VM_EnterBuffer(frame, record->buffer);
-    frame->position = record->returnPosition;
-    frame->handlerIndex = frame->positions[frame->position >> 2];
+    const VMCodeRun* run = record->run;
+    frame->run = run;
+    frame->handlerIndex = record->returnIndex;
+    frame->position = run->ops[record->returnIndex].position;
     if (!frame->localsGiven && frame->locals != nullptr) VVObjectBase_Free(frame->locals);
     frame->locals = record->locals;
     frame->localsGiven = record->localsGiven;
 
-    const int calleeCount = Script_CurrentArgCount;
-    for (int i = 0; i < calleeCount; ++i) RValue_Release(&Script_CurrentArgs[i]);
-    Script_CurrentArgs = reinterpret_cast<RValue*>(VM_AtStackOffset(frame, record->argArrayOffset));
-    Script_CurrentArgCount = record->argCount;
-    return reinterpret_cast<uint8_t*>(record + 1) + 16 * size_t(calleeCount > 0 ? calleeCount : 0);
+    const int calleeCount = record->argCount;
+    auto* args = reinterpret_cast<RValue*>(record + 1);
+    for (int i = 0; i < calleeCount; ++i) RValue_Release(&args[i]);
+    // The caller's own arguments lie right above its record.
+    auto* outer = reinterpret_cast<VMSavedFrame*>(VM_AtStackOffset(frame, record->savedFrameOffset));
+    frame->savedFrame = outer;
+    Script_CurrentArgs = outer->run != nullptr ? reinterpret_cast<RValue*>(outer + 1) : frame->argBase;
+    Script_CurrentArgCount = outer->argCount;
+    return reinterpret_cast<uint8_t*>(args + calleeCount);
 }
 
-// The code a call of the script enters, with the deepest its stack gets
-// from the code's entry. Null when there is nothing to enter: the call has
-// then left the real 0 in place of its arguments, or reported an error, and
-// `sp` is where the run goes on.
-CCode* CalleeOf(CScript* script, int argc, uint8_t*& sp, VMFrame* frame, int32_t& maxDepth)
+// The run information of the code a call of the script enters. Null when
+// there is nothing to enter: the call has then left the real 0 in place of
+// its arguments, or reported an error, and `sp` is where the run goes on.
+const VMCodeRun* CalleeOf(CScript* script, int argc, uint8_t*& sp, VMFrame* frame)
 {
-    auto fail = [&](const char* format, const char* name) -> CCode* {
+    auto fail = [&](const char* format, const char* name) -> const VMCodeRun* {
         for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
         VM_Error(frame, format, name);
         return nullptr;
@@ -399,65 +396,55 @@ CCode* CalleeOf(CScript* script, int argc, uint8_t*& sp, VMFrame* frame, int32_t
         return nullptr;
     }
     std::string reason;
-    const VMBuffer::CheckedEntry* checked = VMBuffer_CheckedEntry(code->m_pVM, code->m_entryOffset, &reason);
-    if (checked == nullptr) {
+    const VMCodeRun* run = VM_CodeRunOf(code, &reason);
+    if (run == nullptr) {
         reason = std::string(code->m_pName ? code->m_pName : "") + " is malformed: " + reason;
         return fail("Bytecode of %s", reason.c_str());
     }
-    maxDepth = checked->maxDepth;
-    return code;
+    return run;
 }
 
 // Enters the script's checked code: the arguments lie at the stack pointer,
 // the saved frame goes right below them.
-[[gnu::always_inline]] inline uint8_t* EnterCode(const CScript* script, CCode* code, int32_t maxDepth, int argc,
+[[gnu::always_inline]] inline uint8_t* EnterCode(const CScript* script, const VMCodeRun* run, int argc,
                                                  uint8_t* sp, VMFrame* frame)
 {
     if (VM_TraceFlag) g_pDebugConsole->Output("script call = %s\n", script->m_pName ? script->m_pName : "");
-    uint8_t* grown = VM_GrowStack(sp, frame, int32_t(sizeof(VMSavedFrame)) + maxDepth);
+    uint8_t* grown = VM_GrowStack(sp, frame, int32_t(sizeof(VMSavedFrame)) + run->maxDepth);
     if (grown == nullptr) {
         for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
-        VM_Error(frame, "Stack overflow detected - %s", frame->name);
+        VM_Error(frame, "Stack overflow detected - %s", VM_FrameName(frame));
         return sp;
     }
     sp = grown;
 
     auto* record = reinterpret_cast<VMSavedFrame*>(sp - sizeof(VMSavedFrame));
-    record->returnPosition = frame->position;
-    record->aux = frame->aux;
-    record->argCount = Script_CurrentArgCount;
-    record->savedFrameOffset = VM_StackOffset(frame, frame->savedFrame);
-    record->argArrayOffset = VM_StackOffset(frame, Script_CurrentArgs);
-    record->withOffset = frame->withOffset;
-    record->localsGiven = frame->localsGiven;
-    record->self = frame->self;
-    record->other = frame->other;
-    record->buffer = frame->buffer;
-    record->lineTable = frame->lineTable;
-    record->source = frame->source;
-    record->name = frame->name;
+    record->run = frame->run;
     record->locals = frame->locals;
+    record->returnIndex = frame->handlerIndex;
+    record->savedFrameOffset = VM_StackOffset(frame, frame->savedFrame);
+    record->argCount = argc;
+    record->localsGiven = frame->localsGiven;
     Script_CurrentArgs = reinterpret_cast<RValue*>(sp);
     Script_CurrentArgCount = argc;
 
-    VM_EnterBuffer(frame, code->m_pVM);
-    frame->lineTable = &code->m_lineTable;
-    frame->source = code->m_pVMSource != nullptr ? code->m_pVMSource : "";
-    frame->name = code->m_pName != nullptr ? code->m_pName : "";
-    frame->aux = 0;
+    frame->run = run;
     frame->savedFrame = record;
-    frame->position = code->m_entryOffset;
-    frame->handlerIndex = frame->positions[frame->position >> 2];
-    if ((code->m_codeFlags & 4) != 0) {
+    frame->position = run->entryOffset;
+    frame->handlerIndex = run->entryIndex;
+    switch (run->locals) {
+    case VMCodeRun::kLocalsGiven:
         frame->locals = nullptr;
         frame->localsGiven = true;
-    } else if (!code->m_pVM->m_usesLocals) {
-        // Code that never reaches a local needs no locals object.
+        break;
+    case VMCodeRun::kLocalsNone:
         frame->locals = nullptr;
         frame->localsGiven = false;
-    } else {
-        frame->locals = VM_CreateLocals(VM_GameLocalsCount(code));
+        break;
+    case VMCodeRun::kLocalsMade:
+        frame->locals = VM_CreateLocals(VM_GameLocalsCount(run->code));
         frame->localsGiven = false;
+        break;
     }
     ++frame->scriptDepth;
     return reinterpret_cast<uint8_t*>(record);
@@ -472,9 +459,8 @@ uint8_t* VM_PopFrame(VMFrame* frame)
 
 uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMFrame* frame)
 {
-    int32_t maxDepth = 0;
-    CCode* code = CalleeOf(script, argc, sp, frame, maxDepth);
-    return code != nullptr ? EnterCode(script, code, maxDepth, argc, sp, frame) : sp;
+    const VMCodeRun* run = CalleeOf(script, argc, sp, frame);
+    return run != nullptr ? EnterCode(script, run, argc, sp, frame) : sp;
 }
 
 // ---------------------------------------------------------------------------
@@ -493,8 +479,8 @@ void VM_MarkPlainReturns(VMBuffer* buffer)
 
 uint8_t* VM_Dispatch(VMFrame* frame, uint8_t* sp)
 {
-    VMOp* ops = frame->buffer->m_pOps;
-    const uint8_t* code = frame->code;
+    VMOp* ops = frame->run->ops;
+    const uint8_t* code = frame->run->bytes;
     int32_t pc = frame->handlerIndex;
     // The run's locals as a plain slot array; none when they are not one.
     RValue* slots = nullptr;
@@ -690,8 +676,8 @@ returnVar: {
     CopyHalves(&value, sp);
     sp = PopFrame(frame) - 16;
     CopyHalves(sp, &value);
-    ops = frame->buffer->m_pOps;
-    code = frame->code;
+    ops = frame->run->ops;
+    code = frame->run->bytes;
     pc = frame->handlerIndex;
     takeLocals();
     VM_NEXT();
@@ -729,37 +715,38 @@ callScript:
     {
         // The call remembers the code it entered last, which it enters again
         // while the script still has that code, the code the very buffer (not
-        // one made later at the same address) and the buffer has not been
-        // refused. A remembered script means a callee with a buffer.
+        // one made later at the same address, so the remembered run
+        // information is still the buffer's), the buffer has not been refused
+        // and the code's entry has not moved. A remembered script means a
+        // callee with a buffer.
         CScript* script = Script_Get(op->a);
         VMOp* site = &ops[pc];
-        CCode* callee = site->calleeCode;
-        int32_t maxDepth = site->calleeDepth;
+        const VMCodeRun* callee = site->calleeRun;
+        const CCode* code = nullptr;
         const VMBuffer* buffer = nullptr;
-        if (script == nullptr || script != site->calleeScript || script->m_pCode != callee ||
-            (buffer = callee->m_pVM) == nullptr || buffer->m_generation != site->calleeGeneration ||
-            buffer->m_refused) {
-            callee = CalleeOf(script, op->b, sp, frame, maxDepth);
+        if (script == nullptr || script != site->calleeScript || (code = script->m_pCode) == nullptr ||
+            (buffer = code->m_pVM) == nullptr || buffer->m_generation != site->calleeGeneration ||
+            buffer->m_refused || callee->code != code || callee->entryOffset != code->m_entryOffset) {
+            callee = CalleeOf(script, op->b, sp, frame);
             site->calleeScript = callee != nullptr ? script : nullptr;
-            site->calleeCode = callee;
-            site->calleeGeneration = callee != nullptr ? callee->m_pVM->m_generation : 0;
-            site->calleeDepth = maxDepth;
+            site->calleeGeneration = callee != nullptr ? callee->buffer->m_generation : 0;
+            site->calleeRun = callee;
         }
-        if (callee != nullptr) sp = EnterCode(script, callee, maxDepth, op->b, sp, frame);
+        if (callee != nullptr) sp = EnterCode(script, callee, op->b, sp, frame);
     }
-    if (frame->position >= frame->codeSize) {
+    if (frame->position >= VM_CodeSize(frame)) {
         g_VMBranchCounter = counter;
         return sp;
     }
-    ops = frame->buffer->m_pOps;
-    code = frame->code;
+    ops = frame->run->ops;
+    code = frame->run->bytes;
     pc = frame->handlerIndex;
     takeLocals();
     VM_NEXT();
 end:
     g_VMBranchCounter = counter;
     frame->handlerIndex = pc;
-    frame->position = frame->codeSize;
+    frame->position = VM_CodeSize(frame);
     return sp;
 general:
     // The general routine of the instruction.
@@ -768,9 +755,9 @@ general:
     frame->position = op->next;
     frame->handlerIndex = pc + 1;
     sp = reinterpret_cast<VMHandler>(op->handler)(op->word, sp, code + op->position + 4, frame);
-    if (frame->position >= frame->codeSize) return sp;
-    ops = frame->buffer->m_pOps;
-    code = frame->code;
+    if (frame->position >= VM_CodeSize(frame)) return sp;
+    ops = frame->run->ops;
+    code = frame->run->bytes;
     pc = frame->handlerIndex;
     takeState();
     VM_NEXT();

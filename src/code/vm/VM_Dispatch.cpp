@@ -344,19 +344,20 @@ void VM_BuildOps(VMBuffer* buffer, const int32_t* starts, int32_t count)
 
 namespace {
 
-// Both are made part of the loop, which calls and returns the most.
+// Both are made part of the loop, which calls and returns the most. The
+// return leaves the position of the caller's instruction to whoever needs it
+// (the loop goes on by instruction number).
 [[gnu::always_inline]] inline uint8_t* PopFrame(VMFrame* frame)
 {
     VMSavedFrame* record = frame->savedFrame;
     --frame->scriptDepth;
     if (record->run == nullptr) return reinterpret_cast<uint8_t*>(record + 1);
     // A with-statement the return leaves gives self and other back.
-    if (frame->withOffset > VM_StackOffset(frame, record)) VM_WithUnwind(frame, VM_StackOffset(frame, record));
+    if (frame->withOffset >= 0 && frame->withOffset > VM_StackOffset(frame, record))
+        VM_WithUnwind(frame, VM_StackOffset(frame, record));
 
-    const VMCodeRun* run = record->run;
-    frame->run = run;
+    frame->run = record->run;
     frame->handlerIndex = record->returnIndex;
-    frame->position = run->ops[record->returnIndex].position;
     if (!frame->localsGiven && frame->locals != nullptr) VVObjectBase_Free(frame->locals);
     frame->locals = record->locals;
     frame->localsGiven = record->localsGiven;
@@ -454,7 +455,10 @@ const VMCodeRun* CalleeOf(CScript* script, int argc, uint8_t*& sp, VMFrame* fram
 
 uint8_t* VM_PopFrame(VMFrame* frame)
 {
-    return PopFrame(frame);
+    const bool toCaller = frame->savedFrame->run != nullptr;
+    uint8_t* sp = PopFrame(frame);
+    if (toCaller) frame->position = frame->run->ops[frame->handlerIndex].position;
+    return sp;
 }
 
 uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMFrame* frame)
@@ -481,7 +485,8 @@ uint8_t* VM_Dispatch(VMFrame* frame, uint8_t* sp)
 {
     VMOp* ops = frame->run->ops;
     const uint8_t* code = frame->run->bytes;
-    int32_t pc = frame->handlerIndex;
+    // The entry about to run; the loop steps through the entries by pointer.
+    VMOp* op = ops + frame->handlerIndex;
     // The run's locals as a plain slot array; none when they are not one.
     RValue* slots = nullptr;
     uint32_t capacity = 0;
@@ -518,24 +523,19 @@ uint8_t* VM_Dispatch(VMFrame* frame, uint8_t* sp)
         &&pushLocalCall,
     };
     static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == kOpCount, "a label for every kind");
-    const VMOp* op;
-#define VM_NEXT()                \
-    do {                         \
-        op = &ops[pc];           \
-        goto* kLabels[op->kind]; \
-    } while (false)
+#define VM_NEXT() goto* kLabels[op->kind]
 
     VM_NEXT();
 
 pushInt:
     sp -= kVMSlot;
     VM_Write<int32_t>(sp, op->a);
-    ++pc;
+    ++op;
     VM_NEXT();
 pushDouble:
     sp -= 8;
     VM_Write<double>(sp, op->constant);
-    ++pc;
+    ++op;
     VM_NEXT();
 pushLocal: {
     const RValue* cell = cellOf(op->a);
@@ -547,7 +547,7 @@ pushLocal: {
         CopyHalves(sp, cell);
     else
         RValue_CopyConstruct(VM_Var(sp), cell);
-    ++pc;
+    ++op;
     VM_NEXT();
 }
 pushArgument: {
@@ -559,7 +559,7 @@ pushArgument: {
     if (kind != VALUE_REAL && kind != VALUE_BOOL && kind != VALUE_INT64) goto general;
     sp -= 16;
     CopyHalves(sp, argument);
-    ++pc;
+    ++op;
     VM_NEXT();
 }
 popLocal: {
@@ -567,7 +567,7 @@ popLocal: {
     if (cell == nullptr || !VM_IsPlain(cell) || !VM_IsPlain(VM_Var(sp))) goto general;
     CopyHalves(cell, sp);
     sp += 16;
-    ++pc;
+    ++op;
     VM_NEXT();
 }
 convIntToVar: {
@@ -576,24 +576,24 @@ convIntToVar: {
     RValue* v = VM_Var(sp);
     v->val = double(i);
     v->kind = VALUE_REAL;
-    ++pc;
+    ++op;
     VM_NEXT();
 }
 branch:
     if (counter >= quietUntil) goto general;
     ++counter;
-    pc = op->a;
+    op = ops + op->a;
     VM_NEXT();
 branchTrue:
     if (counter >= quietUntil) goto general;
     ++counter;
-    pc = VM_Read<int32_t>(sp) != 0 ? op->a : pc + 1;
+    op = VM_Read<int32_t>(sp) != 0 ? ops + op->a : op + 1;
     sp += kVMSlot;
     VM_NEXT();
 branchFalse:
     if (counter >= quietUntil) goto general;
     ++counter;
-    pc = VM_Read<int32_t>(sp) == 0 ? op->a : pc + 1;
+    op = VM_Read<int32_t>(sp) == 0 ? ops + op->a : op + 1;
     sp += kVMSlot;
     VM_NEXT();
 compareLocalConstBranch: {
@@ -602,7 +602,7 @@ compareLocalConstBranch: {
     if (!isReal(cell) || !(epsilon >= 0.0) || counter >= quietUntil) goto general;
     ++counter;
     const int state = CompareState(cell->val - op->constant, epsilon);
-    pc = ((op->compare >> state) & 1) != 0 ? op->b : pc + op->span;
+    op = ((op->compare >> state) & 1) != 0 ? ops + op->b : op + op->span;
     VM_NEXT();
 }
 compareLocalsBranch: {
@@ -612,7 +612,7 @@ compareLocalsBranch: {
     if (!isReal(x) || !isReal(y) || !(epsilon >= 0.0) || counter >= quietUntil) goto general;
     ++counter;
     const int state = CompareState(x->val - y->val, epsilon);
-    pc = ((op->compare >> state) & 1) != 0 ? op->c : pc + op->span;
+    op = ((op->compare >> state) & 1) != 0 ? ops + op->c : op + op->span;
     VM_NEXT();
 }
     // local = local <op> local, and local = local <op> constant: the result
@@ -626,7 +626,7 @@ compareLocalsBranch: {
         RValue result = *x;                                                          \
         result.val = x->val OP y->val;                                               \
         *z = result;                                                                 \
-        pc += 4;                                                                     \
+        op += 4;                                                                     \
         VM_NEXT();                                                                   \
     }
 #define VM_ARITH_LOCAL_CONST(label, OP)                               \
@@ -637,7 +637,7 @@ compareLocalsBranch: {
         RValue result = *x;                                           \
         result.val = x->val OP op->constant;                          \
         *z = result;                                                  \
-        pc += 4;                                                      \
+        op += 4;                                                      \
         VM_NEXT();                                                    \
     }
     VM_ARITH_LOCALS(addLocals, +)
@@ -655,7 +655,7 @@ arithVars: {
     if (!isReal(a) || !isReal(b)) goto general;
     a->val = Arith(op->arith, a->val, b->val);
     sp += 16;
-    ++pc;
+    ++op;
     VM_NEXT();
 }
 arithConstVar: {
@@ -665,7 +665,7 @@ arithConstVar: {
     const double y = op->a == VM_TYPE_INT ? double(VM_Read<int32_t>(sp)) : VM_Read<double>(sp);
     a->val = Arith(op->arith, a->val, y);
     sp += 8;
-    ++pc;
+    ++op;
     VM_NEXT();
 }
 returnVar: {
@@ -678,7 +678,7 @@ returnVar: {
     CopyHalves(sp, &value);
     ops = frame->run->ops;
     code = frame->run->bytes;
-    pc = frame->handlerIndex;
+    op = ops + frame->handlerIndex;
     takeLocals();
     VM_NEXT();
 }
@@ -687,7 +687,7 @@ arithTopConst: {
     RValue* a = VM_Var(sp);
     if (!isReal(a)) goto general;
     a->val = Arith(op->arith, a->val, op->constant);
-    pc += 2;
+    op += 2;
     VM_NEXT();
 }
 popLocalBranch: {
@@ -696,7 +696,7 @@ popLocalBranch: {
     ++counter;
     CopyHalves(cell, sp);
     sp += 16;
-    pc = op->b;
+    op = ops + op->b;
     VM_NEXT();
 }
 pushLocalCall: {
@@ -704,14 +704,13 @@ pushLocalCall: {
     if (cell == nullptr || RValue_Kind(cell) == VALUE_UNSET || !VM_IsPlain(cell)) goto general;
     sp -= 16;
     CopyHalves(sp, cell);
-    ++pc;
-    op = &ops[pc];
+    ++op;
     goto callScript;
 }
 callScript:
     frame->executing = op->position;
     frame->position = op->next;
-    frame->handlerIndex = pc + 1;
+    frame->handlerIndex = int32_t(op - ops) + 1;
     {
         // The call remembers the code it entered last, which it enters again
         // while the script still has that code, the code the very buffer (not
@@ -720,7 +719,7 @@ callScript:
         // and the code's entry has not moved. A remembered script means a
         // callee with a buffer.
         CScript* script = Script_Get(op->a);
-        VMOp* site = &ops[pc];
+        VMOp* site = op;
         const VMCodeRun* callee = site->calleeRun;
         const CCode* code = nullptr;
         const VMBuffer* buffer = nullptr;
@@ -740,12 +739,12 @@ callScript:
     }
     ops = frame->run->ops;
     code = frame->run->bytes;
-    pc = frame->handlerIndex;
+    op = ops + frame->handlerIndex;
     takeLocals();
     VM_NEXT();
 end:
     g_VMBranchCounter = counter;
-    frame->handlerIndex = pc;
+    frame->handlerIndex = int32_t(op - ops);
     frame->position = VM_CodeSize(frame);
     return sp;
 general:
@@ -753,12 +752,12 @@ general:
     g_VMBranchCounter = counter;
     frame->executing = op->position;
     frame->position = op->next;
-    frame->handlerIndex = pc + 1;
+    frame->handlerIndex = int32_t(op - ops) + 1;
     sp = reinterpret_cast<VMHandler>(op->handler)(op->word, sp, code + op->position + 4, frame);
     if (frame->position >= VM_CodeSize(frame)) return sp;
     ops = frame->run->ops;
     code = frame->run->bytes;
-    pc = frame->handlerIndex;
+    op = ops + frame->handlerIndex;
     takeState();
     VM_NEXT();
 #undef VM_NEXT

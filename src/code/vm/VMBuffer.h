@@ -33,6 +33,7 @@ struct VMOp {
     uint8_t compare;        // a comparison kind, 1-6
     uint8_t arith;          // the handler index of a fused operation
     int32_t a, b, c;
+    int32_t index;          // its own number
     double constant;
     // A script call's last callee: the script, the generation of its code's
     // buffer when it was entered, and the run information of that code (which

@@ -322,6 +322,7 @@ void VM_BuildOps(VMBuffer* buffer, const int32_t* starts, int32_t count)
     for (int32_t i = 0; i < count; ++i) {
         VMOp& op = ops[i];
         op.handler = buffer->m_pHandlers[i];
+        op.index = i;
         op.position = starts[i];
         op.word = VM_Read<uint32_t>(buffer->m_pCode + op.position);
         op.span = 1;
@@ -333,6 +334,7 @@ void VM_BuildOps(VMBuffer* buffer, const int32_t* starts, int32_t count)
     }
     for (int32_t i = 0; i < count; ++i) Fuse(ops, i, count);
     ops[count].kind = kOpEnd;
+    ops[count].index = count;
     ops[count].position = buffer->m_size;
     ops[count].next = buffer->m_size;
     buffer->m_pOps = ops;
@@ -364,7 +366,9 @@ namespace {
 
     const int calleeCount = record->argCount;
     auto* args = reinterpret_cast<RValue*>(record + 1);
-    for (int i = 0; i < calleeCount; ++i) RValue_Release(&args[i]);
+    // The arguments' places are not used again: only references are given up.
+    for (int i = 0; i < calleeCount; ++i)
+        if (RValue_NeedsFree(&args[i])) RValue_Release(&args[i]);
     // The caller's own arguments lie right above its record.
     auto* outer = reinterpret_cast<VMSavedFrame*>(VM_AtStackOffset(frame, record->savedFrameOffset));
     frame->savedFrame = outer;
@@ -710,7 +714,7 @@ pushLocalCall: {
 callScript:
     frame->executing = op->position;
     frame->position = op->next;
-    frame->handlerIndex = int32_t(op - ops) + 1;
+    frame->handlerIndex = op->index + 1;
     {
         // The call remembers the code it entered last, which it enters again
         // while the script still has that code, the code the very buffer (not
@@ -744,7 +748,7 @@ callScript:
     VM_NEXT();
 end:
     g_VMBranchCounter = counter;
-    frame->handlerIndex = int32_t(op - ops);
+    frame->handlerIndex = op->index;
     frame->position = VM_CodeSize(frame);
     return sp;
 general:
@@ -752,7 +756,7 @@ general:
     g_VMBranchCounter = counter;
     frame->executing = op->position;
     frame->position = op->next;
-    frame->handlerIndex = int32_t(op - ops) + 1;
+    frame->handlerIndex = op->index + 1;
     sp = reinterpret_cast<VMHandler>(op->handler)(op->word, sp, code + op->position + 4, frame);
     if (frame->position >= VM_CodeSize(frame)) return sp;
     ops = frame->run->ops;

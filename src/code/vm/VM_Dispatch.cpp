@@ -499,6 +499,10 @@ uint8_t* VM_Dispatch(VMFrame* frame, uint8_t* sp)
     // messages, or past the sandbox limit, goes to the general routine.
     uint64_t counter = 0;
     uint64_t quietUntil = 0;
+    // The comparison epsilon, which only a general routine (a builtin) can
+    // change. While it is not a number of 0 or more, every branch goes to the
+    // general routines, which know what such an epsilon means.
+    double epsilon = 0.0;
     auto takeLocals = [&] {
         const VVObjectBase* locals = frame->locals;
         const bool plain = locals != nullptr && locals->m_pSlots != nullptr && locals->m_slotCount > 0;
@@ -508,7 +512,8 @@ uint8_t* VM_Dispatch(VMFrame* frame, uint8_t* sp)
     auto takeState = [&] {
         takeLocals();
         counter = g_VMBranchCounter;
-        quietUntil = std::min(counter | 0xFFF, g_VMBranchLimit);
+        epsilon = g_MathEpsilon;
+        quietUntil = epsilon >= 0.0 ? std::min(counter | 0xFFF, g_VMBranchLimit) : counter;
     };
     takeState();
     // The cell of a local of the run, or null.
@@ -602,8 +607,7 @@ branchFalse:
     VM_NEXT();
 compareLocalConstBranch: {
     const RValue* cell = cellOf(op->a);
-    const double epsilon = g_MathEpsilon;
-    if (!isReal(cell) || !(epsilon >= 0.0) || counter >= quietUntil) goto general;
+    if (!isReal(cell) || counter >= quietUntil) goto general;
     ++counter;
     const int state = CompareState(cell->val - op->constant, epsilon);
     op = ((op->compare >> state) & 1) != 0 ? ops + op->b : op + op->span;
@@ -612,8 +616,7 @@ compareLocalConstBranch: {
 compareLocalsBranch: {
     const RValue* x = cellOf(op->a);
     const RValue* y = cellOf(op->b);
-    const double epsilon = g_MathEpsilon;
-    if (!isReal(x) || !isReal(y) || !(epsilon >= 0.0) || counter >= quietUntil) goto general;
+    if (!isReal(x) || !isReal(y) || counter >= quietUntil) goto general;
     ++counter;
     const int state = CompareState(x->val - y->val, epsilon);
     op = ((op->compare >> state) & 1) != 0 ? ops + op->c : op + op->span;

@@ -20,12 +20,14 @@
 #include "foundation/VM_Context.h"
 #include "foundation/VVObjectBase.h"
 
+// Two parallel arrays of g_ScriptTableCount slots (memory manager): the
+// scripts, and below their names.
+CScript** g_ppScriptTable = nullptr;
+int g_ScriptTableCount = 0;
+
 namespace {
 
-// Two parallel arrays of s_scriptCount slots (memory manager).
-CScript** s_ppScripts = nullptr;
 char** s_ppNames = nullptr;
-int s_scriptCount = 0;
 
 std::vector<int32_t> s_globalInitCodes;
 
@@ -54,15 +56,15 @@ const char* SharedScriptName(const char* codeEntryName)
 // the GLOB chunk may come before the SCPT chunk.
 void ClearTable()
 {
-    for (int i = 0; i < s_scriptCount; ++i) {
-        delete s_ppScripts[i];
+    for (int i = 0; i < g_ScriptTableCount; ++i) {
+        delete g_ppScriptTable[i];
         MemoryManager_Free(s_ppNames[i]);
     }
-    MemoryManager_Free(s_ppScripts);
+    MemoryManager_Free(g_ppScriptTable);
     MemoryManager_Free(s_ppNames);
-    s_ppScripts = nullptr;
+    g_ppScriptTable = nullptr;
     s_ppNames = nullptr;
-    s_scriptCount = 0;
+    g_ScriptTableCount = 0;
 }
 
 // A result value that the step hands from code to code and lets go at the end.
@@ -88,9 +90,9 @@ bool Script_Load(ByteReader& chunk)
     if (!chunk.u32(count)) return chunk.fail("no script count");
     if (!chunk.require(count, 4)) return chunk.fail("%u scripts do not fit the chunk", count);
 
-    s_ppScripts = static_cast<CScript**>(MEMORY_ALLOC_CLEAR(sizeof(CScript*) * (size_t(count) + 1)));
+    g_ppScriptTable = static_cast<CScript**>(MEMORY_ALLOC_CLEAR(sizeof(CScript*) * (size_t(count) + 1)));
     s_ppNames = static_cast<char**>(MEMORY_ALLOC_CLEAR(sizeof(char*) * (size_t(count) + 1)));
-    s_scriptCount = int(count);
+    g_ScriptTableCount = int(count);
     g_pSharedScriptName = SharedScriptName;
 
     const ByteReader data(chunk.block(), chunk.blockSize(), "SCPT");
@@ -104,7 +106,7 @@ bool Script_Load(ByteReader& chunk)
             ClearTable();
             return chunk.fail("script %u (entry at %u): %s", i, offset, problem);
         }
-        s_ppScripts[i] = script;
+        g_ppScriptTable[i] = script;
         s_ppNames[i] = CopyName(script->m_pName);
     }
     return true;
@@ -141,7 +143,7 @@ int32_t GlobalInit_Get(int index)
 
 int Script_Count()
 {
-    return s_scriptCount;
+    return g_ScriptTableCount;
 }
 
 bool Script_Exists(int index)
@@ -149,22 +151,17 @@ bool Script_Exists(int index)
     return Script_Get(index) != nullptr;
 }
 
-CScript* Script_Get(int index)
-{
-    if (index < 0 || index >= s_scriptCount) return nullptr;
-    return s_ppScripts[index];
-}
 
 const char* Script_GetName(int index)
 {
-    if (index < 0 || index >= s_scriptCount || s_ppNames[index] == nullptr) return kUndefinedName;
+    if (index < 0 || index >= g_ScriptTableCount || s_ppNames[index] == nullptr) return kUndefinedName;
     return s_ppNames[index];
 }
 
 int Script_Find(const char* name)
 {
     if (name == nullptr) return -1;
-    for (int i = s_scriptCount - 1; i >= 0; --i) {
+    for (int i = g_ScriptTableCount - 1; i >= 0; --i) {
         if (s_ppNames[i] != nullptr && std::strcmp(s_ppNames[i], name) == 0) return i;
     }
     return -1;
@@ -176,8 +173,8 @@ CScript* Script_FindContainer(const char* name)
     if (named == nullptr || named->m_pCode == nullptr || named->m_pCode->m_pVM == nullptr)
         return nullptr;
     const uint8_t* block = named->m_pCode->m_pVM->m_pCode;
-    for (int i = s_scriptCount - 1; i >= 0; --i) {
-        CScript* script = s_ppScripts[i];
+    for (int i = g_ScriptTableCount - 1; i >= 0; --i) {
+        CScript* script = g_ppScriptTable[i];
         if (script == nullptr || script->m_pCode == nullptr || script->m_pCode->m_pVM == nullptr)
             continue;
         if (script->m_pCode->m_pVM->m_pCode == block && script->m_pCode->m_entryOffset == 0)
@@ -215,8 +212,8 @@ bool Script_Perform(int index, CInstance* self, CInstance* other, int argc, RVal
 
 bool Script_Prepare()
 {
-    for (int i = 0; i < s_scriptCount; ++i) {
-        if (s_ppScripts[i] == nullptr || CScript_Compile(s_ppScripts[i])) continue;
+    for (int i = 0; i < g_ScriptTableCount; ++i) {
+        if (g_ppScriptTable[i] == nullptr || CScript_Compile(g_ppScriptTable[i])) continue;
         const char* name = s_ppNames[i];
         std::vector<char> text(2 * std::strlen(name) + 68);
         std::snprintf(text.data(), text.size(), "COMPILATION ERROR in Script: %s\n%s", name, "");
@@ -237,8 +234,8 @@ bool Script_Prepare()
     // A remote debugger that holds the game at its start would be served here;
     // this runner has none yet.
     if (g_ObjectModelFlag) {
-        for (int i = 0; i < s_scriptCount; ++i) {
-            const CScript* script = s_ppScripts[i];
+        for (int i = 0; i < g_ScriptTableCount; ++i) {
+            const CScript* script = g_ppScriptTable[i];
             if (script == nullptr || script->m_pCode == nullptr || script->m_pCode->m_entryOffset != 0)
                 continue;
             PrepareResult result(VALUE_UNSET);

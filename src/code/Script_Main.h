@@ -25,8 +25,15 @@ int32_t GlobalInit_Get(int index);
 
 int Script_Count();
 bool Script_Exists(int index);
+// The script table, which the interpreter's calls read inline; only this
+// module changes it.
+extern CScript** g_ppScriptTable;
+extern int g_ScriptTableCount;
 // Null for a bad index or an empty slot.
-CScript* Script_Get(int index);
+inline CScript* Script_Get(int index)
+{
+    return index >= 0 && index < g_ScriptTableCount ? g_ppScriptTable[index] : nullptr;
+}
 // "<undefined>" for a bad index or an empty slot.
 const char* Script_GetName(int index);
 // The last script with exactly that name, -1 when none.

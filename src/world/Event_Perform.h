@@ -70,31 +70,46 @@ void Event_PerformListed(int32_t type, int32_t subtype, int64_t pass);
 // instance, unfiltered; any other subtype is not delivered here.
 void Async_DispatchEvent(int32_t subtype);
 
+// Calls fn(instance) for the object's instances, in list order: live ones
+// not made after the pass began. Instances appended during the walk are left
+// out by the stamp test, so the list is walked as it stands. The walk keeps
+// its view of the list while no handler changes it, and looks again after
+// one did.
+template <typename Fn>
+void Event_ForEachInstanceOf(const CObject* definition, int64_t pass, Fn&& fn)
+{
+    const SPackedList<CInstance>& listed = definition->instance_array;
+    uint32_t seen = listed.Changes();
+    CInstance* const* items = listed.Data();
+    size_t count = listed.GetCount();
+    for (size_t n = 0; n < count; ++n) {
+        CInstance* instance = items[n];
+        // Instances a few places on are fetched while this one's handler runs.
+        if (n + kEventWalkAhead < count) Instance_Prefetch(items[n + kEventWalkAhead]);
+        if (!Instance_IsLive(instance) || Instance_MadeAfterPass(instance, pass)) continue;
+        fn(instance);
+        if (listed.Changes() == seen) continue;
+        // A handler that makes an instance may move the array; when it took
+        // this instance or one before it off the list, the next one has moved
+        // into this place.
+        seen = listed.Changes();
+        items = listed.Data();
+        count = listed.GetCount();
+        if (n >= count || items[n] != instance) --n;
+    }
+}
+
 // Calls fn(instance) for the instances of each object listed for (type,
-// subtype), in list order: live ones not made after the pass began. Objects
-// without a definition are skipped. Instances appended during the walk are
-// left out by the stamp test, so the lists are walked as they stand.
+// subtype), in list order, as Event_ForEachInstanceOf walks them. Objects
+// without a definition are skipped.
 template <typename Fn>
 void Event_ForEachListed(int32_t type, int32_t subtype, int64_t pass, Fn&& fn)
 {
     if (type < 0 || type >= EVENT_TYPE_COUNT || subtype < 0 || subtype >= kEventSubtypeCount) return;
     // Read afresh each round: a handler may rebuild the lists.
     for (int32_t i = 0; i < EventObjectList[type][subtype].count; ++i) {
-        CObject* definition = Object_Get(EventObjectList[type][subtype].objects[i]);
-        if (definition == nullptr) continue;
-        // Walked by position with the count read afresh: a handler that makes
-        // an instance may move the array.
-        const SPackedList<CInstance>& listed = definition->instance_array;
-        for (size_t n = 0; n < listed.GetCount(); ++n) {
-            CInstance* instance = listed[n];
-            // Instances a few places on are fetched while this one's handler runs.
-            if (n + kEventWalkAhead < listed.GetCount()) Instance_Prefetch(listed[n + kEventWalkAhead]);
-            if (!Instance_IsLive(instance) || Instance_MadeAfterPass(instance, pass)) continue;
-            fn(instance);
-            // When the handler took this instance or one before it off the
-            // list, the next one has moved into this place.
-            if (n >= listed.GetCount() || listed[n] != instance) --n;
-        }
+        const CObject* definition = Object_Get(EventObjectList[type][subtype].objects[i]);
+        if (definition != nullptr) Event_ForEachInstanceOf(definition, pass, fn);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/VVObjectBase.h"
 #include "support/BuiltinRegistry.h"
 #include "support/ErrorCapture.h"
+#include "support/VMGame.h"
 #include "support/VMRun.h"
 #include "support/WorldBuilder.h"
 #include "world/Instance_Class.h"
@@ -101,6 +102,55 @@ TEST_F(VMWith, LeavingEarlyRestoresAndFreesTheList)
     for (int32_t id = 100060; id < 100065; ++id) World_AddToRoom(id, 0);
     // The sanitizers see the five-instance list freed.
     EXPECT_EQ(Visit("push.int 0", nullptr, true), (Visits{"100064/100001", "100001/none"}));
+}
+
+TEST_F(VMWith, AReturnFromInsideAWithGivesTheCallerItsSelfOtherAndArguments)
+{
+    for (int32_t id = 100070; id < 100073; ++id) World_AddToRoom(id, 0);
+    // leaves(): with (obj_a) return 5, from the first instance visited.
+    // caller(a): leaves() twice, once from inside a with of its own; records
+    // self and other after each; gives its own argument back.
+    VMGame game({
+        {"leaves", R"(
+            push.int 0
+            pushenv @end
+        @body:
+            push.int 5
+            conv.i.v
+            ret.v
+        @end:
+            popenv @body
+            push.int 0
+            conv.i.v
+            ret.v
+        )"},
+        {"caller", R"(
+            call.i 100000 0
+            popz.v
+            call.i show_debug_message 0
+            popz.v
+            push.int 100071
+            pushenv @end
+        @body:
+            call.i 100000 0
+            popz.v
+            call.i show_debug_message 0
+            popz.v
+        @end:
+            popenv @body
+            call.i show_debug_message 0
+            popz.v
+            push.v -13 0
+            ret.v
+        )"},
+    });
+    ASSERT_TRUE(game.ok);
+    CInstance* other = World_AddToRoom(100080, 1);
+    s_visits.clear();
+    RValue result = VM_RunSource("push.int 7\nconv.i.v\ncall.i 100001 1\nret.v", runner, other);
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+    EXPECT_EQ(result.val, 7.0);
+    EXPECT_EQ(s_visits, (Visits{"100001/100080", "100071/100001", "100001/100080"}));
 }
 
 TEST_F(VMWith, LocalAndGlobalAreRefused)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // One entry of the handler array: the interpreter keeps its routines here under
@@ -14,6 +15,7 @@ using VMHandlerSlot = void (*)();
 class CCode;
 class CScript;
 class VMBuffer;
+struct VMCodeRun;
 
 // One pre-decoded instruction of the dispatch loop. A fast kind runs in the
 // loop itself; when its values are not the plain ones it expects, and for
@@ -31,14 +33,37 @@ struct VMOp {
     uint8_t compare;        // a comparison kind, 1-6
     uint8_t arith;          // the handler index of a fused operation
     int32_t a, b, c;
+    int32_t index;          // its own number
     double constant;
-    // A script call's last callee: the script, its code and the generation of
-    // that code's buffer when it was entered, and the deepest its stack gets.
-    // A buffer made where a freed one lay has another generation.
+    // A script call's last callee: the script, the generation of its code's
+    // buffer when it was entered, and the run information of that code (which
+    // the buffer owns). A buffer made where a freed one lay has another
+    // generation.
     CScript* calleeScript;
-    CCode* calleeCode;
     uint64_t calleeGeneration;
-    int32_t calleeDepth;
+    const VMCodeRun* calleeRun;
+};
+
+// What a run or a script call of one code object needs at hand, made once
+// for the code and its entry offset when that entry first passes the check:
+// a call then saves one pointer to it where it would otherwise copy each of
+// these. The code object gives the names and source text of reports.
+struct VMCodeRun {
+    enum Locals : uint8_t {
+        kLocalsMade,   // each call makes a locals object
+        kLocalsNone,   // the code reaches no local: no object
+        kLocalsGiven,  // the code runs in its caller's locals (none of its own)
+    };
+    CCode* code;
+    VMBuffer* buffer;
+    VMOp* ops;
+    const uint8_t* bytes;
+    int32_t size;
+    int32_t* positions;
+    int32_t entryOffset;
+    int32_t entryIndex;  // the pre-decoded instruction at the entry
+    int32_t maxDepth;    // the deepest the stack gets from the entry, in bytes
+    Locals locals;
 };
 
 class VMBuffer {
@@ -96,4 +121,7 @@ public:
     int32_t* m_pKept = nullptr;
     // Each shape lists the entries' data types from the bottom up.
     std::vector<std::vector<uint8_t>> m_stackShapes;
+    // The run information of each code object and entry that ran the buffer;
+    // kept while the buffer lives, since saved frames point at it.
+    std::vector<std::unique_ptr<VMCodeRun>> m_runs;
 };

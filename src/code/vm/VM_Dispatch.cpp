@@ -322,6 +322,7 @@ void VM_BuildOps(VMBuffer* buffer, const int32_t* starts, int32_t count)
     for (int32_t i = 0; i < count; ++i) {
         VMOp& op = ops[i];
         op.handler = buffer->m_pHandlers[i];
+        op.index = i;
         op.position = starts[i];
         op.word = VM_Read<uint32_t>(buffer->m_pCode + op.position);
         op.span = 1;
@@ -333,6 +334,7 @@ void VM_BuildOps(VMBuffer* buffer, const int32_t* starts, int32_t count)
     }
     for (int32_t i = 0; i < count; ++i) Fuse(ops, i, count);
     ops[count].kind = kOpEnd;
+    ops[count].index = count;
     ops[count].position = buffer->m_size;
     ops[count].next = buffer->m_size;
     buffer->m_pOps = ops;
@@ -344,43 +346,43 @@ void VM_BuildOps(VMBuffer* buffer, const int32_t* starts, int32_t count)
 
 namespace {
 
-// Both are made part of the loop, which calls and returns the most.
+// Both are made part of the loop, which calls and returns the most. The
+// return leaves the position of the caller's instruction to whoever needs it
+// (the loop goes on by instruction number).
 [[gnu::always_inline]] inline uint8_t* PopFrame(VMFrame* frame)
 {
     VMSavedFrame* record = frame->savedFrame;
     --frame->scriptDepth;
-    if (record->buffer == nullptr) return reinterpret_cast<uint8_t*>(record + 1);
-    if (frame->withOffset >= 0) VM_WithRelease(frame, VM_StackOffset(frame, record));
-    frame->withOffset = record->withOffset;
+    if (record->run == nullptr) return reinterpret_cast<uint8_t*>(record + 1);
+    // A with-statement the return leaves gives self and other back.
+    if (frame->withOffset >= 0 && frame->withOffset > VM_StackOffset(frame, record))
+        VM_WithUnwind(frame, VM_StackOffset(frame, record));
 
-    frame->self = record->self;
-    frame->other = record->other;
-    frame->lineTable = record->lineTable;
-    frame->source = record->source;
-    frame->name = record->name;
-    frame->aux = record->aux;
-    frame->savedFrame = reinterpret_cast<VMSavedFrame*>(VM_AtStackOffset(frame, record->savedFrameOffset));
-    VM_EnterBuffer(frame, record->buffer);
-    frame->position = record->returnPosition;
-    frame->handlerIndex = frame->positions[frame->position >> 2];
+    frame->run = record->run;
+    frame->handlerIndex = record->returnIndex;
     if (!frame->localsGiven && frame->locals != nullptr) VVObjectBase_Free(frame->locals);
     frame->locals = record->locals;
     frame->localsGiven = record->localsGiven;
 
-    const int calleeCount = Script_CurrentArgCount;
-    for (int i = 0; i < calleeCount; ++i) RValue_Release(&Script_CurrentArgs[i]);
-    Script_CurrentArgs = reinterpret_cast<RValue*>(VM_AtStackOffset(frame, record->argArrayOffset));
-    Script_CurrentArgCount = record->argCount;
-    return reinterpret_cast<uint8_t*>(record + 1) + 16 * size_t(calleeCount > 0 ? calleeCount : 0);
+    const int calleeCount = record->argCount;
+    auto* args = reinterpret_cast<RValue*>(record + 1);
+    // The arguments' places are not used again: only references are given up.
+    for (int i = 0; i < calleeCount; ++i)
+        if (RValue_NeedsFree(&args[i])) RValue_Release(&args[i]);
+    // The caller's own arguments lie right above its record.
+    auto* outer = reinterpret_cast<VMSavedFrame*>(VM_AtStackOffset(frame, record->savedFrameOffset));
+    frame->savedFrame = outer;
+    Script_CurrentArgs = outer->run != nullptr ? reinterpret_cast<RValue*>(outer + 1) : frame->argBase;
+    Script_CurrentArgCount = outer->argCount;
+    return reinterpret_cast<uint8_t*>(args + calleeCount);
 }
 
-// The code a call of the script enters, with the deepest its stack gets
-// from the code's entry. Null when there is nothing to enter: the call has
-// then left the real 0 in place of its arguments, or reported an error, and
-// `sp` is where the run goes on.
-CCode* CalleeOf(CScript* script, int argc, uint8_t*& sp, VMFrame* frame, int32_t& maxDepth)
+// The run information of the code a call of the script enters. Null when
+// there is nothing to enter: the call has then left the real 0 in place of
+// its arguments, or reported an error, and `sp` is where the run goes on.
+const VMCodeRun* CalleeOf(CScript* script, int argc, uint8_t*& sp, VMFrame* frame)
 {
-    auto fail = [&](const char* format, const char* name) -> CCode* {
+    auto fail = [&](const char* format, const char* name) -> const VMCodeRun* {
         for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
         VM_Error(frame, format, name);
         return nullptr;
@@ -399,65 +401,55 @@ CCode* CalleeOf(CScript* script, int argc, uint8_t*& sp, VMFrame* frame, int32_t
         return nullptr;
     }
     std::string reason;
-    const VMBuffer::CheckedEntry* checked = VMBuffer_CheckedEntry(code->m_pVM, code->m_entryOffset, &reason);
-    if (checked == nullptr) {
+    const VMCodeRun* run = VM_CodeRunOf(code, &reason);
+    if (run == nullptr) {
         reason = std::string(code->m_pName ? code->m_pName : "") + " is malformed: " + reason;
         return fail("Bytecode of %s", reason.c_str());
     }
-    maxDepth = checked->maxDepth;
-    return code;
+    return run;
 }
 
 // Enters the script's checked code: the arguments lie at the stack pointer,
 // the saved frame goes right below them.
-[[gnu::always_inline]] inline uint8_t* EnterCode(const CScript* script, CCode* code, int32_t maxDepth, int argc,
+[[gnu::always_inline]] inline uint8_t* EnterCode(const CScript* script, const VMCodeRun* run, int argc,
                                                  uint8_t* sp, VMFrame* frame)
 {
     if (VM_TraceFlag) g_pDebugConsole->Output("script call = %s\n", script->m_pName ? script->m_pName : "");
-    uint8_t* grown = VM_GrowStack(sp, frame, int32_t(sizeof(VMSavedFrame)) + maxDepth);
+    uint8_t* grown = VM_GrowStack(sp, frame, int32_t(sizeof(VMSavedFrame)) + run->maxDepth);
     if (grown == nullptr) {
         for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
-        VM_Error(frame, "Stack overflow detected - %s", frame->name);
+        VM_Error(frame, "Stack overflow detected - %s", VM_FrameName(frame));
         return sp;
     }
     sp = grown;
 
     auto* record = reinterpret_cast<VMSavedFrame*>(sp - sizeof(VMSavedFrame));
-    record->returnPosition = frame->position;
-    record->aux = frame->aux;
-    record->argCount = Script_CurrentArgCount;
-    record->savedFrameOffset = VM_StackOffset(frame, frame->savedFrame);
-    record->argArrayOffset = VM_StackOffset(frame, Script_CurrentArgs);
-    record->withOffset = frame->withOffset;
-    record->localsGiven = frame->localsGiven;
-    record->self = frame->self;
-    record->other = frame->other;
-    record->buffer = frame->buffer;
-    record->lineTable = frame->lineTable;
-    record->source = frame->source;
-    record->name = frame->name;
+    record->run = frame->run;
     record->locals = frame->locals;
+    record->returnIndex = frame->handlerIndex;
+    record->savedFrameOffset = VM_StackOffset(frame, frame->savedFrame);
+    record->argCount = argc;
+    record->localsGiven = frame->localsGiven;
     Script_CurrentArgs = reinterpret_cast<RValue*>(sp);
     Script_CurrentArgCount = argc;
 
-    VM_EnterBuffer(frame, code->m_pVM);
-    frame->lineTable = &code->m_lineTable;
-    frame->source = code->m_pVMSource != nullptr ? code->m_pVMSource : "";
-    frame->name = code->m_pName != nullptr ? code->m_pName : "";
-    frame->aux = 0;
+    frame->run = run;
     frame->savedFrame = record;
-    frame->position = code->m_entryOffset;
-    frame->handlerIndex = frame->positions[frame->position >> 2];
-    if ((code->m_codeFlags & 4) != 0) {
+    frame->position = run->entryOffset;
+    frame->handlerIndex = run->entryIndex;
+    switch (run->locals) {
+    case VMCodeRun::kLocalsGiven:
         frame->locals = nullptr;
         frame->localsGiven = true;
-    } else if (!code->m_pVM->m_usesLocals) {
-        // Code that never reaches a local needs no locals object.
+        break;
+    case VMCodeRun::kLocalsNone:
         frame->locals = nullptr;
         frame->localsGiven = false;
-    } else {
-        frame->locals = VM_CreateLocals(VM_GameLocalsCount(code));
+        break;
+    case VMCodeRun::kLocalsMade:
+        frame->locals = VM_CreateLocals(VM_GameLocalsCount(run->code));
         frame->localsGiven = false;
+        break;
     }
     ++frame->scriptDepth;
     return reinterpret_cast<uint8_t*>(record);
@@ -467,14 +459,16 @@ CCode* CalleeOf(CScript* script, int argc, uint8_t*& sp, VMFrame* frame, int32_t
 
 uint8_t* VM_PopFrame(VMFrame* frame)
 {
-    return PopFrame(frame);
+    const bool toCaller = frame->savedFrame->run != nullptr;
+    uint8_t* sp = PopFrame(frame);
+    if (toCaller) frame->position = frame->run->ops[frame->handlerIndex].position;
+    return sp;
 }
 
 uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMFrame* frame)
 {
-    int32_t maxDepth = 0;
-    CCode* code = CalleeOf(script, argc, sp, frame, maxDepth);
-    return code != nullptr ? EnterCode(script, code, maxDepth, argc, sp, frame) : sp;
+    const VMCodeRun* run = CalleeOf(script, argc, sp, frame);
+    return run != nullptr ? EnterCode(script, run, argc, sp, frame) : sp;
 }
 
 // ---------------------------------------------------------------------------
@@ -493,9 +487,10 @@ void VM_MarkPlainReturns(VMBuffer* buffer)
 
 uint8_t* VM_Dispatch(VMFrame* frame, uint8_t* sp)
 {
-    VMOp* ops = frame->buffer->m_pOps;
-    const uint8_t* code = frame->code;
-    int32_t pc = frame->handlerIndex;
+    VMOp* ops = frame->run->ops;
+    const uint8_t* code = frame->run->bytes;
+    // The entry about to run; the loop steps through the entries by pointer.
+    VMOp* op = ops + frame->handlerIndex;
     // The run's locals as a plain slot array; none when they are not one.
     RValue* slots = nullptr;
     uint32_t capacity = 0;
@@ -504,6 +499,10 @@ uint8_t* VM_Dispatch(VMFrame* frame, uint8_t* sp)
     // messages, or past the sandbox limit, goes to the general routine.
     uint64_t counter = 0;
     uint64_t quietUntil = 0;
+    // The comparison epsilon, which only a general routine (a builtin) can
+    // change. While it is not a number of 0 or more, every branch goes to the
+    // general routines, which know what such an epsilon means.
+    double epsilon = 0.0;
     auto takeLocals = [&] {
         const VVObjectBase* locals = frame->locals;
         const bool plain = locals != nullptr && locals->m_pSlots != nullptr && locals->m_slotCount > 0;
@@ -513,7 +512,8 @@ uint8_t* VM_Dispatch(VMFrame* frame, uint8_t* sp)
     auto takeState = [&] {
         takeLocals();
         counter = g_VMBranchCounter;
-        quietUntil = std::min(counter | 0xFFF, g_VMBranchLimit);
+        epsilon = g_MathEpsilon;
+        quietUntil = epsilon >= 0.0 ? std::min(counter | 0xFFF, g_VMBranchLimit) : counter;
     };
     takeState();
     // The cell of a local of the run, or null.
@@ -532,24 +532,19 @@ uint8_t* VM_Dispatch(VMFrame* frame, uint8_t* sp)
         &&pushLocalCall,
     };
     static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == kOpCount, "a label for every kind");
-    const VMOp* op;
-#define VM_NEXT()                \
-    do {                         \
-        op = &ops[pc];           \
-        goto* kLabels[op->kind]; \
-    } while (false)
+#define VM_NEXT() goto* kLabels[op->kind]
 
     VM_NEXT();
 
 pushInt:
     sp -= kVMSlot;
     VM_Write<int32_t>(sp, op->a);
-    ++pc;
+    ++op;
     VM_NEXT();
 pushDouble:
     sp -= 8;
     VM_Write<double>(sp, op->constant);
-    ++pc;
+    ++op;
     VM_NEXT();
 pushLocal: {
     const RValue* cell = cellOf(op->a);
@@ -561,7 +556,7 @@ pushLocal: {
         CopyHalves(sp, cell);
     else
         RValue_CopyConstruct(VM_Var(sp), cell);
-    ++pc;
+    ++op;
     VM_NEXT();
 }
 pushArgument: {
@@ -573,7 +568,7 @@ pushArgument: {
     if (kind != VALUE_REAL && kind != VALUE_BOOL && kind != VALUE_INT64) goto general;
     sp -= 16;
     CopyHalves(sp, argument);
-    ++pc;
+    ++op;
     VM_NEXT();
 }
 popLocal: {
@@ -581,7 +576,7 @@ popLocal: {
     if (cell == nullptr || !VM_IsPlain(cell) || !VM_IsPlain(VM_Var(sp))) goto general;
     CopyHalves(cell, sp);
     sp += 16;
-    ++pc;
+    ++op;
     VM_NEXT();
 }
 convIntToVar: {
@@ -590,43 +585,41 @@ convIntToVar: {
     RValue* v = VM_Var(sp);
     v->val = double(i);
     v->kind = VALUE_REAL;
-    ++pc;
+    ++op;
     VM_NEXT();
 }
 branch:
     if (counter >= quietUntil) goto general;
     ++counter;
-    pc = op->a;
+    op = ops + op->a;
     VM_NEXT();
 branchTrue:
     if (counter >= quietUntil) goto general;
     ++counter;
-    pc = VM_Read<int32_t>(sp) != 0 ? op->a : pc + 1;
+    op = VM_Read<int32_t>(sp) != 0 ? ops + op->a : op + 1;
     sp += kVMSlot;
     VM_NEXT();
 branchFalse:
     if (counter >= quietUntil) goto general;
     ++counter;
-    pc = VM_Read<int32_t>(sp) == 0 ? op->a : pc + 1;
+    op = VM_Read<int32_t>(sp) == 0 ? ops + op->a : op + 1;
     sp += kVMSlot;
     VM_NEXT();
 compareLocalConstBranch: {
     const RValue* cell = cellOf(op->a);
-    const double epsilon = g_MathEpsilon;
-    if (!isReal(cell) || !(epsilon >= 0.0) || counter >= quietUntil) goto general;
+    if (!isReal(cell) || counter >= quietUntil) goto general;
     ++counter;
     const int state = CompareState(cell->val - op->constant, epsilon);
-    pc = ((op->compare >> state) & 1) != 0 ? op->b : pc + op->span;
+    op = ((op->compare >> state) & 1) != 0 ? ops + op->b : op + op->span;
     VM_NEXT();
 }
 compareLocalsBranch: {
     const RValue* x = cellOf(op->a);
     const RValue* y = cellOf(op->b);
-    const double epsilon = g_MathEpsilon;
-    if (!isReal(x) || !isReal(y) || !(epsilon >= 0.0) || counter >= quietUntil) goto general;
+    if (!isReal(x) || !isReal(y) || counter >= quietUntil) goto general;
     ++counter;
     const int state = CompareState(x->val - y->val, epsilon);
-    pc = ((op->compare >> state) & 1) != 0 ? op->c : pc + op->span;
+    op = ((op->compare >> state) & 1) != 0 ? ops + op->c : op + op->span;
     VM_NEXT();
 }
     // local = local <op> local, and local = local <op> constant: the result
@@ -640,7 +633,7 @@ compareLocalsBranch: {
         RValue result = *x;                                                          \
         result.val = x->val OP y->val;                                               \
         *z = result;                                                                 \
-        pc += 4;                                                                     \
+        op += 4;                                                                     \
         VM_NEXT();                                                                   \
     }
 #define VM_ARITH_LOCAL_CONST(label, OP)                               \
@@ -651,7 +644,7 @@ compareLocalsBranch: {
         RValue result = *x;                                           \
         result.val = x->val OP op->constant;                          \
         *z = result;                                                  \
-        pc += 4;                                                      \
+        op += 4;                                                      \
         VM_NEXT();                                                    \
     }
     VM_ARITH_LOCALS(addLocals, +)
@@ -669,7 +662,7 @@ arithVars: {
     if (!isReal(a) || !isReal(b)) goto general;
     a->val = Arith(op->arith, a->val, b->val);
     sp += 16;
-    ++pc;
+    ++op;
     VM_NEXT();
 }
 arithConstVar: {
@@ -679,7 +672,7 @@ arithConstVar: {
     const double y = op->a == VM_TYPE_INT ? double(VM_Read<int32_t>(sp)) : VM_Read<double>(sp);
     a->val = Arith(op->arith, a->val, y);
     sp += 8;
-    ++pc;
+    ++op;
     VM_NEXT();
 }
 returnVar: {
@@ -690,9 +683,9 @@ returnVar: {
     CopyHalves(&value, sp);
     sp = PopFrame(frame) - 16;
     CopyHalves(sp, &value);
-    ops = frame->buffer->m_pOps;
-    code = frame->code;
-    pc = frame->handlerIndex;
+    ops = frame->run->ops;
+    code = frame->run->bytes;
+    op = ops + frame->handlerIndex;
     takeLocals();
     VM_NEXT();
 }
@@ -701,7 +694,7 @@ arithTopConst: {
     RValue* a = VM_Var(sp);
     if (!isReal(a)) goto general;
     a->val = Arith(op->arith, a->val, op->constant);
-    pc += 2;
+    op += 2;
     VM_NEXT();
 }
 popLocalBranch: {
@@ -710,7 +703,7 @@ popLocalBranch: {
     ++counter;
     CopyHalves(cell, sp);
     sp += 16;
-    pc = op->b;
+    op = ops + op->b;
     VM_NEXT();
 }
 pushLocalCall: {
@@ -718,60 +711,60 @@ pushLocalCall: {
     if (cell == nullptr || RValue_Kind(cell) == VALUE_UNSET || !VM_IsPlain(cell)) goto general;
     sp -= 16;
     CopyHalves(sp, cell);
-    ++pc;
-    op = &ops[pc];
+    ++op;
     goto callScript;
 }
 callScript:
     frame->executing = op->position;
     frame->position = op->next;
-    frame->handlerIndex = pc + 1;
+    frame->handlerIndex = op->index + 1;
     {
         // The call remembers the code it entered last, which it enters again
         // while the script still has that code, the code the very buffer (not
-        // one made later at the same address) and the buffer has not been
-        // refused. A remembered script means a callee with a buffer.
+        // one made later at the same address, so the remembered run
+        // information is still the buffer's), the buffer has not been refused
+        // and the code's entry has not moved. A remembered script means a
+        // callee with a buffer.
         CScript* script = Script_Get(op->a);
-        VMOp* site = &ops[pc];
-        CCode* callee = site->calleeCode;
-        int32_t maxDepth = site->calleeDepth;
+        VMOp* site = op;
+        const VMCodeRun* callee = site->calleeRun;
+        const CCode* code = nullptr;
         const VMBuffer* buffer = nullptr;
-        if (script == nullptr || script != site->calleeScript || script->m_pCode != callee ||
-            (buffer = callee->m_pVM) == nullptr || buffer->m_generation != site->calleeGeneration ||
-            buffer->m_refused) {
-            callee = CalleeOf(script, op->b, sp, frame, maxDepth);
+        if (script == nullptr || script != site->calleeScript || (code = script->m_pCode) == nullptr ||
+            (buffer = code->m_pVM) == nullptr || buffer->m_generation != site->calleeGeneration ||
+            buffer->m_refused || callee->code != code || callee->entryOffset != code->m_entryOffset) {
+            callee = CalleeOf(script, op->b, sp, frame);
             site->calleeScript = callee != nullptr ? script : nullptr;
-            site->calleeCode = callee;
-            site->calleeGeneration = callee != nullptr ? callee->m_pVM->m_generation : 0;
-            site->calleeDepth = maxDepth;
+            site->calleeGeneration = callee != nullptr ? callee->buffer->m_generation : 0;
+            site->calleeRun = callee;
         }
-        if (callee != nullptr) sp = EnterCode(script, callee, maxDepth, op->b, sp, frame);
+        if (callee != nullptr) sp = EnterCode(script, callee, op->b, sp, frame);
     }
-    if (frame->position >= frame->codeSize) {
+    if (frame->position >= VM_CodeSize(frame)) {
         g_VMBranchCounter = counter;
         return sp;
     }
-    ops = frame->buffer->m_pOps;
-    code = frame->code;
-    pc = frame->handlerIndex;
+    ops = frame->run->ops;
+    code = frame->run->bytes;
+    op = ops + frame->handlerIndex;
     takeLocals();
     VM_NEXT();
 end:
     g_VMBranchCounter = counter;
-    frame->handlerIndex = pc;
-    frame->position = frame->codeSize;
+    frame->handlerIndex = op->index;
+    frame->position = VM_CodeSize(frame);
     return sp;
 general:
     // The general routine of the instruction.
     g_VMBranchCounter = counter;
     frame->executing = op->position;
     frame->position = op->next;
-    frame->handlerIndex = pc + 1;
+    frame->handlerIndex = op->index + 1;
     sp = reinterpret_cast<VMHandler>(op->handler)(op->word, sp, code + op->position + 4, frame);
-    if (frame->position >= frame->codeSize) return sp;
-    ops = frame->buffer->m_pOps;
-    code = frame->code;
-    pc = frame->handlerIndex;
+    if (frame->position >= VM_CodeSize(frame)) return sp;
+    ops = frame->run->ops;
+    code = frame->run->bytes;
+    op = ops + frame->handlerIndex;
     takeState();
     VM_NEXT();
 #undef VM_NEXT

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "code/Code_Error.h"
@@ -138,7 +139,7 @@ namespace {
 void Stop(VMFrame* frame)
 {
     frame->stopped = true;
-    frame->position = frame->codeSize;
+    frame->position = frame->run != nullptr ? VM_CodeSize(frame) : 0;
 }
 
 
@@ -147,7 +148,7 @@ void Stop(VMFrame* frame)
 void ReleaseShape(VMFrame* frame, int32_t id, size_t count, RValue* top)
 {
     if (id < 0) return;
-    const std::vector<uint8_t>& shape = frame->buffer->m_stackShapes[size_t(id)];
+    const std::vector<uint8_t>& shape = frame->run->buffer->m_stackShapes[size_t(id)];
     if (count > shape.size()) count = shape.size();
     uint8_t* at = reinterpret_cast<uint8_t*>(frame->savedFrame);
     for (size_t i = 0; i < count; ++i) {
@@ -168,7 +169,7 @@ void ReleaseShape(VMFrame* frame, int32_t id, size_t count, RValue* top)
 
 bool KnownInstruction(const VMFrame* frame, int32_t instruction)
 {
-    const VMBuffer* buffer = frame->buffer;
+    const VMBuffer* buffer = frame->run->buffer;
     return buffer->m_pShapes != nullptr && instruction >= 0 && instruction <= buffer->m_instructionCount;
 }
 
@@ -177,7 +178,7 @@ bool KnownInstruction(const VMFrame* frame, int32_t instruction)
 void ReleaseLeftovers(VMFrame* frame, int32_t instruction, RValue* top)
 {
     if (!KnownInstruction(frame, instruction)) return;
-    ReleaseShape(frame, frame->buffer->m_pShapes[instruction], SIZE_MAX, top);
+    ReleaseShape(frame, frame->run->buffer->m_pShapes[instruction], SIZE_MAX, top);
 }
 
 // A run stopped at the instruction: when it failed there, its handler has
@@ -185,7 +186,7 @@ void ReleaseLeftovers(VMFrame* frame, int32_t instruction, RValue* top)
 void ReleaseStopped(VMFrame* frame, int32_t instruction, bool failed)
 {
     if (!KnownInstruction(frame, instruction)) return;
-    const VMBuffer* buffer = frame->buffer;
+    const VMBuffer* buffer = frame->run->buffer;
     if (failed)
         ReleaseShape(frame, buffer->m_pShapes[instruction], size_t(buffer->m_pKept[instruction]), nullptr);
     else
@@ -224,7 +225,7 @@ RunResult* s_pRunResult = nullptr;
 uint8_t* RunLoop(VMFrame* frame, uint8_t* sp)
 {
     for (;;) {
-        if (frame->position < frame->codeSize) sp = VM_Dispatch(frame, sp);
+        if (frame->position < VM_CodeSize(frame)) sp = VM_Dispatch(frame, sp);
         if (frame->stopped) {
             // An error ended the run: every script call is left, each releasing
             // what it had on the stack; callers stand at the call that handed
@@ -232,16 +233,15 @@ uint8_t* RunLoop(VMFrame* frame, uint8_t* sp)
             ReleaseStopped(frame, frame->handlerIndex - 1, frame->failedHere);
             while (frame->scriptDepth > 0) {
                 sp = VM_PopFrame(frame);
-                if (frame->scriptDepth >= 0 && frame->positions != nullptr)
-                    ReleaseStopped(frame, frame->positions[frame->position >> 2] - 1, true);
+                if (frame->scriptDepth >= 0) ReleaseStopped(frame, frame->handlerIndex - 1, true);
             }
             return sp;
         }
         if (frame->scriptDepth > 0) {
-            sp = ReturnZero(frame, frame->buffer->m_instructionCount);
+            sp = ReturnZero(frame, frame->run->buffer->m_instructionCount);
             continue;
         }
-        EndRun(frame, frame->buffer->m_instructionCount, &s_pRunResult->value, s_pRunResult->has);
+        EndRun(frame, frame->run->buffer->m_instructionCount, &s_pRunResult->value, s_pRunResult->has);
         return sp;
     }
 }
@@ -251,21 +251,23 @@ bool GetPosition(ErrorVMPosition& position)
 {
     const VMFrame* frame = VM_CurrentFrame;
     if (frame == nullptr) return false;
-    position.codeName = frame->name != nullptr ? frame->name : "";
-    position.hasLineTable = frame->lineTable != nullptr && frame->lineTable->count > 0;
+    position.codeName = VM_FrameName(frame);
+    const CCode* code = frame->run != nullptr ? frame->run->code : nullptr;
+    position.hasLineTable = code != nullptr && code->m_lineTable.count > 0;
     if (!position.hasLineTable) return true;
-    const uint8_t* entry = Code_FindLineEntry(frame->lineTable, frame->position);
+    const char* source = code->m_pVMSource != nullptr ? code->m_pVMSource : "";
+    const uint8_t* entry = Code_FindLineEntry(&code->m_lineTable, frame->position);
     char* name = nullptr;
-    position.line = Code_GetLineNumber(entry, frame->source, &name);
+    position.line = Code_GetLineNumber(entry, source, &name);
     position.lineName = name != nullptr ? name : "";
     MemoryManager_Free(name);
-    position.lineText = Code_GetSourceLine(entry, frame->source);
+    position.lineText = Code_GetSourceLine(entry, source);
     return true;
 }
 
 const char* RunningCodeName()
 {
-    return VM_CurrentFrame != nullptr ? VM_CurrentFrame->name : nullptr;
+    return VM_CurrentFrame != nullptr ? VM_FrameName(VM_CurrentFrame) : nullptr;
 }
 
 void ExecHook(CCode* code, CInstance* self, CInstance* other, RValue* result, int callFlag, int argc,
@@ -280,6 +282,36 @@ void ExecHook(CCode* code, CInstance* self, CInstance* other, RValue* result, in
 int32_t VM_GameLocalsCount(const CCode* code)
 {
     return std::max(code->m_localsCount, VARI_LocalsCount());
+}
+
+const char* VM_FrameName(const VMFrame* frame)
+{
+    const CCode* code = frame->run != nullptr ? frame->run->code : nullptr;
+    return code != nullptr && code->m_pName != nullptr ? code->m_pName : "";
+}
+
+const VMCodeRun* VM_CodeRunOf(CCode* code, std::string* reason)
+{
+    VMBuffer* buffer = code->m_pVM;
+    const VMBuffer::CheckedEntry* checked = VMBuffer_CheckedEntry(buffer, code->m_entryOffset, reason);
+    if (checked == nullptr) return nullptr;
+    for (const auto& run : buffer->m_runs)
+        if (run->code == code && run->entryOffset == code->m_entryOffset) return run.get();
+    auto run = std::make_unique<VMCodeRun>();
+    run->code = code;
+    run->buffer = buffer;
+    run->ops = buffer->m_pOps;
+    run->bytes = buffer->m_pCode;
+    run->size = buffer->m_size;
+    run->positions = buffer->m_pPositions;
+    run->entryOffset = code->m_entryOffset;
+    run->entryIndex = buffer->m_pPositions[code->m_entryOffset >> 2];
+    run->maxDepth = checked->maxDepth;
+    run->locals = (code->m_codeFlags & 4) != 0 ? VMCodeRun::kLocalsGiven
+                  : !buffer->m_usesLocals      ? VMCodeRun::kLocalsNone
+                                               : VMCodeRun::kLocalsMade;
+    buffer->m_runs.push_back(std::move(run));
+    return buffer->m_runs.back().get();
 }
 
 void VM_Error(VMFrame* frame, const char* format, ...)
@@ -334,21 +366,21 @@ void VM_Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, VVO
     VMFrame frame;
     frame.self = self;
     frame.other = other;
-    frame.name = code->m_pName != nullptr ? code->m_pName : "";
-    frame.source = code->m_pVMSource != nullptr ? code->m_pVMSource : "";
-    frame.lineTable = &code->m_lineTable;
     frame.previous = VM_CurrentFrame;
 
     std::string reason;
-    const VMBuffer::CheckedEntry* checked = VMBuffer_CheckedEntry(code->m_pVM, code->m_entryOffset, &reason);
-    if (checked == nullptr) {
+    const VMCodeRun* run = VM_CodeRunOf(code, &reason);
+    if (run == nullptr) {
+        // Reported as a run of the code that stops at once.
+        VMCodeRun refused{};
+        refused.code = code;
+        frame.run = &refused;
         VM_CurrentFrame = &frame;
-        frame.codeSize = 0;
-        Error_ReportVM(&frame, "Bytecode of %s is malformed: %s", frame.name, reason.c_str());
+        Error_ReportVM(&frame, "Bytecode of %s is malformed: %s", VM_FrameName(&frame), reason.c_str());
         VM_CurrentFrame = frame.previous;
         return;
     }
-    VM_EnterBuffer(&frame, code->m_pVM);
+    frame.run = run;
     // Arguments that do not fit a pool block get a block of their own.
     const int64_t wanted = 16 * (int64_t(argc) + 1) + int64_t(sizeof(VMSavedFrame)) + kVMStackMargin;
     if (wanted <= kStackBlockSize) {
@@ -371,11 +403,10 @@ void VM_Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, VVO
                                                  sizeof(VMSavedFrame));
     std::memset(static_cast<void*>(base), 0, sizeof(VMSavedFrame));
     base->savedFrameOffset = -1;
-    base->argArrayOffset = -1;
-    base->withOffset = -1;
+    base->argCount = argc;
     frame.savedFrame = base;
     uint8_t* sp = reinterpret_cast<uint8_t*>(base);
-    sp = VM_GrowStack(sp, &frame, checked->maxDepth);
+    sp = VM_GrowStack(sp, &frame, run->maxDepth);
     if (sp == nullptr) {
         GiveStackBlock(frame.stack);
         return;
@@ -383,8 +414,8 @@ void VM_Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, VVO
 
     if (frame.previous != nullptr) frame.previous->next = &frame;
     VM_CurrentFrame = &frame;
-    frame.position = code->m_entryOffset;
-    frame.handlerIndex = frame.positions[frame.position >> 2];
+    frame.position = run->entryOffset;
+    frame.handlerIndex = run->entryIndex;
 
     if (locals != nullptr) {
         frame.locals = locals;
@@ -497,7 +528,7 @@ uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* frame)
     const int32_t instruction = frame->handlerIndex - 1;
     if (frame->scriptDepth > 0) return ReturnZero(frame, instruction);
     EndRun(frame, instruction, &s_pRunResult->value, s_pRunResult->has);
-    frame->position = frame->codeSize;
+    frame->position = VM_CodeSize(frame);
     return sp;
 }
 
@@ -513,8 +544,9 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame)
         VM_EntryToValue(type, sp, &value);
     const int size = type == VM_TYPE_SHORT ? 0 : VM_EntrySize(type);
     // Everything below the returned entry is left over.
-    const int32_t shapeId = frame->buffer->m_pShapes[instruction];
-    const std::vector<uint8_t>& shape = frame->buffer->m_stackShapes[size_t(shapeId)];
+    const VMBuffer* buffer = frame->run->buffer;
+    const int32_t shapeId = buffer->m_pShapes[instruction];
+    const std::vector<uint8_t>& shape = buffer->m_stackShapes[size_t(shapeId)];
     const size_t below = size > 0 && !shape.empty() ? shape.size() - 1 : shape.size();
     uint8_t* at = reinterpret_cast<uint8_t*>(frame->savedFrame);
     for (size_t i = 0; i < below; ++i) {
@@ -527,7 +559,7 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame)
         RValue_Release(&s_pRunResult->value);
         s_pRunResult->value = value;
         s_pRunResult->has = true;
-        frame->position = frame->codeSize;
+        frame->position = VM_CodeSize(frame);
         return sp;
     }
     sp = VM_PopFrame(frame) - 16;

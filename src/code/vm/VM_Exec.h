@@ -17,26 +17,23 @@ class VVObjectBase;
 struct RValue;
 
 // The record written on the operand stack right below a script call's
-// arguments, and the base record of every run (whose caller buffer is null).
-// Stack positions are kept as distances from the block's high end, so that
-// they survive a growth of the block. Entries below the record fill 8-byte
-// slots, so the record may start on any 8-byte boundary: it asks for no more
-// alignment than that.
+// arguments, and the base record of every run (whose caller run information
+// is null). It keeps only what the callee changes and the caller cannot find
+// again: the caller's code (one pointer to its run information), where it goes
+// on, its locals, and the way back to its own record. Self and other are
+// those of the caller unless a with-statement of the callee is left by the
+// return, whose frame restores them; the caller's arguments lie above its own
+// record. Stack positions are kept as distances from the block's high end,
+// so that they survive a growth of the block. Entries below the record fill
+// 8-byte slots, so the record may start on any 8-byte boundary: it asks for
+// no more alignment than that.
 struct VMSavedFrame {
-    int32_t returnPosition;
-    int32_t aux;
-    int32_t argCount;           // the caller's argument count global
+    const VMCodeRun* run;       // the caller's code; null: the base record of a run
+    VVObjectBase* locals;       // the caller's locals
+    int32_t returnIndex;        // the caller's pre-decoded instruction to go on at
     int32_t savedFrameOffset;   // the caller's saved frame; -1 none
-    int32_t argArrayOffset;     // the caller's argument array; -1 none
-    int32_t withOffset;         // the caller's innermost with-frame; -1 none
+    int32_t argCount;           // the callee's arguments, which lie right above
     bool localsGiven;
-    CInstance* self;
-    CInstance* other;
-    VMBuffer* buffer;           // null: the base record of a run
-    const CodeLineTable* lineTable;
-    const char* source;
-    const char* name;
-    VVObjectBase* locals;
 };
 
 // One run of VM_Exec; it lives on the native stack of VM_Exec.
@@ -49,21 +46,15 @@ struct VMFrame {
     VVObjectBase* locals = nullptr;
     CInstance* self = nullptr;
     CInstance* other = nullptr;
-    RValue* argBase = nullptr;
+    RValue* argBase = nullptr;     // the run's own arguments
     int32_t argCount = 0;
-    const uint8_t* code = nullptr;
-    int32_t codeSize = 0;
+    // The code running now: its buffer, pre-decoded instructions and code object.
+    const VMCodeRun* run = nullptr;
     VMSavedFrame* savedFrame = nullptr;
-    VMBuffer* buffer = nullptr;
-    int32_t aux = 0;
-    const char* name = "";
-    const CodeLineTable* lineTable = nullptr;
-    const char* source = "";
     int32_t position = 0;        // the byte offset of the next instruction
     int32_t handlerIndex = 0;    // the pre-decoded instruction number at position
     int32_t scriptDepth = 0;
     int32_t executing = 0;       // the byte offset of the instruction being executed
-    int32_t* positions = nullptr;
     // The innermost with-frame on the stack, as a distance from the high end;
     // -1 none. Runs that end early free the instance lists of the frames left.
     int32_t withOffset = -1;
@@ -73,6 +64,9 @@ struct VMFrame {
     // then released what it took from the stack).
     bool failedHere = false;
 };
+
+// The name of the code the run is in ("" for none).
+const char* VM_FrameName(const VMFrame* frame);
 
 // The innermost run whose instruction executes; null outside the interpreter.
 extern VMFrame* VM_CurrentFrame;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "code/vm/VM_Exec.h"
 #include "foundation/RValue.h"
@@ -169,13 +170,14 @@ inline uint8_t* VM_GrowStack(uint8_t* sp, VMFrame* frame, int32_t needed)
     return VM_GrowStackBlock(sp, frame, needed);
 }
 
-// Takes the code object's buffer for the run.
-inline void VM_EnterBuffer(VMFrame* frame, VMBuffer* buffer)
+// The run information of the code object's entry, made when the entry first
+// passes the check; null, with the reason, for code that must not run.
+const VMCodeRun* VM_CodeRunOf(CCode* code, std::string* reason);
+
+// Where the run's current code ends: a run whose position reaches it stops.
+inline int32_t VM_CodeSize(const VMFrame* frame)
 {
-    frame->buffer = buffer;
-    frame->code = buffer->m_pCode;
-    frame->codeSize = buffer->m_size;
-    frame->positions = buffer->m_pPositions;
+    return frame->run->size;
 }
 
 inline uint8_t* VM_PushRealZero(uint8_t* sp)
@@ -193,7 +195,7 @@ int32_t VM_GameLocalsCount(const CCode* code);
 inline void VM_Jump(VMFrame* frame, int32_t position)
 {
     frame->position = position;
-    frame->handlerIndex = frame->positions[position >> 2];
+    frame->handlerIndex = frame->run->positions[position >> 2];
 }
 
 // Releases the value held by a variable entry and leaves it undefined.
@@ -311,5 +313,9 @@ int VM_BinaryResultType(int op, int typeB, int typeA);
 // `offset` (a distance from the block's high end; -1 for all of them) and
 // makes the first one left the innermost.
 void VM_WithRelease(VMFrame* frame, int32_t offset);
+// Leaves the run's with-statements whose frames lie deeper than `offset`
+// (a script call's record that returns): their lists go and the outermost
+// gives self and other back.
+void VM_WithUnwind(VMFrame* frame, int32_t offset);
 // The size of a with-frame on the stack.
 int VM_WithFrameSize();

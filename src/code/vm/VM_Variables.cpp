@@ -83,7 +83,7 @@ int32_t ShownTarget(VMFrame* frame, int32_t target)
 
 const char* NameOf(VMFrame* frame, const VarRef& ref)
 {
-    const char* name = Variable_GetName(frame->name, ref.target, ref.id);
+    const char* name = Variable_GetName(VM_FrameName(frame), ref.target, ref.id);
     return name != nullptr ? name : "<unknown variable>";
 }
 
@@ -382,7 +382,7 @@ uint8_t* DoPushLocal(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame* fra
 {
     const int32_t id = int32_t(VM_Read<uint32_t>(operand) & 0x0FFFFFFF);
     if (!PushCopyOfCell(sp, LocalCell(frame, id))) {
-        const char* name = Variable_GetName(frame->name, kVariableScopeLocal, id);
+        const char* name = Variable_GetName(VM_FrameName(frame), kVariableScopeLocal, id);
         VM_Error(frame, "local variable %s(%d, %d) not set before reading it.", name ? name : "<unknown>",
                  int(id), int(ARRAY_INDEX_NONE));
     }
@@ -393,7 +393,7 @@ uint8_t* DoPushGlobal(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame* fr
 {
     const int32_t id = int32_t(VM_Read<uint32_t>(operand) & 0x0FFFFFFF);
     if (!PushCopyOfCell(sp, Variable_SlotCell(g_pGlobalObject, id - kVariableSlotBase))) {
-        const char* name = Variable_GetName(frame->name, kVariableScopeGlobal, id);
+        const char* name = Variable_GetName(VM_FrameName(frame), kVariableScopeGlobal, id);
         VM_Error(frame, "global variable name '%s' index (%d) not set before reading it.",
                  name ? name : "<unknown>", int(id));
     }

@@ -57,6 +57,14 @@ void VM_WithRelease(VMFrame* frame, int32_t offset)
     }
 }
 
+void VM_WithUnwind(VMFrame* frame, int32_t offset)
+{
+    while (frame->withOffset >= 0 && frame->withOffset > offset) {
+        WithFrame* with = FrameAt(frame, frame->withOffset);
+        EndWith(frame, with);
+    }
+}
+
 uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame)
 {
     int32_t target = 0;

@@ -1,7 +1,10 @@
-// The instance creation code of rm_options_controls, compiled.
+// The instance creation code of rm_options_controls, compiled: its back button leads to
+// the options room.
+#include "game/Game_Access.h"
 #include "game/Game_Code.h"
 
-// Not written yet: the creation code of one placed instance.
-void fsl_RoomCC_rm_options_controls_631_Create(CInstance* self, CInstance* other)
+void fsl_RoomCC_rm_options_controls_631_Create(CInstance* self, CInstance*)
 {
+    GameFrame frame("fsl_RoomCC_rm_options_controls_631_Create");
+    Access_SetReal(self, iv::rm, Rm::rm_options);
 }

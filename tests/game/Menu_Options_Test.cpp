@@ -277,3 +277,193 @@ TEST_F(MenuOptions, SchemesAndTheCustomLayoutRoundTripThroughTheOptionsFile)
     EXPECT_EQ(readBack, (std::vector<double>{1, 2, 0}));
     EXPECT_TRUE(errors.Empty()) << errors.Take();
 }
+
+namespace {
+
+// What the testing room's ship does: the globals a level would have, then
+// the saved settings read again the way the game start reads them, with the
+// assist flags the menus set (they are kept for the run, not saved).
+std::function<bool()> IntoTheTestingRoom(const char* ship)
+{
+    return [ship, asked = false]() mutable {
+        if (!asked) {
+            const int32_t assists[] = {gv::fric, gv::slow, gv::stop, gv::die, gv::gun};
+            double kept[std::size(assists)];
+            for (size_t i = 0; i < std::size(assists); ++i) kept[i] = Access_GlobalReal(assists[i]);
+            DefaultGlobals();
+            Start_ReadSettings();
+            for (size_t i = 0; i < std::size(assists); ++i) Access_SetGlobalReal(assists[i], kept[i]);
+            RValue_SetString(Access_Global(gv::ship), ship);
+            Room_RequestGoto(Room_Find("rm_testing"));
+            asked = true;
+            return false;
+        }
+        return First(Obj::obj_ship) != nullptr;
+    };
+}
+
+// Waits this many frames.
+std::function<bool()> Frames(int32_t count)
+{
+    return [count, left = count]() mutable { return --left <= 0; };
+}
+
+std::vector<double> Thrusts()
+{
+    std::vector<double> thrusts;
+    for (int32_t t = 0; t < 6; ++t) thrusts.push_back(Access_ItemReal(Access_Global(gv::thrust), t));
+    return thrusts;
+}
+
+} // namespace
+
+// The alternate key arrangement, switched on in the options room, makes the
+// same key fire another thruster of the same ship.
+TEST_F(MenuOptions, TheAlternateKeySwitchChangesWhichThrusterAKeyFires)
+{
+    std::vector<double> standard, alternate;
+    auto fly = [](std::vector<double>& thrusts) -> std::vector<std::function<bool()>> {
+        return {IntoTheTestingRoom("1"), Once([] { IO_KeyDown('D', 0, false); }), Frames(3), Once([&thrusts] {
+                    thrusts = Thrusts();
+                    IO_KeyUp('D', 0);
+                }),
+                Frames(3)};
+    };
+    s_steps = {Started};
+    for (auto& step : fly(standard)) s_steps.push_back(step);
+    s_steps.push_back(Enter(Rm::rm_options));
+    s_steps.push_back(Once([] { Release(Obj::obj_controls_alternate); }));
+    for (auto& step : fly(alternate)) s_steps.push_back(step);
+    Run();
+    // "D" drives thruster 1 of obj_ship1, and thruster 0 in the alternate arrangement.
+    EXPECT_EQ(standard, (std::vector<double>{0, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(alternate, (std::vector<double>{1, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+}
+
+// Through the tutorial menu to the assist room: the corner button sets level
+// 1 and ship "1", a tutorial button its level and ship, the assist buttons
+// flip their flags (a second press restores one) and Backspace goes back,
+// where the chosen level sets its ship again. In the testing room the flags
+// act: the auto gun's alarm is running and friction brings a slow drift to
+// rest.
+TEST_F(MenuOptions, AssistSwitchesFromTheTutorialMenuChangeHowTheShipFlies)
+{
+    std::vector<std::string> choices;
+    auto choice = [&] {
+        choices.push_back(std::to_string(int32_t(Access_GlobalReal(gv::level))) + ":" +
+                          Game_ToText(Access_Global(gv::ship)));
+    };
+    std::vector<double> flags;
+    int32_t gunAlarm = -1;
+    double drift = -1;
+    s_steps = {
+        Started, Enter(Rm::rm_menu), Once([&] {
+            RValue_SetString(Access_Global(gv::ship), "C");
+            Press(Obj::obj_level4);
+            choice();  // 4:C, the ship kept
+            Press(Obj::obj_tut);
+        }),
+        [] { return InRoom(Rm::rm_menu_tut); },
+        Once([&] {
+            choice();  // 1:1
+            Press(Obj::obj_tutlevel8);
+            choice();  // 8:A
+            Press(Obj::obj_assist_mode);
+        }),
+        [] { return InRoom(Rm::rm_assist_mode); },
+        Once([&] {
+            for (int32_t object : {Obj::obj_friction, Obj::obj_auto_gun, Obj::obj_allow_collision, Obj::obj_slow,
+                                   Obj::obj_slow})
+                Press(object);
+            for (int32_t flag : {gv::fric, gv::slow, gv::stop, gv::die, gv::gun}) flags.push_back(Access_GlobalReal(flag));
+            RValue_SetString(Access_Global(gv::ship), "C");
+            Raise(Obj::obj_friction, EVENT_KEYPRESS, 8);
+        }),
+        [] { return InRoom(Rm::rm_menu_tut); },
+        Once(choice),  // 8:A, set again by the room start
+        IntoTheTestingRoom("1"),
+        Once([&] {
+            CInstance* ship = First(Obj::obj_ship);
+            gunAlarm = Instance_GetAlarm(ship, 0);
+            Access_SetBuiltin(ship, bv::phy_speed_x, 0.1);
+        }),
+        Frames(5),
+        Once([&] { drift = Access_Builtin(First(Obj::obj_ship), bv::phy_speed_x); }),
+    };
+    Run();
+    EXPECT_EQ(choices, (std::vector<std::string>{"4:C", "1:1", "8:A", "8:A"}));
+    EXPECT_EQ(flags, (std::vector<double>{1, 0, 0, 1, 1}));
+    EXPECT_GT(gunAlarm, 0) << "the auto gun's cycle starts with the ship";
+    EXPECT_EQ(drift, 0) << "friction stops a slow drift";
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+}
+
+// The first level-select room lists the zone's levels in one row with the
+// scroll range past the tenth, and its Sandbox mode opens only with as many
+// stars as the zone has levels; Standard takes the mode back.
+TEST_F(MenuOptions, TheLevelSelectRoomListsTheZoneAndLocksSandboxUntilItsStars)
+{
+    std::vector<double> drawx;
+    double scrollmax = 0;
+    std::vector<std::string> modes;
+    auto mode = [&] { modes.push_back(std::string(Game_ToText(Access_Global(gv::game_mode))) + "/" +
+                                      Game_ToText(Access_Global(gv::ship))); };
+    auto stars = [](double count) {
+        Ini_Open("alpha_stars3");
+        for (int32_t level = 1; level <= 4; ++level) Ini_WriteReal("1", std::to_string(level).c_str(), level <= count ? 1 : 0);
+        Ini_Close();
+    };
+    s_steps = {
+        Started, Once([&] {
+            // As a zone button of the older menus and a level stage seen
+            // before leave them.
+            Access_SetGlobalReal(gv::zone, 1);
+            Access_SetGlobalReal(gv::level, 1);
+            Access_SetGlobalReal(gv::uiscroll, 0);
+            Access_SetGlobalReal(gv::uiscroll_max, 0);
+            RValue_SetString(Access_Global(gv::ship), "1");
+            stars(3);
+        }),
+        Enter(Rm::rm_level_select), Once([&] {
+            for (CInstance* entry : All(Obj::obj_level_select))
+                drawx.push_back(Access_Real(entry, iv::num) * 1000 + Access_Real(entry, iv::drawx));
+            scrollmax = Access_Real(First(Obj::obj_level_select_scroll), iv::scrollmax);
+            Release(Obj::obj_gamemode_sandbox);
+            mode();  // locked: Normal
+            stars(4);
+            Release(Obj::obj_gamemode_sandbox);
+            mode();  // Sandbox/3
+            Release(Obj::spr_gamemode_standard);
+            mode();  // Normal, ship kept
+        }),
+    };
+    Run();
+    EXPECT_EQ(drawx, (std::vector<double>{1128, 2384, 3640, 4896}));  // number, then x
+    EXPECT_EQ(scrollmax, -1536);
+    EXPECT_EQ(modes, (std::vector<std::string>{"Normal/1", "Sandbox/3", "Normal/3"}));
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+}
+
+// The first-generation start screen: Play leads to the zone selection,
+// Options to the options room, and Quit ends the program at the end of its
+// frame, before the script's last step, which would wait for ever.
+TEST_F(MenuOptions, TheFirstGenerationStartScreenLeadsOnAndQuits)
+{
+    std::vector<int32_t> rooms;
+    int32_t framesAfterQuit = 0;
+    s_steps = {Started,
+               Enter(Rm::rm_start), Once([] { Release(Obj::obj_play); }),
+               [&] { return InRoom(Rm::rm_zone_select) && (rooms.push_back(g_CurrentRoomIndex), true); },
+               Enter(Rm::rm_start), Once([] { Release(Obj::obj_options); }),
+               [&] { return InRoom(Rm::rm_options) && (rooms.push_back(g_CurrentRoomIndex), true); },
+               Enter(Rm::rm_start), Once([] { Release(Obj::obj_qiut); }),
+               [&] { return ++framesAfterQuit, false; }};
+    s_next = 0;
+    s_frame = 0;
+    clock.SetStep(1000);
+    ASSERT_EQ(RunEmbedded(EndFrame, folder), 0) << errors.Take();
+    EXPECT_EQ(rooms, (std::vector<int32_t>{Rm::rm_zone_select, Rm::rm_options}));
+    EXPECT_EQ(s_next, s_steps.size() - 1);
+    EXPECT_EQ(framesAfterQuit, 0);
+}

@@ -506,8 +506,9 @@ TEST_F(MenuFlow, ScreensLookAsTheirGoldenPictures)
 }
 
 // The older options room and its control room as they show, after a real
-// click on the zoom switch (which turns it on and saves it), held against
-// golden pictures like the screens above.
+// click on the zoom switch (which turns it on and saves it), and the older
+// level menu with a finished level's record, held against golden pictures
+// like the screens above.
 TEST_F(MenuFlow, TheOptionsRoomsLookAsTheirGoldenPictures)
 {
     std::map<std::string, Shot> shots;
@@ -526,13 +527,22 @@ TEST_F(MenuFlow, TheOptionsRoomsLookAsTheirGoldenPictures)
         {"controls", Idle, [] { Room_RequestGoto(Rm::rm_options_controls); }},
         {"control room", [] { return InRoom(Rm::rm_options_controls) && Idle(); },
          [&] { shoot("menu_options_controls"); }},
+        // The level menu with level 3 finished by craft "B": its second marker ticks.
+        {"level menu", Idle, [] {
+             Ini_Open("temp");
+             Ini_WriteReal("3", "B", 1);
+             Ini_Close();
+             Access_SetGlobalReal(gv::level, 2);
+             Room_RequestGoto(Rm::rm_menu);
+         }},
+        {"level buttons", [] { return InRoom(Rm::rm_menu) && Idle(); }, [&] { shoot("menu_level_buttons"); }},
         {"shot", Idle, nullptr},
     };
     ASSERT_TRUE(Run());
     EXPECT_EQ(zoom, 1) << "the click turned the zoom on";
     const std::string folderOfGoldens = std::string(ORBIT_GAME_GOLDEN) + "/";
     const bool update = std::getenv("ORBIT_UPDATE_GOLDEN") != nullptr;
-    for (const char* name : {"menu_options", "menu_options_controls"}) {
+    for (const char* name : {"menu_options", "menu_options_controls", "menu_level_buttons"}) {
         const Shot& shot = shots[name];
         ASSERT_FALSE(shot.rgba.empty()) << name;
         const std::string golden = folderOfGoldens + name + ".png";

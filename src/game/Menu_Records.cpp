@@ -51,19 +51,26 @@ std::vector<std::string> RecordFiles()
 
 void SetAside(const std::string& name, const void* bytes, size_t size)
 {
-    std::string aside = name + ".damaged";
-    for (int32_t n = 1; LoadSave_SavePathExists(aside.c_str()); ++n) aside = name + ".damaged" + std::to_string(n);
-    if (!LoadSave_WriteToSaveArea(aside.c_str(), bytes, size)) {
+    std::string aside;
+    if (!Records_KeepAside(name, bytes, size, &aside)) {
         DebugConsoleOutput("Records file \"%s\" is damaged and could not be set aside; it is left as it is\n",
                            name.c_str());
         return;
     }
-    LoadSave_DeleteInSaveArea(name.c_str());
     DebugConsoleOutput("Records file \"%s\" is damaged: read as no records, kept as \"%s\"\n", name.c_str(),
                        aside.c_str());
 }
 
 } // namespace
+
+bool Records_KeepAside(const std::string& name, const void* bytes, size_t size, std::string* aside)
+{
+    *aside = name + ".damaged";
+    for (int32_t n = 1; LoadSave_SavePathExists(aside->c_str()); ++n) *aside = name + ".damaged" + std::to_string(n);
+    if (!LoadSave_WriteToSaveArea(aside->c_str(), bytes, size)) return false;
+    LoadSave_DeleteInSaveArea(name.c_str());
+    return true;
+}
 
 bool Records_TextIsSound(std::string_view text)
 {

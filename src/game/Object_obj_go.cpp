@@ -1,7 +1,10 @@
-// The events of obj_go, compiled.
+// The events of obj_go, compiled: the level menu's Start label; it takes no input.
+#include "game/Game_Access.h"
 #include "game/Game_Code.h"
+#include "game/Menu_Switches.h"
 
-// Draw 0: not written yet (level buttons).
 void fsl_Object_obj_go_Draw_0(CInstance* self, CInstance* other)
 {
+    GameFrame frame("fsl_Object_obj_go_Draw_0");
+    Switch_Button(self, other, false, "Start");
 }

@@ -1,7 +1,10 @@
-// The events of obj_go_tut, compiled.
+// The events of obj_go_tut, compiled: the tutorial menu's Start label; it takes no input.
+#include "game/Game_Access.h"
 #include "game/Game_Code.h"
+#include "game/Menu_Switches.h"
 
-// Draw 0: not written yet (tutorial level buttons).
 void fsl_Object_obj_go_tut_Draw_0(CInstance* self, CInstance* other)
 {
+    GameFrame frame("fsl_Object_obj_go_tut_Draw_0");
+    Switch_Button(self, other, false, "Start");
 }

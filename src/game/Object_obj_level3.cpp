@@ -1,12 +1,16 @@
-// The events of obj_level3, compiled.
+// The events of obj_level3, compiled: level button 3 of the level menu, with the crafts that finished level 3.
+#include "game/Game_Access.h"
 #include "game/Game_Code.h"
+#include "game/Menu_Switches.h"
 
-// Mouse 4: not written yet (level buttons).
-void fsl_Object_obj_level3_Mouse_4(CInstance* self, CInstance* other)
+void fsl_Object_obj_level3_Mouse_4(CInstance*, CInstance*)
 {
+    GameFrame frame("fsl_Object_obj_level3_Mouse_4");
+    Access_SetGlobalReal(gv::level, 3);
 }
 
-// Draw 0: not written yet (level buttons).
 void fsl_Object_obj_level3_Draw_0(CInstance* self, CInstance* other)
 {
+    GameFrame frame("fsl_Object_obj_level3_Draw_0");
+    Switch_LevelRecord(self, other, 3);
 }

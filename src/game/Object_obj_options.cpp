@@ -1,12 +1,16 @@
-// The events of obj_options, compiled.
+// The events of obj_options, compiled: Options, to the options room.
+#include "game/Game_Access.h"
 #include "game/Game_Code.h"
+#include "game/Menu_Switches.h"
 
-// Mouse 7: not written yet (first start screen and back button).
 void fsl_Object_obj_options_Mouse_7(CInstance* self, CInstance* other)
 {
+    GameFrame frame("fsl_Object_obj_options_Mouse_7");
+    Access_Call(self, other, bf::room_goto, {double(Rm::rm_options)});
 }
 
-// Draw 0: not written yet (first start screen and back button).
 void fsl_Object_obj_options_Draw_0(CInstance* self, CInstance* other)
 {
+    GameFrame frame("fsl_Object_obj_options_Draw_0");
+    Switch_Caption(self, other, Fnt::font80, {{0, 0, "Options"}});
 }

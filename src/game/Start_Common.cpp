@@ -13,10 +13,14 @@
 #include "foundation/RValue.h"
 #include "game/Game_Access.h"
 #include "game/Game_Code.h"
+#include "game/Menu_Records.h"
 
 namespace {
 
 constexpr int32_t kMaxArguments = 16;
+
+// The options file the start passed over, until a settings change writes it anew.
+std::string s_passedOver;
 
 const StartSetting kSettings[] = {
     {gv::music_play, "music", "play", 1, 0, 1},
@@ -122,7 +126,9 @@ void Start_ReadSettings()
     size_t size = 0;
     const LoadSaveBlock text = LoadSave_ReadFound(name, &size);
     std::string why;
+    s_passedOver.clear();
     if (text != nullptr && !Start_SettingsTextReadable(reinterpret_cast<const char*>(text.get()), size, &why)) {
+        s_passedOver = name;
         g_pDebugConsole->Output("Settings file '%s' not read, defaults used: %s.\n", name, why.c_str());
         for (const StartSetting& setting : kSettings) Access_SetGlobalReal(setting.global, setting.fallback);
         return;
@@ -131,6 +137,24 @@ void Start_ReadSettings()
     for (const StartSetting& setting : kSettings)
         Access_SetGlobalReal(setting.global, Ini_ReadReal(setting.section, setting.key, setting.fallback));
     Ini_Close();
+}
+
+void Start_OpenSettings(const char* name)
+{
+    if (!s_passedOver.empty() && s_passedOver == name) {
+        s_passedOver.clear();
+        size_t size = 0;
+        const LoadSaveBlock text = LoadSave_ReadFromSaveArea(name, &size);
+        std::string aside;
+        if (text != nullptr && Records_KeepAside(name, text.get(), size, &aside))
+            g_pDebugConsole->Output("Settings file '%s' written anew; the one passed over is kept as '%s'.\n", name,
+                                    aside.c_str());
+        Ini_Open(name);
+        for (const StartSetting& setting : kSettings)
+            Ini_WriteReal(setting.section, setting.key, Access_GlobalReal(setting.global));
+        return;
+    }
+    Ini_Open(name);
 }
 
 RValue* Start_CallNamed(CInstance* self, CInstance* other, RValue* result, const char* name,

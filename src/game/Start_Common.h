@@ -37,6 +37,13 @@ bool Start_SettingsTextReadable(const char* text, size_t size, std::string* why)
 // again only when the player changes a setting).
 void Start_ReadSettings();
 
+// ini_open of the options file for a settings change. When the start passed
+// the file over, it is first kept beside as "<name>.damaged" and the new file
+// begins with every setting's value in force: the values this game does not
+// write would otherwise stay in it and have the next start pass over the
+// change as well.
+void Start_OpenSettings(const char* name);
+
 // A builtin called by its registered name with values as arguments; the
 // result (released first) is left undefined when nothing has the name.
 RValue* Start_CallNamed(CInstance* self, CInstance* other, RValue* result, const char* name,

@@ -384,3 +384,50 @@ TEST_F(MenuFlow, ScreensLookAsTheirGoldenPictures)
     ASSERT_TRUE(Run());
     for (const char* name : {"menu_start", "menu_zones", "menu_levels"}) ExpectLikeGolden(shots[name], name, folder);
 }
+
+// The older options room and its control room as they show, after a real
+// click on the zoom switch (which turns it on and saves it), and the older
+// level menu with a finished level's record, held against golden pictures
+// like the screens above.
+TEST_F(MenuFlow, TheOptionsRoomsLookAsTheirGoldenPictures)
+{
+    std::map<std::string, Shot> shots;
+    auto shoot = [&](const char* name) { s_capture = [&shots, name] { shots[name] = TakeShot(); }; };
+    double zoom = -1;
+    s_moves = {
+        {"start", [] { return InRoom(Rm::rm_start_windows); }, [] { Room_RequestGoto(Rm::rm_options); }},
+        {"options", [] { return InRoom(Rm::rm_options) && First(Obj::obj_zoom) != nullptr; },
+         [] { Click(768, 1024); }},
+        {"zoom on", [] { return Idle(); },
+         [&] {
+             zoom = Access_GlobalReal(gv::zoom_toggle);
+             PointerAt(1280, 1400);
+             shoot("menu_options");
+         }},
+        {"controls", Idle, [] { Room_RequestGoto(Rm::rm_options_controls); }},
+        {"control room", [] { return InRoom(Rm::rm_options_controls) && Idle(); },
+         [&] { shoot("menu_options_controls"); }},
+        // The level menu with level 3 finished by craft "B": its second marker ticks.
+        {"level menu", Idle, [] {
+             Ini_Open("temp");
+             Ini_WriteReal("3", "B", 1);
+             Ini_Close();
+             Access_SetGlobalReal(gv::level, 2);
+             Room_RequestGoto(Rm::rm_menu);
+         }},
+        {"level buttons", [] { return InRoom(Rm::rm_menu) && Idle(); }, [&] { shoot("menu_level_buttons"); }},
+        {"shot", Idle, nullptr},
+    };
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(zoom, 1) << "the click turned the zoom on";
+    const std::string folderOfGoldens = std::string(ORBIT_GAME_GOLDEN) + "/";
+    const bool update = std::getenv("ORBIT_UPDATE_GOLDEN") != nullptr;
+    for (const char* name : {"menu_options", "menu_options_controls", "menu_level_buttons"}) {
+        const Shot& shot = shots[name];
+        ASSERT_FALSE(shot.rgba.empty()) << name;
+        const std::string golden = folderOfGoldens + name + ".png";
+        Image_WritePNG(folder.Join(std::string(name) + ".png"), shot.rgba.data(), shot.width, shot.height);
+        if (update) Image_WritePNG(golden, shot.rgba.data(), shot.width, shot.height);
+        EXPECT_LT(DifferFromGolden(shot, golden), 0.02) << name << ": see " << folder.Join(std::string(name) + ".png");
+    }
+}

@@ -224,9 +224,9 @@ inline void FillRecord(GameLinkRecord* record)
 }
 
 // Object indices of the run: the asset table's. Events run in object order and
-// the pilot's step must come first, so the pilot takes slot 0 and the spawner,
-// whose index no code names, a free slot.
-constexpr int32_t kPilot = 0, kShipObject = Obj::obj_ship, kSpawner = Obj::obj_placeholder_235,
+// the pilot's step must come first, so the pilot takes slot 0 and the spawner
+// the slot of a menu button, whose index only its own events name.
+constexpr int32_t kPilot = 0, kShipObject = Obj::obj_ship, kSpawner = Obj::spr_time_mode1,
                   kWall64 = Obj::obj_wall64, kWall512 = Obj::obj_wall512, kSlope = Obj::obj_45_1,
                   kLaserLeft = Obj::obj_laserwall_left, kPlayerBlock = Obj::obj_player_block, kGui = Obj::obj_gui,
                   kKeyGrid = Obj::obj_key_grid, kElectric = Obj::obj_electric, kObjectCount = Obj::kCount;

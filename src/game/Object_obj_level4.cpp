@@ -1,0 +1,16 @@
+// The events of obj_level4, compiled: level button 4 of the level menu, with the crafts that finished level 4.
+#include "game/Game_Access.h"
+#include "game/Game_Code.h"
+#include "game/Menu_Switches.h"
+
+void fsl_Object_obj_level4_Mouse_4(CInstance*, CInstance*)
+{
+    GameFrame frame("fsl_Object_obj_level4_Mouse_4");
+    Access_SetGlobalReal(gv::level, 4);
+}
+
+void fsl_Object_obj_level4_Draw_0(CInstance* self, CInstance* other)
+{
+    GameFrame frame("fsl_Object_obj_level4_Draw_0");
+    Switch_LevelRecord(self, other, 4);
+}

@@ -53,6 +53,11 @@ void FirstValues(CInstance* self, CInstance* other, GameFrame& frame)
     for (const auto& count : counts) Access_SetItemReal(Access_Global(gv::levelcount), count.zone, count.levels);
     frame.SetLine(5);
     Access_SetGlobalReal(gv::scroll, 0);
+    // The older level-select and ship rooms read the list's scroll before any
+    // level screen has set it: reached first, they start at the top instead
+    // of stopping the game on an unset value.
+    Access_SetGlobalReal(gv::uiscroll, 0);
+    Access_SetGlobalReal(gv::uiscroll_max, 0);
     Access_SetGlobalReal(gv::zoom_start, 1);
     Access_SetGlobalReal(gv::game_speed, 0.8);
     Access_SetGlobalReal(gv::last_level, 30);

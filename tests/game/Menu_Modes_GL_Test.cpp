@@ -294,10 +294,13 @@ TEST_F(MenuModes, TestingRoomSettingsReachTheShip)
          }},
         {"gun", Idle, [&] {
              note("gun after a press", gv::gun_testing);
-             Access_SetCellReal(Access_Global(gv::levelData), 1, 0, Rm::rm_testing);
              Click(1280, 1280);
          }},
         {"loading", Idle, [&] { seen["loading pictures"] = Count(Obj::obj_loading); }},
+        // The testing zone's first level is rm_sandbox4, which holds no ship
+        // yet; the run goes on to the testing room, whose ship reads the same
+        // settings.
+        {"the zone's first room", [] { return InRoom(Rm::rm_sandbox4); }, [] { Room_RequestGoto(Rm::rm_testing); }},
         {"level", [] { return InRoom(Rm::rm_testing) && First(Obj::obj_ship) != nullptr; }, [] {}},
         {"a step", [] { return true; }, [&] {
              CInstance* ship = First(Obj::obj_ship);

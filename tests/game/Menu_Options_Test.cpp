@@ -436,7 +436,7 @@ TEST_F(MenuOptions, TheLevelSelectRoomListsTheZoneAndLocksSandboxUntilItsStars)
             mode();  // locked: Normal
             stars(4);
             Release(Obj::obj_gamemode_sandbox);
-            mode();  // Sandbox/3
+            mode();  // Sandbox, with the sandbox's first ship other than the level's own
             Release(Obj::spr_gamemode_standard);
             mode();  // Normal, ship kept
         }),
@@ -444,7 +444,7 @@ TEST_F(MenuOptions, TheLevelSelectRoomListsTheZoneAndLocksSandboxUntilItsStars)
     Run();
     EXPECT_EQ(drawx, (std::vector<double>{1128, 2384, 3640, 4896}));  // number, then x
     EXPECT_EQ(scrollmax, -1536);
-    EXPECT_EQ(modes, (std::vector<std::string>{"Normal/1", "Sandbox/3", "Normal/3"}));
+    EXPECT_EQ(modes, (std::vector<std::string>{"Normal/1", "Sandbox/6", "Normal/6"}));
     EXPECT_TRUE(errors.Empty()) << errors.Take();
 }
 

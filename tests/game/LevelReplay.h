@@ -217,9 +217,11 @@ struct Flight {
 
 // Flies the level: `pilot` is asked at the end of every frame (from the
 // room's first, 0) for the key changes to make, and the flight ends at the
-// win or after `frameLimit` frames.
+// win or after `frameLimit` frames. The mouse pass runs only with a window:
+// a flight that uses the mouse is flown in one.
 inline Flight Fly(const TempFolder& folder, const std::string& room, int32_t zone, int32_t level,
-                  int32_t frameLimit, std::function<std::vector<KeyChange>(int32_t frame)> pilot)
+                  int32_t frameLimit, std::function<std::vector<KeyChange>(int32_t frame)> pilot,
+                  bool window = false)
 {
     ManualClock clock;
     clock.SetStep(1000);
@@ -232,17 +234,28 @@ inline Flight Fly(const TempFolder& folder, const std::string& room, int32_t zon
                      }
                      Apply(pilot(frame));
                      return true;
-                 }});
+                 }, window});
     IO_ResetForTests();
     return flight;
 }
 
+inline bool UsesMouse(const Replay& replay)
+{
+    for (const auto& [frame, changes] : replay.changes)
+        for (const KeyChange& change : changes)
+            if (change.key == kPointer || change.key == kLeftClick) return true;
+    return false;
+}
+
 inline Flight Play(const TempFolder& folder, const Replay& replay, int32_t spareFrames = 120)
 {
-    return Fly(folder, replay.room, replay.zone, replay.level, replay.frames + spareFrames, [&](int32_t frame) {
-        const auto found = replay.changes.find(frame);
-        return found == replay.changes.end() ? std::vector<KeyChange>{} : found->second;
-    });
+    return Fly(
+        folder, replay.room, replay.zone, replay.level, replay.frames + spareFrames,
+        [&](int32_t frame) {
+            const auto found = replay.changes.find(frame);
+            return found == replay.changes.end() ? std::vector<KeyChange>{} : found->second;
+        },
+        UsesMouse(replay));
 }
 
 } // namespace level_replay

@@ -11,11 +11,19 @@
 //   ---
 //   0 +W +D              at the end of frame 0: W and D go down
 //   41 -W                at the end of frame 41: W comes up
+//   57 @412,96 +click    at the end of frame 57: the pointer goes to room
+//                        (412, 96) and the left mouse button goes down
+//   58 -click            ... and comes up
 //
+// The pointer and the button go in through the player's mouse path; the room
+// point is turned into the nearest window point as the game maps the window
+// to the room at that frame's end, so mouse_x/mouse_y read it back to within
+// a window pixel (a few room pixels headless).
 // The clock is the tests' stepped clock and the physics steps once a frame,
 // so the same keys fly the same flight every time.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -29,14 +37,46 @@
 #include "game/LevelRun.h"
 #include "game/ShipLevel.h"
 #include "shell/IO_Main.h"
+#include "shell/Window_Main.h"
 #include "support/ManualClock.h"
 
 namespace level_replay {
 
+// A key going down or up; or, by the two marks below, the left mouse button
+// (`down`) or the pointer moving to the room point (x, y).
+constexpr char kLeftClick = 1;
+constexpr char kPointer = 2;
+
 struct KeyChange {
     char key;
     bool down;
+    int32_t x = 0, y = 0;
 };
+
+// The text of one change, and back; false: not a change.
+inline std::string ChangeText(const KeyChange& change)
+{
+    if (change.key == kPointer) return "@" + std::to_string(change.x) + "," + std::to_string(change.y);
+    const std::string sign = change.down ? "+" : "-";
+    return sign + (change.key == kLeftClick ? std::string("click") : std::string(1, change.key));
+}
+
+inline bool ReadChange(const std::string& text, KeyChange& change)
+{
+    if (text.size() > 1 && text[0] == '@') {
+        int32_t x = 0, y = 0;
+        char comma = 0, rest = 0;
+        std::istringstream point(text.substr(1));
+        if (!(point >> x >> comma >> y) || comma != ',' || (point >> rest)) return false;
+        change = {kPointer, false, x, y};
+        return true;
+    }
+    if (text.size() < 2 || (text[0] != '+' && text[0] != '-')) return false;
+    const std::string what = text.substr(1);
+    if (what != "click" && what.size() != 1) return false;
+    change = {what == "click" ? kLeftClick : what[0], text[0] == '+'};
+    return true;
+}
 
 struct Replay {
     std::string room;
@@ -82,9 +122,10 @@ inline std::string Parse(const std::string& text, Replay& replay)
         last = frame;
         std::string change;
         while (words >> change) {
-            if (change.size() != 2 || (change[0] != '+' && change[0] != '-'))
-                return where + "a key change is +K or -K, not \"" + change + "\"";
-            replay.changes[frame].push_back({change[1], change[0] == '+'});
+            KeyChange read{0, false};
+            if (!ReadChange(change, read))
+                return where + "a change is +K, -K, +click, -click or @X,Y, not \"" + change + "\"";
+            replay.changes[frame].push_back(read);
         }
     }
     if (replay.room.empty() || replay.frames < 0 || !body) return "no room, frames or --- line";
@@ -99,7 +140,7 @@ inline std::string Format(const Replay& replay, const std::string& comment)
         << "\nframes: " << replay.frames << "\n---\n";
     for (const auto& [frame, changes] : replay.changes) {
         out << frame;
-        for (const KeyChange& change : changes) out << ' ' << (change.down ? '+' : '-') << change.key;
+        for (const KeyChange& change : changes) out << ' ' << ChangeText(change);
         out << '\n';
     }
     return out.str();
@@ -121,10 +162,48 @@ inline void StartLevel(int32_t zone, int32_t level)
         RValue_Assign(Access_Global(gv::ship), ship);
 }
 
+// The window point nearest to the room point as the game maps the window to
+// the room now (mouse_x and mouse_y). The mapping has no turn in a level, so
+// it is measured at three points and inverted, and the neighbours of the
+// answer are tried for the closest read-back: a headless run scales the room
+// to a small window, so a window pixel spans a few room pixels.
+inline void RoomToWindow(int32_t roomX, int32_t roomY, int32_t& x, int32_t& y)
+{
+    constexpr int32_t kSpan = 1024;
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    Window_ToRoom(0, 0, x0, y0);
+    Window_ToRoom(kSpan, 0, x1, y1);
+    Window_ToRoom(0, kSpan, x2, y2);
+    const double scaleX = double(x1 - x0) / kSpan, scaleY = double(y2 - y0) / kSpan;
+    const int32_t guessX = scaleX != 0 ? int32_t(std::lround((roomX - x0) / scaleX)) : 0;
+    const int32_t guessY = scaleY != 0 ? int32_t(std::lround((roomY - y0) / scaleY)) : 0;
+    int64_t best = -1;
+    for (int32_t dx = -1; dx <= 1; ++dx)
+        for (int32_t dy = -1; dy <= 1; ++dy) {
+            int32_t readX = 0, readY = 0;
+            Window_ToRoom(guessX + dx, guessY + dy, readX, readY);
+            const int64_t miss = int64_t(readX - roomX) * (readX - roomX) + int64_t(readY - roomY) * (readY - roomY);
+            if (best < 0 || miss < best) {
+                best = miss;
+                x = guessX + dx;
+                y = guessY + dy;
+            }
+        }
+}
+
 inline void Apply(const std::vector<KeyChange>& changes)
 {
+    int32_t x = IO_GetMouseX(0), y = IO_GetMouseY(0);
     for (const KeyChange& change : changes) {
-        if (change.down)
+        if (change.key == kPointer) {
+            RoomToWindow(change.x, change.y, x, y);
+            IO_MouseMove(x, y);
+        } else if (change.key == kLeftClick) {
+            if (change.down)
+                IO_MouseDown(1, x, y);
+            else
+                IO_MouseUp(1, x, y);
+        } else if (change.down)
             IO_KeyDown(change.key, 0, false);
         else
             IO_KeyUp(change.key, 0);
@@ -138,9 +217,11 @@ struct Flight {
 
 // Flies the level: `pilot` is asked at the end of every frame (from the
 // room's first, 0) for the key changes to make, and the flight ends at the
-// win or after `frameLimit` frames.
+// win or after `frameLimit` frames. The mouse pass runs only with a window:
+// a flight that uses the mouse is flown in one.
 inline Flight Fly(const TempFolder& folder, const std::string& room, int32_t zone, int32_t level,
-                  int32_t frameLimit, std::function<std::vector<KeyChange>(int32_t frame)> pilot)
+                  int32_t frameLimit, std::function<std::vector<KeyChange>(int32_t frame)> pilot,
+                  bool window = false)
 {
     ManualClock clock;
     clock.SetStep(1000);
@@ -153,17 +234,28 @@ inline Flight Fly(const TempFolder& folder, const std::string& room, int32_t zon
                      }
                      Apply(pilot(frame));
                      return true;
-                 }});
+                 }, window});
     IO_ResetForTests();
     return flight;
 }
 
+inline bool UsesMouse(const Replay& replay)
+{
+    for (const auto& [frame, changes] : replay.changes)
+        for (const KeyChange& change : changes)
+            if (change.key == kPointer || change.key == kLeftClick) return true;
+    return false;
+}
+
 inline Flight Play(const TempFolder& folder, const Replay& replay, int32_t spareFrames = 120)
 {
-    return Fly(folder, replay.room, replay.zone, replay.level, replay.frames + spareFrames, [&](int32_t frame) {
-        const auto found = replay.changes.find(frame);
-        return found == replay.changes.end() ? std::vector<KeyChange>{} : found->second;
-    });
+    return Fly(
+        folder, replay.room, replay.zone, replay.level, replay.frames + spareFrames,
+        [&](int32_t frame) {
+            const auto found = replay.changes.find(frame);
+            return found == replay.changes.end() ? std::vector<KeyChange>{} : found->second;
+        },
+        UsesMouse(replay));
 }
 
 } // namespace level_replay

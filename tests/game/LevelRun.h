@@ -21,6 +21,7 @@ struct Plan {
     int32_t frameLimit = 400;          // frames the run may take at most
     std::function<void()> beforeRoom;  // the globals, before the room is entered
     std::function<bool(int32_t frame)> watch;
+    bool window = false;  // in a window of its own, where the mouse pass runs
 };
 
 inline Plan g_Plan;
@@ -43,7 +44,8 @@ inline int Run(const TempFolder& folder, Plan plan)
 {
     g_Plan = std::move(plan);
     g_Frame = 0;
-    const int exitCode = RunEmbedded(EndFrame, folder);
+    const bool window = g_Plan.window;
+    const int exitCode = window ? RunEmbeddedInWindow(EndFrame, folder) : RunEmbedded(EndFrame, folder);
     g_Plan = Plan{};
     return exitCode;
 }

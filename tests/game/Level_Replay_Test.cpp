@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -77,22 +78,37 @@ TEST(LevelReplayText, ReadsWhatItWritesAndRefusesWhatIsNotAReplay)
     replay.frames = 90;
     replay.changes[0] = {{'W', true}, {'D', true}};
     replay.changes[41] = {{'W', false}};
+    replay.changes[57] = {{level_replay::kPointer, false, 412, -6}, {level_replay::kLeftClick, true}};
+    replay.changes[58] = {{level_replay::kLeftClick, false}, {'K', true}};
     level_replay::Replay read;
     ASSERT_EQ(level_replay::Parse(level_replay::Format(replay, "a flight"), read), "");
     EXPECT_EQ(read.room, "rm_1_5");
     EXPECT_EQ(read.level, 5);
     EXPECT_EQ(read.frames, 90);
-    ASSERT_EQ(read.changes.size(), 2u);
+    ASSERT_EQ(read.changes.size(), 4u);
     EXPECT_EQ(read.changes[0].size(), 2u);
     EXPECT_EQ(read.changes[41][0].key, 'W');
     EXPECT_FALSE(read.changes[41][0].down);
+    ASSERT_EQ(read.changes[57].size(), 2u);
+    EXPECT_EQ(read.changes[57][0].key, level_replay::kPointer);
+    EXPECT_EQ(read.changes[57][0].x, 412);
+    EXPECT_EQ(read.changes[57][0].y, -6);
+    EXPECT_EQ(read.changes[57][1].key, level_replay::kLeftClick);
+    EXPECT_TRUE(read.changes[57][1].down);
+    ASSERT_EQ(read.changes[58].size(), 2u);
+    EXPECT_FALSE(read.changes[58][0].down);
+    EXPECT_EQ(read.changes[58][1].key, 'K');
 
     const struct {
         const char* text;
         const char* said;
     } faults[] = {
         {"room: rm_1_5\nframes: 9\n---\n5 +W\n3 -W\n", "line 5: frames must rise"},
-        {"room: rm_1_5\nframes: 9\n---\n5 W\n", "line 4: a key change is +K or -K"},
+        {"room: rm_1_5\nframes: 9\n---\n5 W\n", "line 4: a change is +K, -K"},
+        {"room: rm_1_5\nframes: 9\n---\n5 +WD\n", "line 4: a change is"},
+        {"room: rm_1_5\nframes: 9\n---\n5 @3\n", "line 4: a change is"},
+        {"room: rm_1_5\nframes: 9\n---\n5 @3,4x\n", "line 4: a change is"},
+        {"room: rm_1_5\nframes: 9\n---\n5 *click\n", "line 4: a change is"},
         {"room: rm_1_5\nspeed: 9\n---\n", "line 2: unknown header"},
         {"room: rm_1_5\n---\n", "no room, frames"},
     };
@@ -100,6 +116,43 @@ TEST(LevelReplayText, ReadsWhatItWritesAndRefusesWhatIsNotAReplay)
         level_replay::Replay bad;
         EXPECT_NE(level_replay::Parse(fault.text, bad).find(fault.said), std::string::npos) << fault.text;
     }
+}
+
+// A pointer line puts the pointer where the game's mouse_x and mouse_y read
+// the recorded room point in the next frame, to within what one window pixel
+// spans in the room, and a click line is the global left press the guns fire
+// on.
+TEST(LevelReplayMouse, ThePointerReadsBackAtItsRoomPointAndTheClickIsAPress)
+{
+    ErrorCapture errors;
+    TempFolder folder("level_replay_mouse");
+    const struct {
+        int32_t frame, x, y;
+    } points[] = {{20, 100, 80}, {40, 613, 402}, {60, 37, 555}};
+    std::vector<std::string> misses;
+    bool pressedAfterClick = false, pressedElsewhere = false;
+    level_replay::Fly(folder, "rm_1_5", 1, 5, 70, [&](int32_t frame) {
+        std::vector<level_replay::KeyChange> changes;
+        const bool pressed = IO_MouseButtonPressed(1, 0);
+        (frame == 31 ? pressedAfterClick : pressedElsewhere) |= pressed;
+        for (const auto& point : points) {
+            int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            Window_ToRoom(0, 0, x0, y0);
+            Window_ToRoom(1, 1, x1, y1);
+            if (frame == point.frame + 1 &&
+                (std::abs(Window_MouseRoomX(0) - point.x) > x1 - x0 || std::abs(Window_MouseRoomY(0) - point.y) > y1 - y0))
+                misses.push_back(std::to_string(point.x) + "," + std::to_string(point.y) + " read " +
+                                 std::to_string(Window_MouseRoomX(0)) + "," + std::to_string(Window_MouseRoomY(0)));
+            if (frame == point.frame) changes.push_back({level_replay::kPointer, false, point.x, point.y});
+        }
+        if (frame == 30) changes.push_back({level_replay::kLeftClick, true});
+        if (frame == 32) changes.push_back({level_replay::kLeftClick, false});
+        return changes;
+    });
+    EXPECT_TRUE(misses.empty()) << (misses.empty() ? "" : misses.front()) << " and " << misses.size() - (misses.empty() ? 0 : 1) << " more";
+    EXPECT_TRUE(pressedAfterClick);
+    EXPECT_FALSE(pressedElsewhere);
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // level_autopilot: flies a level of the embedded game headless from its map's
 // route and writes the keys that won it as a replay.
 //
-//   level_autopilot MAP ZONE LEVEL REPLAY [FRAME_LIMIT]
+//   level_autopilot MAP ZONE LEVEL REPLAY [FRAME_LIMIT [window]]
 //
+// "window" flies in a window of its own, where the mouse pass runs: the
+// flights that shoot need it.
 // MAP is tools/levels/maps/<room>.txt: the route's waypoints (cells, taken at
 // their top-left pixel as the pieces are) and then the finish 'F' are flown
 // to in order. Each frame the pilot wants a velocity toward the next point,
@@ -10,6 +12,9 @@
 // summed push best gives the acceleration to reach it. The ship's
 // acceleration per thruster and the pull of gravity are learnt as it flies.
 // A crashed ship is restarted with K. Only ships that do not turn are flown.
+// A target not yet hit or a battery within reach and in line of sight is
+// shot: the pointer is put on it and the left button clicked (the gun and the
+// energizer fire on the global left press and aim at the pointer).
 //
 // The flight goes through the same runner, clock and keyboard path as the
 // replay test, so the written keys win there at the same frame.
@@ -149,6 +154,7 @@ public:
             Steer(ship, want);
         }
         std::vector<level_replay::KeyChange> changes;
+        if (ship != nullptr) Aim(ship, changes);
         for (char key : m_down)
             if (want.count(key) == 0) changes.push_back({key, false});
         for (char key : want)
@@ -158,6 +164,36 @@ public:
     }
 
 private:
+    // The pointer on the nearest mark in sight, and a click every other
+    // frame while there is one (the weapon fires when it has reloaded).
+    void Aim(CInstance* ship, std::vector<level_replay::KeyChange>& changes)
+    {
+        const Point from{Access_Builtin(ship, bv::x), Access_Builtin(ship, bv::y)};
+        CInstance* best = nullptr;
+        Point bestAt;
+        for (const int32_t object : {int32_t(Obj::obj_target), int32_t(Obj::obj_battery)})
+            for (CInstance* mark : ship_game::All(object)) {
+                if (object == Obj::obj_target && Access_Builtin(mark, bv::image_index) >= 1) continue;
+                const Point at{(Access_Builtin(mark, bv::bbox_left) + Access_Builtin(mark, bv::bbox_right)) / 2,
+                               (Access_Builtin(mark, bv::bbox_top) + Access_Builtin(mark, bv::bbox_bottom)) / 2};
+                if (Length(at - from) > kShotReach || (best && Length(at - from) >= Length(bestAt - from))) continue;
+                const double wall =
+                    Access_Call(ship, ship, bf::collision_line, {from.x, from.y, at.x, at.y, double(Obj::obj_wall), 1, 1});
+                if (Game_RealToInt32(wall) != kNoone) continue;
+                best = mark;
+                bestAt = at;
+            }
+        if (m_clickDown) {
+            changes.push_back({level_replay::kLeftClick, false});
+            m_clickDown = false;
+            return;
+        }
+        if (best == nullptr) return;
+        changes.push_back({level_replay::kPointer, false, int32_t(std::lround(bestAt.x)), int32_t(std::lround(bestAt.y))});
+        changes.push_back({level_replay::kLeftClick, true});
+        m_clickDown = true;
+    }
+
     void Steer(CInstance* ship, std::set<char>& want)
     {
         const ShipModel* model = Ship_ModelOf(ship->object_index);
@@ -312,6 +348,7 @@ private:
     static constexpr int32_t kLookAhead = 60;   // frames an obstacle's way is foreseen
     static constexpr double kHazardSpeed = 5;   // pixels a frame near a moving obstacle or a beam
     static constexpr double kHazardReach = 640;  // pixels from one that count as near
+    static constexpr double kShotReach = 900;    // pixels a mark is shot from
 
     Course m_course;
     size_t m_next = 0;
@@ -319,7 +356,7 @@ private:
     std::vector<Point> m_commands;
     Point m_command, m_position, m_velocity, m_gravity;
     double m_gain = 0.3;
-    bool m_havePosition = false, m_haveVelocity = false, m_restarted = false;
+    bool m_havePosition = false, m_haveVelocity = false, m_restarted = false, m_clickDown = false;
     std::set<char> m_down;
     std::map<int32_t, Mover> m_movers;
     std::vector<Beam> m_beams;
@@ -350,7 +387,8 @@ int main(int argc, char** argv)
             std::vector<level_replay::KeyChange> changes = pilot.Frame(frame);
             if (!changes.empty()) replay.changes[frame] = changes;
             return changes;
-        });
+        },
+        argc > 6 && std::string(argv[6]) == "window");
     if (flight.winFrame < 0) {
         std::fprintf(stderr, "level_autopilot: %s not won in %d frames (exit code %d)\n", replay.room.c_str(), limit,
                      flight.exitCode);

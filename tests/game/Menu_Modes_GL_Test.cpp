@@ -297,9 +297,8 @@ TEST_F(MenuModes, TestingRoomSettingsReachTheShip)
              Click(1280, 1280);
          }},
         {"loading", Idle, [&] { seen["loading pictures"] = Count(Obj::obj_loading); }},
-        // The testing zone's first level is rm_sandbox4, which holds no ship
-        // yet; the run goes on to the testing room, whose ship reads the same
-        // settings.
+        // The testing zone's first level is rm_sandbox4; the run goes on to
+        // the testing room, whose ship reads the same settings.
         {"the zone's first room", [] { return InRoom(Rm::rm_sandbox4); }, [] { Room_RequestGoto(Rm::rm_testing); }},
         {"level", [] { return InRoom(Rm::rm_testing) && First(Obj::obj_ship) != nullptr; }, [] {}},
         {"a step", [] { return true; }, [&] {

@@ -20,6 +20,7 @@
 // replay test, so the written keys win there at the same frame.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -154,7 +155,9 @@ public:
             Steer(ship, want);
         }
         std::vector<level_replay::KeyChange> changes;
-        if (ship != nullptr) Aim(ship, changes);
+        // A press while crashed restarts the ship, which clears the keys the
+        // pilot believes down: only a flying ship shoots.
+        if (ship != nullptr && ship_game::First(Obj::obj_ship_crashed) == nullptr) Aim(ship, changes);
         for (char key : m_down)
             if (want.count(key) == 0) changes.push_back({key, false});
         for (char key : want)
@@ -173,7 +176,9 @@ private:
         Point bestAt;
         for (const int32_t object : {int32_t(Obj::obj_target), int32_t(Obj::obj_battery)})
             for (CInstance* mark : ship_game::All(object)) {
-                if (object == Obj::obj_target && Access_Builtin(mark, bv::image_index) >= 1) continue;
+                if (object == Obj::obj_target && (Access_Builtin(mark, bv::image_index) >= 1 || FixedGun() != nullptr))
+                    continue;
+                if (object == Obj::obj_battery && Access_Real(mark, iv::charge) >= Access_Real(mark, iv::cmax)) continue;
                 const Point at{(Access_Builtin(mark, bv::bbox_left) + Access_Builtin(mark, bv::bbox_right)) / 2,
                                (Access_Builtin(mark, bv::bbox_top) + Access_Builtin(mark, bv::bbox_bottom)) / 2};
                 if (Length(at - from) > kShotReach || (best && Length(at - from) >= Length(bestAt - from))) continue;
@@ -188,6 +193,11 @@ private:
             m_clickDown = false;
             return;
         }
+        if (FixedGunLinedUp(ship, from)) {
+            changes.push_back({level_replay::kLeftClick, true});
+            m_clickDown = true;
+            return;
+        }
         if (best == nullptr) return;
         changes.push_back({level_replay::kPointer, false, int32_t(std::lround(bestAt.x)), int32_t(std::lround(bestAt.y))});
         changes.push_back({level_replay::kLeftClick, true});
@@ -200,6 +210,13 @@ private:
         if (model == nullptr) return;
         if (m_pushes.empty()) m_pushes = ThrusterPushes(*model);
         const Point position{Access_Builtin(ship, bv::x), Access_Builtin(ship, bv::y)};
+        if (m_havePosition && Length(position - m_position) > kJump) {
+            // Put back without a crash seen (a press restarted it): the keys
+            // were cleared, so every wanted key goes down again.
+            m_down.clear();
+            m_havePosition = m_haveVelocity = false;
+            m_restarted = true;
+        }
         Point velocity;
         if (m_havePosition) velocity = position - m_position;
         if (m_havePosition && m_haveVelocity) Learn(velocity - m_velocity);
@@ -207,6 +224,18 @@ private:
         m_havePosition = true;
         m_position = position;
         m_velocity = velocity;
+        if (m_restarted && m_resync < 2) {
+            // The restart cleared the keys but not the thrusters they had
+            // started, and a thruster stops only on its key's release: every
+            // key goes down for a frame and comes up.
+            if (m_resync++ == 0)
+                for (const auto& thruster : model->thrusters)
+                    if (thruster.key != nullptr && thruster.key[0] != '\0') want.insert(thruster.key[0]);
+            m_havePosition = m_haveVelocity = false;
+            m_down.erase('K');
+            return;
+        }
+        m_resync = 0;
         if (m_restarted) {
             // Back at the start or a checkpoint: on from the nearest point of the route.
             m_restarted = false;
@@ -215,12 +244,15 @@ private:
                 if (Length(m_course.points[i] - position) < Length(m_course.points[m_next] - position)) m_next = i;
         }
 
-        // The next point: passed when near it, the finish held.
-        while (m_next + 1 < m_course.points.size() && Length(m_course.points[m_next] - position) < kPassed) ++m_next;
-        const Point target = m_course.points[m_next];
+        // The next point: passed when near it, the finish held; a battery to
+        // charge or a target to line a fixed gun up with comes first.
+        const bool errand = Errand(ship, position, m_station);
+        if (!errand)
+            while (m_next + 1 < m_course.points.size() && Length(m_course.points[m_next] - position) < kPassed) ++m_next;
+        const Point target = errand ? m_station : m_course.points[m_next];
         const Point to = target - position;
         const double distance = Length(to);
-        const bool last = m_next + 1 == m_course.points.size();
+        const bool last = errand || m_next + 1 == m_course.points.size();
         const double brake = std::max(0.02, 0.4 * m_gain);
         TrackMovers();
         const double top = NearHazard(position) ? kHazardSpeed : kTopSpeed;
@@ -261,6 +293,128 @@ private:
                 if (key != nullptr && key[0] != '\0') want.insert(key[0]);
             }
         m_commands.push_back(m_command);
+        if (std::getenv("LEVEL_AUTOPILOT_TRACE") != nullptr) {
+            std::string keys(want.begin(), want.end());
+            keys += " thrust";
+            for (int32_t t = 0; t < 4; ++t)
+                if (RValue* item = Access_Item(Access_Global(gv::thrust), t)) keys += std::to_string(int(RValue_ToReal(item)));
+            std::fprintf(stderr, "trace: at (%.0f, %.0f) v (%.2f, %.2f) to point %zu (%.0f, %.0f) keys %s g (%.3f, %.3f) gain %.3f ship %d hit %g charged %g grav %g\n",
+                         position.x, position.y, velocity.x, velocity.y, m_next, target.x, target.y, keys.c_str(),
+                         m_gravity.x, m_gravity.y, m_gain, ship->id, Access_GlobalReal(gv::targets_hit),
+                         Access_GlobalReal(gv::batteries_charged), Access_GlobalReal(gv::grav));
+        }
+    }
+
+    static CInstance* FixedGun()
+    {
+        for (CInstance* gun : ship_game::All(Obj::obj_gun))
+            if (Access_Real(gun, iv::fixed) != 0) return gun;
+        return nullptr;
+    }
+
+    static Point Centre(CInstance* i)
+    {
+        return {(Access_Builtin(i, bv::bbox_left) + Access_Builtin(i, bv::bbox_right)) / 2,
+                (Access_Builtin(i, bv::bbox_top) + Access_Builtin(i, bv::bbox_bottom)) / 2};
+    }
+
+    static bool Clear(CInstance* ship, Point a, Point b)
+    {
+        return Game_RealToInt32(Access_Call(ship, ship, bf::collision_line,
+                                            {a.x, a.y, b.x, b.y, double(Obj::obj_wall), 1, 1})) == kNoone;
+    }
+
+    // The way from `a` to `b` is clear for the ship's body: its middle and
+    // both sides.
+    static bool ClearForShip(CInstance* ship, Point a, Point b)
+    {
+        const Point along = b - a;
+        const double length = Length(along);
+        if (length < 1) return true;
+        const double half = Access_Builtin(ship, bv::sprite_width) / 2;
+        const Point side = Point{-along.y, along.x} * (half / length);
+        return Clear(ship, a, b) && Clear(ship, a + side, b + side) && Clear(ship, a - side, b - side);
+    }
+
+    // The direction a fixed gun fires in.
+    static Point GunDirection(CInstance* gun)
+    {
+        const double pi = std::acos(-1.0), angle = Access_Builtin(gun, bv::image_angle) * pi / 180;
+        return {std::cos(angle), -std::sin(angle)};
+    }
+
+    // A fixed gun's shot from here would pass through a target not yet hit,
+    // with no wall between.
+    bool FixedGunLinedUp(CInstance* ship, Point from) const
+    {
+        CInstance* gun = FixedGun();
+        if (gun == nullptr) return false;
+        const Point direction = GunDirection(gun);
+        for (CInstance* mark : ship_game::All(Obj::obj_target)) {
+            if (Access_Builtin(mark, bv::image_index) >= 1) continue;
+            const Point to = Centre(mark) - from;
+            const double ahead = Dot(to, direction), aside = std::fabs(to.x * direction.y - to.y * direction.x);
+            if (ahead > 0 && ahead < kShotReach && aside < kLinedUp && Clear(ship, from, Centre(mark))) return true;
+        }
+        return false;
+    }
+
+    // The place to fly to for the nearest errand within a detour of here: a
+    // battery not full, charged from its open side (the energizer charges
+    // only from the first side of left, right, up and down with no wall), or,
+    // with a fixed gun, a target, shot from a point on the gun's line to it.
+    // An errand not done in its time is given up.
+    bool Errand(CInstance* ship, Point position, Point& station)
+    {
+        double best = kDetour;
+        int32_t bestId = -1;
+        const auto consider = [&](CInstance* mark, Point at) {
+            if (m_givenUp.count(mark->id) != 0) return;
+            const double distance = Length(at - position);
+            if (distance >= best || !ClearForShip(ship, position, at)) return;
+            best = distance;
+            bestId = mark->id;
+            station = at;
+        };
+        for (CInstance* battery : ship_game::All(Obj::obj_battery)) {
+            if (Access_Real(battery, iv::charge) >= Access_Real(battery, iv::cmax)) continue;
+            const Point centre{Access_Builtin(battery, bv::x), Access_Builtin(battery, bv::y)};
+            for (const Point side : {Point{-1, 0}, Point{1, 0}, Point{0, -1}, Point{0, 1}}) {
+                const Point probe = centre + side * kBatteryProbe;
+                if (Access_Call(battery, battery, bf::place_meeting, {probe.x, probe.y, double(Obj::obj_wall)}) > 0.5)
+                    continue;
+                consider(battery, centre + side * kChargeStand);
+                break;
+            }
+        }
+        if (CInstance* gun = FixedGun()) {
+            const Point direction = GunDirection(gun);
+            for (CInstance* mark : ship_game::All(Obj::obj_target)) {
+                if (Access_Builtin(mark, bv::image_index) >= 1) continue;
+                const Point centre = Centre(mark);
+                for (double back = kShotFrom; back <= kShotReach - 100; back += 100) {
+                    const Point at = centre - direction * back;
+                    if (!Clear(ship, at, centre)) break;
+                    if (ClearForShip(ship, position, at)) {
+                        consider(mark, at);
+                        break;
+                    }
+                }
+            }
+        }
+        if (bestId < 0) {
+            m_errand = -1;
+            return false;
+        }
+        if (bestId != m_errand) {
+            m_errand = bestId;
+            m_errandFrames = 0;
+        }
+        if (++m_errandFrames > kErrandFrames) {
+            m_givenUp.insert(bestId);
+            std::fprintf(stderr, "level_autopilot: gave up the errand to instance %d\n", bestId);
+        }
+        return true;
     }
 
     void TrackMovers()
@@ -349,6 +503,13 @@ private:
     static constexpr double kHazardSpeed = 5;   // pixels a frame near a moving obstacle or a beam
     static constexpr double kHazardReach = 640;  // pixels from one that count as near
     static constexpr double kShotReach = 900;    // pixels a mark is shot from
+    static constexpr double kJump = 160;         // pixels in a frame that only a restart moves the ship
+    static constexpr double kDetour = 900;       // pixels the pilot turns aside for an errand
+    static constexpr double kBatteryProbe = 67;  // the battery's look for a wall at each side
+    static constexpr double kChargeStand = 96;   // pixels from a battery's centre the ship charges it from
+    static constexpr double kShotFrom = 300;     // the nearest a fixed gun shoots a target from
+    static constexpr double kLinedUp = 12;       // pixels off a target's centre a shot may pass
+    static constexpr int32_t kErrandFrames = 1500;  // frames an errand may take
 
     Course m_course;
     size_t m_next = 0;
@@ -358,6 +519,9 @@ private:
     double m_gain = 0.3;
     bool m_havePosition = false, m_haveVelocity = false, m_restarted = false, m_clickDown = false;
     std::set<char> m_down;
+    Point m_station;
+    int32_t m_errand = -1, m_errandFrames = 0, m_resync = 0;
+    std::set<int32_t> m_givenUp;
     std::map<int32_t, Mover> m_movers;
     std::vector<Beam> m_beams;
 };

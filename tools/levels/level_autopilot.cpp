@@ -18,6 +18,7 @@
 //
 // The flight goes through the same runner, clock and keyboard path as the
 // replay test, so the written keys win there at the same frame.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,7 @@ double Length(Point a) { return std::sqrt(Dot(a, a)); }
 struct Course {
     std::string room;
     std::vector<Point> points;  // the route, then the finish
+    double width = 0, height = 0;
 };
 
 bool ReadMap(const std::string& path, Course& course)
@@ -78,6 +80,7 @@ bool ReadMap(const std::string& path, Course& course)
         words >> key;
         if (key == "room:") words >> course.room;
         if (key == "cell:") words >> cell;
+        if (key == "size:") words >> course.width >> course.height;
         if (key == "route:") {
             std::string point;
             while (words >> point) {
@@ -135,6 +138,81 @@ struct Beam {
     }
 };
 
+// What the ship must not touch on its way: walls and the batteries on them.
+constexpr int32_t kSolids[] = {Obj::obj_wall, Obj::obj_battery};
+
+// The room's free space for the ship on a grid, walls grown by the ship's
+// half size, and the shortest way through it between two points: a route
+// point that lies behind a corner is reached round it.
+class Planner {
+public:
+    void Build(CInstance* ship, double width, double height)
+    {
+        const double half = std::max(Access_Builtin(ship, bv::sprite_width), Access_Builtin(ship, bv::sprite_height)) / 2;
+        m_columns = int32_t(width / kCell) + 1;
+        m_rows = int32_t(height / kCell) + 1;
+        m_blocked.assign(size_t(m_columns) * size_t(m_rows), false);
+        const double grow = half + kClearance;
+        for (int32_t r = 0; r < m_rows; ++r)
+            for (int32_t c = 0; c < m_columns; ++c) {
+                const double x = (c + 0.5) * kCell, y = (r + 0.5) * kCell;
+                for (const int32_t solid : kSolids)
+                    if (Game_RealToInt32(Access_Call(ship, ship, bf::collision_rectangle,
+                                                     {x - grow, y - grow, x + grow, y + grow, double(solid), 1, 1})) !=
+                        kNoone)
+                        m_blocked[Index(c, r)] = true;
+            }
+    }
+    bool Built() const { return !m_blocked.empty(); }
+
+    // The cell centres of the shortest way from `from` to `to`, `to` last;
+    // empty when there is none.
+    std::vector<Point> Way(Point from, Point to) const
+    {
+        const int32_t start = Cell(from), goal = Cell(to);
+        if (start < 0 || goal < 0) return {};
+        std::vector<int32_t> came(m_blocked.size(), -1);
+        std::vector<int32_t> queue{start};
+        came[size_t(start)] = start;
+        for (size_t head = 0; head < queue.size() && came[size_t(goal)] < 0; ++head) {
+            const int32_t at = queue[head], c = at % m_columns, r = at / m_columns;
+            for (const auto& [dc, dr] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+                const int32_t nc = c + dc, nr = r + dr;
+                if (nc < 0 || nr < 0 || nc >= m_columns || nr >= m_rows) continue;
+                const int32_t next = int32_t(Index(nc, nr));
+                if (came[size_t(next)] >= 0 || (m_blocked[size_t(next)] && next != goal)) continue;
+                came[size_t(next)] = at;
+                queue.push_back(next);
+            }
+        }
+        if (came[size_t(goal)] < 0) return {};
+        std::vector<Point> way{to};
+        for (int32_t at = came[size_t(goal)]; at != start; at = came[size_t(at)])
+            way.insert(way.begin(), Point{(at % m_columns + 0.5) * kCell, (at / m_columns + 0.5) * kCell});
+        return way;
+    }
+
+    bool Blocked(Point p) const
+    {
+        const int32_t cell = Cell(p);
+        return cell < 0 || m_blocked[size_t(cell)];
+    }
+
+private:
+    size_t Index(int32_t c, int32_t r) const { return size_t(r) * size_t(m_columns) + size_t(c); }
+    int32_t Cell(Point p) const
+    {
+        const int32_t c = int32_t(p.x / kCell), r = int32_t(p.y / kCell);
+        if (c < 0 || r < 0 || c >= m_columns || r >= m_rows) return -1;
+        return int32_t(Index(c, r));
+    }
+
+    static constexpr double kCell = 32;       // pixels a side of a grid cell
+    static constexpr double kClearance = 24;  // pixels kept from a wall beyond the ship's half size
+    int32_t m_columns = 0, m_rows = 0;
+    std::vector<bool> m_blocked;
+};
+
 class Pilot {
 public:
     explicit Pilot(Course course) : m_course(std::move(course)) {}
@@ -152,7 +230,7 @@ public:
             m_havePosition = false;
             m_restarted = true;
         } else if (ship != nullptr) {
-            Steer(ship, want);
+            Steer(ship, frame, want);
         }
         std::vector<level_replay::KeyChange> changes;
         // A press while crashed restarts the ship, which clears the keys the
@@ -193,7 +271,9 @@ private:
             m_clickDown = false;
             return;
         }
+        ++m_sinceClick;
         if (FixedGunLinedUp(ship, from)) {
+            m_sinceClick = 0;
             changes.push_back({level_replay::kLeftClick, true});
             m_clickDown = true;
             return;
@@ -201,10 +281,11 @@ private:
         if (best == nullptr) return;
         changes.push_back({level_replay::kPointer, false, int32_t(std::lround(bestAt.x)), int32_t(std::lround(bestAt.y))});
         changes.push_back({level_replay::kLeftClick, true});
+        m_sinceClick = 0;
         m_clickDown = true;
     }
 
-    void Steer(CInstance* ship, std::set<char>& want)
+    void Steer(CInstance* ship, int32_t frame, std::set<char>& want)
     {
         const ShipModel* model = Ship_ModelOf(ship->object_index);
         if (model == nullptr) return;
@@ -247,12 +328,29 @@ private:
         // The next point: passed when near it, the finish held; a battery to
         // charge or a target to line a fixed gun up with comes first.
         const bool errand = Errand(ship, position, m_station);
+        if (!m_planner.Built()) m_planner.Build(ship, m_course.width, m_course.height);
+        // A point passed, or one the ship cannot reach (in a wall), is left behind.
         if (!errand)
-            while (m_next + 1 < m_course.points.size() && Length(m_course.points[m_next] - position) < kPassed) ++m_next;
-        const Point target = errand ? m_station : m_course.points[m_next];
+            while (m_next + 1 < m_course.points.size() &&
+                   (Length(m_course.points[m_next] - position) < kPassed || m_planner.Blocked(m_course.points[m_next])))
+                ++m_next;
+        const Point goal = errand ? m_station : m_course.points[m_next];
+        Point target = goal;
+        bool last = errand || m_next + 1 == m_course.points.size();
+        if (!ClearForShip(ship, position, goal)) {
+            // Round the corner: on to the farthest point of the way in sight.
+            if (frame % kReplan == 0 || Length(goal - m_wayGoal) > 1) {
+                m_way = m_planner.Way(position, goal);
+                m_wayGoal = goal;
+            }
+            for (const Point& p : m_way)
+                if (ClearForShip(ship, position, p)) {
+                    target = p;
+                    last = false;
+                }
+        }
         const Point to = target - position;
         const double distance = Length(to);
-        const bool last = errand || m_next + 1 == m_course.points.size();
         const double brake = std::max(0.02, 0.4 * m_gain);
         TrackMovers();
         const double top = NearHazard(position) ? kHazardSpeed : kTopSpeed;
@@ -320,8 +418,11 @@ private:
 
     static bool Clear(CInstance* ship, Point a, Point b)
     {
-        return Game_RealToInt32(Access_Call(ship, ship, bf::collision_line,
-                                            {a.x, a.y, b.x, b.y, double(Obj::obj_wall), 1, 1})) == kNoone;
+        for (const int32_t solid : kSolids)
+            if (Game_RealToInt32(Access_Call(ship, ship, bf::collision_line, {a.x, a.y, b.x, b.y, double(solid), 1, 1})) !=
+                kNoone)
+                return false;
+        return true;
     }
 
     // The way from `a` to `b` is clear for the ship's body: its middle and
@@ -331,7 +432,7 @@ private:
         const Point along = b - a;
         const double length = Length(along);
         if (length < 1) return true;
-        const double half = Access_Builtin(ship, bv::sprite_width) / 2;
+        const double half = Access_Builtin(ship, bv::sprite_width) / 2 + kSideClearance;
         const Point side = Point{-along.y, along.x} * (half / length);
         return Clear(ship, a, b) && Clear(ship, a + side, b + side) && Clear(ship, a - side, b - side);
     }
@@ -387,6 +488,15 @@ private:
                 break;
             }
         }
+        // A gimballed gun shoots a target in sight from where the ship stops
+        // on seeing it, until it is hit.
+        if (ship_game::First(Obj::obj_gun) != nullptr && FixedGun() == nullptr)
+            for (CInstance* mark : ship_game::All(Obj::obj_target)) {
+                if (Access_Builtin(mark, bv::image_index) >= 1) continue;
+                const bool held = mark->id == m_errand;
+                if (Length(Centre(mark) - position) < kShotReach && Clear(ship, position, Centre(mark)))
+                    consider(mark, held ? m_holdAt : position);
+            }
         if (CInstance* gun = FixedGun()) {
             const Point direction = GunDirection(gun);
             for (CInstance* mark : ship_game::All(Obj::obj_target)) {
@@ -409,6 +519,7 @@ private:
         if (bestId != m_errand) {
             m_errand = bestId;
             m_errandFrames = 0;
+            m_holdAt = station;
         }
         if (++m_errandFrames > kErrandFrames) {
             m_givenUp.insert(bestId);
@@ -482,7 +593,8 @@ private:
     // frames before it (a key acts in the step after the frame it went down).
     void Learn(Point change)
     {
-        if (m_commands.size() < 2) return;
+        // A shot's recoil is no push of the pilot's nor gravity.
+        if (m_commands.size() < 2 || m_sinceClick < 4) return;
         const Point given = m_commands[m_commands.size() - 2];
         if (Length(change) > 4 * kTopSpeed) return;  // a bump, not a push
         const double size = Dot(given, given);
@@ -510,6 +622,8 @@ private:
     static constexpr double kShotFrom = 300;     // the nearest a fixed gun shoots a target from
     static constexpr double kLinedUp = 12;       // pixels off a target's centre a shot may pass
     static constexpr int32_t kErrandFrames = 1500;  // frames an errand may take
+    static constexpr double kSideClearance = 20;    // pixels kept beside the ship's body on a straight way
+    static constexpr int32_t kReplan = 10;          // frames between two searches of the way
 
     Course m_course;
     size_t m_next = 0;
@@ -519,8 +633,10 @@ private:
     double m_gain = 0.3;
     bool m_havePosition = false, m_haveVelocity = false, m_restarted = false, m_clickDown = false;
     std::set<char> m_down;
-    Point m_station;
-    int32_t m_errand = -1, m_errandFrames = 0, m_resync = 0;
+    Point m_station, m_holdAt, m_wayGoal;
+    Planner m_planner;
+    std::vector<Point> m_way;
+    int32_t m_errand = -1, m_errandFrames = 0, m_resync = 0, m_sinceClick = 100;
     std::set<int32_t> m_givenUp;
     std::map<int32_t, Mover> m_movers;
     std::vector<Beam> m_beams;

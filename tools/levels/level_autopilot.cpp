@@ -467,12 +467,15 @@ private:
     // An errand not done in its time is given up.
     bool Errand(CInstance* ship, Point position, Point& station)
     {
-        double best = kDetour;
+        // Bound for the finish with errands left, the pilot goes anywhere
+        // for them, round corners on the way it finds.
+        const bool anywhere = m_next + 1 == m_course.points.size();
+        double best = anywhere ? 1e12 : kDetour;
         int32_t bestId = -1;
         const auto consider = [&](CInstance* mark, Point at) {
             if (m_givenUp.count(mark->id) != 0) return;
             const double distance = Length(at - position);
-            if (distance >= best || !ClearForShip(ship, position, at)) return;
+            if (distance >= best || (!anywhere && !ClearForShip(ship, position, at))) return;
             best = distance;
             bestId = mark->id;
             station = at;

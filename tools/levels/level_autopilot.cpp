@@ -113,6 +113,23 @@ std::vector<Point> ThrusterPushes(const ShipModel& model)
 struct Mover {
     double left, top, right, bottom;
     Point velocity;
+    // The sweep seen so far of its top-left corner; an axis it has turned
+    // back on is known to be bounded by it.
+    Point low, high;
+    bool turnedX = false, turnedY = false;
+
+    // Its shift after `t` frames at its speed, turning back at the ends of
+    // its sweep on an axis it has turned back on before.
+    Point ShiftAfter(double t) const
+    {
+        const auto along = [t](double at, double speed, double lo, double hi, bool turned) {
+            double p = at + speed * t;
+            if (turned && hi - lo > 1)
+                for (int32_t n = 0; n < 8 && (p < lo || p > hi); ++n) p = p < lo ? 2 * lo - p : 2 * hi - p;
+            return p - at;
+        };
+        return {along(left, velocity.x, low.x, high.x, turnedX), along(top, velocity.y, low.y, high.y, turnedY)};
+    }
 };
 
 // A fixed laser mount's beam: its line, whether it is lit, the frames left in
@@ -405,8 +422,9 @@ private:
 
     static CInstance* FixedGun()
     {
+        // As the gun reads it: one whose fixed holds no number keeps its angle.
         for (CInstance* gun : ship_game::All(Obj::obj_gun))
-            if (Access_Real(gun, iv::fixed) != 0) return gun;
+            if (!Access_Equals(Access_Var(gun, iv::fixed), 0)) return gun;
         return nullptr;
     }
 
@@ -499,13 +517,15 @@ private:
                 const bool held = mark->id == m_errand;
                 if (Length(Centre(mark) - position) < kShotReach && Clear(ship, position, Centre(mark)))
                     consider(mark, held ? m_holdAt : position);
+                else if (anywhere)
+                    consider(mark, Centre(mark));  // toward it until it is in sight
             }
         if (CInstance* gun = FixedGun()) {
             const Point direction = GunDirection(gun);
             for (CInstance* mark : ship_game::All(Obj::obj_target)) {
                 if (Access_Builtin(mark, bv::image_index) >= 1) continue;
                 const Point centre = Centre(mark);
-                for (double back = kShotFrom; back <= kShotReach - 100; back += 100) {
+                for (double back = kShotFrom; back <= kShotReach - 100; back += 50) {
                     const Point at = centre - direction * back;
                     if (!Clear(ship, at, centre)) break;
                     if (ClearForShip(ship, position, at)) {
@@ -538,7 +558,15 @@ private:
             Mover m{Access_Builtin(i, bv::bbox_left), Access_Builtin(i, bv::bbox_top), Access_Builtin(i, bv::bbox_right),
                     Access_Builtin(i, bv::bbox_bottom), {}};
             const auto before = m_movers.find(i->id);
-            if (before != m_movers.end()) m.velocity = {m.left - before->second.left, m.top - before->second.top};
+            m.low = m.high = {m.left, m.top};
+            if (before != m_movers.end()) {
+                const Mover& was = before->second;
+                m.velocity = {m.left - was.left, m.top - was.top};
+                m.low = {std::min(was.low.x, m.left), std::min(was.low.y, m.top)};
+                m.high = {std::max(was.high.x, m.left), std::max(was.high.y, m.top)};
+                m.turnedX = was.turnedX || m.velocity.x * was.velocity.x < 0;
+                m.turnedY = was.turnedY || m.velocity.y * was.velocity.y < 0;
+            }
             now[i->id] = m;
         }
         m_movers = std::move(now);
@@ -583,7 +611,7 @@ private:
             const Point p = from + heading * std::min(std::max(s, 0.0), reach);
             for (const auto& [id, m] : m_movers) {
                 if (Length(m.velocity) < 0.05) continue;
-                const Point shift = m.velocity * double(t);
+                const Point shift = m.ShiftAfter(double(t));
                 if (inside(p, m.left + shift.x, m.top + shift.y, m.right + shift.x, m.bottom + shift.y)) return true;
             }
             for (const Beam& beam : m_beams)
@@ -622,7 +650,7 @@ private:
     static constexpr double kDetour = 900;       // pixels the pilot turns aside for an errand
     static constexpr double kBatteryProbe = 67;  // the battery's look for a wall at each side
     static constexpr double kChargeStand = 96;   // pixels from a battery's centre the ship charges it from
-    static constexpr double kShotFrom = 300;     // the nearest a fixed gun shoots a target from
+    static constexpr double kShotFrom = 150;     // the nearest a fixed gun shoots a target from
     static constexpr double kLinedUp = 12;       // pixels off a target's centre a shot may pass
     static constexpr int32_t kErrandFrames = 1500;  // frames an errand may take
     static constexpr double kSideClearance = 20;    // pixels kept beside the ship's body on a straight way

@@ -360,11 +360,17 @@ private:
                 m_way = m_planner.Way(position, goal);
                 m_wayGoal = goal;
             }
+            bool seen = false;
             for (const Point& p : m_way)
                 if (ClearForShip(ship, position, p)) {
                     target = p;
                     last = false;
+                    seen = true;
                 }
+            if (!seen && !m_way.empty()) {
+                target = m_way.front();  // the next cell of the way, near enough to reach
+                last = false;
+            }
         }
         const Point to = target - position;
         const double distance = Length(to);
@@ -426,6 +432,20 @@ private:
         for (CInstance* gun : ship_game::All(Obj::obj_gun))
             if (!Access_Equals(Access_Var(gun, iv::fixed), 0)) return gun;
         return nullptr;
+    }
+
+    // The free points round `mark` (nearest first) from which it is in sight.
+    std::vector<Point> InSightOf(CInstance* ship, Point mark)
+    {
+        if (!m_planner.Built()) m_planner.Build(ship, m_course.width, m_course.height);
+        std::vector<Point> found;
+        const double pi = std::acos(-1.0);
+        for (double radius = 200; radius <= kShotReach - 100 && found.empty(); radius += 100)
+            for (int32_t k = 0; k < 16; ++k) {
+                const Point at = mark + Point{std::cos(k * pi / 8), std::sin(k * pi / 8)} * radius;
+                if (!m_planner.Blocked(at) && Clear(ship, at, mark)) found.push_back(at);
+            }
+        return found;
     }
 
     static Point Centre(CInstance* i)
@@ -518,7 +538,10 @@ private:
                 if (Length(Centre(mark) - position) < kShotReach && Clear(ship, position, Centre(mark)))
                     consider(mark, held ? m_holdAt : position);
                 else if (anywhere)
-                    consider(mark, Centre(mark));  // toward it until it is in sight
+                    for (const Point& at : InSightOf(ship, Centre(mark))) {
+                        consider(mark, at);  // toward a free point that sees it
+                        break;
+                    }
             }
         if (CInstance* gun = FixedGun()) {
             const Point direction = GunDirection(gun);

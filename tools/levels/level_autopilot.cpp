@@ -51,7 +51,8 @@ double Length(Point a) { return std::sqrt(Dot(a, a)); }
 struct Course {
     std::string room;
     std::vector<Point> points;  // the route, then the finish
-    double width = 0, height = 0;
+    double width = 0, height = 0, cell = 0;
+    std::vector<std::string> grid;  // the map's rows
 };
 
 bool ReadMap(const std::string& path, Course& course)
@@ -65,6 +66,7 @@ bool ReadMap(const std::string& path, Course& course)
     std::vector<std::pair<int32_t, int32_t>> cells;
     while (std::getline(in, line)) {
         if (row >= 0) {
+            course.grid.push_back(line);
             const size_t f = line.find('F');
             if (f != std::string::npos) finish = {double(f) * cell, double(row) * cell};
             ++row;
@@ -89,6 +91,7 @@ bool ReadMap(const std::string& path, Course& course)
             }
         }
     }
+    course.cell = cell;
     for (const auto& [c, r] : cells) course.points.push_back({double(c) * cell, double(r) * cell});
     if (finish.x < 0 || course.room.empty()) return false;
     course.points.push_back(finish);
@@ -163,23 +166,46 @@ constexpr int32_t kSolids[] = {Obj::obj_wall, Obj::obj_battery};
 // point that lies behind a corner is reached round it.
 class Planner {
 public:
-    void Build(CInstance* ship, double width, double height)
+    // From the map's walls and slopes (the room deactivates the walls out of
+    // view, so they cannot be asked) and the batteries, grown by the ship's
+    // half size and a clearance.
+    void Build(CInstance* ship, const Course& course)
     {
-        const double half = std::max(Access_Builtin(ship, bv::sprite_width), Access_Builtin(ship, bv::sprite_height)) / 2;
-        m_columns = int32_t(width / kCell) + 1;
-        m_rows = int32_t(height / kCell) + 1;
+        const double half = std::max({Access_Builtin(ship, bv::sprite_width), Access_Builtin(ship, bv::sprite_height),
+                                      Access_Builtin(ship, bv::bbox_right) - Access_Builtin(ship, bv::bbox_left),
+                                      Access_Builtin(ship, bv::bbox_bottom) - Access_Builtin(ship, bv::bbox_top)}) /
+                            2;
+        m_columns = int32_t(course.width / kCell) + 1;
+        m_rows = int32_t(course.height / kCell) + 1;
         m_blocked.assign(size_t(m_columns) * size_t(m_rows), false);
         const double grow = half + kClearance;
-        for (int32_t r = 0; r < m_rows; ++r)
-            for (int32_t c = 0; c < m_columns; ++c) {
-                const double x = (c + 0.5) * kCell, y = (r + 0.5) * kCell;
-                for (const int32_t solid : kSolids)
-                    if (Game_RealToInt32(Access_Call(ship, ship, bf::collision_rectangle,
-                                                     {x - grow, y - grow, x + grow, y + grow, double(solid), 1, 1})) !=
-                        kNoone)
-                        m_blocked[Index(c, r)] = true;
-            }
+        const auto block = [&](double left, double top, double right, double bottom) {
+            const int32_t c0 = std::max(0, int32_t((left - grow) / kCell)), r0 = std::max(0, int32_t((top - grow) / kCell));
+            const int32_t c1 = std::min(m_columns - 1, int32_t((right + grow) / kCell));
+            const int32_t r1 = std::min(m_rows - 1, int32_t((bottom + grow) / kCell));
+            for (int32_t r = r0; r <= r1; ++r)
+                for (int32_t c = c0; c <= c1; ++c) m_blocked[Index(c, r)] = true;
+        };
+        for (size_t r = 0; r < course.grid.size(); ++r)
+            for (size_t c = 0; c < course.grid[r].size(); ++c)
+                if (std::string("#7913").find(course.grid[r][c]) != std::string::npos)
+                    block(double(c) * course.cell, double(r) * course.cell, double(c + 1) * course.cell,
+                          double(r + 1) * course.cell);
+        for (CInstance* battery : ship_game::All(Obj::obj_battery))
+            block(Access_Builtin(battery, bv::bbox_left), Access_Builtin(battery, bv::bbox_top),
+                  Access_Builtin(battery, bv::bbox_right), Access_Builtin(battery, bv::bbox_bottom));
     }
+
+    // No blocked cell on the straight way from `a` to `b`.
+    bool Straight(Point a, Point b) const
+    {
+        const double length = Length(b - a);
+        const int32_t steps = int32_t(length / (kCell / 4)) + 1;
+        for (int32_t k = 0; k <= steps; ++k)
+            if (Blocked(a + (b - a) * (double(k) / steps))) return false;
+        return true;
+    }
+
     bool Built() const { return !m_blocked.empty(); }
 
     // The cell centres of the shortest way from `from` to `to`, `to` last;
@@ -345,7 +371,7 @@ private:
         // The next point: passed when near it, the finish held; a battery to
         // charge or a target to line a fixed gun up with comes first.
         const bool errand = Errand(ship, position, m_station);
-        if (!m_planner.Built()) m_planner.Build(ship, m_course.width, m_course.height);
+        if (!m_planner.Built()) m_planner.Build(ship, m_course);
         // A point passed, or one the ship cannot reach (in a wall), is left behind.
         if (!errand)
             while (m_next + 1 < m_course.points.size() &&
@@ -381,14 +407,17 @@ private:
         if (last && distance < 6) speed = 0;
         const Point direction = distance > 0 ? to * (1 / distance) : Point{};
         // Through a moving obstacle's way only when it will not be there:
-        // go on, else wait (braking), else go on anyway.
+        // go on, else wait (braking), else get out of its way.
         const double half = Access_Builtin(ship, bv::sprite_width) / 2 + kMargin;
         const Point going = direction * std::max(speed, 3.0);
         const double stopping = std::max(1e-3, brake);
-        if (Meets(position, going, 0, distance, half) &&
-            !Meets(position, velocity, stopping, Length(velocity) * Length(velocity) / (2 * stopping), half))
-            speed = 0;
-        const Point wanted = direction * speed;
+        Point wanted = direction * speed;
+        if (Meets(position, going, 0, distance, half)) {
+            if (!Meets(position, velocity, stopping, Length(velocity) * Length(velocity) / (2 * stopping), half))
+                wanted = {};
+            else
+                wanted = Dodge(ship, position, half);
+        }
         // The push to give: the change of velocity over a few frames, less gravity.
         const Point accel = (wanted - velocity) * (1.0 / kSettle) - m_gravity;
 
@@ -419,8 +448,8 @@ private:
             keys += " thrust";
             for (int32_t t = 0; t < 4; ++t)
                 if (RValue* item = Access_Item(Access_Global(gv::thrust), t)) keys += std::to_string(int(RValue_ToReal(item)));
-            std::fprintf(stderr, "trace: at (%.0f, %.0f) v (%.2f, %.2f) to point %zu (%.0f, %.0f) keys %s g (%.3f, %.3f) gain %.3f ship %d hit %g charged %g grav %g\n",
-                         position.x, position.y, velocity.x, velocity.y, m_next, target.x, target.y, keys.c_str(),
+            std::fprintf(stderr, "trace: at (%.0f, %.0f) v (%.2f, %.2f) to point %zu (%.0f, %.0f) goal (%.0f, %.0f) errand %d way %zu keys %s g (%.3f, %.3f) gain %.3f ship %d hit %g charged %g grav %g\n",
+                         position.x, position.y, velocity.x, velocity.y, m_next, target.x, target.y, goal.x, goal.y, m_errand, m_way.size(), keys.c_str(),
                          m_gravity.x, m_gravity.y, m_gain, ship->id, Access_GlobalReal(gv::targets_hit),
                          Access_GlobalReal(gv::batteries_charged), Access_GlobalReal(gv::grav));
         }
@@ -437,7 +466,7 @@ private:
     // The free points round `mark` (nearest first) from which it is in sight.
     std::vector<Point> InSightOf(CInstance* ship, Point mark)
     {
-        if (!m_planner.Built()) m_planner.Build(ship, m_course.width, m_course.height);
+        if (!m_planner.Built()) m_planner.Build(ship, m_course);
         std::vector<Point> found;
         const double pi = std::acos(-1.0);
         for (double radius = 200; radius <= kShotReach - 100 && found.empty(); radius += 100)
@@ -463,16 +492,17 @@ private:
         return true;
     }
 
-    // The way from `a` to `b` is clear for the ship's body: its middle and
-    // both sides.
-    static bool ClearForShip(CInstance* ship, Point a, Point b)
+    // The way from `a` to `b` is clear for the ship's body (the planner's
+    // grid, walls grown by the ship's half size); the cell the ship is in
+    // may be blocked (it is near a wall), so the way is looked at from the
+    // first free point on.
+    bool ClearForShip(CInstance* ship, Point a, Point b)
     {
-        const Point along = b - a;
-        const double length = Length(along);
-        if (length < 1) return true;
-        const double half = Access_Builtin(ship, bv::sprite_width) / 2 + kSideClearance;
-        const Point side = Point{-along.y, along.x} * (half / length);
-        return Clear(ship, a, b) && Clear(ship, a + side, b + side) && Clear(ship, a - side, b - side);
+        if (!m_planner.Built()) m_planner.Build(ship, m_course);
+        const double length = Length(b - a);
+        Point from = a;
+        for (double d = 0; d < std::min(length, 96.0) && m_planner.Blocked(from); d += 8) from = a + (b - a) * (d / length);
+        return m_planner.Straight(from, b);
     }
 
     // The direction a fixed gun fires in.
@@ -548,14 +578,18 @@ private:
             for (CInstance* mark : ship_game::All(Obj::obj_target)) {
                 if (Access_Builtin(mark, bv::image_index) >= 1) continue;
                 const Point centre = Centre(mark);
+                // The firing point on the gun's line to it nearest the ship.
+                Point nearest;
+                bool found = false;
                 for (double back = kShotFrom; back <= kShotReach - 100; back += 50) {
                     const Point at = centre - direction * back;
                     if (!Clear(ship, at, centre)) break;
-                    if (ClearForShip(ship, position, at)) {
-                        consider(mark, at);
-                        break;
+                    if (ClearForShip(ship, position, at) && (!found || Length(at - position) < Length(nearest - position))) {
+                        nearest = at;
+                        found = true;
                     }
                 }
+                if (found) consider(mark, nearest);
             }
         }
         if (bestId < 0) {
@@ -616,6 +650,30 @@ private:
         for (const Beam& beam : m_beams)
             if (near(beam.left, beam.top, beam.right, beam.bottom)) return true;
         return false;
+    }
+
+    // Out of a moving obstacle's way: across its motion, to the side where
+    // the ship is and there is room, else with it.
+    Point Dodge(CInstance* ship, Point position, double half)
+    {
+        const Mover* nearest = nullptr;
+        double nearestDistance = 0;
+        for (const auto& [id, m] : m_movers) {
+            if (Length(m.velocity) < 0.05) continue;
+            const Point centre{(m.left + m.right) / 2, (m.top + m.bottom) / 2};
+            if (nearest == nullptr || Length(centre - position) < nearestDistance) {
+                nearest = &m;
+                nearestDistance = Length(centre - position);
+            }
+        }
+        if (nearest == nullptr) return {};
+        const Point centre{(nearest->left + nearest->right) / 2, (nearest->top + nearest->bottom) / 2};
+        const Point along = nearest->velocity * (1 / Length(nearest->velocity));
+        Point across{-along.y, along.x};
+        if (Dot(across, position - centre) < 0) across = across * -1;
+        for (const Point& way : {across, across * -1, along})
+            if (ClearForShip(ship, position, position + way * (2 * half + kMargin))) return way * kHazardSpeed;
+        return {};
     }
 
     // Whether the ship, leaving `from` with velocity `v` and slowing by

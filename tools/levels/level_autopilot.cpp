@@ -11,10 +11,21 @@
 // slowing so that it can stop there, and picks the set of thruster keys whose
 // summed push best gives the acceleration to reach it. The ship's
 // acceleration per thruster and the pull of gravity are learnt as it flies.
-// A crashed ship is restarted with K. Only ships that do not turn are flown.
-// A target not yet hit or a battery within reach and in line of sight is
-// shot: the pointer is put on it and the left button clicked (the gun and the
-// energizer fire on the global left press and aim at the pointer).
+// A point behind a corner is reached round it, on the shortest way through
+// a grid of the map's walls grown by the ship's size. A crashed ship is
+// restarted with K, and every thruster key is pressed and let go once (the
+// restart clears the keys, not the thrust they started). Only ships that do
+// not turn are flown.
+// Errands come before the route: a battery not full is charged from its
+// first open side (the energizer charges only from there) until full; with a
+// gimballed gun the ship stops where it sees a target not yet hit and shoots
+// until it is; with a fixed gun it flies to the point on the gun's line to a
+// target nearest it and fires when lined up. Bound for the finish with
+// errands left, it goes for them anywhere. A shot puts the pointer on the
+// mark and clicks (the gun and the energizer fire on the global left press).
+// A moving block is waited out where its sweep allows, else dodged.
+//
+// LEVEL_AUTOPILOT_TRACE=1 writes the pilot's state every frame to stderr.
 //
 // The flight goes through the same runner, clock and keyboard path as the
 // replay test, so the written keys win there at the same frame.

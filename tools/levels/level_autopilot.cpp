@@ -455,12 +455,13 @@ private:
             }
         m_commands.push_back(m_command);
         if (std::getenv("LEVEL_AUTOPILOT_TRACE") != nullptr) {
-            std::string keys(want.begin(), want.end());
-            keys += " thrust";
+            std::ostringstream keys;
+            for (char key : want) keys << key;
+            keys << " thrust";
             for (int32_t t = 0; t < 4; ++t)
-                if (RValue* item = Access_Item(Access_Global(gv::thrust), t)) keys += std::to_string(int(RValue_ToReal(item)));
+                if (RValue* item = Access_Item(Access_Global(gv::thrust), t)) keys << int(RValue_ToReal(item));
             std::fprintf(stderr, "trace: at (%.0f, %.0f) v (%.2f, %.2f) to point %zu (%.0f, %.0f) goal (%.0f, %.0f) errand %d way %zu keys %s g (%.3f, %.3f) gain %.3f ship %d hit %g charged %g grav %g\n",
-                         position.x, position.y, velocity.x, velocity.y, m_next, target.x, target.y, goal.x, goal.y, m_errand, m_way.size(), keys.c_str(),
+                         position.x, position.y, velocity.x, velocity.y, m_next, target.x, target.y, goal.x, goal.y, m_errand, m_way.size(), keys.str().c_str(),
                          m_gravity.x, m_gravity.y, m_gain, ship->id, Access_GlobalReal(gv::targets_hit),
                          Access_GlobalReal(gv::batteries_charged), Access_GlobalReal(gv::grav));
         }
@@ -624,7 +625,7 @@ private:
         std::map<int32_t, Mover> now;
         for (CInstance* i : ship_game::All(Obj::obj_obstacle)) {
             Mover m{Access_Builtin(i, bv::bbox_left), Access_Builtin(i, bv::bbox_top), Access_Builtin(i, bv::bbox_right),
-                    Access_Builtin(i, bv::bbox_bottom), {}};
+                    Access_Builtin(i, bv::bbox_bottom), {}, {}, {}};
             const auto before = m_movers.find(i->id);
             m.low = m.high = {m.left, m.top};
             if (before != m_movers.end()) {

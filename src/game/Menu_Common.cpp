@@ -36,6 +36,14 @@ void Menu_Text(CInstance* self, CInstance* other, double x, double y, const char
     Menu_TextValue(self, other, x, y, &message);
 }
 
+void Menu_TimeText(CInstance* self, CInstance* other, double x, double y, double seconds)
+{
+    GameTemp t, text;
+    RValue_SetReal(&t, seconds);
+    Game_CallScript(fsl_Script_time_string, self, other, &text, {&t});
+    Menu_TextValue(self, other, x, y, &text);
+}
+
 void Menu_Sprite(int32_t sprite, double frame, double x, double y, double xscale, double yscale, double angle,
                  double colour, double alpha)
 {

@@ -20,6 +20,8 @@ constexpr double kMenuWhite = kColourWhite, kMenuBlack = 0, kMenuDarkGrey = 4210
 // draw_text(x, y, text) and draw_text(x, y, value).
 void Menu_Text(CInstance* self, CInstance* other, double x, double y, const char* text);
 void Menu_TextValue(CInstance* self, CInstance* other, double x, double y, RValue* value);
+// draw_text(x, y, time_string(seconds)).
+void Menu_TimeText(CInstance* self, CInstance* other, double x, double y, double seconds);
 // draw_sprite_ext(sprite, frame, x, y, xscale, yscale, angle, colour, alpha).
 void Menu_Sprite(int32_t sprite, double frame, double x, double y, double xscale, double yscale, double angle,
                  double colour, double alpha);

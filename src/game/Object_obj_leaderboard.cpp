@@ -1,8 +1,11 @@
-// The events of obj_leaderboard, compiled: the level's online leaderboard in
-// place of its picture, requested when it comes into being and paged with the
-// mouse wheel, 24 rows shown at a time.
+// The events of obj_leaderboard, compiled: the level's leaderboard in place of
+// its picture, requested when it comes into being and paged with the mouse
+// wheel, 24 rows shown at a time. While the game plays offline no answer
+// comes: the board is the player's own times, loaded when the panel is drawn
+// (once a request, whichever screen object made it).
 #include "game/Game_Access.h"
 #include "game/Game_Code.h"
+#include "game/Leaderboard_Local.h"
 #include "game/Menu_Common.h"
 #include "game/Ship_Common.h"
 
@@ -41,6 +44,8 @@ void fsl_Object_obj_leaderboard_Draw_73(CInstance* self, CInstance* other)
     frame.SetLine(1);
     Menu_Sprite(Game_RealToInt32(Access_Builtin(self, bv::sprite_index)), 0, Access_Builtin(self, bv::x),
                 Access_Builtin(self, bv::y), 1, 1, 0, Access_Builtin(self, bv::image_blend), 1);
+    if (!Access_Equals(Access_Global(gv::board_loaded), 1) && !Access_Equals(Access_Global(gv::online), 1))
+        Leaderboard_LoadLocal(self, other);
     frame.SetLine(2);
     Ship_RunScript(self, other, fsl_Script_draw_board);
 }

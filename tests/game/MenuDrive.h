@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "data/Ini_Main.h"
 #include "data/LoadSave.h"
 #include "draw/Image_File.h"
 #include "foundation/Console.h"
@@ -58,6 +59,14 @@ inline void StartGlobals()
     for (int32_t slot : {gv::game_speed, gv::master_volume, gv::sound_effect_volume, gv::music_volume, gv::zoom,
                          gv::zoom_start, gv::UIToggle})
         Access_SetGlobalReal(slot, 1);
+}
+
+// A number written into an ini file of the save area, before a run.
+inline void WriteRecord(const char* file, const char* section, const char* key, double value)
+{
+    Ini_Open(file);
+    Ini_WriteReal(section, key, value);
+    Ini_Close();
 }
 
 // One step of the player's script: it waits until `ready` holds, then does

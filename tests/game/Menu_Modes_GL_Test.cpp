@@ -24,13 +24,6 @@ namespace {
 
 class MenuModes : public MenuFlow {};
 
-void WriteRecord(const char* file, const char* section, const char* key, double value)
-{
-    Ini_Open(file);
-    Ini_WriteReal(section, key, value);
-    Ini_Close();
-}
-
 double ReadRecord(const char* file, const char* section, const char* key, double missing)
 {
     Ini_Open(file);

@@ -73,13 +73,14 @@ def _excluded(save, slots):
 
 
 def _leaderboard(save, slots):
+    """The board's panel: a mid blue, on which both the white rows and the
+    player's own dark-blue row read, with a faint band behind every other row
+    of the table (rows of 41 pixels from y 145, under the title)."""
     image, d, w, h = _canvas(slots, 'spr_leaderboard_back')
-    d.rounded_rectangle([0, 0, w - 1, h - 1], radius=32, fill=(16, 26, 46, 230), outline=EDGE, width=6)
-    d.line([(40, 150), (w - 41, 150)], fill=EDGE[:3] + (160,), width=3)
-    # Faint bands behind the rows.
-    for k in range(12):
-        y = 200 + k * 76
-        d.rectangle([40, y, w - 41, y + 37], fill=(255, 255, 255, 12))
+    d.rounded_rectangle([0, 0, w - 1, h - 1], radius=32, fill=(62, 104, 158, 235), outline=EDGE, width=6)
+    for k in range(0, 24, 2):
+        y = 145 + k * 41
+        d.rectangle([40, y - 2, w - 41, y + 38], fill=(255, 255, 255, 22))
     save('spr_leaderboard_back', [image])
 
 

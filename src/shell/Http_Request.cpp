@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "draw/Draw_Web.h"
 #include "foundation/Console.h"
 #include "foundation/MemoryManager.h"
+#include "foundation/Static_Init.h"
 #include "platform/Platform_Http.h"
 #include "platform/Platform_Thread.h"
 #include "shell/Http_Transfer.h"
@@ -107,6 +109,41 @@ void StoreBody(HTTP_REQ_CONTEXT_WIN32* request, const void* body, int32_t length
     std::memcpy(request->m_pData, body, size_t(length));
     request->m_BodyLength = length;
 }
+
+// A picture download of sprite or background loading: its own completion
+// and the free of its user data, whether it is delivered or dropped.
+struct WebDownload {
+    DrawWebLoadedFn loaded;
+    DrawWebFreeFn free;
+    void* userData;
+};
+
+int32_t OnWebDownloaded(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapId)
+{
+    const auto* download = static_cast<const WebDownload*>(userData);
+    const DrawWebDownload finished{request->m_pURL, request->m_HttpStatus, request->m_pData,
+                                   size_t(request->m_Received)};
+    return download->loaded(finished, download->userData, mapId);
+}
+
+void FreeWebDownload(HTTP_REQ_CONTEXT* request)
+{
+    auto* download = static_cast<WebDownload*>(request->m_pUserData);
+    download->free(download->userData);
+    delete download;
+    request->m_pUserData = nullptr;
+}
+
+bool StartWebDownload(const char* url, DrawWebLoadedFn loaded, DrawWebFreeFn free, void* userData)
+{
+    g_HttpUsed = true;
+    auto* download = new WebDownload{loaded, free, userData};
+    if (Http_Get(url, &OnWebDownloaded, &FreeWebDownload, download) >= 0) return true;
+    delete download;
+    return false;
+}
+
+StaticInitialiser s_installWebDownloads([] { g_DrawWebServices.get = &StartWebDownload; });
 
 } // namespace
 
@@ -223,6 +260,8 @@ void Http_DeleteRequest(HTTP_REQ_CONTEXT* request)
     while (*link != nullptr && *link != request) link = &(*link)->m_pNext;
     if (*link == request) *link = request->m_pNext;
     request->m_pNext = nullptr;
+    // Never delivered: what the completion would have freed goes now.
+    if (request->m_pCleanup != nullptr) request->m_pCleanup(request);
     delete request;
     Http_Unlock();
 }

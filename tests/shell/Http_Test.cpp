@@ -23,6 +23,13 @@
 #include "data/IBuffer.h"
 #include "shell/Async_Queue.h"
 #include "shell/Http_Request.h"
+#include "../gpu/NullDeviceScope.h"
+#include "draw/Background_Class.h"
+#include "draw/Background_Main.h"
+#include "draw/Image_File.h"
+#include "draw/Sprite_Class.h"
+#include "draw/Sprite_Main.h"
+#include "gpu/GR_Texture.h"
 #include "support/BuiltinCall.h"
 #include "support/CaptureConsole.h"
 #include "support/CompiledCodeScope.h"
@@ -41,6 +48,7 @@ struct Delivered {
     std::map<std::string, std::string> texts;
     std::map<std::string, double> reals;
     std::map<std::string, std::string> headers;
+    int32_t subtype = 0;
     double Real(const std::string& key) const { return reals.count(key) != 0 ? reals.at(key) : -99; }
     std::string Text(const std::string& key) const { return texts.count(key) != 0 ? texts.at(key) : "<none>"; }
 };
@@ -60,6 +68,7 @@ void fsl_http_seen(CInstance* self, CInstance*)
     RValue loaded{};
     Variable_GetValue(self, Variable_BuiltInFind("async_load"), ARRAY_INDEX_NONE, &loaded);
     Delivered seen;
+    seen.subtype = g_CurrentEventNumber;
     std::pair<std::map<std::string, std::string>*, std::map<std::string, double>*> into{&seen.texts, &seen.reals};
     if (const CDS_Map* map = DsMap_FromIndex(int32_t(loaded.val))) CDS_Map_Visit(map, &CopyEntry, &into);
     if (seen.reals.count("response_headers") != 0) {
@@ -72,12 +81,16 @@ void fsl_http_seen(CInstance* self, CInstance*)
 
 LinkCodeEntry s_codeTable[] = {{"fsl_http_seen", {fsl_http_seen}}};
 
+// The bytes of a picture file the server hands out.
+std::string s_picture;
+
 // Routes of the test server.
 HttpTestAnswer Route(const HttpTestRequest& request)
 {
     const std::string& path = request.path;
     if (path == "/text")
         return {HttpTestServer::Response(200, "hello", "X-Twice: first\r\nX-Twice: second\r\nNoBlank:x\r\n")};
+    if (path == "/picture.png") return {HttpTestServer::Response(200, s_picture)};
     if (path == "/missing") return {HttpTestServer::Response(404, "gone")};
     if (path == "/moved") return {HttpTestServer::Response(302, "", "Location: /text\r\n")};
     if (path == "/empty") return {HttpTestServer::Response(200, "")};
@@ -97,6 +110,7 @@ protected:
     {
         World_Build({{"obj_listener", -100}});
         World_GiveEvent(0, EVENT_OTHER, 62, 0);
+        World_GiveEvent(0, EVENT_OTHER, 60, 0);
         Object_RebuildEventLists();
         World_AddToRoom(100001, 0);
         Variable_InitWith({Variable_RegisterInstanceBuiltins}, {});
@@ -313,6 +327,46 @@ TEST_F(Http, NineRequestsRunEightAtATimeAndTheNinthWaits)
     }
     std::sort(delivered.begin(), delivered.end());
     EXPECT_EQ(delivered, ids);
+}
+
+TEST_F(Http, PicturesFromWebAddressesArriveWithTheImageLoadedEvent)
+{
+    NullDeviceScope device;
+    FileRulesScope files("http-pictures");
+    const std::vector<uint8_t> rgba(8 * 4 * 4, 0xFF);
+    ASSERT_TRUE(Image_WritePNG(files.root + "/picture.png", rgba.data(), 8, 4));
+    std::ifstream in(files.root + "/picture.png", std::ios::binary);
+    s_picture.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+
+    const double sprite = Call("sprite_add", {MakeText(Url("/picture.png")), MakeReal(2), MakeReal(0), MakeReal(0),
+                                              MakeReal(0), MakeReal(0)});
+    const double missing = Call("sprite_add", {MakeText(Url("/missing")), MakeReal(1), MakeReal(0), MakeReal(0),
+                                               MakeReal(0), MakeReal(0)});
+    const double background =
+        Call("background_add", {MakeText(Url("/picture.png")), MakeReal(0), MakeReal(0)});
+    ASSERT_GE(sprite, 0);
+    ASSERT_GE(background, 0);
+    // The numbers come at once; the pictures later.
+    ASSERT_NE(Sprite_Data(int32_t(sprite)), nullptr);
+    EXPECT_EQ(Sprite_Data(int32_t(sprite))->frameCount, 0);
+    ASSERT_TRUE(PumpUntil(3));
+
+    std::map<double, Delivered> byId;
+    for (const Delivered& event : Finals()) {
+        EXPECT_EQ(event.subtype, 60);
+        byId[event.Real("id")] = event;
+    }
+    EXPECT_EQ(byId[sprite].Text("filename"), Url("/picture.png"));
+    EXPECT_EQ(byId[sprite].Real("http_status"), 200);
+    EXPECT_EQ(byId[sprite].Real("status"), 0);
+    EXPECT_EQ(byId[missing].Real("http_status"), 404);
+    EXPECT_EQ(Sprite_Data(int32_t(sprite))->frameCount, 2);
+    EXPECT_EQ(Sprite_Data(int32_t(sprite))->width, 4);
+    EXPECT_EQ(Sprite_Data(int32_t(missing))->frameCount, 0);  // a 404 leaves it empty
+    EXPECT_EQ(Background_Get(int32_t(background))->width, 8);
+    Sprite_FreeAll();
+    Background_DeleteAll();
+    GR_Texture_FreeAll();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <new>
 #include <vector>
 
 #include "code/Code_Main.h"
@@ -33,6 +34,13 @@ void* operator new(std::size_t size)
     if (s_countNews) ++s_news;
     if (void* block = std::malloc(size != 0 ? size : 1)) return block;
     throw std::bad_alloc();
+}
+// The library's nothrow form (std::stable_sort's buffer) takes its blocks
+// from the same place, since the replacement delete below frees them.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (s_countNews) ++s_news;
+    return std::malloc(size != 0 ? size : 1);
 }
 // The replacement new above takes its blocks from malloc, so free is the match
 // here; the compiler's pairing check does not know the replacement.

@@ -111,10 +111,6 @@ void OpenRecordsLink(CInstance* self, CInstance* other)
     RValue_SetReal(&port, server.port);
     Game_Call(self, other, &connection, bf::network_connect, {&socket, &host, &port});
     Access_Assign(Access_Var(self, iv::connection), &connection);
-    if (Game_ToReal(&connection.value) >= 0) return;
-    // Refused at once: no greeting can come.
-    Access_Call(self, other, bf::network_destroy, {Access_GlobalReal(gv::socket)});
-    PlayOffline(self);
 }
 
 } // namespace

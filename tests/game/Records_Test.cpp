@@ -207,12 +207,16 @@ TEST_F(Records, WithoutAServerThatAnswersTheGamePlaysOffline)
     struct Case {
         const char* name;
         std::optional<ScriptedRecordsServer::Script> script;
+        const char* save = "[name]\r\nname=\"Ada\"\r\n";
     } cases[] = {
         {"no one listens", std::nullopt},
         {"closes at once", broken({})},
         {"sends garbage", broken(RecordsBytes(40, 0xAB))},
         {"refuses the version", refused},
         {"greets with a board of a hostile count", hostileBoard},
+        // No name is saved and the name prompt cannot be shown (a headless
+        // run answers it as closed): the game does not ask for ever.
+        {"a new player who gives no name", ScriptedRecordsServer::Script{}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,7 +229,7 @@ TEST_F(Records, WithoutAServerThatAnswersTheGamePlaysOffline)
             ScriptedPeer closed;  // a port that was listened on and is no more
             port = closed.Port();
         }
-        WriteSave("save", "[name]\r\nname=\"Ada\"\r\n");
+        WriteSave("save", c.save);
         UseServer(port);
         struct {
             int32_t menuFrame = -1;
@@ -240,6 +244,9 @@ TEST_F(Records, WithoutAServerThatAnswersTheGamePlaysOffline)
         EXPECT_GE(seen.menuFrame, 0) << "the start menu is reached";
         EXPECT_EQ(seen.online, 0);
         EXPECT_EQ(seen.startObjects, 0);
+        if (server) {
+            EXPECT_LE(server->Received().size(), 2u) << "nothing after the name and the version";
+        }
     }
 }
 

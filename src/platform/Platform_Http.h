@@ -34,6 +34,11 @@ public:
     virtual bool OnBody(const uint8_t* data, size_t size) = 0;
 };
 
+// While set, every running exchange stops at its next look (within about a
+// second) with a read or connect error: the end of the game does not wait
+// out a silent server.
+void Platform_HttpCancelAll(bool cancel);
+
 // Where an exchange failed, as the system's internet calls name the stages.
 enum class PlatformHttpStage { None, Connect, Send, Read };
 

@@ -239,6 +239,7 @@ void Http_JoinFinishedThread()
 
 void Http_JoinAll()
 {
+    Platform_HttpCancelAll(true);
     while (s_threadCount > 0) {
         HttpThread* entry = s_threads[--s_threadCount];
         s_threads[s_threadCount] = nullptr;
@@ -246,6 +247,7 @@ void Http_JoinAll()
         Http_StoreStatus(entry->request, kHttpStatusFinished);
         delete entry;
     }
+    Platform_HttpCancelAll(false);
 }
 
 int32_t Http_RunningThreads()

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+std::atomic<bool> s_cancelled{false};
 
 struct Exchange {
     CURL* curl = nullptr;
@@ -63,6 +66,7 @@ size_t OnBodyBytes(char* data, size_t size, size_t count, void* context)
 int OnProgress(void* context, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent)
 {
     auto& exchange = *static_cast<Exchange*>(context);
+    if (s_cancelled.load(std::memory_order_relaxed)) return 1;
     const curl_off_t moved = received + sent;
     const Clock::time_point now = Clock::now();
     if (moved != exchange.lastReceived) {
@@ -107,6 +111,11 @@ void CopyError(char* error, size_t errorSize, const char* text)
 }
 
 } // namespace
+
+void Platform_HttpCancelAll(bool cancel)
+{
+    s_cancelled.store(cancel, std::memory_order_relaxed);
+}
 
 bool Platform_HttpOpen()
 {

@@ -40,6 +40,7 @@ void Function_FileHandles_Register();
 void Function_FileSystem_Register();
 void Function_FileJson_Register();
 void Function_FileProcess_Register();
+void Function_Http_Register();
 void Function_DsSecure_Register();
 void Function_Physics_Register();
 void Function_Text_Register();
@@ -85,7 +86,7 @@ const BuiltinCategory kCategories[] = {
     {"Action..", BuiltinNames_Action, {}},
     {"File..", BuiltinNames_File,
      {Function_File_Register, Function_FileHandles_Register, Function_FileSystem_Register,
-      Function_FileJson_Register, Function_FileProcess_Register}},
+      Function_FileJson_Register, Function_FileProcess_Register, Function_Http_Register}},
     {"Resource..", BuiltinNames_Resource, {Function_Room_Register, Function_TimeLine_Register, Function_Object_Register,
                                             Function_SpriteResource_Register}},
     {"Interaction..", BuiltinNames_Interaction, {Function_Input_Register}},

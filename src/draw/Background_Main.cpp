@@ -9,6 +9,7 @@
 #include "code/GameData_Info.h"
 #include "data/LoadSave.h"
 #include "draw/Background_Class.h"
+#include "draw/Draw_Web.h"
 #include "foundation/ByteReader.h"
 #include "world/Room_Class.h"
 #include "world/Room_Draw.h"
@@ -110,8 +111,44 @@ std::string FindPicture(const char* name)
     return name != nullptr ? LoadSave_FindToRead(name) : std::string();
 }
 
+// What a download into a background decodes with once it has arrived.
+struct BackgroundWebRecord {
+    int32_t index;
+    bool transparent, smooth, preload, keepAlpha;
+};
+
+void FreeWebRecord(void* userData)
+{
+    delete static_cast<BackgroundWebRecord*>(userData);
+}
+
+// The event map in every case; the picture only from a usable answer while
+// the slot still holds a background.
+int32_t OnWebLoaded(const DrawWebDownload& download, void* userData, int32_t* mapId)
+{
+    const auto* record = static_cast<const BackgroundWebRecord*>(userData);
+    *mapId = Draw_WebEventMap(download, record->index);
+    CBackground* background = Background_Get(record->index);
+    if (Draw_WebDownloadUsable(download) && background != nullptr)
+        CBackground_LoadFromMemory(background, download.url, download.data, download.size, record->transparent,
+                                   record->smooth, record->preload, record->keepAlpha);
+    return kAsyncEventImageLoaded;
+}
+
+void StartWebLoad(int32_t index, const char* url, bool transparent, bool smooth, bool preload, bool keepAlpha)
+{
+    auto* record = new BackgroundWebRecord{index, transparent, smooth, preload, keepAlpha};
+    if (g_DrawWebServices.get == nullptr || !g_DrawWebServices.get(url, &OnWebLoaded, &FreeWebRecord, record))
+        delete record;
+}
+
 int32_t AddFromFile(const char* name, bool transparent, bool smooth, bool preload, bool keepAlpha)
 {
+    if (Draw_IsWebAddress(name)) {
+        const int32_t index = AppendSlot();
+        StartWebLoad(index, name, transparent, smooth, preload, keepAlpha);
+        return index;
+    }
     const std::string path = FindPicture(name);
     if (path.empty()) return -1;
     const int32_t index = AppendSlot();
@@ -122,6 +159,12 @@ int32_t AddFromFile(const char* name, bool transparent, bool smooth, bool preloa
 bool ReplaceFromFile(int32_t index, const char* name, bool transparent, bool smooth, bool preload, bool keepAlpha)
 {
     if (!ValidIndex(index)) return false;
+    if (Draw_IsWebAddress(name)) {
+        BackgroundSlot& slot = s_backgrounds[size_t(index)];
+        if (slot.background == nullptr) slot.background = std::make_unique<CBackground>();
+        StartWebLoad(index, name, transparent, smooth, preload, keepAlpha);
+        return true;
+    }
     const std::string path = FindPicture(name);
     if (path.empty()) return false;
     BackgroundSlot& slot = s_backgrounds[size_t(index)];

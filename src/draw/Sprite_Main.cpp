@@ -9,6 +9,8 @@
 
 #include "code/GameData_Info.h"
 #include "data/LoadSave.h"
+#include "draw/Draw_Web.h"
+#include "draw/Image_File.h"
 #include "draw/Sprite_Class.h"
 #include "draw/Sprite_Runtime.h"
 #include "foundation/ByteReader.h"
@@ -103,9 +105,58 @@ bool LoadInto(CSprite* sprite, const std::string& path, int32_t frames, bool pre
     return CSprite_LoadFromFile(sprite, record);
 }
 
+// What a download into a sprite decodes with once it has arrived.
+struct SpriteWebRecord {
+    int32_t index;
+    SpriteLoadRecord load;
+};
+
+void FreeWebRecord(void* userData)
+{
+    delete static_cast<SpriteWebRecord*>(userData);
+}
+
+// The event map in every case; the picture only from a usable answer while
+// the slot still holds a sprite.
+int32_t OnWebLoaded(const DrawWebDownload& download, void* userData, int32_t* mapId)
+{
+    const auto* record = static_cast<const SpriteWebRecord*>(userData);
+    const int32_t index = record->index;
+    *mapId = Draw_WebEventMap(download, index);
+    if (!Draw_WebDownloadUsable(download) || Sprite_Data(index) == nullptr) return kAsyncEventImageLoaded;
+    const SpriteLoadRecord& load = record->load;
+    DecodedImage image;
+    if (Image_Decode(download.data, download.size, image))
+        CSprite_LoadFromPixels(s_sprites[size_t(index)].sprite.get(), image.pixels.data(), image.width, image.height,
+                               load.frames, load.precise, load.transparent, load.smooth, load.xorigin, load.yorigin,
+                               load.keepAlpha);
+    else
+        g_pDebugConsole->Output("Failed to decode data in Sprite_Add %s\n", download.url);
+    Bind(index);
+    Sprite_Changed(index);
+    return kAsyncEventImageLoaded;
+}
+
+// Starts the download of a web address into the slot; the slot stays
+// without frames until it arrives.
+void StartWebLoad(int32_t index, const char* url, int32_t frames, bool precise, bool transparent, bool smooth,
+                  bool preload, int32_t xorigin, int32_t yorigin, bool keepAlpha)
+{
+    auto* record = new SpriteWebRecord{index, {}};
+    record->load = SpriteLoadRecord{url, frames, precise, transparent, smooth, preload, xorigin, yorigin, keepAlpha};
+    if (g_DrawWebServices.get == nullptr || !g_DrawWebServices.get(url, &OnWebLoaded, &FreeWebRecord, record))
+        delete record;
+}
+
 int32_t AddFromFile(const char* name, int32_t frames, bool precise, bool transparent, bool smooth, bool preload,
                     int32_t xorigin, int32_t yorigin, bool keepAlpha)
 {
+    if (Draw_IsWebAddress(name)) {
+        const int32_t index = AppendSlot();
+        MapName(index);
+        StartWebLoad(index, name, frames, precise, transparent, smooth, preload, xorigin, yorigin, keepAlpha);
+        return index;
+    }
     const std::string path = FindPicture(name);
     if (path.empty()) return -1;
     const int32_t index = AppendSlot();
@@ -124,6 +175,11 @@ bool ReplaceFromFile(int32_t index, const char* name, int32_t frames, bool preci
                      bool preload, int32_t xorigin, int32_t yorigin, bool keepAlpha)
 {
     if (index < 0 || size_t(index) >= s_sprites.size()) return false;
+    if (Draw_IsWebAddress(name)) {
+        if (s_sprites[size_t(index)].sprite == nullptr) s_sprites[size_t(index)].sprite = std::make_unique<CSprite>();
+        StartWebLoad(index, name, frames, precise, transparent, smooth, preload, xorigin, yorigin, keepAlpha);
+        return true;
+    }
     const std::string path = FindPicture(name);
     if (path.empty()) return false;
     SpriteSlot& slot = s_sprites[size_t(index)];

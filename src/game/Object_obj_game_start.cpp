@@ -10,6 +10,7 @@
 #include "data/Ini_Main.h"
 #include "game/Game_Access.h"
 #include "game/Game_Code.h"
+#include "game/Online_Common.h"
 #include "game/Ship_Common.h"
 #include "game/Start_Common.h"
 #include "world/Instance_Commands.h"
@@ -79,6 +80,39 @@ void StartMusic(CInstance* self, CInstance* other)
     Game_Call(self, other, &ignored, bf::audio_sound_gain, {Access_Global(gv::music), &gain, &fade});
 }
 
+// The link to the records server, when the player configured one: the start room waits up to 60 steps for the
+// server's greeting. The connect does not wait for the server: its answer
+// comes as data during the steps, so no step is held up. Without a server
+// the start room is left after one step.
+void PlayOffline(CInstance* self)
+{
+    g_pDebugConsole->Output("No online-records server is configured: the game plays offline.\n");
+    Ship_SetAlarm(self, 0, 1);
+}
+
+void OpenRecordsLink(CInstance* self, CInstance* other)
+{
+    const RecordsServer server = Online_ServerSetting(self, other);
+    // The address is the player's own setting, so it is tried whatever the
+    // system says of its network (this runner cannot tell yet).
+    if (server.host.empty()) {
+        PlayOffline(self);
+        return;
+    }
+    constexpr double kFixed = 0, kTcp = 0, kConnectTimeout = 0, kNonBlocking = 1;
+    Ship_SetAlarm(self, 0, 60);
+    Access_SetGlobalReal(gv::buffer, Access_Call(self, other, bf::buffer_create, {1024, kFixed, 1}));
+    Access_SetGlobalReal(gv::socket, Access_Call(self, other, bf::network_create_socket, {kTcp}));
+    Access_Call(self, other, bf::network_set_config, {kConnectTimeout, 240});
+    Access_Call(self, other, bf::network_set_config, {kNonBlocking, 1});
+    GameTemp socket, host, port, connection;
+    RValue_SetReal(&socket, Access_GlobalReal(gv::socket));
+    RValue_SetString(&host, server.host.c_str());
+    RValue_SetReal(&port, server.port);
+    Game_Call(self, other, &connection, bf::network_connect, {&socket, &host, &port});
+    Access_Assign(Access_Var(self, iv::connection), &connection);
+}
+
 } // namespace
 
 void fsl_Object_obj_game_start_Other_2(CInstance* self, CInstance* other)
@@ -109,11 +143,8 @@ void fsl_Object_obj_game_start_Other_2(CInstance* self, CInstance* other)
     RValue_SetReal(&width, 0);
     RValue_SetReal(&height, 0);
     Start_CallNamed(self, other, Access_Global(gv::board), "ds_grid_create", {&width, &height});
-    // No records server is configured yet: the link is not opened, and the
-    // start room is left after one step.
-    frame.SetLine(12);
-    g_pDebugConsole->Output("No online-records server is configured: the game plays offline.\n");
-    Ship_SetAlarm(self, 0, 1);
+    frame.SetLine(11);
+    OpenRecordsLink(self, other);
 }
 
 void fsl_Object_obj_game_start_Alarm_0(CInstance* self, CInstance* other)

@@ -8,6 +8,7 @@
 #include "foundation/RValue.h"
 #include "game/Game_Code.h"
 #include "game/Game_Access.h"
+#include "game/Online_Common.h"
 #include "game/Ship_Common.h"
 
 RValue* fsl_Script_lose_star(CInstance* self, CInstance* other, RValue* result, int, RValue**)
@@ -35,11 +36,19 @@ RValue* fsl_Script_lose_star(CInstance* self, CInstance* other, RValue* result, 
     return result;
 }
 
-// The report of a hit to the online records; it waits for the records
-// client, keeps its place in the code table and gives 0.
-RValue* fsl_Script_star_loss(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
+// The report of a hit to the online records (self is the ship): where it
+// was and the direction of the collision.
+RValue* fsl_Script_star_loss(CInstance* self, CInstance* other, RValue* result, int, RValue**)
 {
+    GameFrame frame("fsl_Script_star_loss");
     Game_ScriptResultInit(result);
+    GameTemp x, y;
+    RValue_SetReal(&x, Access_Call(self, other, bf::round, {Access_Builtin(self, bv::phy_position_x)}));
+    RValue_SetReal(&y, Access_Call(self, other, bf::round, {Access_Builtin(self, bv::phy_position_y)}));
+    Online_Send(self, other, 107,
+                {{kRecordsText, Access_Global(gv::uname)}, {kRecordsU8, Access_Global(gv::zone)},
+                 {kRecordsU8, Access_Global(gv::level)}, {kRecordsU32, &x.value}, {kRecordsU32, &y.value},
+                 {kRecordsU32, Access_Var(self, iv::col_dir)}});
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/MemoryManager.h"
 #include "foundation/Mutex.h"
 #include "foundation/Static_Init.h"
+#include "shell/Http_Request.h"
 #include "world/Event_Perform.h"
 #include "world/Variable_Instance.h"
 
@@ -138,6 +139,7 @@ HTTP_REQ_CONTEXT* Async_PostEvent(int32_t map, int32_t subtype)
 
 void Async_ProcessRequests()
 {
+    Http_JoinFinishedThread();
     Http_Lock();
     DsMutex_Lock();
     HTTP_REQ_CONTEXT* previous = nullptr;
@@ -151,13 +153,14 @@ void Async_ProcessRequests()
         }
         if (record->m_pPerStep != nullptr) record->m_pPerStep(record);
 
-        if (record->m_Status == kHttpStatusProgress) {
+        const int32_t status = Http_LoadStatus(record);
+        if (status == kHttpStatusProgress) {
             AsyncLoadMap = -1;
             int32_t subtype = 0;
             if (record->m_pCompletion != nullptr && g_HttpMakeProgressEvent != nullptr)
                 subtype = g_HttpMakeProgressEvent(record, &AsyncLoadMap);
             DeliverEvent(subtype);
-        } else if (record->m_Status == kHttpStatusFinished) {
+        } else if (status == kHttpStatusFinished) {
             // Its own link, not the one read first: the per-step work may
             // have appended behind it.
             if (previous != nullptr) previous->m_pNext = record->m_pNext;
@@ -184,6 +187,8 @@ void Async_ProcessRequests()
 
 void Async_Free()
 {
+    // No worker may still write into a record about to go.
+    Http_JoinAll();
     Http_Lock();
     HTTP_REQ_CONTEXT* record = Async_RequestList;
     Async_RequestList = nullptr;

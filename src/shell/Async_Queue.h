@@ -5,6 +5,7 @@
 // id in async_load. The queue owns the list, its lock "HttpMutex" and the pump.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 class HTTP_REQ_CONTEXT;
@@ -63,6 +64,26 @@ public:
     int32_t m_Received = 0;
     int32_t m_ContentLength = -1;
 };
+
+// The status, bytes received and content length of an HTTP request are
+// written by its worker thread while the main thread reads them: they are
+// loaded and stored as atomic words.
+inline int32_t Http_LoadWord(const int32_t& word)
+{
+    return std::atomic_ref<const int32_t>(word).load(std::memory_order_acquire);
+}
+inline void Http_StoreWord(int32_t& word, int32_t value)
+{
+    std::atomic_ref<int32_t>(word).store(value, std::memory_order_release);
+}
+inline int32_t Http_LoadStatus(const HTTP_REQ_CONTEXT* record)
+{
+    return Http_LoadWord(record->m_Status);
+}
+inline void Http_StoreStatus(HTTP_REQ_CONTEXT* record, int32_t status)
+{
+    Http_StoreWord(record->m_Status, status);
+}
 
 // The user data of records made by Async_PostEvent.
 struct ASYNC_POSTED_EVENT {

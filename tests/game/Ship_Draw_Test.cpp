@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <new>
 #include <vector>
 
 #include "code/Code_Main.h"
@@ -34,8 +35,9 @@ void* operator new(std::size_t size)
     if (void* block = std::malloc(size != 0 ? size : 1)) return block;
     throw std::bad_alloc();
 }
-// The no-throw form takes its blocks from malloc as well: a library that
-// allocates with it (the GL driver of a window) frees through the delete below.
+// The no-throw form takes its blocks from malloc as well: whoever allocates
+// with it (a window's GL driver, std::stable_sort's buffer) frees through the
+// delete below.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     if (s_countNews) ++s_news;

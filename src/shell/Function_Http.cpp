@@ -1,0 +1,220 @@
+// http_get, http_get_file, http_post_string and http_request: each starts a
+// request and answers its id at once; the completion chosen here turns the
+// finished request into the result map of the HTTP event (62).
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "code/Code_Function.h"
+#include "data/Buffer_Manager.h"
+#include "data/Ds_Map.h"
+#include "data/Ds_Tables.h"
+#include "data/IBuffer.h"
+#include "data/LoadSave.h"
+#include "data/Support_File.h"
+#include "foundation/RValue.h"
+#include "shell/Http_Request.h"
+#include "shell/Http_Transfer.h"
+
+namespace {
+
+bool IsWebAddress(const char* url)
+{
+    return url != nullptr && (std::strncmp(url, "http://", 7) == 0 || std::strncmp(url, "https://", 8) == 0);
+}
+
+// 0 when at least one byte arrived, -1 otherwise.
+double ReceivedStatus(const HTTP_REQ_CONTEXT* request)
+{
+    return request->m_Received > 0 ? 0.0 : -1.0;
+}
+
+// The received bytes as text: it ends at the first NUL of the body.
+int32_t Http_OnStringResult(HTTP_REQ_CONTEXT* request, void*, int32_t* mapId)
+{
+    const std::string text(reinterpret_cast<const char*>(request->m_pData), size_t(request->m_Received));
+    *mapId = DsMap_CreateWithPairs(6, "id", double(request->m_ID), nullptr, "url", 0.0, request->m_pURL, "result", 0.0,
+                                   text.c_str(), "http_status", double(request->m_HttpStatus), nullptr,
+                                   "response_headers", double(request->m_HeaderMap), nullptr, "status",
+                                   ReceivedStatus(request), nullptr);
+    return kAsyncEventHttp;
+}
+
+// The answer goes into the game's buffer at its position; the buffer is
+// looked up again here, so one deleted meanwhile is never touched.
+int32_t Http_OnBufferResult(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapId)
+{
+    const auto index = int32_t(reinterpret_cast<intptr_t>(userData));
+    double position = -1;
+    if (IBuffer* buffer = Buffer_FromIndex(index); buffer != nullptr) {
+        const int32_t end = Buffer_CopyIntoBuffer(buffer, request->m_pData, request->m_Received, 0, request->m_Received,
+                                                  buffer->m_position, true, false, false);
+        if (end >= 0) buffer->Seek(0, end);
+        position = buffer->m_position;
+    }
+    const double received = request->m_Received;
+    *mapId = DsMap_CreateWithPairs(8, "id", double(request->m_ID), nullptr, "url", 0.0, request->m_pURL, "result",
+                                   position, nullptr, "http_status", double(request->m_HttpStatus), nullptr,
+                                   "response_headers", double(request->m_HeaderMap), nullptr, "contentLength",
+                                   received, nullptr, "sizeDownloaded", received, nullptr, "status",
+                                   ReceivedStatus(request), nullptr);
+    return kAsyncEventHttp;
+}
+
+// Where http_get_file writes: the name the game gave and its mapped path.
+struct FileTarget {
+    std::string name;
+    std::string path;
+};
+
+int32_t Http_OnFileResult(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapId)
+{
+    const auto* target = static_cast<const FileTarget*>(userData);
+    const bool written = LoadSave_WriteToSaveArea(target->name.c_str(), request->m_pData, size_t(request->m_Received));
+    *mapId = DsMap_CreateWithPairs(6, "id", double(request->m_ID), nullptr, "url", 0.0, request->m_pURL, "result", 0.0,
+                                   target->path.c_str(), "http_status", double(request->m_HttpStatus), nullptr,
+                                   "response_headers", double(request->m_HeaderMap), nullptr, "status",
+                                   written ? 0.0 : -1.0, nullptr);
+    return kAsyncEventHttp;
+}
+
+void Http_FreeFileTarget(HTTP_REQ_CONTEXT* request)
+{
+    delete static_cast<FileTarget*>(request->m_pUserData);
+    request->m_pUserData = nullptr;
+}
+
+// A value of a header map as header text: a string as it is, a number as
+// its shortest decimal form.
+bool HeaderText(const RValue& value, std::string& out)
+{
+    if (RValue_Kind(&value) == VALUE_STRING) {
+        const char* text = RValue_GetStringPtr(&value);
+        out = text != nullptr ? text : "";
+        return true;
+    }
+    if (RValue_Kind(&value) != VALUE_REAL) return false;
+    char number[64];
+    std::snprintf(number, sizeof(number), "%.15g", value.val);
+    out = number;
+    return true;
+}
+
+struct HeaderWalk {
+    std::string text;
+    int32_t contentLength = -1;
+};
+
+void AddHeaderLine(const CDS_MapEntry* entry, void* context)
+{
+    auto& walk = *static_cast<HeaderWalk*>(context);
+    std::string key, value;
+    // Header lines need a name and a value text; anything else is left out.
+    if (RValue_Kind(&entry->key) != VALUE_STRING || !HeaderText(entry->key, key) || !HeaderText(entry->value, value))
+        return;
+    walk.text += key + ": " + value + "\r\n";
+    if (key == "Content-Length") walk.contentLength = std::atoi(value.c_str());
+}
+
+// The header map's entries in the map's order as "Name: value" lines; its
+// "Content-Length" also gives the length of a buffer body. An index that
+// names no map gives no lines.
+HeaderWalk Http_HeaderMapToText(int32_t mapIndex)
+{
+    HeaderWalk walk;
+    DsMutexGuard lock;
+    if (const CDS_Map* map = DsMap_FromIndex(mapIndex); map != nullptr) CDS_Map_Visit(map, &AddHeaderLine, &walk);
+    return walk;
+}
+
+void SetResult(RValue& result, int32_t id)
+{
+    RValue_SetReal(&result, double(id));
+}
+
+// http_get(url)
+void F_HttpGet(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    g_HttpUsed = true;
+    const char* url = VVGetString(args, 0);
+    SetResult(result, IsWebAddress(url) ? Http_Get(url, &Http_OnStringResult, nullptr, nullptr) : -1);
+}
+
+// http_post_string(url, text)
+void F_HttpPostString(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    g_HttpUsed = true;
+    const char* url = VVGetString(args, 0);
+    const char* body = VVGetString(args, 1);
+    SetResult(result, IsWebAddress(url) ? Http_Post(url, body, &Http_OnStringResult, nullptr, nullptr) : -1);
+}
+
+// http_get_file(url, file name): the body goes to the file in the save area.
+void F_HttpGetFile(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    g_HttpUsed = true;
+    SetResult(result, -1);
+    const char* url = VVGetString(args, 0);
+    const char* name = VVGetString(args, 1);
+    if (!IsWebAddress(url) || name == nullptr) return;
+    // A name the save area refuses starts nothing.
+    auto* target = new FileTarget{name, LoadSave_MapSavePath(name)};
+    if (target->path.empty()) {
+        delete target;
+        return;
+    }
+    File_CreateParentDirectories(target->path.c_str());
+    const int32_t id = Http_Get(url, &Http_OnFileResult, &Http_FreeFileTarget, target);
+    if (id < 0) delete target;
+    SetResult(result, id);
+}
+
+// http_request(url, method, header map, body): the body is a text, or a
+// buffer whose data is sent when its position is above 0 and which receives
+// the answer when its position is 0.
+void F_HttpRequest(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    g_HttpUsed = true;
+    SetResult(result, -1);
+    const std::string url = VVGetString(args, 0) != nullptr ? VVGetString(args, 0) : "";
+    const std::string method = VVGetString(args, 1) != nullptr ? VVGetString(args, 1) : "";
+    const HeaderWalk headers = Http_HeaderMapToText(VVGetInt32(args, 2));
+    const RValue& body = args[3];
+    if (!IsWebAddress(url.c_str())) return;
+    if (RValue_Kind(&body) == VALUE_STRING) {
+        SetResult(result, Http_Request(url.c_str(), method.c_str(), headers.text.c_str(), RValue_GetStringPtr(&body),
+                                       -1, &Http_OnStringResult, nullptr, nullptr));
+        return;
+    }
+    const int32_t index = VVGetInt32(args, 3);
+    IBuffer* buffer = Buffer_FromIndex(index);
+    if (buffer == nullptr) return;
+    if (buffer->m_position > 0) {
+        // The data from the buffer's start, as long as "Content-Length" says;
+        // without one, up to its first NUL. Never past the buffer's end.
+        const auto* data = buffer->m_pData;
+        int32_t length = headers.contentLength >= 0
+                             ? headers.contentLength
+                             : int32_t(strnlen(reinterpret_cast<const char*>(data), size_t(buffer->m_size)));
+        if (length > buffer->m_size) length = buffer->m_size;
+        SetResult(result, Http_Request(url.c_str(), method.c_str(), headers.text.c_str(), data, length,
+                                       &Http_OnStringResult, nullptr, nullptr));
+        return;
+    }
+    SetResult(result, Http_Request(url.c_str(), method.c_str(), headers.text.c_str(), nullptr, 0, &Http_OnBufferResult,
+                                   nullptr, reinterpret_cast<void*>(intptr_t(index))));
+}
+
+} // namespace
+
+void Function_Http_Register()
+{
+    Function_Bind("http_get", F_HttpGet);
+    Function_Bind("http_get_file", F_HttpGetFile);
+    Function_Bind("http_post_string", F_HttpPostString);
+    Function_Bind("http_request", F_HttpRequest);
+}

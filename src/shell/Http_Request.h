@@ -1,0 +1,79 @@
+// The runtime's HTTP client: GET, form POST and free-form requests, each a
+// record on the asynchronous request list, each run on a worker thread of its
+// own, at most 8 at a time; further requests wait and start in the order
+// they were made. The asynchronous pass joins the threads that have ended,
+// sends progress events for receiving requests and hands finished ones to
+// their completion functions. What a worker does on the wire is in
+// Http_Transfer.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/Async_Queue.h"
+
+// Waiting states: the request had no free thread when it was made.
+enum : int32_t {
+    kHttpStatusWaitPost = 8,
+    kHttpStatusWaitGet = 9,
+    kHttpStatusWaitRequest = 10,
+};
+
+constexpr int32_t kHttpMaxThreads = 8;
+constexpr int32_t kHttpInitialBuffer = 0x20000;
+constexpr int32_t kHttpErrorTextSize = 512;
+
+class HTTP_REQ_CONTEXT_WIN32 : public HTTP_REQ_CONTEXT {
+public:
+    // A record with a data buffer of 0x20000 bytes at the head of the list.
+    HTTP_REQ_CONTEXT_WIN32(const char* url, HttpCompletionFn completion, HttpCleanupFn cleanup, void* userData);
+    ~HTTP_REQ_CONTEXT_WIN32() override;
+
+    int32_t m_BodyLength = 0;      // request-body bytes at the start of the data buffer
+    char* m_pErrorText = nullptr;  // 512 bytes, made on the first error
+};
+
+class HTTP_REQ_CONTEXT_FULL : public HTTP_REQ_CONTEXT_WIN32 {
+public:
+    HTTP_REQ_CONTEXT_FULL(const char* url, const char* method, const char* headers, HttpCompletionFn completion,
+                          HttpCleanupFn cleanup, void* userData);
+    ~HTTP_REQ_CONTEXT_FULL() override;
+
+    char* m_pMethod = nullptr;
+    char* m_pHeaderText = nullptr;  // lines ending CR LF, or null
+};
+
+// The limits of every request: a transfer silent for longer than the
+// time-out ends with an error, and a response body may not outgrow the
+// largest size (what arrived up to it is kept, with an error text).
+struct HttpSettings {
+    int32_t timeoutMs = 60000;
+    int32_t maxResponseBytes = 64 << 20;
+};
+extern HttpSettings g_HttpSettings;
+
+// Set by the HTTP builtins and the web-address forms of sprite and
+// background loading: from then on request errors are logged.
+extern bool g_HttpUsed;
+
+// Start a request; each answers its id, or -1 when no record was made (the
+// HTTP library could not be opened, or its thread could not be made).
+int32_t Http_Get(const char* url, HttpCompletionFn completion, HttpCleanupFn cleanup, void* userData);
+int32_t Http_Post(const char* url, const char* body, HttpCompletionFn completion, HttpCleanupFn cleanup,
+                  void* userData);
+// bodyLength -1: the body is NUL-ended text; a null body sends none.
+int32_t Http_Request(const char* url, const char* method, const char* headers, const void* body,
+                     int32_t bodyLength, HttpCompletionFn completion, HttpCleanupFn cleanup, void* userData);
+
+// Called by the asynchronous pass before it walks the list: marks the
+// requests of ended threads finished and starts waiting ones.
+void Http_JoinFinishedThread();
+// Starts the oldest waiting request.
+void Http_StartDeferredRequest();
+// Unlinks a request from the list and deletes it.
+void Http_DeleteRequest(HTTP_REQ_CONTEXT* request);
+// Waits for every running worker (game end), leaving their requests finished.
+void Http_JoinAll();
+int32_t Http_RunningThreads();
+
+// Stores "<call>: <message>\n" as the request's error text (at most 512 bytes).
+void Http_SetErrorText(HTTP_REQ_CONTEXT_WIN32* request, const char* call, const char* message);

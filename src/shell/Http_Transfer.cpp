@@ -1,0 +1,175 @@
+#include "shell/Http_Transfer.h"
+
+#include <cstring>
+#include <string>
+
+#include "data/Ds_Map.h"
+#include "data/Ds_Tables.h"
+#include "foundation/MemoryManager.h"
+#include "foundation/RValue.h"
+#include "platform/Platform_Http.h"
+#include "shell/Http_Request.h"
+
+namespace {
+
+constexpr uint32_t kWorkerFailed = 0xFFFFFFFFu;
+
+// Grows the request's data buffer to the capacity; the worker owns it while
+// it runs.
+void GrowBuffer(HTTP_REQ_CONTEXT* request, int32_t capacity)
+{
+    request->m_pData =
+        static_cast<uint8_t*>(MemoryManager_Realloc(request->m_pData, size_t(capacity), __FILE__, __LINE__));
+    request->m_Capacity = capacity;
+}
+
+// Receives the response into the record: head first (status code, header
+// map, then status 3), then the body after the bytes already received.
+class RecordSink : public PlatformHttpSink {
+public:
+    explicit RecordSink(HTTP_REQ_CONTEXT_WIN32* request) : m_request(request) {}
+
+    void OnHead(int32_t status, const char* rawHeaders, int64_t contentLength) override
+    {
+        m_request->m_HttpStatus = status;
+        Http_ParseResponseHeaders(m_request, rawHeaders);
+        Http_StoreStatus(m_request, kHttpStatusProgress);
+        if (contentLength < 0) return;
+        const int64_t limit = g_HttpSettings.maxResponseBytes;
+        Http_StoreWord(m_request->m_ContentLength, int32_t(contentLength < INT32_MAX ? contentLength : INT32_MAX));
+        // A named length is made room for at once, up to the limit.
+        const int64_t wanted = (contentLength < limit ? contentLength : limit) + 1;
+        if (wanted > m_request->m_Capacity) GrowBuffer(m_request, int32_t(wanted));
+    }
+
+    bool OnBody(const uint8_t* data, size_t size) override
+    {
+        const int64_t received = m_request->m_Received;
+        if (received + int64_t(size) > int64_t(g_HttpSettings.maxResponseBytes)) return false;
+        int64_t capacity = m_request->m_Capacity;
+        while (capacity - received < int64_t(size)) capacity = capacity < 2 ? capacity + 2 : capacity * 3 / 2;
+        if (capacity > m_request->m_Capacity) GrowBuffer(m_request, int32_t(capacity < INT32_MAX ? capacity : INT32_MAX));
+        std::memcpy(m_request->m_pData + received, data, size);
+        Http_StoreWord(m_request->m_Received, int32_t(received + int64_t(size)));
+        return true;
+    }
+
+private:
+    HTTP_REQ_CONTEXT_WIN32* m_request;
+};
+
+const char* CallName(PlatformHttpStage stage)
+{
+    switch (stage) {
+    case PlatformHttpStage::Connect: return "InternetConnect";
+    case PlatformHttpStage::Send: return "HttpSendRequest";
+    default: return "InternetReadFile";
+    }
+}
+
+// The steps the three bodies share: the status that the table gives is set
+// before the request goes out; the response is read into the record.
+uint32_t Exchange(HTTP_REQ_CONTEXT_WIN32* request, const PlatformHttpRequest& wire, int32_t sentStatus)
+{
+    if (sentStatus != 0) Http_StoreStatus(request, sentStatus);
+    RecordSink sink(request);
+    PlatformHttpStage stage = PlatformHttpStage::None;
+    char message[kHttpErrorTextSize] = {};
+    if (Platform_HttpPerform(wire, sink, &stage, message, sizeof(message))) return 0;
+    Http_SetErrorText(request, CallName(stage), message);
+    // A failed read keeps what arrived, like a finished one.
+    return stage == PlatformHttpStage::Read ? 0 : kWorkerFailed;
+}
+
+PlatformHttpRequest WireRequest(HTTP_REQ_CONTEXT_WIN32* request, const char* method)
+{
+    PlatformHttpRequest wire;
+    wire.url = request->m_pURL;
+    wire.method = method;
+    wire.timeoutMs = g_HttpSettings.timeoutMs;
+    return wire;
+}
+
+void SetBody(PlatformHttpRequest& wire, const HTTP_REQ_CONTEXT_WIN32* request)
+{
+    wire.hasBody = true;
+    wire.body = request->m_pData;
+    wire.bodyLength = size_t(request->m_BodyLength);
+}
+
+// The body was sent from the data buffer, which the response overwrites:
+// a copy goes out, so the buffer is free to grow while the answer arrives.
+struct SentBody {
+    explicit SentBody(const HTTP_REQ_CONTEXT_WIN32* request)
+        : bytes(request->m_pData, request->m_pData + request->m_BodyLength) {}
+    std::basic_string<uint8_t> bytes;
+};
+
+} // namespace
+
+uint32_t Http_GetThreadMain(HTTP_REQ_CONTEXT_WIN32* request)
+{
+    return Exchange(request, WireRequest(request, "GET"), kHttpStatusSentGet);
+}
+
+uint32_t Http_PostThreadMain(HTTP_REQ_CONTEXT_WIN32* request)
+{
+    PlatformHttpRequest wire = WireRequest(request, "POST");
+    const SentBody body(request);
+    SetBody(wire, request);
+    wire.body = body.bytes.data();
+    wire.acceptTypes = "*/*";
+    wire.headers = "Content-Type: application/x-www-form-urlencoded\r\n";
+    return Exchange(request, wire, kHttpStatusSentGet);
+}
+
+uint32_t Http_RequestThreadMain(HTTP_REQ_CONTEXT_WIN32* base)
+{
+    auto* request = static_cast<HTTP_REQ_CONTEXT_FULL*>(base);
+    const char* method = request->m_pMethod;
+    const bool get = std::strcmp(method, "GET") == 0;
+    PlatformHttpRequest wire = WireRequest(request, method);
+    const SentBody body(request);
+    if (request->m_BodyLength > 0 || !get) {
+        SetBody(wire, request);
+        wire.body = body.bytes.data();
+        // A POST always carries a body, if only an empty one.
+        wire.hasBody = request->m_BodyLength > 0 || std::strcmp(method, "POST") == 0;
+    }
+    wire.acceptTypes = get ? nullptr : "*/*";
+    wire.headers = request->m_pHeaderText;
+    const int32_t sent = std::strcmp(method, "POST") == 0 ? kHttpStatusSentPost : get ? kHttpStatusSentGet : 0;
+    return Exchange(request, wire, sent);
+}
+
+void Http_ParseResponseHeaders(HTTP_REQ_CONTEXT* request, const char* text)
+{
+    DsMutexGuard lock;
+    CDS_Map* map = DsMap_FromIndex(request->m_HeaderMap);
+    if (map == nullptr || text == nullptr) return;
+    const char* line = text;
+    while (*line != '\0') {
+        const char* end = line;
+        while (*end != '\0' && *end != '\r' && *end != '\n') ++end;
+        const std::string whole(line, size_t(end - line));
+        const size_t colon = whole.find(": ");
+        if (colon != std::string::npos) {
+            RValue key, value;
+            RValue_SetString(&key, whole.substr(0, colon).c_str());
+            RValue_SetString(&value, whole.substr(colon + 2).c_str());
+            CDS_Map_Add(map, &key, &value);
+            RValue_Release(&key);
+            RValue_Release(&value);
+        }
+        line = end;
+        while (*line == '\r' || *line == '\n') ++line;
+    }
+}
+
+int32_t Http_MakeProgressEvent(HTTP_REQ_CONTEXT* request, int32_t* mapId)
+{
+    *mapId = DsMap_CreateWithPairs(5, "id", double(request->m_ID), nullptr, "status", 1.0, nullptr, "url", 0.0,
+                                   request->m_pURL, "contentLength", double(Http_LoadWord(request->m_ContentLength)),
+                                   nullptr, "sizeDownloaded", double(Http_LoadWord(request->m_Received)), nullptr);
+    return kAsyncEventHttp;
+}

@@ -1,0 +1,372 @@
+// The HTTP builtins against a server on 127.0.0.1 that the test starts: the
+// request that reaches the server, and the one HTTP event per request with
+// its result map (status, headers, body), delivered by the asynchronous pass
+// to an instance that copies async_load as it reads it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "code/Code_Main.h"
+#include "code/Game_LinkRecord.h"
+#include "code/Variable_BuiltIn.h"
+#include "code/Variable_Global.h"
+#include "data/Buffer_Manager.h"
+#include "data/Ds_Map.h"
+#include "data/Ds_Tables.h"
+#include "data/IBuffer.h"
+#include "shell/Async_Queue.h"
+#include "shell/Http_Request.h"
+#include "../gpu/NullDeviceScope.h"
+#include "draw/Background_Class.h"
+#include "draw/Background_Main.h"
+#include "draw/Image_File.h"
+#include "draw/Sprite_Class.h"
+#include "draw/Sprite_Main.h"
+#include "gpu/GR_Texture.h"
+#include "support/BuiltinCall.h"
+#include "support/CaptureConsole.h"
+#include "support/CompiledCodeScope.h"
+#include "support/FileRulesScope.h"
+#include "support/HttpTestServer.h"
+#include "support/WorldBuilder.h"
+#include "world/Event_Lists.h"
+#include "world/Event_Perform.h"
+#include "world/Variable_Instance.h"
+
+namespace {
+
+// One delivered event: its map's entries, texts as they are and numbers in
+// their shortest form, and the entries of its response-header map.
+struct Delivered {
+    std::map<std::string, std::string> texts;
+    std::map<std::string, double> reals;
+    std::map<std::string, std::string> headers;
+    int32_t subtype = 0;
+    double Real(const std::string& key) const { return reals.count(key) != 0 ? reals.at(key) : -99; }
+    std::string Text(const std::string& key) const { return texts.count(key) != 0 ? texts.at(key) : "<none>"; }
+};
+std::vector<Delivered> s_events;
+
+void CopyEntry(const CDS_MapEntry* entry, void* context)
+{
+    auto& into = *static_cast<std::pair<std::map<std::string, std::string>*, std::map<std::string, double>*>*>(context);
+    const char* key = RValue_GetStringPtr(&entry->key);
+    if (key == nullptr) return;
+    if (RValue_Kind(&entry->value) == VALUE_STRING) (*into.first)[key] = RValue_GetStringPtr(&entry->value);
+    else if (into.second != nullptr) (*into.second)[key] = entry->value.val;
+}
+
+void fsl_http_seen(CInstance* self, CInstance*)
+{
+    RValue loaded{};
+    Variable_GetValue(self, Variable_BuiltInFind("async_load"), ARRAY_INDEX_NONE, &loaded);
+    Delivered seen;
+    seen.subtype = g_CurrentEventNumber;
+    std::pair<std::map<std::string, std::string>*, std::map<std::string, double>*> into{&seen.texts, &seen.reals};
+    if (const CDS_Map* map = DsMap_FromIndex(int32_t(loaded.val))) CDS_Map_Visit(map, &CopyEntry, &into);
+    if (seen.reals.count("response_headers") != 0) {
+        std::pair<std::map<std::string, std::string>*, std::map<std::string, double>*> headers{&seen.headers, nullptr};
+        if (const CDS_Map* map = DsMap_FromIndex(int32_t(seen.reals["response_headers"])))
+            CDS_Map_Visit(map, &CopyEntry, &headers);
+    }
+    s_events.push_back(seen);
+}
+
+LinkCodeEntry s_codeTable[] = {{"fsl_http_seen", {fsl_http_seen}}};
+
+// The bytes of a picture file the server hands out.
+std::string s_picture;
+
+// Routes of the test server.
+HttpTestAnswer Route(const HttpTestRequest& request)
+{
+    const std::string& path = request.path;
+    if (path == "/text")
+        return {HttpTestServer::Response(200, "hello", "X-Twice: first\r\nX-Twice: second\r\nNoBlank:x\r\n")};
+    if (path == "/picture.png") return {HttpTestServer::Response(200, s_picture)};
+    if (path == "/missing") return {HttpTestServer::Response(404, "gone")};
+    if (path == "/moved") return {HttpTestServer::Response(302, "", "Location: /text\r\n")};
+    if (path == "/empty") return {HttpTestServer::Response(200, "")};
+    if (path == "/nul") return {HttpTestServer::Response(200, std::string("ab\0cd", 5))};
+    if (path == "/echo")
+        return {HttpTestServer::Response(201, request.method + " " + request.body, "X-Echo: yes\r\n")};
+    if (path == "/stall") return {"HTTP/1.1 200 Answer\r\nContent-Length: 100\r\n\r\nsta", true};
+    if (path == "/hold") return {HttpTestServer::Response(200, "held"), true};
+    if (path == "/big") return {HttpTestServer::Response(200, std::string(300000, 'b'), "", false)};
+    if (path == "/claims") return {"HTTP/1.1 200 Answer\r\nContent-Length: 2000000000\r\n\r\n0123456789"};
+    return {HttpTestServer::Response(500, "no route")};
+}
+
+class Http : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        World_Build({{"obj_listener", -100}});
+        World_GiveEvent(0, EVENT_OTHER, 62, 0);
+        World_GiveEvent(0, EVENT_OTHER, 60, 0);
+        Object_RebuildEventLists();
+        World_AddToRoom(100001, 0);
+        Variable_InitWith({Variable_RegisterInstanceBuiltins}, {});
+        s_events.clear();
+        m_savedConsole = g_pDebugConsole;
+        g_pDebugConsole = &m_console;
+        g_HttpUsed = false;
+    }
+    void TearDown() override
+    {
+        m_server.Release();
+        Async_Free();
+        g_HttpSettings = HttpSettings{};
+        g_pDebugConsole = m_savedConsole;
+        Ds_DestroyAll();
+        Variable_BuiltInFree();
+        Object_FreeEventLists();
+        Room_Destroy(Run_Room);
+        Run_Room = nullptr;
+        Object_Free();
+    }
+
+    static double Call(const char* name, std::vector<RValue> args)
+    {
+        RValue result = CallBuiltin(name, std::move(args));
+        const double value = RValue_Kind(&result) == VALUE_REAL ? result.val : -999;
+        RValue_Release(&result);
+        return value;
+    }
+    // The asynchronous pass, step after step, until the events delivered
+    // that are not progress reports reach the count; false when they never do.
+    static bool PumpUntil(size_t finals)
+    {
+        for (int i = 0; i < 4000; ++i) {
+            Async_ProcessRequests();
+            if (Finals().size() >= finals && Async_RequestList == nullptr) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    static std::vector<Delivered> Finals()
+    {
+        std::vector<Delivered> finals;
+        for (const Delivered& event : s_events)
+            if (event.Real("status") != 1) finals.push_back(event);
+        return finals;
+    }
+    std::string Url(const std::string& path) const { return m_server.Url(path); }
+
+    LinkRecordScope m_code{s_codeTable};
+    BuiltinRegistryScope m_registry;
+    HttpTestServer m_server{&Route};
+    CaptureConsole m_console;
+    tagIConsole* m_savedConsole = nullptr;
+};
+
+TEST_F(Http, GetDeliversOneEventWithStatusHeadersAndBody)
+{
+    struct Case {
+        const char* path;
+        double httpStatus;
+        const char* result;
+        double status;
+    };
+    const Case cases[] = {
+        {"/text", 200, "hello", 0},
+        {"/missing", 404, "gone", 0},
+        {"/moved", 200, "hello", 0},   // the redirect is followed to its end
+        {"/empty", 200, "", -1},       // nothing received
+        {"/nul", 200, "ab", 0},        // the text ends at the body's first NUL
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        s_events.clear();
+        const double id = Call("http_get", {MakeText(Url(c.path))});
+        ASSERT_GE(id, 0);
+        ASSERT_TRUE(PumpUntil(1));
+        const std::vector<Delivered> finals = Finals();
+        ASSERT_EQ(finals.size(), 1u);
+        const Delivered& event = finals[0];
+        EXPECT_EQ(event.Real("id"), id);
+        EXPECT_EQ(event.Text("url"), Url(c.path));
+        EXPECT_EQ(event.Real("http_status"), c.httpStatus);
+        EXPECT_EQ(event.Text("result"), c.result);
+        EXPECT_EQ(event.Real("status"), c.status);
+    }
+    // The last answer's header lines; a repeated one keeps its first value,
+    // one without a blank after its colon is left out.
+    s_events.clear();
+    Call("http_get", {MakeText(Url("/text"))});
+    ASSERT_TRUE(PumpUntil(1));
+    const Delivered event = Finals().at(0);
+    EXPECT_EQ(event.headers.at("X-Twice"), "first");
+    EXPECT_EQ(event.headers.at("Content-Length"), "5");
+    EXPECT_EQ(event.headers.count("NoBlank"), 0u);
+    const HttpTestRequest sent = m_server.Requests().back();
+    EXPECT_EQ(sent.method, "GET");
+    EXPECT_EQ(sent.Header("User-Agent"), "Forgeloom HTTP");
+}
+
+TEST_F(Http, OnlyWebAddressesStartRequests)
+{
+    for (const char* url : {"ftp://127.0.0.1/x", "HTTP://127.0.0.1/x", "127.0.0.1/x", ""}) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(Call("http_get", {MakeText(url)}), -1);
+        EXPECT_EQ(Call("http_post_string", {MakeText(url), MakeText("a=1")}), -1);
+        EXPECT_EQ(Call("http_get_file", {MakeText(url), MakeText("x.txt")}), -1);
+    }
+    EXPECT_EQ(Async_RequestList, nullptr);
+}
+
+TEST_F(Http, PostAndFreeFormRequestsSendTheirBodiesAndHeaders)
+{
+    const double post = Call("http_post_string", {MakeText(Url("/echo")), MakeText("a=1&b=2")});
+    ASSERT_TRUE(PumpUntil(1));
+    EXPECT_EQ(Finals().at(0).Real("id"), post);
+    EXPECT_EQ(Finals().at(0).Text("result"), "POST a=1&b=2");
+    EXPECT_EQ(Finals().at(0).Real("http_status"), 201);
+    HttpTestRequest sent = m_server.Requests().back();
+    EXPECT_EQ(sent.Header("Content-Type"), "application/x-www-form-urlencoded");
+
+    // A method of its own, header lines from a map, a text body.
+    s_events.clear();
+    const double headers = Call("ds_map_create", {});
+    Call("ds_map_add", {MakeReal(headers), MakeText("X-Key"), MakeText("value")});
+    Call("http_request", {MakeText(Url("/echo")), MakeText("PUT"), MakeReal(headers), MakeText("text body")});
+    ASSERT_TRUE(PumpUntil(1));
+    EXPECT_EQ(Finals().at(0).Text("result"), "PUT text body");
+    sent = m_server.Requests().back();
+    EXPECT_EQ(sent.Header("X-Key"), "value");
+
+    // A filled buffer is sent as many bytes as "Content-Length" says, NUL
+    // bytes included; the answer comes back as text.
+    s_events.clear();
+    const int32_t filled = Buffer_Create(16, eBuffer_Grow, 1);
+    IBuffer* buffer = Buffer_FromIndex(filled);
+    buffer->WriteBytes("x\0yz", 1, 4);
+    Call("ds_map_add", {MakeReal(headers), MakeText("Content-Length"), MakeText("3")});
+    Call("http_request", {MakeText(Url("/echo")), MakeText("POST"), MakeReal(headers), MakeReal(filled)});
+    ASSERT_TRUE(PumpUntil(1));
+    EXPECT_EQ(m_server.Requests().back().body, std::string("x\0y", 3));
+
+    // An empty buffer receives the answer at its position.
+    s_events.clear();
+    const int32_t empty = Buffer_Create(4, eBuffer_Grow, 1);
+    Call("http_request", {MakeText(Url("/text")), MakeText("GET"), MakeReal(-1), MakeReal(empty)});
+    ASSERT_TRUE(PumpUntil(1));
+    const Delivered answer = Finals().at(0);
+    EXPECT_EQ(answer.Real("result"), 5);
+    EXPECT_EQ(answer.Real("contentLength"), 5);
+    EXPECT_EQ(answer.Real("sizeDownloaded"), 5);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Buffer_FromIndex(empty)->m_pData), 5), "hello");
+    EXPECT_EQ(Buffer_FromIndex(empty)->m_position, 5);
+    Buffer_FreeIndex(filled);
+    Buffer_FreeIndex(empty);
+}
+
+TEST_F(Http, GetFileWritesTheBodyIntoTheSaveArea)
+{
+    FileRulesScope files("http-get-file");
+    Call("http_get_file", {MakeText(Url("/text")), MakeText("down/page.txt")});
+    ASSERT_TRUE(PumpUntil(1));
+    const Delivered event = Finals().at(0);
+    EXPECT_EQ(event.Real("status"), 0);
+    EXPECT_EQ(event.Text("result"), files.save + "/down/page.txt");
+    EXPECT_EQ(files.Read("save/down/page.txt"), "hello");
+    // A name that leaves the save area starts nothing.
+    EXPECT_EQ(Call("http_get_file", {MakeText(Url("/text")), MakeText("../../outside.txt")}), -1);
+}
+
+TEST_F(Http, AStalledServerEndsInAnErrorAfterTheTimeOut)
+{
+    g_HttpSettings.timeoutMs = 200;
+    Call("http_get", {MakeText(Url("/stall"))});
+    ASSERT_TRUE(PumpUntil(1));
+    const Delivered event = Finals().at(0);
+    EXPECT_EQ(event.Text("result"), "sta");  // what arrived before the silence
+    EXPECT_NE(m_console.text.find("HttpError:InternetReadFile"), std::string::npos) << m_console.text;
+    // While it was receiving, the pass reported its progress with the named length.
+    ASSERT_FALSE(s_events.empty());
+    EXPECT_EQ(s_events.front().Real("status"), 1);
+    EXPECT_EQ(s_events.front().Real("contentLength"), 100);
+}
+
+TEST_F(Http, ABodyPastTheLimitIsCutWithAnError)
+{
+    g_HttpSettings.maxResponseBytes = 100000;
+    for (const char* path : {"/big", "/claims"}) {
+        SCOPED_TRACE(path);
+        s_events.clear();
+        m_console.text.clear();
+        Call("http_get", {MakeText(Url(path))});
+        ASSERT_TRUE(PumpUntil(1));
+        const Delivered event = Finals().at(0);
+        EXPECT_LE(event.Text("result").size(), 100000u);
+        EXPECT_NE(m_console.text.find("HttpError:InternetReadFile"), std::string::npos) << m_console.text;
+    }
+}
+
+TEST_F(Http, NineRequestsRunEightAtATimeAndTheNinthWaits)
+{
+    std::vector<double> ids;
+    for (int i = 0; i < 9; ++i) ids.push_back(Call("http_get", {MakeText(Url("/hold"))}));
+    EXPECT_EQ(Http_RunningThreads(), kHttpMaxThreads);
+    ASSERT_NE(Async_RequestList, nullptr);
+    EXPECT_EQ(Async_RequestList->m_ID, ids.back());
+    EXPECT_EQ(Http_LoadStatus(Async_RequestList), kHttpStatusWaitGet);
+    m_server.Release();
+    ASSERT_TRUE(PumpUntil(9));
+    std::vector<double> delivered;
+    for (const Delivered& event : Finals()) {
+        EXPECT_EQ(event.Text("result"), "held");
+        delivered.push_back(event.Real("id"));
+    }
+    std::sort(delivered.begin(), delivered.end());
+    EXPECT_EQ(delivered, ids);
+}
+
+TEST_F(Http, PicturesFromWebAddressesArriveWithTheImageLoadedEvent)
+{
+    NullDeviceScope device;
+    FileRulesScope files("http-pictures");
+    const std::vector<uint8_t> rgba(8 * 4 * 4, 0xFF);
+    ASSERT_TRUE(Image_WritePNG(files.root + "/picture.png", rgba.data(), 8, 4));
+    std::ifstream in(files.root + "/picture.png", std::ios::binary);
+    s_picture.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+
+    const double sprite = Call("sprite_add", {MakeText(Url("/picture.png")), MakeReal(2), MakeReal(0), MakeReal(0),
+                                              MakeReal(0), MakeReal(0)});
+    const double missing = Call("sprite_add", {MakeText(Url("/missing")), MakeReal(1), MakeReal(0), MakeReal(0),
+                                               MakeReal(0), MakeReal(0)});
+    const double background =
+        Call("background_add", {MakeText(Url("/picture.png")), MakeReal(0), MakeReal(0)});
+    ASSERT_GE(sprite, 0);
+    ASSERT_GE(background, 0);
+    // The numbers come at once; the pictures later.
+    ASSERT_NE(Sprite_Data(int32_t(sprite)), nullptr);
+    EXPECT_EQ(Sprite_Data(int32_t(sprite))->frameCount, 0);
+    ASSERT_TRUE(PumpUntil(3));
+
+    std::map<double, Delivered> byId;
+    for (const Delivered& event : Finals()) {
+        EXPECT_EQ(event.subtype, 60);
+        byId[event.Real("id")] = event;
+    }
+    EXPECT_EQ(byId[sprite].Text("filename"), Url("/picture.png"));
+    EXPECT_EQ(byId[sprite].Real("http_status"), 200);
+    EXPECT_EQ(byId[sprite].Real("status"), 0);
+    EXPECT_EQ(byId[missing].Real("http_status"), 404);
+    EXPECT_EQ(Sprite_Data(int32_t(sprite))->frameCount, 2);
+    EXPECT_EQ(Sprite_Data(int32_t(sprite))->width, 4);
+    EXPECT_EQ(Sprite_Data(int32_t(missing))->frameCount, 0);  // a 404 leaves it empty
+    EXPECT_EQ(Background_Get(int32_t(background))->width, 8);
+    Sprite_FreeAll();
+    Background_DeleteAll();
+    GR_Texture_FreeAll();
+}
+
+} // namespace

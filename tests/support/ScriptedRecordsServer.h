@@ -1,0 +1,58 @@
+// A scripted records server on 127.0.0.1 for the online-records tests. On a
+// thread of its own it takes one connection, logs it in the framed way, greets
+// it with message 100 and answers the client's messages as configured: 111
+// with the version verdict, 101 with a new name by the name verdict, 105 with
+// the board given. Every payload the client sends is kept. A reply of raw
+// bytes may stand in for the login to play a broken server. Every wait is
+// bounded.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using RecordsBytes = std::vector<uint8_t>;
+
+class ScriptedRecordsServer {
+public:
+    struct Script {
+        uint8_t versionVerdict = 0;  // 1: the version is refused
+        uint8_t nameVerdict = 0;     // 1: the name is taken
+        RecordsBytes board;          // the payload answering 105 (without one: no answer)
+        RecordsBytes greeting = {100};
+        // When set: sent instead of the login and the greeting, after which
+        // the connection closes.
+        std::function<RecordsBytes()> broken;
+    };
+
+    explicit ScriptedRecordsServer(Script script);
+    ~ScriptedRecordsServer();
+    ScriptedRecordsServer(const ScriptedRecordsServer&) = delete;
+    ScriptedRecordsServer& operator=(const ScriptedRecordsServer&) = delete;
+
+    int32_t Port() const { return m_port; }
+    // The payloads received so far.
+    std::vector<RecordsBytes> Received();
+    // Waits until `count` payloads have arrived; false on time-out.
+    bool WaitForMessages(size_t count);
+    // A frame: the 12-byte header and the payload.
+    static RecordsBytes Frame(const RecordsBytes& payload);
+
+private:
+    void Run();
+    bool ReadExactly(uint8_t* bytes, size_t count);
+    void Send(const RecordsBytes& bytes);
+
+    Script m_script;
+    int m_listen = -1;
+    int m_connection = -1;
+    int32_t m_port = 0;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<RecordsBytes> m_received;
+    bool m_stop = false;
+};

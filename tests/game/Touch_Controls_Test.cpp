@@ -12,11 +12,16 @@
 
 #include "data/Ini_Main.h"
 #include "data/Save_Area.h"
+#include "data/IniFile.h"
 #include "game/Game_Access.h"
+#include "game/Touch_Common.h"
 #include "game/TouchRun.h"
 #include "shell/Window_Main.h"
 #include "world/Object_Main.h"
 #include "world/Room_Main.h"
+
+void fsl_Object_obj_ui_editor_id_Mouse_4(CInstance* self, CInstance* other);
+void fsl_Object_obj_ui_editor_num_Mouse_4(CInstance* self, CInstance* other);
 
 using namespace touch_run;
 using ship_game::All;
@@ -305,5 +310,279 @@ TEST_F(TouchControls, SlidersSetGradedThrust)
             EXPECT_EQ(held, 0) << at << ": the dead zone";
         }
         EXPECT_EQ(released, 0) << at << ": springs back";
+    }
+}
+
+// The fire controls a gun and an energizer put up: a tap on the play area
+// fires the energizer and the fixed gun, a tap on the bottom strip fires
+// neither, a fixed gun tapped again before it has reloaded does not fire,
+// and an aimed gun fires when its drag ends.
+TEST_F(TouchControls, FireControlsFire)
+{
+    std::vector<std::string> log;
+    CInstance* ship = nullptr;
+    CInstance* gun = nullptr;
+    CInstance* energizer = nullptr;
+    // The energizer's bolt lasts while a battery is in reach; a shot of it
+    // shows as its reshaping alarm, set to 3 steps.
+    auto state = [&](const char* what) {
+        log.push_back(std::string(what) + ": bullets " + std::to_string(All(Obj::obj_bullet).size()) +
+                      ", energizer alarm " + std::to_string(Instance_GetAlarm(energizer, 0)));
+    };
+    auto viewPoint = [&](double lx, double ly, double& x, double& y) {
+        const double z = Access_GlobalReal(gv::zoom);
+        x = Access_Builtin(ship, bv::view_xview) + lx * z;
+        y = Access_Builtin(ship, bv::view_yview) + ly * z;
+    };
+    double x = 0, y = 0;
+    auto watch = [&](int32_t frame) {
+        switch (frame) {
+        case 2:
+            ship = ReplaceShip(Obj::obj_ship3, kShipX, kShipY);
+            break;
+        case 3:
+            gun = Ship_Create(kShipX, kShipY, Obj::obj_gun);
+            energizer = Ship_Create(kShipX, kShipY, Obj::obj_energizer);
+            if (gun == nullptr || energizer == nullptr) return false;
+            Access_SetReal(gun, iv::fixed, 1);
+            log.push_back("controls " + std::to_string(All(Obj::obj_fire_gun).size()) + " " +
+                          std::to_string(All(Obj::obj_fire_energizer).size()));
+            break;
+        case 5:
+            viewPoint(600, 1300, x, y);  // the bottom strip
+            Press(2, x, y);
+            break;
+        case 6:
+            state("strip");
+            Release(2);
+            break;
+        case 8:
+            viewPoint(600, 500, x, y);
+            Press(4, x, y);
+            break;
+        case 9:
+            state("play area");
+            Release(4);
+            break;
+        case 11:
+            Press(4, x, y);
+            break;
+        case 12:
+            state("again before reloading");
+            Release(4);
+            Access_SetReal(gun, iv::fixed, 0);
+            break;
+        case 14:
+            Press(5, x, y);
+            break;
+        case 16:
+            Point(5, x + 100, y + 60);
+            break;
+        case 18:
+            state("aimed, dragging");
+            Release(5);
+            break;
+        case 19:
+            state("aimed, let go");
+            return false;
+        }
+        if (ship != nullptr) HoldStill(ship, kShipX, kShipY);
+        return true;
+    };
+    ASSERT_EQ(Run(nullptr, watch, 100), 0) << errors.Take();
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+    const std::vector<std::string> expected = {"controls 1 1",
+                                               "strip: bullets 0, energizer alarm -1",
+                                               "play area: bullets 1, energizer alarm 3",
+                                               "again before reloading: bullets 1, energizer alarm 3",
+                                               "aimed, dragging: bullets 1, energizer alarm 0",
+                                               "aimed, let go: bullets 2, energizer alarm -1"};
+    EXPECT_EQ(log, expected);
+}
+
+namespace {
+
+constexpr int32_t kBackspace = 8, kEnter = 13, kPlus = 107, kMinus = 109;
+
+// The layout editor's instances.
+CInstance* IdButton(double num)
+{
+    for (CInstance* button : All(Obj::obj_ui_editor_id))
+        if (Access_Real(button, iv::num) == num) return button;
+    return nullptr;
+}
+
+CInstance* NumberField(const char* axis)
+{
+    for (CInstance* field : All(Obj::obj_ui_editor_num))
+        if (std::string(Game_ToText(Access_Var(field, iv::axis))) == axis) return field;
+    return nullptr;
+}
+
+// What the layout file holds for a control's axis; "none" when the key is missing.
+std::string Stored(int32_t control, const char* axis)
+{
+    Ini_Open(kTouchLayoutFile);
+    const IniKey* key = Ini_Current()->FindKey(std::to_string(control).c_str(), axis);
+    std::string value = key != nullptr ? std::to_string(Ini_ReadReal(std::to_string(control).c_str(), axis, 0)) : "none";
+    Ini_Close();
+    return value;
+}
+
+// One entry typed into a field of the editor: the control selected by its id
+// button, a press on the field, the keys one a frame, then Enter.
+struct Entry {
+    int32_t control;
+    const char* axis;
+    std::vector<int32_t> keys;
+};
+
+} // namespace
+
+// The layout editor: an id button selects a control and shows its stored
+// place; a field takes top-row digits with a left-to-right plus and minus on
+// the numpad and writes the result for that control at Enter. Run again (a
+// restart), the level puts the edited control where the player put it, and
+// the others where the model puts them.
+TEST_F(TouchControls, AnEditedLayoutIsKeptAndUsedInTheLevel)
+{
+    const Entry entries[] = {
+        {3, "x", {'4', '0'}},                              // 40; no y written
+        {1, "x", {'1', '0', '0', kPlus, '2', '0'}},        // 120
+        {4, "x", {'1', '0', '0', kMinus, '3', '0', kMinus, '2', '0'}},  // 50
+        {5, "x", {kMinus, '3', '0'}},                      // -30
+        {6, "x", {'5', '0', kBackspace}},                  // 5
+        {7, "y", {'1', '0', '0', kMinus, '3', '0', kBackspace}},  // 70: the pending minus first
+        {8, "x", {}},                                      // 0
+        {2, "x", {'7', '0', '0'}},
+        {2, "y", {'3', '0', '0'}},
+    };
+    std::vector<std::string> log;
+    size_t entry = 0;
+    int32_t key = -1;  // the entry's key being typed, -1 before the field is pressed
+    bool down = false;
+    auto editor = [&](int32_t frame) {
+        if (frame == 1) {
+            log.push_back("buttons " + std::to_string(All(Obj::obj_ui_editor_id).size()) + ", fields " +
+                          std::to_string(All(Obj::obj_ui_editor_num).size()));
+        }
+        if (frame < 2) return true;
+        if (entry >= std::size(entries)) {
+            CInstance* button = IdButton(2);
+            fsl_Object_obj_ui_editor_id_Mouse_4(button, button);
+            log.push_back("control 2 shows " + std::to_string(Access_GlobalReal(gv::gx)) + ", " +
+                          std::to_string(Access_GlobalReal(gv::gy)));
+            return false;
+        }
+        const Entry& e = entries[entry];
+        const int32_t count = int32_t(e.keys.size());
+        if (down) {
+            IO_KeyUp(key < count ? e.keys[size_t(key)] : kEnter, 0);
+            down = false;
+            if (key == count) {
+                log.push_back(std::to_string(e.control) + e.axis + " " + Stored(e.control, e.axis));
+                if (e.control == 3) log.push_back("3y " + Stored(3, "y"));
+                ++entry;
+                key = -1;
+            } else {
+                ++key;
+            }
+            return true;
+        }
+        if (key < 0) {
+            CInstance* button = IdButton(e.control);
+            CInstance* field = NumberField(e.axis);
+            if (button == nullptr || field == nullptr) return false;
+            fsl_Object_obj_ui_editor_id_Mouse_4(button, button);
+            if (e.control == 3) {
+                log.push_back("control 3 shows " + std::to_string(Access_GlobalReal(gv::gx)) + ", " +
+                              std::to_string(Access_GlobalReal(gv::gy)));
+            }
+            fsl_Object_obj_ui_editor_num_Mouse_4(field, field);
+            key = 0;
+            return true;
+        }
+        IO_KeyDown(key < count ? e.keys[size_t(key)] : kEnter, 0, false);
+        down = true;
+        return true;
+    };
+    ASSERT_EQ(Run(nullptr, editor, 400, "rm_ui_editor"), 0) << errors.Take();
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+    const std::vector<std::string> expected = {
+        "buttons 10, fields 2", "control 3 shows 0.000000, 0.000000", "3x 40.000000", "3y none",
+        "1x 120.000000",        "4x 50.000000",  "5x -30.000000",  "6x 5.000000", "7y 70.000000",
+        "8x 0.000000",          "2x 700.000000", "2y 300.000000", "control 2 shows 700.000000, 300.000000"};
+    EXPECT_EQ(log, expected);
+
+    // The restart: obj_ship8's buttons with the player's layout on.
+    std::map<double, std::pair<double, double>> places;
+    double pressed = -1;
+    CInstance* ship = nullptr;
+    auto level = [&](int32_t frame) {
+        if (frame == 2) ship = ReplaceShip(Obj::obj_ship8, kShipX, kShipY);
+        if (frame == 5) {
+            for (CInstance* button : All(Obj::obj_digital_button))
+                places[Access_Real(button, iv::tid)] = {Access_Real(button, iv::drawx), Access_Real(button, iv::drawy)};
+            for (CInstance* button : All(Obj::obj_digital_button))
+                if (Access_Real(button, iv::tid) == 2) {
+                    double x = 0, y = 0;
+                    Centre(button, x, y);
+                    Press(6, x, y);
+                }
+        }
+        if (frame == 7) {
+            pressed = Access_ItemReal(Access_Global(gv::thrust), 2);
+            return false;
+        }
+        if (ship != nullptr) HoldStill(ship, kShipX, kShipY);
+        return true;
+    };
+    ASSERT_EQ(Run([] { Access_SetGlobalReal(gv::UIeditorslider, 1); }, level, 100), 0) << errors.Take();
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+    using Place = std::pair<double, double>;
+    EXPECT_EQ(places[2], Place(700, 300)) << "the edited control";
+    EXPECT_EQ(places[0], Place(2432, 32)) << "a control the player never placed";
+    EXPECT_EQ(places[3], Place(40, 0)) << "a control placed in x only";
+    EXPECT_EQ(pressed, 1) << "the button works where the player put it";
+}
+
+// A layout file that is not one (a line of noise, a place that is no number)
+// leaves every control where its model puts it, and says so once on the
+// debug console, however many steps the controls reread it.
+TEST_F(TouchControls, ADamagedLayoutFileLeavesTheModelsLayout)
+{
+    const char* damaged[] = {"[2]\r\nx=700\r\n\x01\x02garbage\r\n", "[2]\r\nx=seven\r\ny=3\r\n", "[2\r\nx=1\r\n"};
+    for (const char* text : damaged) {
+        std::map<double, std::pair<double, double>> places;
+        CInstance* ship = nullptr;
+        auto level = [&](int32_t frame) {
+            if (frame == 2) ship = ReplaceShip(Obj::obj_ship8, kShipX, kShipY);
+            if (frame == 20) {
+                for (CInstance* button : All(Obj::obj_digital_button))
+                    places[Access_Real(button, iv::tid)] = {Access_Real(button, iv::drawx),
+                                                            Access_Real(button, iv::drawy)};
+                return false;
+            }
+            if (ship != nullptr) HoldStill(ship, kShipX, kShipY);
+            return true;
+        };
+        auto before = [text] {
+            Access_SetGlobalReal(gv::UIeditorslider, 1);
+            std::string path;
+            ASSERT_TRUE(SaveArea_ResolveWrite(kTouchLayoutFile, &path));
+            std::ofstream(path, std::ios::binary) << text;
+        };
+        const size_t start = debug.Text().size();
+        ASSERT_EQ(Run(before, level, 100), 0) << errors.Take();
+        EXPECT_TRUE(errors.Empty()) << errors.Take();
+        using Place = std::pair<double, double>;
+        EXPECT_EQ(places[2], Place(1568, 32)) << text;
+        EXPECT_EQ(places[0], Place(2432, 32)) << text;
+        const std::string said = debug.Text().substr(start);
+        size_t lines = 0;
+        for (size_t at = said.find("Control layout file"); at != std::string::npos;
+             at = said.find("Control layout file", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 1u) << text << "\n" << said;
     }
 }

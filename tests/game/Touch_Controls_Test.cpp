@@ -586,3 +586,31 @@ TEST_F(TouchControls, ADamagedLayoutFileLeavesTheModelsLayout)
         EXPECT_EQ(lines, 1u) << text << "\n" << said;
     }
 }
+
+// A mirrored layout turns the zones left to right: obj_ship1's zone of
+// thruster 0 (0 to 1280) lies at 1280 to 2560, its marker at 1920, and the
+// overlay's picture is flipped.
+TEST_F(TouchControls, AMirroredLayoutTurnsTheZones)
+{
+    double left = -1, right = -1, marker = -1, overlay = 0;
+    auto watch = [&](int32_t frame) {
+        if (frame == 2) ReplaceShip(Obj::obj_ship1, kShipX, kShipY);
+        if (frame < 5) return true;
+        for (CInstance* zone : All(Obj::obj_android_button))
+            if (Access_Real(zone, iv::tid) == 0) {
+                left = Access_Real(zone, iv::left);
+                right = Access_Real(zone, iv::right);
+            }
+        for (CInstance* indicator : All(Obj::obj_vector_indicator))
+            if (Access_Real(indicator, iv::drawx) > 1280) marker = Access_Real(indicator, iv::drawx);
+        if (CInstance* picture = First(Obj::obj_android_overlay)) overlay = Access_Real(picture, iv::mirror);
+        return false;
+    };
+    // The markers report their mirrored angles as debug messages, which the
+    // error capture collects too: the run's exit code is what tells here.
+    ASSERT_EQ(Run([] { Access_SetGlobalReal(gv::control_mirror, 1); }, watch, 100), 0) << errors.Take();
+    EXPECT_EQ(left, 1280);
+    EXPECT_EQ(right, 2560);
+    EXPECT_EQ(marker, 1920);
+    EXPECT_EQ(overlay, -1);
+}

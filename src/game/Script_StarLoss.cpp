@@ -10,6 +10,7 @@
 #include "game/Game_Access.h"
 #include "game/Online_Common.h"
 #include "game/Ship_Common.h"
+#include "game/Touch_Common.h"
 
 RValue* fsl_Script_lose_star(CInstance* self, CInstance* other, RValue* result, int, RValue**)
 {
@@ -52,14 +53,6 @@ RValue* fsl_Script_star_loss(CInstance* self, CInstance* other, RValue* result, 
     return result;
 }
 
-namespace {
-
-// The positions of the on-screen controls that the player arranged, one
-// section per control.
-constexpr const char* kLayoutFile = "UIEditor";
-
-} // namespace
-
 // UIEditor(section, key): the position stored for a control, 0 when none.
 RValue* fsl_Script_UIEditor(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
 {
@@ -69,7 +62,7 @@ RValue* fsl_Script_UIEditor(CInstance* self, CInstance* other, RValue* result, i
     frame.SetLine(1);
     RValue_SetString(Access_Var(self, iv::axis), Access_String(self, other, Game_Arg(argc, args, 1)).c_str());
     frame.SetLine(2);
-    Ini_Open(kLayoutFile);
+    Ini_Open(kTouchLayoutFile);
     frame.SetLine(3);
     Access_SetReal(self, iv::loc,
                    Ini_ReadReal(Game_ToText(Access_Var(self, iv::n)), Game_ToText(Access_Var(self, iv::axis)), 0));
@@ -85,7 +78,7 @@ RValue* fsl_Script_UIEditorSlider(CInstance* self, CInstance* other, RValue* res
 {
     GameFrame frame("fsl_Script_UIEditorSlider");
     Game_ScriptResultInit(result);
-    Ini_Open(kLayoutFile);
+    Ini_Open(kTouchLayoutFile);
     const std::string section = Access_String(self, other, Access_Var(self, iv::tid));
     frame.SetLine(1);
     Access_SetReal(self, iv::drawx, Ini_ReadReal(section.c_str(), "x", 0));

@@ -12,6 +12,7 @@
 #include "game/Game_Access.h"
 #include "game/Ship_Common.h"
 #include "game/Ship_Models.h"
+#include "game/Touch_Common.h"
 #include "world/Instance_Class.h"
 
 namespace {
@@ -121,6 +122,8 @@ void Ship_ModelCreate(CInstance* self, CInstance* other, int32_t objectIndex)
     }
     Game_SetLine(line++);
     RValue_Assign(Access_Var(self, iv::thrusterCount), Access_Var(self, iv::i));
+    Game_SetLine(line++);
+    Touch_PutUpControls(self, other, objectIndex);
     Game_SetLine(line++);
     Ship_RunScript(self, other, fsl_Script_keygrid);
 }

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int32_t kKeyShift = 16, kKeyControl = 17, kKeyA = 65, kKeyC = 67, kKeyD = 68, kKeyS = 83, kKeyV = 86,
                   kKeyW = 87, kKeyX = 88, kKeyZ = 90;
-constexpr double kMiddle = 3;
+constexpr double kLeft = 1, kMiddle = 3;
 constexpr double kViewWidth = 2560, kViewHeight = 1440;
 constexpr double kGridColour = 12632256;
 constexpr double kMinGrid = 8, kMaxGrid = 512, kMinScale = 0.25, kMaxScale = 4, kScaleStep = 0.25;
@@ -252,6 +252,9 @@ void fsl_Object_obj_level_editor_control_Mouse_50(CInstance* self, CInstance* ot
 {
     GameFrame frame("fsl_Object_obj_level_editor_control_Mouse_50");
     if (!PlacingOpen() || !Keyboard_Check(kKeyShift)) return;
+    // The held event runs before the pressed one: the step of the press is the
+    // pressed event's to place, or a Shift-drag would lay its first wall twice.
+    if (Pressed(self, other, bf::mouse_check_button_pressed, kLeft)) return;
     const double px = Access_BuiltinOf(Obj::obj_placement_preview, bv::xprevious, 0);
     const double py = Access_BuiltinOf(Obj::obj_placement_preview, bv::yprevious, 0);
     if (!Differ(px, Access_Real(self, iv::placeX)) && !Differ(py, Access_Real(self, iv::placeY))) return;

@@ -15,6 +15,7 @@
 #include "game/EmbeddedRun.h"
 #include "game/Game_Access.h"
 #include "game/Game_Code.h"
+#include "game/LevelEditor.h"
 #include "game/Level_File.h"
 #include "game/ShipLevel.h"
 #include "game/Ship_Common.h"
@@ -27,10 +28,9 @@
 #include "world/Room_Main.h"
 
 using namespace ship_game;
+using namespace level_editor;
 
 namespace {
-
-using Walls = std::vector<std::pair<double, double>>;
 
 Walls Positions(const std::vector<LevelWall>& walls)
 {
@@ -121,15 +121,6 @@ void Script(CInstance* self, CompiledScriptFn script, const char* argument = nul
     if (argument != nullptr) RValue_SetString(&value, argument);
     RValue* args[] = {&value};
     script(self, self, &result, argument != nullptr ? 1 : 0, args);
-}
-
-Walls WallsInRoom()
-{
-    Walls out;
-    for (CInstance* wall : All(Obj::obj_wall128))
-        out.emplace_back(Access_Builtin(wall, bv::x), Access_Builtin(wall, bv::y));
-    std::sort(out.begin(), out.end());
-    return out;
 }
 
 std::string SavedLevel()

@@ -1,0 +1,193 @@
+// The level editor played with the mouse in a window: walls placed by click
+// and by Shift-painting, the goal selected (placing blocked, drawn yellow),
+// the level saved, the room left and entered again, the level loaded; then a
+// new run of the game loads the saved level into a course and flies it to the
+// finish.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "draw/Image_File.h"
+#include "game/Game_Code.h"
+#include "game/LevelEditor.h"
+#include "game/MenuDrive.h"
+#include "game/Ship_Common.h"
+#include "world/Instance_Commands.h"
+
+using namespace menu_drive;
+using namespace level_editor;
+
+namespace {
+
+constexpr int32_t kShift = 16, kRight = 2;
+
+// The window point that the runtime maps onto a room point, found from its
+// own mapping (linear on each axis): the test holds what the player sees
+// under the pointer, whatever way the window maps into the room.
+std::pair<int32_t, int32_t> Window(double x, double y)
+{
+    constexpr int32_t kSpan = 1000;
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    Window_ToRoom(0, 0, x0, y0);
+    Window_ToRoom(kSpan, kSpan, x1, y1);
+    const double sx = double(x1 - x0) / kSpan, sy = double(y1 - y0) / kSpan;
+    return {int32_t(std::ceil((x - x0) / sx)), int32_t(std::ceil((y - y0) / sy))};
+}
+
+void Pointer(double x, double y)
+{
+    s_input.push_back([=] {
+        const auto [wx, wy] = Window(x, y);
+        IO_MouseMove(wx, wy);
+    });
+}
+
+void Button(int32_t button, bool down, double x, double y)
+{
+    s_input.push_back([=] {
+        const auto [wx, wy] = Window(x, y);
+        down ? IO_MouseDown(button, wx, wy) : IO_MouseUp(button, wx, wy);
+    });
+}
+
+void RoomClick(double x, double y, int32_t button = 1)
+{
+    Pointer(x, y);
+    Button(button, true, x, y);
+    Button(button, false, x, y);
+}
+
+// A key pressed for `frames` frames.
+void Key(int32_t key, int32_t frames = 1)
+{
+    s_input.push_back([=] { IO_KeyDown(key, 0, false); });
+    for (int32_t k = 1; k < frames; ++k) s_input.push_back([] {});
+    s_input.push_back([=] { IO_KeyUp(key, 0); });
+}
+
+bool InEditor()
+{
+    return InRoom(Rm::rm_level_editor) && First(Obj::obj_level_editor_control) != nullptr;
+}
+
+// The flight of the second run: the saved level loaded into a course, the
+// ship held in its finish until the level is won.
+constexpr double kFinishX = 5120, kFinishY = 3584;
+int32_t s_flightFrame = 0;
+Walls s_flownWalls;
+bool s_shipSpawned = false, s_won = false;
+
+void FlightFrame(bool present)
+{
+    GR_D3D_EndFrame(present);
+    const int32_t frame = s_flightFrame++;
+    if (frame == 0) {
+        DefaultGlobals();
+        Access_SetGlobalReal(gv::zone, 1);
+        Access_SetGlobalReal(gv::level, 5);
+        Access_SetGlobalReal(gv::editor, 0);
+        RValue_SetString(Access_Global(gv::game_mode), "Normal");
+        for (const auto& [slot, name] : {std::pair{gv::normal_stars_file, "alpha_stars3"},
+                                         std::pair{gv::normal_times_file, "alpha_times3"},
+                                         std::pair{gv::sandbox_file, "alpha_sandbox3"}})
+            RValue_SetString(Access_Global(slot), name);
+        GameTemp result;
+        fsl_Script_setLevelData(nullptr, nullptr, &result, 0, nullptr);
+        Room_RequestGoto(Room_Find("rm_1_5"));
+        return;
+    }
+    CInstance* ship = First(Obj::obj_ship);
+    CInstance* control = First(Obj::obj_control);
+    if (frame > 1200 || s_won) {
+        g_PendingRoomChange = kRoomChangeEndGame;
+        return;
+    }
+    if (ship == nullptr || control == nullptr) return;
+    if (!s_shipSpawned) {
+        s_shipSpawned = true;
+        const Walls before = WallsInRoom();
+        Ship_RunScript(control, control, fsl_Script_LoadLevel);
+        Walls after = WallsInRoom();
+        for (const auto& wall : before) after.erase(std::find(after.begin(), after.end(), wall));
+        s_flownWalls = after;
+    }
+    HoldShip(ship, kFinishX, kFinishY);
+    s_won = First(Obj::obj_win) != nullptr;
+}
+
+} // namespace
+
+TEST_F(MenuFlow, AnEditedLevelIsSavedLoadedAgainAndFlownToItsFinish)
+{
+    const Walls placed = {{256, 256}, {256, 640}, {384, 640}, {512, 640}, {640, 256}, {640, 640}};
+    Walls afterClicks, afterSelectedClick, afterReentry, loaded;
+    double selectedWhileBlocked = -1, goal = -2, selectedAfterRight = 0, cursorVisible = -1;
+    s_moves = {
+        {"into the editor", [] { return s_frame > 2; }, [] { Room_RequestGoto(Rm::rm_level_editor); }},
+        // Up a little, so that the ship and goal markers above the room show.
+        {"pan", InEditor, [] { Key('W', 12); }},
+        {"place", Idle,
+         [] {
+             RoomClick(300, 300);
+             RoomClick(700, 300);
+             // Shift held: one wall on each cell the drag crosses.
+             s_input.push_back([] { IO_KeyDown(kShift, 1, false); });
+             Pointer(300, 700);
+             Button(1, true, 300, 700);
+             for (double x : {450, 600, 700, 700}) Pointer(x, 700);
+             Button(1, false, 700, 700);
+             s_input.push_back([] { IO_KeyUp(kShift, 0); });
+         }},
+        {"select the goal", Idle,
+         [&] {
+             afterClicks = WallsInRoom();
+             RoomClick(96, -96);
+             RoomClick(1000, 300);  // placing is blocked while the goal is selected
+         }},
+        {"shot", Idle,
+         [&] {
+             afterSelectedClick = WallsInRoom();
+             selectedWhileBlocked = Access_GlobalReal(gv::editor_selected);
+             goal = Access_Builtin(First(Obj::obj_goal_editor), bv::id);
+             cursorVisible = Access_Builtin(First(Obj::obj_placement_preview), bv::visible);
+             s_capture = [this] {
+                 const Shot shot = TakeShot();
+                 ASSERT_FALSE(shot.rgba.empty());
+                 Image_WritePNG(folder.Join("level_editor.png"), shot.rgba.data(), shot.width, shot.height);
+             };
+             RoomClick(1000, 300, kRight);  // deselects
+         }},
+        {"save", Idle,
+         [&] {
+             selectedAfterRight = Access_GlobalReal(gv::editor_selected);
+             Key('N');
+         }},
+        {"leave", Idle, [] { Room_RequestGoto(Rm::rm_menu); }},
+        {"back", [] { return InRoom(Rm::rm_menu); }, [] { Room_RequestGoto(Rm::rm_level_editor); }},
+        {"load", InEditor,
+         [&] {
+             afterReentry = WallsInRoom();
+             Key('M');
+         }},
+        {"loaded", [] { return Idle() && Count(Obj::obj_wall128) > 0; }, [&] { loaded = WallsInRoom(); }},
+    };
+    Run();
+    EXPECT_EQ(afterClicks, placed);
+    EXPECT_EQ(afterSelectedClick, placed);
+    EXPECT_EQ(selectedWhileBlocked, goal);
+    EXPECT_EQ(cursorVisible, 0);
+    EXPECT_EQ(selectedAfterRight, kNoone);
+    EXPECT_TRUE(afterReentry.empty());
+    EXPECT_EQ(loaded, placed);
+
+    // A new run of the game: the level saved above, loaded into a course.
+    s_flightFrame = 0;
+    ASSERT_EQ(RunEmbedded(FlightFrame, folder), 0) << errors.Take();
+    EXPECT_TRUE(s_shipSpawned);
+    EXPECT_EQ(s_flownWalls, placed);
+    EXPECT_TRUE(s_won);
+}

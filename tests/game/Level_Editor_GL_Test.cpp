@@ -191,3 +191,128 @@ TEST_F(MenuFlow, AnEditedLevelIsSavedLoadedAgainAndFlownToItsFinish)
     EXPECT_EQ(s_flownWalls, placed);
     EXPECT_TRUE(s_won);
 }
+
+namespace {
+
+void Wheel(bool down, int32_t notches, double x, double y)
+{
+    for (int32_t k = 0; k < notches; ++k)
+        s_input.push_back([=] {
+            const auto [wx, wy] = Window(x, y);
+            bool handled = false;
+            down ? IO_WheelDown(0, wx, wy, handled) : IO_WheelUp(0, wx, wy, handled);
+        });
+}
+
+CInstance* Control()
+{
+    return First(Obj::obj_level_editor_control);
+}
+
+double ControlReal(int32_t slot)
+{
+    return Access_Real(Control(), slot);
+}
+
+// Where the pointer's room point lies across the view, as fractions.
+std::pair<double, double> PointerInView()
+{
+    CInstance* c = Control();
+    return {(Access_Builtin(c, bv::mouse_x) - Access_Builtin(c, bv::view_xview)) / Access_Builtin(c, bv::view_wview),
+            (Access_Builtin(c, bv::mouse_y) - Access_Builtin(c, bv::view_yview)) / Access_Builtin(c, bv::view_hview)};
+}
+
+} // namespace
+
+// The camera and the grid keys keep their bounds, the wheel zooms about the
+// pointer; the goal is dragged cell by cell and stays selected until a right
+// press; a right click spares the ship, Shift with the right button held
+// brushes it away.
+TEST_F(MenuFlow, TheEditorsCameraGridAndMarkersFollowTheMouseAndKeys)
+{
+    std::pair<double, double> before, zoomedOut, zoomedIn;
+    double widest = 0, narrowest = 0, scaleOut = 0, scaleIn = 0, finest = 0, coarsest = 0, speed = 0;
+    double goalX = 0, goalY = 0, selectedAfterDrag = -1, goal = -2, selectedAfterRight = 0;
+    int32_t shipsAfterRightClick = -1, shipsAfterBrush = -1;
+    s_moves = {
+        {"into the editor", [] { return s_frame > 2; }, [] { Room_RequestGoto(Rm::rm_level_editor); }},
+        {"zoom out", InEditor,
+         [&] {
+             Pointer(1000, 600);
+             s_input.push_back([&] { before = PointerInView(); });
+             Wheel(true, 14, 1000, 600);
+         }},
+        {"zoom in", Idle,
+         [&] {
+             scaleOut = ControlReal(iv::view_scale);
+             widest = Access_Builtin(Control(), bv::view_wview);
+             zoomedOut = PointerInView();
+             Wheel(false, 15, 1000, 600);
+         }},
+        {"grid finer", Idle,
+         [&] {
+             scaleIn = ControlReal(iv::view_scale);
+             narrowest = Access_Builtin(Control(), bv::view_wview);
+             zoomedIn = PointerInView();
+             for (int32_t k = 0; k < 6; ++k) Key('Z');
+         }},
+        {"grid coarser", Idle,
+         [&] {
+             finest = ControlReal(iv::grid_size);
+             for (int32_t k = 0; k < 8; ++k) Key('X');
+             for (int32_t k = 0; k < 4; ++k) Key(17);
+             for (int32_t k = 0; k < 3; ++k) Key('Z');  // back to 64 for the drag
+         }},
+        {"drag the goal", Idle,
+         [&] {
+             coarsest = ControlReal(iv::grid_size) * 8;
+             speed = ControlReal(iv::move_speed);
+             goal = Access_Builtin(First(Obj::obj_goal_editor), bv::id);
+             Pointer(96, -96);
+             Button(1, true, 96, -96);
+             for (double x : {200, 300, 300}) Pointer(x, 150);
+             Button(1, false, 300, 150);
+         }},
+        {"right click the ship", Idle,
+         [&] {
+             CInstance* g = First(Obj::obj_goal_editor);
+             goalX = Access_Builtin(g, bv::x);
+             goalY = Access_Builtin(g, bv::y);
+             selectedAfterDrag = Access_GlobalReal(gv::editor_selected);
+             RoomClick(-64, -96, kRight);
+         }},
+        {"brush the ship away", Idle,
+         [&] {
+             selectedAfterRight = Access_GlobalReal(gv::editor_selected);
+             shipsAfterRightClick = Count(Obj::obj_ship_editor);
+             Pointer(-400, -96);
+             s_input.push_back([] { IO_KeyDown(kShift, 1, false); });
+             Button(kRight, true, -400, -96);
+             Pointer(-64, -96);
+             Pointer(-64, -90);
+             Button(kRight, false, -64, -90);
+             s_input.push_back([] { IO_KeyUp(kShift, 0); });
+         }},
+        {"done", Idle, [&] { shipsAfterBrush = Count(Obj::obj_ship_editor); }},
+    };
+    Run();
+    EXPECT_EQ(scaleOut, 4);
+    EXPECT_EQ(widest, 10240);
+    EXPECT_EQ(scaleIn, 0.25);
+    EXPECT_EQ(narrowest, 640);
+    // The room point under the pointer keeps its place in the view.
+    EXPECT_NEAR(zoomedOut.first, before.first, 1e-6);
+    EXPECT_NEAR(zoomedOut.second, before.second, 1e-6);
+    EXPECT_NEAR(zoomedIn.first, before.first, 1e-6);
+    EXPECT_NEAR(zoomedIn.second, before.second, 1e-6);
+    EXPECT_EQ(finest, 8);
+    EXPECT_EQ(coarsest, 512);
+    EXPECT_EQ(speed, 16);  // four steps of the cycle
+    // The goal's centre on the cursor cell's corner: cells of 64.
+    EXPECT_EQ(goalX, 256);
+    EXPECT_EQ(goalY, 128);
+    EXPECT_EQ(selectedAfterDrag, goal);
+    EXPECT_EQ(selectedAfterRight, kNoone);
+    EXPECT_EQ(shipsAfterRightClick, 1);
+    EXPECT_EQ(shipsAfterBrush, 0);
+}

@@ -147,6 +147,16 @@ double Access_BuiltinOf(int32_t target, int32_t variable, double fallback)
     return real;
 }
 
+double Access_RealOf(int32_t target, int32_t slot, double fallback)
+{
+    RValue value;
+    RValue_SetUndefined(&value);
+    const bool read = Variable_GetSlotFromTarget(target, slot, ARRAY_INDEX_NONE, &value);
+    const double real = !read || RValue_Kind(&value) == VALUE_UNDEFINED ? fallback : Game_ToReal(&value);
+    RValue_Release(&value);
+    return real;
+}
+
 double Access_Call(CInstance* self, CInstance* other, int32_t builtin, std::initializer_list<double> args)
 {
     // The arguments live on the stack: walls and ships call builtins every step.

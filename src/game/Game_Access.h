@@ -63,6 +63,8 @@ void Access_SetBuiltinValue(CInstance* self, int32_t variable, RValue* value);
 // Of the first live instance of an object (object.variable); `fallback` when
 // there is none.
 double Access_BuiltinOf(int32_t target, int32_t variable, double fallback);
+// The same for a variable by slot.
+double Access_RealOf(int32_t target, int32_t slot, double fallback);
 
 // A builtin called by index (bf::...) with real arguments; the result as a
 // real (0 for a result of another kind). With values as arguments: Game_Call.

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "code/Game_LinkRecord.h"
-#include "code/Variable_Target.h"
 #include "draw/Sprite_Class.h"
 #include "draw/Sprite_Main.h"
 #include "game/Game_Access.h"
@@ -79,12 +78,7 @@ void CountText(CInstance* self, CInstance* other, const char* label, int32_t don
 // object.variable: of the object's first instance; 0 when it has none.
 double FirstInstanceReal(int32_t object, int32_t slot)
 {
-    RValue value;
-    RValue_SetUndefined(&value);
-    Variable_GetSlotFromTarget(object, slot, ARRAY_INDEX_NONE, &value);
-    const double real = Game_ToReal(&value);
-    RValue_Release(&value);
-    return real;
+    return Access_RealOf(object, slot, 0);
 }
 
 void DockingText(CInstance* self, CInstance* other)

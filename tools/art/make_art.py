@@ -23,6 +23,7 @@ import art_guns
 from art_hud import hud
 from art_modes import modes
 from art_touch import touch
+from art_editor import editor
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', '..', 'gamedata')
 TABLE = json.load(open(os.path.join(ROOT, 'assets.json')))
@@ -511,3 +512,4 @@ tutorial_and_overlays(save, blank)
 hud(save, blank)
 modes(save, SLOTS, ROOT)
 touch(save, blank)
+editor(save, blank)

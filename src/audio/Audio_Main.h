@@ -14,6 +14,7 @@ struct CAudioEmitter;
 
 struct CAudioSound {
     std::string fileName;
+    std::string streamPath;  // the file a streamed sound plays, resolved at its first play
     float gain = 1.0f;
     float pitch = 1.0f;
     const uint8_t* dataBlock = nullptr;  // u32 byte count, then the bytes
@@ -128,6 +129,12 @@ bool CAudioVoice_IsLive(const CAudioVoice* voice);
 // Active on a source and not fading out to its stop: its source may be set.
 bool CAudioVoice_IsUsable(const CAudioVoice* voice);
 uint32_t Audio_VoiceSource(const CAudioVoice* voice);  // 0 without one
+// The source pool: the source of a channel index, 0 past the pool.
+uint32_t Audio_SourceAt(int32_t index);
+int32_t Audio_SourceCount();
+// Maps a streamed sound's file name to its path beside the game when it has
+// none yet; false when no such file exists.
+bool Audio_ResolveStreamPath(CAudioSound* sound);
 int32_t Audio_NextVoiceId();
 void Audio_CheckError(const char* label);
 bool Audio_GroupLoaded(int32_t group);

@@ -1,0 +1,250 @@
+// Ogg Vorbis through the engine: sounds decoded whole when they load, and
+// streamed ones played by the streaming threads into a mixer that the test
+// mixes by hand. The files are encoded at test time, and oggdec's decode of
+// the same file is the reference. The workers run in real time, so the test
+// waits for them in bounded loops.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "AudioFixture.h"
+#include "OggFiles.h"
+#include "audio/Ogg_Audio.h"
+#include "audio/Ogg_Channel.h"
+#include "platform/Platform_Clock.h"
+#include "support/CaptureConsole.h"
+#include "support/FileRulesScope.h"
+
+namespace {
+
+constexpr int32_t kKindCompressed = 102;
+constexpr int32_t kKindDecodeOnLoad = 103;
+constexpr int32_t kKindStreamedFile = 100;
+
+// Waits up to two seconds for the condition, the workers running meanwhile.
+bool WaitFor(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 2000; ++i) {
+        if (condition()) return true;
+        Platform_Sleep(1);
+    }
+    return condition();
+}
+
+FormSound OggSound(int32_t kind, const std::string& file = "tone.ogg")
+{
+    FormSound sound;
+    sound.name = "snd_tone";
+    sound.kind = kind;
+    sound.extension = ".ogg";
+    sound.fileName = file;
+    sound.block = kind == kKindStreamedFile ? -1 : 0;
+    return sound;
+}
+
+// The damaged forms of a good file that the readers must survive.
+std::vector<std::pair<const char*, std::vector<uint8_t>>> Damaged(const std::vector<uint8_t>& good)
+{
+    std::vector<std::pair<const char*, std::vector<uint8_t>>> cases;
+    cases.push_back({"cut after the headers", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 3)});
+    std::vector<uint8_t> header = good;
+    for (size_t i = 30; i < 80 && i < header.size(); ++i) header[i] = uint8_t(i * 37);
+    cases.push_back({"scrambled header", header});
+    std::vector<uint8_t> middle = good;
+    for (size_t i = good.size() / 2; i < good.size() / 2 + 600; ++i) middle[i] ^= 0x5A;
+    cases.push_back({"scrambled audio pages", middle});
+    cases.push_back({"capture pattern only", {'O', 'g', 'g', 'S'}});
+    return cases;
+}
+
+// The worker closes the voice's channel and a frame of the engine then
+// releases the voice.
+bool VoiceEnds(int32_t voice)
+{
+    return WaitFor([&] {
+        Audio_Tick();
+        return !Audio_IsPlaying(voice);
+    });
+}
+
+// Mixes a playing voice block by block, letting the worker refill the
+// source before each block, until the voice ends or the frames are mixed.
+// Answers the left output channel.
+std::vector<float> MixStream(AudioScope& scope, int32_t voiceId, size_t maxFrames)
+{
+    std::vector<float> left;
+    MixerSource* source = scope.SourceOf(voiceId);
+    const ALuint id = source != nullptr ? source->id : 0;
+    const CAudioVoice* voice = Audio_FindVoice(voiceId);
+    const int32_t channel = voice != nullptr ? voice->sourceIndex : -1;
+    const auto started = [&] {
+        return scope.mixer.State(id) == AL_PLAYING || !COggAudio_IsChannelActive(channel);
+    };
+    if (!WaitFor(started)) return left;
+    while (left.size() < maxFrames && scope.mixer.State(id) == AL_PLAYING) {
+        WaitFor([&] {
+            ALint processed = 0;
+            alGetSourcei(id, AL_BUFFERS_PROCESSED, &processed);
+            return processed == 0;
+        });
+        const std::vector<float> out = scope.mixer.MixFloat(512);
+        for (size_t i = 0; i < out.size(); i += 2) left.push_back(out[i]);
+    }
+    return left;
+}
+
+// The output against the reference's first channel: the mixer scales the
+// voice by one factor, so after the start's gain ramp the two agree up to
+// rounding, sample for sample.
+void ExpectSameSignal(const std::vector<float>& out, const std::vector<int16_t>& reference, int channels,
+                      size_t frames, const char* label)
+{
+    ASSERT_GE(out.size(), frames) << label;
+    const size_t skip = 1024;
+    double dot = 0, norm = 0;
+    for (size_t i = skip; i < frames; ++i) {
+        const double r = reference[(i % (reference.size() / channels)) * channels];
+        dot += out[i] * r;
+        norm += r * r;
+    }
+    const double k = dot / norm;
+    ASSERT_GT(k, 0.0) << label;
+    size_t worst = 0;
+    double worstError = 0;
+    for (size_t i = skip; i < frames; ++i) {
+        const double r = reference[(i % (reference.size() / channels)) * channels];
+        const double error = std::fabs(out[i] / k - r);
+        if (error > worstError) worstError = error, worst = i;
+    }
+    EXPECT_LT(worstError, 8.0) << label << ": frame " << worst << " of " << frames;
+}
+
+} // namespace
+
+TEST(OggDecode, WholeSoundMatchesTheReferenceDecode)
+{
+    TempFolder folder("ogg_decode");
+    struct Case { uint16_t channels; uint32_t rate; ALenum format; } cases[] = {
+        {1, 48000, AL_FORMAT_MONO16},
+        {2, 44100, AL_FORMAT_STEREO16},
+    };
+    for (const Case& c : cases) {
+        const OggFile file = Ogg_Make(folder, "tone" + std::to_string(c.channels), 30000, c.channels, c.rate);
+        ASSERT_TRUE(file.made) << "oggenc and oggdec (vorbis-tools) are needed";
+        AudioScope scope;
+        ASSERT_TRUE(scope.Load({OggSound(kKindDecodeOnLoad)}, {file.bytes}));
+        const CAudioSound* sound = Audio_GetSound(0);
+        ASSERT_GT(sound->mixerBuffer, 0) << c.channels;
+        const MixerBuffer* buffer = Mixer_FindBuffer(scope.mixer.context, ALuint(sound->mixerBuffer));
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(buffer->format, uint32_t(c.format));
+        EXPECT_EQ(buffer->sampleRate, int32_t(c.rate));
+        ASSERT_EQ(buffer->size, file.reference.size() * 2) << c.channels;
+        const int16_t* samples = reinterpret_cast<const int16_t*>(buffer->data);
+        int worst = 0;
+        for (size_t i = 0; i < file.reference.size(); ++i)
+            worst = std::max(worst, std::abs(int(samples[i]) - int(file.reference[i])));
+        EXPECT_LE(worst, 4) << c.channels << " channels";
+    }
+}
+
+TEST(OggStream, PlaysWithoutGapsAcrossRefills)
+{
+    TempFolder folder("ogg_stream");
+    struct Case { const char* label; uint32_t frames; int32_t loop; size_t mixed; } cases[] = {
+        // Three seconds: eighteen 16 KB buffers, so the two on the source are
+        // refilled many times over; played out, the voice ends by itself.
+        {"once", 144000, 0, 144000},
+        // A quarter second, shorter than one buffer: every fill wraps.
+        {"looping", 12000, 1, 96000},
+    };
+    for (const Case& c : cases) {
+        const OggFile file = Ogg_Make(folder, c.label, c.frames, 1, 48000);
+        ASSERT_TRUE(file.made) << "oggenc and oggdec (vorbis-tools) are needed";
+        AudioScope scope;
+        ASSERT_TRUE(scope.Load({OggSound(kKindCompressed)}, {file.bytes}));
+        const int32_t voice = Audio_PlaySound(0, 1.0f, c.loop);
+        ASSERT_GE(voice, kAudioVoiceBase);
+        const std::vector<float> out = MixStream(scope, voice, c.mixed + 50000);
+        ExpectSameSignal(out, file.reference, 1, c.mixed, c.label);
+        if (c.loop != 0) Audio_StopSound(voice);
+        EXPECT_TRUE(VoiceEnds(voice)) << c.label;
+    }
+}
+
+TEST(OggStream, FileBesideTheGamePlaysAndAMissingOneIsRefused)
+{
+    FileRulesScope files("ogg_file");
+    TempFolder folder("ogg_file_src");
+    const OggFile file = Ogg_Make(folder, "tone", 48000, 1, 48000);
+    ASSERT_TRUE(file.made);
+    std::filesystem::copy_file(file.path, files.game + "/music.ogg");
+    ScopedConsoleCapture capture(g_pDebugConsole);
+    AudioScope scope;
+    ASSERT_TRUE(scope.Load({OggSound(kKindStreamedFile, "music.ogg"), OggSound(kKindStreamedFile, "none.ogg")}, {}));
+    const int32_t voice = Audio_PlaySound(0, 1.0f, 0);
+    const std::vector<float> out = MixStream(scope, voice, 60000);
+    ExpectSameSignal(out, file.reference, 1, file.reference.size(), "from file");
+    Audio_PlaySound(1, 1.0f, 0);
+    EXPECT_NE(capture.Text().find("could not find audio file for sound none.ogg"), std::string::npos)
+        << capture.Text();
+    EXPECT_FALSE(Audio_IsPlaying(1));
+}
+
+TEST(OggDamaged, GivesALineAndASilentVoice)
+{
+    TempFolder folder("ogg_damaged");
+    const OggFile file = Ogg_Make(folder, "tone", 96000, 1, 48000);
+    ASSERT_TRUE(file.made);
+    for (const int32_t kind : {kKindDecodeOnLoad, kKindCompressed}) {
+        for (const auto& [label, bytes] : Damaged(file.bytes)) {
+            ScopedConsoleCapture capture(g_pDebugConsole);
+            AudioScope scope;
+            ASSERT_TRUE(scope.Load({OggSound(kind)}, {bytes})) << label;
+            if (kind == kKindCompressed) {
+                // Looping, so that only the damage can end it: whatever could
+                // be decoded plays, then the voice ends by itself.
+                const int32_t voice = Audio_PlaySound(0, 1.0f, 1);
+                MixStream(scope, voice, 400000);
+                EXPECT_TRUE(VoiceEnds(voice)) << label;
+            }
+            const std::string& text = capture.Text();
+            const bool complained = text.find("rror") != std::string::npos ||
+                                    text.find("damaged") != std::string::npos ||
+                                    text.find("unexpected decompressed size") != std::string::npos;
+            EXPECT_TRUE(complained) << kind << ", " << label << ": " << text;
+        }
+    }
+}
+
+TEST(OggStream, LoopingFillWrapsToTheFirstSample)
+{
+    TempFolder folder("ogg_wrap");
+    const OggFile file = Ogg_Make(folder, "tone", 12000, 1, 48000);
+    ASSERT_TRUE(file.made);
+    std::vector<uint8_t> block(4 + file.bytes.size());
+    const uint32_t size = uint32_t(file.bytes.size());
+    std::memcpy(block.data(), &size, 4);
+    std::memcpy(block.data() + 4, file.bytes.data(), size);
+    CAudioSound sound;
+    sound.dataBlock = block.data();
+    MixerScope mixer;
+    SOggChannel channel;
+    SOggChannel_Init(&channel, 0, nullptr);
+    ASSERT_TRUE(SOggChannel_Open(&channel, &sound, false));
+    // Both halves are filled whole, wrapping around three times.
+    for (int half = 0; half < 2; ++half) {
+        channel.currentHalf = half;
+        ASSERT_EQ(SOggChannel_DecodeHalf(&channel, true), int32_t(kOggHalfSize));
+    }
+    const int16_t* pcm = reinterpret_cast<const int16_t*>(channel.block);
+    int worst = 0;
+    size_t at = 0;
+    for (size_t i = 0; i < kOggBlockSize / 2; ++i) {
+        const int error = std::abs(int(pcm[i]) - int(file.reference[i % file.reference.size()]));
+        if (error > worst) worst = error, at = i;
+    }
+    EXPECT_LE(worst, 4) << "sample " << at;
+}

@@ -34,6 +34,12 @@ void* operator new(std::size_t size)
     if (void* block = std::malloc(size != 0 ? size : 1)) return block;
     throw std::bad_alloc();
 }
+// The non-throwing form too: its blocks meet the same replaced delete.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (s_countNews) ++s_news;
+    return std::malloc(size != 0 ? size : 1);
+}
 // The replacement new above takes its blocks from malloc, so free is the match
 // here; the compiler's pairing check does not know the replacement.
 #if defined(__GNUC__) && !defined(__clang__)

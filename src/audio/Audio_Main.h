@@ -191,6 +191,18 @@ void Audio_ClearEmitterVoices();
 void Audio_ResetListener();
 void Audio_FreeEmitters();
 
+// Sync groups: compressed sounds mixed in lock-step by a thread of their own.
+int32_t Audio_CreateSyncGroup(bool looping);
+void Audio_DestroySyncGroup(int32_t group);
+int32_t Audio_PlayInSyncGroup(int32_t group, int32_t soundId);
+void Audio_StartSyncGroup(int32_t group);
+void Audio_StopSyncGroup(int32_t group);
+void Audio_PauseSyncGroup(int32_t group);
+void Audio_ResumeSyncGroup(int32_t group);
+float Audio_GetSyncGroupTrackPos(int32_t group);
+bool Audio_IsSyncGroupPlaying(int32_t group);
+void Audio_SetSyncGroupDebug(int32_t group);
+
 // Gain, pitch, fades and track position.
 void Audio_SetGain(int32_t id, float gain, int32_t milliseconds);
 float Audio_GetGain(int32_t id);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "audio/Audio_Main.h"
 #include "audio/Ogg_Channel.h"
+#include "audio/Ogg_SyncThread.h"
 #include "audio/Ogg_Thread.h"
 #include "data/LoadSave.h"
 #include "foundation/Console.h"
@@ -16,6 +18,9 @@ namespace {
 std::unique_ptr<COggThread[]> s_threads;
 int32_t s_threadCount = 0;
 int32_t s_channelCount = 0;
+// The sync groups; an empty slot is a destroyed group and serves the next one.
+std::vector<std::unique_ptr<COggSyncThread>> s_groups;
+int32_t s_debugGroup = -1;
 
 // The most PCM one sound may decode to: what a mixer buffer can hold. The
 // block grows as samples arrive, so a header that claims more than the data
@@ -36,6 +41,17 @@ COggThread* GetThread(int32_t channel, int32_t& slot)
     return thread;
 }
 
+COggSyncThread* GroupAt(int32_t group)
+{
+    return group >= 0 && size_t(group) < s_groups.size() ? s_groups[size_t(group)].get() : nullptr;
+}
+
+void DeleteGroup(size_t slot)
+{
+    COggSyncThread_Shutdown(s_groups[slot].get());
+    s_groups[slot].reset();
+}
+
 } // namespace
 
 void COggAudio_Init(int32_t threadCount, int32_t channelCount)
@@ -52,6 +68,8 @@ void COggAudio_Shutdown()
     s_threads.reset();
     s_threadCount = 0;
     s_channelCount = 0;
+    for (size_t slot = 0; slot < s_groups.size(); ++slot)
+        if (s_groups[slot] != nullptr) DeleteGroup(slot);
 }
 
 int32_t COggAudio_ChannelCount()
@@ -141,7 +159,10 @@ int32_t COggAudio_PlaySound(int32_t channel, CAudioSound* sound, bool loop, floa
                                 sound->fileName.c_str());
         return -1;
     }
-    if (group != -1) return 0;  // sync groups: not made here yet
+    if (group != -1) {
+        COggSyncThread* owner = GroupAt(group);
+        return owner != nullptr ? COggSyncThread_AddSound(owner, sound) : 0;
+    }
     int32_t slot = -1;
     COggThread* thread = GetThread(channel, slot);
     if (thread != nullptr) COggThread_RequestPlay(thread, slot, sound, loop, position, listenerMask);
@@ -192,7 +213,13 @@ void COggAudio_ResumeSound(int32_t channel)
 
 SOggChannel* COggAudio_GetChannel(int32_t channel, int32_t group)
 {
-    if (group != -1 || s_threadCount == 0 || channel < 0 || channel >= s_channelCount) return nullptr;
+    if (group != -1) {
+        COggSyncThread* owner = GroupAt(group);
+        for (int32_t k = 0; owner != nullptr && owner->started && k < std::min(owner->added, owner->capacity); ++k)
+            if (owner->members[k].channelIndex == channel) return &owner->members[k];
+        return nullptr;
+    }
+    if (s_threadCount == 0 || channel < 0 || channel >= s_channelCount) return nullptr;
     COggThread* thread = &s_threads[channel % s_threadCount];
     return thread->started ? &thread->channels[channel / s_threadCount] : nullptr;
 }
@@ -216,6 +243,71 @@ bool COggAudio_SoundInUse(const CAudioSound* sound)
     return false;
 }
 
+int32_t COggAudio_CreateSyncGroup(bool loop)
+{
+    auto group = std::make_unique<COggSyncThread>();
+    group->loop = loop;
+    size_t slot = 0;
+    while (slot < s_groups.size() && s_groups[slot] != nullptr) ++slot;
+    if (slot == s_groups.size()) s_groups.emplace_back();
+    s_groups[slot] = std::move(group);
+    COggSyncThread_Start(s_groups[slot].get(), int32_t(slot), std::max(s_channelCount / 4, 1));
+    return int32_t(slot);
+}
+
+void COggAudio_DestroySyncGroup(int32_t group)
+{
+    if (GroupAt(group) != nullptr) DeleteGroup(size_t(group));
+}
+
+void COggAudio_PlaySyncGroup(int32_t group)
+{
+    if (COggSyncThread* owner = GroupAt(group)) COggSyncThread_PlayGroup(owner);
+}
+
+void COggAudio_StopSyncGroup(int32_t group)
+{
+    if (COggSyncThread* owner = GroupAt(group)) COggSyncThread_StopGroup(owner);
+}
+
+void COggAudio_PauseSyncGroup(int32_t group)
+{
+    if (COggSyncThread* owner = GroupAt(group)) COggSyncThread_PauseGroup(owner);
+}
+
+void COggAudio_ResumeSyncGroup(int32_t group)
+{
+    if (COggSyncThread* owner = GroupAt(group)) COggSyncThread_ResumeGroup(owner);
+}
+
+bool COggAudio_IsSyncGroupPlaying(int32_t group)
+{
+    COggSyncThread* owner = GroupAt(group);
+    return owner != nullptr && COggSyncThread_IsPlaying(owner);
+}
+
+float COggAudio_GetSyncGroupTrackPos(int32_t group)
+{
+    COggSyncThread* owner = GroupAt(group);
+    if (owner == nullptr) return -1.0f;
+    ALint offset = 0;
+    if (owner->source != 0) alGetSourcei(owner->source, AL_SAMPLE_OFFSET, &offset);
+    CAudioSound* first = owner->started && owner->capacity > 0 ? owner->members[0].requestedSound : nullptr;
+    if (first != nullptr && first->frequency < 1) COggAudio_ProbeStream(first);
+    const double rate = first != nullptr && first->frequency >= 1 ? first->frequency : 44100.0;
+    return float(double(int64_t(offset) + owner->queuedEnd.load()) / rate);
+}
+
+void COggAudio_SetDebugSyncGroup(int32_t group)
+{
+    s_debugGroup = group;
+}
+
+int32_t COggAudio_GetDebugSyncGroup()
+{
+    return s_debugGroup;
+}
+
 void COggAudio_Tick()
 {
     const int32_t voices = Audio_VoiceCount();
@@ -230,5 +322,11 @@ void COggAudio_Tick()
             if (voice == nullptr || !voice->active || !voice->usesOgg) continue;
             if (!COggThread_IsActive(thread, k)) CAudioVoice_Release(voice);
         }
+    }
+    for (size_t slot = 0; slot < s_groups.size(); ++slot) {
+        COggSyncThread* group = s_groups[slot].get();
+        if (group == nullptr) continue;
+        group->messages.Print(group->groupIndex);
+        if (COggSyncThread_HasFailed(group)) DeleteGroup(slot);
     }
 }

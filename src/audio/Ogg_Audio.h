@@ -33,6 +33,19 @@ bool COggAudio_IsChannelActive(int32_t channel);
 // True while the sound plays on an active channel of any streaming thread.
 bool COggAudio_SoundInUse(const CAudioSound* sound);
 
+// Sync groups, by the slot index the table gives them; an index that names no
+// group is ignored (its track position is -1).
+int32_t COggAudio_CreateSyncGroup(bool loop);
+void COggAudio_DestroySyncGroup(int32_t group);
+void COggAudio_PlaySyncGroup(int32_t group);
+void COggAudio_StopSyncGroup(int32_t group);
+void COggAudio_PauseSyncGroup(int32_t group);
+void COggAudio_ResumeSyncGroup(int32_t group);
+bool COggAudio_IsSyncGroupPlaying(int32_t group);
+float COggAudio_GetSyncGroupTrackPos(int32_t group);
+void COggAudio_SetDebugSyncGroup(int32_t group);
+int32_t COggAudio_GetDebugSyncGroup();
+
 // Per-frame housekeeping over the engine's voices: prints the workers' text
 // and releases the voices whose channel has ended.
 void COggAudio_Tick();

@@ -7,6 +7,8 @@
 #include "audio/Audio_Main.h"
 #include "foundation/Console.h"
 #include "foundation/MemoryManager.h"
+#include "foundation/Timing.h"
+#include "platform/Platform_Clock.h"
 
 namespace {
 
@@ -99,6 +101,33 @@ void OggMessages::Print(int32_t id)
     pending = false;
 }
 
+void Ogg_UnqueueAll(ALuint source)
+{
+    ALint queued = 0;
+    alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+    for (ALint i = 0; i < queued; ++i) {
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(source, 1, &buffer);
+    }
+}
+
+void SOggChannel_Deactivate(SOggChannel* channel)
+{
+    if (channel->messages == nullptr) {
+        channel->active = false;
+        return;
+    }
+    MutexGuard guard(channel->messages->lock);
+    channel->active = false;
+}
+
+void Ogg_SleepRestOfPass(int64_t start)
+{
+    constexpr int64_t kPassMicroseconds = 16000;
+    const int64_t rest = (kPassMicroseconds - (Timing_Time() - start)) / 1000;
+    if (rest > 0) Platform_Sleep(uint32_t(rest));
+}
+
 ALenum Ogg_FormatOf(const vorbis_info* info)
 {
     return info != nullptr && info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
@@ -179,12 +208,7 @@ void SOggChannel_Close(SOggChannel* channel)
     if (channel->streamState == kOggClosed) return;
     if (channel->source != 0) {
         alSourceStop(channel->source);
-        ALint queued = 0;
-        alGetSourcei(channel->source, AL_BUFFERS_QUEUED, &queued);
-        for (ALint i = 0; i < queued; ++i) {
-            ALuint buffer = 0;
-            alSourceUnqueueBuffers(channel->source, 1, &buffer);
-        }
+        Ogg_UnqueueAll(channel->source);
     }
     SOggChannel_ClearDecoder(channel);
 }

@@ -94,6 +94,13 @@ int32_t SOggChannel_DecodeHalf(SOggChannel* channel, bool loop);
 // Decodes the current half and loads it into the mixer buffer; switches the
 // half. The bytes loaded; 0 at the end of the data or after an error.
 int32_t SOggChannel_FillBuffer(SOggChannel* channel, ALuint buffer, bool loop);
+// Unqueues every buffer queued on the source.
+void Ogg_UnqueueAll(ALuint source);
+// Clears the channel's active flag under its owner's lock.
+void SOggChannel_Deactivate(SOggChannel* channel);
+// A worker's pass lasts 16 ms: sleeps what is left of it after `start`
+// (microseconds of the runtime's clock).
+void Ogg_SleepRestOfPass(int64_t start);
 // Mono 16-bit for one channel, stereo 16-bit for any other count.
 ALenum Ogg_FormatOf(const vorbis_info* info);
 

@@ -3,32 +3,14 @@
 #include "audio/Audio_Main.h"
 #include "foundation/Console.h"
 #include "foundation/Timing.h"
-#include "platform/Platform_Clock.h"
 
 namespace {
 
-constexpr int64_t kPassMicroseconds = 16000;
-
-void Deactivate(COggThread* thread, SOggChannel* channel)
-{
-    MutexGuard guard(thread->messages.lock);
-    channel->active = false;
-}
 
 void LogAlError(COggThread* thread, const char* format)
 {
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) OggMessages::Log(&thread->messages, format, error);
-}
-
-void UnqueueAll(ALuint source)
-{
-    ALint queued = 0;
-    alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
-    for (ALint i = 0; i < queued; ++i) {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(source, 1, &buffer);
-    }
 }
 
 // Fills both halves from the stream's position and queues what they hold.
@@ -38,7 +20,7 @@ bool FillAndQueue(COggThread* thread, SOggChannel* channel, bool loop)
     channel->currentHalf = 0;
     if (SOggChannel_FillBuffer(channel, channel->buffers[0], loop) == 0) {
         SOggChannel_Close(channel);
-        Deactivate(thread, channel);
+        SOggChannel_Deactivate(channel);
         return false;
     }
     const bool second = SOggChannel_FillBuffer(channel, channel->buffers[1], loop) > 0;
@@ -52,7 +34,7 @@ void OpenAndStart(COggThread* thread, SOggChannel* channel, bool loop, bool star
     // would hold its voice, silent and "playing", until the game played the
     // channel again.
     if (!SOggChannel_Open(channel, channel->sound, false)) {
-        Deactivate(thread, channel);
+        SOggChannel_Deactivate(channel);
         return;
     }
     channel->streamState = loop ? kOggLooping : kOggOnce;
@@ -75,7 +57,7 @@ void Seek(COggThread* thread, SOggChannel* channel, int32_t positionMs)
     ALint state = 0;
     alGetSourcei(channel->source, AL_SOURCE_STATE, &state);
     alSourceStop(channel->source);
-    UnqueueAll(channel->source);
+    Ogg_UnqueueAll(channel->source);
     channel->refillCount = 0;
     ov_time_seek(&channel->decoder, positionMs);
     if (!FillAndQueue(thread, channel, channel->streamState == kOggLooping)) return;
@@ -103,7 +85,7 @@ void Refill(COggThread* thread, SOggChannel* channel, bool loop)
     if (state != AL_STOPPED) return;
     if (channel->streamState == kOggEnded) {
         SOggChannel_Close(channel);
-        Deactivate(thread, channel);
+        SOggChannel_Deactivate(channel);
     } else {
         alSourcePlay(channel->source);  // ran dry before this pass refilled it
     }
@@ -148,7 +130,7 @@ uint32_t COggThread_ThreadMain(Thread* native)
             const bool play = (s & kOggRequestPlay) != 0;
             if ((play || s == kOggRequestStop) && SOggChannel_IsOpen(channel)) {
                 SOggChannel_Close(channel);
-                if (s == kOggRequestStop) Deactivate(thread, channel);
+                if (s == kOggRequestStop) SOggChannel_Deactivate(channel);
             }
             if (play)
                 OpenAndStart(thread, channel, (s & kOggRequestLoop) != 0, (s & kOggRequestStartPaused) != 0,
@@ -157,8 +139,7 @@ uint32_t COggThread_ThreadMain(Thread* native)
                 Seek(thread, channel, channel->seekTarget);
             if (SOggChannel_IsOpen(channel)) Refill(thread, channel, channel->streamState == kOggLooping);
         }
-        const int64_t rest = (kPassMicroseconds - (Timing_Time() - start)) / 1000;
-        if (rest > 0) Platform_Sleep(uint32_t(rest));
+        Ogg_SleepRestOfPass(start);
     }
 }
 

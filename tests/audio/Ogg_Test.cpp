@@ -69,25 +69,22 @@ bool VoiceEnds(int32_t voice)
     });
 }
 
-// Mixes a playing voice block by block, letting the worker refill the
-// source before each block, until the voice ends or the frames are mixed.
+// Mixes a source that a worker plays, block by block, until it stops or the
+// frames are mixed. Before each block the worker has refilled the source:
+// both buffers are queued again, unless `drained` says the data has run out.
+// Waits first until the source plays, or `givenUp` says it never will.
 // Answers the left output channel.
-std::vector<float> MixStream(AudioScope& scope, int32_t voiceId, size_t maxFrames)
+std::vector<float> MixSource(AudioScope& scope, ALuint id, size_t maxFrames, const std::function<bool()>& givenUp,
+                             const std::function<bool()>& drained)
 {
     std::vector<float> left;
-    MixerSource* source = scope.SourceOf(voiceId);
-    const ALuint id = source != nullptr ? source->id : 0;
-    const CAudioVoice* voice = Audio_FindVoice(voiceId);
-    const int32_t channel = voice != nullptr ? voice->sourceIndex : -1;
-    const auto started = [&] {
-        return scope.mixer.State(id) == AL_PLAYING || !COggAudio_IsChannelActive(channel);
-    };
-    if (!WaitFor(started)) return left;
+    if (!WaitFor([&] { return scope.mixer.State(id) == AL_PLAYING || givenUp(); })) return left;
     while (left.size() < maxFrames && scope.mixer.State(id) == AL_PLAYING) {
         WaitFor([&] {
-            ALint processed = 0;
+            ALint processed = 0, queued = 0;
             alGetSourcei(id, AL_BUFFERS_PROCESSED, &processed);
-            return processed == 0;
+            alGetSourcei(id, AL_BUFFERS_QUEUED, &queued);
+            return processed == 0 && (queued == 2 || drained());
         });
         const std::vector<float> out = scope.mixer.MixFloat(512);
         for (size_t i = 0; i < out.size(); i += 2) left.push_back(out[i]);
@@ -95,30 +92,48 @@ std::vector<float> MixStream(AudioScope& scope, int32_t voiceId, size_t maxFrame
     return left;
 }
 
-// The output against the reference's first channel: the mixer scales the
-// voice by one factor, so after the start's gain ramp the two agree up to
-// rounding, sample for sample.
-void ExpectSameSignal(const std::vector<float>& out, const std::vector<int16_t>& reference, int channels,
-                      size_t frames, const char* label)
+// A streamed voice: its channel's source, until its data runs out.
+std::vector<float> MixStream(AudioScope& scope, int32_t voiceId, size_t maxFrames)
+{
+    MixerSource* source = scope.SourceOf(voiceId);
+    const CAudioVoice* voice = Audio_FindVoice(voiceId);
+    const int32_t channel = voice != nullptr ? voice->sourceIndex : -1;
+    const auto givenUp = [channel] { return !COggAudio_IsChannelActive(channel); };
+    const auto drained = [channel] {
+        const SOggChannel* stream = COggAudio_GetChannel(channel, -1);
+        return stream == nullptr || (stream->streamState != kOggLooping && stream->streamState != kOggOnce);
+    };
+    return MixSource(scope, source != nullptr ? source->id : 0, maxFrames, givenUp, drained);
+}
+
+// The output against the expected samples: the mixer scales the sound by one
+// factor, so after the start's gain ramp the two agree up to rounding, sample
+// for sample.
+void ExpectSameSignal(const std::vector<float>& out, const std::function<double(size_t)>& expected, size_t frames,
+                      const char* label)
 {
     ASSERT_GE(out.size(), frames) << label;
     const size_t skip = 1024;
     double dot = 0, norm = 0;
     for (size_t i = skip; i < frames; ++i) {
-        const double r = reference[(i % (reference.size() / channels)) * channels];
-        dot += out[i] * r;
-        norm += r * r;
+        dot += out[i] * expected(i);
+        norm += expected(i) * expected(i);
     }
     const double k = dot / norm;
     ASSERT_GT(k, 0.0) << label;
     size_t worst = 0;
     double worstError = 0;
     for (size_t i = skip; i < frames; ++i) {
-        const double r = reference[(i % (reference.size() / channels)) * channels];
-        const double error = std::fabs(out[i] / k - r);
+        const double error = std::fabs(out[i] / k - expected(i));
         if (error > worstError) worstError = error, worst = i;
     }
     EXPECT_LT(worstError, 8.0) << label << ": frame " << worst << " of " << frames;
+}
+
+// The first channel of a reference decode, repeated.
+std::function<double(size_t)> Repeated(const std::vector<int16_t>& reference, size_t channels = 1)
+{
+    return [&reference, channels](size_t i) { return reference[(i % (reference.size() / channels)) * channels]; };
 }
 
 } // namespace
@@ -168,7 +183,7 @@ TEST(OggStream, PlaysWithoutGapsAcrossRefills)
         const int32_t voice = Audio_PlaySound(0, 1.0f, c.loop);
         ASSERT_GE(voice, kAudioVoiceBase);
         const std::vector<float> out = MixStream(scope, voice, c.mixed + 50000);
-        ExpectSameSignal(out, file.reference, 1, c.mixed, c.label);
+        ExpectSameSignal(out, Repeated(file.reference), c.mixed, c.label);
         if (c.loop != 0) Audio_StopSound(voice);
         EXPECT_TRUE(VoiceEnds(voice)) << c.label;
     }
@@ -186,7 +201,7 @@ TEST(OggStream, FileBesideTheGamePlaysAndAMissingOneIsRefused)
     ASSERT_TRUE(scope.Load({OggSound(kKindStreamedFile, "music.ogg"), OggSound(kKindStreamedFile, "none.ogg")}, {}));
     const int32_t voice = Audio_PlaySound(0, 1.0f, 0);
     const std::vector<float> out = MixStream(scope, voice, 60000);
-    ExpectSameSignal(out, file.reference, 1, file.reference.size(), "from file");
+    ExpectSameSignal(out, Repeated(file.reference), file.reference.size(), "from file");
     Audio_PlaySound(1, 1.0f, 0);
     EXPECT_NE(capture.Text().find("could not find audio file for sound none.ogg"), std::string::npos)
         << capture.Text();
@@ -247,4 +262,51 @@ TEST(OggStream, LoopingFillWrapsToTheFirstSample)
         if (error > worst) worst = error, at = i;
     }
     EXPECT_LE(worst, 4) << "sample " << at;
+}
+
+TEST(OggSyncGroup, MembersPlayInLockStepAndWrapAtTheirOwnLength)
+{
+    TempFolder folder("ogg_sync");
+    // Half a second and a quarter: the shorter one starts again every quarter
+    // second, in step with the longer.
+    const OggFile longer = Ogg_Make(folder, "longer", 24000, 1, 48000);
+    const OggFile shorter = Ogg_Make(folder, "shorter", 12000, 1, 48000);
+    ASSERT_TRUE(longer.made && shorter.made);
+    FormSound a = OggSound(kKindCompressed, "longer.ogg"), b = OggSound(kKindCompressed, "shorter.ogg");
+    a.volume = b.volume = 0.5f;  // their sum stays inside 16 bits
+    b.block = 1;
+    FormSound wav;
+    wav.name = "snd_wav";
+    wav.block = 2;
+    ScopedConsoleCapture capture(g_pDebugConsole);
+    AudioScope scope;
+    ASSERT_TRUE(scope.Load({a, b, wav}, {longer.bytes, shorter.bytes, AudioScope::ConstantWav(100, 480)}));
+    const int32_t group = Audio_CreateSyncGroup(true);
+    ASSERT_GE(group, 0);
+    EXPECT_EQ(Audio_PlayInSyncGroup(group, 0), 0);
+    EXPECT_EQ(Audio_PlayInSyncGroup(group, 1), 1);
+    EXPECT_EQ(Audio_PlayInSyncGroup(group, 2), -1);
+    EXPECT_NE(capture.Text().find("Error: cannot play uncompressed sounds in a sync group"), std::string::npos);
+    EXPECT_FALSE(Audio_IsSyncGroupPlaying(group));
+    Audio_StartSyncGroup(group);
+    EXPECT_TRUE(Audio_IsSyncGroupPlaying(group));
+    // The group's own source is the one the mixer feeds every speaker alike.
+    ALuint id = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        for (MixerSource* s = scope.mixer.context->sourcesFirst; s != nullptr; s = s->next)
+            if (s->unpanned != 0 && s->state == AL_PLAYING) id = s->id;
+        return id != 0;
+    }));
+    const auto never = [] { return false; };
+    const std::vector<float> out = MixSource(scope, id, 72000, never, never);
+    const auto sum = [&](size_t i) {
+        return std::trunc(0.5 * longer.reference[i % longer.reference.size()] +
+                          0.5 * shorter.reference[i % shorter.reference.size()]);
+    };
+    ExpectSameSignal(out, sum, 72000, "two members");
+    EXPECT_GT(Audio_GetSyncGroupTrackPos(group), 1.0f);
+    Audio_StopSyncGroup(group);
+    EXPECT_FALSE(Audio_IsSyncGroupPlaying(group));
+    Audio_DestroySyncGroup(group);
+    EXPECT_EQ(Audio_GetSyncGroupTrackPos(group), -1.0f);
 }

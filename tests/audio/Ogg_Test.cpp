@@ -199,6 +199,7 @@ TEST(OggStream, FileBesideTheGamePlaysAndAMissingOneIsRefused)
     ScopedConsoleCapture capture(g_pDebugConsole);
     AudioScope scope;
     ASSERT_TRUE(scope.Load({OggSound(kKindStreamedFile, "music.ogg"), OggSound(kKindStreamedFile, "none.ogg")}, {}));
+    EXPECT_NEAR(Audio_GetSoundLength(0), 1.0f, 0.001f);  // 48,000 frames at 48 kHz, read from the stream
     const int32_t voice = Audio_PlaySound(0, 1.0f, 0);
     const std::vector<float> out = MixStream(scope, voice, 60000);
     ExpectSameSignal(out, Repeated(file.reference), file.reference.size(), "from file");

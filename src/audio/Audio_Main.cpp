@@ -244,7 +244,8 @@ void Audio_PrepareSounds()
 CAudioSound* Audio_GetSound(int32_t id)
 {
     if (id >= 0 && size_t(id) < s_sounds.size()) return s_sounds[size_t(id)].get();
-    return nullptr;  // buffer sounds, play queues and streams are not kept here
+    if (id >= kAudioStreamBase && id < g_AudioSettings.voiceIdBase) return Audio_GetStream(id);
+    return nullptr;  // buffer sounds and play queues are not kept here
 }
 
 CAudioVoice* Audio_FindVoice(int32_t voiceId)
@@ -702,5 +703,6 @@ void Audio_Quit()
     s_sounds.clear();
     s_voices.clear();
     s_names.clear();
+    Audio_FreeStreams();
     s_engineOn = false;
 }

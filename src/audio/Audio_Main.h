@@ -191,6 +191,14 @@ void Audio_ClearEmitterVoices();
 void Audio_ResetListener();
 void Audio_FreeEmitters();
 
+// Streams: Ogg files named at run time, ids from kAudioStreamBase.
+int32_t Audio_CreateStream(const char* name);
+int32_t Audio_DestroyStream(int32_t id);
+CAudioSound* Audio_GetStream(int32_t id);  // null for a destroyed stream
+// Deletes the destroyed streams that no channel plays any more.
+void Audio_CollectStreams();
+void Audio_FreeStreams();
+
 // Sync groups: compressed sounds mixed in lock-step by a thread of their own.
 int32_t Audio_CreateSyncGroup(bool looping);
 void Audio_DestroySyncGroup(int32_t group);

@@ -170,6 +170,13 @@ void F_AudioPlayInSyncGroup(RValue& result, CInstance*, CInstance*, int argc, RV
     SetReal(result, Audio_PlayInSyncGroup(VVGetInt32(args, 0), VVGetInt32(args, 1)));
 }
 
+// audio_create_stream(file name)
+void F_AudioCreateStream(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    SetReal(result, Audio_CreateStream(VVGetString(args, 0)));
+}
+
 } // namespace
 
 void Function_Audio_Register()
@@ -242,4 +249,6 @@ void Function_Audio_Register()
     Function_Bind("audio_sync_group_get_track_pos", F_IdNumber<float, Audio_GetSyncGroupTrackPos>);
     Function_Bind("audio_sync_group_debug", F_IdAction<Audio_SetSyncGroupDebug>);
     Function_Bind("audio_sync_group_is_playing", F_IdQuery<Audio_IsSyncGroupPlaying>);
+    Function_Bind("audio_create_stream", F_AudioCreateStream);
+    Function_Bind("audio_destroy_stream", F_IdNumber<int32_t, Audio_DestroyStream>);
 }

@@ -323,6 +323,7 @@ void COggAudio_Tick()
             if (!COggThread_IsActive(thread, k)) CAudioVoice_Release(voice);
         }
     }
+    Audio_CollectStreams();
     for (size_t slot = 0; slot < s_groups.size(); ++slot) {
         COggSyncThread* group = s_groups[slot].get();
         if (group == nullptr) continue;

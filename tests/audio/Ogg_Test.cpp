@@ -311,3 +311,37 @@ TEST(OggSyncGroup, MembersPlayInLockStepAndWrapAtTheirOwnLength)
     Audio_DestroySyncGroup(group);
     EXPECT_EQ(Audio_GetSyncGroupTrackPos(group), -1.0f);
 }
+
+TEST(OggStream, StreamsAreMadeFromFilesAndDeletedOnceSilent)
+{
+    FileRulesScope files("ogg_streams");
+    TempFolder folder("ogg_streams_src");
+    const OggFile file = Ogg_Make(folder, "tone", 96000, 1, 48000);
+    ASSERT_TRUE(file.made);
+    std::filesystem::copy_file(file.path, files.game + "/tone.ogg");
+    ScopedConsoleCapture capture(g_pDebugConsole);
+    AudioScope scope;
+    ASSERT_TRUE(scope.Load({}, {}));
+    EXPECT_EQ(Audio_CreateStream("none.ogg"), -1);
+    EXPECT_NE(capture.Text().find("audio_create_stream : could not file file 'none.ogg'"), std::string::npos);
+    const int32_t stream = Audio_CreateStream("tone.ogg");
+    ASSERT_EQ(stream, kAudioStreamBase);
+    EXPECT_TRUE(Audio_Exists(stream));
+    EXPECT_EQ(Audio_GetType(stream), 1);
+    const int32_t voice = Audio_PlaySound(stream, 1.0f, 1);
+    const std::vector<float> out = MixStream(scope, voice, 24000);
+    ExpectSameSignal(out, Repeated(file.reference), 24000, "stream");
+    // Destroyed twice in one frame: 1 both times; its voice stops at once.
+    EXPECT_EQ(Audio_DestroyStream(stream), 1);
+    EXPECT_EQ(Audio_DestroyStream(stream), 1);
+    EXPECT_FALSE(Audio_IsPlaying(voice));
+    EXPECT_EQ(Audio_PlaySound(stream, 1.0f, 0), -1);
+    // Once no channel plays it, a frame deletes it, and its id serves again.
+    EXPECT_TRUE(WaitFor([&] {
+        Audio_Tick();
+        return Audio_DestroyStream(stream) == -1;
+    }));
+    EXPECT_EQ(Audio_CreateStream("tone.ogg"), stream);
+    EXPECT_EQ(Audio_DestroyStream(kAudioStreamBase - 1), -1);
+    EXPECT_NE(capture.Text().find("audio_destroy_stream : Invalid stream id: 299999"), std::string::npos);
+}

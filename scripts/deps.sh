@@ -17,6 +17,9 @@ packages=(
     libbox2d-dev
     libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
     libcurl4-openssl-dev libmpg123-dev
+    # the audio tests compare our Ogg decode with a reference decode made by
+    # oggdec at test time, and tools/art encodes the game's music with oggenc
+    vorbis-tools
     # the game's font, rasterised at pack time
     fonts-dejavu-core
     # the art generators under tools/art (their PNGs are committed; the build

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "audio/Audio_Main.h"
+#include "audio/Ogg_Audio.h"
 #include "audio/mixer/Mixer_AL.h"
 #include "code/GameData_Info.h"
 #include "foundation/Console.h"
@@ -142,6 +143,8 @@ float Audio_GetSoundLength(int32_t id)
     }
     CAudioSound* sound = Audio_GetSound(id);
     if (sound == nullptr) return -1.0f;
+    // An Ogg sound's length comes from its stream, read once.
+    if (sound->UsesOgg() && sound->frequency < 1) COggAudio_ProbeStream(sound);
     if (sound->length < 0.0f && !sound->UsesOgg() && sound->mixerBuffer > 0) {
         ALint size = 0, bits = 0, channels = 0, frequency = 0;
         const ALuint buffer = ALuint(sound->mixerBuffer);

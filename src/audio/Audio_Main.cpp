@@ -5,9 +5,11 @@
 #include <memory>
 #include <vector>
 
+#include "audio/Ogg_Audio.h"
 #include "audio/mixer/Mixer_AL.h"
 #include "audio/mixer/Mixer_Device.h"
 #include "foundation/ByteReader.h"
+#include "data/LoadSave.h"
 #include "foundation/Console.h"
 #include "foundation/Timing.h"
 
@@ -75,6 +77,7 @@ void CreateSources(int32_t count)
     alGenSources(count, s_sources.data());
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) g_pDebugConsole->Output("Error creating audio sources %d\n", error);
+    COggAudio_Init(4, count);
     Audio_CheckError("Audio_CreateSources");
 }
 
@@ -210,7 +213,18 @@ void CAudioSound_Prepare(CAudioSound* sound, int32_t)
     sound->audioGroup = 0;
     uint32_t length = 0;
     std::memcpy(&length, sound->dataBlock, 4);
-    if (sound->UsesOgg() || sound->decompressOnLoad) return;  // decoded by the Ogg layer
+    if (sound->decompressOnLoad) {
+        const ALuint buffer = DecompressOgg(sound);
+        if (buffer != 0) {
+            sound->mixerBuffer = int32_t(buffer);
+            alBufferOwnsData(buffer);
+        }
+        return;
+    }
+    if (sound->UsesOgg()) {
+        sound->streamPath.clear();  // resolved at the first play
+        return;
+    }
     const ALuint buffer = Mixer_CreateBufferFromWav(sound->dataBlock + 4, length);
     if (alGetError() != AL_NO_ERROR || buffer == 0) return;
     sound->mixerBuffer = int32_t(buffer);
@@ -230,7 +244,8 @@ void Audio_PrepareSounds()
 CAudioSound* Audio_GetSound(int32_t id)
 {
     if (id >= 0 && size_t(id) < s_sounds.size()) return s_sounds[size_t(id)].get();
-    return nullptr;  // buffer sounds, play queues and streams are not kept here
+    if (id >= kAudioStreamBase && id < g_AudioSettings.voiceIdBase) return Audio_GetStream(id);
+    return nullptr;  // buffer sounds and play queues are not kept here
 }
 
 CAudioVoice* Audio_FindVoice(int32_t voiceId)
@@ -258,6 +273,24 @@ bool CAudioVoice_IsUsable(const CAudioVoice* voice)
 uint32_t Audio_VoiceSource(const CAudioVoice* voice)
 {
     return SourceOf(voice);
+}
+
+uint32_t Audio_SourceAt(int32_t index)
+{
+    return index >= 0 && size_t(index) < s_sources.size() ? s_sources[size_t(index)] : 0;
+}
+
+int32_t Audio_SourceCount()
+{
+    return int32_t(s_sources.size());
+}
+
+bool Audio_ResolveStreamPath(CAudioSound* sound)
+{
+    if (!sound->streamPath.empty()) return true;
+    if (!LoadSave_ReadPathExists(sound->fileName.c_str())) return false;
+    sound->streamPath = LoadSave_MapReadPath(sound->fileName.c_str());
+    return !sound->streamPath.empty();
 }
 
 int32_t Audio_NextVoiceId()
@@ -379,6 +412,10 @@ bool Audio_StartVoice(CAudioSound* sound, CAudioVoice* voice)
         }
         if (sound->startPosition > 0.0f) Audio_CheckError("set track position offset failed");
         started = true;
+    } else if (sound->UsesOgg()) {
+        if (sound->streamed) Audio_ResolveStreamPath(sound);
+        started = COggAudio_PlaySound(voice->sourceIndex, sound, voice->loop, sound->startPosition,
+                                      voice->listenerMask, -1) != -1;
     }
     if (started) {
         voice->finished = false;
@@ -456,6 +493,12 @@ void CAudioVoice_Stop(CAudioVoice* voice, bool hard)
     if (s_noAudio || voice == nullptr || !voice->active) return;
     if (hard) {
         voice->finished = true;
+        if (voice->usesOgg) {
+            // The channel closes on its thread; the per-frame update then
+            // releases the voice.
+            COggAudio_StopSound(voice->sourceIndex);
+            return;
+        }
         alSourceStop(SourceOf(voice));
         const ALenum error = alGetError();
         if (error != AL_NO_ERROR)
@@ -492,6 +535,10 @@ namespace {
 void PauseVoice(CAudioVoice* voice)
 {
     if (voice == nullptr || !voice->active || Audio_GetSound(voice->soundId) == nullptr) return;
+    if (voice->usesOgg) {
+        COggAudio_PauseSound(voice->sourceIndex);
+        return;
+    }
     if (SourceState(voice) != AL_PLAYING) return;
     alSourcePause(SourceOf(voice));
     const ALenum error = alGetError();
@@ -501,6 +548,10 @@ void PauseVoice(CAudioVoice* voice)
 void ResumeVoice(CAudioVoice* voice)
 {
     if (voice == nullptr || !voice->active || Audio_GetSound(voice->soundId) == nullptr) return;
+    if (voice->usesOgg) {
+        COggAudio_ResumeSound(voice->sourceIndex);
+        return;
+    }
     if (SourceState(voice) != AL_PAUSED) return;
     alListenerMask(voice->listenerMask);
     alSourcePlay(SourceOf(voice));
@@ -578,6 +629,7 @@ void Audio_SetChannelCount(int32_t count)
     if (count == g_AudioSettings.sourceCount) return;
     g_pDebugConsole->Output("Audio setting channel count to %d\n", count);
     Audio_StopAll(true);
+    COggAudio_Shutdown();
     Audio_ClearEmitterVoices();
     DeleteSources();
     s_voices.clear();
@@ -617,6 +669,7 @@ void Audio_Tick()
     g_AudioFrameTime.store(now);
     CAudioListener_Apply();
     Audio_CheckError("Audio_Tick Start");
+    COggAudio_Tick();
     Audio_TickFades();
     for (std::unique_ptr<CAudioVoice>& voice : s_voices) {
         if (!voice->active) continue;
@@ -642,6 +695,7 @@ void Audio_Quit()
 {
     if (!EngineOff()) {
         Audio_StopAll(true);
+        COggAudio_Shutdown();
         Audio_ClearEmitterVoices();
         DeleteSources();
         for (std::unique_ptr<CAudioSound>& sound : s_sounds) ReleaseSound(sound.get());
@@ -649,5 +703,6 @@ void Audio_Quit()
     s_sounds.clear();
     s_voices.clear();
     s_names.clear();
+    Audio_FreeStreams();
     s_engineOn = false;
 }

@@ -14,6 +14,7 @@ struct CAudioEmitter;
 
 struct CAudioSound {
     std::string fileName;
+    std::string streamPath;  // the file a streamed sound plays, resolved at its first play
     float gain = 1.0f;
     float pitch = 1.0f;
     const uint8_t* dataBlock = nullptr;  // u32 byte count, then the bytes
@@ -128,6 +129,12 @@ bool CAudioVoice_IsLive(const CAudioVoice* voice);
 // Active on a source and not fading out to its stop: its source may be set.
 bool CAudioVoice_IsUsable(const CAudioVoice* voice);
 uint32_t Audio_VoiceSource(const CAudioVoice* voice);  // 0 without one
+// The source pool: the source of a channel index, 0 past the pool.
+uint32_t Audio_SourceAt(int32_t index);
+int32_t Audio_SourceCount();
+// Maps a streamed sound's file name to its path beside the game when it has
+// none yet; false when no such file exists.
+bool Audio_ResolveStreamPath(CAudioSound* sound);
 int32_t Audio_NextVoiceId();
 void Audio_CheckError(const char* label);
 bool Audio_GroupLoaded(int32_t group);
@@ -183,6 +190,26 @@ void Audio_EmitterTick();
 void Audio_ClearEmitterVoices();
 void Audio_ResetListener();
 void Audio_FreeEmitters();
+
+// Streams: Ogg files named at run time, ids from kAudioStreamBase.
+int32_t Audio_CreateStream(const char* name);
+int32_t Audio_DestroyStream(int32_t id);
+CAudioSound* Audio_GetStream(int32_t id);  // null for a destroyed stream
+// Deletes the destroyed streams that no channel plays any more.
+void Audio_CollectStreams();
+void Audio_FreeStreams();
+
+// Sync groups: compressed sounds mixed in lock-step by a thread of their own.
+int32_t Audio_CreateSyncGroup(bool looping);
+void Audio_DestroySyncGroup(int32_t group);
+int32_t Audio_PlayInSyncGroup(int32_t group, int32_t soundId);
+void Audio_StartSyncGroup(int32_t group);
+void Audio_StopSyncGroup(int32_t group);
+void Audio_PauseSyncGroup(int32_t group);
+void Audio_ResumeSyncGroup(int32_t group);
+float Audio_GetSyncGroupTrackPos(int32_t group);
+bool Audio_IsSyncGroupPlaying(int32_t group);
+void Audio_SetSyncGroupDebug(int32_t group);
 
 // Gain, pitch, fades and track position.
 void Audio_SetGain(int32_t id, float gain, int32_t milliseconds);

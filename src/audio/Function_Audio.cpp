@@ -156,6 +156,27 @@ void F_AudioSetListenerMask(RValue&, CInstance*, CInstance*, int argc, RValue* a
     Audio_SetListenerMask(VVGetUint32(args, 0));
 }
 
+// audio_create_sync_group(looping)
+void F_AudioCreateSyncGroup(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    SetReal(result, Audio_CreateSyncGroup(VVGetFloat(args, 0) > 0.0f));
+}
+
+// audio_play_in_sync_group(group, sound, ...): the further arguments are not read.
+void F_AudioPlayInSyncGroup(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    SetReal(result, Audio_PlayInSyncGroup(VVGetInt32(args, 0), VVGetInt32(args, 1)));
+}
+
+// audio_create_stream(file name)
+void F_AudioCreateStream(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    SetReal(result, Audio_CreateStream(VVGetString(args, 0)));
+}
+
 } // namespace
 
 void Function_Audio_Register()
@@ -218,4 +239,16 @@ void Function_Audio_Register()
     Function_Bind("audio_set_listener_mask", F_AudioSetListenerMask);
     Function_Bind("audio_get_listener_info", F_IdNumber<int32_t, Audio_GetListenerInfo>);
     Function_Bind("audio_get_listener_count", F_Number<int32_t, Audio_GetListenerCount>);
+    Function_Bind("audio_create_sync_group", F_AudioCreateSyncGroup);
+    Function_Bind("audio_destroy_sync_group", F_IdAction<Audio_DestroySyncGroup>);
+    Function_Bind("audio_play_in_sync_group", F_AudioPlayInSyncGroup);
+    Function_Bind("audio_start_sync_group", F_IdAction<Audio_StartSyncGroup>);
+    Function_Bind("audio_pause_sync_group", F_IdAction<Audio_PauseSyncGroup>);
+    Function_Bind("audio_resume_sync_group", F_IdAction<Audio_ResumeSyncGroup>);
+    Function_Bind("audio_stop_sync_group", F_IdAction<Audio_StopSyncGroup>);
+    Function_Bind("audio_sync_group_get_track_pos", F_IdNumber<float, Audio_GetSyncGroupTrackPos>);
+    Function_Bind("audio_sync_group_debug", F_IdAction<Audio_SetSyncGroupDebug>);
+    Function_Bind("audio_sync_group_is_playing", F_IdQuery<Audio_IsSyncGroupPlaying>);
+    Function_Bind("audio_create_stream", F_AudioCreateStream);
+    Function_Bind("audio_destroy_stream", F_IdNumber<int32_t, Audio_DestroyStream>);
 }

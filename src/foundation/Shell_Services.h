@@ -25,6 +25,7 @@ extern bool g_NewerRuntimeModel;
 enum : int32_t {
     kDebugOverlayShown = 0x02,
     kDebugOverlayAudio = 0x10,
+    kDebugOverlaySyncGroup = 0x20,
 };
 extern int32_t g_DebugOverlayFlags;
 

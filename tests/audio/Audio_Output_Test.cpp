@@ -15,6 +15,7 @@
 #include "platform/Platform_Audio.h"
 #include "platform/Platform_Clock.h"
 #include "support/CaptureConsole.h"
+#include "support/DiskAudio.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -91,15 +92,6 @@ const PlatformAudioBackend kTwoDevices = {
     [](PlatformAudioOut*) {},
 };
 
-long FileSize(const std::string& path)
-{
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return 0;
-    std::fseek(f, 0, SEEK_END);
-    const long size = std::ftell(f);
-    std::fclose(f);
-    return size;
-}
 
 } // namespace
 
@@ -111,18 +103,11 @@ TEST(AudioOutput, ToneComesOutAtItsFrequency)
     hardware.Load(Wav_Image(Wav_SineSamples(440.0, 44100, 44100), 1, 16, 44100));
     ASSERT_NE(Audio_PlaySound(0, 1.0f, 0), -1);
     // 0.6 s of stereo 16-bit output at 48000 Hz past what was written before.
-    const long wanted = FileSize(raw) + 48000 * 4 * 6 / 10 + 4 * 1600 * 4;
-    for (int i = 0; i < 500 && FileSize(raw) < wanted; ++i) Platform_Sleep(10);
+    const long wanted = DiskAudio_FileSize(raw) + 48000 * 4 * 6 / 10 + 4 * 1600 * 4;
+    for (int i = 0; i < 500 && DiskAudio_FileSize(raw) < wanted; ++i) Platform_Sleep(10);
     Sound_QuitHardware();
 
-    std::ifstream in(raw, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> left;
-    for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
-        int16_t v;
-        std::memcpy(&v, &bytes[i], 2);
-        left.push_back(v);
-    }
+    const std::vector<int16_t> left = DiskAudio_Left(raw);
     size_t start = 0;
     while (start < left.size() && std::abs(left[start]) < 2000) ++start;
     ASSERT_LT(start + 24000, left.size()) << "too little sound was written";

@@ -1,11 +1,16 @@
 // Fuzz target of the audio readers: arbitrary bytes as a WAV image made into
-// a mixer buffer and mixed, and as SOND and AUDO chunk bodies read by the
-// engine. Nothing may read outside the bytes given.
+// a mixer buffer and mixed, as SOND and AUDO chunk bodies read by the engine,
+// and as an Ogg Vorbis file decoded whole and streamed half by half with
+// looping on. Nothing may read outside the bytes given, allocate without
+// bound or loop for ever.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "audio/Audio_Main.h"
+#include "audio/Ogg_Audio.h"
+#include "audio/Ogg_Channel.h"
 #include "audio/mixer/Mixer_AL.h"
 #include "audio/mixer/Mixer_Device.h"
 #include "foundation/ByteReader.h"
@@ -13,6 +18,22 @@
 namespace {
 
 struct FuzzDevice : ALCdevice_struct {};
+
+void ReadOgg(const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> block(4 + size);
+    const uint32_t length = uint32_t(size);
+    std::memcpy(block.data(), &length, 4);
+    if (size > 0) std::memcpy(block.data() + 4, data, size);
+    CAudioSound sound;
+    sound.dataBlock = block.data();
+    const ALuint buffer = DecompressOgg(&sound);
+    if (buffer != 0) alDeleteBuffers(1, &buffer);
+    SOggChannel channel;
+    SOggChannel_Init(&channel, 0, nullptr);
+    if (SOggChannel_Open(&channel, &sound, true))
+        for (int i = 0; i < 8; ++i) SOggChannel_FillBuffer(&channel, channel.buffers[i % 2], true);
+}
 
 } // namespace
 
@@ -40,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ByteReader audo(data, size, "AUDO");
     if (Audio_Load(sond)) Audio_WAVs(audo, data, size, 0);
     Audio_Quit();
+    ReadOgg(data, size);
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context);
     alGetError();

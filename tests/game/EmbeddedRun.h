@@ -13,14 +13,18 @@
 #include "support/RunMain.h"
 #include "support/TempFolder.h"
 
-// The run's exit code; saves go to a folder of `folder`.
-inline int RunEmbedded(void (*endFrame)(bool), const TempFolder& folder, bool window = false)
+// The run's exit code; saves go to a folder of `folder`. Without `audio` the
+// run is silent ("-noaudio"); with it, it plays through the output driver
+// that SDL_AUDIODRIVER names.
+inline int RunEmbedded(void (*endFrame)(bool), const TempFolder& folder, bool window = false, bool audio = false)
 {
     SaveArea_SetFolder(folder.Join("save"));
     Runner_SetLinkRecordInit([](GameLinkRecord* record) { Game_InitLinkRecord(record); });
     g_RunFrameServices.endFrame = endFrame;
-    const int exitCode = window ? Run_MainWith({"orbit-courier", "-noaudio"})
-                                : Run_MainWith({"orbit-courier", "-headless", "-noaudio"});
+    std::vector<std::string> switches = {"orbit-courier"};
+    if (!window) switches.push_back("-headless");
+    if (!audio) switches.push_back("-noaudio");
+    const int exitCode = Run_MainWith(switches);
     g_RunFrameServices = RunFrameServices{};
     Runner_SetLinkRecordInit(nullptr);
     SaveArea_SetFolder("");

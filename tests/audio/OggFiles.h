@@ -1,0 +1,79 @@
+// Ogg Vorbis files made at test time with the vorbis-tools programs: oggenc
+// encodes a WAV image, and oggdec decodes the result into the reference
+// samples that our decoder must reproduce. Both run from an argument vector.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "WavWriter.h"
+#include "support/TempFolder.h"
+
+extern char** environ;
+
+inline bool Ogg_RunTool(std::vector<std::string> arguments)
+{
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A tone of two partials with a slow swell, never a run of zero samples.
+inline std::vector<uint8_t> Ogg_TonePcm(uint32_t frames, uint16_t channels, uint32_t rate)
+{
+    std::vector<uint8_t> pcm;
+    for (uint32_t i = 0; i < frames; ++i)
+        for (uint16_t c = 0; c < channels; ++c) {
+            const double t = double(i) / rate;
+            const double v = 0.45 * std::sin(2 * M_PI * (330 + 110 * c) * t) + 0.2 * std::sin(2 * M_PI * 97 * t) +
+                             0.15 * std::sin(2 * M_PI * 0.7 * t) + 0.05;
+            const int16_t s = int16_t(std::lround(v * 20000));
+            pcm.push_back(uint8_t(uint16_t(s)));
+            pcm.push_back(uint8_t(uint16_t(s) >> 8));
+        }
+    return pcm;
+}
+
+struct OggFile {
+    std::string path;
+    std::vector<uint8_t> bytes;      // the whole Ogg file
+    std::vector<int16_t> reference;  // oggdec's decode, interleaved
+    bool made = false;
+};
+
+// Encodes the tone and decodes it again with oggdec, in the folder given.
+inline OggFile Ogg_Make(const TempFolder& folder, const std::string& name, uint32_t frames, uint16_t channels,
+                        uint32_t rate)
+{
+    OggFile file;
+    const std::string wav = folder.Write(name + ".wav", Wav_Image(Ogg_TonePcm(frames, channels, rate), channels, 16, rate));
+    file.path = folder.Join(name + ".ogg");
+    const std::string raw = folder.Join(name + ".raw");
+    if (!Ogg_RunTool({"oggenc", "-Q", "-q", "3", "-o", file.path, wav})) return file;
+    if (!Ogg_RunTool({"oggdec", "-Q", "-R", "-o", raw, file.path})) return file;
+    const std::string ogg = TempFolder::Read(file.path);
+    const std::string pcm = TempFolder::Read(raw);
+    file.bytes.assign(ogg.begin(), ogg.end());
+    file.reference.resize(pcm.size() / 2);
+    std::memcpy(file.reference.data(), pcm.data(), file.reference.size() * 2);
+    file.made = !file.bytes.empty() && !file.reference.empty();
+    return file;
+}

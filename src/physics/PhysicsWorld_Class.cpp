@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "code/Code_Error.h"
+#include "physics/PhysicsJoint_Class.h"
 #include "physics/PhysicsObject_Class.h"
 #include "world/Event_Lists.h"
 #include "world/Instance_Class.h"
@@ -187,6 +188,9 @@ void PhysicsWorld_Destroy(CPhysicsWorld* world)
 {
     if (world == nullptr) return;
     world->world->SetContactListener(nullptr);
+    // Whether or not it is the current room's world, no joint id may name a
+    // joint that goes with it.
+    PhysicsWorld_DeleteAllJoints(world);
     // Whichever room the instances are in, none keeps a physics object whose
     // body goes with this world.
     for (b2Body* body = world->world->GetBodyList(); body != nullptr; body = body->GetNext()) {

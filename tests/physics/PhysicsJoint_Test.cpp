@@ -10,7 +10,7 @@
 
 #include "physics/PhysicsJoint_Class.h"
 #include "physics/PhysicsScene.h"
-#include "support/BuiltinCall.h"
+#include "physics/PhysicsBuiltinCall.h"
 #include "support/BuiltinRegistry.h"
 
 namespace {
@@ -311,8 +311,7 @@ TEST_F(PhysicsJoints, TheBuiltinsFindTheirInstancesAndReportWhatIsMissing)
     ErrorCapture errors;
     CInstance* bare = Add(kCrate, 0, 0);
     const auto call = [this](const char* name, std::vector<double> args) {
-        const RValue result = CallBuiltinReals(name, crate, std::move(args));
-        return RValue_Kind(&result) == VALUE_REAL ? result.val : NAN;
+        return CallPhysicsBuiltin(name, crate, std::move(args));
     };
     // The crate object's first instance is the bound crate.
     const double id = call("physics_joint_revolute_create",
@@ -325,12 +324,7 @@ TEST_F(PhysicsJoints, TheBuiltinsFindTheirInstancesAndReportWhatIsMissing)
         << "degrees to radians, not negated";
     EXPECT_NEAR(call("physics_joint_get_value", {id, 20}), 30.0, 1e-3);
 
-    struct Case {
-        const char* builtin;
-        std::vector<double> args;
-        const char* report;
-        double result; // NaN: none set
-    } cases[] = {
+    const PhysicsBuiltinCase cases[] = {
         {"physics_joint_distance_create", {12345678, -1, 0, 0, 0, 0, 0},
          "Unable to find instance: 12345678", -1},
         {"physics_joint_weld_create", {double(ground->id), double(bare->id), 0, 0, 0, 0, 0, 0},
@@ -343,15 +337,7 @@ TEST_F(PhysicsJoints, TheBuiltinsFindTheirInstancesAndReportWhatIsMissing)
          "A joint does not exist", -1},
         {"physics_joint_get_value", {99999999, 0}, "A joint does not exist", NAN},
     };
-    for (const Case& c : cases) {
-        const double result = call(c.builtin, c.args);
-        if (std::isnan(c.result))
-            EXPECT_TRUE(std::isnan(result)) << c.builtin;
-        else
-            EXPECT_EQ(result, c.result) << c.builtin;
-        const std::string report = errors.Take();
-        EXPECT_NE(report.find(c.report), std::string::npos) << c.builtin << ": " << report;
-    }
+    ExpectBuiltinCases(cases, crate, errors);
     call("physics_joint_delete", {id});
     EXPECT_EQ(PhysicsJoint_Find(int32_t(id)), nullptr);
     Function_Free();

@@ -11,6 +11,10 @@
 #include "draw/Draw_State.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_StateCache.h"
+#include "gpu/GR_Texture.h"
+#include "draw/Sprite_Class.h"
+#include "draw/Sprite_Main.h"
+#include "physics/PhysicsWorld_Particles.h"
 #include "physics/PhysicsJoint_Class.h"
 #include "physics/PhysicsScene.h"
 
@@ -66,11 +70,14 @@ protected:
         return out;
     }
     static b2Vec2 Pixels(b2Vec2 metres) { return b2Vec2(metres.x * 10.0f, metres.y * 10.0f); }
-    static bool Has(const std::vector<Vertex>& drawn, int kind, float x, float y, uint32_t colour)
+    // Shapes sit at the draw state's pixel offset, sprite frames where they are.
+    static bool Has(const std::vector<Vertex>& drawn, int kind, float x, float y, uint32_t colour,
+                    bool shape = true)
     {
+        const float dx = shape ? g_DrawState.pixelOffsetX : 0.0f;
+        const float dy = shape ? g_DrawState.pixelOffsetY : 0.0f;
         for (const Vertex& v : drawn)
-            if (v.kind == kind && std::fabs(v.x - g_DrawState.pixelOffsetX - x) < 0.5f &&
-                std::fabs(v.y - g_DrawState.pixelOffsetY - y) < 0.5f &&
+            if (v.kind == kind && std::fabs(v.x - dx - x) < 0.5f && std::fabs(v.y - dy - y) < 0.5f &&
                 v.colour == colour)
                 return true;
         return false;
@@ -143,4 +150,52 @@ TEST_F(PhysicsDebugDraw, ABodyDrawsItsFixturesAndJointMarksInTheDrawColour)
 
     CPhysicsObject_DrawDebug(crate->physics_object, 10.0f);
     EXPECT_FALSE(Drawn().empty()) << "a circle's outline";
+}
+
+TEST_F(PhysicsDebugDraw, ParticlesDrawAsQuadsOfASpriteFrame)
+{
+    std::vector<uint32_t> pixels(8 * 8, 0xFFFFFFFFu);
+    const int page = GR_Texture_CreateFromData(8, 8, pixels.data(), pixels.size() * 4);
+    const int32_t sprite = Sprite_AddEmpty();
+    CSprite* data = Sprite_Data(sprite);
+    data->ownedEntries = {TPE{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, int16_t(page)}};
+    data->entries = {&data->ownedEntries[0]};
+    data->hasEntryList = data->entriesOwned = true;
+    data->frameCount = 1;
+    data->xorigin = data->yorigin = 2;
+
+    PhysicsWorld_CreateParticle(World(), 0, 50, 60, 0, 0, 0x0000FF, 0.5f, 1);
+    PhysicsWorld_CreateParticle(World(), kParticleWall, 80, 60, 0, 0, 0x00FF00, 1.0f, 2);
+    struct Case {
+        const char* what;
+        uint32_t mask;
+        int32_t category;
+        size_t quads;
+    } cases[] = {
+        {"every type, every category", 0xFFFFFFFFu, 0, 2},
+        {"water (no flags) always; walls asked for", kParticleWall, 0, 2},
+        {"water always; walls not asked for", kParticleSpring, 0, 1},
+        {"category 2 only", 0xFFFFFFFFu, 2, 1},
+    };
+    for (const Case& c : cases) {
+        PhysicsWorld_DrawParticles(World(), c.mask, c.category, sprite, 3); // frame 3 of 1: 0
+        EXPECT_EQ(Drawn().size(), 6 * c.quads) << c.what;
+    }
+    PhysicsWorld_DrawParticles(World(), 0xFFFFFFFFu, 1, sprite, 0);
+    const std::vector<Vertex> red = Drawn();
+    ASSERT_EQ(red.size(), 6u);
+    EXPECT_EQ(red[0].colour, 0x7FFF0000u) << "its own red, at alpha 127";
+    EXPECT_TRUE(Has(red, kGR_TriangleList, 48, 58, 0x7FFF0000u, false)) << "its origin on the particle";
+
+    // Turned a quarter: the corner left of and above the particle goes
+    // below and left of it, in one colour for all.
+    PhysicsWorld_DrawParticlesExt(World(), 0xFFFFFFFFu, 1, sprite, 0, 1, 1, 1.5707964f, 0x00FF00,
+                                  1.0f);
+    const std::vector<Vertex> turned = Drawn();
+    ASSERT_EQ(turned.size(), 6u);
+    EXPECT_TRUE(Has(turned, kGR_TriangleList, 48, 62, 0xFF00FF00u, false));
+    PhysicsWorld_DrawParticles(World(), 0xFFFFFFFFu, 0, sprite + 1, 0);
+    EXPECT_TRUE(Drawn().empty()) << "no sprite, nothing drawn";
+    Sprite_FreeAll();
+    GR_Texture_FreeAll();
 }

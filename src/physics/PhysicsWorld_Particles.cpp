@@ -219,6 +219,8 @@ int32_t PhysicsWorld_GroupEnd(CPhysicsWorld* world)
     case kPendingCircle: def.shape = &groups.circle; break;
     case kPendingBox: def.shape = &groups.box; break;
     case kPendingPolygon:
+        for (int32_t i = 0; i < groups.pointCount; ++i)
+            if (!Physics_CheckFinite(what, {groups.points[i].x, groups.points[i].y})) return -1;
         if (const char* reason = PhysicsCheck_Polygon(groups.points, groups.pointCount)) {
             Physics_ReportRefusal(what, reason);
             return -1;

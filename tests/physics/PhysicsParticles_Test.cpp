@@ -191,6 +191,22 @@ TEST_F(PhysicsParticles, TheGroupTableReusesFreedSlotsAndJoinsGroups)
                       i == 2 ? 25.0f : 2.0f)
                 << i;
     }
+    // An empty group joins and is joined without moving anyone.
+    // (A small triangle between the lattice points holds none.)
+    PhysicsWorld_GroupBegin(World(), 0, kParticleGroupCanBeEmpty, 500, 0, 0, 0, 0, 0, 0, 1, 1, 0);
+    PhysicsWorld_GroupPolygon(World());
+    for (const b2Vec2& p : {b2Vec2(1, 1), b2Vec2(2, 1), b2Vec2(2, 2)})
+        PhysicsWorld_GroupAddPoint(World(), p.x, p.y);
+    const int32_t empty = PhysicsWorld_GroupEnd(World());
+    ASSERT_EQ(PhysicsWorld_GroupValue(World(), empty, kGroupCount), 0.0f);
+    PhysicsWorld_GroupJoin(World(), empty, 1);
+    EXPECT_EQ(PhysicsWorld_GroupValue(World(), empty, kGroupCount), each);
+    EXPECT_EQ(PhysicsWorld_GroupValue(World(), 2, kGroupCount), 2 * each) << "untouched";
+    PhysicsWorld_GroupBegin(World(), 0, kParticleGroupCanBeEmpty, 500, 0, 0, 0, 0, 0, 0, 1, 1, 0);
+    PhysicsWorld_GroupJoin(World(), 2, PhysicsWorld_GroupEnd(World()));
+    EXPECT_EQ(PhysicsWorld_GroupValue(World(), 2, kGroupCount), 2 * each);
+    Frames(2);
+
     // A zero half extent counts as one pixel; a shape without room refuses.
     PhysicsWorld_GroupBox(World(), 0, 10);
     EXPECT_NEAR(World()->groups.box.m_vertices[2].x, 0.1f, 1e-6f);

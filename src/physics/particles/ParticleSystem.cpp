@@ -230,8 +230,8 @@ CParticleGroup* CParticleSystem::CreateGroup(const ParticleGroupDef& def)
     group->strength = def.strength;
     group->userData = def.userData;
     group->transform = transform;
-    if (def.shape != nullptr) {
-        const float stride = Stride();
+    const float stride = Stride();
+    if (def.shape != nullptr && stride > 0.0f) {
         for (int32_t child = 0; child < def.shape->GetChildCount(); ++child) {
             b2AABB box;
             def.shape->ComputeAABB(&box, b2Transform(b2Vec2(0, 0), b2Rot(0)), child);
@@ -300,10 +300,15 @@ void CParticleSystem::Rotate(int32_t start, int32_t mid, int32_t end)
 void CParticleSystem::JoinGroups(CParticleGroup* a, CParticleGroup* b)
 {
     if (a == b) return;
-    // B's run moves to the end, then A's just before it: one run.
-    Rotate(b->firstIndex, b->lastIndex, Count());
-    Rotate(a->firstIndex, a->lastIndex, b->firstIndex);
-    a->lastIndex = b->lastIndex;
+    if (b->Count() > 0) {
+        // B's run moves to the end, then A's just before it: one run.
+        Rotate(b->firstIndex, b->lastIndex, Count());
+        if (a->Count() > 0)
+            Rotate(a->firstIndex, a->lastIndex, b->firstIndex);
+        else
+            a->firstIndex = b->firstIndex;
+        a->lastIndex = b->lastIndex;
+    }
     a->groupFlags |= b->groupFlags;
     m_groups.erase(std::find_if(m_groups.begin(), m_groups.end(),
                                 [b](const auto& group) { return group.get() == b; }));

@@ -43,6 +43,8 @@ void Function_FileProcess_Register();
 void Function_Http_Register();
 void Function_DsSecure_Register();
 void Function_Physics_Register();
+void Function_PhysicsJoint_Register();
+void Function_PhysicsParticle_Register();
 void Function_Text_Register();
 void Function_Sprite_Register();
 void Function_BackgroundDraw_Register();
@@ -97,7 +99,7 @@ const BuiltinCategory kCategories[] = {
      {Function_Data_Structures_Register, Function_DsListMap_Register, Function_DsGrid_Register,
       Function_DsText_Register, Function_DsSecure_Register}},
     {"Sound..", BuiltinNames_Sound, {Function_Audio_Register}},
-    {"Physics..", BuiltinNames_Physics, {Function_Physics_Register}},
+    {"Physics..", BuiltinNames_Physics, {Function_Physics_Register, Function_PhysicsJoint_Register, Function_PhysicsParticle_Register}},
     {"Gamepad..", BuiltinNames_Gamepad, {Function_Gamepad_Register}},
     {"Buffers..", BuiltinNames_Buffers, {Function_Buffer_Register, Function_BufferAsync_Register}},
     {"Networking..", BuiltinNames_Networking, {Function_Network_Register}},

@@ -6,6 +6,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "foundation/RValue.h"
+#include "physics/PhysicsDebugRender.h"
 #include "physics/PhysicsFixture_Class.h"
 #include "physics/PhysicsObject_Class.h"
 #include "physics/PhysicsWorld_Class.h"
@@ -146,6 +147,22 @@ void F_PhysicsPauseEnable(RValue&, CInstance*, CInstance*, int argc, RValue* arg
 {
     const BuiltinArgs args(argc, argv);
     if (CPhysicsWorld* world = WorldOrReport(kNoWorldToPause)) world->paused = VVGetBool(args, 0);
+}
+
+// physics_world_draw_debug(flags): the whole world, at once.
+void F_PhysicsWorldDrawDebug(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    if (CPhysicsWorld* world = WorldOrReport(kNoWorld))
+        PhysicsWorld_DrawDebug(world, int32_t(VVGetUint32(args, 0)));
+}
+
+// physics_draw_debug(): self's body, nothing when self has none.
+void F_PhysicsDrawDebug(RValue&, CInstance* self, CInstance*, int, RValue*)
+{
+    const CPhysicsWorld* world = WorldOrReport(kNoWorld);
+    if (world != nullptr && self != nullptr && self->physics_object != nullptr)
+        CPhysicsObject_DrawDebug(self->physics_object, 1.0f / world->scale);
 }
 
 // ---- Fixtures -------------------------------------------------------------
@@ -431,6 +448,7 @@ void Function_Physics_Register()
     Function_Bind("physics_world_gravity", F_PhysicsWorldGravity);
     Function_Bind("physics_world_update_speed", F_PhysicsWorldUpdateSpeed);
     Function_Bind("physics_world_update_iterations", F_PhysicsWorldUpdateIterations);
+    Function_Bind("physics_world_draw_debug", F_PhysicsWorldDrawDebug);
     Function_Bind("physics_pause_enable", F_PhysicsPauseEnable);
     Function_Bind("physics_fixture_create", F_PhysicsFixtureCreate);
     Function_Bind("physics_fixture_set_kinematic", F_PhysicsFixtureSetKinematic);
@@ -462,6 +480,7 @@ void Function_Physics_Register()
                   F_PhysicsApplyAtPoint<CPhysicsObject_ApplyLocalImpulse>);
     Function_Bind("physics_apply_torque", F_PhysicsApplyTorque);
     Function_Bind("physics_mass_properties", F_PhysicsMassProperties);
+    Function_Bind("physics_draw_debug", F_PhysicsDrawDebug);
     Function_Bind("physics_test_overlap", F_PhysicsTestOverlap);
     Function_Bind("physics_remove_fixture", F_PhysicsRemoveFixture);
     Function_Bind("physics_get_friction", F_PhysicsGetProperty<CPhysicsObject_GetFriction>);

@@ -1,5 +1,6 @@
 #include "physics/PhysicsObject_Class.h"
 
+#include "physics/PhysicsJoint_Class.h"
 #include "physics/PhysicsWorld_Class.h"
 #include "physics/Physics_Checks.h"
 
@@ -17,6 +18,9 @@ CPhysicsObject::~CPhysicsObject()
         for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr;
              fixture = fixture->GetNext())
             PhysicsWorld_ForgetFixture(world, fixture);
+        // Its joints first, so that none is left to the library's own
+        // clean-up with a handle of ours still naming it.
+        PhysicsBody_DeleteJoints(body);
         // Its own world, whichever room is current.
         body->GetWorld()->DestroyBody(body);
         body = nullptr;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "code/Code_Error.h"
+#include "physics/PhysicsJoint_Class.h"
 #include "physics/PhysicsObject_Class.h"
 #include "world/Event_Lists.h"
 #include "world/Instance_Class.h"
@@ -38,6 +39,7 @@ CPhysicsWorld* NewWorld(float scale, int32_t updateSpeed, int32_t iterations, b2
     world->iterations = iterations;
     PhysicsContactStack_Init(world->contacts);
     world->world = std::make_unique<b2World>(gravity);
+    world->particles = std::make_unique<CParticleSystem>(world->world.get());
     world->listener = std::make_unique<CRunnerContactListener>(world);
     world->world->SetContactListener(world->listener.get());
     world->world->SetContactFilter(&world->filter);
@@ -187,6 +189,9 @@ void PhysicsWorld_Destroy(CPhysicsWorld* world)
 {
     if (world == nullptr) return;
     world->world->SetContactListener(nullptr);
+    // Whether or not it is the current room's world, no joint id may name a
+    // joint that goes with it.
+    PhysicsWorld_DeleteAllJoints(world);
     // Whichever room the instances are in, none keeps a physics object whose
     // body goes with this world.
     for (b2Body* body = world->world->GetBodyList(); body != nullptr; body = body->GetNext()) {
@@ -217,8 +222,10 @@ void PhysicsWorld_Update(CPhysicsWorld* world, int32_t fps, bool pathInstances)
     float remaining = float(world->updateSpeed) / float(fps);
     if (remaining <= 0.0f) world->world->ClearForces();
     while (remaining > 0.0f) {
-        world->world->Step(remaining > 1.0f ? stepLength : remaining * stepLength,
-                           world->iterations, world->iterations);
+        // Particles move first, on the bodies as they stand.
+        const float dt = remaining > 1.0f ? stepLength : remaining * stepLength;
+        world->particles->Solve(dt);
+        world->world->Step(dt, world->iterations, world->iterations);
         remaining -= 1.0f;
     }
     SyncInstances(world);

@@ -12,6 +12,7 @@
 #include <box2d/box2d.h>
 
 #include "physics/PhysicsContactStack.h"
+#include "physics/PhysicsWorld_Particles.h"
 
 class CInstance;
 class CPhysicsObject;
@@ -55,6 +56,8 @@ struct CPhysicsWorld {
     bool categoriesChanged = false;
     std::unique_ptr<CRunnerContactListener> listener;
     CRunnerContactFilter filter;
+    PhysicsParticleGroups groups;
+    std::unique_ptr<CParticleSystem> particles;
     // Last, so that it goes before the listener and filter it calls.
     std::unique_ptr<b2World> world;
 };

@@ -1,0 +1,680 @@
+#include "physics/particles/ParticleSystem.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+// Strengths of the particle forces, as fractions of what one step can undo.
+constexpr float kStrideRatio = 0.75f;        // lattice spacing over the diameter
+constexpr float kPressureStrength = 0.05f;
+constexpr float kMaxPressure = 0.25f;         // of the critical pressure
+constexpr float kMinWeight = 1.0f;            // a particle's neighbours at rest
+constexpr float kViscousStrength = 0.25f;
+constexpr float kPowderStrength = 0.5f;
+constexpr float kSpringStrength = 0.25f;
+constexpr float kTensionPressure = 0.2f;
+constexpr float kTensionNormal = 0.2f;
+constexpr float kMaxVelocityChange = 0.5f;    // of the critical velocity
+constexpr int32_t kColourMixing = 128;        // of 256
+constexpr int32_t kMaxIterations = 8;
+
+// The distance from a point to a fixture's surface (negative inside) and the
+// outward normal there.
+bool ShapeDistance(const b2Fixture* fixture, int32_t child, b2Vec2 p, float& distance,
+                   b2Vec2& normal)
+{
+    const b2Transform& xf = fixture->GetBody()->GetTransform();
+    const b2Shape* shape = fixture->GetShape();
+    switch (shape->GetType()) {
+    case b2Shape::e_circle: {
+        const auto* circle = static_cast<const b2CircleShape*>(shape);
+        const b2Vec2 d = p - b2Mul(xf, circle->m_p);
+        const float length = d.Length();
+        distance = length - circle->m_radius;
+        normal = length > b2_epsilon ? (1.0f / length) * d : b2Vec2(0.0f, -1.0f);
+        return true;
+    }
+    case b2Shape::e_polygon: {
+        const auto* polygon = static_cast<const b2PolygonShape*>(shape);
+        const b2Vec2 local = b2MulT(xf, p);
+        float maxSeparation = -FLT_MAX;
+        b2Vec2 localNormal(0.0f, 0.0f);
+        for (int32_t i = 0; i < polygon->m_count; ++i) {
+            const float s = b2Dot(polygon->m_normals[i], local - polygon->m_vertices[i]);
+            if (s > maxSeparation) {
+                maxSeparation = s;
+                localNormal = polygon->m_normals[i];
+            }
+        }
+        if (maxSeparation > 0.0f) {
+            // Outside: the nearest point of the outline.
+            float best = FLT_MAX;
+            for (int32_t i = 0; i < polygon->m_count; ++i) {
+                const b2Vec2 v1 = polygon->m_vertices[i];
+                const b2Vec2 v2 = polygon->m_vertices[(i + 1) % polygon->m_count];
+                const b2Vec2 e = v2 - v1;
+                const float t = b2Clamp(b2Dot(local - v1, e) / b2Max(b2Dot(e, e), b2_epsilon), 0.0f,
+                                        1.0f);
+                const b2Vec2 d = local - (v1 + t * e);
+                const float length = d.Length();
+                if (length < best && length > b2_epsilon) {
+                    best = length;
+                    localNormal = (1.0f / length) * d;
+                }
+            }
+            maxSeparation = best;
+        }
+        distance = maxSeparation;
+        normal = b2Mul(xf.q, localNormal);
+        return true;
+    }
+    case b2Shape::e_edge:
+    case b2Shape::e_chain: {
+        b2EdgeShape edge;
+        if (shape->GetType() == b2Shape::e_chain)
+            static_cast<const b2ChainShape*>(shape)->GetChildEdge(&edge, child);
+        else
+            edge = *static_cast<const b2EdgeShape*>(shape);
+        const b2Vec2 v1 = b2Mul(xf, edge.m_vertex1), v2 = b2Mul(xf, edge.m_vertex2);
+        const b2Vec2 e = v2 - v1;
+        const float t = b2Clamp(b2Dot(p - v1, e) / b2Max(b2Dot(e, e), b2_epsilon), 0.0f, 1.0f);
+        const b2Vec2 d = p - (v1 + t * e);
+        distance = d.Length();
+        normal = distance > b2_epsilon ? (1.0f / distance) * d : b2Vec2(-e.y, e.x);
+        normal.Normalize();
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// Calls fn(fixture, child) for each solid fixture child whose box meets the box.
+template <typename Fn>
+void ForFixturesIn(b2World* world, const b2AABB& box, Fn&& fn)
+{
+    struct Query : b2QueryCallback {
+        const b2AABB* box;
+        Fn* fn;
+        bool ReportFixture(b2Fixture* fixture) override
+        {
+            if (fixture->IsSensor()) return true;
+            for (int32_t child = 0; child < fixture->GetShape()->GetChildCount(); ++child)
+                if (b2TestOverlap(fixture->GetAABB(child), *box)) (*fn)(fixture, child);
+            return true;
+        }
+    } query;
+    query.box = &box;
+    query.fn = &fn;
+    world->QueryAABB(&query, box);
+}
+
+// A cell of the neighbour grid, rows above columns, for sorting.
+uint64_t CellKey(int32_t x, int32_t y)
+{
+    return (uint64_t(uint32_t(y) ^ 0x80000000u) << 32) | uint64_t(uint32_t(x) ^ 0x80000000u);
+}
+
+} // namespace
+
+// ---- Groups ----------------------------------------------------------------
+
+float CParticleGroup::Mass(const CParticleSystem& system) const
+{
+    return system.ParticleMass() * float(Count());
+}
+
+b2Vec2 CParticleGroup::Centre(const CParticleSystem& system) const
+{
+    b2Vec2 sum(0.0f, 0.0f);
+    for (int32_t i = firstIndex; i < lastIndex; ++i) sum += system.positions[i];
+    return Count() > 0 ? (1.0f / float(Count())) * sum : sum;
+}
+
+b2Vec2 CParticleGroup::LinearVelocity(const CParticleSystem& system) const
+{
+    b2Vec2 sum(0.0f, 0.0f);
+    for (int32_t i = firstIndex; i < lastIndex; ++i) sum += system.velocities[i];
+    return Count() > 0 ? (1.0f / float(Count())) * sum : sum;
+}
+
+float CParticleGroup::Inertia(const CParticleSystem& system) const
+{
+    const b2Vec2 centre = Centre(system);
+    float sum = 0.0f;
+    for (int32_t i = firstIndex; i < lastIndex; ++i)
+        sum += (system.positions[i] - centre).LengthSquared();
+    return system.ParticleMass() * sum;
+}
+
+float CParticleGroup::AngularVelocity(const CParticleSystem& system) const
+{
+    const b2Vec2 centre = Centre(system), velocity = LinearVelocity(system);
+    float angular = 0.0f, inertia = 0.0f;
+    for (int32_t i = firstIndex; i < lastIndex; ++i) {
+        const b2Vec2 r = system.positions[i] - centre;
+        angular += b2Cross(r, system.velocities[i] - velocity);
+        inertia += r.LengthSquared();
+    }
+    return inertia > 0.0f ? angular / inertia : 0.0f;
+}
+
+// ---- The system --------------------------------------------------------------
+
+CParticleSystem::CParticleSystem(b2World* world) : m_world(world) {}
+
+CParticleSystem::~CParticleSystem() = default;
+
+void CParticleSystem::SetRadius(float radius)
+{
+    m_diameter = 2.0f * radius;
+}
+
+float CParticleSystem::Stride() const
+{
+    return kStrideRatio * m_diameter;
+}
+
+float CParticleSystem::ParticleMass() const
+{
+    return m_density * Stride() * Stride();
+}
+
+uint32_t CParticleSystem::AllFlags() const
+{
+    uint32_t all = 0;
+    for (uint32_t f : flags) all |= f;
+    return all;
+}
+
+void CParticleSystem::Append(const ParticleDef& def)
+{
+    flags.push_back(def.flags);
+    positions.push_back(def.position);
+    velocities.push_back(def.velocity);
+    colours.push_back(def.colour);
+    userData.push_back(def.userData);
+}
+
+int32_t CParticleSystem::CreateParticle(const ParticleDef& def)
+{
+    if (m_maxCount > 0 && Count() >= m_maxCount) return -1;
+    Append(def);
+    return Count() - 1;
+}
+
+void CParticleSystem::DestroyParticle(int32_t index)
+{
+    if (index >= 0 && index < Count()) flags[size_t(index)] |= kParticleZombie;
+}
+
+int32_t CParticleSystem::DestroyParticlesInShape(const b2Shape& shape, const b2Transform& transform)
+{
+    int32_t destroyed = 0;
+    for (int32_t i = 0; i < Count(); ++i) {
+        if (shape.TestPoint(transform, positions[size_t(i)])) {
+            DestroyParticle(i);
+            ++destroyed;
+        }
+    }
+    return destroyed;
+}
+
+CParticleGroup* CParticleSystem::CreateGroup(const ParticleGroupDef& def)
+{
+    const b2Transform transform(def.position, b2Rot(def.angle));
+    auto group = std::make_unique<CParticleGroup>();
+    group->firstIndex = group->lastIndex = Count();
+    group->groupFlags = def.groupFlags;
+    group->strength = def.strength;
+    group->userData = def.userData;
+    group->transform = transform;
+    const float stride = Stride();
+    if (def.shape != nullptr && stride > 0.0f) {
+        for (int32_t child = 0; child < def.shape->GetChildCount(); ++child) {
+            b2AABB box;
+            def.shape->ComputeAABB(&box, b2Transform(b2Vec2(0, 0), b2Rot(0)), child);
+            for (float y = std::floor(box.lowerBound.y / stride) * stride; y < box.upperBound.y;
+                 y += stride) {
+                for (float x = std::floor(box.lowerBound.x / stride) * stride;
+                     x < box.upperBound.x; x += stride) {
+                    const b2Vec2 local(x, y);
+                    if (!def.shape->TestPoint(b2Transform(b2Vec2(0, 0), b2Rot(0)), local)) continue;
+                    if (m_maxCount > 0 && Count() >= m_maxCount) break;
+                    ParticleDef particle;
+                    particle.flags = def.flags;
+                    particle.position = b2Mul(transform, local);
+                    particle.velocity = def.linearVelocity +
+                                        b2Cross(def.angularVelocity, particle.position - def.position);
+                    particle.colour = def.colour;
+                    particle.userData = def.userData;
+                    Append(particle);
+                }
+            }
+        }
+    }
+    group->lastIndex = Count();
+    // Springy particles hold on to the neighbours they were made beside.
+    if (def.flags & (kParticleSpring | kParticleElastic)) {
+        const float reach = 1.5f * Stride();
+        for (int32_t a = group->firstIndex; a < group->lastIndex; ++a)
+            for (int32_t b = a + 1; b < group->lastIndex; ++b) {
+                const float d = b2Distance(positions[size_t(a)], positions[size_t(b)]);
+                if (d < reach) m_pairs.push_back({a, b, def.strength, d});
+            }
+    }
+    if (group->Count() == 0 && !(def.groupFlags & kParticleGroupCanBeEmpty)) return nullptr;
+    m_groups.push_back(std::move(group));
+    return m_groups.back().get();
+}
+
+void CParticleSystem::Rotate(int32_t start, int32_t mid, int32_t end)
+{
+    if (start == mid || mid == end) return;
+    const auto remap = [&](int32_t i) {
+        if (i < start || i >= end) return i;
+        if (i < mid) return i + (end - mid);
+        return i + (start - mid);
+    };
+    const auto rotate = [&](auto& buffer) {
+        std::rotate(buffer.begin() + start, buffer.begin() + mid, buffer.begin() + end);
+    };
+    rotate(flags);
+    rotate(positions);
+    rotate(velocities);
+    rotate(colours);
+    rotate(userData);
+    for (auto& group : m_groups) {
+        if (group->Count() == 0) continue;
+        const int32_t first = remap(group->firstIndex);
+        group->lastIndex = remap(group->lastIndex - 1) + 1;
+        group->firstIndex = first;
+    }
+    for (Pair& pair : m_pairs) {
+        pair.a = remap(pair.a);
+        pair.b = remap(pair.b);
+    }
+}
+
+void CParticleSystem::JoinGroups(CParticleGroup* a, CParticleGroup* b)
+{
+    if (a == b) return;
+    if (b->Count() > 0) {
+        // B's run moves to the end, then A's just before it: one run.
+        Rotate(b->firstIndex, b->lastIndex, Count());
+        if (a->Count() > 0)
+            Rotate(a->firstIndex, a->lastIndex, b->firstIndex);
+        else
+            a->firstIndex = b->firstIndex;
+        a->lastIndex = b->lastIndex;
+    }
+    a->groupFlags |= b->groupFlags;
+    m_groups.erase(std::find_if(m_groups.begin(), m_groups.end(),
+                                [b](const auto& group) { return group.get() == b; }));
+}
+
+void CParticleSystem::DestroyGroup(CParticleGroup* group)
+{
+    for (int32_t i = group->firstIndex; i < group->lastIndex; ++i) DestroyParticle(i);
+    group->destroying = true;
+}
+
+void CParticleSystem::RemoveZombies()
+{
+    std::vector<int32_t> newIndex(flags.size() + 1);
+    int32_t kept = 0;
+    for (size_t i = 0; i < flags.size(); ++i) {
+        newIndex[i] = kept;
+        if (flags[i] & kParticleZombie) continue;
+        flags[size_t(kept)] = flags[i];
+        positions[size_t(kept)] = positions[i];
+        velocities[size_t(kept)] = velocities[i];
+        colours[size_t(kept)] = colours[i];
+        userData[size_t(kept)] = userData[i];
+        ++kept;
+    }
+    newIndex[flags.size()] = kept;
+    for (auto& group : m_groups) {
+        group->firstIndex = newIndex[size_t(group->firstIndex)];
+        group->lastIndex = newIndex[size_t(group->lastIndex)];
+    }
+    std::erase_if(m_groups, [](const auto& group) { return group->destroying; });
+    std::erase_if(m_pairs, [&](const Pair& pair) {
+        return newIndex[size_t(pair.a)] == newIndex[size_t(pair.a) + 1] ||
+               newIndex[size_t(pair.b)] == newIndex[size_t(pair.b) + 1];
+    });
+    for (Pair& pair : m_pairs) {
+        pair.a = newIndex[size_t(pair.a)];
+        pair.b = newIndex[size_t(pair.b)];
+    }
+    const size_t count = size_t(kept);
+    flags.resize(count);
+    positions.resize(count);
+    velocities.resize(count);
+    colours.resize(count);
+    userData.resize(count);
+}
+
+void CParticleSystem::FindContacts()
+{
+    m_contacts.clear();
+    const int32_t n = Count();
+    const float inverse = 1.0f / m_diameter;
+    struct Proxy {
+        uint64_t key;
+        int32_t index;
+        int32_t x, y;
+    };
+    std::vector<Proxy> proxies(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t x = int32_t(std::floor(positions[size_t(i)].x * inverse));
+        const int32_t y = int32_t(std::floor(positions[size_t(i)].y * inverse));
+        proxies[size_t(i)] = {CellKey(x, y), i, x, y};
+    }
+    std::sort(proxies.begin(), proxies.end(),
+              [](const Proxy& a, const Proxy& b) { return a.key < b.key; });
+    const float d2 = m_diameter * m_diameter;
+    const auto consider = [&](int32_t a, int32_t b) {
+        const b2Vec2 d = positions[size_t(b)] - positions[size_t(a)];
+        const float l2 = d.LengthSquared();
+        if (l2 >= d2) return;
+        const float length = std::sqrt(l2);
+        const b2Vec2 normal = length > b2_epsilon ? (1.0f / length) * d : b2Vec2(0.0f, 1.0f);
+        m_contacts.push_back({a, b, 1.0f - length * inverse, normal});
+    };
+    const auto lower = [&](uint64_t key) {
+        return std::lower_bound(proxies.begin(), proxies.end(), key,
+                                [](const Proxy& p, uint64_t k) { return p.key < k; });
+    };
+    for (auto it = proxies.begin(); it != proxies.end(); ++it) {
+        // The rest of this cell and the next one on the row.
+        const uint64_t rowEnd = CellKey(it->x + 1, it->y);
+        for (auto other = it + 1; other != proxies.end() && other->key <= rowEnd; ++other)
+            consider(it->index, other->index);
+        // The three cells of the row below.
+        const uint64_t belowEnd = CellKey(it->x + 1, it->y + 1);
+        for (auto other = lower(CellKey(it->x - 1, it->y + 1));
+             other != proxies.end() && other->key <= belowEnd; ++other)
+            consider(it->index, other->index);
+    }
+}
+
+void CParticleSystem::FindBodyContacts()
+{
+    m_bodyContacts.clear();
+    if (Count() == 0) return;
+    b2AABB box;
+    box.lowerBound.Set(FLT_MAX, FLT_MAX);
+    box.upperBound.Set(-FLT_MAX, -FLT_MAX);
+    for (const b2Vec2& p : positions) {
+        box.lowerBound = b2Min(box.lowerBound, p);
+        box.upperBound = b2Max(box.upperBound, p);
+    }
+    const b2Vec2 margin(m_diameter, m_diameter);
+    box.lowerBound -= margin;
+    box.upperBound += margin;
+    const float particleInverseMass = 1.0f / ParticleMass();
+    ForFixturesIn(m_world, box, [&](b2Fixture* fixture, int32_t child) {
+        b2AABB near = fixture->GetAABB(child);
+        near.lowerBound -= margin;
+        near.upperBound += margin;
+        b2Body* body = fixture->GetBody();
+        for (int32_t i = 0; i < Count(); ++i) {
+            const b2Vec2 p = positions[size_t(i)];
+            if (p.x < near.lowerBound.x || p.x > near.upperBound.x || p.y < near.lowerBound.y ||
+                p.y > near.upperBound.y)
+                continue;
+            float distance;
+            b2Vec2 normal;
+            if (!ShapeDistance(fixture, child, p, distance, normal) || distance >= m_diameter)
+                continue;
+            const b2Vec2 r = p - body->GetWorldCenter();
+            const float rn = b2Cross(r, normal);
+            float inverseMass = particleInverseMass;
+            if (body->GetType() == b2_dynamicBody) {
+                inverseMass += body->GetMass() > 0.0f ? 1.0f / body->GetMass() : 0.0f;
+                if (body->GetInertia() > 0.0f)
+                    inverseMass += rn * rn /
+                                   (body->GetInertia() -
+                                    body->GetMass() * body->GetLocalCenter().LengthSquared());
+            }
+            m_bodyContacts.push_back({i, body, 1.0f - std::max(distance, 0.0f) / m_diameter,
+                                      normal, inverseMass > 0.0f ? 1.0f / inverseMass : 0.0f});
+        }
+    });
+}
+
+void CParticleSystem::SolvePressure(float dt)
+{
+    const float criticalVelocity = m_diameter / dt;
+    const float criticalPressure = m_density * criticalVelocity * criticalVelocity;
+    const float pressurePerWeight = kPressureStrength * criticalPressure;
+    const float maxPressure = kMaxPressure * criticalPressure;
+    m_accumulation.assign(flags.size(), 0.0f);
+    for (size_t i = 0; i < flags.size(); ++i) {
+        if (flags[i] & kParticlePowder) continue;
+        m_accumulation[i] =
+            std::min(pressurePerWeight * std::max(0.0f, m_weights[i] - kMinWeight), maxPressure);
+    }
+    const float velocityPerPressure = dt / (m_density * m_diameter);
+    const float inverseMass = 1.0f / ParticleMass();
+    for (const BodyContact& c : m_bodyContacts) {
+        const float h = m_accumulation[size_t(c.index)] + pressurePerWeight * c.weight;
+        const b2Vec2 f = velocityPerPressure * c.weight * c.mass * h * c.normal;
+        velocities[size_t(c.index)] += inverseMass * f;
+        if (c.body->GetType() == b2_dynamicBody)
+            c.body->ApplyLinearImpulse(-f, positions[size_t(c.index)], true);
+    }
+    for (const Contact& c : m_contacts) {
+        const float h = m_accumulation[size_t(c.a)] + m_accumulation[size_t(c.b)];
+        const b2Vec2 f = velocityPerPressure * c.weight * h * c.normal;
+        velocities[size_t(c.a)] -= f;
+        velocities[size_t(c.b)] += f;
+    }
+}
+
+void CParticleSystem::SolveDamping(float dt)
+{
+    const float quadratic = dt / m_diameter; // 1 / the critical velocity
+    const float inverseMass = 1.0f / ParticleMass();
+    for (const BodyContact& c : m_bodyContacts) {
+        const b2Vec2 p = positions[size_t(c.index)];
+        const b2Vec2 v = c.body->GetLinearVelocityFromWorldPoint(p) - velocities[size_t(c.index)];
+        const float vn = b2Dot(v, c.normal);
+        if (vn >= 0.0f) continue;
+        const float damping = std::max(m_damping * c.weight, std::min(-quadratic * vn, 0.5f));
+        const b2Vec2 f = damping * c.mass * vn * c.normal;
+        velocities[size_t(c.index)] += inverseMass * f;
+        if (c.body->GetType() == b2_dynamicBody) c.body->ApplyLinearImpulse(-f, p, true);
+    }
+    for (const Contact& c : m_contacts) {
+        const b2Vec2 v = velocities[size_t(c.b)] - velocities[size_t(c.a)];
+        const float vn = b2Dot(v, c.normal);
+        if (vn >= 0.0f) continue;
+        const float damping = std::max(m_damping * c.weight, std::min(-quadratic * vn, 0.5f));
+        const b2Vec2 f = damping * vn * c.normal;
+        velocities[size_t(c.a)] += f;
+        velocities[size_t(c.b)] -= f;
+    }
+}
+
+void CParticleSystem::SolveViscous()
+{
+    for (const Contact& c : m_contacts) {
+        if (!((flags[size_t(c.a)] | flags[size_t(c.b)]) & kParticleViscous)) continue;
+        const b2Vec2 f =
+            kViscousStrength * c.weight * (velocities[size_t(c.b)] - velocities[size_t(c.a)]);
+        velocities[size_t(c.a)] += f;
+        velocities[size_t(c.b)] -= f;
+    }
+}
+
+void CParticleSystem::SolvePowder(float dt)
+{
+    const float strength = kPowderStrength * m_diameter / dt;
+    const float minWeight = 1.0f - kStrideRatio;
+    for (const Contact& c : m_contacts) {
+        if (!((flags[size_t(c.a)] | flags[size_t(c.b)]) & kParticlePowder) || c.weight <= minWeight)
+            continue;
+        const b2Vec2 f = strength * (c.weight - minWeight) * c.normal;
+        velocities[size_t(c.a)] -= f;
+        velocities[size_t(c.b)] += f;
+    }
+}
+
+void CParticleSystem::SolveTensile(float dt)
+{
+    m_accumulation2.assign(flags.size(), b2Vec2(0.0f, 0.0f));
+    const auto both = [&](const Contact& c) {
+        return (flags[size_t(c.a)] & flags[size_t(c.b)] & kParticleTensile) != 0;
+    };
+    for (const Contact& c : m_contacts) {
+        if (!both(c)) continue;
+        m_accumulation2[size_t(c.a)] -= c.weight * c.normal;
+        m_accumulation2[size_t(c.b)] += c.weight * c.normal;
+    }
+    const float criticalVelocity = m_diameter / dt;
+    const float pressure = kTensionPressure * criticalVelocity;
+    const float normal = kTensionNormal * criticalVelocity;
+    const float maxChange = kMaxVelocityChange * criticalVelocity;
+    for (const Contact& c : m_contacts) {
+        if (!both(c)) continue;
+        const float h = m_weights[size_t(c.a)] + m_weights[size_t(c.b)];
+        const b2Vec2 s = m_accumulation2[size_t(c.b)] - m_accumulation2[size_t(c.a)];
+        const float fn =
+            std::min(pressure * (h - 2.0f) + normal * b2Dot(s, c.normal), maxChange) * c.weight;
+        velocities[size_t(c.a)] -= fn * c.normal;
+        velocities[size_t(c.b)] += fn * c.normal;
+    }
+}
+
+void CParticleSystem::SolveColourMixing()
+{
+    const auto mix = [](uint8_t& a, uint8_t& b) {
+        const int32_t d = ((int32_t(b) - int32_t(a)) * kColourMixing) >> 8;
+        a = uint8_t(int32_t(a) + d);
+        b = uint8_t(int32_t(b) - d);
+    };
+    for (const Contact& c : m_contacts) {
+        if (!(flags[size_t(c.a)] & flags[size_t(c.b)] & kParticleColourMixing)) continue;
+        ParticleColour& a = colours[size_t(c.a)];
+        ParticleColour& b = colours[size_t(c.b)];
+        mix(a.r, b.r);
+        mix(a.g, b.g);
+        mix(a.b, b.b);
+        mix(a.a, b.a);
+    }
+}
+
+void CParticleSystem::SolveSprings(float dt)
+{
+    const float strength = kSpringStrength / dt;
+    for (const Pair& pair : m_pairs) {
+        const b2Vec2 pa = positions[size_t(pair.a)] + dt * velocities[size_t(pair.a)];
+        const b2Vec2 pb = positions[size_t(pair.b)] + dt * velocities[size_t(pair.b)];
+        const b2Vec2 d = pb - pa;
+        const float length = d.Length();
+        if (length <= b2_epsilon) continue;
+        const b2Vec2 f = (strength * pair.strength * (pair.distance - length) / length) * d;
+        velocities[size_t(pair.a)] -= dt * f;
+        velocities[size_t(pair.b)] += dt * f;
+    }
+}
+
+void CParticleSystem::SolveRigid(float dt)
+{
+    for (auto& group : m_groups) {
+        if (!(group->groupFlags & kParticleGroupRigid) || group->Count() == 0) continue;
+        const b2Vec2 centre = group->Centre(*this);
+        const b2Vec2 velocity = group->LinearVelocity(*this);
+        const float angular = group->AngularVelocity(*this);
+        for (int32_t i = group->firstIndex; i < group->lastIndex; ++i)
+            velocities[size_t(i)] = velocity + b2Cross(angular, positions[size_t(i)] - centre);
+        group->transform.p += dt * velocity;
+        group->transform.q.Set(group->transform.q.GetAngle() + dt * angular);
+    }
+}
+
+void CParticleSystem::SolveCollision(float dt)
+{
+    // A particle that would cross a fixture's surface during the step stops
+    // on it, and gives the body the momentum it loses.
+    const float mass = ParticleMass();
+    for (int32_t i = 0; i < Count(); ++i) {
+        const b2Vec2 a = positions[size_t(i)];
+        const b2Vec2 b = a + dt * velocities[size_t(i)];
+        b2AABB box;
+        box.lowerBound = b2Min(a, b);
+        box.upperBound = b2Max(a, b);
+        float fraction = 1.0f;
+        b2Vec2 normal(0.0f, 0.0f);
+        b2Body* hit = nullptr;
+        ForFixturesIn(m_world, box, [&](b2Fixture* fixture, int32_t child) {
+            b2RayCastInput input{a, b, fraction};
+            b2RayCastOutput output;
+            if (fixture->RayCast(&output, input, child) && output.fraction < fraction) {
+                fraction = output.fraction;
+                normal = output.normal;
+                hit = fixture->GetBody();
+            }
+        });
+        if (hit == nullptr) continue;
+        const b2Vec2 stop = (1.0f - fraction) * a + fraction * b + b2_linearSlop * normal;
+        const b2Vec2 velocity = (1.0f / dt) * (stop - a);
+        const b2Vec2 impulse = mass * (velocities[size_t(i)] - velocity);
+        velocities[size_t(i)] = velocity;
+        if (hit->GetType() == b2_dynamicBody) hit->ApplyLinearImpulse(impulse, stop, true);
+    }
+}
+
+void CParticleSystem::LimitVelocity(float dt)
+{
+    const float critical = (m_diameter / dt) * (m_diameter / dt);
+    for (b2Vec2& v : velocities) {
+        const float v2 = v.LengthSquared();
+        if (v2 > critical) v *= std::sqrt(critical / v2);
+    }
+}
+
+void CParticleSystem::Solve(float dt)
+{
+    if (AllFlags() & kParticleZombie || std::any_of(m_groups.begin(), m_groups.end(),
+                                                    [](const auto& g) { return g->destroying; }))
+        RemoveZombies();
+    if (Count() == 0 || !(dt > 0.0f) || !(m_diameter > 0.0f)) return;
+
+    const b2Vec2 gravity = m_world->GetGravity();
+    const float iterationsWanted =
+        std::ceil(std::sqrt(gravity.Length() / (0.01f * m_diameter)) * dt);
+    const int32_t iterations = std::clamp(int32_t(iterationsWanted), 1, kMaxIterations);
+    const float h = dt / float(iterations);
+    for (int32_t iteration = 0; iteration < iterations; ++iteration) {
+        const uint32_t all = AllFlags();
+        FindContacts();
+        FindBodyContacts();
+        m_weights.assign(flags.size(), 0.0f);
+        for (const Contact& c : m_contacts) {
+            m_weights[size_t(c.a)] += c.weight;
+            m_weights[size_t(c.b)] += c.weight;
+        }
+        for (const BodyContact& c : m_bodyContacts) m_weights[size_t(c.index)] += c.weight;
+
+        if (all & kParticleViscous) SolveViscous();
+        if (all & kParticlePowder) SolvePowder(h);
+        if (all & kParticleTensile) SolveTensile(h);
+        if (all & kParticleColourMixing) SolveColourMixing();
+        const b2Vec2 fall = (h * m_gravityScale) * gravity;
+        for (b2Vec2& v : velocities) v += fall;
+        SolvePressure(h);
+        SolveDamping(h);
+        if (all & (kParticleSpring | kParticleElastic)) SolveSprings(h);
+        LimitVelocity(h);
+        SolveCollision(h);
+        SolveRigid(h);
+        if (all & kParticleWall)
+            for (size_t i = 0; i < flags.size(); ++i)
+                if (flags[i] & kParticleWall) velocities[i].SetZero();
+        for (size_t i = 0; i < flags.size(); ++i) positions[i] += h * velocities[i];
+    }
+}

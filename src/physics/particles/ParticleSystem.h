@@ -1,0 +1,176 @@
+// The particles of a physics world: liquids and soft bodies simulated beside
+// the library's rigid bodies, stepped just before them, pushing on them and
+// pushed back. Particles live in parallel buffers and are named by their
+// index there; a group holds a run of consecutive indices. The system owns
+// its groups; a group that loses its particles stays until it is destroyed.
+// Lengths are metres, as in the library world.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <box2d/box2d.h>
+
+// Particle flags (bits of a particle's flag word).
+enum ParticleFlag : uint32_t {
+    kParticleWater = 0,
+    kParticleZombie = 1u << 1,       // removed at the next step
+    kParticleWall = 1u << 2,         // never moves
+    kParticleSpring = 1u << 3,       // keeps its distance to its group neighbours
+    kParticleElastic = 1u << 4,      // the same, as the group's shape
+    kParticleViscous = 1u << 5,      // takes on its neighbours' velocity
+    kParticlePowder = 1u << 6,       // pushes apart only, no pressure
+    kParticleTensile = 1u << 7,      // surface tension
+    kParticleColourMixing = 1u << 8, // colours blend with its neighbours'
+};
+
+// Group flags.
+enum ParticleGroupFlag : uint32_t {
+    kParticleGroupSolid = 1u << 0,
+    kParticleGroupRigid = 1u << 1, // moves as one body
+    kParticleGroupCanBeEmpty = 1u << 2,
+};
+
+struct ParticleColour {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+};
+
+struct ParticleDef {
+    uint32_t flags = 0;
+    b2Vec2 position{0.0f, 0.0f};
+    b2Vec2 velocity{0.0f, 0.0f};
+    ParticleColour colour;
+    int32_t userData = 0;
+};
+
+struct ParticleGroupDef {
+    uint32_t flags = 0;
+    uint32_t groupFlags = 0;
+    b2Vec2 position{0.0f, 0.0f};
+    float angle = 0.0f;
+    b2Vec2 linearVelocity{0.0f, 0.0f};
+    float angularVelocity = 0.0f;
+    ParticleColour colour;
+    float strength = 1.0f;
+    int32_t userData = 0;
+    const b2Shape* shape = nullptr; // filled with particles, in the group's frame
+};
+
+class CParticleSystem;
+
+class CParticleGroup {
+public:
+    int32_t firstIndex = 0, lastIndex = 0; // [first, last) in the system's buffers
+    uint32_t groupFlags = 0;
+    float strength = 1.0f;
+    int32_t userData = 0;
+    b2Transform transform;   // where it was made; rigid groups carry it along
+    bool destroying = false; // its particles go at the next step, and it with them
+
+    int32_t Count() const { return lastIndex - firstIndex; }
+    // Mass, rotational inertia about the centre, centre of mass and its
+    // velocity, from the particles as they are.
+    float Mass(const CParticleSystem& system) const;
+    float Inertia(const CParticleSystem& system) const;
+    b2Vec2 Centre(const CParticleSystem& system) const;
+    b2Vec2 LinearVelocity(const CParticleSystem& system) const;
+    float AngularVelocity(const CParticleSystem& system) const;
+};
+
+class CParticleSystem {
+public:
+    explicit CParticleSystem(b2World* world);
+    ~CParticleSystem();
+    CParticleSystem(const CParticleSystem&) = delete;
+    CParticleSystem& operator=(const CParticleSystem&) = delete;
+
+    // The new particle's index; -1 when the maximum count is reached.
+    int32_t CreateParticle(const ParticleDef& def);
+    // Marks it to go at the next step; an index out of range is ignored.
+    void DestroyParticle(int32_t index);
+    // Every particle whose centre lies in the shape placed by the transform.
+    int32_t DestroyParticlesInShape(const b2Shape& shape, const b2Transform& transform);
+    // Particles on a lattice filling the shape; null when none fits in it.
+    CParticleGroup* CreateGroup(const ParticleGroupDef& def);
+    // B's particles join A's, and B goes.
+    void JoinGroups(CParticleGroup* a, CParticleGroup* b);
+    // The group's particles go at the next step, and the group with them.
+    void DestroyGroup(CParticleGroup* group);
+
+    // One world step of dt seconds: particles move, meet each other and the
+    // world's fixtures, and push the bodies they meet.
+    void Solve(float dt);
+
+    int32_t Count() const { return int32_t(flags.size()); }
+    int32_t MaxCount() const { return m_maxCount; }
+    void SetMaxCount(int32_t count) { m_maxCount = count; }
+    float Radius() const { return 0.5f * m_diameter; }
+    void SetRadius(float radius);
+    float Density() const { return m_density; }
+    void SetDensity(float density) { m_density = density; }
+    float Damping() const { return m_damping; }
+    void SetDamping(float damping) { m_damping = damping; }
+    float GravityScale() const { return m_gravityScale; }
+    void SetGravityScale(float scale) { m_gravityScale = scale; }
+    // The lattice spacing of groups and the mass each particle stands for.
+    float Stride() const;
+    float ParticleMass() const;
+
+    // The particle buffers, one entry per particle.
+    std::vector<uint32_t> flags;
+    std::vector<b2Vec2> positions;
+    std::vector<b2Vec2> velocities;
+    std::vector<ParticleColour> colours;
+    std::vector<int32_t> userData;
+
+private:
+    struct Contact {
+        int32_t a, b;
+        float weight; // 1 touching centres, 0 a diameter apart
+        b2Vec2 normal; // from a to b
+    };
+    struct BodyContact {
+        int32_t index;
+        b2Body* body;
+        float weight;
+        b2Vec2 normal; // from the fixture's surface out to the particle
+        float mass;    // the pair's effective mass along the normal
+    };
+    struct Pair {
+        int32_t a, b;
+        float strength, distance;
+    };
+
+    void Append(const ParticleDef& def);
+    void RemoveZombies();
+    // Moves [mid, end) before [start, mid) in every buffer and index.
+    void Rotate(int32_t start, int32_t mid, int32_t end);
+    void FindContacts();
+    void FindBodyContacts();
+    void SolvePressure(float dt);
+    void SolveDamping(float dt);
+    void SolveViscous();
+    void SolvePowder(float dt);
+    void SolveTensile(float dt);
+    void SolveColourMixing();
+    void SolveSprings(float dt);
+    void SolveRigid(float dt);
+    void SolveCollision(float dt);
+    void LimitVelocity(float dt);
+    uint32_t AllFlags() const;
+
+    b2World* m_world;
+    std::vector<std::unique_ptr<CParticleGroup>> m_groups;
+    std::vector<Contact> m_contacts;
+    std::vector<BodyContact> m_bodyContacts;
+    std::vector<Pair> m_pairs;
+    std::vector<float> m_weights;
+    std::vector<float> m_accumulation;
+    std::vector<b2Vec2> m_accumulation2;
+    int32_t m_maxCount = 0; // 0: no limit
+    float m_diameter = 2.0f;
+    float m_density = 1.0f;
+    float m_damping = 1.0f;
+    float m_gravityScale = 1.0f;
+};

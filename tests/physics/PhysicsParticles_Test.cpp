@@ -1,0 +1,306 @@
+// The particles of a physics world: groups keep their particles and mass,
+// particles land on bodies and stay out of them, each flag changes what the
+// particles do, and the world's group table, data export and builtins.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/Buffer_Manager.h"
+#include "data/IBuffer.h"
+#include "physics/PhysicsScene.h"
+#include "physics/PhysicsWorld_Particles.h"
+#include "physics/PhysicsBuiltinCall.h"
+#include "support/BuiltinRegistry.h"
+
+namespace {
+
+constexpr int32_t kFloor = 0;
+constexpr float kScale = 0.1f;
+
+class PhysicsParticles : public PhysicsScene {
+protected:
+    void SetUp() override
+    {
+        PhysicsScene::SetUp();
+        Build({{"obj_floor", -100}}, kScale);
+        System().SetRadius(0.25f); // metres: 2.5 pixels
+    }
+    static CParticleSystem& System() { return *World()->particles; }
+    // A box group of the half extents in pixels, at rest; its index.
+    static int32_t Group(float x, float y, float halfWidth, float halfHeight, uint32_t flags = 0,
+                         uint32_t groupFlags = 0)
+    {
+        PhysicsWorld_GroupBegin(World(), flags, groupFlags, x, y, 0, 0, 0, 0, 0xFF, 1, 1, 0);
+        PhysicsWorld_GroupBox(World(), halfWidth, halfHeight);
+        return PhysicsWorld_GroupEnd(World());
+    }
+    static void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i) Frame();
+    }
+};
+
+} // namespace
+
+TEST_F(PhysicsParticles, AGroupKeepsItsCountAndMassAsItFallsOntoAFloor)
+{
+    CInstance* floor = Add(kFloor, 100, 200);
+    BindBox(floor, 400, 10, 0.0f);
+    const int32_t group = Group(100, 100, 20, 20);
+    ASSERT_EQ(group, 0);
+    const float count = PhysicsWorld_GroupValue(World(), group, kGroupCount);
+    // A 4 by 4 metre box on a lattice of 0.375 metres.
+    EXPECT_GT(count, 100.0f);
+    EXPECT_EQ(count, float(System().Count()));
+    const float mass = PhysicsWorld_GroupValue(World(), group, kGroupMass);
+    EXPECT_FLOAT_EQ(mass, count * 0.375f * 0.375f) << "density 1 times a lattice cell each";
+
+    Frames(120);
+    EXPECT_EQ(PhysicsWorld_GroupValue(World(), group, kGroupCount), count);
+    EXPECT_FLOAT_EQ(PhysicsWorld_GroupValue(World(), group, kGroupMass), mass);
+    // The floor's top is at 190 pixels: they lie on it, none inside it.
+    float lowest = 0.0f;
+    for (const b2Vec2& p : System().positions) {
+        EXPECT_LT(p.y / kScale, 190.0f + 0.5f) << "inside the floor at " << p.x / kScale;
+        lowest = std::max(lowest, p.y / kScale);
+    }
+    EXPECT_GT(lowest, 185.0f) << "they fell onto it";
+    EXPECT_NEAR(PhysicsWorld_GroupValue(World(), group, kGroupVelocityY), 0.0f, 20.0f)
+        << "and came to rest";
+}
+
+TEST_F(PhysicsParticles, AFastParticleDoesNotPassThroughAThinBody)
+{
+    CInstance* wall = Add(kFloor, 200, 100);
+    BindBox(wall, 1, 50, 0.0f);
+    PhysicsWorld_SetGravity(World(), 0, 0);
+    // 3000 pixels a second crosses the 2-pixel wall within one step.
+    const int32_t index = PhysicsWorld_CreateParticle(World(), 0, 100, 100, 3000, 0, 0, 1, 0);
+    Frames(30);
+    EXPECT_LT(System().positions[size_t(index)].x / kScale, 199.0f);
+}
+
+TEST_F(PhysicsParticles, FlagsChangeWhatParticlesDo)
+{
+    PhysicsWorld_SetGravity(World(), 0, 0);
+    // Two particles side by side, 0.6 of a diameter apart: b moves across
+    // a's line. What a does in one frame tells the flag apart from water.
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        bool (*changed)(const CParticleSystem& s);
+    } cases[] = {
+        {"viscous: a is drawn along with b", kParticleViscous,
+         [](const CParticleSystem& s) { return s.velocities[0].y > 0.1f; }},
+        {"powder: they push apart", kParticlePowder,
+         [](const CParticleSystem& s) { return s.velocities[0].x < -0.1f; }},
+        {"tensile: they pull together", kParticleTensile,
+         [](const CParticleSystem& s) { return s.velocities[0].x > 0.01f; }},
+        {"colour mixing: red takes on blue", kParticleColourMixing,
+         [](const CParticleSystem& s) { return s.colours[0].b > 0; }},
+        {"wall: a stays put though pushed", kParticleWall | kParticlePowder,
+         [](const CParticleSystem& s) { return s.positions[0].x == 0.0f; }},
+        {"zombie: both go at the next step", kParticleZombie,
+         [](const CParticleSystem& s) { return s.Count() == 0; }},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t flags : {uint32_t(kParticleWater), c.flags}) {
+            CParticleSystem& s = System();
+            while (s.Count() > 0) s.DestroyParticle(s.Count() - 1), s.Solve(1.0f / 60.0f);
+            const float apart = 0.6f * 2.0f * s.Radius();
+            const int32_t a = PhysicsWorld_CreateParticle(World(), flags, 0, 0, 0, 0, 0x0000FF, 1, 0);
+            const int32_t b = PhysicsWorld_CreateParticle(World(), flags, apart / kScale, 0, 0, 30,
+                                                          0xFF0000, 1, 0);
+            ASSERT_EQ(a, 0);
+            ASSERT_EQ(b, 1);
+            if (c.flags & kParticleWall) s.flags[1] = kParticlePowder; // only a is a wall
+            Frame();
+            if (flags == kParticleWater) {
+                if (c.flags & kParticleWall) continue; // water moves; wall is the case below
+                EXPECT_FALSE(c.changed(s)) << c.what << " (as water)";
+            } else {
+                EXPECT_TRUE(c.changed(s)) << c.what;
+            }
+        }
+    }
+}
+
+TEST_F(PhysicsParticles, SpringParticlesHoldOnToTheirNeighbours)
+{
+    PhysicsWorld_SetGravity(World(), 0, 0);
+    for (uint32_t flags : {uint32_t(kParticleWater), uint32_t(kParticleSpring),
+                           uint32_t(kParticleElastic)}) {
+        CParticleSystem& s = System();
+        const int32_t group = Group(0, 0, 5, 5, flags);
+        ASSERT_GE(group, 0);
+        const int32_t first = PhysicsWorld_Group(World(), group)->firstIndex;
+        s.positions[size_t(first)].x -= 4.0f * s.Radius(); // pulled well clear of the group
+        Frame();
+        if (flags == kParticleWater)
+            EXPECT_EQ(s.velocities[size_t(first)].x, 0.0f) << "nothing holds water";
+        else
+            EXPECT_GT(s.velocities[size_t(first)].x, 0.1f) << flags << " pulls it back";
+        PhysicsWorld_GroupDelete(World(), group);
+        Frame();
+        EXPECT_EQ(s.Count(), 0);
+    }
+}
+
+TEST_F(PhysicsParticles, ARigidGroupKeepsItsShapeAsItTurns)
+{
+    PhysicsWorld_SetGravity(World(), 0, 0);
+    PhysicsWorld_GroupBegin(World(), 0, kParticleGroupRigid, 100, 100, 0, 0, 0, 90, 0, 1, 1, 0);
+    PhysicsWorld_GroupBox(World(), 10, 5);
+    const int32_t group = PhysicsWorld_GroupEnd(World());
+    const CParticleGroup* g = PhysicsWorld_Group(World(), group);
+    const float before = b2Distance(System().positions[size_t(g->firstIndex)],
+                                    System().positions[size_t(g->lastIndex - 1)]);
+    Frames(30);
+    EXPECT_NEAR(b2Distance(System().positions[size_t(g->firstIndex)],
+                           System().positions[size_t(g->lastIndex - 1)]),
+                before, 0.05f);
+    EXPECT_NEAR(PhysicsWorld_GroupValue(World(), group, kGroupAngle), 45.0f, 3.0f)
+        << "half a second at 90 degrees a second";
+    EXPECT_NEAR(PhysicsWorld_GroupValue(World(), group, kGroupAngularVelocity), 90.0f, 3.0f);
+}
+
+TEST_F(PhysicsParticles, TheGroupTableReusesFreedSlotsAndJoinsGroups)
+{
+    EXPECT_EQ(Group(0, 0, 5, 5), 0);
+    EXPECT_EQ(Group(100, 0, 5, 5), 1);
+    EXPECT_EQ(Group(200, 0, 5, 5), 2);
+    const float each = PhysicsWorld_GroupValue(World(), 0, kGroupCount);
+    PhysicsWorld_GroupDelete(World(), 1);
+    EXPECT_EQ(PhysicsWorld_GroupValue(World(), 1, kGroupCount), 0.0f) << "a free slot";
+    EXPECT_EQ(Group(300, 0, 5, 5), 1);
+    Frame(); // the deleted group's particles go
+    EXPECT_EQ(System().Count(), int32_t(3 * each));
+
+    PhysicsWorld_GroupJoin(World(), 2, 0);
+    EXPECT_EQ(PhysicsWorld_GroupValue(World(), 2, kGroupCount), 2 * each);
+    EXPECT_EQ(PhysicsWorld_Group(World(), 0), nullptr) << "the joined group's slot is free";
+    EXPECT_EQ(Group(0, 0, 5, 5), 0);
+    for (int32_t i = 0; i < 3; ++i) {
+        const CParticleGroup* g = PhysicsWorld_Group(World(), i);
+        ASSERT_NE(g, nullptr) << i;
+        for (int32_t k = g->firstIndex + 1; k < g->lastIndex; ++k) // each run stays together
+            EXPECT_LT(b2Distance(System().positions[size_t(k)], System().positions[size_t(g->firstIndex)]),
+                      i == 2 ? 25.0f : 2.0f)
+                << i;
+    }
+    // An empty group joins and is joined without moving anyone.
+    // (A small triangle between the lattice points holds none.)
+    PhysicsWorld_GroupBegin(World(), 0, kParticleGroupCanBeEmpty, 500, 0, 0, 0, 0, 0, 0, 1, 1, 0);
+    PhysicsWorld_GroupPolygon(World());
+    for (const b2Vec2& p : {b2Vec2(1, 1), b2Vec2(2, 1), b2Vec2(2, 2)})
+        PhysicsWorld_GroupAddPoint(World(), p.x, p.y);
+    const int32_t empty = PhysicsWorld_GroupEnd(World());
+    ASSERT_EQ(PhysicsWorld_GroupValue(World(), empty, kGroupCount), 0.0f);
+    PhysicsWorld_GroupJoin(World(), empty, 1);
+    EXPECT_EQ(PhysicsWorld_GroupValue(World(), empty, kGroupCount), each);
+    EXPECT_EQ(PhysicsWorld_GroupValue(World(), 2, kGroupCount), 2 * each) << "untouched";
+    PhysicsWorld_GroupBegin(World(), 0, kParticleGroupCanBeEmpty, 500, 0, 0, 0, 0, 0, 0, 1, 1, 0);
+    PhysicsWorld_GroupJoin(World(), 2, PhysicsWorld_GroupEnd(World()));
+    EXPECT_EQ(PhysicsWorld_GroupValue(World(), 2, kGroupCount), 2 * each);
+    Frames(2);
+
+    // A zero half extent counts as one pixel; a shape without room refuses.
+    PhysicsWorld_GroupBox(World(), 0, 10);
+    EXPECT_NEAR(World()->groups.box.m_vertices[2].x, 0.1f, 1e-6f);
+    EXPECT_NEAR(World()->groups.box.m_vertices[2].y, 1.0f, 1e-6f);
+    PhysicsWorld_GroupPolygon(World());
+    PhysicsWorld_GroupAddPoint(World(), 0, 0);
+    PhysicsWorld_GroupAddPoint(World(), 10, 0);
+    ErrorCapture errors;
+    EXPECT_EQ(PhysicsWorld_GroupEnd(World()), -1) << "two points enclose nothing";
+    EXPECT_FALSE(errors.Take().empty());
+}
+
+TEST_F(PhysicsParticles, DataGoesIntoABufferAndItsPositionStays)
+{
+    PhysicsWorld_CreateParticle(World(), kParticleViscous, 10, 20, 0, 0, 0x336699, 0.5f, 7);
+    PhysicsWorld_CreateParticle(World(), 0, 30, 40, 0, 0, 0x0000FF, 1.0f, 8);
+    const int32_t index = Buffer_Create(64, 1, 1);
+    IBuffer* buffer = Buffer_FromIndex(index);
+    buffer->Seek(eBuffer_SeekStart, 4);
+    PhysicsWorld_ParticleDataToBuffer(World(), buffer, kParticleDataPosition | kParticleDataColour,
+                                      0, 2);
+    EXPECT_EQ(buffer->Seek(eBuffer_SeekRelative, 0), 4) << "the position is put back";
+    const auto read = [&](int32_t offset, int32_t type) {
+        RValue v;
+        RValue_SetReal(&v, -12345);
+        buffer->Peek(offset, type, &v);
+        return RValue_ToReal(&v);
+    };
+    EXPECT_FLOAT_EQ(float(read(4, eBuffer_F32)), 10.0f);
+    EXPECT_FLOAT_EQ(float(read(8, eBuffer_F32)), 20.0f);
+    EXPECT_EQ(read(12, eBuffer_U32), double(0x7F996633u)) << "alpha, red, green, blue";
+    EXPECT_FLOAT_EQ(float(read(16, eBuffer_F32)), 30.0f) << "12 bytes a particle";
+    PhysicsWorld_ParticleDataToBuffer(World(), buffer, kParticleDataFlags | kParticleDataCategory,
+                                      1, 2);
+    EXPECT_EQ(read(4, eBuffer_U32), 0.0);
+    EXPECT_EQ(read(8, eBuffer_S32), 8.0);
+    PhysicsWorld_ParticleDataToBuffer(World(), buffer, kParticleDataFlags, 1, 3); // past the end
+    EXPECT_EQ(read(4, eBuffer_U32), 0.0) << "nothing written";
+    Buffer_FreeIndex(index);
+}
+
+TEST_F(PhysicsParticles, TheBuiltinsReportAMissingWorldAndCallTheWorld)
+{
+    Builtins_RegisterAll();
+    ErrorCapture errors;
+    const auto call = [](const char* name, std::vector<double> args) {
+        return CallPhysicsBuiltin(name, nullptr, std::move(args));
+    };
+    CPhysicsWorld* world = World();
+    Run_Room->m_pPhysicsWorld = nullptr;
+    const PhysicsBuiltinCase cases[] = {
+        {"physics_particle_create", {0, 0, 0, 0, 0, 0, 1, 0}, "physics_particle_create()", -1},
+        {"physics_particle_get_group_flags", {0}, "physics_particle_get_group_flags()", -1},
+        {"physics_particle_draw", {0, 0, 0, 0}, "physics_particles_draw()", NAN},
+        {"physics_particle_get_data", {0, 1}, "physics_particle_data()", -1},
+        {"physics_particle_get_radius", {}, "physics_particle_radius()", -1},
+        {"physics_particle_set_damping", {1}, "physics_particle_set_damping()", NAN},
+    };
+    ExpectBuiltinCases(cases, nullptr, errors,
+                       " The current room does not have a physics world representation");
+    Run_Room->m_pPhysicsWorld = world;
+
+    call("physics_particle_set_radius", {4});
+    EXPECT_NEAR(call("physics_particle_get_radius", {}), 4.0, 1e-5);
+    EXPECT_EQ(call("physics_particle_create", {0, 10, 10, 0, 0, 0, 1, 0}), 0.0);
+    EXPECT_EQ(call("physics_particle_count", {}), 1.0);
+    call("physics_particle_group_begin", {0, 0, 100, 100, 0, 0, 0, 0, 0, 1, 1, 3});
+    call("physics_particle_group_circle", {20, 999}); // the surplus argument is ignored
+    EXPECT_EQ(call("physics_particle_group_end", {}), 0.0);
+    EXPECT_GT(call("physics_particle_group_count", {0}), 10.0);
+    call("physics_particle_group_delete", {0});
+    EXPECT_EQ(call("physics_particle_get_group_flags", {0}), 0.0) << "a freed slot";
+
+    const double buffer = Buffer_Create(16, 1, 1);
+    EXPECT_EQ(call("physics_particle_get_data", {buffer, 2}), -1.0) << "though written";
+    RValue x;
+    Buffer_FromIndex(int32_t(buffer))->Peek(0, eBuffer_F32, &x);
+    EXPECT_FLOAT_EQ(float(RValue_ToReal(&x)), 10.0f);
+    EXPECT_EQ(call("physics_particle_get_data", {buffer + 1, 2}), -1.0);
+    EXPECT_NE(errors.Take().find("Illegal Buffer Index"), std::string::npos);
+    Buffer_FreeIndex(int32_t(buffer));
+
+    // A polygon region from a list: five entries make two points, too few
+    // to hold anything, so nothing goes and nothing stops the game.
+    const double list = call("ds_list_create", {});
+    for (double v : {0.0, 0.0, 50.0, 0.0, 50.0}) call("ds_list_add", {list, v});
+    call("physics_particle_delete_region_poly", {list});
+    call("ds_list_add", {list, 50.0});
+    for (double v : {0.0, 50.0}) call("ds_list_add", {list, v});
+    call("physics_particle_delete_region_poly", {list}); // (0,0) (50,0) (50,50) (0,50)
+    Frame();
+    EXPECT_EQ(call("physics_particle_count", {}), 0.0) << "the particle at (10, 10) went";
+    call("physics_particle_delete_region_poly", {list + 100});
+    EXPECT_NE(errors.Take().find("Data structure with index does not exist."), std::string::npos);
+    call("ds_list_destroy", {list});
+    Function_Free();
+}

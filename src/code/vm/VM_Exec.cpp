@@ -402,7 +402,6 @@ void VM_Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, VVO
     auto* base = reinterpret_cast<VMSavedFrame*>(reinterpret_cast<uint8_t*>(frame.argBase) -
                                                  sizeof(VMSavedFrame));
     std::memset(static_cast<void*>(base), 0, sizeof(VMSavedFrame));
-    base->savedFrameOffset = -1;
     base->argCount = argc;
     frame.savedFrame = base;
     uint8_t* sp = reinterpret_cast<uint8_t*>(base);

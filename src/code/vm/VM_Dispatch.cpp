@@ -381,10 +381,11 @@ template <bool kToCaller = false>
     // The arguments' places are not used again: only references are given up.
     for (RValue* arg = args; arg != argsEnd; ++arg)
         if (RValue_NeedsFree(arg)) RValue_Release(arg);
-    // The caller's own arguments lie right above its record.
+    // The caller's own arguments lie right above its record (the run's own
+    // above the base record).
     auto* outer = reinterpret_cast<VMSavedFrame*>(reinterpret_cast<uint8_t*>(record) + record->callerDistance);
     frame->savedFrame = outer;
-    Script_CurrentArgs = outer->run != nullptr ? reinterpret_cast<RValue*>(outer + 1) : frame->argBase;
+    Script_CurrentArgs = reinterpret_cast<RValue*>(outer + 1);
     Script_CurrentArgCount = outer->argCount;
     return reinterpret_cast<uint8_t*>(argsEnd);
 }
@@ -430,16 +431,18 @@ const VMCodeRun* CalleeOf(CScript* script, int argc, uint8_t*& sp, VMFrame* fram
                                                  uint8_t* sp, VMFrame* frame)
 {
     if (VM_TraceFlag) g_pDebugConsole->Output("script call = %s\n", script->m_pName ? script->m_pName : "");
-    uint8_t* grown = VM_GrowStack(sp, frame, int32_t(sizeof(VMSavedFrame)) + run->maxDepth);
-    if (grown == nullptr) {
-        for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
-        const VMOp& call = frame->run->ops[frame->handlerIndex - 1];
-        frame->executing = call.position;
-        frame->position = call.next;
-        VM_Error(frame, "Stack overflow detected - %s", VM_FrameName(frame));
-        return nullptr;
+    if (sp - frame->stack < run->callRoom) {
+        uint8_t* grown = VM_GrowStackBlock(sp, frame, int32_t(sizeof(VMSavedFrame)) + run->maxDepth);
+        if (grown == nullptr) {
+            for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
+            const VMOp& call = frame->run->ops[frame->handlerIndex - 1];
+            frame->executing = call.position;
+            frame->position = call.next;
+            VM_Error(frame, "Stack overflow detected - %s", VM_FrameName(frame));
+            return nullptr;
+        }
+        sp = grown;
     }
-    sp = grown;
 
     auto* record = reinterpret_cast<VMSavedFrame*>(sp - sizeof(VMSavedFrame));
     record->run = frame->run;
@@ -525,14 +528,12 @@ uint8_t* VM_Dispatch(VMFrame* frame, uint8_t* sp)
     };
     takeState();
     // The cell of a local of the run, or null.
-    auto cellOf = [&](int32_t slot) -> RValue* {
-        if (uint32_t(slot) >= capacity) return nullptr;
-        // A cell in range is never null: a test for null is the range test.
-        RValue* cell = &slots[slot];
-        if (cell == nullptr) __builtin_unreachable();
-        return cell;
-    };
-    auto isReal = [](const RValue* v) { return v != nullptr && v->kind == VALUE_REAL; };
+    // The cell of a local of the run; a local outside the slot array goes to
+    // the general routine.
+#define VM_CELL(name, slot)                        \
+    if (uint32_t(slot) >= capacity) goto general; \
+    RValue* const name = &slots[slot]
+    auto isReal = [](const RValue* v) { return v->kind == VALUE_REAL; };
 
     // Threaded dispatch: every fast entry jumps straight to the next one's
     // code, so that each has a jump of its own for the branch predictor.
@@ -561,8 +562,7 @@ pushDouble:
     ++op;
     VM_NEXT();
 pushLocal: {
-    const RValue* cell = cellOf(op->a);
-    if (cell == nullptr) goto general;
+    VM_CELL(cell, op->a);
     const uint32_t kind = RValue_Kind(cell);
     if (kind == VALUE_UNSET || kind == VALUE_ARRAY) goto general;
     sp -= 16;
@@ -586,8 +586,8 @@ pushArgument: {
     VM_NEXT();
 }
 popLocal: {
-    RValue* cell = cellOf(op->a);
-    if (cell == nullptr || !VM_IsPlain(cell) || !VM_IsPlain(VM_Var(sp))) goto general;
+    VM_CELL(cell, op->a);
+    if (!VM_IsPlain(cell) || !VM_IsPlain(VM_Var(sp))) goto general;
     CopyHalves(cell, sp);
     sp += 16;
     ++op;
@@ -620,7 +620,7 @@ branchFalse:
     sp += kVMSlot;
     VM_NEXT();
 compareLocalConstBranch: {
-    const RValue* cell = cellOf(op->a);
+    VM_CELL(cell, op->a);
     if (!isReal(cell) || quiet == 0) goto general;
     --quiet;
     const int state = CompareState(cell->val - op->constant, epsilon);
@@ -628,8 +628,8 @@ compareLocalConstBranch: {
     VM_NEXT();
 }
 compareLocalsBranch: {
-    const RValue* x = cellOf(op->a);
-    const RValue* y = cellOf(op->b);
+    VM_CELL(x, op->a);
+    VM_CELL(y, op->b);
     if (!isReal(x) || !isReal(y) || quiet == 0) goto general;
     --quiet;
     const int state = CompareState(x->val - y->val, epsilon);
@@ -640,10 +640,10 @@ compareLocalsBranch: {
     // takes the place of the first operand's copy, flags and all.
 #define VM_ARITH_LOCALS(label, OP)                                                   \
     label : {                                                                        \
-        const RValue* x = cellOf(op->a);                                             \
-        const RValue* y = cellOf(op->b);                                             \
-        RValue* z = cellOf(op->c);                                                   \
-        if (!isReal(x) || !isReal(y) || z == nullptr || !VM_IsPlain(z)) goto general; \
+        VM_CELL(x, op->a);                                                           \
+        VM_CELL(y, op->b);                                                           \
+        VM_CELL(z, op->c);                                                           \
+        if (!isReal(x) || !isReal(y) || !VM_IsPlain(z)) goto general;                \
         RValue result = *x;                                                          \
         result.val = x->val OP y->val;                                               \
         *z = result;                                                                 \
@@ -652,9 +652,9 @@ compareLocalsBranch: {
     }
 #define VM_ARITH_LOCAL_CONST(label, OP)                               \
     label : {                                                         \
-        const RValue* x = cellOf(op->a);                              \
-        RValue* z = cellOf(op->c);                                    \
-        if (!isReal(x) || z == nullptr || !VM_IsPlain(z)) goto general; \
+        VM_CELL(x, op->a);                                            \
+        VM_CELL(z, op->c);                                            \
+        if (!isReal(x) || !VM_IsPlain(z)) goto general;               \
         RValue result = *x;                                           \
         result.val = x->val OP op->constant;                          \
         *z = result;                                                  \
@@ -711,8 +711,8 @@ arithTopConst: {
     VM_NEXT();
 }
 popLocalBranch: {
-    RValue* cell = cellOf(op->a);
-    if (cell == nullptr || !VM_IsPlain(cell) || !VM_IsPlain(VM_Var(sp)) || quiet == 0) goto general;
+    VM_CELL(cell, op->a);
+    if (!VM_IsPlain(cell) || !VM_IsPlain(VM_Var(sp)) || quiet == 0) goto general;
     --quiet;
     CopyHalves(cell, sp);
     sp += 16;
@@ -720,8 +720,8 @@ popLocalBranch: {
     VM_NEXT();
 }
 pushLocalCall: {
-    const RValue* cell = cellOf(op->a);
-    if (cell == nullptr || !IsSetAndPlain(cell)) goto general;
+    VM_CELL(cell, op->a);
+    if (!IsSetAndPlain(cell)) goto general;
     sp -= 16;
     CopyHalves(sp, cell);
     ++op;
@@ -798,4 +798,5 @@ general:
     takeState();
     VM_NEXT();
 #undef VM_NEXT
+#undef VM_CELL
 }

@@ -307,6 +307,7 @@ const VMCodeRun* VM_CodeRunOf(CCode* code, std::string* reason)
     run->entryOffset = code->m_entryOffset;
     run->entryIndex = buffer->m_pPositions[code->m_entryOffset >> 2];
     run->maxDepth = checked->maxDepth;
+    run->callRoom = int64_t(sizeof(VMSavedFrame)) + run->maxDepth + kVMStackMargin;
     run->locals = (code->m_codeFlags & 4) != 0 ? VMCodeRun::kLocalsGiven
                   : !buffer->m_usesLocals      ? VMCodeRun::kLocalsNone
                                                : VMCodeRun::kLocalsMade;

@@ -46,7 +46,7 @@ struct VMFrame {
     VVObjectBase* locals = nullptr;
     CInstance* self = nullptr;
     CInstance* other = nullptr;
-    RValue* argBase = nullptr;     // the run's own arguments
+    RValue* argBase = nullptr;     // the run's own arguments, right above the base record
     int32_t argCount = 0;
     // The code running now: its buffer, pre-decoded instructions and code object.
     const VMCodeRun* run = nullptr;

@@ -28,16 +28,19 @@ void fsl_step(CInstance* self, CInstance*)
     self->x += 1.0f;
 }
 
-LinkCodeEntry s_codeTable[] = {{"fsl_step", {fsl_step}}};
+// The handler with the walk the game's code table gives every event, and
+// without it (called through a pointer by the general walk).
+LinkCodeEntry s_codeTable[] = {{"fsl_step", {fsl_step}, Event_WalkCompiled<fsl_step>}};
+LinkCodeEntry s_codeTableWithoutWalk[] = {{"fsl_step", {fsl_step}}};
 
 // One object, with all three step handlers or with no events, and `count`
 // instances of it in the running room showing a sprite of one frame.
 class StepWorld {
 public:
-    explicit StepWorld(int32_t count, bool handlers = true)
+    explicit StepWorld(int32_t count, bool handlers = true, bool walk = true)
     {
         m_record.codeCount = 1;
-        m_record.codeTable = s_codeTable;
+        m_record.codeTable = walk ? s_codeTable : s_codeTableWithoutWalk;
         m_record.callStackHead = &m_head;
         Code_SetLinkRecord(&m_record);
         Object_Init();
@@ -82,10 +85,10 @@ private:
     GameLinkRecord m_record{};
 };
 
-void BM_StepPasses(benchmark::State& state)
+void StepPasses(benchmark::State& state, bool walk)
 {
     const int32_t count = int32_t(state.range(0));
-    StepWorld world(count);
+    StepWorld world(count, true, walk);
     for (auto _ : state) {
         Event_StepPass(1);
         Event_StepPass(0);
@@ -96,7 +99,18 @@ void BM_StepPasses(benchmark::State& state)
     state.SetItemsProcessed(steps);
     state.counters["steps_per_second"] = benchmark::Counter(double(steps), benchmark::Counter::kIsRate);
 }
+
+void BM_StepPasses(benchmark::State& state)
+{
+    StepPasses(state, true);
+}
 BENCHMARK(BM_StepPasses)->Arg(10000);
+
+void BM_StepPassesThroughPointer(benchmark::State& state)
+{
+    StepPasses(state, false);
+}
+BENCHMARK(BM_StepPassesThroughPointer)->Arg(10000);
 
 void BM_StepWithoutEvents(benchmark::State& state)
 {

@@ -275,6 +275,11 @@ CompiledEventFn Code_CompiledEvent(const CCode* code)
     return code->m_pCompiledEntry->function.event;
 }
 
+CompiledEventWalkFn Code_CompiledEventWalk(const CCode* code)
+{
+    return Code_CompiledEvent(code) != nullptr ? code->m_pCompiledEntry->walk : nullptr;
+}
+
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result, int callFlag)
 {
     return ExecuteCode(self, other, code, result, callFlag, 0, nullptr);

@@ -101,9 +101,18 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result
 // A compiled event handler or code entry of the game.
 using CompiledEventFn = void (*)(CInstance* self, CInstance* other);
 
+// A compiled event handler's own walk over the instances of one object that a
+// listed pass of the event reaches (world/Event_Perform.h makes them); it may
+// call the handler directly where the general walk calls through a pointer.
+class CObject;
+class EventListedRun;
+using CompiledEventWalkFn = void (*)(EventListedRun* run, const CObject* definition, int64_t pass);
+
 // The compiled function that Code_Execute calls for the code object; null
 // when the object runs bytecode, gives a constant or runs nothing.
 CompiledEventFn Code_CompiledEvent(const CCode* code);
+// The walk that comes with that function; null when it has none.
+CompiledEventWalkFn Code_CompiledEventWalk(const CCode* code);
 // Code_Execute of a code object whose compiled function Code_CompiledEvent
 // gave (the result is left alone): callers that run one code object many
 // times look it up once.

@@ -36,6 +36,7 @@ struct LinkCodeEntry {
         CompiledEventFn event;
         CompiledScriptFn script;
     } function;
+    CompiledEventWalkFn walk = nullptr;  // an event's own walk, when it has one
 };
 
 // Nine words, in this order.

@@ -160,24 +160,41 @@ void Event_PerformOnAll(int32_t type, int32_t subtype)
     }
 }
 
-namespace {
-
 // One listed pass of a handler kind at one nesting level. The nesting count
 // and the current-event globals are set for the whole walk and restored after
 // it: every handler leaves them as it found them. The handler found for the
 // last object index is kept while no definition changes, since the instances
 // of one object come together in the walk.
-class ListedRun {
+class EventListedRun {
 public:
-    ListedRun(int32_t type, int32_t subtype)
+    EventListedRun(int32_t type, int32_t subtype)
         : m_type(type), m_subtype(subtype), m_event(g_CurrentEventObject, type, subtype)
     {
         ++g_EventNesting;
     }
-    ~ListedRun() { --g_EventNesting; }
-    ListedRun(const ListedRun&) = delete;
-    ListedRun& operator=(const ListedRun&) = delete;
+    ~EventListedRun() { --g_EventNesting; }
+    EventListedRun(const EventListedRun&) = delete;
+    EventListedRun& operator=(const EventListedRun&) = delete;
 
+    // Performs the event on the object's listed instances, through the walk
+    // the handler's compiled code comes with when it has one.
+    void Walk(const CObject* definition, int64_t pass)
+    {
+        // Found ahead for the object's own instances; nothing else sees the
+        // event object until a handler runs, which finds its own.
+        if (definition->index != m_index || m_version != g_ObjectHandlerVersion) Find(definition->index);
+        if (m_walk != nullptr) {
+            m_walk(this, definition, pass);
+            return;
+        }
+        struct Indirect {
+            static bool Takes(CompiledEventFn compiled) { return compiled != nullptr; }
+            static void Call(CompiledEventFn compiled, CInstance* instance) { compiled(instance, instance); }
+        };
+        Event_WalkListed<Indirect>(this, definition, pass);
+    }
+
+    // The whole way for one instance: the filters, the lookup, any handler.
     void Perform(CInstance* instance)
     {
         if ((g_PendingRoomChange != kRoomChangeNone || m_type == EVENT_CLEANUP) && !PassesFilter(instance, m_type))
@@ -187,12 +204,20 @@ public:
         else if (m_found.handler != nullptr) CEvent_Execute(m_found.handler, instance, instance);
     }
 
+    // What an instance needs for the straight call; clean-up is filtered for
+    // every instance, so it has no compiled function to call straight.
+    EventHandlerFound Found() const
+    {
+        return {m_index, m_version, m_type != EVENT_CLEANUP ? m_found.compiled : nullptr};
+    }
+
 private:
     void Find(int32_t index)
     {
         m_found = FindHandler(index, m_type, m_subtype);
         m_index = index;
         m_version = g_ObjectHandlerVersion;
+        m_walk = m_found.handler != nullptr ? Code_CompiledEventWalk(m_found.handler->m_pCode) : nullptr;
         g_CurrentEventObject = m_found.owner;
     }
 
@@ -202,9 +227,19 @@ private:
     int32_t m_index = -1;
     uint32_t m_version = 0;
     FoundHandler m_found;
+    CompiledEventWalkFn m_walk = nullptr;
 };
 
-} // namespace
+EventHandlerFound Event_ListedFound(const EventListedRun* run)
+{
+    return run->Found();
+}
+
+EventHandlerFound Event_ListedPerform(EventListedRun* run, CInstance* instance)
+{
+    run->Perform(instance);
+    return run->Found();
+}
 
 void Event_PerformListed(int32_t type, int32_t subtype, int64_t pass)
 {
@@ -214,8 +249,8 @@ void Event_PerformListed(int32_t type, int32_t subtype, int64_t pass)
                             [=](CInstance* instance) { Event_PerformOnInstance(instance, instance, type, subtype); });
         return;
     }
-    ListedRun run(type, subtype);
-    Event_ForEachListed(type, subtype, pass, [&run](CInstance* instance) { run.Perform(instance); });
+    EventListedRun run(type, subtype);
+    Event_ForEachListedObject(type, subtype, [&](const CObject* definition) { run.Walk(definition, pass); });
 }
 
 void Async_DispatchEvent(int32_t subtype)

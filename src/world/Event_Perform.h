@@ -4,10 +4,13 @@
 // while a room change is pending. Main thread only.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "code/Code_Error.h"
+#include "code/Code_Main.h"
+#include "foundation/Shell_Services.h"
 #include "world/Event_Lists.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Main.h"
@@ -70,47 +73,137 @@ void Event_PerformListed(int32_t type, int32_t subtype, int64_t pass);
 // instance, unfiltered; any other subtype is not delivered here.
 void Async_DispatchEvent(int32_t subtype);
 
-// Calls fn(instance) for the object's instances, in list order: live ones
-// not made after the pass began. Instances appended during the walk are left
-// out by the stamp test, so the list is walked as it stands. The walk keeps
-// its view of the list while no handler changes it, and looks again after
-// one did.
-template <typename Fn>
-void Event_ForEachInstanceOf(const CObject* definition, int64_t pass, Fn&& fn)
-{
-    const SPackedList<CInstance>& listed = definition->instance_array;
-    uint32_t seen = listed.Changes();
-    CInstance* const* items = listed.Data();
-    size_t count = listed.GetCount();
-    for (size_t n = 0; n < count; ++n) {
-        CInstance* instance = items[n];
-        // Instances a few places on are fetched while this one's handler runs.
-        if (n + kEventWalkAhead < count) Instance_Prefetch(items[n + kEventWalkAhead]);
-        if (!Instance_IsLive(instance) || Instance_MadeAfterPass(instance, pass)) continue;
-        fn(instance);
-        if (listed.Changes() == seen) continue;
+// A walk over the object's instances, in list order: live ones not made
+// after the pass began. Instances appended during the walk are left out by
+// the stamp test, so the list is walked as it stands. The walk keeps its view
+// of the list while no handler changes it, and looks again after one did:
+//     for (EventInstanceWalk walk(definition, pass); CInstance* instance = walk.Next();) {
+//         ...handle the instance...
+//         walk.Handled(instance);
+//     }
+class EventInstanceWalk {
+public:
+    EventInstanceWalk(const CObject* definition, int64_t pass)
+        : m_listed(definition->instance_array), m_pass(pass), m_seen(m_listed.Changes()),
+          m_items(m_listed.Data()), m_at(m_items), m_end(m_items + m_listed.GetCount())
+    {
+    }
+    EventInstanceWalk(const EventInstanceWalk&) = delete;
+    EventInstanceWalk& operator=(const EventInstanceWalk&) = delete;
+
+    // The next instance to handle; null at the end of the list.
+    CInstance* Next()
+    {
+        while (m_at < m_end) {
+            CInstance* instance = *m_at;
+            // Instances a few places on are fetched while this one's handler runs.
+            if (m_end - m_at > ptrdiff_t(kEventWalkAhead)) Instance_Prefetch(m_at[kEventWalkAhead]);
+            ++m_at;
+            if (Instance_IsLive(instance) && !Instance_MadeAfterPass(instance, m_pass)) return instance;
+        }
+        return nullptr;
+    }
+
+    // After the instance Next gave was handled.
+    void Handled(const CInstance* instance)
+    {
+        if (m_listed.Changes() == m_seen) return;
         // A handler that makes an instance may move the array; when it took
         // this instance or one before it off the list, the next one has moved
         // into this place.
-        seen = listed.Changes();
-        items = listed.Data();
-        count = listed.GetCount();
-        if (n >= count || items[n] != instance) --n;
+        m_seen = m_listed.Changes();
+        size_t next = size_t(m_at - m_items);
+        m_items = m_listed.Data();
+        const size_t count = m_listed.GetCount();
+        if (next > count || m_items[next - 1] != instance) --next;
+        m_at = m_items + std::min(next, count);
+        m_end = m_items + count;
+    }
+
+private:
+    const SPackedList<CInstance>& m_listed;
+    const int64_t m_pass;
+    uint32_t m_seen;
+    CInstance* const* m_items;
+    CInstance* const* m_at;
+    CInstance* const* m_end;
+};
+
+// Calls fn(instance) for each instance an EventInstanceWalk of the object visits.
+template <typename Fn>
+void Event_ForEachInstanceOf(const CObject* definition, int64_t pass, Fn&& fn)
+{
+    for (EventInstanceWalk walk(definition, pass); CInstance* instance = walk.Next();) {
+        fn(instance);
+        walk.Handled(instance);
     }
 }
 
-// Calls fn(instance) for the instances of each object listed for (type,
-// subtype), in list order, as Event_ForEachInstanceOf walks them. Objects
-// without a definition are skipped.
+// A listed pass's walk over one object's instances calls the handler it found
+// last straight, with no lookup, for every instance of that object while no
+// definition changes, no room change is pending and code runs; any other
+// instance goes the whole way, as Event_PerformOnInstance would take it.
+// Compiled handlers may come with a walk of their own, made by
+// Event_WalkCompiled, which calls the handler directly.
+class EventListedRun;
+struct EventHandlerFound {
+    int32_t index;             // the object it was found for
+    uint32_t version;          // g_ObjectHandlerVersion then
+    CompiledEventFn compiled;  // null: no straight call
+};
+EventHandlerFound Event_ListedFound(const EventListedRun* run);
+// The whole way for one instance; what was found after it.
+EventHandlerFound Event_ListedPerform(EventListedRun* run, CInstance* instance);
+
+// Call::Takes(compiled) tells the compiled functions Call::Call(compiled,
+// instance) calls straight.
+template <typename Call>
+void Event_WalkListed(EventListedRun* run, const CObject* definition, int64_t pass)
+{
+    EventHandlerFound found = Event_ListedFound(run);
+    for (EventInstanceWalk walk(definition, pass); CInstance* instance = walk.Next();) {
+        if (instance->object_index == found.index && found.version == g_ObjectHandlerVersion &&
+            Call::Takes(found.compiled) && g_PendingRoomChange == kRoomChangeNone && g_CodeExecutionFlag) {
+            g_ErrorFlag = false;
+            Call::Call(found.compiled, instance);
+        } else {
+            found = Event_ListedPerform(run, instance);
+        }
+        walk.Handled(instance);
+    }
+}
+
+// The walk of a compiled event handler (a CompiledEventWalkFn).
+template <CompiledEventFn Handler>
+void Event_WalkCompiled(EventListedRun* run, const CObject* definition, int64_t pass)
+{
+    struct Direct {
+        static bool Takes(CompiledEventFn compiled) { return compiled == Handler; }
+        static void Call(CompiledEventFn, CInstance* instance) { Handler(instance, instance); }
+    };
+    Event_WalkListed<Direct>(run, definition, pass);
+}
+
+// Calls fn(definition) for each object listed for (type, subtype), in list
+// order. Objects without a definition are skipped.
 template <typename Fn>
-void Event_ForEachListed(int32_t type, int32_t subtype, int64_t pass, Fn&& fn)
+void Event_ForEachListedObject(int32_t type, int32_t subtype, Fn&& fn)
 {
     if (type < 0 || type >= EVENT_TYPE_COUNT || subtype < 0 || subtype >= kEventSubtypeCount) return;
     // Read afresh each round: a handler may rebuild the lists.
     for (int32_t i = 0; i < EventObjectList[type][subtype].count; ++i) {
         const CObject* definition = Object_Get(EventObjectList[type][subtype].objects[i]);
-        if (definition != nullptr) Event_ForEachInstanceOf(definition, pass, fn);
+        if (definition != nullptr) fn(definition);
     }
+}
+
+// Calls fn(instance) for the instances of each object listed for (type,
+// subtype), in list order, as Event_ForEachInstanceOf walks them.
+template <typename Fn>
+void Event_ForEachListed(int32_t type, int32_t subtype, int64_t pass, Fn&& fn)
+{
+    Event_ForEachListedObject(type, subtype,
+                              [&](const CObject* definition) { Event_ForEachInstanceOf(definition, pass, fn); });
 }
 
 // Installs Event_PerformOnInstance as the world's event performer.

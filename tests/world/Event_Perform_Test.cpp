@@ -84,10 +84,19 @@ LinkCodeEntry s_codeTable[kCodeCount] = {
     {"fsl_fail", {fsl_fail}},
     {"fsl_unsettle", {fsl_unsettle}},
 };
+// The same handlers with the walks the game's code table gives its events:
+// every test runs with either table and sees the same.
+LinkCodeEntry s_walkTable[kCodeCount] = {
+    {"fsl_record", {fsl_record}, Event_WalkCompiled<fsl_record>},
+    {"fsl_recurse", {fsl_recurse}, Event_WalkCompiled<fsl_recurse>},
+    {"fsl_spawn", {fsl_spawn}, Event_WalkCompiled<fsl_spawn>},
+    {"fsl_fail", {fsl_fail}, Event_WalkCompiled<fsl_fail>},
+    {"fsl_unsettle", {fsl_unsettle}, Event_WalkCompiled<fsl_unsettle>},
+};
 
 constexpr int32_t kBase = 0, kChild = 1, kOther = 2;
 
-class Events : public testing::Test {
+class Events : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
@@ -117,12 +126,14 @@ protected:
         return numbers;
     }
 
-    LinkRecordScope m_code{s_codeTable};
+    LinkRecordScope m_code = GetParam() ? LinkRecordScope(s_walkTable) : LinkRecordScope(s_codeTable);
 };
 
 } // namespace
 
-TEST_F(Events, InheritedHandlerRunsWithItsOwnerAsEventObjectAndTheContextComesBack)
+INSTANTIATE_TEST_SUITE_P(ThroughAPointerOrTheHandlersWalk, Events, testing::Bool());
+
+TEST_P(Events, InheritedHandlerRunsWithItsOwnerAsEventObjectAndTheContextComesBack)
 {
     World_GiveEvent(kBase, EVENT_OTHER, 10, kRecord);
     Object_RebuildEventLists();
@@ -143,7 +154,7 @@ TEST_F(Events, InheritedHandlerRunsWithItsOwnerAsEventObjectAndTheContextComesBa
     EXPECT_EQ(g_EventNesting, 0);
 }
 
-TEST_F(Events, NestingStopsAtThirtyTwoWithTheRecursionReport)
+TEST_P(Events, NestingStopsAtThirtyTwoWithTheRecursionReport)
 {
     ErrorCapture errors;
     World_GiveEvent(kBase, EVENT_OTHER, 11, kRecurse);
@@ -158,7 +169,7 @@ TEST_F(Events, NestingStopsAtThirtyTwoWithTheRecursionReport)
     EXPECT_EQ(g_EventNesting, 0);
 }
 
-TEST_F(Events, InstanceMadeDuringStepGetsOnlyTheEndStep)
+TEST_P(Events, InstanceMadeDuringStepGetsOnlyTheEndStep)
 {
     World_GiveEvent(kBase, EVENT_STEP, 0, kSpawn);
     World_GiveEvent(kBase, EVENT_STEP, 2, kRecord);
@@ -176,7 +187,7 @@ TEST_F(Events, InstanceMadeDuringStepGetsOnlyTheEndStep)
     EXPECT_EQ(s_log[2].number, 2);
 }
 
-TEST_F(Events, StepWalkKeepsItsPlaceWhenAHandlerChangesTheInstancesOfItsObject)
+TEST_P(Events, StepWalkKeepsItsPlaceWhenAHandlerChangesTheInstancesOfItsObject)
 {
     World_GiveEvent(kBase, EVENT_STEP, 0, kUnsettle);
     Object_RebuildEventLists();
@@ -193,7 +204,7 @@ TEST_F(Events, StepWalkKeepsItsPlaceWhenAHandlerChangesTheInstancesOfItsObject)
     EXPECT_EQ(selves, (std::vector<int32_t>{first->id, second->id, last->id}));
 }
 
-TEST_F(Events, MarkedAndDeactivatedInstancesReceiveNothing)
+TEST_P(Events, MarkedAndDeactivatedInstancesReceiveNothing)
 {
     World_GiveEvent(kBase, EVENT_STEP, 1, kRecord);
     Object_RebuildEventLists();
@@ -209,7 +220,7 @@ TEST_F(Events, MarkedAndDeactivatedInstancesReceiveNothing)
     EXPECT_EQ(s_log[1].self, live->id);
 }
 
-TEST_F(Events, DestroyRunsDestroyAndCleanUpOnceAndCleanUpWaitsOnTheErrorFlag)
+TEST_P(Events, DestroyRunsDestroyAndCleanUpOnceAndCleanUpWaitsOnTheErrorFlag)
 {
     World_GiveEvent(kBase, EVENT_DESTROY, 0, kRecord);
     World_GiveEvent(kBase, EVENT_CLEANUP, 0, kRecord);
@@ -229,7 +240,7 @@ TEST_F(Events, DestroyRunsDestroyAndCleanUpOnceAndCleanUpWaitsOnTheErrorFlag)
     EXPECT_TRUE(failing->marked);
 }
 
-TEST_F(Events, PendingRoomChangeLetsOnlyPersistentOnesReceiveTheListedTypes)
+TEST_P(Events, PendingRoomChangeLetsOnlyPersistentOnesReceiveTheListedTypes)
 {
     const int32_t types[] = {EVENT_CREATE, EVENT_DESTROY, EVENT_ALARM,      EVENT_STEP,      EVENT_KEYBOARD,
                              EVENT_MOUSE,  EVENT_OTHER,   EVENT_DRAW,       EVENT_KEYPRESS,  EVENT_CLEANUP,
@@ -262,7 +273,7 @@ TEST_F(Events, PendingRoomChangeLetsOnlyPersistentOnesReceiveTheListedTypes)
     EXPECT_EQ(Numbers(), (std::vector<int32_t>{3000}));
 }
 
-TEST_F(Events, AlarmsCountDownOnlyWhereAHandlerIsListed)
+TEST_P(Events, AlarmsCountDownOnlyWhereAHandlerIsListed)
 {
     World_GiveEvent(kBase, EVENT_ALARM, 3, kRecord);
     Object_RebuildEventLists();
@@ -300,7 +311,7 @@ public:
 
 } // namespace
 
-TEST_F(Events, KeyboardPassPerformsKeysInOrderThenTheAnyOrNoKeyForms)
+TEST_P(Events, KeyboardPassPerformsKeysInOrderThenTheAnyOrNoKeyForms)
 {
     for (int32_t key : {0, 1, 65, 66, 200}) {
         World_GiveEvent(kBase, EVENT_KEYBOARD, key, kRecord);
@@ -321,7 +332,7 @@ TEST_F(Events, KeyboardPassPerformsKeysInOrderThenTheAnyOrNoKeyForms)
     EXPECT_EQ(Numbers(), (std::vector<int32_t>{5065, 9065, 10066, 5200, 9200, 5001, 9001, 10001}));
 }
 
-TEST_F(Events, MousePassRunsHeldPressedReleasedAndWheelOnlyWhileTheWindowIsVisible)
+TEST_P(Events, MousePassRunsHeldPressedReleasedAndWheelOnlyWhileTheWindowIsVisible)
 {
     // Held anywhere: left (50), right (51: a press counts as held); any
     // pressed (12), right pressed (54); any released (13), middle released
@@ -354,7 +365,7 @@ public:
 
 } // namespace
 
-TEST_F(Events, MouseEnterAndLeaveFireOnceOnEachCrossingAndNoButtonOnlyUnderTheCursor)
+TEST_P(Events, MouseEnterAndLeaveFireOnceOnEachCrossingAndNoButtonOnlyUnderTheCursor)
 {
     SpriteDouble sprites;
     sprites.Add(0, SpriteDouble::Box(10, 10, 0, 0, 0, 0, 9, 9));
@@ -408,7 +419,7 @@ public:
 
 } // namespace
 
-TEST_F(Events, JoystickPassPerformsDirectionsAndButtonsOnceAnObjectUsesThem)
+TEST_P(Events, JoystickPassPerformsDirectionsAndButtonsOnceAnObjectUsesThem)
 {
     for (int32_t subtype : {16, 17, 18, 19, 21, 22, 36}) World_GiveEvent(kBase, EVENT_MOUSE, subtype, kRecord);
     Object_RebuildEventLists();
@@ -421,7 +432,7 @@ TEST_F(Events, JoystickPassPerformsDirectionsAndButtonsOnceAnObjectUsesThem)
     EXPECT_EQ(Numbers(), (std::vector<int32_t>{6016, 6022}));
 }
 
-TEST_F(Events, JoystickPassDecidesOnceThatNoObjectUsesJoysticks)
+TEST_P(Events, JoystickPassDecidesOnceThatNoObjectUsesJoysticks)
 {
     Add(kBase);
     JoystickInput input;
@@ -435,7 +446,7 @@ TEST_F(Events, JoystickPassDecidesOnceThatNoObjectUsesJoysticks)
     EXPECT_TRUE(s_log.empty());
 }
 
-TEST_F(Events, OtherPassFiresOutsideRoomOncePerExcursionAndBoundariesEveryStep)
+TEST_P(Events, OtherPassFiresOutsideRoomOncePerExcursionAndBoundariesEveryStep)
 {
     SpriteDouble sprites;
     sprites.Add(0, SpriteDouble::Box(10, 10, 0, 0, 0, 0, 9, 9));
@@ -475,7 +486,7 @@ TEST_F(Events, OtherPassFiresOutsideRoomOncePerExcursionAndBoundariesEveryStep)
     }
 }
 
-TEST_F(Events, RotatedViewTestsPositionsAgainstItsEdgesNotItsBoundingRectangle)
+TEST_P(Events, RotatedViewTestsPositionsAgainstItsEdgesNotItsBoundingRectangle)
 {
     World_GiveEvent(kBase, EVENT_OTHER, 41, kRecord);
     Object_RebuildEventLists();
@@ -496,7 +507,7 @@ TEST_F(Events, RotatedViewTestsPositionsAgainstItsEdgesNotItsBoundingRectangle)
     EXPECT_EQ(s_log[0].self, corner->id);
 }
 
-TEST_F(Events, AsyncResultsReachListedInstancesUnfilteredAndOnlyForTheirSubtypes)
+TEST_P(Events, AsyncResultsReachListedInstancesUnfilteredAndOnlyForTheirSubtypes)
 {
     for (int32_t subtype : {62, 66, 68}) World_GiveEvent(kBase, EVENT_OTHER, subtype, kRecord);
     Object_RebuildEventLists();
@@ -509,7 +520,7 @@ TEST_F(Events, AsyncResultsReachListedInstancesUnfilteredAndOnlyForTheirSubtypes
     EXPECT_EQ(s_log[0], (Seen{instance->id, instance->id, EVENT_OTHER, 62, kBase}));
 }
 
-TEST_F(Events, PassesOfAStepDeliverInTheirOrder)
+TEST_P(Events, PassesOfAStepDeliverInTheirOrder)
 {
     World_GiveEvent(kBase, EVENT_STEP, 1, kRecord);
     World_GiveEvent(kBase, EVENT_ALARM, 0, kRecord);

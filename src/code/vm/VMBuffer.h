@@ -64,6 +64,9 @@ struct VMCodeRun {
     int32_t entryIndex;  // the pre-decoded instruction at the entry
     int32_t maxDepth;    // the deepest the stack gets from the entry, in bytes
     Locals locals;
+    // The free bytes a call into the code needs below its arguments (its
+    // saved frame, the deepest stack and the margin) for the stack to stay.
+    int64_t callRoom;
 };
 
 class VMBuffer {

@@ -66,6 +66,17 @@ inline int CompareState(double d, double epsilon)
     return d < -epsilon ? 0 : d > epsilon ? 2 : d == d ? 1 : 3;
 }
 
+// The kinds of a set value that VM_IsPlain calls plain, by bit.
+constexpr uint32_t kSetPlainKinds =
+    ~((1u << VALUE_STRING) | (1u << VALUE_ARRAY) | (1u << VALUE_PTR) | (1u << VALUE_VEC3) | (1u << VALUE_OBJECT));
+
+// A set value that VM_IsPlain calls plain, in one test of its kind.
+inline bool IsSetAndPlain(const RValue* v)
+{
+    const uint32_t kind = RValue_Kind(v);
+    return kind < 32 && ((kSetPlainKinds >> kind) & 1) != 0;
+}
+
 // Copies a value as its two 8-byte halves, as the fast entries write them:
 // a value whose halves were just written apart then reaches the loads from
 // the stores without a stall.
@@ -348,15 +359,16 @@ namespace {
 
 // Both are made part of the loop, which calls and returns the most. The
 // return leaves the position of the caller's instruction to whoever needs it
-// (the loop goes on by instruction number).
+// (the loop goes on by instruction number). A return known to leave a script
+// call (not the base record) skips the test.
+template <bool kToCaller = false>
 [[gnu::always_inline]] inline uint8_t* PopFrame(VMFrame* frame)
 {
     VMSavedFrame* record = frame->savedFrame;
     --frame->scriptDepth;
-    if (record->run == nullptr) return reinterpret_cast<uint8_t*>(record + 1);
-    // A with-statement the return leaves gives self and other back.
-    if (frame->withOffset >= 0 && frame->withOffset > VM_StackOffset(frame, record))
-        VM_WithUnwind(frame, VM_StackOffset(frame, record));
+    if (!kToCaller && record->run == nullptr) return reinterpret_cast<uint8_t*>(record + 1);
+    // A with-statement the return leaves gives self and other back (none is -1).
+    if (frame->withOffset > VM_StackOffset(frame, record)) VM_WithUnwind(frame, VM_StackOffset(frame, record));
 
     frame->run = record->run;
     frame->handlerIndex = record->returnIndex;
@@ -364,17 +376,18 @@ namespace {
     frame->locals = record->locals;
     frame->localsGiven = record->localsGiven;
 
-    const int calleeCount = record->argCount;
     auto* args = reinterpret_cast<RValue*>(record + 1);
+    RValue* const argsEnd = args + record->argCount;
     // The arguments' places are not used again: only references are given up.
-    for (int i = 0; i < calleeCount; ++i)
-        if (RValue_NeedsFree(&args[i])) RValue_Release(&args[i]);
-    // The caller's own arguments lie right above its record.
-    auto* outer = reinterpret_cast<VMSavedFrame*>(VM_AtStackOffset(frame, record->savedFrameOffset));
+    for (RValue* arg = args; arg != argsEnd; ++arg)
+        if (RValue_NeedsFree(arg)) RValue_Release(arg);
+    // The caller's own arguments lie right above its record (the run's own
+    // above the base record).
+    auto* outer = reinterpret_cast<VMSavedFrame*>(reinterpret_cast<uint8_t*>(record) + record->callerDistance);
     frame->savedFrame = outer;
-    Script_CurrentArgs = outer->run != nullptr ? reinterpret_cast<RValue*>(outer + 1) : frame->argBase;
+    Script_CurrentArgs = reinterpret_cast<RValue*>(outer + 1);
     Script_CurrentArgCount = outer->argCount;
-    return reinterpret_cast<uint8_t*>(args + calleeCount);
+    return reinterpret_cast<uint8_t*>(argsEnd);
 }
 
 // The run information of the code a call of the script enters. Null when
@@ -410,24 +423,32 @@ const VMCodeRun* CalleeOf(CScript* script, int argc, uint8_t*& sp, VMFrame* fram
 }
 
 // Enters the script's checked code: the arguments lie at the stack pointer,
-// the saved frame goes right below them.
+// the saved frame goes right below them. The caller goes on after the call
+// instruction before frame->handlerIndex, which is all a call that enters has
+// to set. Null when the stack cannot hold the callee: the error is reported
+// at the call and the arguments are released.
 [[gnu::always_inline]] inline uint8_t* EnterCode(const CScript* script, const VMCodeRun* run, int argc,
                                                  uint8_t* sp, VMFrame* frame)
 {
     if (VM_TraceFlag) g_pDebugConsole->Output("script call = %s\n", script->m_pName ? script->m_pName : "");
-    uint8_t* grown = VM_GrowStack(sp, frame, int32_t(sizeof(VMSavedFrame)) + run->maxDepth);
-    if (grown == nullptr) {
-        for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
-        VM_Error(frame, "Stack overflow detected - %s", VM_FrameName(frame));
-        return sp;
+    if (sp - frame->stack < run->callRoom) {
+        uint8_t* grown = VM_GrowStackBlock(sp, frame, int32_t(sizeof(VMSavedFrame)) + run->maxDepth);
+        if (grown == nullptr) {
+            for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
+            const VMOp& call = frame->run->ops[frame->handlerIndex - 1];
+            frame->executing = call.position;
+            frame->position = call.next;
+            VM_Error(frame, "Stack overflow detected - %s", VM_FrameName(frame));
+            return nullptr;
+        }
+        sp = grown;
     }
-    sp = grown;
 
     auto* record = reinterpret_cast<VMSavedFrame*>(sp - sizeof(VMSavedFrame));
     record->run = frame->run;
     record->locals = frame->locals;
     record->returnIndex = frame->handlerIndex;
-    record->savedFrameOffset = VM_StackOffset(frame, frame->savedFrame);
+    record->callerDistance = int32_t(reinterpret_cast<uint8_t*>(frame->savedFrame) - reinterpret_cast<uint8_t*>(record));
     record->argCount = argc;
     record->localsGiven = frame->localsGiven;
     Script_CurrentArgs = reinterpret_cast<RValue*>(sp);
@@ -437,20 +458,8 @@ const VMCodeRun* CalleeOf(CScript* script, int argc, uint8_t*& sp, VMFrame* fram
     frame->savedFrame = record;
     frame->position = run->entryOffset;
     frame->handlerIndex = run->entryIndex;
-    switch (run->locals) {
-    case VMCodeRun::kLocalsGiven:
-        frame->locals = nullptr;
-        frame->localsGiven = true;
-        break;
-    case VMCodeRun::kLocalsNone:
-        frame->locals = nullptr;
-        frame->localsGiven = false;
-        break;
-    case VMCodeRun::kLocalsMade:
-        frame->locals = VM_CreateLocals(VM_GameLocalsCount(run->code));
-        frame->localsGiven = false;
-        break;
-    }
+    frame->locals = run->locals == VMCodeRun::kLocalsMade ? VM_CreateLocals(VM_GameLocalsCount(run->code)) : nullptr;
+    frame->localsGiven = run->locals == VMCodeRun::kLocalsGiven;
     ++frame->scriptDepth;
     return reinterpret_cast<uint8_t*>(record);
 }
@@ -468,7 +477,8 @@ uint8_t* VM_PopFrame(VMFrame* frame)
 uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMFrame* frame)
 {
     const VMCodeRun* run = CalleeOf(script, argc, sp, frame);
-    return run != nullptr ? EnterCode(script, run, argc, sp, frame) : sp;
+    uint8_t* entered = run != nullptr ? EnterCode(script, run, argc, sp, frame) : nullptr;
+    return entered != nullptr ? entered : sp;
 }
 
 // ---------------------------------------------------------------------------
@@ -488,17 +498,17 @@ void VM_MarkPlainReturns(VMBuffer* buffer)
 uint8_t* VM_Dispatch(VMFrame* frame, uint8_t* sp)
 {
     VMOp* ops = frame->run->ops;
-    const uint8_t* code = frame->run->bytes;
     // The entry about to run; the loop steps through the entries by pointer.
     VMOp* op = ops + frame->handlerIndex;
     // The run's locals as a plain slot array; none when they are not one.
     RValue* slots = nullptr;
     uint32_t capacity = 0;
-    // The branch counter, kept here between general routines. Branches below
-    // `quietUntil` have no side effect; the one due to pump the window
-    // messages, or past the sandbox limit, goes to the general routine.
-    uint64_t counter = 0;
+    // The branch counter, kept here between general routines as the count of
+    // branches left below `quietUntil`, which have no side effect (the counter
+    // is quietUntil - quiet); the one due to pump the window messages, or past
+    // the sandbox limit, goes to the general routine. One register counts down.
     uint64_t quietUntil = 0;
+    uint64_t quiet = 0;
     // The comparison epsilon, which only a general routine (a builtin) can
     // change. While it is not a number of 0 or more, every branch goes to the
     // general routines, which know what such an epsilon means.
@@ -511,14 +521,19 @@ uint8_t* VM_Dispatch(VMFrame* frame, uint8_t* sp)
     };
     auto takeState = [&] {
         takeLocals();
-        counter = g_VMBranchCounter;
+        const uint64_t counter = g_VMBranchCounter;
         epsilon = g_MathEpsilon;
-        quietUntil = epsilon >= 0.0 ? std::min(counter | 0xFFF, g_VMBranchLimit) : counter;
+        quietUntil = epsilon >= 0.0 ? std::max(counter, std::min(counter | 0xFFF, g_VMBranchLimit)) : counter;
+        quiet = quietUntil - counter;
     };
     takeState();
     // The cell of a local of the run, or null.
-    auto cellOf = [&](int32_t slot) -> RValue* { return uint32_t(slot) < capacity ? &slots[slot] : nullptr; };
-    auto isReal = [](const RValue* v) { return v != nullptr && v->kind == VALUE_REAL; };
+    // The cell of a local of the run; a local outside the slot array goes to
+    // the general routine.
+#define VM_CELL(name, slot)                        \
+    if (uint32_t(slot) >= capacity) goto general; \
+    RValue* const name = &slots[slot]
+    auto isReal = [](const RValue* v) { return v->kind == VALUE_REAL; };
 
     // Threaded dispatch: every fast entry jumps straight to the next one's
     // code, so that each has a jump of its own for the branch predictor.
@@ -547,8 +562,7 @@ pushDouble:
     ++op;
     VM_NEXT();
 pushLocal: {
-    const RValue* cell = cellOf(op->a);
-    if (cell == nullptr) goto general;
+    VM_CELL(cell, op->a);
     const uint32_t kind = RValue_Kind(cell);
     if (kind == VALUE_UNSET || kind == VALUE_ARRAY) goto general;
     sp -= 16;
@@ -572,8 +586,8 @@ pushArgument: {
     VM_NEXT();
 }
 popLocal: {
-    RValue* cell = cellOf(op->a);
-    if (cell == nullptr || !VM_IsPlain(cell) || !VM_IsPlain(VM_Var(sp))) goto general;
+    VM_CELL(cell, op->a);
+    if (!VM_IsPlain(cell) || !VM_IsPlain(VM_Var(sp))) goto general;
     CopyHalves(cell, sp);
     sp += 16;
     ++op;
@@ -589,35 +603,35 @@ convIntToVar: {
     VM_NEXT();
 }
 branch:
-    if (counter >= quietUntil) goto general;
-    ++counter;
+    if (quiet == 0) goto general;
+    --quiet;
     op = ops + op->a;
     VM_NEXT();
 branchTrue:
-    if (counter >= quietUntil) goto general;
-    ++counter;
+    if (quiet == 0) goto general;
+    --quiet;
     op = VM_Read<int32_t>(sp) != 0 ? ops + op->a : op + 1;
     sp += kVMSlot;
     VM_NEXT();
 branchFalse:
-    if (counter >= quietUntil) goto general;
-    ++counter;
+    if (quiet == 0) goto general;
+    --quiet;
     op = VM_Read<int32_t>(sp) == 0 ? ops + op->a : op + 1;
     sp += kVMSlot;
     VM_NEXT();
 compareLocalConstBranch: {
-    const RValue* cell = cellOf(op->a);
-    if (!isReal(cell) || counter >= quietUntil) goto general;
-    ++counter;
+    VM_CELL(cell, op->a);
+    if (!isReal(cell) || quiet == 0) goto general;
+    --quiet;
     const int state = CompareState(cell->val - op->constant, epsilon);
     op = ((op->compare >> state) & 1) != 0 ? ops + op->b : op + op->span;
     VM_NEXT();
 }
 compareLocalsBranch: {
-    const RValue* x = cellOf(op->a);
-    const RValue* y = cellOf(op->b);
-    if (!isReal(x) || !isReal(y) || counter >= quietUntil) goto general;
-    ++counter;
+    VM_CELL(x, op->a);
+    VM_CELL(y, op->b);
+    if (!isReal(x) || !isReal(y) || quiet == 0) goto general;
+    --quiet;
     const int state = CompareState(x->val - y->val, epsilon);
     op = ((op->compare >> state) & 1) != 0 ? ops + op->c : op + op->span;
     VM_NEXT();
@@ -626,10 +640,10 @@ compareLocalsBranch: {
     // takes the place of the first operand's copy, flags and all.
 #define VM_ARITH_LOCALS(label, OP)                                                   \
     label : {                                                                        \
-        const RValue* x = cellOf(op->a);                                             \
-        const RValue* y = cellOf(op->b);                                             \
-        RValue* z = cellOf(op->c);                                                   \
-        if (!isReal(x) || !isReal(y) || z == nullptr || !VM_IsPlain(z)) goto general; \
+        VM_CELL(x, op->a);                                                           \
+        VM_CELL(y, op->b);                                                           \
+        VM_CELL(z, op->c);                                                           \
+        if (!isReal(x) || !isReal(y) || !VM_IsPlain(z)) goto general;                \
         RValue result = *x;                                                          \
         result.val = x->val OP y->val;                                               \
         *z = result;                                                                 \
@@ -638,9 +652,9 @@ compareLocalsBranch: {
     }
 #define VM_ARITH_LOCAL_CONST(label, OP)                               \
     label : {                                                         \
-        const RValue* x = cellOf(op->a);                              \
-        RValue* z = cellOf(op->c);                                    \
-        if (!isReal(x) || z == nullptr || !VM_IsPlain(z)) goto general; \
+        VM_CELL(x, op->a);                                            \
+        VM_CELL(z, op->c);                                            \
+        if (!isReal(x) || !VM_IsPlain(z)) goto general;               \
         RValue result = *x;                                           \
         result.val = x->val OP op->constant;                          \
         *z = result;                                                  \
@@ -678,13 +692,12 @@ arithConstVar: {
 returnVar: {
     // Back to the calling script, which gets the variable on top of its stack.
     if (frame->scriptDepth == 0) goto general;
-    // Neither the return nor the call below counts branches: the counter stays here.
+    // Neither the return nor the call below counts branches: the count stays here.
     RValue value;
     CopyHalves(&value, sp);
-    sp = PopFrame(frame) - 16;
+    sp = PopFrame<true>(frame) - 16;
     CopyHalves(sp, &value);
     ops = frame->run->ops;
-    code = frame->run->bytes;
     op = ops + frame->handlerIndex;
     takeLocals();
     VM_NEXT();
@@ -698,74 +711,92 @@ arithTopConst: {
     VM_NEXT();
 }
 popLocalBranch: {
-    RValue* cell = cellOf(op->a);
-    if (cell == nullptr || !VM_IsPlain(cell) || !VM_IsPlain(VM_Var(sp)) || counter >= quietUntil) goto general;
-    ++counter;
+    VM_CELL(cell, op->a);
+    if (!VM_IsPlain(cell) || !VM_IsPlain(VM_Var(sp)) || quiet == 0) goto general;
+    --quiet;
     CopyHalves(cell, sp);
     sp += 16;
     op = ops + op->b;
     VM_NEXT();
 }
 pushLocalCall: {
-    const RValue* cell = cellOf(op->a);
-    if (cell == nullptr || RValue_Kind(cell) == VALUE_UNSET || !VM_IsPlain(cell)) goto general;
+    VM_CELL(cell, op->a);
+    if (!IsSetAndPlain(cell)) goto general;
     sp -= 16;
     CopyHalves(sp, cell);
     ++op;
     goto callScript;
 }
-callScript:
-    frame->executing = op->position;
-    frame->position = op->next;
+callScript: {
+    // The call remembers the code it entered last, which it enters again
+    // while the script still has that code, the code the very buffer (not
+    // one made later at the same address, so the remembered run information
+    // is still the buffer's), the buffer has not been refused and the code's
+    // entry has not moved. A remembered script means a callee with a buffer.
+    // Only the way back is set for the callee; the rest of where the caller
+    // stands is set for the routines that may report an error.
     frame->handlerIndex = op->index + 1;
-    {
-        // The call remembers the code it entered last, which it enters again
-        // while the script still has that code, the code the very buffer (not
-        // one made later at the same address, so the remembered run
-        // information is still the buffer's), the buffer has not been refused
-        // and the code's entry has not moved. A remembered script means a
-        // callee with a buffer.
-        CScript* script = Script_Get(op->a);
-        VMOp* site = op;
-        const VMCodeRun* callee = site->calleeRun;
-        const CCode* code = nullptr;
-        const VMBuffer* buffer = nullptr;
-        if (script == nullptr || script != site->calleeScript || (code = script->m_pCode) == nullptr ||
-            (buffer = code->m_pVM) == nullptr || buffer->m_generation != site->calleeGeneration ||
-            buffer->m_refused || callee->code != code || callee->entryOffset != code->m_entryOffset) {
-            callee = CalleeOf(script, op->b, sp, frame);
-            site->calleeScript = callee != nullptr ? script : nullptr;
-            site->calleeGeneration = callee != nullptr ? callee->buffer->m_generation : 0;
-            site->calleeRun = callee;
-        }
-        if (callee != nullptr) sp = EnterCode(script, callee, op->b, sp, frame);
+    CScript* script = Script_Get(op->a);
+    const VMCodeRun* callee = op->calleeRun;
+    const CCode* calleeCode = nullptr;
+    const VMBuffer* buffer = nullptr;
+    if (script == nullptr || script != op->calleeScript || (calleeCode = script->m_pCode) == nullptr ||
+        (buffer = calleeCode->m_pVM) == nullptr || buffer->m_generation != op->calleeGeneration ||
+        buffer->m_refused || callee->code != calleeCode || callee->entryOffset != calleeCode->m_entryOffset) {
+        g_VMBranchCounter = quietUntil - quiet;
+        frame->executing = op->position;
+        frame->position = op->next;
+        // A copy of the stack pointer goes by reference: the loop's own stays in a register.
+        uint8_t* at = sp;
+        callee = CalleeOf(script, op->b, at, frame);
+        sp = at;
+        op->calleeScript = callee != nullptr ? script : nullptr;
+        op->calleeGeneration = callee != nullptr ? callee->buffer->m_generation : 0;
+        op->calleeRun = callee;
+        if (callee == nullptr) goto afterCall;
     }
-    if (frame->position >= VM_CodeSize(frame)) {
-        g_VMBranchCounter = counter;
+    uint8_t* entered = EnterCode(script, callee, op->b, sp, frame);
+    if (entered == nullptr) goto afterCall;
+    sp = entered;
+    if (callee->entryOffset >= callee->size) {
+        g_VMBranchCounter = quietUntil - quiet;
         return sp;
     }
-    ops = frame->run->ops;
-    code = frame->run->bytes;
+    ops = callee->ops;
+    op = ops + callee->entryIndex;
+    if (callee->locals == VMCodeRun::kLocalsMade) {
+        takeLocals();
+    } else {
+        slots = nullptr;
+        capacity = 0;
+    }
+    VM_NEXT();
+}
+afterCall:
+    // A call that entered nothing: the caller goes on, unless an error stopped the run.
+    if (frame->position >= VM_CodeSize(frame)) {
+        g_VMBranchCounter = quietUntil - quiet;
+        return sp;
+    }
     op = ops + frame->handlerIndex;
-    takeLocals();
     VM_NEXT();
 end:
-    g_VMBranchCounter = counter;
+    g_VMBranchCounter = quietUntil - quiet;
     frame->handlerIndex = op->index;
     frame->position = VM_CodeSize(frame);
     return sp;
 general:
     // The general routine of the instruction.
-    g_VMBranchCounter = counter;
+    g_VMBranchCounter = quietUntil - quiet;
     frame->executing = op->position;
     frame->position = op->next;
     frame->handlerIndex = op->index + 1;
-    sp = reinterpret_cast<VMHandler>(op->handler)(op->word, sp, code + op->position + 4, frame);
+    sp = reinterpret_cast<VMHandler>(op->handler)(op->word, sp, frame->run->bytes + op->position + 4, frame);
     if (frame->position >= VM_CodeSize(frame)) return sp;
     ops = frame->run->ops;
-    code = frame->run->bytes;
     op = ops + frame->handlerIndex;
     takeState();
     VM_NEXT();
 #undef VM_NEXT
+#undef VM_CELL
 }

@@ -307,6 +307,7 @@ const VMCodeRun* VM_CodeRunOf(CCode* code, std::string* reason)
     run->entryOffset = code->m_entryOffset;
     run->entryIndex = buffer->m_pPositions[code->m_entryOffset >> 2];
     run->maxDepth = checked->maxDepth;
+    run->callRoom = int64_t(sizeof(VMSavedFrame)) + run->maxDepth + kVMStackMargin;
     run->locals = (code->m_codeFlags & 4) != 0 ? VMCodeRun::kLocalsGiven
                   : !buffer->m_usesLocals      ? VMCodeRun::kLocalsNone
                                                : VMCodeRun::kLocalsMade;
@@ -402,7 +403,6 @@ void VM_Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, VVO
     auto* base = reinterpret_cast<VMSavedFrame*>(reinterpret_cast<uint8_t*>(frame.argBase) -
                                                  sizeof(VMSavedFrame));
     std::memset(static_cast<void*>(base), 0, sizeof(VMSavedFrame));
-    base->savedFrameOffset = -1;
     base->argCount = argc;
     frame.savedFrame = base;
     uint8_t* sp = reinterpret_cast<uint8_t*>(base);

@@ -23,15 +23,15 @@ struct RValue;
 // on, its locals, and the way back to its own record. Self and other are
 // those of the caller unless a with-statement of the callee is left by the
 // return, whose frame restores them; the caller's arguments lie above its own
-// record. Stack positions are kept as distances from the block's high end,
-// so that they survive a growth of the block. Entries below the record fill
+// record. The way back is a distance within the block, which moves as a
+// whole when it grows. Entries below the record fill
 // 8-byte slots, so the record may start on any 8-byte boundary: it asks for
 // no more alignment than that.
 struct VMSavedFrame {
     const VMCodeRun* run;       // the caller's code; null: the base record of a run
     VVObjectBase* locals;       // the caller's locals
     int32_t returnIndex;        // the caller's pre-decoded instruction to go on at
-    int32_t savedFrameOffset;   // the caller's saved frame; -1 none
+    int32_t callerDistance;     // bytes up from this record to the caller's own; 0 none
     int32_t argCount;           // the callee's arguments, which lie right above
     bool localsGiven;
 };
@@ -46,7 +46,7 @@ struct VMFrame {
     VVObjectBase* locals = nullptr;
     CInstance* self = nullptr;
     CInstance* other = nullptr;
-    RValue* argBase = nullptr;     // the run's own arguments
+    RValue* argBase = nullptr;     // the run's own arguments, right above the base record
     int32_t argCount = 0;
     // The code running now: its buffer, pre-decoded instructions and code object.
     const VMCodeRun* run = nullptr;

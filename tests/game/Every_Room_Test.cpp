@@ -31,12 +31,13 @@ constexpr int32_t kFrames = 300;
 // and thrust indicators follow the view (drawn where the view puts them), the
 // menu title slides in from above the screen, and the sandbox's row of ship
 // buttons scrolls sideways past the screen's right edge. The level editor's
-// ship and goal markers stand just above its room, where it places them.
+// ship and goal markers stand just above its room, where it places them, and
+// the layout editor's row of ten id buttons runs past its 640-pixel room.
 bool OnScreenOnly(int32_t object)
 {
     return object == Obj::obj_key_grid || object == Obj::obj_vector_indicator || object == Obj::obj_title ||
            object == Obj::obj_ship_select_training || object == Obj::obj_ship_editor ||
-           object == Obj::obj_goal_editor;
+           object == Obj::obj_goal_editor || object == Obj::obj_ui_editor_id;
 }
 
 // What the game has set before it enters a room that is only ever entered

@@ -40,10 +40,23 @@ protected:
         TouchRun::SetUp();
     }
 
-    // The shot of the frame after the watch asks for it.
+    // The shot of frame 8, the ship held still where it stood in frame 2 and
+    // `act` given each frame for the controls' input.
     menu_drive::Shot Fly(const char* ship, const std::function<void()>& beforeRoom,
-                         const std::function<bool(int32_t)>& watch)
+                         const std::function<void(int32_t)>& act)
     {
+        CInstance* held = nullptr;
+        double x0 = 0, y0 = 0;
+        const auto watch = [&, act](int32_t frame) {
+            if (frame == 2 && (held = ship_game::First(Obj::obj_ship)) != nullptr) {
+                x0 = Access_Builtin(held, bv::phy_position_x);
+                y0 = Access_Builtin(held, bv::phy_position_y);
+            }
+            act(frame);
+            if (frame == 8) s_capture = [this] { shot = menu_drive::TakeShot(); };
+            if (held != nullptr) HoldStill(held, x0, y0);
+            return frame < 9;
+        };
         clock.SetStep(1000);
         level_run::g_Plan = {ship, "rm_1_5", 200,
                              [beforeRoom] {
@@ -66,16 +79,7 @@ protected:
 
 TEST_F(TouchControlsGL, TheTouchLayoutShowsOverTheLevel)
 {
-    CInstance* ship = nullptr;
-    double x0 = 0, y0 = 0;
-    auto StartHold = [&](CInstance*& held) {
-        held = ship_game::First(Obj::obj_ship);
-        if (held == nullptr) return;
-        x0 = Access_Builtin(held, bv::phy_position_x);
-        y0 = Access_Builtin(held, bv::phy_position_y);
-    };
     const menu_drive::Shot taken = Fly("3", [] {}, [&](int32_t frame) {
-        if (frame == 2) StartHold(ship);
         if (frame == 5)
             for (CInstance* zone : ship_game::All(Obj::obj_android_button))
                 if (Access_Real(zone, iv::tid) == 3) {
@@ -83,33 +87,18 @@ TEST_F(TouchControlsGL, TheTouchLayoutShowsOverTheLevel)
                     Press(2, Access_Builtin(zone, bv::view_xview) + 1200 * z,
                           Access_Builtin(zone, bv::view_yview) + 1300 * z);
                 }
-        if (frame == 8) s_capture = [this] { shot = menu_drive::TakeShot(); };
-        if (ship != nullptr) HoldStill(ship, x0, y0);
-        return frame < 9;
     });
     menu_drive::ExpectLikeGolden(taken, "touch_zones", folder);
 }
 
 TEST_F(TouchControlsGL, TheSlidersShowOverTheLevel)
 {
-    CInstance* ship = nullptr;
-    double x0 = 0, y0 = 0;
-    auto StartHold = [&](CInstance*& held) {
-        held = ship_game::First(Obj::obj_ship);
-        if (held == nullptr) return;
-        x0 = Access_Builtin(held, bv::phy_position_x);
-        y0 = Access_Builtin(held, bv::phy_position_y);
-    };
     const menu_drive::Shot taken = Fly("8", [] { Access_SetGlobalReal(gv::controls_type, 1); }, [&](int32_t frame) {
-        if (frame == 2) StartHold(ship);
         CInstance* slider = ship_game::First(Obj::obj_slider_combined_hor);
         if (frame == 5 && slider != nullptr)
             Press(3, Access_Builtin(slider, bv::x) + 20, Access_Builtin(slider, bv::y) - 40);
         if (frame == 6 && slider != nullptr)
             Point(3, Access_Builtin(slider, bv::x) + 300, Access_Builtin(slider, bv::y) - 40);
-        if (frame == 8) s_capture = [this] { shot = menu_drive::TakeShot(); };
-        if (ship != nullptr) HoldStill(ship, x0, y0);
-        return frame < 9;
     });
     menu_drive::ExpectLikeGolden(taken, "touch_sliders", folder);
 }

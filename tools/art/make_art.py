@@ -24,6 +24,7 @@ from art_hud import hud
 from art_modes import modes
 from art_touch import touch
 from art_editor import editor
+from art_previews import level_previews
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', '..', 'gamedata')
 TABLE = json.load(open(os.path.join(ROOT, 'assets.json')))
@@ -242,23 +243,6 @@ def stars():
 
 
 def previews():
-    plates = [(40, 60, 90), (60, 90, 60), (90, 60, 60), (80, 70, 100), (60, 80, 100), (100, 90, 50)]
-    for name in ('spr_level_preview_0', 'spr_level_preview_1', 'spr_level_preview_2', 'spr_level_preview_3',
-                 'spr_level_preview_training'):
-        slot = SLOTS[name]
-        w, h = slot['width'], slot['height']
-        overlay = Image.new('RGBA', (w, h), (128, 128, 128, 60))
-        frames = [overlay]
-        for n in range(1, slot['frames']):
-            image = Image.new('RGBA', (w, h), plates[n % len(plates)] + (255,))
-            d = ImageDraw.Draw(image)
-            step = w // 8
-            for k in range(n + 2):  # a few walls, different per level
-                x = (k * 3 + n) % 7 * step
-                d.rectangle([x, (k % 3) * step * 2 + step, x + step, (k % 3) * step * 2 + 2 * step],
-                            fill=(150, 156, 170, 255))
-            frames.append(image)
-        save(name, frames)
     frames = [Image.new('RGBA', (320, 320), (30, 34, 44, 255))]
     for n in range(1, SLOTS['spr_ship_preview']['frames']):
         image = Image.new('RGBA', (320, 320), CLEAR)
@@ -513,3 +497,4 @@ hud(save, blank)
 modes(save, SLOTS, ROOT)
 touch(save, blank)
 editor(save, blank)
+level_previews(save, SLOTS, ROOT)

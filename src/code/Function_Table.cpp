@@ -60,6 +60,7 @@ void Function_Input_Register();
 void Function_InputDevice_Register();
 void Function_Gamepad_Register();
 void Function_ExtensionStub_Register();
+void Function_Hash_Register();
 
 namespace {
 
@@ -105,7 +106,8 @@ const BuiltinCategory kCategories[] = {
     {"Networking..", BuiltinNames_Networking, {Function_Network_Register}},
     {"Shaders..", BuiltinNames_Shaders, {Function_Shader_Register}},
     {"Tavi..", BuiltinNames_Tavi,
-     {Function_VirtualKey_Register, Function_InputDevice_Register, Function_ExtensionStub_Register}},
+     {Function_VirtualKey_Register, Function_InputDevice_Register, Function_ExtensionStub_Register,
+      Function_Hash_Register}},
 };
 constexpr int kCategoryCount = int(std::size(kCategories));
 

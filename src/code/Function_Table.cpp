@@ -61,6 +61,7 @@ void Function_InputDevice_Register();
 void Function_Gamepad_Register();
 void Function_ExtensionStub_Register();
 void Function_Hash_Register();
+void Function_OsQueries_Register();
 
 namespace {
 
@@ -107,7 +108,7 @@ const BuiltinCategory kCategories[] = {
     {"Shaders..", BuiltinNames_Shaders, {Function_Shader_Register}},
     {"Tavi..", BuiltinNames_Tavi,
      {Function_VirtualKey_Register, Function_InputDevice_Register, Function_ExtensionStub_Register,
-      Function_Hash_Register}},
+      Function_Hash_Register, Function_OsQueries_Register}},
 };
 constexpr int kCategoryCount = int(std::size(kCategories));
 

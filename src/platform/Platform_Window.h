@@ -46,6 +46,9 @@ void Platform_Window_SetSizeLimits(PlatformWindow* window, int minWidth, int min
 bool Platform_Window_GetFrameSize(PlatformWindow* window, int& top, int& left, int& bottom,
                                   int& right);
 bool Platform_Window_HasFocus(PlatformWindow* window);
+// The dots per inch of the display the window is on (the first display
+// without a window); false when the video driver does not know them.
+bool Platform_Window_GetDisplayDpi(PlatformWindow* window, float& x, float& y);
 // Moves the system pointer to a client position of the window.
 void Platform_Window_WarpMouse(PlatformWindow* window, int x, int y);
 

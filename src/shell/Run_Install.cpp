@@ -40,7 +40,9 @@
 #include "gpu/GR_Surface.h"
 #include "gpu/GR_Texture.h"
 #include "physics/Physics_Main.h"
+#include "platform/Platform_Window.h"
 #include "services/Network_Main.h"
+#include "services/Os_Queries.h"
 #include "shell/Async_Queue.h"
 #include "shell/Async_SaveLoad.h"
 #include "shell/GameData_Header.h"
@@ -378,6 +380,30 @@ void InstallNetwork()
     Run_FillService(g_NetworkServices.debugDump, +[] { return g_RunnerSwitches.networkDebug; });
 }
 
+// What game code asks about the machine: the window's focus and display, the
+// device's adapters; the pause flag moves on once a step.
+void InstallOsQueries()
+{
+    Run_FillService(g_RunFrameServices.serviceTick, &Pause_Tick);
+    Run_FillService(g_OsQueryServices.windowHasFocus, +[] { return Window_Handle() == nullptr || Window_HasFocus(); });
+    Run_FillService(g_OsQueryServices.displayDpi,
+                    +[](float& x, float& y) { return Platform_Window_GetDisplayDpi(Window_Handle(), x, y); });
+    Run_FillService(g_OsQueryServices.adapters, +[] {
+        std::vector<OsAdapterFacts> out;
+        for (const GR_AdapterInfo& adapter : g_GRDevice.adapters) {
+            OsAdapterFacts facts;
+            facts.description = adapter.description;
+            facts.deviceName = adapter.deviceName;
+            facts.width = adapter.desktopWidth;
+            facts.height = adapter.desktopHeight;
+            facts.refreshRate = adapter.refreshRate;
+            facts.bitsPerPixel = adapter.bitsPerPixel;
+            out.push_back(facts);
+        }
+        return out;
+    });
+}
+
 } // namespace
 
 void Run_InstallServices()
@@ -457,6 +483,7 @@ void Run_InstallServices()
     Physics_Install();
     Run_FillService(frame.stepPhysicsWorld, &Physics_StepRoom);
     InstallNetwork();
+    InstallOsQueries();
     Run_FillService(frame.carryOutGameLoad, &CarryOutGameLoad);
     g_GameSaveServices.stepCounter = [] { return g_StepCounter; };
     g_GameSaveServices.setStepCounter = [](int32_t steps) { g_StepCounter = steps; };

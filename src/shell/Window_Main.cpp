@@ -12,6 +12,7 @@
 #include "platform/Platform_Window.h"
 #include "shell/GameData_Header.h"
 #include "shell/IO_Main.h"
+#include "services/Os_Queries.h"
 #include "shell/Option_Main.h"
 #include "shell/Run_Frame.h"
 #include "shell/Run_StartUp.h"
@@ -267,6 +268,8 @@ void MainWindowProc(const PlatformWindowMessage& m)
         // Keys held while the focus moved would never see their release.
         IO_Clear();
         s_window.focus = m.event == PlatformWindowEvent::FocusGained;
+        // The player switched to another application: the game sees a pause.
+        if (!s_window.focus) Pause_RegisterEvent();
         break;
     case PlatformWindowEvent::Close:
     case PlatformWindowEvent::Quit: PostQuit(); break;

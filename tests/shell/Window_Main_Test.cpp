@@ -13,6 +13,7 @@
 #include "foundation/Shell_Services.h"
 #include "gpu/GR_D3D.h"
 #include "platform/Platform_Window.h"
+#include "services/Os_Queries.h"
 #include "shell/GameData_Header.h"
 #include "shell/IO_Main.h"
 #include "shell/Option_Main.h"
@@ -157,9 +158,14 @@ TEST_F(WindowMain, FocusMessagesSetTheFlagAndDropHeldInput)
     EXPECT_TRUE(Window_HasFocus());
     MainWindowProc(Key(PlatformWindowEvent::KeyDown, 65));
     ASSERT_TRUE(g_PendingInputState.held[65]);
+    Pause_Reset();
     MainWindowProc(Message(PlatformWindowEvent::FocusLost));
     EXPECT_FALSE(Window_HasFocus());
     EXPECT_FALSE(g_PendingInputState.held[65]) << "its release would never arrive";
+    Pause_Tick();
+    EXPECT_TRUE(Pause_IsPaused()) << "the game sees the switch away as a pause in the next step";
+    Pause_Tick();
+    EXPECT_FALSE(Pause_IsPaused());
 }
 
 TEST_F(WindowMain, SizeMessagesRecordThePendingSize)

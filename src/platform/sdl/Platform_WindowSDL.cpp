@@ -378,6 +378,13 @@ bool Platform_Window_HasFocus(PlatformWindow* window)
     return window && (SDL_GetWindowFlags(ToSDL(window)) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
+bool Platform_Window_GetDisplayDpi(PlatformWindow* window, float& x, float& y)
+{
+    const int display = window ? SDL_GetWindowDisplayIndex(ToSDL(window)) : 0;
+    float diagonal = 0;
+    return display >= 0 && SDL_GetDisplayDPI(display, &diagonal, &x, &y) == 0 && x > 0 && y > 0;
+}
+
 void Platform_Window_WarpMouse(PlatformWindow* window, int x, int y)
 {
     if (window) SDL_WarpMouseInWindow(ToSDL(window), x, y);

@@ -62,6 +62,7 @@ void Function_Gamepad_Register();
 void Function_ExtensionStub_Register();
 void Function_Hash_Register();
 void Function_OsQueries_Register();
+void Function_ServiceStubs_Register();
 
 namespace {
 
@@ -108,7 +109,7 @@ const BuiltinCategory kCategories[] = {
     {"Shaders..", BuiltinNames_Shaders, {Function_Shader_Register}},
     {"Tavi..", BuiltinNames_Tavi,
      {Function_VirtualKey_Register, Function_InputDevice_Register, Function_ExtensionStub_Register,
-      Function_Hash_Register, Function_OsQueries_Register}},
+      Function_Hash_Register, Function_OsQueries_Register, Function_ServiceStubs_Register}},
 };
 constexpr int kCategoryCount = int(std::size(kCategories));
 

@@ -1,0 +1,65 @@
+// The builtins of services this platform lacks: their fixed answers, the
+// lines that say a feature is missing, and the argument checks they keep.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/BuiltinCall.h"
+#include "support/CaptureConsole.h"
+#include "support/ErrorCapture.h"
+
+TEST(ServiceStubs, EachAnswersAsAPlatformWithoutTheServiceWithItsLinesAndErrors)
+{
+    BuiltinRegistryScope registry;
+    ErrorCapture errors;
+    const std::string missingTiles = "Windows Phone functionality not supported on this platform\n";
+    auto texts = [](int count) {
+        std::vector<RValue> out;
+        for (int i = 0; i < count; ++i) out.push_back(MakeText("tile.png"));
+        return out;
+    };
+    struct Case {
+        const char* name;
+        const char* builtin;
+        std::vector<RValue> args;
+        std::string result;   // DescribeValue of the result
+        std::string line;     // the debug console's line
+        const char* error;    // a runtime error's text; null: none
+    } cases[] = {
+        {"slot 5 is past the slots", "ads_disable", {MakeReal(5)}, "undefined", "", "Illegal advertising slot number"},
+        {"slot 4 is the last", "ads_disable", {MakeReal(4)}, "undefined", "", nullptr},
+        {"display size of a bad slot", "ads_get_display_width", {MakeReal(-1)}, "0", "",
+         "Illegal advertising slot number"},
+        {"a number and a lone extra argument", "analytics_event_ext",
+         {MakeText("won"), MakeText("level"), MakeReal(3), MakeText("extra")}, "undefined", "", nullptr},
+        {"a text value", "analytics_event_ext", {MakeText("won"), MakeText("level"), MakeText("three")}, "undefined",
+         "", "malformed analytics parameter must be string, number pair"},
+        {"a tile title of a number", "winphone_tile_title", {MakeReal(5)}, "0",
+         "incorrect arguments to winphone_tile_title( title )\n", nullptr},
+        {"a tile title of a text", "winphone_tile_title", {MakeText("Orbit")}, "0", missingTiles, nullptr},
+        {"a tile image of a number", "winphone_tile_back_image", {MakeReal(1)}, "0",
+         "incorrect arguments to winphone_tile_back_image( filename )\n", nullptr},
+        {"ten tile images", "winphone_tile_cycle_images", texts(10), "0",
+         "incorrect arguments to winphone_tile_cycle_images( filename1, filename2, ... up to filename9 )\n",
+         "Illegal argument count"},
+        {"nine tile images", "winphone_tile_cycle_images", texts(9), "0", missingTiles, nullptr},
+        {"a notification", "push_local_notification", {MakeReal(0), MakeText("t"), MakeText("m"), MakeText("d")}, "0",
+         "Push notification functionality not supported on this platform\n", nullptr},
+        {"no notifications", "push_get_first_local_notification", {MakeReal(0)}, "-1", "", nullptr},
+        {"the social network is idle", "facebook_status", {}, "'IDLE'", "", nullptr},
+        {"no user", "facebook_user_id", {}, "''", "", nullptr},
+        {"no interstitial", "ads_interstitial_available", {}, "0", "", nullptr},
+        {"an empty extension text", "extension_stubfunc_string", {}, "''", "", nullptr},
+    };
+    for (Case& c : cases) {
+        ScopedConsoleCapture debug(g_pDebugConsole);
+        RValue result = CallBuiltin(c.builtin, std::move(c.args));
+        EXPECT_EQ(DescribeValue(result), c.result) << c.name;
+        RValue_Release(&result);
+        EXPECT_EQ(debug.Text(), c.line) << c.name;
+        const std::string reported = errors.Take();
+        if (c.error == nullptr) EXPECT_EQ(reported, "") << c.name;
+        else EXPECT_NE(reported.find(c.error), std::string::npos) << c.name << ": " << reported;
+    }
+}

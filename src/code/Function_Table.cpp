@@ -63,6 +63,8 @@ void Function_ExtensionStub_Register();
 void Function_Hash_Register();
 void Function_OsQueries_Register();
 void Function_ServiceStubs_Register();
+void Function_Url_Register();
+void Function_PlatformWindow_Register();
 
 namespace {
 
@@ -109,7 +111,8 @@ const BuiltinCategory kCategories[] = {
     {"Shaders..", BuiltinNames_Shaders, {Function_Shader_Register}},
     {"Tavi..", BuiltinNames_Tavi,
      {Function_VirtualKey_Register, Function_InputDevice_Register, Function_ExtensionStub_Register,
-      Function_Hash_Register, Function_OsQueries_Register, Function_ServiceStubs_Register}},
+      Function_Hash_Register, Function_OsQueries_Register, Function_ServiceStubs_Register,
+      Function_Url_Register, Function_PlatformWindow_Register}},
 };
 constexpr int kCategoryCount = int(std::size(kCategories));
 

@@ -33,3 +33,6 @@ void Platform_SetClipboardHook(PlatformClipboardHook hook);
 // Puts the UTF-8 text on the clipboard as text; malformed sequences become
 // U+FFFD. False when there is no clipboard (no display is up).
 bool Platform_SetClipboardText(const char* utf8);
+// The clipboard's text; empty when it holds none or there is no clipboard.
+std::string Platform_GetClipboardText();
+bool Platform_ClipboardHasText();

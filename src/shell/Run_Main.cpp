@@ -69,6 +69,12 @@ void ParseArguments(const std::vector<std::string>& arguments)
     }
 }
 
+std::string& FirstGameFile()
+{
+    static std::string s_file;
+    return s_file;
+}
+
 // One whole run of a game; answers whether it ended in an error (or never
 // started).
 bool RunPass()
@@ -84,6 +90,7 @@ bool RunPass()
         if (!error) g_RunnerSwitches.gameFile = full.string();
     }
 
+    if (g_FirstPass) FirstGameFile() = g_RunnerSwitches.gameFile;
     if (!Run_InitSubsystems()) return false;
     g_PendingRoomChange = kRoomChangeNone;
     Run_StartUp();
@@ -157,6 +164,11 @@ const std::string& Win32_GetSavePrefix()
 void Win32_SetSavePrefix(const std::string& prefix)
 {
     s_savePrefix = prefix;
+}
+
+const std::string& Run_FirstGameFile()
+{
+    return FirstGameFile();
 }
 
 int Run_Main(int argc, char** argv)

@@ -23,3 +23,6 @@ void Win32_FreeWorkingDirectory();
 // made again on the next call).
 const std::string& Win32_GetSavePrefix();
 void Win32_SetSavePrefix(const std::string& prefix);
+
+// The game file of the process's first pass (empty for the embedded game).
+const std::string& Run_FirstGameFile();

@@ -17,6 +17,7 @@
 #include "shell/Option_Main.h"
 #include "shell/Run_Frame.h"
 #include "shell/Run_FrameServices.h"
+#include "support/BuiltinCall.h"
 
 namespace {
 
@@ -269,3 +270,20 @@ TEST_F(WindowMainGL, FullScreenDrawsOverTheWindowsRealSize)
 }
 
 } // namespace
+
+TEST_F(WindowMainGL, TheClipboardRoundTripsTextAndAnEmptyTextEmptiesIt)
+{
+    BuiltinRegistryScope registry;
+    auto text = [] {
+        RValue result = CallBuiltin("clipboard_get_text", {});
+        std::string out = DescribeValue(result);
+        RValue_Release(&result);
+        return out;
+    };
+    CallBuiltinReal("clipboard_set_text", {MakeText("Orbit \xc3\xa9")});
+    EXPECT_EQ(CallBuiltinReal("clipboard_has_text", {}), 1);
+    EXPECT_EQ(text(), "'Orbit \xc3\xa9'");
+    CallBuiltinReal("clipboard_set_text", {MakeText("")});
+    EXPECT_EQ(CallBuiltinReal("clipboard_has_text", {}), 0);
+    EXPECT_EQ(text(), "''");
+}

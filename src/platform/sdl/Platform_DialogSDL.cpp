@@ -127,3 +127,17 @@ bool Platform_SetClipboardText(const char* utf8)
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
     return SDL_SetClipboardText(text.c_str()) == 0;
 }
+
+std::string Platform_GetClipboardText()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return {};
+    char* text = SDL_GetClipboardText();
+    std::string out = text != nullptr ? text : "";
+    SDL_free(text);
+    return out;
+}
+
+bool Platform_ClipboardHasText()
+{
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_HasClipboardText() == SDL_TRUE;
+}

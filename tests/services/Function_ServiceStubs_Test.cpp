@@ -63,3 +63,35 @@ TEST(ServiceStubs, EachAnswersAsAPlatformWithoutTheServiceWithItsLinesAndErrors)
         else EXPECT_NE(reported.find(c.error), std::string::npos) << c.name << ": " << reported;
     }
 }
+
+// The console and store builtins answer -1 without reading their arguments
+// (undefined ones would be reported if read); the other desktop's answer 0
+// with one line each call.
+TEST(ServiceStubs, ConsoleAndStoreBuiltinsAnswerMinusOneAndTheOtherDesktopsZeroWithALine)
+{
+    BuiltinRegistryScope registry;
+    ErrorCapture errors;
+    int consoles = 0, desktops = 0;
+    for (int k = 0; k < Function_Count(); ++k) {
+        const char* name = nullptr;
+        int count = 0;
+        Function_GetInfo(k, &name, nullptr, &count, nullptr);
+        const std::string text = name;
+        const bool desktop = text.rfind("win8_", 0) == 0;
+        const bool console = text.rfind("xboxone_", 0) == 0 || text.rfind("xboxlive_", 0) == 0 ||
+                             text.rfind("switch_", 0) == 0 || text.rfind("psn_", 0) == 0 ||
+                             text.rfind("ps4_", 0) == 0 || text.rfind("uwp_", 0) == 0 ||
+                             text.rfind("matchmaking_", 0) == 0 || text.rfind("video_", 0) == 0;
+        if (!desktop && !console) continue;
+        std::vector<RValue> args(size_t(count < 0 ? 2 : count), MakeUndefined());
+        ScopedConsoleCapture debug(g_pDebugConsole);
+        RValue result = CallBuiltin(name, std::move(args));
+        EXPECT_EQ(DescribeValue(result), desktop ? "0" : "-1") << text;
+        RValue_Release(&result);
+        EXPECT_EQ(debug.Text(), desktop ? "Windows8 functionality not supported\n" : "") << text;
+        EXPECT_TRUE(errors.Take().empty()) << text;
+        ++(desktop ? desktops : consoles);
+    }
+    EXPECT_EQ(consoles, 278);
+    EXPECT_EQ(desktops, 33);
+}

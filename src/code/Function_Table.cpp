@@ -66,6 +66,7 @@ void Function_ServiceStubs_Register();
 void Function_Url_Register();
 void Function_PlatformWindow_Register();
 void Function_ConsoleStubs_Register();
+void Function_Gui_Register();
 
 namespace {
 
@@ -113,7 +114,8 @@ const BuiltinCategory kCategories[] = {
     {"Tavi..", BuiltinNames_Tavi,
      {Function_VirtualKey_Register, Function_InputDevice_Register, Function_ExtensionStub_Register,
       Function_Hash_Register, Function_OsQueries_Register, Function_ServiceStubs_Register,
-      Function_Url_Register, Function_PlatformWindow_Register, Function_ConsoleStubs_Register}},
+      Function_Url_Register, Function_PlatformWindow_Register, Function_ConsoleStubs_Register,
+      Function_Gui_Register}},
 };
 constexpr int kCategoryCount = int(std::size(kCategories));
 

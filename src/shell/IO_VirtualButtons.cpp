@@ -19,6 +19,7 @@
 #include "gpu/GR_WindowSpace.h"
 #include "shell/IO_Main.h"
 #include "shell/Window_Main.h"
+#include "world/Gui_Settings.h"
 #include "world/Room_Draw.h"
 
 namespace {
@@ -309,8 +310,8 @@ void IO_DrawVirtualButtons()
 
     // The GUI layer is the window's client area until a GUI size is set.
     const int32_t windowW = Window_GetClientWidth(), windowH = Window_GetClientHeight();
-    const float guiW = float(g_RoomDraw.guiWidth == -1 ? windowW : g_RoomDraw.guiWidth);
-    const float guiH = float(g_RoomDraw.guiHeight == -1 ? windowH : g_RoomDraw.guiHeight);
+    const float guiW = float(g_GuiSettings.width < 0 ? windowW : g_GuiSettings.width);
+    const float guiH = float(g_GuiSettings.height < 0 ? windowH : g_GuiSettings.height);
     if (guiW <= 0.0f || guiH <= 0.0f) return;
     const WindowRect surface = Window_GetAppSurfaceRect();
     const float left = float(surface.left), top = float(surface.top);

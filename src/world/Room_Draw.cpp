@@ -18,6 +18,7 @@
 #include "gpu/GR_StateCache.h"
 #include "gpu/GR_Surface.h"
 #include "world/Event_Lists.h"
+#include "world/Gui_Settings.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Main.h"
@@ -541,12 +542,9 @@ void GUI_SetupProjection()
     int32_t w, h;
     WindowSize(w, h);
     GR_SetViewport(0, 0, w, h);
-    const int32_t guiW =
-        g_RoomDraw.guiWidth == -1 ? g_ApplicationSurfaceWidth : g_RoomDraw.guiWidth;
-    const int32_t guiH =
-        g_RoomDraw.guiHeight == -1 ? g_ApplicationSurfaceHeight : g_RoomDraw.guiHeight;
-    GR_D3D_SetViewProjection(0.0f, 0.0f, float(guiW), float(guiH), 0.0f);
-    g_RoomDraw.guiRect = {0.0f, 0.0f, float(guiW), float(guiH)};
+    const RoomDrawRect rect = GUI_UpdateTransform();
+    GR_D3D_SetViewProjection(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0.0f);
+    g_RoomDraw.guiRect = rect;
     GR_CullRect_Invalidate();
 }
 

@@ -55,7 +55,6 @@ const RoomDrawHooks& Room_GetDrawHooks();
 struct RoomDrawState {
     float portScaleX = 1.0f, portScaleY = 1.0f;
     RoomDrawRect viewRect;                 // the current view rectangle, copied before each pass
-    int32_t guiWidth = -1, guiHeight = -1; // -1: the application surface's size
     bool insideGui = false;
     RoomDrawRect guiRect;
     CInstance* drawingInstance = nullptr; // the instance whose draw event runs

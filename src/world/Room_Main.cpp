@@ -9,6 +9,7 @@
 #include "code/Code_Main.h"
 #include "foundation/Shell_Services.h"
 #include "world/Collision_Main.h"
+#include "world/Gui_Settings.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Main.h"
 #include "world/Tile_Main.h"
@@ -436,6 +437,7 @@ void Room_ClearTileRecords(CRoom* room)
 void Room_Init()
 {
     Room_FreeAll();
+    GUI_ResetSettings();
 }
 
 void Room_FreeAll()

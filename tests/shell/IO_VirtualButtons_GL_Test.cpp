@@ -10,6 +10,7 @@
 #include "gpu/GR_StateCache.h"
 #include "support/BuiltinRegistry.h"
 #include "support/GameRunGL.h"
+#include "world/Gui_Settings.h"
 #include "world/Room_Draw.h"
 
 namespace {
@@ -44,8 +45,8 @@ void fsl_watcher_Step(CInstance*, CInstance*)
         Call("virtual_key_show", {Builtin_Real(1)});
         Call("virtual_key_add", {Builtin_Real(40), Builtin_Real(30), Builtin_Real(8), Builtin_Real(8),
                                  Builtin_Real(66)});
-        g_RoomDraw.guiWidth = s_scene.guiWidth;
-        g_RoomDraw.guiHeight = s_scene.guiHeight;
+        g_GuiSettings.width = s_scene.guiWidth;
+        g_GuiSettings.height = s_scene.guiHeight;
         GR_RenderState_Set(kGR_RS_CullMode, s_scene.cullMode);
         return;
     }
@@ -84,7 +85,7 @@ protected:
     void SetUp() override { Start(kWidth, kHeight, GameData(), GameRun_FillRecord<s_codeTable>); }
     void TearDown() override
     {
-        g_RoomDraw.guiWidth = g_RoomDraw.guiHeight = -1;
+        GUI_ResetSettings();
         GameRunGL::TearDown();
     }
     // Runs the scene; the frame's colour (without alpha) at each point.

@@ -6,6 +6,7 @@
 #include "foundation/MemoryManager.h"
 #include "foundation/Mutex.h"
 #include "foundation/Static_Init.h"
+#include "services/Script_Callbacks.h"
 #include "shell/Http_Request.h"
 #include "world/Event_Perform.h"
 #include "world/Variable_Instance.h"
@@ -139,6 +140,7 @@ HTTP_REQ_CONTEXT* Async_PostEvent(int32_t map, int32_t subtype)
 
 void Async_ProcessRequests()
 {
+    Callbacks_ProcessQueue();
     Http_JoinFinishedThread();
     Http_Lock();
     DsMutex_Lock();

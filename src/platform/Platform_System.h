@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+// The kernel release as major * 65536 + minor; -1 when it cannot be read.
+int32_t Platform_GetOsVersion();
 // The user's language code from the locale (for example "en" of "en_GB.UTF-8"),
 // lower case; empty when the locale names none (C, POSIX or unset).
 std::string Platform_GetLanguageCode();

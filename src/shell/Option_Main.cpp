@@ -12,6 +12,7 @@
 #include "foundation/Shell_Services.h"
 #include "foundation/Timing.h"
 #include "shell/Run_CommandLine.h"
+#include "shell/Usage_Report.h"
 #include "world/World_Services.h"
 
 OptionServices g_OptionServices;
@@ -224,6 +225,14 @@ void Options_ReadIni(const IniFile& ini)
             g_RunnerSwitches.debug = false;
     }
     if (ini.ReadInt(kDefaultSection, "Trace", 0) != 0) g_RunnerSwitches.scriptTrace = true;
+
+    // Where a usage report would go and the words its receiver checks it
+    // with ("FIRST,SECOND"); without them no report leaves the machine.
+    g_UsageReport.endpoint = ini.ReadString(kDefaultSection, "UsageReportEndpoint", "");
+    const std::string words = ini.ReadString(kDefaultSection, "UsageReportWords", "");
+    const size_t comma = words.find(',');
+    g_UsageReport.firstWord = comma == std::string::npos ? words : words.substr(0, comma);
+    g_UsageReport.secondWord = comma == std::string::npos ? std::string() : words.substr(comma + 1);
 }
 
 void Option_SetDefaults()

@@ -53,6 +53,7 @@
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Services.h"
 #include "shell/Runner_Form.h"
+#include "shell/Usage_Report.h"
 #include "shell/Window_Main.h"
 #include "world/Game_Save.h"
 #include "world/Instance_Class.h"
@@ -385,6 +386,7 @@ void InstallNetwork()
 void InstallOsQueries()
 {
     Run_FillService(g_RunFrameServices.serviceTick, &Pause_Tick);
+    Run_FillService(g_RunFrameServices.sendUsageReport, &Run_SendUsagePing);
     Run_FillService(g_OsQueryServices.windowHasFocus, +[] { return Window_Handle() == nullptr || Window_HasFocus(); });
     Run_FillService(g_OsQueryServices.displayDpi,
                     +[](float& x, float& y) { return Platform_Window_GetDisplayDpi(Window_Handle(), x, y); });

@@ -1,6 +1,5 @@
 #include "world/Variable_GameGlobals.h"
 
-#include <sys/utsname.h>
 
 #include <cstdio>
 #include <cstdint>
@@ -20,6 +19,7 @@
 #include "foundation/Utf8.h"
 #include "foundation/VM_Context.h"
 #include "platform/Platform_Process.h"
+#include "platform/Platform_System.h"
 #include "world/Event_Perform.h"
 #include "world/Instance_Commands.h"
 #include "world/Room_Main.h"
@@ -546,19 +546,9 @@ constexpr int32_t kOsType = 0;  // the game's desktop controls expect the value 
 constexpr int32_t kNoDevice = -1;
 constexpr int32_t kNoBrowser = -1;
 
-// The kernel release as major * 65536 + minor; -1 when it cannot be read.
-int32_t OsVersion()
-{
-    utsname name{};
-    if (uname(&name) != 0) return -1;
-    int major = 0, minor = 0;
-    if (std::sscanf(name.release, "%d.%d", &major, &minor) != 2) return -1;
-    return major * 65536 + minor;
-}
-
 READ_GLOBAL(os_type, kOsType)
 READ_GLOBAL(os_device, kNoDevice)
-READ_GLOBAL(os_version, OsVersion())
+READ_GLOBAL(os_version, Platform_GetOsVersion())
 READ_GLOBAL(os_browser, kNoBrowser)
 INPUT_GETTER(browser_width, browserWidth)
 INPUT_GETTER(browser_height, browserHeight)

@@ -3,9 +3,12 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/sysinfo.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -29,6 +32,15 @@ std::string LocaleName()
 }
 
 } // namespace
+
+int32_t Platform_GetOsVersion()
+{
+    utsname name{};
+    if (uname(&name) != 0) return -1;
+    int major = 0, minor = 0;
+    if (std::sscanf(name.release, "%d.%d", &major, &minor) != 2) return -1;
+    return major * 65536 + minor;
+}
 
 std::string Platform_GetLanguageCode()
 {

@@ -67,6 +67,7 @@ void Function_Url_Register();
 void Function_PlatformWindow_Register();
 void Function_ConsoleStubs_Register();
 void Function_Gui_Register();
+void Function_External_Register();
 
 namespace {
 
@@ -101,7 +102,7 @@ const BuiltinCategory kCategories[] = {
     {"Interaction..", BuiltinNames_Interaction, {Function_Input_Register}},
     {"3D..", BuiltinNames_D3D, {Function_Matrix_Register, Function_GpuState_Register}},
     {"Particle..", BuiltinNames_Particle, {}},
-    {"Misc..", BuiltinNames_Misc, {Function_Debug_Register, Function_Misc_Register}},
+    {"Misc..", BuiltinNames_Misc, {Function_Debug_Register, Function_Misc_Register, Function_External_Register}},
     {"DS..", BuiltinNames_DS,
      {Function_Data_Structures_Register, Function_DsListMap_Register, Function_DsGrid_Register,
       Function_DsText_Register, Function_DsSecure_Register}},

@@ -11,6 +11,7 @@
 #include "foundation/Shell_Services.h"
 #include "foundation/Timing.h"
 #include "foundation/VM_Context.h"
+#include "services/DLL_Main.h"
 
 RunnerSwitches g_RunnerSwitches;
 
@@ -83,7 +84,7 @@ const Switch kSwitches[] = {
      }},
     {"-trace", 0, [](const std::string*) { g_RunnerSwitches.scriptTrace = true; }},
     {"-vmtrace", 0, [](const std::string*) { VM_TraceFlag = true; }},
-    {"-ext", 0, [](const std::string*) { g_RunnerSwitches.extensionTrace = true; }},
+    {"-ext", 0, [](const std::string*) { g_RunnerSwitches.extensionTrace = g_DllCallsOff = true; }},
     {"-noerrors", 0, [](const std::string*) { g_ErrorDialogEnabled = false; }},
     {"-oldexec", 0, [](const std::string*) { g_CodeExecutionFlag = false; }},
     {"-noaudio", 0, [](const std::string*) { g_RunnerSwitches.noAudio = true; }},
@@ -168,7 +169,7 @@ void Run_ParseCommandLine(const char* commandLine)
 {
     RunnerSwitches& s = g_RunnerSwitches;
     s.debug = false;
-    s.extensionTrace = false;
+    s.extensionTrace = g_DllCallsOff = false;
     s.recordInput = false;
     s.playbackInput = false;
     s.noAudio = false;

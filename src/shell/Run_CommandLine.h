@@ -19,7 +19,7 @@ enum : int32_t {
 struct RunnerSwitches {
     // Reset at every parse.
     bool debug = false;            // "-debug", options.ini "Debug"
-    bool extensionTrace = false;   // "-ext"
+    bool extensionTrace = false;   // "-ext": no call enters a library (g_DllCallsOff)
     bool recordInput = false;      // "-record"
     bool playbackInput = false;    // "-playback"
     bool noAudio = false;          // "-noaudio"

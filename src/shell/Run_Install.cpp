@@ -12,6 +12,8 @@
 #include "code/vm/VM_Exec.h"
 #include "data/Buffer_Async.h"
 #include "data/Buffer_Manager.h"
+#include "data/Ds_EventMaps.h"
+#include "data/Ds_Map.h"
 #include "data/Ds_Tables.h"
 #include "data/File_Handles.h"
 #include "data/File_Process.h"
@@ -41,6 +43,7 @@
 #include "gpu/GR_Texture.h"
 #include "physics/Physics_Main.h"
 #include "platform/Platform_Window.h"
+#include "services/DLL_Main.h"
 #include "services/Network_Main.h"
 #include "services/Os_Queries.h"
 #include "shell/Async_Queue.h"
@@ -377,6 +380,12 @@ void InstallNetwork()
 {
     Run_FillService(g_RunFrameServices.pollNetwork, &Network_PollAll);
     Run_FillService(g_RunServices.closeNetworkSlots, &Network_DestroyAll);
+    Run_FillService(g_RunServices.freeExternalLibraries, &DLL_FreeAll);
+    // What a library's "RegisterCallbacks" entry receives to post events with maps.
+    g_DllServices.callbacks[0] = reinterpret_cast<void*>(&Async_PostEvent);
+    g_DllServices.callbacks[1] = reinterpret_cast<void*>(&DsMap_CreateWithPairs);
+    g_DllServices.callbacks[2] = reinterpret_cast<void*>(&DsMap_AddRealLocked);
+    g_DllServices.callbacks[3] = reinterpret_cast<void*>(&DsMap_AddStringLocked);
     Run_FillService(g_NetworkServices.setAsyncLoad, +[](int32_t map) { AsyncLoadMap = map; });
     Run_FillService(g_NetworkServices.debugDump, +[] { return g_RunnerSwitches.networkDebug; });
 }

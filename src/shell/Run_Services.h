@@ -53,6 +53,8 @@ struct RunServices {
     void (*freeDataStructures)() = nullptr;
     void (*freeMakerServices)() = nullptr;
     void (*closeNetworkSlots)() = nullptr;
+    // Unloads the libraries external functions were defined from.
+    void (*freeExternalLibraries)() = nullptr;
     void (*shutdownSteam)() = nullptr;
     void (*saveHighscores)() = nullptr;
     void (*freeMotionGrids)() = nullptr;

@@ -59,6 +59,7 @@ void Run_Shutdown()
     if (g_ObjectModelFlag) VVObjectBase_FreePool();
     Run_CallService(g_RunServices.freeMakerServices);
     Run_CallService(g_RunServices.closeNetworkSlots);
+    Run_CallService(g_RunServices.freeExternalLibraries);
     Run_CallService(g_RunServices.shutdownSteam);
     Run_CallService(g_RunServices.saveHighscores);
     Constant_Free();

@@ -481,7 +481,10 @@ void Run_InstallServices()
     Run_FillService(frame.soundTick, &Sound_Tick);
     Run_FillService(frame.startFrame, &StartFrame);
     Run_FillService(frame.endFrame, &EndFrame);
-    Run_FillService(frame.drawRoom, &Room_Draw);
+    Run_FillService(frame.drawRoom, +[] {
+        Room_Draw();
+        Window_RecordRoomViews();
+    });
     Run_FillService(frame.applyRenderStates, &ApplyRenderStates);
     InstallRoomDrawing();
     InstallText();

@@ -6,6 +6,7 @@
 
 #include "code/Code_Error.h"
 #include "foundation/Console.h"
+#include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
 #include "gpu/GR_D3D.h"
 #include "platform/Platform_GL.h"
@@ -17,6 +18,7 @@
 #include "shell/Run_Frame.h"
 #include "shell/Run_StartUp.h"
 #include "world/Room_Class.h"
+#include "world/Room_Draw.h"
 #include "world/Room_Main.h"
 
 WindowCameraServices g_WindowCameraServices;
@@ -571,6 +573,38 @@ void Window_SetViewRecord(int32_t view, const WindowViewRecord& record)
     if (view < 0 || view >= kWindowViewCount) return;
     s_window.views[view] = record;
     s_window.views[view].active = true;
+}
+
+void Window_RecordRoomViews()
+{
+    const CRoom* room = Run_Room;
+    const bool views = room != nullptr && room->m_ViewsEnabled;
+    for (int32_t i = 0; i < kWindowViewCount; ++i) {
+        if (!views || i >= int32_t(std::size(room->m_Views)) || !room->m_Views[i].visible) {
+            Window_ClearViewRecord(i);
+            continue;
+        }
+        const RoomView& v = room->m_Views[i];
+        WindowViewRecord record;
+        record.viewX = v.viewX;
+        record.viewY = v.viewY;
+        record.viewWidth = v.viewW;
+        record.viewHeight = v.viewH;
+        record.portX = float(v.portX);
+        record.portY = float(v.portY);
+        record.portWidth = float(v.portW);
+        record.portHeight = float(v.portH);
+        record.angle = v.angle;
+        record.surfaceId = v.surfaceId;
+        record.cameraId = v.cameraId;
+        Window_SetViewRecord(i, record);
+    }
+    // The ports were scaled onto the application surface as the frame drew
+    // them, on the surface the frame drew into.
+    if (g_ApplicationSurfaceWidth > 0 && g_ApplicationSurfaceHeight > 0)
+        Window_SetAppSurfaceSize(g_ApplicationSurfaceWidth, g_ApplicationSurfaceHeight);
+    if (views) Window_SetViewScale(g_RoomDraw.portScaleX, g_RoomDraw.portScaleY);
+    else Window_SetViewScale(1.0f, 1.0f);
 }
 
 void Window_ClearViewRecord(int32_t view)

@@ -100,6 +100,9 @@ struct WindowViewRecord {
 };
 void Window_SetViewRecord(int32_t view, const WindowViewRecord& record);
 void Window_ClearViewRecord(int32_t view);
+// The running room's visible views as the frame just drew them, so that the
+// pointer maps into the room through the view under it (none: the whole room).
+void Window_RecordRoomViews();
 int32_t Window_ActiveViewCount();
 // Between the application surface and the views (initially 1).
 void Window_SetViewScale(float kx, float ky);

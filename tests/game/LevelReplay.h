@@ -158,8 +158,11 @@ inline void StartLevel(int32_t zone, int32_t level)
     Access_SetGlobalReal(gv::timer, 0);
     GameTemp result;
     fsl_Script_setLevelData(nullptr, nullptr, &result, 0, nullptr);
-    if (RValue* ship = Access_Cell(Access_Global(gv::levelData), level, 1))
-        RValue_Assign(Access_Global(gv::ship), ship);
+    // The testing zone's rows name no ship: its card leaves ship "3" chosen,
+    // and its targets need the gun its screen's "Enable Gun" switch lets in.
+    RValue* ship = Access_Cell(Access_Global(gv::levelData), level, 1);
+    if (ship != nullptr && RValue_Kind(ship) == VALUE_STRING) RValue_Assign(Access_Global(gv::ship), ship);
+    if (zone == 0) Access_SetGlobalReal(gv::gun_testing, 1);
 }
 
 // The window point nearest to the room point as the game maps the window to

@@ -316,3 +316,34 @@ TEST_F(MenuFlow, TheEditorsCameraGridAndMarkersFollowTheMouseAndKeys)
     EXPECT_EQ(shipsAfterRightClick, 1);
     EXPECT_EQ(shipsAfterBrush, 0);
 }
+
+// The pointer reads the room point under it through the view it points into,
+// wherever the view has been panned: a quarter of the way into the window is
+// a quarter of the way into the view, not into the whole room.
+TEST_F(MenuFlow, ThePointerReadsTheRoomPointUnderItThroughThePannedView)
+{
+    double mouseX = 0, mouseY = 0, viewX = 0, viewY = 0, viewW = 0, viewH = 0;
+    s_moves = {
+        {"into the editor", [] { return s_frame > 2; }, [] { Room_RequestGoto(Rm::rm_level_editor); }},
+        {"pan", InEditor, [] { Key('D', 30); Key('S', 20); }},
+        {"pointer", Idle,
+         [] {
+             s_input.push_back([] { IO_MouseMove(Window_GetClientWidth() / 4, Window_GetClientHeight() / 4); });
+             s_input.push_back([] {});
+         }},
+        {"read", Idle,
+         [&] {
+             CInstance* c = Control();
+             mouseX = Access_Builtin(c, bv::mouse_x);
+             mouseY = Access_Builtin(c, bv::mouse_y);
+             viewX = Access_Builtin(c, bv::view_xview);
+             viewY = Access_Builtin(c, bv::view_yview);
+             viewW = Access_Builtin(c, bv::view_wview);
+             viewH = Access_Builtin(c, bv::view_hview);
+         }},
+    };
+    ASSERT_TRUE(Run());
+    EXPECT_GT(viewX, 0);
+    EXPECT_NEAR(mouseX, viewX + viewW / 4, 3);
+    EXPECT_NEAR(mouseY, viewY + viewH / 4, 3);
+}

@@ -35,6 +35,8 @@ constexpr double kMaxSpin = 0.08;        // radians a frame the ship is let turn
 constexpr double kTurnWeight = 2;        // turning against pushing in the choice of keys
 constexpr double kNoTorque = 0.1;        // torque too small to learn the turning from
 constexpr double kAligned = 0.5;         // radians off the heading the ship starts pushing
+constexpr double kOffShare = 0.25;       // of the wanted push asked for far off the heading
+constexpr double kRetarget = 0.3;        // of the full push a wish must ask to turn the ship for it
 constexpr double kKeepPrimary = 0.6;     // radians a new heading must save to be taken
 
 } // namespace
@@ -69,11 +71,6 @@ void TurningPilot::Learn(double change)
     }
     const double gain = (change + m_damping * m_spin) / given;
     if (gain > 0) m_spinGain = m_spinGain == kFirstSpinGain ? gain : m_spinGain * 0.8 + gain * 0.2;
-}
-
-double TurningPilot::HeadingError() const
-{
-    return std::fabs(Wrap(m_target - m_angle)) * 180 / kPi;
 }
 
 TurningPilot::Vec TurningPilot::Choose(CInstance* ship, const ShipModel& model, Vec accel, double gain,
@@ -125,9 +122,11 @@ TurningPilot::Vec TurningPilot::Choose(CInstance* ship, const ShipModel& model, 
     const double angleThen = angle + spin + spinThen;
 
     // The heading: the push of a set that hardly turns the ship, pointed
-    // along the wanted acceleration, the one nearest the ship's heading.
+    // along the wanted acceleration, the one nearest the ship's heading. A
+    // small correction keeps the heading: chasing each one sets the ship
+    // circling round a point it should hold.
     const double wanted = Length(accel);
-    if (wanted > 0.05 * gain * maxForce) {
+    if (wanted > kRetarget * gain * maxForce) {
         const double along = std::atan2(accel.y, accel.x);
         double bestTurn = 1e9;
         int32_t best = -1;
@@ -152,11 +151,20 @@ TurningPilot::Vec TurningPilot::Choose(CInstance* ship, const ShipModel& model, 
         (error < 0 ? -1 : 1) * std::min(kMaxSpin, std::sqrt(2 * 0.5 * turnRate * std::fabs(error)));
     const double spinChange = (spinWanted - spinThen) / kSettle;
 
-    // Pushing while far off the heading drives the ship off its way, and the
-    // heading it wants then runs away from it: the push is asked for only as
-    // the heading comes near.
-    const double aligned = std::clamp((std::cos(error) - std::cos(kAligned)) / (1 - std::cos(kAligned)), 0.0, 1.0);
+    // Pushing hard while far off the heading drives the ship off its way,
+    // and the heading it wants then runs away from it: the full push is asked
+    // for only as the heading comes near.
+    const double aligned = std::clamp((std::cos(error) - std::cos(kAligned)) / (1 - std::cos(kAligned)), kOffShare, 1.0);
     accel = {accel.x * aligned, accel.y * aligned};
+
+    // The frames it takes to turn round and brake: none when a set that
+    // hardly turns the ship pushes against the heading's push.
+    m_brakeLead = 2 * std::sqrt(kPi / std::max(1e-9, turnRate));
+    if (m_primary > 0)
+        for (size_t set = 1; set < sets; ++set)
+            if (std::fabs(torque[set]) <= 0.15 * maxTorque && Length(force[set]) >= 0.5 * maxForce &&
+                force[set].x * force[size_t(m_primary)].x + force[set].y * force[size_t(m_primary)].y < 0)
+                m_brakeLead = 0;
 
     // The set whose push and turn best match both.
     const double pushScale = std::max(1e-9, gain * maxForce), turnScale = std::max(1e-12, turnRate);

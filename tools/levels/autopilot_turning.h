@@ -29,8 +29,8 @@ public:
     // angular speed is read anew.
     void Restarted() { m_haveAngle = false; }
 
-    // The angle, in degrees, the ship's heading is off the wanted one.
-    double HeadingError() const;
+    // The frames the ship needs to turn round before it can brake.
+    double BrakeLead() const { return m_brakeLead; }
 
 private:
     // One push of a thruster in the ship's own frame.
@@ -49,5 +49,6 @@ private:
     double m_spinGain = 0;  // radians a frame per frame per unit of torque, learnt
     double m_damping = 0;   // share of the spin lost a frame, learnt
     std::vector<double> m_torques;  // torque given each frame
+    double m_brakeLead = 0;
     int32_t m_primary = -1;         // the set of keys the heading is chosen for
 };

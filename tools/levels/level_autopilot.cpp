@@ -419,7 +419,10 @@ private:
         const double brake = std::max(0.02, 0.4 * m_gain) * slower;
         TrackMovers();
         const double top = (NearHazard(position) ? kHazardSpeed : kTopSpeed) * slower;
-        double speed = std::min(top, std::sqrt(2 * brake * distance) + (last ? 0.0 : kCornerSpeed));
+        // A ship that must turn round to brake starts braking that much sooner.
+        const double lead = TurningPilot::Turns(*model) ? m_turning.BrakeLead() * Length(velocity) / 2 : 0.0;
+        double speed =
+            std::min(top, std::sqrt(2 * brake * std::max(0.0, distance - lead)) + (last ? 0.0 : kCornerSpeed));
         if (last && distance < 6) speed = 0;
         const Point direction = distance > 0 ? to * (1 / distance) : Point{};
         // Through a moving obstacle's way only when it will not be there:

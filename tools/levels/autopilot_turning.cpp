@@ -37,6 +37,7 @@ constexpr double kNoTorque = 0.1;        // torque too small to learn the turnin
 constexpr double kAligned = 0.5;         // radians off the heading the ship starts pushing
 constexpr double kOffShare = 0.25;       // of the wanted push asked for far off the heading
 constexpr double kRetarget = 0.3;        // of the full push a wish must ask to turn the ship for it
+constexpr double kSettleVelocity = 15;   // frames to reach the wanted velocity
 constexpr double kKeepPrimary = 0.6;     // radians a new heading must save to be taken
 
 } // namespace
@@ -73,9 +74,12 @@ void TurningPilot::Learn(double change)
     if (gain > 0) m_spinGain = m_spinGain == kFirstSpinGain ? gain : m_spinGain * 0.8 + gain * 0.2;
 }
 
-TurningPilot::Vec TurningPilot::Choose(CInstance* ship, const ShipModel& model, Vec accel, double gain,
+TurningPilot::Vec TurningPilot::Choose(CInstance* ship, const ShipModel& model, Vec change, Vec gravity, double gain,
                                        std::set<char>& want)
 {
+    // A ship that must turn to push settles on its velocity slowly: asked
+    // for more, it chases a heading that runs round with it.
+    Vec accel{change.x / kSettleVelocity - gravity.x, change.y / kSettleVelocity - gravity.y};
     if (!m_built) Build(model);
     const double angle = Access_Builtin(ship, bv::phy_rotation) * kPi / 180;
     double spin = 0;

@@ -20,10 +20,10 @@ public:
     // Whether a model's ship turns (its rotation is not locked).
     static bool Turns(const ShipModel& model);
 
-    // The keys for the room-frame acceleration `accel` (pixels a frame per
-    // frame, gravity already taken out) given `gain`, the acceleration of a
-    // push of one force; returns the push given in the room's frame.
-    Vec Choose(CInstance* ship, const ShipModel& model, Vec accel, double gain, std::set<char>& want);
+    // The keys for the change of velocity `change` (pixels a frame) against
+    // `gravity` (pixels a frame per frame) given `gain`, the acceleration of
+    // a push of one force; returns the push given in the room's frame.
+    Vec Choose(CInstance* ship, const ShipModel& model, Vec change, Vec gravity, double gain, std::set<char>& want);
 
     // The ship was put back: what was learnt of its turning stands, its
     // angular speed is read anew.

@@ -463,7 +463,8 @@ private:
                 if (key != nullptr && key[0] != '\0') want.insert(key[0]);
             }
         if (TurningPilot::Turns(*model)) {
-            const TurningPilot::Vec push = m_turning.Choose(ship, *model, {accel.x, accel.y}, m_gain, want);
+            const TurningPilot::Vec push = m_turning.Choose(ship, *model, {wanted.x - velocity.x, wanted.y - velocity.y},
+                                                                {m_gravity.x, m_gravity.y}, m_gain, want);
             m_command = {push.x, push.y};
         }
         m_commands.push_back(m_command);

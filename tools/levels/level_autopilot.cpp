@@ -539,16 +539,23 @@ private:
     }
 
     // A fixed gun's shot from here would pass through a target not yet hit,
-    // with no wall between.
+    // with no wall between. The shot leaves a frame after the click and
+    // carries the ship's velocity across its line.
     bool FixedGunLinedUp(CInstance* ship, Point from) const
     {
         CInstance* gun = FixedGun();
         if (gun == nullptr) return false;
         const Point direction = GunDirection(gun);
+        const Point velocity = m_haveVelocity ? m_velocity : Point{};
+        const Point across = velocity - direction * Dot(velocity, direction);
+        const Point shot = from + velocity * kShotDelay;
         for (CInstance* mark : ship_game::All(Obj::obj_target)) {
             if (Access_Builtin(mark, bv::image_index) >= 1) continue;
-            const Point to = Centre(mark) - from;
-            const double ahead = Dot(to, direction), aside = std::fabs(to.x * direction.y - to.y * direction.x);
+            const Point to = Centre(mark) - shot;
+            const double ahead = Dot(to, direction);
+            const double flight = ahead / std::max(1.0, kBulletSpeed + Dot(velocity, direction));
+            const Point miss = to - direction * ahead - across * flight;
+            const double aside = Length(miss);
             if (ahead > 0 && ahead < kShotReach && aside < kLinedUp && Clear(ship, from, Centre(mark))) return true;
         }
         return false;
@@ -759,6 +766,8 @@ private:
     static constexpr double kChargeStand = 96;   // pixels from a battery's centre the ship charges it from
     static constexpr double kShotFrom = 150;     // the nearest a fixed gun shoots a target from
     static constexpr double kLinedUp = 12;       // pixels off a target's centre a shot may pass
+    static constexpr double kBulletSpeed = 25;   // pixels a frame the gun gives its bullet
+    static constexpr double kShotDelay = 2;      // frames from the click to the shot
     static constexpr int32_t kErrandFrames = 1500;  // frames an errand may take
     static constexpr double kSideClearance = 20;    // pixels kept beside the ship's body on a straight way
     static constexpr int32_t kReplan = 10;          // frames between two searches of the way

@@ -14,8 +14,9 @@
 // A point behind a corner is reached round it, on the shortest way through
 // a grid of the map's walls grown by the ship's size. A crashed ship is
 // restarted with K, and every thruster key is pressed and let go once (the
-// restart clears the keys, not the thrust they started). Only ships that do
-// not turn are flown.
+// restart clears the keys, not the thrust they started). A ship that turns
+// is pointed along the wanted acceleration first (autopilot_turning.cpp) and
+// flies the route more slowly.
 // Errands come before the route: a battery not full is charged from its
 // first open side (the energizer charges only from there) until full; with a
 // gimballed gun the ship stops where it sees a target not yet hit and shoots
@@ -46,6 +47,7 @@
 #include "game/ShipLevel.h"
 #include "game/Ship_Models.h"
 #include "support/TempFolder.h"
+#include "autopilot_turning.h"
 #include "world/Instance_Class.h"
 
 namespace {
@@ -352,6 +354,7 @@ private:
             m_havePosition = m_haveVelocity = false;
             m_restarted = true;
         }
+        if (m_restarted) m_turning.Restarted();
         Point velocity;
         if (m_havePosition) velocity = position - m_position;
         if (m_havePosition && m_haveVelocity) Learn(velocity - m_velocity);
@@ -411,10 +414,15 @@ private:
         }
         const Point to = target - position;
         const double distance = Length(to);
-        const double brake = std::max(0.02, 0.4 * m_gain);
+        // A ship that turns to push brakes and corners later than one that does not.
+        const double slower = TurningPilot::Turns(*model) ? kTurningShare : 1.0;
+        const double brake = std::max(0.02, 0.4 * m_gain) * slower;
         TrackMovers();
-        const double top = NearHazard(position) ? kHazardSpeed : kTopSpeed;
-        double speed = std::min(top, std::sqrt(2 * brake * distance) + (last ? 0.0 : kCornerSpeed));
+        const double top = (NearHazard(position) ? kHazardSpeed : kTopSpeed) * slower;
+        // A ship that must turn round to brake starts braking that much sooner.
+        const double lead = TurningPilot::Turns(*model) ? m_turning.BrakeLead() * Length(velocity) / 2 : 0.0;
+        double speed =
+            std::min(top, std::sqrt(2 * brake * std::max(0.0, distance - lead)) + (last ? 0.0 : kCornerSpeed));
         if (last && distance < 6) speed = 0;
         const Point direction = distance > 0 ? to * (1 / distance) : Point{};
         // Through a moving obstacle's way only when it will not be there:
@@ -432,10 +440,11 @@ private:
         // The push to give: the change of velocity over a few frames, less gravity.
         const Point accel = (wanted - velocity) * (1.0 / kSettle) - m_gravity;
 
-        // Every set of thrusters, the best match of its summed push.
+        // Every set of thrusters, the best match of its summed push; a ship
+        // that turns has its own choice.
         size_t best = 0;
         double bestError = Length(accel);
-        const size_t count = m_pushes.size();
+        const size_t count = TurningPilot::Turns(*model) ? 0 : m_pushes.size();
         for (size_t set = 1; set < (size_t(1) << count); ++set) {
             Point sum;
             for (size_t t = 0; t < count; ++t)
@@ -453,6 +462,11 @@ private:
                 const char* key = model->thrusters[t].key;
                 if (key != nullptr && key[0] != '\0') want.insert(key[0]);
             }
+        if (TurningPilot::Turns(*model)) {
+            const TurningPilot::Vec push = m_turning.Choose(ship, *model, {wanted.x - velocity.x, wanted.y - velocity.y},
+                                                                {m_gravity.x, m_gravity.y}, m_gain, want);
+            m_command = {push.x, push.y};
+        }
         m_commands.push_back(m_command);
         if (std::getenv("LEVEL_AUTOPILOT_TRACE") != nullptr) {
             std::ostringstream keys;
@@ -525,16 +539,23 @@ private:
     }
 
     // A fixed gun's shot from here would pass through a target not yet hit,
-    // with no wall between.
+    // with no wall between. The shot leaves a frame after the click and
+    // carries the ship's velocity across its line.
     bool FixedGunLinedUp(CInstance* ship, Point from) const
     {
         CInstance* gun = FixedGun();
         if (gun == nullptr) return false;
         const Point direction = GunDirection(gun);
+        const Point velocity = m_haveVelocity ? m_velocity : Point{};
+        const Point across = velocity - direction * Dot(velocity, direction);
+        const Point shot = from + velocity * kShotDelay;
         for (CInstance* mark : ship_game::All(Obj::obj_target)) {
             if (Access_Builtin(mark, bv::image_index) >= 1) continue;
-            const Point to = Centre(mark) - from;
-            const double ahead = Dot(to, direction), aside = std::fabs(to.x * direction.y - to.y * direction.x);
+            const Point to = Centre(mark) - shot;
+            const double ahead = Dot(to, direction);
+            const double flight = ahead / std::max(1.0, kBulletSpeed + Dot(velocity, direction));
+            const Point miss = to - direction * ahead - across * flight;
+            const double aside = Length(miss);
             if (ahead > 0 && ahead < kShotReach && aside < kLinedUp && Clear(ship, from, Centre(mark))) return true;
         }
         return false;
@@ -745,9 +766,12 @@ private:
     static constexpr double kChargeStand = 96;   // pixels from a battery's centre the ship charges it from
     static constexpr double kShotFrom = 150;     // the nearest a fixed gun shoots a target from
     static constexpr double kLinedUp = 12;       // pixels off a target's centre a shot may pass
+    static constexpr double kBulletSpeed = 25;   // pixels a frame the gun gives its bullet
+    static constexpr double kShotDelay = 2;      // frames from the click to the shot
     static constexpr int32_t kErrandFrames = 1500;  // frames an errand may take
     static constexpr double kSideClearance = 20;    // pixels kept beside the ship's body on a straight way
     static constexpr int32_t kReplan = 10;          // frames between two searches of the way
+    static constexpr double kTurningShare = 0.5;    // of the braking and top speed a turning ship uses
 
     Course m_course;
     size_t m_next = 0;
@@ -759,6 +783,7 @@ private:
     std::set<char> m_down;
     Point m_station, m_holdAt, m_wayGoal;
     Planner m_planner;
+    TurningPilot m_turning;
     std::vector<Point> m_way;
     int32_t m_errand = -1, m_errandFrames = 0, m_resync = 0, m_sinceClick = 100;
     std::set<int32_t> m_givenUp;

@@ -728,40 +728,38 @@ pushLocalCall: {
     goto callScript;
 }
 callScript: {
-    // The call remembers the code it entered last, which it enters again
-    // while the script still has that code, the code the very buffer (not
-    // one made later at the same address, so the remembered run information
-    // is still the buffer's), the buffer has not been refused and the code's
-    // entry has not moved. A remembered script means a callee with a buffer.
-    // Only the way back is set for the callee; the rest of where the caller
-    // stands is set for the routines that may report an error.
+    // The call remembers the script and the code it entered last, which it
+    // enters again while nothing has changed what a script call enters (the
+    // code epoch). Code whose entry is its end is not remembered: its call
+    // leaves the run. Only the way back is set for the callee; the rest of
+    // where the caller stands is set for the routines that may report an error.
     frame->handlerIndex = op->index + 1;
-    CScript* script = Script_Get(op->a);
     const VMCodeRun* callee = op->calleeRun;
-    const CCode* calleeCode = nullptr;
-    const VMBuffer* buffer = nullptr;
-    if (script == nullptr || script != op->calleeScript || (calleeCode = script->m_pCode) == nullptr ||
-        (buffer = calleeCode->m_pVM) == nullptr || buffer->m_generation != op->calleeGeneration ||
-        buffer->m_refused || callee->code != calleeCode || callee->entryOffset != calleeCode->m_entryOffset) {
+    if (op->calleeEpoch != g_VMCodeEpoch) [[unlikely]] {
         g_VMBranchCounter = quietUntil - quiet;
         frame->executing = op->position;
         frame->position = op->next;
+        CScript* script = Script_Get(op->a);
         // A copy of the stack pointer goes by reference: the loop's own stays in a register.
         uint8_t* at = sp;
         callee = CalleeOf(script, op->b, at, frame);
         sp = at;
-        op->calleeScript = callee != nullptr ? script : nullptr;
-        op->calleeGeneration = callee != nullptr ? callee->buffer->m_generation : 0;
+        if (callee == nullptr) {
+            op->calleeEpoch = 0;
+            goto afterCall;
+        }
+        op->calleeScript = script;
         op->calleeRun = callee;
-        if (callee == nullptr) goto afterCall;
+        op->calleeEpoch = callee->entryOffset < callee->size ? g_VMCodeEpoch : 0;
+        if (op->calleeEpoch == 0) {
+            uint8_t* entered = EnterCode(script, callee, op->b, sp, frame);
+            if (entered == nullptr) goto afterCall;
+            return entered;
+        }
     }
-    uint8_t* entered = EnterCode(script, callee, op->b, sp, frame);
+    uint8_t* entered = EnterCode(op->calleeScript, callee, op->b, sp, frame);
     if (entered == nullptr) goto afterCall;
     sp = entered;
-    if (callee->entryOffset >= callee->size) {
-        g_VMBranchCounter = quietUntil - quiet;
-        return sp;
-    }
     ops = callee->ops;
     op = ops + callee->entryIndex;
     if (callee->locals == VMCodeRun::kLocalsMade) {

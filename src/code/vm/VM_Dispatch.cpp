@@ -77,6 +77,16 @@ inline bool IsSetAndPlain(const RValue* v)
     return kind < 32 && ((kSetPlainKinds >> kind) & 1) != 0;
 }
 
+// The kinds whose copy is their bits, with no unused bits to clear (the
+// general read clears those of the others), by bit.
+constexpr uint32_t kBitCopiedKinds = (1u << VALUE_REAL) | (1u << VALUE_BOOL) | (1u << VALUE_INT64);
+
+inline bool IsBitCopied(const RValue* v)
+{
+    const uint32_t kind = RValue_Kind(v);
+    return kind < 32 && ((kBitCopiedKinds >> kind) & 1) != 0;
+}
+
 // Copies a value as its two 8-byte halves, as the fast entries write them:
 // a value whose halves were just written apart then reaches the loads from
 // the stores without a stall.
@@ -367,8 +377,10 @@ template <bool kToCaller = false>
     VMSavedFrame* record = frame->savedFrame;
     --frame->scriptDepth;
     if (!kToCaller && record->run == nullptr) return reinterpret_cast<uint8_t*>(record + 1);
-    // A with-statement the return leaves gives self and other back (none is -1).
-    if (frame->withOffset > VM_StackOffset(frame, record)) VM_WithUnwind(frame, VM_StackOffset(frame, record));
+    // A with-statement the return leaves gives self and other back (none is -1,
+    // which the first test settles without the record's place).
+    if (frame->withOffset >= 0 && frame->withOffset > VM_StackOffset(frame, record))
+        VM_WithUnwind(frame, VM_StackOffset(frame, record));
 
     frame->run = record->run;
     frame->handlerIndex = record->returnIndex;
@@ -576,10 +588,7 @@ pushLocal: {
 pushArgument: {
     if (op->a >= Script_CurrentArgCount || Script_CurrentArgs == nullptr) goto general;
     const RValue* argument = &Script_CurrentArgs[op->a];
-    // The kinds whose copy is their bits (the general read clears the unused
-    // bits of the others).
-    const uint32_t kind = RValue_Kind(argument);
-    if (kind != VALUE_REAL && kind != VALUE_BOOL && kind != VALUE_INT64) goto general;
+    if (!IsBitCopied(argument)) goto general;
     sp -= 16;
     CopyHalves(sp, argument);
     ++op;

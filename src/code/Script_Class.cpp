@@ -6,6 +6,7 @@
 #include "code/Code_Main.h"
 #include "code/Game_LinkRecord.h"
 #include "code/VM_Mode.h"
+#include "code/vm/VMBuffer.h"
 #include "foundation/ByteReader.h"
 #include "foundation/MemoryManager.h"
 
@@ -26,6 +27,7 @@ const char* CScript::LoadFromChunk(const ByteReader& data, uint32_t entryOffset)
 
     delete m_pCode;
     m_pCode = nullptr;
+    VM_CodeChanged();
     MemoryManager_Free(m_pText);
     m_pText = nullptr;
     m_codeIndex = -1;
@@ -57,6 +59,7 @@ bool CScript_Compile(CScript* script)
     if (!Code_ChunkPresent()) return false;
     delete script->m_pCode;
     script->m_pCode = new CCode(script->m_codeIndex, 0);
+    VM_CodeChanged();
     return true;
 }
 

@@ -23,7 +23,9 @@ public:
     // CODE chunk, the script's source text). Null on success, else what was wrong.
     const char* LoadFromChunk(const ByteReader& data, uint32_t entryOffset);
 
-    CCode* m_pCode = nullptr;  // owned; bytecode mode only
+    // Owned; bytecode mode only. Whoever gives the script other code calls
+    // VM_CodeChanged (code/vm/VMBuffer.h), or calls go on entering the old.
+    CCode* m_pCode = nullptr;
     const LinkCodeEntry* m_pCompiledEntry = nullptr;  // compiled-code mode only
     int32_t m_codeIndex = -1;
     char* m_pText = nullptr;     // memory manager; only without a CODE chunk in bytecode mode

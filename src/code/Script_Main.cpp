@@ -11,6 +11,7 @@
 #include "code/Game_LinkRecord.h"
 #include "code/Script_Class.h"
 #include "code/Variable_Global.h"
+#include "code/vm/VMBuffer.h"
 #include "code/Variable_Names.h"
 #include "code/vm/VMBuffer.h"
 #include "foundation/ByteReader.h"
@@ -65,6 +66,7 @@ void ClearTable()
     g_ppScriptTable = nullptr;
     s_ppNames = nullptr;
     g_ScriptTableCount = 0;
+    VM_CodeChanged();
 }
 
 // A result value that the step hands from code to code and lets go at the end.

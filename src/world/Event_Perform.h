@@ -157,17 +157,28 @@ EventHandlerFound Event_ListedPerform(EventListedRun* run, CInstance* instance);
 
 // Call::Takes(compiled) tells the compiled functions Call::Call(compiled,
 // instance) calls straight.
+// The code-execution flag is a start-up setting that no handler changes: it
+// is read with each handler found, not for each instance.
 template <typename Call>
 void Event_WalkListed(EventListedRun* run, const CObject* definition, int64_t pass)
 {
     EventHandlerFound found = Event_ListedFound(run);
+    // Kept apart so that each instance's tests read them as they are.
+    int32_t index = found.index;
+    uint32_t version = found.version;
+    CompiledEventFn compiled = found.compiled;
+    bool straight = Call::Takes(compiled) && g_CodeExecutionFlag;
     for (EventInstanceWalk walk(definition, pass); CInstance* instance = walk.Next();) {
-        if (instance->object_index == found.index && found.version == g_ObjectHandlerVersion &&
-            Call::Takes(found.compiled) && g_PendingRoomChange == kRoomChangeNone && g_CodeExecutionFlag) {
+        if (straight && instance->object_index == index && version == g_ObjectHandlerVersion &&
+            g_PendingRoomChange == kRoomChangeNone) {
             g_ErrorFlag = false;
-            Call::Call(found.compiled, instance);
+            Call::Call(compiled, instance);
         } else {
             found = Event_ListedPerform(run, instance);
+            index = found.index;
+            version = found.version;
+            compiled = found.compiled;
+            straight = Call::Takes(compiled) && g_CodeExecutionFlag;
         }
         walk.Handled(instance);
     }

@@ -200,10 +200,13 @@ TEST_F(VMDispatch, ACallSiteFollowsItsScriptToOtherCode)
     EXPECT_EQ(run(), "kind 0 1.000000");
     EXPECT_EQ(run(), "kind 0 1.000000");
     one->m_pCode = Script_Get(1)->m_pCode;
+    VM_CodeChanged();
     EXPECT_EQ(run(), "kind 0 2.000000");
     one->m_pCode = nullptr;
+    VM_CodeChanged();
     EXPECT_EQ(run(), "kind 0 0.000000") << "a script without code gives the real 0";
     one->m_pCode = own;
+    VM_CodeChanged();
     EXPECT_EQ(run(), "kind 0 1.000000") << errors.Take();
 }
 

@@ -1,25 +1,23 @@
 #include "code/vm/VMBuffer.h"
 
-#include <atomic>
-
 #include "code/GameData_Block.h"
 #include "foundation/MemoryManager.h"
 
-namespace {
-std::atomic<uint64_t> s_lastGeneration{0};
-}
+uint64_t g_VMCodeEpoch = 1;
 
 VMBuffer::VMBuffer(const uint8_t* code, int32_t size, int32_t localsCount, int32_t argumentWord)
-    : m_generation(s_lastGeneration.fetch_add(1, std::memory_order_relaxed) + 1),
-      m_size(size),
+    : m_size(size),
       m_localsCount(localsCount),
       m_argumentWord(argumentWord),
       m_pCode(code)
 {
+    // A buffer made where a freed one lay is not the one a call remembers.
+    VM_CodeChanged();
 }
 
 VMBuffer::~VMBuffer()
 {
+    VM_CodeChanged();
     MemoryManager_Free(m_pHandlers);
     MemoryManager_Free(m_pOps);
     MemoryManager_Free(m_pPositions);

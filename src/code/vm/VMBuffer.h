@@ -35,14 +35,24 @@ struct VMOp {
     int32_t a, b, c;
     int32_t index;          // its own number
     double constant;
-    // A script call's last callee: the script, the generation of its code's
-    // buffer when it was entered, and the run information of that code (which
-    // the buffer owns). A buffer made where a freed one lay has another
-    // generation.
+    // A script call's last callee: the script and the run information of its
+    // code (which the code's buffer owns), good while g_VMCodeEpoch is still
+    // calleeEpoch (0: nothing remembered).
     CScript* calleeScript;
-    uint64_t calleeGeneration;
+    uint64_t calleeEpoch;
     const VMCodeRun* calleeRun;
 };
+
+// Counts the changes to what a script call enters: a script given other code
+// (or the script table remade), a buffer made, freed or refused. A call site
+// keeps entering the code it remembers while the count stays where it was
+// when it remembered it. Whoever changes a script's code calls VM_CodeChanged;
+// buffers count their own changes. Main thread only; it starts at 1.
+extern uint64_t g_VMCodeEpoch;
+inline void VM_CodeChanged()
+{
+    ++g_VMCodeEpoch;
+}
 
 // What a run or a script call of one code object needs at hand, made once
 // for the code and its entry offset when that entry first passes the check:
@@ -78,9 +88,6 @@ public:
     VMBuffer(const VMBuffer&) = delete;
     VMBuffer& operator=(const VMBuffer&) = delete;
 
-    // Unique to this buffer in the process (never 0): what a call site checks
-    // to know the buffer it entered is still the one the code holds.
-    const uint64_t m_generation;
     int32_t m_size;          // bytes
     int32_t m_localsCount;
     int32_t m_argumentWord;  // as stored: bits 0-12 argument count, 13-15 code flags

@@ -77,6 +77,16 @@ inline bool IsSetAndPlain(const RValue* v)
     return kind < 32 && ((kSetPlainKinds >> kind) & 1) != 0;
 }
 
+// The kinds whose copy is their bits, with no unused bits to clear (the
+// general read clears those of the others), by bit.
+constexpr uint32_t kBitCopiedKinds = (1u << VALUE_REAL) | (1u << VALUE_BOOL) | (1u << VALUE_INT64);
+
+inline bool IsBitCopied(const RValue* v)
+{
+    const uint32_t kind = RValue_Kind(v);
+    return kind < 32 && ((kBitCopiedKinds >> kind) & 1) != 0;
+}
+
 // Copies a value as its two 8-byte halves, as the fast entries write them:
 // a value whose halves were just written apart then reaches the loads from
 // the stores without a stall.
@@ -367,8 +377,10 @@ template <bool kToCaller = false>
     VMSavedFrame* record = frame->savedFrame;
     --frame->scriptDepth;
     if (!kToCaller && record->run == nullptr) return reinterpret_cast<uint8_t*>(record + 1);
-    // A with-statement the return leaves gives self and other back (none is -1).
-    if (frame->withOffset > VM_StackOffset(frame, record)) VM_WithUnwind(frame, VM_StackOffset(frame, record));
+    // A with-statement the return leaves gives self and other back (none is -1,
+    // which the first test settles without the record's place).
+    if (frame->withOffset >= 0 && frame->withOffset > VM_StackOffset(frame, record))
+        VM_WithUnwind(frame, VM_StackOffset(frame, record));
 
     frame->run = record->run;
     frame->handlerIndex = record->returnIndex;
@@ -576,10 +588,7 @@ pushLocal: {
 pushArgument: {
     if (op->a >= Script_CurrentArgCount || Script_CurrentArgs == nullptr) goto general;
     const RValue* argument = &Script_CurrentArgs[op->a];
-    // The kinds whose copy is their bits (the general read clears the unused
-    // bits of the others).
-    const uint32_t kind = RValue_Kind(argument);
-    if (kind != VALUE_REAL && kind != VALUE_BOOL && kind != VALUE_INT64) goto general;
+    if (!IsBitCopied(argument)) goto general;
     sp -= 16;
     CopyHalves(sp, argument);
     ++op;
@@ -728,40 +737,38 @@ pushLocalCall: {
     goto callScript;
 }
 callScript: {
-    // The call remembers the code it entered last, which it enters again
-    // while the script still has that code, the code the very buffer (not
-    // one made later at the same address, so the remembered run information
-    // is still the buffer's), the buffer has not been refused and the code's
-    // entry has not moved. A remembered script means a callee with a buffer.
-    // Only the way back is set for the callee; the rest of where the caller
-    // stands is set for the routines that may report an error.
+    // The call remembers the script and the code it entered last, which it
+    // enters again while nothing has changed what a script call enters (the
+    // code epoch). Code whose entry is its end is not remembered: its call
+    // leaves the run. Only the way back is set for the callee; the rest of
+    // where the caller stands is set for the routines that may report an error.
     frame->handlerIndex = op->index + 1;
-    CScript* script = Script_Get(op->a);
     const VMCodeRun* callee = op->calleeRun;
-    const CCode* calleeCode = nullptr;
-    const VMBuffer* buffer = nullptr;
-    if (script == nullptr || script != op->calleeScript || (calleeCode = script->m_pCode) == nullptr ||
-        (buffer = calleeCode->m_pVM) == nullptr || buffer->m_generation != op->calleeGeneration ||
-        buffer->m_refused || callee->code != calleeCode || callee->entryOffset != calleeCode->m_entryOffset) {
+    if (op->calleeEpoch != g_VMCodeEpoch) [[unlikely]] {
         g_VMBranchCounter = quietUntil - quiet;
         frame->executing = op->position;
         frame->position = op->next;
+        CScript* script = Script_Get(op->a);
         // A copy of the stack pointer goes by reference: the loop's own stays in a register.
         uint8_t* at = sp;
         callee = CalleeOf(script, op->b, at, frame);
         sp = at;
-        op->calleeScript = callee != nullptr ? script : nullptr;
-        op->calleeGeneration = callee != nullptr ? callee->buffer->m_generation : 0;
+        if (callee == nullptr) {
+            op->calleeEpoch = 0;
+            goto afterCall;
+        }
+        op->calleeScript = script;
         op->calleeRun = callee;
-        if (callee == nullptr) goto afterCall;
+        op->calleeEpoch = callee->entryOffset < callee->size ? g_VMCodeEpoch : 0;
+        if (op->calleeEpoch == 0) {
+            uint8_t* entered = EnterCode(script, callee, op->b, sp, frame);
+            if (entered == nullptr) goto afterCall;
+            return entered;
+        }
     }
-    uint8_t* entered = EnterCode(script, callee, op->b, sp, frame);
+    uint8_t* entered = EnterCode(op->calleeScript, callee, op->b, sp, frame);
     if (entered == nullptr) goto afterCall;
     sp = entered;
-    if (callee->entryOffset >= callee->size) {
-        g_VMBranchCounter = quietUntil - quiet;
-        return sp;
-    }
     ops = callee->ops;
     op = ops + callee->entryIndex;
     if (callee->locals == VMCodeRun::kLocalsMade) {

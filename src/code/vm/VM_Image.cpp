@@ -732,6 +732,7 @@ bool VMBuffer_Predecode(VMBuffer* buffer, int32_t entryOffset, std::string* reas
     std::fill(buffer->m_pShapesAfter, buffer->m_pShapesAfter + buffer->m_instructionCount + 1, -1);
     buffer->m_checked.clear();
     buffer->m_refused = true;
+    VM_CodeChanged();
     return false;
 }
 

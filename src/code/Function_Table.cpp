@@ -60,6 +60,9 @@ void Function_Input_Register();
 void Function_InputDevice_Register();
 void Function_Gamepad_Register();
 void Function_ExtensionStub_Register();
+void Function_Layer_Register();
+void Function_LayerElement_Register();
+void Function_Tilemap_Register();
 
 namespace {
 
@@ -105,7 +108,8 @@ const BuiltinCategory kCategories[] = {
     {"Networking..", BuiltinNames_Networking, {Function_Network_Register}},
     {"Shaders..", BuiltinNames_Shaders, {Function_Shader_Register}},
     {"Tavi..", BuiltinNames_Tavi,
-     {Function_VirtualKey_Register, Function_InputDevice_Register, Function_ExtensionStub_Register}},
+     {Function_VirtualKey_Register, Function_InputDevice_Register, Function_ExtensionStub_Register,
+      Function_Layer_Register, Function_LayerElement_Register, Function_Tilemap_Register}},
 };
 constexpr int kCategoryCount = int(std::size(kCategories));
 

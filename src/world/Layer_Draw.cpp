@@ -111,12 +111,22 @@ CBackground* TileSet(int32_t index)
     return set != nullptr && set->tileWidth > 0 && set->tileHeight > 0 ? set : nullptr;
 }
 
-void DrawMap(const CLayerTilemapElement* map, float x, float y)
+// Only the cells that touch the view are drawn.
+void DrawMap(const CLayerTilemapElement* map, float x, float y, const RoomDrawRect* view)
 {
     CBackground* set = TileSet(map->tileset);
     if (set == nullptr || map->cells.empty()) return;
-    for (int32_t row = 0; row < map->height; ++row)
-        for (int32_t column = 0; column < map->width; ++column) {
+    int32_t firstColumn = 0, lastColumn = map->width - 1, firstRow = 0, lastRow = map->height - 1;
+    if (view != nullptr) {
+        const float w = float(set->tileWidth), h = float(set->tileHeight);
+        auto cellAt = [](float offset, float size) { return int32_t(std::clamp(std::floor(offset / size), -1.0f, 1e9f)); };
+        firstColumn = std::max(firstColumn, cellAt(view->left - x, w));
+        lastColumn = std::min(lastColumn, cellAt(view->right - x, w));
+        firstRow = std::max(firstRow, cellAt(view->top - y, h));
+        lastRow = std::min(lastRow, cellAt(view->bottom - y, h));
+    }
+    for (int32_t row = firstRow; row <= lastRow; ++row)
+        for (int32_t column = firstColumn; column <= lastColumn; ++column) {
             const uint32_t cell = map->cells[size_t(row) * size_t(map->width) + size_t(column)];
             const uint32_t index = Tilemap_CellIndex(map, cell);
             if (index == 0 || index >= uint32_t(set->tileCount)) continue;
@@ -136,7 +146,7 @@ void Layer_DrawTile(int32_t tileset, uint32_t cell, float frame, float x, float 
 
 void Layer_DrawTilemap(const CLayerTilemapElement* map, float x, float y)
 {
-    if (map != nullptr) DrawMap(map, x, y);
+    if (map != nullptr) DrawMap(map, x, y, nullptr);
 }
 
 void Layer_DrawRoom(CRoom* room, const RoomDrawRect& view, LayerDrawInstance drawInstance)
@@ -161,7 +171,7 @@ void Layer_DrawRoom(CRoom* room, const RoomDrawRect& view, LayerDrawInstance dra
             case kLayerSprite: DrawSprite(layer, static_cast<CLayerSpriteElement*>(e)); break;
             case kLayerTilemap: {
                 const auto* map = static_cast<CLayerTilemapElement*>(e);
-                DrawMap(map, map->x + layer->xoffset, map->y + layer->yoffset);
+                DrawMap(map, map->x + layer->xoffset, map->y + layer->yoffset, &view);
                 break;
             }
             case kLayerTile: DrawTileElement(layer, static_cast<CLayerTileElement*>(e)); break;

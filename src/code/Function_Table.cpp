@@ -68,6 +68,9 @@ void Function_PlatformWindow_Register();
 void Function_ConsoleStubs_Register();
 void Function_Gui_Register();
 void Function_External_Register();
+void Function_Layer_Register();
+void Function_LayerElement_Register();
+void Function_Tilemap_Register();
 
 namespace {
 
@@ -116,7 +119,7 @@ const BuiltinCategory kCategories[] = {
      {Function_VirtualKey_Register, Function_InputDevice_Register, Function_ExtensionStub_Register,
       Function_Hash_Register, Function_OsQueries_Register, Function_ServiceStubs_Register,
       Function_Url_Register, Function_PlatformWindow_Register, Function_ConsoleStubs_Register,
-      Function_Gui_Register}},
+      Function_Gui_Register, Function_Layer_Register, Function_LayerElement_Register, Function_Tilemap_Register}},
 };
 constexpr int kCategoryCount = int(std::size(kCategories));
 

@@ -18,6 +18,7 @@
 #include "world/Event_Passes.h"
 #include "world/Event_Perform.h"
 #include "world/Instance_Main.h"
+#include "world/Layer_Main.h"
 #include "world/Room_Main.h"
 #include "world/Variable_Instance.h"
 #include "world/World_Services.h"
@@ -263,7 +264,10 @@ void Run_Step()
     }
     {
         PhaseMarker marker(0xFF008080, "Scroll");
-        if (Run_Room != nullptr) Room_ScrollBackgrounds(Run_Room);
+        if (Run_Room != nullptr) {
+            Room_ScrollBackgrounds(Run_Room);
+            Room_AnimateLayers(Run_Room, float(Room_GetSpeed(Run_Room)));
+        }
         Run_ApplyPendingChanges();
         ++g_StepCounter;
     }

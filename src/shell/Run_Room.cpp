@@ -15,6 +15,7 @@
 #include "world/Collision_Main.h"
 #include "world/Event_Perform.h"
 #include "world/Instance_Main.h"
+#include "world/Layer_Main.h"
 #include "world/Room_Main.h"
 #include "world/World_Services.h"
 
@@ -217,6 +218,7 @@ void Run_EndRoom(bool gameEnd)
 
     if (room->m_Persistent) PutAwayKeptInstances(room);
     Run_CallService(g_RunFrameServices.endRoomViews);
+    Room_ResetLayerRuntime(room);
     Room_LeaveRunningCopy(room, g_CurrentRoomIndex);
     Run_Room = nullptr;
     if (ActivationChangeList != nullptr) ActivationChangeList->Clear();
@@ -250,4 +252,5 @@ void Run_StartRoom(int32_t index, bool gameStart)
     if (!kept && room->m_pCode != nullptr && Run_Room == room) RunRoomCreationCode(room);
     Event_PerformOnAll(EVENT_OTHER, kOtherRoomStart);
     RemoveDead(Run_Room);
+    if (Run_Room == room) Room_PrepareLayers(room);
 }

@@ -23,6 +23,9 @@
 #include "foundation/Shell_Services.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
+#include "world/Layer_Main.h"
+#include "world/Layer_Save.h"
+#include "world/Save_Stream.h"
 #include "world/Object_Main.h"
 #include "world/Room_Main.h"
 #include "world/Tile_Main.h"
@@ -35,34 +38,6 @@ constexpr int32_t kSaveBufferSize = 131072;
 
 // ---- Writing ----------------------------------------------------------------
 
-void PutS32(IBuffer* b, int32_t v)
-{
-    IBuffer_WriteS32(b, v);
-}
-void PutFlag(IBuffer* b, bool v)
-{
-    IBuffer_WriteS32(b, v ? 1 : 0);
-}
-void PutU32(IBuffer* b, uint32_t v)
-{
-    IBuffer_WriteU32(b, v);
-}
-void PutF32(IBuffer* b, float v)
-{
-    RValue value;
-    RValue_SetReal(&value, v);
-    b->Write(eBuffer_F32, &value);
-}
-void PutF64(IBuffer* b, double v)
-{
-    RValue value;
-    RValue_SetReal(&value, v);
-    b->Write(eBuffer_F64, &value);
-}
-void PutText(IBuffer* b, const char* text)
-{
-    IBuffer_WriteString(b, text != nullptr ? text : "");
-}
 const char* CaptionText(RefString* caption)
 {
     return caption != nullptr && caption->text != nullptr ? caption->text : "";
@@ -185,7 +160,7 @@ void WriteRoom(IBuffer* b, CRoom* room)
         PutF32(b, t.alpha);
         PutFlag(b, t.visible != 0);
     }
-    PutS32(b, 0);  // layers: this runner keeps none in the rooms it saves
+    Room_WriteLayers(b, room);
     for (RoomInstanceList* list : {&room->m_Active, &room->m_Deactivated}) {
         int32_t count = 0;
         for (CInstance* in = list->GetFirst(); in != nullptr; in = in->room_list_next) ++count;
@@ -234,56 +209,6 @@ void WriteRooms(IBuffer* b)
 // ---- Reading ----------------------------------------------------------------
 
 // Typed reads that remember the first failure; after one, every read gives 0.
-class SaveReader {
-public:
-    explicit SaveReader(IBuffer* buffer) : m_buffer(buffer) {}
-    ~SaveReader() { RValue_Release(&m_value); }
-    SaveReader(const SaveReader&) = delete;
-    SaveReader& operator=(const SaveReader&) = delete;
-
-    bool ok() const { return m_ok; }
-    IBuffer* buffer() const { return m_buffer; }
-    void Fail() { m_ok = false; }
-    double Item(int32_t type)
-    {
-        if (!m_ok || m_buffer->Read(type, &m_value) != 0) {
-            m_ok = false;
-            return 0.0;
-        }
-        return VVGetReal(BuiltinArgs(&m_value), 0);
-    }
-    int32_t S32() { return int32_t(Item(eBuffer_S32)); }
-    uint32_t U32() { return uint32_t(Item(eBuffer_U32)); }
-    bool Flag() { return S32() != 0; }
-    float F32() { return float(Item(eBuffer_F32)); }
-    double F64() { return Item(eBuffer_F64); }
-    std::string Text()
-    {
-        if (!m_ok) return {};
-        char* text = IBuffer_ReadString(m_buffer);
-        if (text == nullptr) {
-            m_ok = false;
-            return {};
-        }
-        std::string copy(text);
-        MemoryManager_Free(text);
-        return copy == kBufferMissingText ? std::string() : copy;
-    }
-    // A count of items of at least `itemSize` bytes each that the bytes left
-    // can hold; anything else fails the read before it is trusted.
-    int32_t Count(int32_t itemSize)
-    {
-        const int32_t count = S32();
-        if (!m_ok || count < 0 || int64_t(count) * itemSize > m_buffer->BytesLeft()) m_ok = false;
-        return m_ok ? count : 0;
-    }
-
-private:
-    IBuffer* m_buffer;
-    RValue m_value = {{0.0}, 0, VALUE_UNDEFINED};
-    bool m_ok = true;
-};
-
 struct SavedState {
     int32_t gameId, currentRoom, pendingRoomChange, transition, score;
     bool showScore, captionChanged;
@@ -497,9 +422,7 @@ bool ReadRoom(SaveReader& r, CRoom* room)
         room->m_Tiles.tiles[index].id = t.id;
         Tile_SetLastId(Tile_GetLastId() - 1);
     }
-    // Layers are not kept by this runner's rooms: a save that holds some
-    // came from elsewhere and is refused rather than misread.
-    if (r.S32() != 0) r.Fail();
+    if (!Room_ReadLayers(r, room)) return false;
     for (RoomInstanceList* list : {&room->m_Active, &room->m_Deactivated}) {
         const int32_t count = r.Count(kInstanceRecordBytes);
         for (int32_t i = 0; i < count && r.ok(); ++i) {
@@ -569,6 +492,8 @@ void InstallRooms(StagedRooms& staged, int32_t currentRoom)
     }
     for (CInstance* in = Run_Room->m_Deactivated.GetFirst(); in != nullptr; in = in->room_list_next)
         InstanceMap_Insert(in);
+    // Its elements are prepared and its instances put on their layers.
+    Room_PrepareLayers(Run_Room);
     if (g_GameSaveServices.fitRoom != nullptr) g_GameSaveServices.fitRoom(Run_Room);
 }
 

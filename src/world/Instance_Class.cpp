@@ -2,6 +2,7 @@
 
 #include "code/Variable_Names.h"
 #include "world/Instance_Main.h"
+#include "world/Layer_Main.h"
 #include "world/Object_Main.h"
 #include "world/Room_Main.h"
 #include "world/World_Services.h"
@@ -249,4 +250,5 @@ void Instance_SetDeactivated(CInstance* instance, bool deactivated)
     bool wasDeactivated = instance->deactivated != 0;
     instance->deactivated = deactivated;
     if (g_CollisionTreeInUse && wasDeactivated && !deactivated) World_InstanceMoved(instance);
+    if (wasDeactivated != deactivated) Layer_PlaceInstanceElement(Run_Room, instance);
 }

@@ -11,6 +11,7 @@
 
 #include "foundation/LinkedList.h"
 #include "world/Instance_Class.h"
+#include "world/Layer_Class.h"
 #include "world/Tile_Class.h"
 
 class CCode;
@@ -97,4 +98,5 @@ public:
     std::vector<RoomInstanceRecord> m_InstanceRecords;
     std::vector<RoomTileRecord> m_TileRecords;
     RoomTileArray m_Tiles;  // the running tiles
+    RoomLayers m_Layers;
 };

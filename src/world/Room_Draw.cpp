@@ -21,6 +21,7 @@
 #include "world/Gui_Settings.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
+#include "world/Layer_Draw.h"
 #include "world/Object_Main.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
@@ -119,6 +120,12 @@ void DrawInstance(CInstance* instance, bool truncateFrame, bool anyDrawEvent)
         return;
     }
     DrawOwnSprite(instance, truncateFrame);
+}
+
+// An instance on a layer: the same as in the merged walk, its frame floored.
+void DrawLayerInstance(CInstance* instance)
+{
+    DrawInstance(instance, false, true);
 }
 
 float ParticleMaxDepth()
@@ -499,11 +506,15 @@ void Room_DrawView(const RoomDrawRect& view)
     if (flags != 0) GR_D3D_Clear(colour, 1.0f, 0, flags | kGR_ClearDepth | kGR_ClearStencil);
     Event_DrawPass(view, EVENT_DRAW, kDrawBegin);
 
-    GR_SetDepth(kBackgroundDepth);
-    DrawBackgroundSlots(room, view, false);
-    DrawMerged(room, view);
-    GR_SetDepth(kForegroundDepth);
-    DrawBackgroundSlots(room, view, true);
+    if (room->m_Layers.first != nullptr) {
+        Layer_DrawRoom(room, view, DrawLayerInstance);
+    } else {
+        GR_SetDepth(kBackgroundDepth);
+        DrawBackgroundSlots(room, view, false);
+        DrawMerged(room, view);
+        GR_SetDepth(kForegroundDepth);
+        DrawBackgroundSlots(room, view, true);
+    }
     GR_SetDepth(kAfterForegroundDepth);
 
     Event_DrawPass(view, EVENT_DRAW, kDrawEnd);

@@ -8,24 +8,19 @@
 #include "code/GameData_Info.h"
 #include "foundation/ByteReader.h"
 #include "foundation/Shell_Services.h"
+#include "world/Layer_Load.h"
 #include "world/Room_Main.h"
 #include "world/World_Services.h"
 
-namespace {
-
-constexpr int32_t kPhysicsVersion = 6;
-
-std::string Problem(const char* format, uint32_t a = 0, uint32_t b = 0)
+std::string Problem(const char* format, uint32_t a, uint32_t b)
 {
     char text[160];
     std::snprintf(text, sizeof(text), format, a, b);
     return text;
 }
 
-// A list at a data offset: a count, then that many record offsets. Answers the
-// readers of the records, each checked to hold `recordSize` bytes.
-std::string ReadList(const ByteReader& data, uint32_t offset, size_t recordSize, const char* what,
-                     std::vector<ByteReader>& records)
+std::string Room_ReadList(const ByteReader& data, uint32_t offset, size_t recordSize, const char* what,
+                          std::vector<ByteReader>& records)
 {
     ByteReader list = data.From(offset, "ROOM");
     uint32_t count = 0;
@@ -41,10 +36,14 @@ std::string ReadList(const ByteReader& data, uint32_t offset, size_t recordSize,
     return {};
 }
 
+namespace {
+
+constexpr int32_t kPhysicsVersion = 6;
+
 std::string ReadBackgrounds(const ByteReader& data, uint32_t offset, CRoom* room)
 {
     std::vector<ByteReader> records;
-    std::string problem = ReadList(data, offset, 40, "background", records);
+    std::string problem = Room_ReadList(data, offset, 40, "background", records);
     if (!problem.empty()) return problem;
     for (size_t i = 0; i < records.size() && i < 8; ++i) {
         int32_t f[10];
@@ -68,7 +67,7 @@ std::string ReadBackgrounds(const ByteReader& data, uint32_t offset, CRoom* room
 std::string ReadViews(const ByteReader& data, uint32_t offset, CRoom* room)
 {
     std::vector<ByteReader> records;
-    std::string problem = ReadList(data, offset, 56, "view", records);
+    std::string problem = Room_ReadList(data, offset, 56, "view", records);
     if (!problem.empty()) return problem;
     for (size_t i = 0; i < records.size() && i < 8; ++i) {
         int32_t f[14];
@@ -97,7 +96,7 @@ std::string ReadViews(const ByteReader& data, uint32_t offset, CRoom* room)
 std::string ReadInstances(const ByteReader& data, uint32_t offset, CRoom* room)
 {
     std::vector<ByteReader> records;
-    std::string problem = ReadList(data, offset, 40, "instance", records);
+    std::string problem = Room_ReadList(data, offset, 40, "instance", records);
     if (!problem.empty()) return problem;
     room->m_InstanceRecords.reserve(records.size());
     for (ByteReader& r : records) {
@@ -124,7 +123,7 @@ std::string ReadInstances(const ByteReader& data, uint32_t offset, CRoom* room)
 std::string ReadTiles(const ByteReader& data, uint32_t offset, CRoom* room)
 {
     std::vector<ByteReader> records;
-    std::string problem = ReadList(data, offset, 48, "tile", records);
+    std::string problem = Room_ReadList(data, offset, 48, "tile", records);
     if (!problem.empty()) return problem;
     room->m_TileRecords.reserve(records.size());
     for (ByteReader& r : records) {
@@ -172,10 +171,13 @@ std::string ReadEntry(const ByteReader& data, uint32_t offset, CRoom* room, cons
         room->m_PhysicsGravityY = int32_t(gravityY);
         Room_CreatePhysicsWorld(room);
     }
+    uint32_t layers = 0;
+    if (layerFormat >= 2 && (!r.seek(88) || !r.u32(layers))) return "layer list offset runs past the data";
     std::string problem = ReadBackgrounds(data, backgrounds, room);
     if (problem.empty()) problem = ReadViews(data, views, room);
     if (problem.empty()) problem = ReadInstances(data, instances, room);
     if (problem.empty()) problem = ReadTiles(data, tiles, room);
+    if (problem.empty() && layerFormat >= 2) problem = Room_LoadLayers(data, layers, room);
     return problem;
 }
 

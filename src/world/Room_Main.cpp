@@ -1,5 +1,8 @@
 #include "world/Room_Main.h"
 
+#include "world/Layer_Copy.h"
+#include "world/Layer_Main.h"
+
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -92,6 +95,11 @@ void BuildFromRecords(CRoom* target, const CRoom* source)
         instance->image_blend = SwapRedBlue(record.colour);
         instance->image_alpha = float(record.colour >> 24) / 255.0f;
         Instance_CreatePhysicsBody(instance, target);
+        // An instance element of the room's layers stands for it: it joins
+        // that layer and takes its depth.
+        auto standing = target->m_Layers.instances.find(record.id);
+        if (standing != target->m_Layers.instances.end() && standing->second->layer != nullptr)
+            Layer_AddInstanceToLayer(target, standing->second->layer, instance);
         InstanceList_InsertByDepth(target->m_Active, instance);
         InstanceMap_Insert(instance);
         Collision_AddInstance(instance);
@@ -122,6 +130,7 @@ CRoom* Room_Construct()
 
 void Room_Clear(CRoom* room)
 {
+    Room_DestroyLayers(room);
     Room_ClearActiveInstances(room);
     Room_ClearDeactivatedInstances(room);
     room->m_pCode = nullptr;
@@ -219,6 +228,7 @@ void Room_UnlinkInstance(CRoom* room, CInstance* instance)
 
 void Room_DeleteInstance(CRoom* room, CInstance* instance)
 {
+    Layer_RemoveInstance(room, instance);
     InstanceMap_Remove(instance);
     Room_UnlinkInstance(room, instance);
     delete instance;
@@ -327,6 +337,7 @@ void Room_CopyFrom(CRoom* target, const CRoom* source, bool clearFirst, bool fro
     if (source->m_pPhysicsWorld != nullptr)
         if (IWorldPhysics* physics = World_GetPhysics())
             target->m_pPhysicsWorld = physics->CopyWorld(source->m_pPhysicsWorld);
+    Room_CopyLayers(target, source);
     target->m_InstanceRecords = source->m_InstanceRecords;
     target->m_TileRecords = source->m_TileRecords;
     if (fromRecords) BuildFromRecords(target, source);
@@ -374,8 +385,8 @@ CInstance* CreateInstance(CRoom* room, float x, float y, int32_t objectIndex, co
     Instance_CreatePhysicsBody(instance, room);
     InstanceList_InsertByDepth(room->m_Active, instance);
     InstanceMap_Insert(instance);
-    if (layer != nullptr && World_GetLayers() != nullptr)
-        World_GetLayers()->AddInstance(room, *layer, instance);
+    if (layer == nullptr) Layer_AddInstance(room, instance);
+    else if (World_GetLayers() != nullptr) World_GetLayers()->AddInstance(room, *layer, instance);
     Collision_AddInstance(instance);
     return instance;
 }

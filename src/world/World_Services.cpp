@@ -189,15 +189,15 @@ void World_SetLayers(IWorldLayers* layers)
 
 IWorldLayers* World_GetLayers()
 {
-    return s_layers;
+    return s_layers != nullptr ? s_layers : Layer_RoomLayers();
 }
 
 bool WorldLayer_FindById(CRoom* room, int32_t id, WorldLayer& layer)
 {
-    return s_layers != nullptr && s_layers->FindById(room, id, layer);
+    return World_GetLayers()->FindById(room, id, layer);
 }
 
 bool WorldLayer_FindByName(CRoom* room, const char* name, WorldLayer& layer)
 {
-    return s_layers != nullptr && name != nullptr && s_layers->FindByName(room, name, layer);
+    return name != nullptr && World_GetLayers()->FindByName(room, name, layer);
 }

@@ -153,7 +153,7 @@ extern bool g_CollisionRounding;
 // ---- Room layers ----------------------------------------------------------
 // The layers' side of placing instances: finding a layer of the running room
 // by id or by name, and taking an instance as an element of a layer. Until
-// the layers install theirs, no layer exists.
+// another is installed, the rooms' own layers answer.
 
 // A layer as the world sees it: an opaque handle and the layer's depth.
 struct WorldLayer {
@@ -168,8 +168,9 @@ public:
     virtual bool FindByName(CRoom* room, const char* name, WorldLayer& layer) = 0;
     virtual void AddInstance(CRoom* room, const WorldLayer& layer, CInstance* instance) = 0;
 };
-// Null: no layers.
+// Null: the rooms' own layers (Layer_RoomLayers).
 void World_SetLayers(IWorldLayers* layers);
+IWorldLayers* Layer_RoomLayers();
 IWorldLayers* World_GetLayers();
 // The layer lookups through the installed layers; false without them.
 bool WorldLayer_FindById(CRoom* room, int32_t id, WorldLayer& layer);

@@ -19,6 +19,8 @@
 #include "gpu/GR_Texture.h"
 #include "shell/Option_Main.h"
 #include "shell/Runner_Form.h"
+#include "world/Layer_Copy.h"
+#include "world/Layer_Main.h"
 #include "world/Object_Main.h"
 #include "world/Room_Main.h"
 
@@ -60,6 +62,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (background->tileFrames != nullptr && background->tileCount > 0 && background->framesPerTile > 0)
                 (void)background->tileFrames[size_t(background->tileCount) * size_t(background->framesPerTile) * 4 - 1];
         }
+
+    // Room layers: every element read, and the copy a room start makes.
+    for (int32_t i = 0; i < Room_Count() && i < 16; ++i) {
+        CRoom* room = Room_Get(i);
+        if (room == nullptr || room->m_Layers.first == nullptr) continue;
+        for (CLayer* layer = room->m_Layers.first; layer != nullptr; layer = layer->next)
+            for (CLayerElement* e = layer->first; e != nullptr; e = e->next)
+                if (e->kind == kLayerTilemap) {
+                    const auto* map = static_cast<const CLayerTilemapElement*>(e);
+                    if (!map->cells.empty()) (void)Tilemap_CellIndex(map, map->cells.back());
+                }
+        CRoom* copy = Room_Construct();
+        Room_CopyLayers(copy, room);
+        Room_Destroy(copy);
+    }
 
     Font_Reset();
     Background_DeleteAll();

@@ -652,6 +652,44 @@ void RoomList(FormChunk& c, size_t slot, const std::vector<std::vector<uint32_t>
     }
 }
 
+void RoomLayers(FormChunk& c, size_t slot, const std::vector<FormLayer>& layers)
+{
+    c.PatchRef(slot, c.Here());
+    const size_t table = OffsetTable(c, layers.size());
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const FormLayer& l = layers[i];
+        c.PatchRef(table + 4 * i, c.Here());
+        if (l.name.empty()) c.u32(0);
+        else c.StringRef(l.name);
+        for (int32_t word : {l.id, l.type, l.depth}) c.u32(uint32_t(word));
+        for (float f : {l.x, l.y, l.hspeed, l.vspeed}) c.u32(FloatBits(f));
+        c.u32(l.visible);
+        if (l.type != 3) {
+            for (uint32_t word : l.words) c.u32(word);
+            continue;
+        }
+        const size_t lists = c.u32(0);
+        c.u32(0);
+        RoomList(c, lists, l.tiles);
+        c.PatchRef(lists + 4, c.Here());
+        const size_t spriteTable = OffsetTable(c, l.sprites.size());
+        for (size_t k = 0; k < l.sprites.size(); ++k) {
+            const FormLayerSprite& s = l.sprites[k];
+            c.PatchRef(spriteTable + 4 * k, c.Here());
+            if (s.name.empty()) c.u32(0);
+            else c.StringRef(s.name);
+            for (int32_t word : {s.sprite, s.x, s.y}) c.u32(uint32_t(word));
+            c.u32(FloatBits(s.xscale));
+            c.u32(FloatBits(s.yscale));
+            c.u32(s.colour);
+            c.u32(FloatBits(s.speed));
+            c.u32(uint32_t(s.speedType));
+            c.u32(FloatBits(s.index));
+            c.u32(FloatBits(s.angle));
+        }
+    }
+}
+
 } // namespace
 
 FormChunk& FormWriter::AddROOM(const std::vector<FormRoom>& rooms, uint8_t version)
@@ -677,13 +715,14 @@ FormChunk& FormWriter::AddROOM(const std::vector<FormRoom>& rooms, uint8_t versi
         c.u32(0);
         c.u32(0);
         c.u32(0);
-        if (version >= 6) {
+        if (version >= 6 || r.layerFormat >= 2) {
             c.u32(r.physics);
             for (uint32_t word : {0u, 0u, 1024u, 768u}) c.u32(word);
             c.u32(FloatBits(r.gravityX));
             c.u32(FloatBits(r.gravityY));
             c.u32(FloatBits(r.pixToMeters));
         }
+        const size_t layerList = r.layerFormat >= 2 ? c.u32(r.rawLayerList.value_or(0)) : SIZE_MAX;
         std::vector<std::vector<uint32_t>> instances;
         for (const FormRoomInstance& n : r.instances)
             instances.push_back({uint32_t(n.x), uint32_t(n.y), uint32_t(n.object), uint32_t(n.id),
@@ -693,6 +732,7 @@ FormChunk& FormWriter::AddROOM(const std::vector<FormRoom>& rooms, uint8_t versi
         RoomList(c, lists + 4, r.views);
         RoomList(c, lists + 8, instances);
         RoomList(c, lists + 12, r.tiles);
+        if (layerList != SIZE_MAX && !r.rawLayerList) RoomLayers(c, layerList, r.layers);
     }
     return c;
 }

@@ -44,6 +44,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -222,6 +223,29 @@ struct FormRoomInstance {
     int32_t preCreateCode = -1;
 };
 
+// A layer of a newer-model room (written when the room's layer format is 2
+// or more). `words` are the type's data as stored: background 10 words,
+// instances count then ids, tiles tile set, width, height then the cells.
+// Asset layers (type 3) write their tile and sprite lists instead.
+struct FormLayerSprite {
+    std::string name;
+    int32_t sprite = 0, x = 0, y = 0;
+    float xscale = 1.0f, yscale = 1.0f;
+    uint32_t colour = 0xFFFFFFFF;
+    float speed = 1.0f;
+    int32_t speedType = 0;
+    float index = 0.0f, angle = 0.0f;
+};
+struct FormLayer {
+    std::string name;  // empty: no name (offset 0)
+    int32_t id = 0, type = 0, depth = 0;
+    float x = 0.0f, y = 0.0f, hspeed = 0.0f, vspeed = 0.0f;
+    bool visible = true;
+    std::vector<uint32_t> words;
+    std::vector<std::vector<uint32_t>> tiles;  // 12-word records
+    std::vector<FormLayerSprite> sprites;
+};
+
 struct FormRoom {
     std::string name;
     bool empty = false;  // a slot without a room (offset 0)
@@ -239,6 +263,9 @@ struct FormRoom {
     std::vector<std::vector<uint32_t>> tiles;
     bool physics = false;  // bytes 56 to 87: written for versions 6 and later
     float gravityX = 0.0f, gravityY = 10.0f, pixToMeters = 0.1f;
+    std::vector<FormLayer> layers;  // byte 88 and on, with layer format 2 or more
+    // When set, the word at 88 holds this instead of the offset of the list.
+    std::optional<uint32_t> rawLayerList;
 };
 
 // A SHDR entry. Program texts go to the string table; an empty text is

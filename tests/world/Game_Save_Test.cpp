@@ -28,6 +28,7 @@
 #include "world/Game_Save.h"
 #include "world/Instance_Commands.h"
 #include "world/Instance_Main.h"
+#include "world/Layer_Main.h"
 #include "world/Tile_Main.h"
 #include "world/World_Services.h"
 
@@ -156,6 +157,97 @@ TEST_F(GameSave, ALoadRestoresTheRoomInstancesAndGlobals)
     EXPECT_NE(Instance_FindById(100002), nullptr);
     EXPECT_EQ(Run_Room->m_Tiles.tiles[0].id, tileId);
     EXPECT_EQ(Tile_GetLastId(), lastTileId);
+}
+
+// Every layer and element of the running room and of a kept room comes back;
+// the running room's instances go back onto their layers.
+TEST_F(GameSave, LayersAndTheirElementsComeBack)
+{
+    const bool savedModel = g_NewerRuntimeModel;
+    g_NewerRuntimeModel = true;
+    CLayer* actors = Room_CreateLayer(Run_Room, -10, "Actors");
+    actors->xoffset = 3.5f;
+    actors->hspeed = -1.0f;
+    actors->visible = false;
+    Layer_AddInstanceToLayer(Run_Room, actors, m_ship);
+    Layer_AddInstanceToLayer(Run_Room, actors, Instance_FindById(100002));  // deactivated
+    auto* background = static_cast<CLayerBackgroundElement*>(LayerPool_TakeElement(kLayerBackground));
+    background->data = new CLayerBackgroundData();
+    background->data->spriteIndex = 4;
+    background->data->blend = 0x00FF00;
+    Layer_AddElement(Run_Room, actors, background, true);
+    auto* map = static_cast<CLayerTilemapElement*>(LayerPool_TakeElement(kLayerTilemap));
+    map->tileset = 2;
+    map->width = 2;
+    map->height = 1;
+    map->cells = {0x20000001u, 3};
+    map->mask = 0xFF;
+    map->name = "Ground";
+    Layer_AddElement(Run_Room, actors, map, true);
+    auto* sprite = static_cast<CLayerSpriteElement*>(LayerPool_TakeElement(kLayerSprite));
+    sprite->spriteIndex = 6;
+    sprite->imageIndex = 2.0f;
+    sprite->x = 40.0f;
+    Layer_AddElement(Run_Room, actors, sprite, true);
+    CLayer* unnamed = Room_CreateLayer(Run_Room, 50, nullptr);
+    for (int32_t i = 0; i < 2; ++i) {
+        auto* tile = static_cast<CLayerTileElement*>(LayerPool_TakeElement(kLayerTile));
+        tile->index = i;
+        tile->left = 16 * i;
+        Layer_AddElement(Run_Room, unnamed, tile, true);
+    }
+    CRoom* kept = Room_Construct();
+    Room_CreateLayer(kept, 7, "Kept");
+    KeptRooms = {kept, nullptr};
+    const int32_t actorsId = actors->id, unnamedId = unnamed->id;
+    std::vector<int32_t> oldTileIds = {unnamed->first->id, unnamed->first->next->id};
+
+    const std::vector<uint8_t> bytes = Saved();
+    Room_DestroyLayer(Run_Room, unnamedId);
+    ASSERT_TRUE(Load(bytes));
+
+    ASSERT_EQ(Run_Room->m_Layers.count, 2);
+    CLayer* back = Room_FindLayerById(Run_Room, actorsId);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->name, "Actors");
+    EXPECT_EQ(back->depth, -10);
+    EXPECT_FLOAT_EQ(back->xoffset, 3.5f);
+    EXPECT_FLOAT_EQ(back->hspeed, -1.0f);
+    EXPECT_FALSE(back->visible);
+    ASSERT_EQ(back->count, 5);  // tile map, background, sprite, and both instances again
+    EXPECT_EQ(static_cast<CLayerInstanceElement*>(back->last)->instanceId, 100002);
+    CInstance* ship = Instance_FindById(100001);
+    EXPECT_EQ(ship->layer, actorsId);
+    EXPECT_TRUE(ship->on_layer);
+    int kinds[8] = {};
+    for (CLayerElement* e = back->first; e != nullptr; e = e->next) {
+        ++kinds[e->kind];
+        if (e->kind == kLayerTilemap) {
+            const auto* m = static_cast<const CLayerTilemapElement*>(e);
+            EXPECT_EQ(m->cells, (std::vector<uint32_t>{0x20000001u, 3}));
+            EXPECT_EQ(m->mask, 0xFFu);
+            EXPECT_EQ(m->name, "Ground");
+        } else if (e->kind == kLayerBackground) {
+            EXPECT_EQ(static_cast<const CLayerBackgroundElement*>(e)->data->spriteIndex, 4);
+            EXPECT_EQ(static_cast<const CLayerBackgroundElement*>(e)->data->blend, 0x00FF00u);
+        } else if (e->kind == kLayerSprite) {
+            EXPECT_EQ(static_cast<const CLayerSpriteElement*>(e)->spriteIndex, 6);
+            EXPECT_FLOAT_EQ(static_cast<const CLayerSpriteElement*>(e)->x, 40.0f);
+            EXPECT_FLOAT_EQ(static_cast<const CLayerSpriteElement*>(e)->imageIndex, 0.0f);  // not saved
+        }
+    }
+    EXPECT_EQ(kinds[kLayerInstance], 2);
+    EXPECT_EQ(kinds[kLayerBackground] + kinds[kLayerTilemap] + kinds[kLayerSprite], 3);
+    CLayer* tiles = Room_FindLayerById(Run_Room, unnamedId);
+    ASSERT_NE(tiles, nullptr);
+    EXPECT_FALSE(tiles->hasName);
+    ASSERT_EQ(tiles->count, 2);
+    EXPECT_NE(tiles->first->id, tiles->last->id);
+    EXPECT_NE(tiles->first->id, oldTileIds[0]);  // saved elements get new ids
+    ASSERT_GE(KeptRooms.size(), 1u);
+    ASSERT_NE(KeptRooms[0], nullptr);
+    ASSERT_NE(Room_FindLayerByName(KeptRooms[0], "kept"), nullptr);
+    g_NewerRuntimeModel = savedModel;
 }
 
 TEST_F(GameSave, AnotherFormatOrADamagedSaveChangesNothing)

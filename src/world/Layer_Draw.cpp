@@ -1,0 +1,183 @@
+#include "world/Layer_Draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "draw/Background_Class.h"
+#include "draw/Background_Main.h"
+#include "draw/Colour.h"
+#include "draw/Draw_State.h"
+#include "draw/Sprite_Class.h"
+#include "draw/Sprite_Main.h"
+#include "world/Instance_Class.h"
+#include "world/Layer_Main.h"
+#include "world/Room_Class.h"
+#include "world/Room_Draw.h"
+
+namespace {
+
+// Blends of backgrounds and sprites are game colours (red low); drawing takes
+// red high. Tile elements store red high already.
+uint32_t DrawColour(uint32_t gameColour)
+{
+    return Colour_SwapRedBlue(gameColour) & 0xFFFFFFu;
+}
+
+int32_t Frame(float index)
+{
+    return int32_t(std::floor(index));
+}
+
+void DrawBackground(const CLayer* layer, const CLayerBackgroundData* d, const RoomDrawRect& view)
+{
+    if (!d->visible) return;
+    CSprite* sprite = Sprite_Data(d->spriteIndex);
+    if (sprite == nullptr) return;
+    const uint32_t colour = DrawColour(d->blend);
+    const float x = layer->xoffset, y = layer->yoffset;
+    if (d->stretch) {
+        CSprite_DrawStretched(sprite, Frame(d->imageIndex), x, y, view.right - view.left, view.bottom - view.top,
+                              colour, d->alpha);
+        return;
+    }
+    CSprite_DrawTiled(sprite, Frame(d->imageIndex), x, y, d->xscale, d->yscale, d->htiled, d->vtiled, view.left,
+                      view.top, view.right - view.left, view.bottom - view.top, colour, d->alpha);
+}
+
+void DrawSprite(const CLayer* layer, const CLayerSpriteElement* s)
+{
+    CSprite* sprite = Sprite_Data(s->spriteIndex);
+    if (sprite == nullptr) return;
+    CSprite_DrawExt(sprite, Frame(s->imageIndex), s->x + layer->xoffset, s->y + layer->yoffset, s->xscale, s->yscale,
+                    s->angle, DrawColour(s->blend), s->alpha);
+}
+
+void DrawTileElement(const CLayer* layer, const CLayerTileElement* t)
+{
+    if (!t->visible) return;
+    const float x = t->x + layer->xoffset, y = t->y + layer->yoffset;
+    if (CSprite* sprite = Sprite_Data(t->index)) {
+        CSprite_DrawPart(sprite, 0, float(t->left), float(t->top), float(t->width), float(t->height), x, y, t->xscale,
+                         t->yscale, t->blend & 0xFFFFFFu, t->alpha);
+        return;
+    }
+    if (CBackground* background = Background_Exists(t->index) ? Background_Get(t->index) : nullptr)
+        CBackground_DrawPart(background, float(t->left), float(t->top), float(t->width), float(t->height), x, y,
+                             t->xscale, t->yscale, t->blend & 0xFFFFFFu, t->alpha);
+}
+
+// The tile an animated tile shows at the frame.
+uint32_t AnimatedTile(const CBackground* set, uint32_t tile, float frame)
+{
+    if (set->framesPerTile <= 1 || set->tileFrames == nullptr || set->tileCount <= 0) return tile;
+    const int64_t step = int64_t(std::floor(frame)) % set->framesPerTile;
+    const int64_t at = int64_t(tile) * set->framesPerTile + (step < 0 ? step + set->framesPerTile : step);
+    if (at < 0 || at >= int64_t(set->tileCount) * set->framesPerTile) return tile;
+    uint32_t shown;
+    std::memcpy(&shown, set->tileFrames + at * 4, 4);
+    return shown;
+}
+
+// One tile with its top-left at (x, y): the mirror, flip and rotate bits
+// turn it within its cell.
+void DrawCell(CBackground* set, uint32_t cell, uint32_t index, float frame, float x, float y)
+{
+    const uint32_t tile = AnimatedTile(set, index, frame);
+    const int32_t columns = set->tileColumns > 0 ? set->tileColumns : 1;
+    const float w = float(set->tileWidth), h = float(set->tileHeight);
+    const float left = float(int32_t(tile) % columns) * (w + 2.0f * float(set->borderX)) + float(set->borderX);
+    const float top = float(int32_t(tile) / columns) * (h + 2.0f * float(set->borderY)) + float(set->borderY);
+    const float sx = (cell & kTileMirror) != 0 ? -1.0f : 1.0f;
+    const float sy = (cell & kTileFlip) != 0 ? -1.0f : 1.0f;
+    const bool rotate = (cell & kTileRotate) != 0;
+    // Drawn scaled, then turned a quarter clockwise about its origin; the
+    // origin moves so that the turned tile covers the cell again.
+    float minX = 0.0f, minY = 0.0f;
+    for (float cx : {0.0f, w})
+        for (float cy : {0.0f, h}) {
+            const float px = cx * sx, py = cy * sy;
+            const float rx = rotate ? -py : px, ry = rotate ? px : py;
+            minX = std::min(minX, rx);
+            minY = std::min(minY, ry);
+        }
+    CBackground_DrawGeneral(set, left, top, w, h, x - minX, y - minY, sx, sy, rotate ? 270.0f : 0.0f, 0xFFFFFF,
+                            0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1.0f);
+}
+
+CBackground* TileSet(int32_t index)
+{
+    CBackground* set = Background_Exists(index) ? Background_Get(index) : nullptr;
+    return set != nullptr && set->tileWidth > 0 && set->tileHeight > 0 ? set : nullptr;
+}
+
+// Only the cells that touch the view are drawn.
+void DrawMap(const CLayerTilemapElement* map, float x, float y, const RoomDrawRect* view)
+{
+    CBackground* set = TileSet(map->tileset);
+    if (set == nullptr || map->cells.empty()) return;
+    int32_t firstColumn = 0, lastColumn = map->width - 1, firstRow = 0, lastRow = map->height - 1;
+    if (view != nullptr) {
+        const float w = float(set->tileWidth), h = float(set->tileHeight);
+        auto cellAt = [](float offset, float size) { return int32_t(std::clamp(std::floor(offset / size), -1.0f, 1e9f)); };
+        firstColumn = std::max(firstColumn, cellAt(view->left - x, w));
+        lastColumn = std::min(lastColumn, cellAt(view->right - x, w));
+        firstRow = std::max(firstRow, cellAt(view->top - y, h));
+        lastRow = std::min(lastRow, cellAt(view->bottom - y, h));
+    }
+    for (int32_t row = firstRow; row <= lastRow; ++row)
+        for (int32_t column = firstColumn; column <= lastColumn; ++column) {
+            const uint32_t cell = map->cells[size_t(row) * size_t(map->width) + size_t(column)];
+            const uint32_t index = Tilemap_CellIndex(map, cell);
+            if (index == 0 || index >= uint32_t(set->tileCount)) continue;
+            DrawCell(set, cell, index, map->frame, x + float(column * set->tileWidth),
+                     y + float(row * set->tileHeight));
+        }
+}
+
+} // namespace
+
+void Layer_DrawTile(int32_t tileset, uint32_t cell, float frame, float x, float y)
+{
+    CBackground* set = TileSet(tileset);
+    const uint32_t index = cell & kTileIndexMask;
+    if (set != nullptr && index < uint32_t(set->tileCount)) DrawCell(set, cell, index, frame, x, y);
+}
+
+void Layer_DrawTilemap(const CLayerTilemapElement* map, float x, float y)
+{
+    if (map != nullptr) DrawMap(map, x, y, nullptr);
+}
+
+void Layer_DrawRoom(CRoom* room, const RoomDrawRect& view, LayerDrawInstance drawInstance)
+{
+    for (CLayer* layer = room->m_Layers.last; layer != nullptr; layer = layer->prev) {
+        if (!layer->visible) continue;
+        GR_SetDepth(float(g_LayerForceDepth ? g_LayerForcedDepth : layer->depth));
+        for (CLayerElement* e = layer->first; e != nullptr; e = e->next) {
+            switch (e->kind) {
+            case kLayerBackground:
+                if (const CLayerBackgroundData* d = static_cast<CLayerBackgroundElement*>(e)->data)
+                    DrawBackground(layer, d, view);
+                break;
+            case kLayerInstance: {
+                CInstance* instance = static_cast<CLayerInstanceElement*>(e)->instance;
+                if (instance == nullptr) break;
+                // Deactivated instances sit at the tail: nothing after them draws.
+                if (instance->deactivated) goto nextLayer;
+                drawInstance(instance);
+                break;
+            }
+            case kLayerSprite: DrawSprite(layer, static_cast<CLayerSpriteElement*>(e)); break;
+            case kLayerTilemap: {
+                const auto* map = static_cast<CLayerTilemapElement*>(e);
+                DrawMap(map, map->x + layer->xoffset, map->y + layer->yoffset, &view);
+                break;
+            }
+            case kLayerTile: DrawTileElement(layer, static_cast<CLayerTileElement*>(e)); break;
+            default: break;
+            }
+        }
+    nextLayer:;
+    }
+}

@@ -92,11 +92,19 @@ float Audio_GetAssetGain(int32_t id)
 
 void Audio_TickFades()
 {
-    for (int32_t id = 0; id < Audio_GetCount(); ++id) {
-        CAudioSound* sound = Audio_GetSound(id);
-        if (sound == nullptr || sound->gainFadeFrames <= 0) continue;
-        sound->gain = std::clamp(sound->gain + sound->gainFadeStep, 0.0f, 1.0f);
-        --sound->gainFadeFrames;
+    // Assets, buffer sounds and play queues fade; streams do not.
+    const struct {
+        int32_t base, count;
+    } tables[] = {{0, Audio_GetCount()},
+                  {kAudioBufferSoundBase, Audio_BufferSoundSlots()},
+                  {kAudioPlayQueueBase, Audio_PlayQueueSlots()}};
+    for (const auto& table : tables) {
+        for (int32_t id = table.base; id < table.base + table.count; ++id) {
+            CAudioSound* sound = Audio_GetSound(id);
+            if (sound == nullptr || sound->gainFadeFrames <= 0) continue;
+            sound->gain = std::clamp(sound->gain + sound->gainFadeStep, 0.0f, 1.0f);
+            --sound->gainFadeFrames;
+        }
     }
 }
 

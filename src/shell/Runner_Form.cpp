@@ -126,6 +126,10 @@ bool ReadSounds(ByteReader& body)
 {
     return !g_GameOptions.newAudioSystem || Audio_Load(body);
 }
+bool ReadAudioGroups(ByteReader& body)
+{
+    return !g_GameOptions.newAudioSystem || AudioGroup_Load(body);
+}
 bool ReadAudioBlocks(ByteReader& body)
 {
     return !g_GameOptions.newAudioSystem || Audio_WAVs(body, body.block(), body.blockSize(), 0);
@@ -138,7 +142,7 @@ std::vector<ChunkReaderEntry>& ChunkReaders()
         {GameData_Tag("LANG"), ReadLanguages},
         {GameData_Tag("EXTN"), nullptr},
         {GameData_Tag("SOND"), ReadSounds},
-        {GameData_Tag("AGRP"), ReadNothing},
+        {GameData_Tag("AGRP"), ReadAudioGroups},
         {GameData_Tag("SPRT"), Sprite_Load},
         {GameData_Tag("BGND"), Background_Load},
         {GameData_Tag("PATH"), Path_Load},

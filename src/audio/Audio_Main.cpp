@@ -182,6 +182,14 @@ bool Audio_Load(ByteReader& body)
     return true;
 }
 
+bool Audio_BlockFits(const uint8_t* base, size_t baseSize, uint32_t offset)
+{
+    uint32_t length = 0;
+    if (uint64_t(offset) + 4 > baseSize) return false;
+    std::memcpy(&length, base + offset, 4);
+    return uint64_t(offset) + 4 + length <= baseSize;
+}
+
 bool Audio_WAVs(ByteReader& body, const uint8_t* base, size_t baseSize, int32_t group)
 {
     g_pDebugConsole->Output("Audio_WAVs()\n");
@@ -204,9 +212,7 @@ bool Audio_WAVs(ByteReader& body, const uint8_t* base, size_t baseSize, int32_t 
         }
         const uint32_t offset = offsets[size_t(sound->blockIndex)];
         if (offset == 0) continue;
-        uint32_t length = 0;
-        if (uint64_t(offset) + 4 > baseSize ||
-            (std::memcpy(&length, base + offset, 4), uint64_t(offset) + 4 + length > baseSize)) {
+        if (!Audio_BlockFits(base, baseSize, offset)) {
             g_pDebugConsole->Output("AUDO: sound block %d lies outside its file\n", sound->blockIndex);
             continue;
         }

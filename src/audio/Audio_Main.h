@@ -105,6 +105,9 @@ bool Audio_EngineOn();
 // Loading and life cycle.
 bool Audio_Load(ByteReader& body);
 bool Audio_WAVs(ByteReader& body, const uint8_t* base, size_t baseSize, int32_t group);
+// An AUDO block (a u32 byte count, then the bytes) at the offset lies wholly
+// inside its file.
+bool Audio_BlockFits(const uint8_t* base, size_t baseSize, uint32_t offset);
 void Audio_PrepareSounds();
 void CAudioSound_Prepare(CAudioSound* sound, int32_t group);
 void Audio_Init();

@@ -1,16 +1,14 @@
 // The audio engine's builtins: thin readers of their arguments over the
 // engine's operations, which give the neutral values with "-noaudio".
 #include "audio/Audio_Main.h"
+#include "audio/Function_Forms.h"
 #include "code/Code_Function.h"
 #include "foundation/Console.h"
 #include "foundation/RValue.h"
 
 namespace {
 
-void SetReal(RValue& result, double value)
-{
-    RValue_SetReal(&result, value);
-}
+using namespace audio_forms;
 
 // audio_play_sound(sound, priority, loop)
 void F_AudioPlaySound(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
@@ -34,43 +32,6 @@ void F_AudioPlaySoundAt(RValue& result, CInstance*, CInstance*, int argc, RValue
     SetReal(result, Audio_PlaySoundAt(VVGetInt32(a, 0), VVGetFloat(a, 1), VVGetFloat(a, 2), VVGetFloat(a, 3),
                                       VVGetFloat(a, 4), VVGetFloat(a, 5), VVGetFloat(a, 6), VVGetInt32(a, 7),
                                       VVGetFloat(a, 8)));
-}
-
-// Builtins of one id argument and no result.
-template <void (*Op)(int32_t)>
-void F_IdAction(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    const BuiltinArgs args(argc, argv);
-    Op(VVGetInt32(args, 0));
-}
-
-// Builtins of one id argument answering a truth value.
-template <bool (*Op)(int32_t)>
-void F_IdQuery(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    const BuiltinArgs args(argc, argv);
-    SetReal(result, Op(VVGetInt32(args, 0)) ? 1.0 : 0.0);
-}
-
-// Builtins of one id argument answering a number.
-template <typename T, T (*Op)(int32_t)>
-void F_IdNumber(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    const BuiltinArgs args(argc, argv);
-    SetReal(result, double(Op(VVGetInt32(args, 0))));
-}
-
-template <void (*Op)()>
-void F_Action(RValue&, CInstance*, CInstance*, int, RValue*)
-{
-    Op();
-}
-
-// Builtins of no argument answering a number.
-template <typename T, T (*Op)()>
-void F_Number(RValue& result, CInstance*, CInstance*, int, RValue*)
-{
-    SetReal(result, double(Op()));
 }
 
 // Setters of an id and a real value.

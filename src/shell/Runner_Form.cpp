@@ -11,6 +11,7 @@
 
 #include "audio/Audio_Main.h"
 #include "audio/Sound_Hardware.h"
+#include "audio/Sound_Legacy.h"
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
 #include "code/Code_Link.h"
@@ -124,7 +125,7 @@ bool ReadLanguages(ByteReader& body)
 // legacy sound system does not exist, so its game data leaves them unread.
 bool ReadSounds(ByteReader& body)
 {
-    return !g_GameOptions.newAudioSystem || Audio_Load(body);
+    return g_GameOptions.newAudioSystem ? Audio_Load(body) : Sound_Init(body);
 }
 bool ReadAudioGroups(ByteReader& body)
 {
@@ -132,7 +133,8 @@ bool ReadAudioGroups(ByteReader& body)
 }
 bool ReadAudioBlocks(ByteReader& body)
 {
-    return !g_GameOptions.newAudioSystem || Audio_WAVs(body, body.block(), body.blockSize(), 0);
+    return g_GameOptions.newAudioSystem ? Audio_WAVs(body, body.block(), body.blockSize(), 0)
+                                        : Wave_Init(body, body.block(), body.blockSize());
 }
 
 std::vector<ChunkReaderEntry>& ChunkReaders()

@@ -54,10 +54,16 @@ public:
         Audio_PrepareSounds();
         return true;
     }
-    ByteReader Body(const ByteReader& whole, size_t chunkStart, const char* what)
+    ByteReader Body(const ByteReader& whole, size_t chunkStart, const char* what) const
+    {
+        return ChunkBody(data, whole, chunkStart, what);
+    }
+    // The body of the chunk that starts at chunkStart in a finished form.
+    static ByteReader ChunkBody(const std::vector<uint8_t>& form, const ByteReader& whole, size_t chunkStart,
+                                const char* what)
     {
         uint32_t size = 0;
-        std::memcpy(&size, data.data() + chunkStart + 4, 4);
+        std::memcpy(&size, form.data() + chunkStart + 4, 4);
         return whole.Window(chunkStart + 8, size, what);
     }
     // A one-second mono sound of constant value at 48000 Hz.

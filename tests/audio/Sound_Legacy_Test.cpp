@@ -89,6 +89,13 @@ TEST(Mp3Decode, ToneDecodesAndDamageIsReported)
     EXPECT_EQ(sound.problem, "the file ends inside a frame");
     EXPECT_LT(sound.samples.size(), 11025u);
 
+    // Every cut of the file decodes whole frames of one format or nothing.
+    for (size_t length = 0; length < tone.size(); length += 13) {
+        const bool decoded = Mp3_Decode(tone.data(), length, sound);
+        if (decoded) EXPECT_EQ(sound.channels, 1) << length;
+        EXPECT_EQ(decoded, !sound.samples.empty()) << length;
+    }
+
     std::vector<uint8_t> noise(4096);
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = uint8_t(i * 2654435761u >> 13);
     for (const std::vector<uint8_t>& bad : {std::vector<uint8_t>{}, std::vector<uint8_t>(5000, 0), noise}) {

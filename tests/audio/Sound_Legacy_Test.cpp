@@ -92,7 +92,9 @@ TEST(Mp3Decode, ToneDecodesAndDamageIsReported)
     // Every cut of the file decodes whole frames of one format or nothing.
     for (size_t length = 0; length < tone.size(); length += 13) {
         const bool decoded = Mp3_Decode(tone.data(), length, sound);
-        if (decoded) EXPECT_EQ(sound.channels, 1) << length;
+        if (decoded) {
+            EXPECT_EQ(sound.channels, 1) << length;
+        }
         EXPECT_EQ(decoded, !sound.samples.empty()) << length;
     }
 

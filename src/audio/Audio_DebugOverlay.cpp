@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "audio/Ogg_Audio.h"
 #include "audio/mixer/Mixer_AL.h"
 
 namespace {
@@ -66,4 +67,9 @@ void Audio_DrawDebugOverlay(const AudioOverlayDraw& draw)
         }
         y += kLineHeight;
     }
+}
+
+void Audio_DrawSyncGroupDebug(const AudioOverlayDraw& draw)
+{
+    if (draw.text != nullptr && draw.rect != nullptr) COggAudio_DrawDebug(draw);
 }

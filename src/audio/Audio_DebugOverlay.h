@@ -14,3 +14,5 @@ struct AudioOverlayDraw {
 
 // Draws nothing without a mixer context; holds the mixer's lock throughout.
 void Audio_DrawDebugOverlay(const AudioOverlayDraw& draw);
+// The sync-group view that audio_sync_group_debug chooses.
+void Audio_DrawSyncGroupDebug(const AudioOverlayDraw& draw);

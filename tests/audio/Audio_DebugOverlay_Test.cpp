@@ -86,3 +86,25 @@ TEST(AudioDebugOverlay, ListsEachSourceInItsStateColour)
     Buffer_FreeIndex(buffer);
     EXPECT_NE(playing, paused);
 }
+
+TEST(AudioDebugOverlay, SyncGroupViewNamesTheChosenGroup)
+{
+    AudioScope audio;
+    ASSERT_TRUE(audio.Load({}, {}));
+    s_drawn.clear();
+    Audio_DrawSyncGroupDebug(Recorder());
+    ASSERT_EQ(s_drawn.size(), 1u);
+    EXPECT_EQ(s_drawn[0].text, "Audio Sync Count 0");
+
+    const int32_t group = Audio_CreateSyncGroup(true);
+    ASSERT_GE(group, 0);
+    Audio_SetSyncGroupDebug(group);
+    s_drawn.clear();
+    Audio_DrawSyncGroupDebug(Recorder());
+    ASSERT_EQ(s_drawn.size(), 2u);
+    EXPECT_EQ(s_drawn[0].text, "Audio Sync Count 1 Debug " + std::to_string(group) + ", 0 channels, 0 fails");
+    EXPECT_EQ(s_drawn[1].text, "0 buffers queued");
+    EXPECT_EQ(s_drawn[1].y, 128.0f);  // below the row of buffer bars
+    Audio_SetSyncGroupDebug(-1);
+    Audio_DestroySyncGroup(group);
+}

@@ -20,6 +20,9 @@ packages=(
     # the audio tests compare our Ogg decode with a reference decode made by
     # oggdec at test time, and tools/art encodes the game's music with oggenc
     vorbis-tools
+    # tools/art/make_test_mp3.py encodes the MP3 test fixture through this
+    # library (no encoder program is needed; the file is committed)
+    libmp3lame0
     # the game's font, rasterised at pack time
     fonts-dejavu-core
     # the art generators under tools/art (their PNGs are committed; the build

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <cmath>
 
 #include "audio/Audio_Main.h"
 #include "audio/Ogg_Audio.h"
+#include "audio/Ogg_Channel.h"
 #include "audio/mixer/Mixer_AL.h"
 #include "code/GameData_Info.h"
 #include "foundation/Console.h"
@@ -92,11 +94,19 @@ float Audio_GetAssetGain(int32_t id)
 
 void Audio_TickFades()
 {
-    for (int32_t id = 0; id < Audio_GetCount(); ++id) {
-        CAudioSound* sound = Audio_GetSound(id);
-        if (sound == nullptr || sound->gainFadeFrames <= 0) continue;
-        sound->gain = std::clamp(sound->gain + sound->gainFadeStep, 0.0f, 1.0f);
-        --sound->gainFadeFrames;
+    // Assets, buffer sounds and play queues fade; streams do not.
+    const struct {
+        int32_t base, count;
+    } tables[] = {{0, Audio_GetCount()},
+                  {kAudioBufferSoundBase, Audio_BufferSoundSlots()},
+                  {kAudioPlayQueueBase, Audio_PlayQueueSlots()}};
+    for (const auto& table : tables) {
+        for (int32_t id = table.base; id < table.base + table.count; ++id) {
+            CAudioSound* sound = Audio_GetSound(id);
+            if (sound == nullptr || sound->gainFadeFrames <= 0) continue;
+            sound->gain = std::clamp(sound->gain + sound->gainFadeStep, 0.0f, 1.0f);
+            --sound->gainFadeFrames;
+        }
     }
 }
 
@@ -164,7 +174,11 @@ void Audio_SetTrackPos(int32_t id, float seconds)
     seconds = std::max(seconds, 0.0f);
     if (Audio_IsVoiceId(id)) {
         CAudioVoice* voice = Audio_FindVoice(id);
-        if (voice == nullptr || voice->usesOgg || !CAudioVoice_IsLive(voice)) return;
+        if (voice != nullptr && voice->usesOgg) {
+            COggAudio_SetTrackPos(voice->sourceIndex, seconds);
+            return;
+        }
+        if (voice == nullptr || !CAudioVoice_IsLive(voice)) return;
         alSourcef(Audio_VoiceSource(voice), AL_SEC_OFFSET, seconds);
         Audio_CheckError("Set track position failed");
         return;
@@ -177,15 +191,51 @@ void Audio_SetTrackPos(int32_t id, float seconds)
     if (sound != nullptr && seconds < Audio_GetSoundLength(id)) sound->startPosition = seconds;
 }
 
+namespace {
+
+// A streamed voice: the blocks its channel has played and refilled, the
+// offset into the block now playing, and where the stream started.
+float StreamedTrackPos(const CAudioVoice* voice, CAudioSound* sound)
+{
+    if (voice->finished) return 0.0f;
+    if (sound->frequency < 1) COggAudio_ProbeStream(sound);
+    const SOggChannel* channel = COggAudio_GetChannel(voice->sourceIndex, voice->channelGroup);
+    if (channel == nullptr || sound->frequency < 1 || sound->channels < 1) return 0.0f;
+    ALint offset = 0, processed = 0;
+    int32_t refilled = 0;
+    {
+        // The streaming thread counts a refill under the same lock.
+        const MixerBatch batch;
+        alGetSourcei(channel->source, AL_SAMPLE_OFFSET, &offset);
+        alGetSourcei(channel->source, AL_BUFFERS_PROCESSED, &processed);
+        refilled = channel->refillCount.load();
+    }
+    Audio_CheckError("Audio_GetTrackPos");
+    const int64_t framesPerBuffer = kOggHalfSize / (2 * sound->channels);
+    double position = double(framesPerBuffer * (refilled + processed) + offset) / sound->frequency +
+                      channel->requestedPosition;
+    const double length = sound->length;
+    if (length > 0.0 && position > length) position = voice->loop ? std::fmod(position, length) : length;
+    return float(position);
+}
+
+} // namespace
+
 float Audio_GetTrackPos(int32_t id)
 {
     if (!Audio_EngineOn()) return 0.0f;
-    if (!Audio_IsVoiceId(id)) {
+    const CAudioVoice* voice = nullptr;
+    if (Audio_IsVoiceId(id)) {
+        voice = Audio_FindVoice(id);
+    } else if (Audio_IsPlayQueueId(id)) {
+        voice = Audio_FindQueueVoice(id);
+    } else {
         const CAudioSound* sound = id >= 0 ? Audio_GetSound(id) : nullptr;
         return sound != nullptr ? sound->startPosition : 0.0f;
     }
-    const CAudioVoice* voice = Audio_FindVoice(id);
-    if (voice == nullptr || Audio_GetSound(voice->soundId) == nullptr || voice->usesOgg) return 0.0f;
+    CAudioSound* sound = voice != nullptr ? Audio_GetSound(voice->soundId) : nullptr;
+    if (sound == nullptr) return 0.0f;
+    if (sound->UsesOgg()) return StreamedTrackPos(voice, sound);
     float seconds = 0.0f;
     alGetSourcef(Audio_VoiceSource(voice), AL_SEC_OFFSET, &seconds);
     return seconds;

@@ -8,12 +8,15 @@
 #include "audio/Ogg_Audio.h"
 #include "audio/mixer/Mixer_AL.h"
 #include "audio/mixer/Mixer_Device.h"
-#include "foundation/ByteReader.h"
+#include "data/Buffer_Manager.h"
+#include "data/Ds_Map.h"
 #include "data/LoadSave.h"
+#include "foundation/ByteReader.h"
 #include "foundation/Console.h"
 #include "foundation/Timing.h"
 
 AudioSettings g_AudioSettings;
+AudioServices g_AudioServices;
 
 namespace {
 
@@ -81,7 +84,9 @@ void CreateSources(int32_t count)
     Audio_CheckError("Audio_CreateSources");
 }
 
-void ReleaseSound(CAudioSound* sound)
+} // namespace
+
+void CAudioSound_Release(CAudioSound* sound)
 {
     if (sound == nullptr) return;
     if (sound->mixerBuffer > 0 && alIsBuffer(ALuint(sound->mixerBuffer)) != 0) {
@@ -91,7 +96,15 @@ void ReleaseSound(CAudioSound* sound)
     sound->mixerBuffer = -1;
 }
 
-} // namespace
+void Audio_PostEvent(int32_t map, int32_t subtype, int32_t buffer)
+{
+    if (g_AudioServices.postEvent != nullptr) {
+        g_AudioServices.postEvent(map, subtype, buffer);
+        return;
+    }
+    DsMap_DestroyIndex(map);
+    Buffer_FreeIndex(buffer);
+}
 
 void Audio_SetNoAudio(bool off)
 {
@@ -169,6 +182,14 @@ bool Audio_Load(ByteReader& body)
     return true;
 }
 
+bool Audio_BlockFits(const uint8_t* base, size_t baseSize, uint32_t offset)
+{
+    uint32_t length = 0;
+    if (uint64_t(offset) + 4 > baseSize) return false;
+    std::memcpy(&length, base + offset, 4);
+    return uint64_t(offset) + 4 + length <= baseSize;
+}
+
 bool Audio_WAVs(ByteReader& body, const uint8_t* base, size_t baseSize, int32_t group)
 {
     g_pDebugConsole->Output("Audio_WAVs()\n");
@@ -179,7 +200,7 @@ bool Audio_WAVs(ByteReader& body, const uint8_t* base, size_t baseSize, int32_t 
         if (!body.u32(offsets[i])) return body.fail("block %u offset", i);
     for (std::unique_ptr<CAudioSound>& sound : s_sounds) {
         if (sound == nullptr) continue;
-        sound->audioGroup = 0;  // no audio groups are read: everything is in the game data
+        if (AudioGroup_Count() == 0) sound->audioGroup = 0;
         if (sound->audioGroup != group) continue;
         sound->dataBlock = nullptr;
         if (sound->blockIndex < 0) continue;
@@ -191,9 +212,7 @@ bool Audio_WAVs(ByteReader& body, const uint8_t* base, size_t baseSize, int32_t 
         }
         const uint32_t offset = offsets[size_t(sound->blockIndex)];
         if (offset == 0) continue;
-        uint32_t length = 0;
-        if (uint64_t(offset) + 4 > baseSize ||
-            (std::memcpy(&length, base + offset, 4), uint64_t(offset) + 4 + length > baseSize)) {
+        if (!Audio_BlockFits(base, baseSize, offset)) {
             g_pDebugConsole->Output("AUDO: sound block %d lies outside its file\n", sound->blockIndex);
             continue;
         }
@@ -202,15 +221,18 @@ bool Audio_WAVs(ByteReader& body, const uint8_t* base, size_t baseSize, int32_t 
     return true;
 }
 
-bool Audio_GroupLoaded(int32_t group)
+CAudioSound* Audio_SoundAt(int32_t index)
 {
-    return group == 0;
+    return index >= 0 && size_t(index) < s_sounds.size() ? s_sounds[size_t(index)].get() : nullptr;
 }
 
-void CAudioSound_Prepare(CAudioSound* sound, int32_t)
+void CAudioSound_Prepare(CAudioSound* sound, int32_t group)
 {
     if (s_noAudio || sound == nullptr || sound->dataBlock == nullptr) return;
-    sound->audioGroup = 0;
+    if (AudioGroup_Count() == 0)
+        sound->audioGroup = 0;
+    else if (sound->audioGroup != group)
+        return;
     uint32_t length = 0;
     std::memcpy(&length, sound->dataBlock, 4);
     if (sound->decompressOnLoad) {
@@ -235,6 +257,7 @@ void CAudioSound_Prepare(CAudioSound* sound, int32_t)
 void Audio_PrepareSounds()
 {
     if (EngineOff()) return;
+    AudioGroups_ListSounds();
     for (std::unique_ptr<CAudioSound>& sound : s_sounds)
         if (sound != nullptr && sound->audioGroup == 0) CAudioSound_Prepare(sound.get(), 0);
 }
@@ -245,7 +268,16 @@ CAudioSound* Audio_GetSound(int32_t id)
 {
     if (id >= 0 && size_t(id) < s_sounds.size()) return s_sounds[size_t(id)].get();
     if (id >= kAudioStreamBase && id < g_AudioSettings.voiceIdBase) return Audio_GetStream(id);
-    return nullptr;  // buffer sounds and play queues are not kept here
+    if (id >= kAudioPlayQueueBase && id < kAudioStreamBase) return Audio_GetPlayQueue(id);
+    if (id >= kAudioBufferSoundBase && id < kAudioPlayQueueBase) return Audio_GetBufferSound(id);
+    return nullptr;
+}
+
+CAudioVoice* Audio_FindQueueVoice(int32_t id)
+{
+    for (std::unique_ptr<CAudioVoice>& voice : s_voices)
+        if (voice->stopping == 0 && voice->soundId == id) return voice.get();
+    return nullptr;
 }
 
 CAudioVoice* Audio_FindVoice(int32_t voiceId)
@@ -315,6 +347,7 @@ bool Audio_Exists(int32_t id)
     // Every play-queue and stream id counts, whether or not its slot holds
     // one; buffer-sound ids never do.
     if (id >= kAudioPlayQueueBase) return true;
+    if (id >= kAudioBufferSoundBase) return false;
     return Audio_GetSound(id) != nullptr;
 }
 
@@ -362,7 +395,16 @@ CAudioVoice* Audio_AllocVoice(int32_t soundId, float priority)
 {
     const CAudioSound* wanted = Audio_GetSound(soundId);
     const bool newUsesOgg = wanted != nullptr && wanted->UsesOgg();
+    if (Audio_IsPlayQueueId(soundId)) {
+        if (CAudioVoice* voice = Audio_FindQueueVoice(soundId); voice != nullptr) return voice;
+    }
     for (std::unique_ptr<CAudioVoice>& voice : s_voices) {
+        // A queue's voice keeps its source while buffers wait on it.
+        if (Audio_IsPlayQueueId(voice->soundId)) {
+            ALint queued = 0;
+            alGetSourcei(SourceOf(voice.get()), AL_BUFFERS_QUEUED, &queued);
+            if (queued > 0) continue;
+        }
         if (!voice->active) return voice.get();
         if (!voice->usesOgg) {
             const ALint state = SourceState(voice.get());
@@ -397,7 +439,11 @@ bool Audio_StartVoice(CAudioSound* sound, CAudioVoice* voice)
     if (s_noAudio) return false;
     bool started = false;
     const ALuint source = SourceOf(voice);
-    if (!sound->UsesOgg() && sound->mixerBuffer > 0 && source != 0) {
+    if (sound->isPlayQueue) {
+        alListenerMask(voice->listenerMask);
+        alSourcePlay(source);
+        started = true;
+    } else if (!sound->UsesOgg() && sound->mixerBuffer > 0 && source != 0) {
         alSourcei(source, AL_BUFFER, sound->mixerBuffer);
         if (alGetError() != AL_NO_ERROR) g_pDebugConsole->Output("Error setting sample buffer\n");
         alSourcei(source, AL_LOOPING, voice->loop ? 1 : 0);
@@ -434,12 +480,12 @@ CAudioVoice* Audio_PrepareVoice(int32_t soundId, float priority, int32_t loop, C
         g_pDebugConsole->Output("Error: no sound exists for soundid %d\n", soundId);
         return nullptr;
     }
-    if (!Audio_GroupLoaded(sound->audioGroup)) {
+    if (!AudioGroup_IsLoaded(sound->audioGroup)) {
         g_pDebugConsole->Output("%s: Audio Group %d is not loaded\n", Audio_GetName(soundId), sound->audioGroup);
         return nullptr;
     }
     CAudioVoice* voice = Audio_AllocVoice(soundId, priority);
-    if (voice == nullptr) return nullptr;
+    if (voice == nullptr || (sound->isPlayQueue && SourceState(voice) == AL_PLAYING)) return nullptr;
     voice->voiceId = Audio_NextVoiceId();
     voice->soundId = soundId;
     voice->gain = 1.0f;
@@ -453,6 +499,17 @@ CAudioVoice* Audio_PrepareVoice(int32_t soundId, float priority, int32_t loop, C
     return voice;
 }
 
+void Audio_PlaceAtListener(const CAudioVoice* voice, const CAudioSound* sound)
+{
+    const ALuint source = SourceOf(voice);
+    alSourcef(source, AL_MAX_DISTANCE, g_AudioSettings.defaultMaxDistance);
+    alSourcef(source, AL_GAIN, sound->gain);
+    alSourcef(source, AL_PITCH, sound->pitch);
+    alSourcei(source, AL_SOURCE_RELATIVE, 1);
+    alSource3f(source, AL_POSITION, 0, 0, 0);
+    alSource3f(source, AL_VELOCITY, 0, 0, 0);
+}
+
 int32_t Audio_PlaySound(int32_t soundId, float priority, int32_t loop)
 {
     if (EngineOff()) return -1;
@@ -461,13 +518,7 @@ int32_t Audio_PlaySound(int32_t soundId, float priority, int32_t loop)
     if (voice == nullptr) return -1;
     const ALenum pending = alGetError();
     if (pending != AL_NO_ERROR) g_pDebugConsole->Output("Error before playing sample %d\n", pending);
-    const ALuint source = SourceOf(voice);
-    alSourcef(source, AL_MAX_DISTANCE, g_AudioSettings.defaultMaxDistance);
-    alSourcef(source, AL_GAIN, sound->gain);
-    alSourcef(source, AL_PITCH, sound->pitch);
-    alSourcei(source, AL_SOURCE_RELATIVE, 1);
-    alSource3f(source, AL_POSITION, 0, 0, 0);
-    alSource3f(source, AL_VELOCITY, 0, 0, 0);
+    Audio_PlaceAtListener(voice, sound);
     Audio_StartVoice(sound, voice);
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) g_pDebugConsole->Output("Error playing simple sound %d\n", error);
@@ -484,13 +535,16 @@ void CAudioVoice_Release(CAudioVoice* voice)
     const ALuint source = SourceOf(voice);
     if (source != 0) {
         alSourceStop(source);
+        // Only a queue's buffers go back: a buffer sound played on its own
+        // stays for the game to play again.
+        if (Audio_IsPlayQueueId(voice->soundId)) CAudioVoice_UnqueueProcessed(voice, voice->soundId, true);
         alSourcei(source, AL_BUFFER, 0);
     }
 }
 
 void CAudioVoice_Stop(CAudioVoice* voice, bool hard)
 {
-    if (s_noAudio || voice == nullptr || !voice->active) return;
+    if (s_noAudio || voice == nullptr || (!voice->active && !Audio_IsPlayQueueId(voice->soundId))) return;
     if (hard) {
         voice->finished = true;
         if (voice->usesOgg) {
@@ -667,6 +721,7 @@ void Audio_Tick()
     uint64_t expected = 0;
     g_MixerLastMixTime.compare_exchange_strong(expected, now);
     g_AudioFrameTime.store(now);
+    AudioGroups_Update();
     CAudioListener_Apply();
     Audio_CheckError("Audio_Tick Start");
     COggAudio_Tick();
@@ -688,18 +743,24 @@ void Audio_Tick()
         if (SourceOf(voice.get()) != 0) CAudioVoice_ApplyGain(voice.get());
     }
     Audio_EmitterTick();
+    Audio_TickRecorders();
+    Audio_TickPlayQueues();
     Audio_CheckError("Audio_Tick End");
 }
 
 void Audio_Quit()
 {
     if (!EngineOff()) {
+        Audio_StopRecorders();
         Audio_StopAll(true);
         COggAudio_Shutdown();
+        AudioGroups_Destroy();
         Audio_ClearEmitterVoices();
         DeleteSources();
-        for (std::unique_ptr<CAudioSound>& sound : s_sounds) ReleaseSound(sound.get());
+        for (std::unique_ptr<CAudioSound>& sound : s_sounds) CAudioSound_Release(sound.get());
     }
+    AudioGroups_Destroy();
+    Audio_FreeBufferSounds();
     s_sounds.clear();
     s_voices.clear();
     s_names.clear();

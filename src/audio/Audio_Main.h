@@ -33,6 +33,11 @@ struct CAudioSound {
     int64_t totalFrames = 0;
     float startPosition = 0.0f;
     int32_t audioGroup = 0;
+    // Play queues: the game buffer type (1 u8, 4 s16) and the channel layout
+    // (0 mono, 1 stereo, 2 3D) of the buffers queued on them.
+    int32_t queueSampleType = 0;
+    int32_t queueChannelLayout = 0;
+    bool isPlayQueue = false;
 
     bool UsesOgg() const { return streamed || compressed; }
 };
@@ -71,6 +76,17 @@ struct AudioSettings {
 };
 extern AudioSettings g_AudioSettings;
 
+// What the engine needs of the shell: the asynchronous events it posts. The
+// shell installs it at start-up; while it is null events are dropped (their
+// maps destroyed).
+struct AudioServices {
+    // Queues an event of the subtype with the map; a buffer index other than
+    // -1 is deleted once the event has been delivered.
+    void (*postEvent)(int32_t map, int32_t subtype, int32_t buffer) = nullptr;
+};
+extern AudioServices g_AudioServices;
+void Audio_PostEvent(int32_t map, int32_t subtype, int32_t buffer);
+
 // Ids from the voice base up name voices; those below it name sounds.
 inline bool Audio_IsVoiceId(int32_t id)
 {
@@ -89,6 +105,9 @@ bool Audio_EngineOn();
 // Loading and life cycle.
 bool Audio_Load(ByteReader& body);
 bool Audio_WAVs(ByteReader& body, const uint8_t* base, size_t baseSize, int32_t group);
+// An AUDO block (a u32 byte count, then the bytes) at the offset lies wholly
+// inside its file.
+bool Audio_BlockFits(const uint8_t* base, size_t baseSize, uint32_t offset);
 void Audio_PrepareSounds();
 void CAudioSound_Prepare(CAudioSound* sound, int32_t group);
 void Audio_Init();
@@ -123,8 +142,15 @@ CAudioVoice* Audio_AllocVoice(int32_t soundId, float priority);
 // Null, with the log line, when the play cannot go on.
 CAudioVoice* Audio_PrepareVoice(int32_t soundId, float priority, int32_t loop, CAudioSound*& sound);
 bool Audio_StartVoice(CAudioSound* sound, CAudioVoice* voice);
+// A plain voice's source: relative to the listener and at it, with the
+// sound's gain and pitch.
+void Audio_PlaceAtListener(const CAudioVoice* voice, const CAudioSound* sound);
 void CAudioVoice_Stop(CAudioVoice* voice, bool hard);
 void CAudioVoice_Release(CAudioVoice* voice);
+// Frees a sound's mixer buffer when the mixer still knows it.
+void CAudioSound_Release(CAudioSound* sound);
+// The first voice, not stopping, whose sound id is the id: a play queue's voice.
+CAudioVoice* Audio_FindQueueVoice(int32_t id);
 bool CAudioVoice_IsLive(const CAudioVoice* voice);
 // Active on a source and not fading out to its stop: its source may be set.
 bool CAudioVoice_IsUsable(const CAudioVoice* voice);
@@ -137,7 +163,6 @@ int32_t Audio_SourceCount();
 bool Audio_ResolveStreamPath(CAudioSound* sound);
 int32_t Audio_NextVoiceId();
 void Audio_CheckError(const char* label);
-bool Audio_GroupLoaded(int32_t group);
 int32_t Audio_VoiceCount();
 CAudioVoice* Audio_VoiceAt(int32_t index);
 
@@ -191,6 +216,58 @@ void Audio_ClearEmitterVoices();
 void Audio_ResetListener();
 void Audio_FreeEmitters();
 
+// Buffer sounds (ids from kAudioBufferSoundBase) play the bytes of a game
+// buffer in place; play queues (ids from kAudioPlayQueueBase) play buffer
+// sounds one after another and post an event for each one played.
+int32_t Audio_CreateBufferSound(int32_t buffer, int32_t type, int32_t rate, int32_t offset, int32_t length,
+                                int32_t layout);
+int32_t Audio_FreeBufferSound(int32_t id);
+CAudioSound* Audio_GetBufferSound(int32_t id);
+int32_t Audio_CreatePlayQueue(int32_t type, int32_t rate, int32_t layout);
+int32_t Audio_FreePlayQueue(int32_t id);
+CAudioSound* Audio_GetPlayQueue(int32_t id);
+inline bool Audio_IsPlayQueueId(int32_t id)
+{
+    return id >= kAudioPlayQueueBase && id < kAudioStreamBase;
+}
+int32_t Audio_QueueSound(int32_t queueId, int32_t buffer, int32_t offset, int32_t length);
+// Takes the played buffers off the voice's source, frees their buffer sounds
+// and, for a play queue's voice, posts an event for each.
+void CAudioVoice_UnqueueProcessed(CAudioVoice* voice, int32_t queueId, bool shutdown);
+// Per frame: every queue gives back what it has played.
+void Audio_TickPlayQueues();
+// The slots of the buffer-sound and play-queue tables (for the fades).
+int32_t Audio_BufferSoundSlots();
+int32_t Audio_PlayQueueSlots();
+// Empties both tables (engine shutdown).
+void Audio_FreeBufferSounds();
+
+// Recorders: capture devices that hand the game buffers of 16-bit mono audio.
+int32_t Audio_GetRecorderCount();
+int32_t Audio_GetRecorderInfo(int32_t device);
+int32_t Audio_StartRecording(int32_t device);
+int32_t Audio_StopRecording(int32_t recorder);
+void Audio_TickRecorders();
+void Audio_StopRecorders();
+
+// Audio groups: the sounds of group k above 0 live in "audiogroup<k>.dat"
+// and are prepared by a loader thread when the game asks for them.
+bool AudioGroup_Load(ByteReader& body);  // the AGRP chunk
+void AudioGroups_ListSounds();
+bool AudioGroup_LoadFile(int32_t group);
+bool AudioGroup_Unload(int32_t group);
+bool AudioGroup_IsLoaded(int32_t group);
+float AudioGroups_GetLoadProgress(int32_t group);
+const char* AudioGroup_GetName(int32_t group);
+void AudioGroup_StopAll(int32_t group);
+void AudioGroup_SetGain(int32_t group, float gain, int32_t milliseconds);
+bool AudioGroup_IsIdle(int32_t group);
+int32_t AudioGroup_Count();
+void AudioGroups_Update();
+void AudioGroups_Destroy();
+// The sound table, for the groups.
+CAudioSound* Audio_SoundAt(int32_t index);
+
 // Streams: Ogg files named at run time, ids from kAudioStreamBase.
 int32_t Audio_CreateStream(const char* name);
 int32_t Audio_DestroyStream(int32_t id);
@@ -210,6 +287,8 @@ void Audio_ResumeSyncGroup(int32_t group);
 float Audio_GetSyncGroupTrackPos(int32_t group);
 bool Audio_IsSyncGroupPlaying(int32_t group);
 void Audio_SetSyncGroupDebug(int32_t group);
+// Shows the audio debug overlay alone, or turns every overlay off.
+void Audio_SetDebug(bool enable);
 
 // Gain, pitch, fades and track position.
 void Audio_SetGain(int32_t id, float gain, int32_t milliseconds);

@@ -31,7 +31,7 @@ int32_t Audio_PlayInSyncGroup(int32_t group, int32_t soundId)
         g_pDebugConsole->Output("Error: cannot play uncompressed sounds in a sync group\n");
         return -1;
     }
-    if (!Audio_GroupLoaded(sound->audioGroup)) {
+    if (!AudioGroup_IsLoaded(sound->audioGroup)) {
         g_pDebugConsole->Output("%s: Audio Group %d is not loaded\n", Audio_GetName(soundId), sound->audioGroup);
         return -1;
     }
@@ -74,4 +74,9 @@ void Audio_SetSyncGroupDebug(int32_t group)
     // The whole flag word: the sync-group view alone, or nothing at all.
     g_DebugOverlayFlags = group == -1 ? 0 : kDebugOverlaySyncGroup;
     COggAudio_SetDebugSyncGroup(group);
+}
+
+void Audio_SetDebug(bool enable)
+{
+    g_DebugOverlayFlags = enable ? kDebugOverlayAudio : 0;
 }

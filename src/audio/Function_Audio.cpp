@@ -1,15 +1,14 @@
 // The audio engine's builtins: thin readers of their arguments over the
 // engine's operations, which give the neutral values with "-noaudio".
 #include "audio/Audio_Main.h"
+#include "audio/Function_Forms.h"
 #include "code/Code_Function.h"
+#include "foundation/Console.h"
 #include "foundation/RValue.h"
 
 namespace {
 
-void SetReal(RValue& result, double value)
-{
-    RValue_SetReal(&result, value);
-}
+using namespace audio_forms;
 
 // audio_play_sound(sound, priority, loop)
 void F_AudioPlaySound(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
@@ -33,43 +32,6 @@ void F_AudioPlaySoundAt(RValue& result, CInstance*, CInstance*, int argc, RValue
     SetReal(result, Audio_PlaySoundAt(VVGetInt32(a, 0), VVGetFloat(a, 1), VVGetFloat(a, 2), VVGetFloat(a, 3),
                                       VVGetFloat(a, 4), VVGetFloat(a, 5), VVGetFloat(a, 6), VVGetInt32(a, 7),
                                       VVGetFloat(a, 8)));
-}
-
-// Builtins of one id argument and no result.
-template <void (*Op)(int32_t)>
-void F_IdAction(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    const BuiltinArgs args(argc, argv);
-    Op(VVGetInt32(args, 0));
-}
-
-// Builtins of one id argument answering a truth value.
-template <bool (*Op)(int32_t)>
-void F_IdQuery(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    const BuiltinArgs args(argc, argv);
-    SetReal(result, Op(VVGetInt32(args, 0)) ? 1.0 : 0.0);
-}
-
-// Builtins of one id argument answering a number.
-template <typename T, T (*Op)(int32_t)>
-void F_IdNumber(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
-{
-    const BuiltinArgs args(argc, argv);
-    SetReal(result, double(Op(VVGetInt32(args, 0))));
-}
-
-template <void (*Op)()>
-void F_Action(RValue&, CInstance*, CInstance*, int, RValue*)
-{
-    Op();
-}
-
-// Builtins of no argument answering a number.
-template <typename T, T (*Op)()>
-void F_Number(RValue& result, CInstance*, CInstance*, int, RValue*)
-{
-    SetReal(result, double(Op()));
 }
 
 // Setters of an id and a real value.
@@ -177,6 +139,83 @@ void F_AudioCreateStream(RValue& result, CInstance*, CInstance*, int argc, RValu
     SetReal(result, Audio_CreateStream(VVGetString(args, 0)));
 }
 
+// audio_create_buffer_sound(buffer, type, rate, offset, length, channels)
+void F_AudioCreateBufferSound(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs a(argc, argv);
+    SetReal(result, Audio_CreateBufferSound(VVGetInt32(a, 0), VVGetInt32(a, 1), VVGetInt32(a, 2), VVGetInt32(a, 3),
+                                            VVGetInt32(a, 4), VVGetInt32(a, 5)));
+}
+
+// audio_create_play_queue(type, rate, channels)
+void F_AudioCreatePlayQueue(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs a(argc, argv);
+    SetReal(result, Audio_CreatePlayQueue(VVGetInt32(a, 0), VVGetInt32(a, 1), VVGetInt32(a, 2)));
+}
+
+// audio_queue_sound(queue, buffer, offset, length)
+void F_AudioQueueSound(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs a(argc, argv);
+    SetReal(result, Audio_QueueSound(VVGetInt32(a, 0), VVGetInt32(a, 1), VVGetInt32(a, 2), VVGetInt32(a, 3)));
+}
+
+// audio_group_set_gain(group, gain, time in ms)
+void F_AudioGroupSetGain(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs a(argc, argv);
+    if (!Audio_NoAudio()) AudioGroup_SetGain(VVGetInt32(a, 0), VVGetFloat(a, 1), VVGetInt32(a, 2));
+}
+
+void F_AudioGroupName(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    if (!Audio_NoAudio()) RValue_SetString(&result, AudioGroup_GetName(VVGetInt32(args, 0)));
+}
+
+// The builtins that skip their work with "-noaudio" themselves, where the
+// operation they call does not.
+template <typename T, T (*Op)(int32_t)>
+void F_AudibleIdNumber(RValue& result, CInstance* self, CInstance* other, int argc, RValue* argv)
+{
+    if (!Audio_NoAudio()) F_IdNumber<T, Op>(result, self, other, argc, argv);
+}
+
+template <void (*Op)(int32_t)>
+void F_AudibleIdAction(RValue& result, CInstance* self, CInstance* other, int argc, RValue* argv)
+{
+    if (!Audio_NoAudio()) F_IdAction<Op>(result, self, other, argc, argv);
+}
+
+template <typename T, T (*Op)()>
+void F_AudibleNumber(RValue& result, CInstance* self, CInstance* other, int argc, RValue* argv)
+{
+    if (!Audio_NoAudio()) F_Number<T, Op>(result, self, other, argc, argv);
+}
+
+// audio_debug(enable)
+void F_AudioDebug(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    if (!Audio_NoAudio()) Audio_SetDebug(VVGetFloat(args, 0) > 0.0f);
+}
+
+// The music builtins of an older audio interface: a line each, nothing else.
+template <const char* const* Name, bool Answers>
+void F_Deprecated(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    if (Audio_NoAudio()) return;
+    g_pDebugConsole->Output("%s :: deprecated function\n", *Name);
+    if (Answers) SetReal(result, 0.0);
+}
+const char* const kPlayMusic = "audio_play_music";
+const char* const kStopMusic = "audio_stop_music";
+const char* const kPauseMusic = "audio_pause_music";
+const char* const kResumeMusic = "audio_resume_music";
+const char* const kMusicIsPlaying = "audio_music_is_playing";
+const char* const kMusicGain = "audio_music_gain";
+
 } // namespace
 
 void Function_Audio_Register()
@@ -251,4 +290,28 @@ void Function_Audio_Register()
     Function_Bind("audio_sync_group_is_playing", F_IdQuery<Audio_IsSyncGroupPlaying>);
     Function_Bind("audio_create_stream", F_AudioCreateStream);
     Function_Bind("audio_destroy_stream", F_IdNumber<int32_t, Audio_DestroyStream>);
+    Function_Bind("audio_debug", F_AudioDebug);
+    Function_Bind("audio_play_music", F_Deprecated<&kPlayMusic, false>);
+    Function_Bind("audio_stop_music", F_Deprecated<&kStopMusic, false>);
+    Function_Bind("audio_pause_music", F_Deprecated<&kPauseMusic, false>);
+    Function_Bind("audio_resume_music", F_Deprecated<&kResumeMusic, false>);
+    Function_Bind("audio_music_is_playing", F_Deprecated<&kMusicIsPlaying, true>);
+    Function_Bind("audio_music_gain", F_Deprecated<&kMusicGain, false>);
+    Function_Bind("audio_group_load", F_AudibleIdNumber<bool, AudioGroup_LoadFile>);
+    Function_Bind("audio_group_unload", F_AudibleIdNumber<bool, AudioGroup_Unload>);
+    Function_Bind("audio_group_is_loaded", F_AudibleIdNumber<bool, AudioGroup_IsLoaded>);
+    Function_Bind("audio_group_load_progress", F_AudibleIdNumber<float, AudioGroups_GetLoadProgress>);
+    Function_Bind("audio_group_name", F_AudioGroupName);
+    Function_Bind("audio_group_stop_all", F_AudibleIdAction<AudioGroup_StopAll>);
+    Function_Bind("audio_group_set_gain", F_AudioGroupSetGain);
+    Function_Bind("audio_create_buffer_sound", F_AudioCreateBufferSound);
+    Function_Bind("audio_free_buffer_sound", F_AudibleIdNumber<int32_t, Audio_FreeBufferSound>);
+    Function_Bind("audio_create_play_queue", F_AudioCreatePlayQueue);
+    Function_Bind("audio_free_play_queue", F_AudibleIdNumber<int32_t, Audio_FreePlayQueue>);
+    Function_Bind("audio_queue_sound", F_AudioQueueSound);
+    Function_Bind("audio_start_recording", F_AudibleIdNumber<int32_t, Audio_StartRecording>);
+    // Runs with "-noaudio" too: it answers that nothing records.
+    Function_Bind("audio_stop_recording", F_IdNumber<int32_t, Audio_StopRecording>);
+    Function_Bind("audio_get_recorder_count", F_AudibleNumber<int32_t, Audio_GetRecorderCount>);
+    Function_Bind("audio_get_recorder_info", F_AudibleIdNumber<int32_t, Audio_GetRecorderInfo>);
 }

@@ -1,10 +1,13 @@
 #include "audio/Ogg_Audio.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
+#include "audio/Audio_DebugOverlay.h"
 #include "audio/Audio_Main.h"
 #include "audio/Ogg_Channel.h"
 #include "audio/Ogg_SyncThread.h"
@@ -306,6 +309,73 @@ void COggAudio_SetDebugSyncGroup(int32_t group)
 int32_t COggAudio_GetDebugSyncGroup()
 {
     return s_debugGroup;
+}
+
+namespace {
+
+const char* MemberName(const CAudioSound* sound)
+{
+    if (sound == nullptr) return "NULL";
+    for (int32_t i = 0; i < Audio_GetCount(); ++i)
+        if (Audio_SoundAt(i) == sound) return Audio_GetNameAt(i);
+    return sound->fileName.c_str();
+}
+
+uint32_t MemberColour(ALint state, const CAudioSound* sound)
+{
+    if (state == AL_INITIAL) return 0xFF00FFFFu;
+    if (state == AL_PAUSED) return 0xFFFF0000u;
+    if (state == AL_STOPPED) return 0xFFFF00FFu;
+    return sound != nullptr && sound->gain > 0.01f ? 0xFF00FF00u : 0xFF0000FFu;
+}
+
+} // namespace
+
+void COggAudio_DrawDebug(const AudioOverlayDraw& draw)
+{
+    constexpr uint32_t kBlack = 0xFF000000u, kWhite = 0xFFFFFFFFu;
+    int32_t used = 0;
+    for (const std::unique_ptr<COggSyncThread>& group : s_groups) used += group != nullptr ? 1 : 0;
+    char text[512];
+    COggSyncThread* group = GroupAt(s_debugGroup);
+    if (group == nullptr) {
+        std::snprintf(text, sizeof text, "Audio Sync Count %d", used);
+        draw.text(10, 100, kBlack, kWhite, text);
+        return;
+    }
+    std::snprintf(text, sizeof text, "Audio Sync Count %d Debug %d, %d channels, %d fails", used, s_debugGroup,
+                  group->added, group->restarts);
+    draw.text(10, 100, kBlack, kWhite, text);
+    const MixerBatch batch;
+    const MixerSource* source = batch.Context() != nullptr ? Mixer_FindSource(batch.Context(), group->source) : nullptr;
+    float y = 114;
+    int32_t queued = 0;
+    float x = 10;
+    for (const MixerBuffer* buffer = source != nullptr ? source->queueFirst : nullptr; buffer != nullptr;
+         buffer = buffer->queueNext, ++queued, x += 105) {
+        draw.rect(x, y, x + 100, y + 14, kWhite);
+        if (queued == 0 && buffer->length > 0) {
+            const float marker = x + float(source->readPosition) * 100.0f / float(buffer->length);
+            draw.rect(marker, y, marker + 1, y + 14, 0xFFFF0000u);
+        }
+    }
+    y += 14;
+    std::snprintf(text, sizeof text, "%d buffers queued", queued);
+    draw.text(10, y, kBlack, kWhite, text);
+    const ALint state = source != nullptr ? ALint(source->state) : AL_INITIAL;
+    const bool sounding = state == AL_PLAYING || state == AL_PAUSED || state == AL_STOPPED;
+    MutexGuard guard(group->messages.lock);
+    for (int32_t k = 0; k < group->added && k < group->capacity; ++k) {
+        const SOggChannel& member = group->members[size_t(k)];
+        const CAudioSound* sound = member.requestedSound;
+        const long long total = member.totalSamples == std::numeric_limits<int64_t>::max() ? 0 : member.totalSamples;
+        y += 14;
+        std::snprintf(text, sizeof text, "Channel %d : %s : %lld bytes %d channels %d hz synclen %lld (%lld)", k,
+                      MemberName(sound), sounding ? total : 0LL, sound != nullptr ? sound->channels : 1,
+                      sound != nullptr ? sound->frequency : 44100, total,
+                      total > 0 ? (long long)(group->mixPosition % total) : 0LL);
+        draw.text(10, y, kBlack, MemberColour(state, sound), text);
+    }
 }
 
 void COggAudio_Tick()

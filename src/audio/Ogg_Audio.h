@@ -9,6 +9,7 @@
 struct CAudioSound;
 struct CAudioVoice;
 struct SOggChannel;
+struct AudioOverlayDraw;
 
 void COggAudio_Init(int32_t threadCount, int32_t channelCount);
 void COggAudio_Shutdown();
@@ -45,6 +46,8 @@ bool COggAudio_IsSyncGroupPlaying(int32_t group);
 float COggAudio_GetSyncGroupTrackPos(int32_t group);
 void COggAudio_SetDebugSyncGroup(int32_t group);
 int32_t COggAudio_GetDebugSyncGroup();
+// The chosen group's line, its queued buffers and one line per member.
+void COggAudio_DrawDebug(const AudioOverlayDraw& draw);
 
 // Per-frame housekeeping over the engine's voices: prints the workers' text
 // and releases the voices whose channel has ended.

@@ -73,8 +73,13 @@ void Refill(COggThread* thread, SOggChannel* channel, bool loop)
     alGetSourcei(channel->source, AL_BUFFERS_PROCESSED, &processed);
     for (ALint i = 0; i < processed; ++i) {
         ALuint buffer = 0;
-        alSourceUnqueueBuffers(channel->source, 1, &buffer);
-        ++channel->refillCount;
+        {
+            // One step under the mixer's lock, so that a track position read
+            // never sees the buffer gone from the source but not yet counted.
+            const MixerBatch batch;
+            alSourceUnqueueBuffers(channel->source, 1, &buffer);
+            ++channel->refillCount;
+        }
         if (channel->streamState != kOggEnded && SOggChannel_FillBuffer(channel, buffer, loop) > 0)
             alSourceQueueBuffers(channel->source, 1, &buffer);
         else

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "audio/Audio_Main.h"
+#include "audio/Sound_Legacy.h"
 #include "audio/mixer/Mixer_Device.h"
 
 namespace {
@@ -36,6 +37,7 @@ void Sound_CreateHardware()
 void Sound_Tick()
 {
     if (Audio_NoAudio()) return;
+    if (s_device != nullptr) SoundHardware_Tick();
     Audio_Tick();
 }
 
@@ -43,6 +45,7 @@ void Sound_QuitHardware()
 {
     Audio_Quit();
     if (s_device == nullptr) return;
+    SoundHardware_Quit();
     alcMakeContextCurrent(nullptr);
     // The device's thread is joined before the context it mixes is freed.
     alcCloseDevice(s_device);
@@ -56,5 +59,6 @@ bool Sound_Prepare()
 {
     Sound_CreateHardware();
     Audio_PrepareSounds();
+    Sound_PrepareAll();
     return true;
 }

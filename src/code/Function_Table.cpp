@@ -52,6 +52,7 @@ void Function_Texture_Register();
 void Function_SpriteResource_Register();
 void Function_Display_Register();
 void Function_Audio_Register();
+void Function_Sound_Register();
 void Function_Buffer_Register();
 void Function_BufferAsync_Register();
 void Function_Network_Register();
@@ -109,7 +110,7 @@ const BuiltinCategory kCategories[] = {
     {"DS..", BuiltinNames_DS,
      {Function_Data_Structures_Register, Function_DsListMap_Register, Function_DsGrid_Register,
       Function_DsText_Register, Function_DsSecure_Register}},
-    {"Sound..", BuiltinNames_Sound, {Function_Audio_Register}},
+    {"Sound..", BuiltinNames_Sound, {Function_Sound_Register, Function_Audio_Register}},
     {"Physics..", BuiltinNames_Physics, {Function_Physics_Register, Function_PhysicsJoint_Register, Function_PhysicsParticle_Register}},
     {"Gamepad..", BuiltinNames_Gamepad, {Function_Gamepad_Register}},
     {"Buffers..", BuiltinNames_Buffers, {Function_Buffer_Register, Function_BufferAsync_Register}},

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "data/Buffer_Manager.h"
 #include "data/Ds_Map.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/Mutex.h"
@@ -123,13 +124,19 @@ void Async_PostedEventCleanup(HTTP_REQ_CONTEXT* record)
     auto* event = static_cast<ASYNC_POSTED_EVENT*>(record->m_pUserData);
     if (event == nullptr) return;
     DsMap_DestroyIndex(event->map);  // nothing when the delivery already destroyed it
+    if (event->buffer >= 0) Buffer_FreeIndex(event->buffer);
     delete event;
     record->m_pUserData = nullptr;
 }
 
 HTTP_REQ_CONTEXT* Async_PostEvent(int32_t map, int32_t subtype)
 {
-    auto* event = new ASYNC_POSTED_EVENT{map, subtype, -1};
+    return Async_PostEventWithBuffer(map, subtype, -1);
+}
+
+HTTP_REQ_CONTEXT* Async_PostEventWithBuffer(int32_t map, int32_t subtype, int32_t buffer)
+{
+    auto* event = new ASYNC_POSTED_EVENT{map, subtype, buffer};
     // Finished as it is linked, so the pump never sees it running.
     Http_Lock();
     auto* record = new HTTP_REQ_CONTEXT(nullptr, 0, &Async_PostedEventCallback, &Async_PostedEventCleanup, event, true);

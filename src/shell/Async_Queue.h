@@ -110,6 +110,8 @@ extern int32_t (*g_HttpMakeProgressEvent)(HTTP_REQ_CONTEXT* record, int32_t* map
 // Queues a result that is already complete: delivered as other-event subtype
 // with the map in async_load, after which the map is destroyed.
 HTTP_REQ_CONTEXT* Async_PostEvent(int32_t map, int32_t subtype);
+// The same with a game buffer the event hands over, deleted after delivery.
+HTTP_REQ_CONTEXT* Async_PostEventWithBuffer(int32_t map, int32_t subtype, int32_t buffer);
 int32_t Async_PostedEventCallback(HTTP_REQ_CONTEXT* record, void* posted, int32_t* mapId);
 void Async_PostedEventCleanup(HTTP_REQ_CONTEXT* record);
 

@@ -476,6 +476,9 @@ void Run_InstallServices()
 
     Run_FillService(run.quitSoundHardware, &Sound_QuitHardware);
     Run_FillService(run.stopAllSounds, +[] { Audio_StopAll(false); });
+    g_AudioServices.postEvent = +[](int32_t map, int32_t subtype, int32_t buffer) {
+        Async_PostEventWithBuffer(map, subtype, buffer);
+    };
 
     RunFrameServices& frame = g_RunFrameServices;
     Run_FillService(frame.soundTick, &Sound_Tick);

@@ -11,6 +11,7 @@
 
 #include "audio/Audio_Main.h"
 #include "audio/Sound_Hardware.h"
+#include "audio/Sound_Legacy.h"
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
 #include "code/Code_Link.h"
@@ -124,11 +125,16 @@ bool ReadLanguages(ByteReader& body)
 // legacy sound system does not exist, so its game data leaves them unread.
 bool ReadSounds(ByteReader& body)
 {
-    return !g_GameOptions.newAudioSystem || Audio_Load(body);
+    return g_GameOptions.newAudioSystem ? Audio_Load(body) : Sound_Init(body);
+}
+bool ReadAudioGroups(ByteReader& body)
+{
+    return !g_GameOptions.newAudioSystem || AudioGroup_Load(body);
 }
 bool ReadAudioBlocks(ByteReader& body)
 {
-    return !g_GameOptions.newAudioSystem || Audio_WAVs(body, body.block(), body.blockSize(), 0);
+    return g_GameOptions.newAudioSystem ? Audio_WAVs(body, body.block(), body.blockSize(), 0)
+                                        : Wave_Init(body, body.block(), body.blockSize());
 }
 
 std::vector<ChunkReaderEntry>& ChunkReaders()
@@ -138,7 +144,7 @@ std::vector<ChunkReaderEntry>& ChunkReaders()
         {GameData_Tag("LANG"), ReadLanguages},
         {GameData_Tag("EXTN"), nullptr},
         {GameData_Tag("SOND"), ReadSounds},
-        {GameData_Tag("AGRP"), ReadNothing},
+        {GameData_Tag("AGRP"), ReadAudioGroups},
         {GameData_Tag("SPRT"), Sprite_Load},
         {GameData_Tag("BGND"), Background_Load},
         {GameData_Tag("PATH"), Path_Load},

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "MixerFixture.h"
@@ -32,25 +33,37 @@ public:
 
     // Reads SOND and AUDO from a form of the given sounds and blocks, then
     // starts the engine and prepares the sounds.
-    bool Load(const std::vector<FormSound>& sounds, const std::vector<std::vector<uint8_t>>& blocks)
+    // With group names, an AGRP chunk lists the audio groups too.
+    bool Load(const std::vector<FormSound>& sounds, const std::vector<std::vector<uint8_t>>& blocks,
+              const std::vector<std::string>& groups = {})
     {
         FormWriter form;
         const size_t sond = form.AddSOND(sounds).Index();
+        const size_t agrp = form.AddAGRP(groups).Index();
         const size_t audo = form.AddAUDO(blocks).Index();
         form.AddSTRG();
         data = form.Finish();
         ByteReader whole(data.data(), data.size(), "FORM");
         ByteReader sondBody = Body(whole, form.ChunkStart(sond), "SOND");
+        ByteReader agrpBody = Body(whole, form.ChunkStart(agrp), "AGRP");
         ByteReader audoBody = Body(whole, form.ChunkStart(audo), "AUDO");
-        if (!Audio_Load(sondBody) || !Audio_WAVs(audoBody, data.data(), data.size(), 0)) return false;
+        if (!Audio_Load(sondBody) || !AudioGroup_Load(agrpBody) ||
+            !Audio_WAVs(audoBody, data.data(), data.size(), 0))
+            return false;
         Audio_Init();
         Audio_PrepareSounds();
         return true;
     }
-    ByteReader Body(const ByteReader& whole, size_t chunkStart, const char* what)
+    ByteReader Body(const ByteReader& whole, size_t chunkStart, const char* what) const
+    {
+        return ChunkBody(data, whole, chunkStart, what);
+    }
+    // The body of the chunk that starts at chunkStart in a finished form.
+    static ByteReader ChunkBody(const std::vector<uint8_t>& form, const ByteReader& whole, size_t chunkStart,
+                                const char* what)
     {
         uint32_t size = 0;
-        std::memcpy(&size, data.data() + chunkStart + 4, 4);
+        std::memcpy(&size, form.data() + chunkStart + 4, 4);
         return whole.Window(chunkStart + 8, size, what);
     }
     // A one-second mono sound of constant value at 48000 Hz.

@@ -345,3 +345,25 @@ TEST(OggStream, StreamsAreMadeFromFilesAndDeletedOnceSilent)
     EXPECT_EQ(Audio_DestroyStream(kAudioStreamBase - 1), -1);
     EXPECT_NE(capture.Text().find("audio_destroy_stream : Invalid stream id: 299999"), std::string::npos);
 }
+
+TEST(OggStream, TrackPositionFollowsRefillsAndSeeks)
+{
+    TempFolder folder("ogg_position");
+    const OggFile file = Ogg_Make(folder, "tone", 144000, 1, 48000);
+    ASSERT_TRUE(file.made);
+    AudioScope scope;
+    ASSERT_TRUE(scope.Load({OggSound(kKindCompressed)}, {file.bytes}));
+    const int32_t voice = Audio_PlaySound(0, 1.0f, 0);
+    ASSERT_GE(voice, kAudioVoiceBase);
+    // Well past the first refills of the channel's two blocks.
+    const size_t mixed = MixStream(scope, voice, 72000).size();
+    ASSERT_GE(mixed, 72000u);
+    EXPECT_NEAR(Audio_GetTrackPos(voice), double(mixed) / 48000, 0.01);
+
+    // A seek restarts the count from the position asked for.
+    Audio_SetTrackPos(voice, 2.5f);
+    ASSERT_TRUE(WaitFor([&] { return COggAudio_GetChannel(Audio_FindVoice(voice)->sourceIndex, -1)->refillCount == 0; }));
+    EXPECT_NEAR(Audio_GetTrackPos(voice), 2.5, 0.05);
+    Audio_StopSound(voice);
+    EXPECT_TRUE(VoiceEnds(voice));
+}

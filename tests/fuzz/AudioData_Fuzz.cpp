@@ -1,5 +1,6 @@
 // Fuzz target of the audio readers: arbitrary bytes as a WAV image made into
-// a mixer buffer and mixed, as SOND and AUDO chunk bodies read by the engine,
+// a mixer buffer and mixed, as SOND, AGRP and AUDO chunk bodies read by the
+// engine and by the legacy sound system (its sounds prepared),
 // and as an Ogg Vorbis file decoded whole and streamed half by half with
 // looping on. Nothing may read outside the bytes given, allocate without
 // bound or loop for ever.
@@ -11,6 +12,7 @@
 #include "audio/Audio_Main.h"
 #include "audio/Ogg_Audio.h"
 #include "audio/Ogg_Channel.h"
+#include "audio/Sound_Legacy.h"
 #include "audio/mixer/Mixer_AL.h"
 #include "audio/mixer/Mixer_Device.h"
 #include "foundation/ByteReader.h"
@@ -58,9 +60,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     ByteReader sond(data, size, "SOND");
+    ByteReader agrp(data, size, "AGRP");
     ByteReader audo(data, size, "AUDO");
-    if (Audio_Load(sond)) Audio_WAVs(audo, data, size, 0);
+    if (Audio_Load(sond) && AudioGroup_Load(agrp)) Audio_WAVs(audo, data, size, 0);
     Audio_Quit();
+    ByteReader legacySond(data, size, "SOND");
+    ByteReader legacyAudo(data, size, "AUDO");
+    if (Sound_Init(legacySond) && Wave_Init(legacyAudo, data, size)) Sound_PrepareAll();
+    SoundHardware_Quit();
+    Sound_FreeAll();
     ReadOgg(data, size);
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context);

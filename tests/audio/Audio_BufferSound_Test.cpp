@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "AudioFixture.h"
+#include "data/Buffer_Manager.h"
+#include "data/IBuffer.h"
+#include "support/CaptureConsole.h"
+#include "support/DsMapRead.h"
+#include "support/ErrorCapture.h"
+
+namespace {
+
+struct PostedEvent {
+    int32_t subtype;
+    double queueId, bufferId, shutdown;
+};
+std::vector<PostedEvent> s_events;
+
+// Catches the engine's events for the test and frees what it was handed.
+class EventScope {
+public:
+    EventScope()
+    {
+        s_events.clear();
+        g_AudioServices.postEvent = [](int32_t map, int32_t subtype, int32_t buffer) {
+            s_events.push_back({subtype, MapReal(map, "queue_id"), MapReal(map, "buffer_id"),
+                                MapReal(map, "queue_shutdown")});
+            DsMap_DestroyIndex(map);
+            Buffer_FreeIndex(buffer);
+        };
+    }
+    ~EventScope() { g_AudioServices.postEvent = nullptr; }
+    EventScope(const EventScope&) = delete;
+    EventScope& operator=(const EventScope&) = delete;
+};
+
+// A game buffer of signed 16-bit samples, all of one value.
+int32_t SampleBuffer(int16_t value, int32_t frames)
+{
+    const int32_t index = Buffer_Create(frames * 2, 0, 1);
+    IBuffer* buffer = Buffer_FromIndex(index);
+    for (int32_t i = 0; i < frames; ++i) buffer->WriteBytes(&value, 2, 1);
+    return index;
+}
+
+void FreeBuffers(const std::vector<int32_t>& buffers)
+{
+    for (int32_t index : buffers) Buffer_FreeIndex(index);
+}
+
+// An engine with one plain sound, ready to take made sounds.
+struct MadeSoundScope {
+    MadeSoundScope()
+    {
+        FormSound sound;
+        sound.name = "snd_a";
+        sound.block = 0;
+        loaded = audio.Load({sound}, {AudioScope::ConstantWav(100)});
+    }
+    AudioScope audio;
+    bool loaded = false;
+};
+
+} // namespace
+
+TEST(AudioBufferSound, LengthFollowsLayoutAndClampedRate)
+{
+    MadeSoundScope scope;
+    ASSERT_TRUE(scope.loaded);
+    const int32_t buffer = SampleBuffer(7, 22050);  // 44100 bytes
+    struct Case {
+        int32_t rate, layout;
+        float seconds;
+    } cases[] = {{22050, 0, 1.0f}, {22050, 1, 0.5f}, {22050, 2, 1.0f}, {500, 0, 22.05f}, {96000, 0, 22050.0f / 48000}};
+    for (const Case& c : cases) {
+        const int32_t id = Audio_CreateBufferSound(buffer, 4, c.rate, 0, 0, c.layout);
+        EXPECT_EQ(id, kAudioBufferSoundBase) << c.rate << " " << c.layout;
+        EXPECT_NEAR(Audio_GetSoundLength(id), c.seconds, 1e-4f) << c.rate << " " << c.layout;
+        EXPECT_FALSE(Audio_Exists(id));  // buffer sounds are never reported as existing
+        EXPECT_EQ(Buffer_FromIndex(buffer)->m_useCount, 1);
+        EXPECT_EQ(Audio_FreeBufferSound(id), 1);
+        EXPECT_EQ(Buffer_FromIndex(buffer)->m_useCount, 0);
+        EXPECT_EQ(Audio_FreeBufferSound(id), 0);
+    }
+    FreeBuffers({buffer});
+}
+
+TEST(AudioBufferSound, SlotsAreReusedAndTheTableGrows)
+{
+    MadeSoundScope scope;
+    ASSERT_TRUE(scope.loaded);
+    const int32_t buffer = SampleBuffer(7, 64);
+    for (int32_t i = 0; i < 17; ++i) EXPECT_EQ(Audio_CreateBufferSound(buffer, 4, 48000, 0, 0, 0), kAudioBufferSoundBase + i);
+    EXPECT_EQ(Audio_BufferSoundSlots(), 32);
+    EXPECT_EQ(Audio_FreeBufferSound(kAudioBufferSoundBase + 3), 1);
+    EXPECT_EQ(Audio_CreateBufferSound(buffer, 4, 48000, 0, 0, 0), kAudioBufferSoundBase + 3);
+    EXPECT_EQ(Buffer_FromIndex(buffer)->m_useCount, 17);
+    // The engine's end lets go of every buffer it held.
+    Audio_Quit();
+    EXPECT_EQ(Buffer_FromIndex(buffer)->m_useCount, 0);
+    FreeBuffers({buffer});
+}
+
+TEST(AudioBufferSound, BadArgumentsAreRefusedWithTheirMessage)
+{
+    MadeSoundScope scope;
+    ASSERT_TRUE(scope.loaded);
+    ErrorCapture errors;
+    ScopedConsoleCapture console(g_pDebugConsole);
+    const int32_t buffer = SampleBuffer(7, 100);  // 200 bytes
+    const int32_t empty = Buffer_Create(0, 1, 1);
+    struct Case {
+        int32_t buffer, type, offset, length, layout;
+        const char* message;
+    } cases[] = {
+        {buffer, 2, 0, 0, 0, "unsupported format (use buffer_u8,buffer_s16)"},
+        {buffer, 4, 0, 0, 3, "channels should be audio_mono, audio_stereo, or audio_3d"},
+        {buffer + 100, 4, 0, 0, 0, "Invalid buffer id"},
+        {empty, 4, 0, 0, 0, "is empty"},
+        {buffer, 4, 100, 101, 0, "not enough data in buffer to create sound with offset 100 length 101"},
+        {buffer, 4, 201, 0, 0, "offset 201 length 0"},
+        {buffer, 4, 0, -2, 0, "offset 0 length -2"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Audio_CreateBufferSound(c.buffer, c.type, 48000, c.offset, c.length, c.layout), -1) << c.message;
+        const std::string text = errors.Take() + console.Text();
+        EXPECT_NE(text.find(c.message), std::string::npos) << text;
+    }
+    EXPECT_EQ(Buffer_FromIndex(buffer)->m_useCount, 0);
+    // A negative offset starts at the buffer's beginning.
+    EXPECT_NEAR(Audio_GetSoundLength(Audio_CreateBufferSound(buffer, 4, 1000, -5, 0, 0)), 0.1f, 1e-6f);
+    EXPECT_EQ(Audio_CreatePlayQueue(4, 48000, 5), -1);
+    EXPECT_EQ(Audio_CreatePlayQueue(0, 48000, 0), -1);
+    EXPECT_EQ(Audio_QueueSound(kAudioPlayQueueBase + 9, buffer, 0, 0), -1);
+    EXPECT_NE(console.Text().find("audio_queue_buffer_sound : Invalid queue id: 200009"), std::string::npos);
+    Audio_Quit();
+    FreeBuffers({buffer, empty});
+}
+
+TEST(AudioPlayQueue, PlaysItsBuffersInOrderAndGivesEachBack)
+{
+    MadeSoundScope scope;
+    ASSERT_TRUE(scope.loaded);
+    EventScope events;
+    const std::vector<int32_t> buffers = {SampleBuffer(4000, 480), SampleBuffer(8000, 480), SampleBuffer(12000, 480)};
+    const int32_t queue = Audio_CreatePlayQueue(4, 48000, 0);
+    EXPECT_EQ(queue, kAudioPlayQueueBase);
+    int32_t voice = -1;
+    for (int32_t buffer : buffers) voice = Audio_QueueSound(queue, buffer, 0, 0);
+    EXPECT_GE(voice, kAudioVoiceBase);
+    EXPECT_FALSE(Audio_IsPlaying(queue));  // queued, not started
+    const int32_t played = Audio_PlaySound(queue, 1.0f, 0);
+    EXPECT_GE(played, kAudioVoiceBase);
+    EXPECT_EQ(Audio_PlaySound(queue, 1.0f, 0), -1);  // already playing
+
+    // The levels heard, one per 160 frames, and the events of each frame.
+    std::vector<float> levels;
+    for (int frame = 0; frame < 12; ++frame) {
+        const std::vector<float> out = scope.audio.mixer.MixFloat(160);
+        levels.push_back(std::round(out[out.size() - 2] * 1000.0f));
+        Audio_Tick();
+    }
+    const float unit = levels[0];
+    ASSERT_GT(unit, 0.0f);
+    const std::vector<float> expected = {unit, unit, unit, 2 * unit, 2 * unit, 2 * unit,
+                                         3 * unit, 3 * unit, 3 * unit, 0, 0, 0};
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(levels[i], expected[i], 1.0f) << i;
+
+    ASSERT_EQ(s_events.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(s_events[i].subtype, 74);
+        EXPECT_EQ(s_events[i].queueId, queue);
+        EXPECT_EQ(s_events[i].bufferId, buffers[i]);
+        EXPECT_EQ(s_events[i].shutdown, 0.0);
+        EXPECT_EQ(Buffer_FromIndex(buffers[i])->m_useCount, 0);  // its buffer sound is gone
+    }
+    EXPECT_EQ(Audio_FreePlayQueue(queue), 1);
+    EXPECT_EQ(s_events.size(), 3u);
+    FreeBuffers(buffers);
+}
+
+TEST(AudioPlayQueue, FreeingGivesBackWhatWasStillQueued)
+{
+    MadeSoundScope scope;
+    ASSERT_TRUE(scope.loaded);
+    EventScope events;
+    const std::vector<int32_t> buffers = {SampleBuffer(4000, 480), SampleBuffer(8000, 480)};
+    const int32_t queue = Audio_CreatePlayQueue(4, 48000, 0);
+    for (int32_t buffer : buffers) Audio_QueueSound(queue, buffer, 0, 0);
+    // Queued buffers keep their source from every other sound.
+    for (int i = 0; i < 200; ++i) Audio_PlaySound(0, 5.0f, 0);
+    EXPECT_EQ(Audio_FreePlayQueue(queue), 1);
+    ASSERT_EQ(s_events.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(s_events[i].queueId, queue);
+        EXPECT_EQ(s_events[i].bufferId, buffers[i]);
+        EXPECT_EQ(s_events[i].shutdown, 1.0);
+        EXPECT_EQ(Buffer_FromIndex(buffers[i])->m_useCount, 0);
+    }
+    EXPECT_EQ(Audio_FreePlayQueue(queue), 0);
+    EXPECT_EQ(Audio_CreatePlayQueue(1, 100, 1), queue);  // the slot serves again
+    FreeBuffers(buffers);
+}
+
+TEST(AudioRecorder, WithoutCaptureDevicesEveryCallAnswersItsLine)
+{
+    MadeSoundScope scope;
+    ASSERT_TRUE(scope.loaded);
+    ScopedConsoleCapture console(g_pDebugConsole);
+    EXPECT_EQ(Audio_GetRecorderCount(), 0);
+    EXPECT_EQ(Audio_StartRecording(0), -1);
+    EXPECT_EQ(Audio_StartRecording(1), -1);
+    EXPECT_EQ(Audio_GetRecorderInfo(0), -1);
+    EXPECT_EQ(Audio_StopRecording(0), -1);
+    const std::string text = console.Text();
+    for (const char* line : {"audio_start_recording: device 0 not available\n",
+                             "audio_start_recording: device 1 out of range\n",
+                             "audio_get_recorder_info: device 0 no longer attached\n",
+                             "audio_stop_recording : recorder 0 is not currently recording\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+}

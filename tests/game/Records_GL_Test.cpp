@@ -103,17 +103,11 @@ TEST_F(OnlineRecords, ABoardFromTheServerIsDrawnByThePanel)
              // full screen gave the offscreen window).
              Window_SetFullscreen(false);
              s_input.push_back([] {});
-             Click(100, 300);
-             s_input.push_back([] {});
-             Click(704, 480);
-             s_input.push_back([] {});
-             Click(1648 + 120, 1088 + 32);
+             ClickToTimeTrial();
          }},
         {"time trial", [] { return Idle() && First(Obj::obj_time_trial_times) != nullptr; },
          [] {
-             PointerAt(1200, 1400);
-             s_input.push_back([] { IO_KeyDown(16, 0, false); });
-             s_input.push_back([] { IO_KeyUp(16, 0); });
+             ShowBoard();
          }},
         {"board", [] { return Idle() && Access_GlobalReal(gv::board_loaded) == 1; },
          [&] {

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "foundation/GC_Main.h"
+#include "foundation/JS_Call.h"
+#include "foundation/JS_Conversions.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/VM_Context.h"
 #include "foundation/Variable_Slots.h"
@@ -433,24 +435,8 @@ void RValue_MarkObject(const RValue* value, uint32_t* markSet, int bitCount)
         VVObjectBase_Mark(value->pObj, markSet, bitCount);
 }
 
-// The call of a function value as far as the runtime has one: the bound
-// receiver replaces self, and a native routine runs with self as owner on the
-// context stack. A script-backed function is the interpreter's to run; until
-// it joins here, such a call does nothing.
 int Object_CallIfCallable(VVObjectBase* self, RValue* result, const RValue* value, int argc,
                           RValue* args)
 {
-    if (RValue_Kind(value) != VALUE_OBJECT || value->pObj == nullptr ||
-        value->pObj->m_objectKind != OBJECT_KIND_FUNCTION)
-        return 1;
-    CScriptRef* function = static_cast<CScriptRef*>(value->pObj);
-    if (RValue_Kind(&function->m_boundReceiver) == VALUE_OBJECT &&
-        function->m_boundReceiver.pObj != nullptr)
-        self = function->m_boundReceiver.pObj;
-    if (function->m_pScript == nullptr && function->m_pNativeRoutine != nullptr) {
-        ContextStackScope owner(self);
-        CInstance* instance = VVObjectBase_AsSelf(self);
-        function->m_pNativeRoutine(*result, instance, instance, argc, args);
-    }
-    return 0;
+    return JS_CallIfCallable(self, result, value, argc, args) == JS_RESULT_FAILED ? 1 : 0;
 }

@@ -139,6 +139,10 @@ void VM_Error(VMFrame* frame, const char* format, ...) __attribute__((format(pri
 // An instruction of the script-object model, which this runner does not run
 // yet: reported like a runtime error naming the handler.
 void VM_Unsupported(VMFrame* frame, const char* handler);
+// The script-object forms (VM_Objects.cpp): the comparison kinds 7-15, and
+// the end of a run whose exception no handler takes.
+uint8_t* VM_ObjectCompare(int kind, uint32_t word, uint8_t* sp, VMFrame* frame);
+void VM_ThrowUncaught(VMFrame* frame);
 // Ends every run of the chain at once (a fatal error shown, the branch limit).
 void VM_StopAll(VMFrame* frame);
 

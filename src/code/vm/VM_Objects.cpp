@@ -1,0 +1,145 @@
+// The interpreter's script-object forms: the comparison kinds of the object
+// model and the exceptions they throw. An exception that no handler takes
+// ends the run with its text, as any runtime error does.
+#include <cstring>
+
+#include "code/vm/VM_Handlers.h"
+#include "foundation/JS_Call.h"
+#include "foundation/JS_Conversions.h"
+#include "foundation/JS_Object.h"
+#include "foundation/JS_Operators.h"
+#include "foundation/VVObjectBase.h"
+
+namespace {
+
+// The operands as values; both are released on every path.
+struct Operands {
+    RValue a, b;
+    Operands(int typeB, uint8_t* atB, int typeA, uint8_t* atA)
+    {
+        VM_EntryToValue(typeB, atB, &b);
+        VM_EntryToValue(typeA, atA, &a);
+    }
+    ~Operands()
+    {
+        RValue_Release(&a);
+        RValue_Release(&b);
+    }
+    Operands(const Operands&) = delete;
+    Operands& operator=(const Operands&) = delete;
+};
+
+bool IsUnset(const RValue* v)
+{
+    return RValue_Kind(v) == VALUE_UNSET;
+}
+
+// The answer of a comparison kind 7-15, or -1 when it threw.
+int Decide(int kind, Operands& values)
+{
+    RValue* a = &values.a;
+    RValue* b = &values.b;
+    RValue out;
+    RValue_SetReal(&out, 0.0);
+    switch (kind) {
+    case 7: case 8: case 9: case 10: {
+        if (IsUnset(a) || IsUnset(b)) {
+            JS_ThrowReferenceError("could not find lhs variable on assignment");
+            return -1;
+        }
+        // 7 a < b, 8 b < a, 9 !(b < a), 10 !(a < b); an undefined answer is false.
+        const bool swap = kind == 8 || kind == 9;
+        if (JS_RelationalComparison(&out, swap ? b : a, swap ? a : b, true) != JS_RESULT_DONE)
+            return -1;
+        if (RValue_Kind(&out) == VALUE_UNDEFINED) return 0;
+        const bool less = out.val != 0.0;
+        return (kind <= 8 ? less : !less) ? 1 : 0;
+    }
+    case 11: {
+        if (IsUnset(a) || IsUnset(b)) {
+            JS_ThrowReferenceError(IsUnset(a) ? "could not find variable before 'in'"
+                                              : "could not find variable after 'in'");
+            return -1;
+        }
+        if (RValue_Kind(b) != VALUE_OBJECT || b->pObj == nullptr) {
+            JS_ThrowTypeError("right-hand side of in operator must be an object");
+            return -1;
+        }
+        RValue name;
+        RValue_SetUndefined(&name);
+        const int code = JS_ToString(&name, a);
+        if (code != JS_RESULT_DONE) {
+            RValue_Release(&name);
+            if (code == JS_RESULT_FAILED)
+                JS_ThrowTypeError("could not convert left-hand side of in operator to a string");
+            return -1;
+        }
+        RValue found;
+        JS_GetPropertyChain(b->pObj, &found, RValue_GetStringPtr(&name));
+        RValue_Release(&name);
+        return IsUnset(&found) ? 0 : 1;
+    }
+    case 12: case 13:
+        if (IsUnset(a) || IsUnset(b)) {
+            JS_ThrowReferenceError(IsUnset(a) ? "could not find variable before comparison"
+                                              : "could not find variable after comparison");
+            return -1;
+        }
+        if (JS_EqualityComparison(&out, a, b) != JS_RESULT_DONE) return -1;
+        return ((out.val != 0.0) == (kind == 12)) ? 1 : 0;
+    case 14: case 15:
+        if (IsUnset(a) || IsUnset(b)) {
+            JS_ThrowReferenceError(IsUnset(a) ? "could not find variable before '==='/'!=='"
+                                              : "could not find variable after '==='/'!=='");
+            return -1;
+        }
+        return (JS_StrictEquals(a, b) == (kind == 14)) ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void VM_ThrowUncaught(VMFrame* frame)
+{
+    RValue exception;
+    JS_Catch(&exception);
+    RValue text;
+    RValue_SetUndefined(&text);
+    JS_ToString(&text, &exception);
+    RValue stack;
+    RValue_SetUndefined(&stack);
+    if (RValue_Kind(&exception) == VALUE_OBJECT && exception.pObj != nullptr)
+        JS_Get(exception.pObj, &stack, "callstack");
+    const char* message = RValue_GetStringPtr(&text);
+    const char* where = RValue_Kind(&stack) == VALUE_STRING ? RValue_GetStringPtr(&stack) : nullptr;
+    // The message of an error object says more than its text form.
+    RValue detail;
+    RValue_SetUndefined(&detail);
+    if (RValue_Kind(&exception) == VALUE_OBJECT && exception.pObj != nullptr)
+        JS_Get(exception.pObj, &detail, "message");
+    if (RValue_Kind(&detail) == VALUE_STRING) message = RValue_GetStringPtr(&detail);
+    VM_Error(frame, "Unable to find a handler for exception %s\n%s\n", message != nullptr ? message : "",
+             where != nullptr ? where : "NO CALLSTACK");
+    RValue_Release(&detail);
+    RValue_Release(&stack);
+    RValue_Release(&text);
+    RValue_Release(&exception);
+}
+
+uint8_t* VM_ObjectCompare(int kind, uint32_t word, uint8_t* sp, VMFrame* frame)
+{
+    const int typeB = VM_Type1(word), typeA = VM_Type2(word);
+    uint8_t* atB = sp;
+    uint8_t* atA = sp + VM_EntrySize(typeB);
+    uint8_t* out = atA + VM_EntrySize(typeA) - VM_EntrySize(VM_TYPE_BOOL);
+    int answer = 0;
+    {
+        Operands values(typeB, atB, typeA, atA);
+        answer = Decide(kind, values);
+    }
+    VM_Write<int32_t>(out, answer > 0 ? 1 : 0);
+    if (answer < 0 && JS_Unwinding()) VM_ThrowUncaught(frame);
+    return out;
+}

@@ -7,6 +7,7 @@
 #include "foundation/JS_Object.h"
 #include "foundation/VM_Context.h"
 #include "foundation/VVObjectBase.h"
+#include "foundation/Variable_Slots.h"
 
 namespace {
 
@@ -38,6 +39,19 @@ CScriptRef* AccessorFunction(const RValue* accessor, int slot)
 void JS_InstallScriptRunner(JS_ScriptRunner runner)
 {
     s_scriptRunner = runner;
+}
+
+CScriptRef* JS_MakeBuiltinFunction(TRoutine routine, int length)
+{
+    auto* function = new CScriptRef(g_InstanceVariableNames.GetCount(), VALUE_UNSET);
+    function->m_pPrototype = g_pJSFunctionPrototype;
+    function->m_className = "Function";
+    function->m_getOwnProperty = JS_OrdinaryGetOwnProperty;
+    function->m_deleteProperty = JS_Delete;
+    function->m_defineOwnProperty = JS_DefineOwnProperty;
+    function->m_pNativeRoutine = routine;
+    VVObjectBase_SetRealVar(function, "length", double(length), 0);
+    return function;
 }
 
 bool JS_IsCallable(const RValue* value)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "foundation/RValue.h"
+#include "foundation/Routine.h"
 
 class VVObjectBase;
 class CScriptRef;
@@ -14,6 +15,11 @@ class CScriptRef;
 using JS_ScriptRunner = void (*)(CScriptRef* function, VVObjectBase* self, RValue* result,
                                  int argc, RValue* args);
 void JS_InstallScriptRunner(JS_ScriptRunner runner);
+
+// A function object of the routine (none for one a script will back): the
+// Function prototype, class name "Function", the ordinary property hooks and
+// "length" = the declared argument count.
+CScriptRef* JS_MakeBuiltinFunction(TRoutine routine, int length);
 
 // An object value that refers to a function object.
 bool JS_IsCallable(const RValue* value);

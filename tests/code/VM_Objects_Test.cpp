@@ -3,6 +3,7 @@
 // and exceptions.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "foundation/JS_Call.h"
@@ -16,16 +17,6 @@ namespace {
 
 class VMObjects : public ObjectModelFixture {
 protected:
-    void TearDown() override
-    {
-        if (JS_Unwinding()) {
-            RValue dropped;
-            JS_Catch(&dropped);
-            RValue_Release(&dropped);
-        }
-        ObjectModelFixture::TearDown();
-    }
-
     VMScope vm;
     ErrorCapture errors;
 };
@@ -87,6 +78,69 @@ TEST_F(VMObjects, ComparisonKindsFollowTheObjectModel)
               std::string::npos);
     EXPECT_FALSE(JS_Unwinding());
     for (RValue& a : args) RValue_Release(&a);
+}
+
+// Calls through values: the callee on top, the receiver below it, then the
+// arguments. A native function sees the receiver as `this`; a script-backed one
+// runs as its own run, its missing declared arguments undefined.
+TEST_F(VMObjects, CallsThroughFunctionValues)
+{
+    VVObjectBase* receiver = JS_NewPlainObject();
+    RValue seven;
+    RValue_SetReal(&seven, 7);
+    JS_Put(receiver, &seven, "x", false);
+    CScriptRef* method =
+        JS_MakeBuiltinFunction([](RValue& r, CInstance* self, CInstance*, int argc, RValue* args) {
+            RValue x;
+            RValue_SetUndefined(&x);
+            JS_Get(VVObjectBase_FromSelf(self), &x, "x");
+            RValue_SetReal(&r, x.val * 10 + (argc > 0 ? args[0].val : 0));
+        }, 1);
+    std::unique_ptr<CCode> second = VM_MakeCode(VM_Assemble("push.v -13 1\nret.v"));
+    CScriptRef* script = JS_MakeBuiltinFunction(nullptr, 2);
+    script->m_pCode = second.get();
+    CScriptRef* empty = JS_MakeBuiltinFunction(nullptr, 0);
+
+    RValue args[4];
+    JS_SetObjectValue(&args[0], method);
+    JS_SetObjectValue(&args[1], receiver);
+    JS_SetObjectValue(&args[2], script);
+    JS_SetObjectValue(&args[3], empty);
+    struct Call {
+        const char* what;
+        const char* source;
+        uint32_t kind;
+        double value;
+        const char* error;
+    } calls[] = {
+        {"method with this", "push.v -13 1\npush.v -13 0\ncall.v 0 0\nret.v", VALUE_REAL, 70, nullptr},
+        {"method with an argument", "push.d 3\nconv.d.v\npush.v -13 1\npush.v -13 0\ncall.v 0 1\nret.v",
+         VALUE_REAL, 73, nullptr},
+        {"script, second argument padded", "push.d 3\nconv.d.v\npush.v -13 1\npush.v -13 2\ncall.v 0 1\nret.v",
+         VALUE_UNDEFINED, 0, nullptr},
+        {"script, second argument given",
+         "push.d 4\nconv.d.v\npush.d 3\nconv.d.v\npush.v -13 1\npush.v -13 2\ncall.v 0 2\nret.v", VALUE_REAL, 4,
+         nullptr},
+        {"a number", "push.v -13 1\npush.d 3\nconv.d.v\ncall.v 0 0\nret.v", 0, 0, "Invalid callv target #2"},
+        {"nothing to run", "push.v -13 1\npush.v -13 3\ncall.v 0 0\nret.v", 0, 0, "Invalid callv target #1"},
+    };
+    for (const Call& c : calls) {
+        RValue result = VM_RunSource(c.source, nullptr, nullptr, {args[0], args[1], args[2], args[3]});
+        const std::string reported = errors.Take();
+        if (c.error != nullptr) {
+            EXPECT_NE(reported.find(std::string("Unable to find a handler for exception ") + c.error),
+                      std::string::npos)
+                << c.what << ": " << reported;
+            RValue_Release(&result);
+            continue;
+        }
+        EXPECT_EQ(reported, "") << c.what;
+        EXPECT_EQ(RValue_Kind(&result), c.kind) << c.what;
+        if (c.kind == VALUE_REAL) {
+            EXPECT_EQ(result.val, c.value) << c.what;
+        }
+        RValue_Release(&result);
+    }
 }
 
 } // namespace

@@ -74,16 +74,6 @@ void ThrowRange(RValue&, CInstance*, CInstance*, int, RValue*)
 
 class ScriptObjects : public ObjectModelFixture {
 protected:
-    void TearDown() override
-    {
-        if (JS_Unwinding()) {
-            RValue dropped;
-            JS_Catch(&dropped);
-            RValue_Release(&dropped);
-        }
-        ObjectModelFixture::TearDown();
-    }
-
     // An object whose named methods are native function objects.
     static VVObjectBase* WithMethods(std::initializer_list<std::pair<const char*, TRoutine>> methods)
     {

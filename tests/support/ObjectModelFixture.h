@@ -6,6 +6,7 @@
 
 #include "code/Variable_Names.h"
 #include "foundation/GC_Main.h"
+#include "foundation/JS_Call.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/VM_Context.h"
 #include "foundation/VVObjectBase.h"
@@ -28,6 +29,12 @@ protected:
 
     void TearDown() override
     {
+        // An exception a test left travelling is dropped with its objects.
+        if (JS_Unwinding()) {
+            RValue dropped;
+            JS_Catch(&dropped);
+            RValue_Release(&dropped);
+        }
         g_GCDisposalEnabled = false;
         for (int32_t i = 0; i < g_ObjectTable.capacity; ++i)
             if (g_ObjectTable.entries[i] != nullptr) VVObjectBase_Free(g_ObjectTable.entries[i]);

@@ -142,6 +142,10 @@ void VM_Unsupported(VMFrame* frame, const char* handler);
 // The script-object forms (VM_Objects.cpp): the comparison kinds 7-15, and
 // the end of a run whose exception no handler takes.
 uint8_t* VM_ObjectCompare(int kind, uint32_t word, uint8_t* sp, VMFrame* frame);
+// A call whose callee is the top value, the receiver below it, then the arguments.
+uint8_t* VM_CallValue(uint32_t word, uint8_t* sp, VMFrame* frame);
+// Lets the object model run script-backed function objects on the interpreter.
+void VM_InstallScriptObjects();
 void VM_ThrowUncaught(VMFrame* frame);
 // Ends every run of the chain at once (a fatal error shown, the branch limit).
 void VM_StopAll(VMFrame* frame);

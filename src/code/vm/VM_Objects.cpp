@@ -1,13 +1,17 @@
 // The interpreter's script-object forms: the comparison kinds of the object
-// model and the exceptions they throw. An exception that no handler takes
+// model, calls through function values, and the exceptions they throw. An exception that no handler takes
 // ends the run with its text, as any runtime error does.
 #include <cstring>
+#include <vector>
 
+#include "code/Script_Class.h"
+#include "code/vm/VM_Exec.h"
 #include "code/vm/VM_Handlers.h"
 #include "foundation/JS_Call.h"
 #include "foundation/JS_Conversions.h"
 #include "foundation/JS_Object.h"
 #include "foundation/JS_Operators.h"
+#include "foundation/VM_Context.h"
 #include "foundation/VVObjectBase.h"
 
 namespace {
@@ -142,4 +146,79 @@ uint8_t* VM_ObjectCompare(int kind, uint32_t word, uint8_t* sp, VMFrame* frame)
     VM_Write<int32_t>(out, answer > 0 ? 1 : 0);
     if (answer < 0 && JS_Unwinding()) VM_ThrowUncaught(frame);
     return out;
+}
+
+namespace {
+
+// A script-backed function runs as a run of its own, with the receiver as
+// self and other and a locals object enclosed by the function's captured
+// scope; missing declared arguments read as undefined.
+void RunScriptFunction(CScriptRef* function, VVObjectBase* self, RValue* result, int argc,
+                       RValue* args)
+{
+    CCode* code = function->m_pCode != nullptr ? function->m_pCode
+                  : function->m_pScript != nullptr ? CScript_GetCode(function->m_pScript)
+                                                   : nullptr;
+    if (code == nullptr) return;
+    VVObjectBase* locals = VM_CreateLocals(VM_GameLocalsCount(code));
+    if (RValue_Kind(&function->m_capturedScope) == VALUE_OBJECT)
+        locals->m_pEnclosingScope = function->m_capturedScope.pObj;
+    RValue length;
+    RValue_SetUndefined(&length);
+    JS_Get(function, &length, "length");
+    const int declared = RValue_Kind(&length) == VALUE_REAL && length.val > argc && length.val < 65536.0
+                             ? int(length.val)
+                             : argc;
+    RValue_Release(&length);
+    std::vector<RValue> padded;
+    if (declared > argc) {
+        padded.assign(size_t(declared), RValue{});
+        for (int i = 0; i < declared; ++i)
+            if (i < argc) padded[size_t(i)] = args[i];
+            else RValue_SetUndefined(&padded[size_t(i)]);
+        args = padded.data();
+        argc = declared;
+    }
+    CInstance* instance = VVObjectBase_AsSelf(self);
+    VM_Exec(code, instance, instance, result, locals, argc, args, 0, nullptr);
+    if ((code->m_codeFlags & 2) == 0) VVObjectBase_Free(locals);
+}
+
+} // namespace
+
+void VM_InstallScriptObjects()
+{
+    JS_InstallScriptRunner(RunScriptFunction);
+}
+
+uint8_t* VM_CallValue(uint32_t word, uint8_t* sp, VMFrame* frame)
+{
+    const int argc = int(word & 0xFFFF);
+    RValue* callee = VM_Var(sp);
+    RValue* receiver = VM_Var(sp + 16);
+    RValue* args = VM_Var(sp + 32);
+    RValue result;
+    RValue_SetUndefined(&result);
+    if (JS_IsCallable(callee)) {
+        auto* function = static_cast<CScriptRef*>(callee->pObj);
+        // An object receiver is `this`; any other leaves the run's self.
+        VVObjectBase* self = RValue_Kind(receiver) == VALUE_OBJECT && receiver->pObj != nullptr
+                                 ? receiver->pObj
+                                 : VVObjectBase_FromSelf(frame->self);
+        if (function->m_pScript == nullptr && function->m_pCode == nullptr &&
+            function->m_pNativeRoutine == nullptr)
+            JS_ThrowTypeError("Invalid callv target #1");
+        else
+            JS_Call(self, &result, function, argc, args);
+        VM_CurrentFrame = frame;
+    } else if (RValue_Kind(callee) == VALUE_UNSET) {
+        JS_ThrowReferenceError("Invalid callv target");
+    } else if (!VM_IgnoreBadRefs) {
+        JS_ThrowTypeError("Invalid callv target #2");
+    }
+    for (int i = 0; i < argc + 2; ++i) VM_ReleaseVar(sp + 16 * i);
+    sp += 16 * (argc + 1);
+    std::memcpy(sp, &result, sizeof(RValue));
+    if (JS_Unwinding()) VM_ThrowUncaught(frame);
+    return sp;
 }

@@ -9,6 +9,7 @@
 #include "foundation/JS_Call.h"
 #include "foundation/JS_Object.h"
 #include "foundation/VVObjectBase.h"
+#include "foundation/Variable_Slots.h"
 #include "support/ErrorCapture.h"
 #include "support/ObjectModelFixture.h"
 #include "support/VMRun.h"
@@ -141,6 +142,81 @@ TEST_F(VMObjects, CallsThroughFunctionValues)
         }
         RValue_Release(&result);
     }
+}
+
+// obj.name (target -9, the name by slot id) and obj[key] (target -10, the key
+// below the object) read and write along the prototype chain, through accessors.
+TEST_F(VMObjects, PropertyTargetsReadAndWriteThroughTheChain)
+{
+    VVObjectBase* base = JS_NewPlainObject();
+    VVObjectBase* object = JS_NewPlainObject();
+    object->m_pPrototype = base;
+    RValue value;
+    RValue_SetReal(&value, 1);
+    JS_Put(object, &value, "own", false);
+    RValue_SetReal(&value, 2);
+    JS_Put(base, &value, "inherited", false);
+    // "doubled" reads own * 2 and writes own.
+    RValue pair;
+    JS_SetObjectValue(&pair, JS_MakeAccessorPair(
+        JS_MakeBuiltinFunction([](RValue& r, CInstance* self, CInstance*, int, RValue*) {
+            RValue own;
+            RValue_SetUndefined(&own);
+            JS_Get(VVObjectBase_FromSelf(self), &own, "own");
+            RValue_SetReal(&r, own.val * 2);
+        }, 0),
+        JS_MakeBuiltinFunction([](RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+            if (argc > 0) JS_Put(VVObjectBase_FromSelf(self), &args[0], "own", false);
+        }, 1)));
+    pair.flags = 7;
+    JS_DefineOwnProperty(base, "doubled", &pair, false);
+    Variable_FindOrAdd(object, "fresh");
+    auto id = [&](const char* name) { return std::to_string(100000 + Variable_Find(object, name)); };
+
+    RValue args[2];
+    JS_SetObjectValue(&args[0], object);
+    RValue_MakeString(&args[1], "inherited");
+    struct Program {
+        const char* what;
+        std::string source;
+        uint32_t kind;
+        double value;
+    } programs[] = {
+        {"own", "push.v -13 0\npush.v -9 " + id("own") + "\nret.v", VALUE_REAL, 1},
+        {"inherited", "push.v -13 0\npush.v -9 " + id("inherited") + "\nret.v", VALUE_REAL, 2},
+        {"absent", "push.v -13 0\npush.v -9 " + id("fresh") + "\nret.v", VALUE_UNDEFINED, 0},
+        {"getter", "push.v -13 0\npush.v -9 " + id("doubled") + "\nret.v", VALUE_REAL, 2},
+        {"by key", "push.v -13 1\npush.v -13 0\npush.v -10 100000\nret.v", VALUE_REAL, 2},
+        {"store then read", "push.d 5\nconv.d.v\npush.v -13 0\npop.v.v -9 " + id("fresh") +
+                                "\npush.v -13 0\npush.v -9 " + id("fresh") + "\nret.v", VALUE_REAL, 5},
+        {"store through the setter", "push.d 8\nconv.d.v\npush.v -13 0\npop.v.v -9 " + id("doubled") +
+                                         "\npush.v -13 0\npush.v -9 " + id("own") + "\nret.v", VALUE_REAL, 8},
+        {"store by key shadows", "push.d 9\nconv.d.v\npush.v -13 1\npush.v -13 0\npop.v.v -10 100000"
+                                 "\npush.v -13 0\npush.v -9 " + id("inherited") + "\nret.v", VALUE_REAL, 9},
+        {"delete", "push.v -13 0\npop.v.~ -9 " + id("own") + "\nret.v", VALUE_BOOL, 1},
+    };
+    for (const Program& p : programs) {
+        RValue result = VM_RunSource(p.source, nullptr, nullptr, {args[0], args[1]});
+        EXPECT_EQ(errors.Take(), "") << p.what;
+        EXPECT_EQ(RValue_Kind(&result), p.kind) << p.what;
+        if (p.kind != VALUE_UNDEFINED) {
+            EXPECT_EQ(result.val, p.value) << p.what;
+        }
+        RValue_Release(&result);
+    }
+    RValue own;
+    JS_GetOwnProperty(base, &own, "inherited");
+    EXPECT_EQ(own.val, 2) << "the prototype keeps its own value";
+    JS_GetOwnProperty(object, &own, "own");
+    EXPECT_EQ(RValue_Kind(&own), VALUE_UNSET) << "deleted";
+
+    // Reading through undefined throws, and no handler takes it.
+    VM_RunSource("push.v -13 0\npush.v -9 " + id("own") + "\nret.v", nullptr, nullptr, {RValue{{0}, 0, VALUE_UNDEFINED}});
+    EXPECT_NE(errors.Take().find("cannot be resolved."), std::string::npos);
+    // A target given on the stack carries no object entries: refused, not read past.
+    VM_RunSource("push.v -13 0\npush.int -9\npush.v stack " + id("own") + "\nret.v", nullptr, nullptr, {args[0]});
+    EXPECT_NE(errors.Take().find("an object target must be given in the instruction"), std::string::npos);
+    RValue_Release(&args[1]);
 }
 
 } // namespace

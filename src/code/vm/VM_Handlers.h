@@ -144,6 +144,22 @@ void VM_Unsupported(VMFrame* frame, const char* handler);
 uint8_t* VM_ObjectCompare(int kind, uint32_t word, uint8_t* sp, VMFrame* frame);
 // A call whose callee is the top value, the receiver below it, then the arguments.
 uint8_t* VM_CallValue(uint32_t word, uint8_t* sp, VMFrame* frame);
+// A property access through an object value: obj.name (no key; the name is
+// the variable slot id - 100000) or obj[key]; the names are for messages.
+struct VMPropertyAccess {
+    const RValue* object;
+    const RValue* key;
+    int32_t id;
+    int32_t index;
+    const char* objectName;
+    const char* name;
+};
+// Reads the property into `out` (undefined when absent). A failure leaves
+// its exception travelling.
+void VM_ReadProperty(const VMPropertyAccess& access, RValue* out);
+// Stores the value (an accessor's setter runs instead) or deletes the
+// property; answers whether a delete took it away.
+bool VM_WriteProperty(const VMPropertyAccess& access, RValue* value, bool remove);
 // Lets the object model run script-backed function objects on the interpreter.
 void VM_InstallScriptObjects();
 void VM_ThrowUncaught(VMFrame* frame);

@@ -1,16 +1,20 @@
 // The interpreter's script-object forms: the comparison kinds of the object
 // model, calls through function values, and the exceptions they throw. An exception that no handler takes
 // ends the run with its text, as any runtime error does.
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "code/Script_Class.h"
+#include "code/Variable_Names.h"
 #include "code/vm/VM_Exec.h"
 #include "code/vm/VM_Handlers.h"
 #include "foundation/JS_Call.h"
 #include "foundation/JS_Conversions.h"
 #include "foundation/JS_Object.h"
 #include "foundation/JS_Operators.h"
+#include "foundation/RefArray.h"
+#include "foundation/Variable_Slots.h"
 #include "foundation/VM_Context.h"
 #include "foundation/VVObjectBase.h"
 
@@ -221,4 +225,135 @@ uint8_t* VM_CallValue(uint32_t word, uint8_t* sp, VMFrame* frame)
     std::memcpy(sp, &result, sizeof(RValue));
     if (JS_Unwinding()) VM_ThrowUncaught(frame);
     return sp;
+}
+
+namespace {
+
+// The object a property access goes through: an object value as it is; the
+// rest throws (or, while bad references are ignored, gives none quietly).
+VVObjectBase* TargetObject(const RValue* value, const char* objectName, const char* name, int32_t id,
+                           int32_t index)
+{
+    const uint32_t kind = RValue_Kind(value);
+    if ((kind == VALUE_OBJECT || kind == VALUE_PTR) && value->pObj != nullptr) return value->pObj;
+    if (VM_IgnoreBadRefs) return nullptr;
+    char text[512];
+    std::snprintf(text, sizeof text, "Variable %s.%s(%d, %d) cannot be resolved.", objectName, name, int(id),
+                  int(index));
+    if (kind == VALUE_UNSET) JS_ThrowReferenceError(text);
+    else if (kind == VALUE_UNDEFINED || kind == VALUE_NULL) JS_ThrowTypeError(text);
+    else JS_ThrowTypeError("unable to convert to object");
+    return nullptr;
+}
+
+// The cell of a slot on the object or, while unset, along its prototypes.
+RValue* ChainCell(VVObjectBase* object, int32_t slot, VVObjectBase** holder)
+{
+    int steps = 0;
+    for (VVObjectBase* at = object; at != nullptr && steps <= g_ObjectTable.count;
+         at = at->m_pPrototype, ++steps) {
+        if (at->m_pVarMap == nullptr) continue;
+        RValue** cell = VarMap_Find(at->m_pVarMap, slot);
+        if (cell != nullptr && RValue_Kind(*cell) != VALUE_UNSET) {
+            if (holder != nullptr) *holder = at;
+            return *cell;
+        }
+    }
+    return nullptr;
+}
+
+// The key's text for object[key]; false when it threw.
+bool KeyText(const RValue* key, RValue* text)
+{
+    RValue_SetUndefined(text);
+    const int code = JS_ToString(text, key);
+    if (code == JS_RESULT_FAILED) JS_ThrowTypeError("could not convert array-style access key to a string");
+    return code == JS_RESULT_DONE;
+}
+
+} // namespace
+
+void VM_ReadProperty(const VMPropertyAccess& access, RValue* out)
+{
+    out->kind = VALUE_UNSET;
+    VVObjectBase* object =
+        TargetObject(access.object, access.objectName, access.name, access.id, access.index);
+    if (object != nullptr && access.key == nullptr) {
+        if (RValue* cell = ChainCell(object, access.id - kVariableSlotBase, nullptr)) {
+            RValue found;
+            RValue_SetUndefined(&found);
+            if (RValue_GetIndexed(&found, cell, access.index)) {
+                if (JS_AccessorPairOf(&found) != nullptr) {
+                    RValue pair = found;
+                    RValue_SetUndefined(out);
+                    JS_CallGetter(object, out, &pair);
+                    RValue_Release(&pair);
+                } else {
+                    *out = found;
+                }
+            }
+        }
+    } else if (object != nullptr) {
+        RValue text;
+        if (KeyText(access.key, &text)) JS_Get(object, out, RValue_GetStringPtr(&text));
+        RValue_Release(&text);
+    }
+    if (RValue_Kind(out) == VALUE_UNSET) RValue_SetUndefined(out);
+}
+
+bool VM_WriteProperty(const VMPropertyAccess& access, RValue* value, bool remove)
+{
+    const RValue* target = access.object;
+    // An engine array takes the value at the key, truncated.
+    if (access.key != nullptr && RValue_Kind(target) == VALUE_ARRAY && !remove) {
+        RValue_SetIndexed(const_cast<RValue*>(target), value, int32_t(RValue_ToReal(const_cast<RValue*>(access.key))));
+        return false;
+    }
+    if (access.key != nullptr && RValue_Kind(target) != VALUE_OBJECT) {
+        if (!VM_IgnoreBadRefs) {
+            char text[512];
+            std::snprintf(text, sizeof text, "Variable %s[%s](%d, %d) cannot be resolved.", access.objectName,
+                          access.name, int(access.id), int(access.index));
+            JS_ThrowTypeError(text);
+        }
+        return false;
+    }
+    VVObjectBase* object = TargetObject(target, access.objectName, access.name, access.id, access.index);
+    if (object == nullptr) return false;
+    RValue text;
+    RValue_SetUndefined(&text);
+    const char* name = nullptr;
+    if (access.key != nullptr) {
+        if (!KeyText(access.key, &text)) return false;
+        name = RValue_GetStringPtr(&text);
+    } else {
+        name = Variable_SlotName(object, access.id - kVariableSlotBase);
+    }
+    bool deleted = false;
+    if (name == nullptr) {
+        // A slot without a name cannot be stored by name.
+    } else if (remove) {
+        RValue answer;
+        RValue_SetBool(&answer, false);
+        JS_CallDelete(object, &answer, name, false);
+        deleted = answer.val != 0.0;
+    } else {
+        RValue found;
+        JS_GetPropertyChain(object, &found, name);
+        if (JS_AccessorPairOf(&found) != nullptr) {
+            JS_CallSetter(object, value, &found);
+        } else if (access.key == nullptr && access.index != ARRAY_INDEX_NONE) {
+            if (JS_CanPut(object, name)) {
+                ContextStackScope owner(object);
+                RValue* cell = VVObjectBase_FindOrAddVarByName(object, name);
+                const uint32_t flags = RValue_Kind(cell) == VALUE_UNSET ? 7u : cell->flags;
+                RValue_SetIndexed(cell, value, access.index);
+                cell->flags = flags;
+            }
+        } else {
+            JS_Put(object, value, name, false);
+        }
+    }
+    RValue_Release(&text);
+    return deleted;
 }

@@ -9,6 +9,7 @@
 #include "code/Variable_Names.h"
 #include "code/vm/VM_Exec.h"
 #include "code/vm/VM_Handlers.h"
+#include "foundation/GC_Main.h"
 #include "foundation/JS_Call.h"
 #include "foundation/JS_Conversions.h"
 #include "foundation/JS_Object.h"
@@ -190,9 +191,26 @@ void RunScriptFunction(CScriptRef* function, VVObjectBase* self, RValue* result,
 
 } // namespace
 
+namespace {
+
+// The runs under way are roots of the collector: their locals (with the
+// scopes that enclose them), self, other and arguments.
+void MarkRuns(uint32_t* markSet, int bitCount)
+{
+    for (VMFrame* frame = VM_CurrentFrame; frame != nullptr; frame = frame->previous) {
+        if (frame->locals != nullptr) VVObjectBase_Mark(frame->locals, markSet, bitCount);
+        for (CInstance* instance : {frame->self, frame->other})
+            if (instance != nullptr) VVObjectBase_Mark(VVObjectBase_FromSelf(instance), markSet, bitCount);
+        for (int i = 0; i < frame->argCount; ++i) RValue_MarkObject(&frame->argBase[i], markSet, bitCount);
+    }
+}
+
+} // namespace
+
 void VM_InstallScriptObjects()
 {
     JS_InstallScriptRunner(RunScriptFunction);
+    GC_AddRootMarker(MarkRuns);
 }
 
 uint8_t* VM_CallValue(uint32_t word, uint8_t* sp, VMFrame* frame)

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "foundation/GC_Main.h"
 #include "foundation/JS_Call.h"
+#include "foundation/Shell_Services.h"
 #include "foundation/JS_Object.h"
 #include "foundation/VVObjectBase.h"
 #include "foundation/Variable_Slots.h"
@@ -217,6 +219,32 @@ TEST_F(VMObjects, PropertyTargetsReadAndWriteThroughTheChain)
     VM_RunSource("push.v -13 0\npush.int -9\npush.v stack " + id("own") + "\nret.v", nullptr, nullptr, {args[0]});
     EXPECT_NE(errors.Take().find("an object target must be given in the instruction"), std::string::npos);
     RValue_Release(&args[1]);
+}
+
+// A collection while a run is under way keeps what only the run holds: its
+// arguments and the receiver of the call in progress.
+TEST_F(VMObjects, CollectionDuringARunKeepsWhatTheRunHolds)
+{
+    const bool saved = g_ObjectModelFlag;
+    g_ObjectModelFlag = true;
+    VVObjectBase* held = JS_NewPlainObject();
+    RValue one;
+    RValue_SetReal(&one, 1);
+    JS_Put(held, &one, "x", false);
+    RValue args[2];
+    JS_SetObjectValue(&args[0], JS_MakeBuiltinFunction([](RValue& r, CInstance*, CInstance*, int, RValue*) {
+        RValue_SetReal(&r, GC_Collect());
+    }, 0));
+    JS_SetObjectValue(&args[1], held);
+    JS_NewPlainObject(); // reached by nothing
+    const std::string id = std::to_string(100000 + Variable_Find(held, "x"));
+    RValue result = VM_RunSource("push.v -13 1\npush.v -13 0\ncall.v 0 0\npopz.v\npush.v -13 1\npush.v -9 " + id +
+                                     "\nret.v",
+                                 nullptr, nullptr, {args[0], args[1]});
+    EXPECT_EQ(errors.Take(), "");
+    EXPECT_EQ(result.val, 1) << "the argument object survived the collection";
+    EXPECT_EQ(g_ObjectTable.count, 2) << "only the stray object went";
+    g_ObjectModelFlag = saved;
 }
 
 } // namespace

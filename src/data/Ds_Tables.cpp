@@ -6,6 +6,7 @@
 #include "data/Ds_Containers.h"
 #include "data/Ds_Grid.h"
 #include "data/Ds_Map.h"
+#include "foundation/GC_Main.h"
 #include "foundation/Mutex.h"
 
 DsTable<CDS_Map> g_DsMaps;
@@ -173,3 +174,28 @@ void Ds_DestroyAll()
     g_DsGrids.DestroyAll();
     g_DsPriorities.DestroyAll();
 }
+
+namespace {
+
+// What every data structure holds is a root of the script-object collector.
+template <typename T, typename Mark>
+void MarkTable(const DsTable<T>& table, Mark mark, uint32_t* markSet, int bitCount)
+{
+    for (int32_t i = 0; i < table.Count(); ++i)
+        if (const T* structure = table.Get(i)) mark(structure, markSet, bitCount);
+}
+
+void MarkDataStructures(uint32_t* markSet, int bitCount)
+{
+    DsMutexGuard lock;
+    MarkTable(g_DsMaps, CDS_Map_GCMark, markSet, bitCount);
+    MarkTable(g_DsLists, CDS_List_GCMark, markSet, bitCount);
+    MarkTable(g_DsStacks, CDS_Stack_GCMark, markSet, bitCount);
+    MarkTable(g_DsQueues, CDS_Queue_GCMark, markSet, bitCount);
+    MarkTable(g_DsGrids, CDS_Grid_GCMark, markSet, bitCount);
+    MarkTable(g_DsPriorities, CDS_Priority_GCMark, markSet, bitCount);
+}
+
+const bool s_dataStructuresAreRoots = (GC_AddRootMarker(MarkDataStructures), true);
+
+} // namespace

@@ -1,15 +1,21 @@
 #include "foundation/JS_Conversions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <limits>
 #include <string>
 
+#include "foundation/Error_Report.h"
+#include "foundation/JS_Call.h"
+#include "foundation/JS_Object.h"
+#include "foundation/Number_ToText.h"
 #include "foundation/RValue.h"
 #include "foundation/RefString.h"
 #include "foundation/Utf8.h"
+#include "foundation/VVObjectBase.h"
 
 RValue JS_NaNValue{};
 
@@ -201,11 +207,209 @@ int JS_ToNumber(RValue* result, const RValue* value)
     case VALUE_INT64:
         RValue_SetReal(result, double(value->v64));
         return JS_RESULT_DONE;
-    case VALUE_OBJECT:
-        // An object converts through its primitive value, which the object
-        // model does not provide yet.
-        return JS_RESULT_FAILED;
+    case VALUE_OBJECT: {
+        RValue primitive;
+        RValue_SetUndefined(&primitive);
+        int code = F_JS_ToPrimitive(&primitive, value, VALUE_REAL);
+        if (code == JS_RESULT_DONE)
+            code = JS_ToNumber(result, &primitive) == JS_RESULT_DONE ? JS_RESULT_DONE
+                                                                     : JS_RESULT_FAILED;
+        RValue_Release(&primitive);
+        return code;
+    }
     default:
+        return JS_RESULT_DONE;
+    }
+}
+
+double JS_ToInteger(const RValue* value)
+{
+    RValue number;
+    RValue_SetReal(&number, 0.0);
+    if (JS_ToNumber(&number, value) != JS_RESULT_DONE || RValue_Kind(&number) != VALUE_REAL)
+        return 0.0;
+    const double x = number.val;
+    if (std::isnan(x)) return 0.0;
+    if (std::isinf(x) || x == 0.0) return x;
+    return x < 0 ? -std::floor(-x) : std::floor(x);
+}
+
+namespace {
+
+// The low 32 bits of the number truncated toward zero; 0 for NaN, the
+// infinities and magnitudes of 2^63 and above.
+uint32_t Low32(double x)
+{
+    if (!std::isfinite(x) || std::fabs(x) >= 9223372036854775808.0) return 0;
+    return uint32_t(uint64_t(int64_t(std::trunc(x))));
+}
+
+int ToWord(RValue* out, const RValue* value, bool isSigned)
+{
+    RValue number;
+    RValue_SetReal(&number, 0.0);
+    const int code = JS_ToNumber(&number, value);
+    if (code != JS_RESULT_DONE) {
+        RValue_Release(&number);
+        return code;
+    }
+    const uint32_t u = Low32(RValue_Kind(&number) == VALUE_REAL ? number.val : 0.0);
+    RValue_SetReal(out, isSigned ? double(int32_t(u)) : double(u));
+    return JS_RESULT_DONE;
+}
+
+} // namespace
+
+int JS_ToInt32(RValue* out, const RValue* value)
+{
+    return ToWord(out, value, true);
+}
+
+int JS_ToUint32(RValue* out, const RValue* value)
+{
+    return ToWord(out, value, false);
+}
+
+void JS_ToUint16(RValue* out, const RValue* value)
+{
+    RValue number;
+    RValue_SetReal(&number, 0.0);
+    JS_ToNumber(&number, value);
+    RValue_SetReal(out, double(Low32(RValue_Kind(&number) == VALUE_REAL ? number.val : 0.0) & 0xFFFFu));
+}
+
+bool JS_IsPrimitive(const RValue* value)
+{
+    switch (RValue_Kind(value)) {
+    case VALUE_REAL:
+    case VALUE_STRING:
+    case VALUE_UNDEFINED:
+    case VALUE_INT32:
+    case VALUE_INT64:
+    case VALUE_NULL:
+    case VALUE_BOOL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool JS_ToBoolean(const RValue* value)
+{
+    switch (RValue_Kind(value)) {
+    case VALUE_REAL:
+        return !(value->val == 0.0 || std::isnan(value->val));
+    case VALUE_INT32:
+        return value->v32 != 0;
+    case VALUE_INT64:
+        return value->v64 != 0;
+    case VALUE_STRING: {
+        const char* text = RValue_GetStringPtr(value);
+        return text != nullptr && text[0] != '\0';
+    }
+    case VALUE_OBJECT:
+        return true;
+    case VALUE_BOOL:
+        return value->val != 0.0;
+    case VALUE_UNDEFINED:
+    case VALUE_NULL:
+        return false;
+    default:
+        Error_Fatal("unhandled type (%d) for JS_ToBoolean", int(RValue_Kind(value)));
+        return false;
+    }
+}
+
+int F_JS_ToPrimitive(RValue* out, const RValue* value, uint32_t hint)
+{
+    if (JS_IsPrimitive(value)) {
+        RValue copy;
+        RValue_CopyConstruct(&copy, value);
+        RValue_Release(out);
+        *out = copy;
+        return JS_RESULT_DONE;
+    }
+    if (RValue_Kind(value) == VALUE_OBJECT && value->pObj != nullptr)
+        return JS_Object_DefaultValue(value->pObj, out, hint);
+    Error_Fatal("unhandled type for F_JS_ToPrimitive (%d)", int(RValue_Kind(value)));
+    return JS_RESULT_FAILED;
+}
+
+int JS_Object_DefaultValue(VVObjectBase* object, RValue* out, uint32_t hint)
+{
+    bool stringFirst = hint == VALUE_STRING;
+    if (hint != VALUE_STRING && hint != VALUE_REAL && hint != VALUE_INT32 && hint != VALUE_INT64)
+        stringFirst = object->m_className != nullptr && std::strcmp(object->m_className, "Date") == 0;
+    const char* const order[2] = {stringFirst ? "toString" : "valueOf",
+                                  stringFirst ? "valueOf" : "toString"};
+    for (const char* name : order) {
+        RValue method;
+        RValue_SetUndefined(&method);
+        if (JS_Get(object, &method, name) == JS_RESULT_UNWINDING) {
+            RValue_Release(&method);
+            return JS_RESULT_UNWINDING;
+        }
+        if (!JS_IsCallable(&method)) {
+            RValue_Release(&method);
+            continue;
+        }
+        RValue result;
+        RValue_SetUndefined(&result);
+        const int code = JS_CallIfCallable(object, &result, &method, 0, nullptr);
+        RValue_Release(&method);
+        if (code == JS_RESULT_UNWINDING) {
+            RValue_Release(&result);
+            return JS_RESULT_UNWINDING;
+        }
+        if (JS_IsPrimitive(&result)) {
+            RValue_Release(out);
+            *out = result;
+            return JS_RESULT_DONE;
+        }
+        RValue_Release(&result);
+    }
+    return JS_RESULT_FAILED;
+}
+
+int JS_ToString(RValue* out, const RValue* value)
+{
+    RValue_Release(out);
+    out->kind = VALUE_UNSET;
+    switch (RValue_Kind(value)) {
+    case VALUE_REAL:
+    case VALUE_INT32:
+    case VALUE_INT64: {
+        const double x = RValue_ToReal(const_cast<RValue*>(value));
+        char text[256];
+        if (std::isnan(x)) std::strcpy(text, "NaN");
+        else if (std::isinf(x)) std::strcpy(text, x > 0 ? "Infinity" : "-Infinity");
+        else if (x == 0.0) std::strcpy(text, "0");
+        else Number_ToText(text, &x, 0, sizeof text);
+        RValue_SetString(out, text);
+        return JS_RESULT_DONE;
+    }
+    case VALUE_STRING:
+        RValue_CopyConstruct(out, value);
+        return JS_RESULT_DONE;
+    case VALUE_UNDEFINED:
+        RValue_SetString(out, "undefined");
+        return JS_RESULT_DONE;
+    case VALUE_NULL:
+        RValue_SetString(out, "null");
+        return JS_RESULT_DONE;
+    case VALUE_BOOL:
+        RValue_SetString(out, value->val != 0.0 ? "true" : "false");
+        return JS_RESULT_DONE;
+    case VALUE_OBJECT: {
+        RValue primitive;
+        RValue_SetUndefined(&primitive);
+        const int code = F_JS_ToPrimitive(&primitive, value, VALUE_STRING);
+        if (code == JS_RESULT_DONE) JS_ToString(out, &primitive);
+        RValue_Release(&primitive);
+        return code;
+    }
+    default:
+        RValue_SetString(out, "[[unknown]]");
         return JS_RESULT_DONE;
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct RValue;
+class VVObjectBase;
 
 enum : int {
     JS_RESULT_DONE = 0,
@@ -27,10 +28,30 @@ extern RValue JS_NaNValue;
 // whole (hexadecimal after "0x"/"0X" as a signed 32-bit number, "Infinity"
 // with an optional sign, or a decimal number, white space around it allowed;
 // empty or blank 0, anything else NaN); undefined a copy of JS_NaNValue; null
-// 0; int32 and int64 converted. Objects fail (no primitive conversion yet);
-// arrays, pointers and the other kinds leave the result as the caller
-// prepared it and answer 0.
+// 0; int32 and int64 converted; an object through its primitive value
+// (valueOf first), answering 1 or 2 when that fails; arrays, pointers and the
+// other kinds leave the result as the caller prepared it and answer 0.
 int JS_ToNumber(RValue* result, const RValue* value);
+
+// The integer conversions: ToInteger gives sign(x) * floor(|x|) (NaN 0, a
+// failed conversion 0); ToInt32/ToUint32 write a real holding the wrapped
+// 32-bit value and pass a failed ToNumber's code on with `out` unwritten;
+// ToUint16 always writes a real 0..65535.
+double JS_ToInteger(const RValue* value);
+int JS_ToInt32(RValue* out, const RValue* value);
+int JS_ToUint32(RValue* out, const RValue* value);
+void JS_ToUint16(RValue* out, const RValue* value);
+
+// Real, string, undefined, int32, int64, null and bool.
+bool JS_IsPrimitive(const RValue* value);
+bool JS_ToBoolean(const RValue* value);
+// The hint is a value kind: VALUE_STRING asks for a string; VALUE_REAL,
+// VALUE_INT32 and VALUE_INT64 for a number; anything else for neither
+// (a "Date" then converts as for a string, every other object as for a number).
+int F_JS_ToPrimitive(RValue* out, const RValue* value, uint32_t hint);
+int JS_Object_DefaultValue(VVObjectBase* object, RValue* out, uint32_t hint);
+// out is released first and becomes a new string.
+int JS_ToString(RValue* out, const RValue* value);
 
 // The white space of texts that the model reads: tab to carriage return,
 // space, U+00A0 and U+2028, and above U+00A0 the characters that Unicode 8.0

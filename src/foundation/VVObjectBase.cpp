@@ -3,8 +3,11 @@
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "foundation/GC_Main.h"
+#include "foundation/JS_Call.h"
+#include "foundation/JS_Conversions.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/VM_Context.h"
 #include "foundation/Variable_Slots.h"
@@ -222,6 +225,8 @@ VVObjectBase* VVObjectBase_Alloc(int slotCount, uint32_t initialKind, bool withS
     ObjectTable_Add(object);
     object->m_generation = 0;
     object->m_creationStamp = g_GCCollectionNumber;
+    // Born in this collection: a sweep under way leaves it alone.
+    object->m_markStamp = g_GCCollectionNumber;
     return object;
 }
 
@@ -399,31 +404,58 @@ void VVObjectBase_SetValueVar(VVObjectBase* object, const char* name, const RVal
     cell->flags = attributes;
 }
 
-void VVObjectBase_Mark(VVObjectBase* object, uint32_t* markSet, int bitCount)
+namespace {
+
+// Stamps the object for this collection and sets its bit; false when it was
+// marked already or lies beyond the traversed generations.
+bool MarkOne(VVObjectBase* object, uint32_t* markSet, int bitCount)
 {
-    if (object->m_generation > 4) return;
-    if (object->m_markStamp >= g_GCCollectionNumber) return;
+    if (object->m_generation > 4) return false;
+    if (object->m_markStamp >= g_GCCollectionNumber) return false;
     object->m_markStamp = g_GCCollectionNumber;
     ++g_GCMarkedCount;
     object->m_flags &= ~OBJECT_FLAG_UNMARKED;
-
-    if (object->m_objectKind == OBJECT_KIND_FUNCTION) {
-        CScriptRef* function = static_cast<CScriptRef*>(object);
-        RValue_MarkObject(&function->m_capturedScope, markSet, bitCount);
-        RValue_MarkObject(&function->m_boundReceiver, markSet, bitCount);
-    }
     const int32_t index = object->m_tableIndex;
     if (index >= 0 && index < bitCount) markSet[index / 32] |= 1u << (index % 32);
+    return true;
+}
 
-    if (object->m_pPrototype != nullptr) VVObjectBase_Mark(object->m_pPrototype, markSet, bitCount);
-    if (object->m_pVarMap != nullptr) {
-        int cursor = 0;
-        while (RValue** cell = VarMap_IterNext(object->m_pVarMap, cursor, nullptr))
-            RValue_MarkObject(*cell, markSet, bitCount);
+void Push(std::vector<VVObjectBase*>& pending, const RValue* value, uint32_t* markSet, int bitCount)
+{
+    const uint32_t kind = RValue_Kind(value);
+    if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && value->pObj != nullptr &&
+        MarkOne(value->pObj, markSet, bitCount))
+        pending.push_back(value->pObj);
+}
+
+} // namespace
+
+// Marking keeps its own list of objects still to visit, so that a long chain
+// of prototypes or references costs no native stack.
+void VVObjectBase_Mark(VVObjectBase* first, uint32_t* markSet, int bitCount)
+{
+    if (!MarkOne(first, markSet, bitCount)) return;
+    std::vector<VVObjectBase*> pending{first};
+    while (!pending.empty()) {
+        VVObjectBase* object = pending.back();
+        pending.pop_back();
+        if (object->m_objectKind == OBJECT_KIND_FUNCTION) {
+            CScriptRef* function = static_cast<CScriptRef*>(object);
+            Push(pending, &function->m_capturedScope, markSet, bitCount);
+            Push(pending, &function->m_boundReceiver, markSet, bitCount);
+        }
+        if (object->m_pPrototype != nullptr && MarkOne(object->m_pPrototype, markSet, bitCount))
+            pending.push_back(object->m_pPrototype);
+        if (object->m_pEnclosingScope != nullptr && MarkOne(object->m_pEnclosingScope, markSet, bitCount))
+            pending.push_back(object->m_pEnclosingScope);
+        if (object->m_pVarMap != nullptr) {
+            int cursor = 0;
+            while (RValue** cell = VarMap_IterNext(object->m_pVarMap, cursor, nullptr))
+                Push(pending, *cell, markSet, bitCount);
+        }
+        if (object->m_pSlots != nullptr)
+            for (int i = 0; i < object->m_slotCount; ++i) Push(pending, &object->m_pSlots[i], markSet, bitCount);
     }
-    if (object->m_pSlots != nullptr)
-        for (int i = 0; i < object->m_slotCount; ++i)
-            RValue_MarkObject(&object->m_pSlots[i], markSet, bitCount);
 }
 
 void RValue_MarkObject(const RValue* value, uint32_t* markSet, int bitCount)
@@ -433,24 +465,8 @@ void RValue_MarkObject(const RValue* value, uint32_t* markSet, int bitCount)
         VVObjectBase_Mark(value->pObj, markSet, bitCount);
 }
 
-// The call of a function value as far as the runtime has one: the bound
-// receiver replaces self, and a native routine runs with self as owner on the
-// context stack. A script-backed function is the interpreter's to run; until
-// it joins here, such a call does nothing.
 int Object_CallIfCallable(VVObjectBase* self, RValue* result, const RValue* value, int argc,
                           RValue* args)
 {
-    if (RValue_Kind(value) != VALUE_OBJECT || value->pObj == nullptr ||
-        value->pObj->m_objectKind != OBJECT_KIND_FUNCTION)
-        return 1;
-    CScriptRef* function = static_cast<CScriptRef*>(value->pObj);
-    if (RValue_Kind(&function->m_boundReceiver) == VALUE_OBJECT &&
-        function->m_boundReceiver.pObj != nullptr)
-        self = function->m_boundReceiver.pObj;
-    if (function->m_pScript == nullptr && function->m_pNativeRoutine != nullptr) {
-        ContextStackScope owner(self);
-        CInstance* instance = VVObjectBase_AsSelf(self);
-        function->m_pNativeRoutine(*result, instance, instance, argc, args);
-    }
-    return 0;
+    return JS_CallIfCallable(self, result, value, argc, args) == JS_RESULT_FAILED ? 1 : 0;
 }

@@ -57,7 +57,7 @@ using TGetOwnPropertyHook = void (*)(VVObjectBase* object, RValue* out, const ch
 using TDeletePropertyHook = void (*)(VVObjectBase* object, RValue* out, const char* name,
                                      bool strict);
 // 1 done, 0 rejected, 2 rejected with the throw flag set.
-using TDefineOwnPropertyHook = int (*)(VVObjectBase* object, const char* name, RValue* descriptor,
+using TDefineOwnPropertyHook = int (*)(VVObjectBase* object, const char* name, const RValue* descriptor,
                                        bool throwFlag);
 // 0 false, 1 true, 2 the function's prototype is not an object.
 using THasInstanceHook = int (*)(VVObjectBase* function, RValue* value);
@@ -222,7 +222,6 @@ void RValue_MarkObject(const RValue* value, uint32_t* markSet, int bitCount);
 
 // Calls the value when it is a function object, with self as self and other:
 // 0 after the call, 1 (nothing called) when the value is not callable.
-// Function objects backed by a script are not run yet.
 int Object_CallIfCallable(VVObjectBase* self, RValue* result, const RValue* value, int argc,
                           RValue* args);
 

@@ -123,3 +123,10 @@ int Variable_FindOrAdd(VVObjectBase* object, const char* name)
     Variable_MapInstanceName(name, position);
     return position;
 }
+
+const char* Variable_SlotName(VVObjectBase* object, int slot)
+{
+    if (slot < 0) return nullptr;
+    if (IsGlobalObjectWithGlobalNames(object)) return g_GlobalVariableNames.Get(slot);
+    return g_InstanceVariableNames.Get(slot);
+}

@@ -66,3 +66,5 @@ int Variable_FindInstanceName(const char* name);
 int Variable_Find(VVObjectBase* object, const char* name);
 // The slot index of the name for the object; an absent name is added.
 int Variable_FindOrAdd(VVObjectBase* object, const char* name);
+// The name of a slot index of the object, null when the slot has none.
+const char* Variable_SlotName(VVObjectBase* object, int slot);

@@ -3,10 +3,12 @@
 // placing walls by click or by Shift-painting, the save, load and quit keys,
 // and its overlay of grid lines, labels and the pan-speed gauge.
 #include <string>
+#include <vector>
 
 #include "code/Game_LinkRecord.h"
 #include "draw/Draw_State.h"
 #include "foundation/RValue.h"
+#include "game/Editor_Notice.h"
 #include "game/Game_Access.h"
 #include "game/Game_Code.h"
 #include "game/Ship_Common.h"
@@ -20,6 +22,7 @@ constexpr int32_t kKeyShift = 16, kKeyControl = 17, kKeyA = 65, kKeyC = 67, kKey
 constexpr double kLeft = 1, kMiddle = 3;
 constexpr double kViewWidth = 2560, kViewHeight = 1440;
 constexpr double kGridColour = 12632256;
+constexpr double kNoticeColour = 65535; // yellow
 constexpr double kMinGrid = 8, kMaxGrid = 512, kMinScale = 0.25, kMaxScale = 4, kScaleStep = 0.25;
 // The corners of the coordinate labels' lattice.
 constexpr double kLabelLattice = 2048;
@@ -65,6 +68,7 @@ void Settings(CInstance* self)
     Access_SetReal(self, iv::move_speed, 16);
     Access_SetReal(self, iv::mouse_move, 0);
     Access_SetReal(self, iv::view_scale, 1);
+    EditorNotice_Clear();
 }
 
 void GridKeys(CInstance* self, CInstance* other)
@@ -225,6 +229,19 @@ void SpeedGauge(CInstance* self, double vx, double bottom, double s)
     }
 }
 
+// What the last load refused or left out, across the top of the view.
+void Notice(CInstance* self, CInstance* other, double vx, double vy, double vw, double s)
+{
+    const std::vector<std::string>& lines = EditorNotice_Lines();
+    if (lines.empty()) return;
+    Ship_FontSet(self, other, Fnt::font48, 1, 0, kNoticeColour);
+    double y = vy + 24 * s;
+    for (const std::string& line : lines) {
+        Text(self, other, vx + vw / 2, y, line, s);
+        y += 64 * s;
+    }
+}
+
 } // namespace
 
 void fsl_Object_obj_level_editor_control_Create_0(CInstance* self, CInstance*)
@@ -246,6 +263,7 @@ void fsl_Object_obj_level_editor_control_Step_0(CInstance* self, CInstance* othe
     WheelZoom(self, other);
     frame.SetLine(4);
     MiddleDrag(self, other);
+    EditorNotice_Step();
 }
 
 void fsl_Object_obj_level_editor_control_Mouse_50(CInstance* self, CInstance* other)
@@ -298,6 +316,8 @@ void fsl_Object_obj_level_editor_control_Draw_0(CInstance* self, CInstance* othe
     CoordinateLabels(self, other, vx, vy, vw, vh, s);
     frame.SetLine(4);
     SpeedGauge(self, vx, bottom, s);
+    frame.SetLine(5);
+    Notice(self, other, vx, vy, vw, s);
 }
 
 void fsl_Object_obj_level_editor_control_KeyPress_27(CInstance*, CInstance*)

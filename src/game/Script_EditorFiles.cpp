@@ -3,6 +3,7 @@
 // read back whole. A wall is "wall_128" when chosen for placing and "wall128"
 // in the file.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "code/Game_LinkRecord.h"
@@ -10,6 +11,7 @@
 #include "foundation/Console.h"
 #include "foundation/RValue.h"
 #include "game/Game_Access.h"
+#include "game/Editor_Notice.h"
 #include "game/Game_Code.h"
 #include "game/Level_File.h"
 #include "game/Ship_Common.h"
@@ -19,6 +21,7 @@
 namespace {
 
 constexpr const char* kLevelName = "test";
+constexpr int32_t kNoticeSeconds = 6;
 
 // A script's one string argument, when it is a string with exactly these bytes.
 bool ArgumentIs(int argc, RValue** args, const char* text)
@@ -42,6 +45,20 @@ void WriteLine(CInstance* self, CInstance* other, int32_t builtin, RValue* value
 {
     FileCall(self, other, builtin, value);
     FileCall(self, other, bf::file_text_writeln);
+}
+
+// What a load refused or left out, in the game's console and on the editor's
+// screen for a few seconds; nothing when all went in.
+void Tell(CInstance* self, const std::vector<std::string>& notes, bool refused)
+{
+    if (notes.empty()) return;
+    std::vector<std::string> lines;
+    for (const std::string& note : notes) {
+        lines.push_back("Level \"" + std::string(kLevelName) + "\": " + note +
+                        (refused ? "; nothing is loaded" : ""));
+        DebugConsoleOutput("%s\n", lines.back().c_str());
+    }
+    EditorNotice_Show(std::move(lines), kNoticeSeconds * Game_RealToInt32(Access_Builtin(self, bv::room_speed)));
 }
 
 } // namespace
@@ -122,15 +139,13 @@ RValue* fsl_Script_LoadLevel(CInstance* self, CInstance* other, RValue* result, 
     size_t size = 0;
     const LoadSaveBlock block = LoadSave_ReadFound(kLevelName, &size);
     if (block == nullptr) {
-        DebugConsoleOutput("Level \"%s\": there is no level file to load\n", kLevelName);
+        Tell(self, {"there is no level file to load"}, false);
         return result;
     }
     const double width = Run_Room != nullptr ? double(Run_Room->m_Width) : 0;
     const double height = Run_Room != nullptr ? double(Run_Room->m_Height) : 0;
     const LevelFileRead read = LevelFile_Read(reinterpret_cast<const char*>(block.get()), size, width, height);
-    for (const std::string& note : read.notes)
-        DebugConsoleOutput("Level \"%s\": %s%s\n", kLevelName, note.c_str(),
-                           read.refused ? "; nothing is loaded" : "");
+    Tell(self, read.notes, read.refused);
     if (read.refused) return result;
     frame.SetLine(3);
     RValue_SetString(Access_Var(self, iv::name), read.name.c_str());

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "code/Code_Main.h"
+#include "foundation/GC_Main.h"
 #include "foundation/Shell_Services.h"
 #include "world/Collision_Main.h"
 #include "world/Gui_Settings.h"
@@ -578,3 +579,18 @@ bool Room_Assign(int32_t target, int32_t source)
     Room_SetSlot(target, room, s_Named[size_t(target)] ? name.c_str() : nullptr);
     return true;
 }
+
+namespace {
+
+// The running room's instances are roots of the script-object collector.
+void MarkRoomInstances(uint32_t* markSet, int bitCount)
+{
+    if (Run_Room == nullptr) return;
+    for (RoomInstanceList* list : {&Run_Room->m_Active, &Run_Room->m_Deactivated})
+        for (CInstance* instance = list->GetFirst(); instance != nullptr; instance = instance->room_list_next)
+            VVObjectBase_Mark(instance, markSet, bitCount);
+}
+
+const bool s_roomInstancesAreRoots = (GC_AddRootMarker(MarkRoomInstances), true);
+
+} // namespace

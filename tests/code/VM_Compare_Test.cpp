@@ -73,10 +73,4 @@ TEST_F(VMCompare, TheToleranceIsReadAtEachComparison)
     EXPECT_EQ(result.val, 1.0);
 }
 
-TEST_F(VMCompare, ScriptObjectKindsAreRefused)
-{
-    VM_RunSource("push.d 1\npush.d 2\nset.d.d 7\nret.b");
-    EXPECT_NE(errors.Take().find("DoSet :: Execution Error - script-object instructions"), std::string::npos);
-}
-
 } // namespace

@@ -98,6 +98,17 @@ TEST_F(VMDispatch, FusedEntriesAgreeWithTheGeneralRoutines)
         {"variable - int", "push.v local 100000|push.int 1|sub.i.v|ret.v"},
         {"store and branch", "push.v local 100001|pop.v.v local 100000|b @on\n@on:\npush.v local 100000\nret.v"},
         {"argument pushed", "push.v -13 1|push.int 2|add.i.v\nret.v"},
+        // The object model's comparisons are never fused; both runs still agree.
+        {"local == local, branch", R"(
+            push.v local 100000|push.v local 100001|set.v.v 12|bt @yes
+            push.int 0
+            conv.i.v
+            ret.v
+        @yes:
+            push.int 1
+            conv.i.v
+            ret.v)"},
+        {"local < local as a value", "push.v local 100000|push.v local 100001|set.v.v 7|conv.b.v\nret.v"},
     };
     RValue text, real, almost, int64, int32, boolean, undefined;
     RValue_SetReal(&real, 2.5);

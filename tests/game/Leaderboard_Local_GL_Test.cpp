@@ -76,17 +76,11 @@ TEST_F(LeaderboardLocal, AStoredBestTimeIsTheBoardsRow)
     s_moves = {
         {"start screen", [] { return InRoom(Rm::rm_start_windows) && First(Obj::obj_play_windows) != nullptr; },
          [] {
-             Click(100, 300);
-             s_input.push_back([] {});
-             Click(704, 480);
-             s_input.push_back([] {});
-             Click(1648 + 120, 1088 + 32);
+             ClickToTimeTrial();
          }},
         {"time trial", [] { return Idle() && First(Obj::obj_time_trial_times) != nullptr; },
          [] {
-             PointerAt(1200, 1400);
-             s_input.push_back([] { IO_KeyDown(16, 0, false); });
-             s_input.push_back([] { IO_KeyUp(16, 0); });
+             ShowBoard();
              s_input.push_back([] {});
          }},
         {"board", Idle, [&] {

@@ -140,6 +140,25 @@ inline void Click(int32_t x, int32_t y)
     Release(x, y);
 }
 
+// From the start screen to the first level's time-trial screen: play, the
+// first zone, time trial.
+inline void ClickToTimeTrial()
+{
+    Click(100, 300);
+    s_input.push_back([] {});
+    Click(704, 480);
+    s_input.push_back([] {});
+    Click(1648 + 120, 1088 + 32);
+}
+
+// On the time-trial screen, Shift turns the picture into the leaderboard.
+inline void ShowBoard()
+{
+    PointerAt(1200, 1400);
+    s_input.push_back([] { IO_KeyDown(16, 0, false); });
+    s_input.push_back([] { IO_KeyUp(16, 0); });
+}
+
 // A capture the script asks for, made from the frame just drawn.
 inline std::function<void()> s_capture;
 

@@ -20,6 +20,7 @@
 #include "foundation/Game_State.h"
 #include "game/EmbeddedRun.h"
 #include "game/Online_Common.h"
+#include "game/RecordsMessage.h"
 #include "game/Records_Reader.h"
 #include "game/ShipLevel.h"
 #include "game/Start_Common.h"
@@ -34,6 +35,7 @@
 #include "world/Room_Main.h"
 
 using namespace ship_game;
+using records_message::Message;
 
 namespace {
 
@@ -50,35 +52,6 @@ void EndFrame(bool present)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     if (frame > kFrameLimit || !s_watch(frame)) g_PendingRoomChange = kRoomChangeEndGame;
 }
-
-// Message bytes as the protocol lays them out.
-struct Message {
-    Bytes bytes;
-    Message& U8(uint8_t v)
-    {
-        bytes.push_back(v);
-        return *this;
-    }
-    Message& U32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
-        return *this;
-    }
-    Message& F64(double v)
-    {
-        uint64_t bits;
-        std::memcpy(&bits, &v, 8);
-        for (int i = 0; i < 8; ++i) bytes.push_back(uint8_t(bits >> (8 * i)));
-        return *this;
-    }
-    Message& Text(const std::string& v)
-    {
-        bytes.insert(bytes.end(), v.begin(), v.end());
-        bytes.push_back(0);
-        return *this;
-    }
-    Bytes Framed() const { return ScriptedPeer::Frame(bytes); }
-};
 
 // A cell of the board grid.
 std::string BoardCell(int32_t column, int32_t row)
@@ -248,6 +221,58 @@ TEST_F(Records, WithoutAServerThatAnswersTheGamePlaysOffline)
             EXPECT_LE(server->Received().size(), 2u) << "nothing after the name and the version";
         }
     }
+}
+
+// A hit while online reports message 107: the player, the zone and level,
+// where the ship was and the direction of the collision. Offline a hit
+// sends nothing.
+TEST_F(Records, AStarLostOnlineIsReportedWithWhereTheShipWas)
+{
+    WriteSave("save", "[name]\r\nname=\"Ada\"\r\n");
+    ScriptedRecordsServer server(ScriptedRecordsServer::Script{});
+    UseServer(server.Port());
+    Message expected;
+    size_t beforeOffline = 0, afterOffline = 0;
+    double starsAfter = -1;
+    int32_t stage = 0;
+    s_watch = [&](int32_t) {
+        GameTemp ignored;
+        if (stage == 0 && g_CurrentRoomIndex == Rm::rm_start_windows && Access_Equals(Access_Global(gv::online), 1)) {
+            Access_SetGlobalReal(gv::zone, 1);
+            Access_SetGlobalReal(gv::level, 2);
+            RValue_SetString(Access_Global(gv::ship), "3");  // the ship the menus would have chosen
+            fsl_Script_setLevelData(nullptr, nullptr, &ignored, 0, nullptr);
+            Room_RequestGoto(Room_Find("rm_1_2"));
+            stage = 1;
+        } else if (stage == 1 && !All(Obj::obj_ship).empty()) {
+            CInstance* ship = All(Obj::obj_ship).front();
+            Access_SetReal(ship, iv::col_dir, 135);
+            Access_SetReal(ship, iv::stars, 3);
+            const double x = Access_Builtin(ship, bv::phy_position_x), y = Access_Builtin(ship, bv::phy_position_y);
+            expected = Message().U8(107).Text("Ada").U8(1).U8(2).U32(uint32_t(std::lround(x)))
+                           .U32(uint32_t(std::lround(y))).U32(135);
+            const size_t before = server.Received().size();
+            Game_CallScript(fsl_Script_lose_star, ship, ship, &ignored);
+            starsAfter = Access_Real(ship, iv::stars);
+            server.WaitForMessages(before + 1);
+            beforeOffline = server.Received().size();
+            Access_SetGlobalReal(gv::online, 0);
+            Access_SetReal(ship, iv::collision_counter, 0);
+            Game_CallScript(fsl_Script_lose_star, ship, ship, &ignored);
+            stage = 2;
+        } else if (stage >= 2 && ++stage > 20) {
+            afterOffline = server.Received().size();
+            return false;
+        }
+        return true;
+    };
+    ASSERT_EQ(Run(), 0) << errors.Take();
+    ASSERT_EQ(stage, 21) << "the level with its ship was reached";
+    EXPECT_EQ(starsAfter, 2);
+    const std::vector<RecordsBytes> received = server.Received();
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received[beforeOffline - 1], expected.bytes);
+    EXPECT_EQ(afterOffline, beforeOffline) << "nothing sent offline";
 }
 
 // The reader takes only what the payload holds: rows cut short, a count

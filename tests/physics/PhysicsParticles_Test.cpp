@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,11 @@ TEST_F(PhysicsParticles, FlagsChangeWhatParticlesDo)
          [](const CParticleSystem& s) { return s.positions[0].x == 0.0f; }},
         {"zombie: both go at the next step", kParticleZombie,
          [](const CParticleSystem& s) { return s.Count() == 0; }},
+        {"repulsive: they push apart", kParticleRepulsive,
+         [](const CParticleSystem& s) { return s.velocities[0].x < -0.1f; }},
+        {"reactive: they pair as they meet and a is pulled after b",
+         kParticleReactive | kParticleSpring,
+         [](const CParticleSystem& s) { return s.velocities[0].x > 0.0f; }},
     };
     for (const Case& c : cases) {
         for (uint32_t flags : {uint32_t(kParticleWater), c.flags}) {
@@ -303,4 +309,130 @@ TEST_F(PhysicsParticles, TheBuiltinsReportAMissingWorldAndCallTheWorld)
     EXPECT_NE(errors.Take().find("Data structure with index does not exist."), std::string::npos);
     call("ds_list_destroy", {list});
     Function_Free();
+}
+
+namespace {
+
+// Hears and answers for the particles with the listener and filter flags.
+struct ContactRecorder : ParticleContactListener, ParticleContactFilter {
+    int32_t begun = 0, ended = 0;
+    bool collide = true;
+    void BeginContact(b2Fixture*, int32_t) override { ++begun; }
+    void EndContact(b2Fixture*, int32_t) override { ++ended; }
+    void BeginContact(int32_t, int32_t) override { ++begun; }
+    void EndContact(int32_t, int32_t) override { ++ended; }
+    bool ShouldCollide(b2Fixture*, int32_t) override { return collide; }
+    bool ShouldCollide(int32_t, int32_t) override { return collide; }
+};
+
+} // namespace
+
+TEST_F(PhysicsParticles, FlagsThatNeedASceneChangeWhatParticlesDo)
+{
+    // Each scene runs in a fresh world once as water and once with the
+    // flags; the measure tells them apart.
+    ContactRecorder recorder;
+    const auto floor = [&] { BindBox(Add(kFloor, 0, 10), 400, 10, 0.0f); }; // top at y = 0
+    const auto frames = [](int32_t count, int32_t particle, float (*of)(b2Vec2)) {
+        float most = -1e9f;
+        for (int32_t i = 0; i < count; ++i) {
+            Frame();
+            most = std::max(most, of(System().positions[size_t(particle)]));
+        }
+        return most;
+    };
+    struct Scene {
+        const char* what;
+        uint32_t flags, groupFlags;
+        std::function<float(uint32_t flags, uint32_t groupFlags)> run;
+        bool (*flagged)(float water, float withFlags);
+    } scenes[] = {
+        {"barrier: a particle thrown at a row of still ones does not pass between them",
+         kParticleBarrier, 0,
+         [&](uint32_t flags, uint32_t) {
+             PhysicsWorld_SetGravity(World(), 0, 0);
+             Group(0, 0, 20, 1, flags | kParticleWall); // one row at y = 0, 3.75 apart
+             const int32_t thrown = PhysicsWorld_CreateParticle(World(), 0, 1.875f, -20, 0, 3000, 0, 1, 0);
+             return frames(30, thrown, [](b2Vec2 p) { return p.y / kScale; }); // the deepest
+         },
+         [](float water, float barrier) { return water > 0.0f && barrier < 0.0f; }},
+        {"static pressure: a column between walls is squeezed less", kParticleStaticPressure, 0,
+         [&](uint32_t flags, uint32_t) {
+             floor();
+             BindBox(Add(kFloor, -15, -100), 5, 100, 0.0f);
+             BindBox(Add(kFloor, 15, -100), 5, 100, 0.0f);
+             Group(0, -60, 9, 60, flags);
+             Frames(240);
+             float top = 0.0f;
+             for (const b2Vec2& p : System().positions) top = std::max(top, -p.y / kScale);
+             return top;
+         },
+         [](float water, float pressed) { return pressed > water + 2.0f; }},
+        {"solid group: a particle inside it is pushed out", 0, kParticleGroupSolid,
+         [&](uint32_t, uint32_t groupFlags) {
+             PhysicsWorld_SetGravity(World(), 0, 0);
+             Group(0, 0, 8, 8, kParticleWall, groupFlags);
+             const int32_t inside = PhysicsWorld_CreateParticle(World(), 0, 0.9f, 0.5f, 0, 0, 0, 1, 0);
+             Frames(5);
+             return b2Distance(System().positions[size_t(inside)], b2Vec2(0, 0)) / kScale;
+         },
+         [](float water, float solid) { return solid > water + 1.0f; }},
+        {"fixture contact listener: told once as it lands and once as it leaves",
+         kParticleFixtureContactListener, 0,
+         [&](uint32_t flags, uint32_t) {
+             floor();
+             const int32_t p = PhysicsWorld_CreateParticle(World(), flags, 0, -5, 0, 0, 0, 1, 0);
+             Frames(30);
+             System().velocities[size_t(p)].Set(0, -20);
+             Frames(10);
+             return float(recorder.begun * 10 + recorder.ended);
+         },
+         [](float water, float heard) { return water == 0.0f && heard == 11.0f; }},
+        {"particle contact listener: told once as two meet and once as they part",
+         kParticleParticleContactListener, 0,
+         [&](uint32_t flags, uint32_t) {
+             PhysicsWorld_SetGravity(World(), 0, 0);
+             PhysicsWorld_CreateParticle(World(), flags, 0, 0, 0, 0, 0, 1, 0);
+             PhysicsWorld_CreateParticle(World(), 0, 20, 0, -60, 0, 0, 1, 0);
+             Frames(30);
+             System().velocities[0].Set(-20, 0);
+             System().velocities[1].Set(20, 0);
+             Frames(10);
+             return float(recorder.begun * 10 + recorder.ended);
+         },
+         [](float water, float heard) { return water == 0.0f && heard == 11.0f; }},
+        {"fixture contact filter: refused, it falls through the floor", kParticleFixtureContactFilter,
+         0,
+         [&](uint32_t flags, uint32_t) {
+             floor();
+             recorder.collide = false;
+             const int32_t p = PhysicsWorld_CreateParticle(World(), flags, 0, -5, 0, 0, 0, 1, 0);
+             return frames(60, p, [](b2Vec2 at) { return at.y / kScale; });
+         },
+         [](float water, float refused) { return water < 1.0f && refused > 20.0f; }},
+        {"particle contact filter: refused, two overlapping powder particles stay",
+         kParticleParticleContactFilter, 0,
+         [&](uint32_t flags, uint32_t) {
+             PhysicsWorld_SetGravity(World(), 0, 0);
+             recorder.collide = false;
+             PhysicsWorld_CreateParticle(World(), flags | kParticlePowder, 0, 0, 0, 0, 0, 1, 0);
+             PhysicsWorld_CreateParticle(World(), kParticlePowder, 1, 0, 0, 0, 0, 1, 0);
+             Frame();
+             return System().velocities[0].x;
+         },
+         [](float water, float refused) { return water < 0.0f && refused == 0.0f; }},
+    };
+    for (const Scene& scene : scenes) {
+        float measure[2];
+        for (int32_t flagged = 0; flagged < 2; ++flagged) {
+            TearDown();
+            SetUp();
+            recorder = ContactRecorder();
+            System().SetContactListener(&recorder);
+            System().SetContactFilter(&recorder);
+            measure[flagged] = scene.run(flagged ? scene.flags : 0, flagged ? scene.groupFlags : 0);
+        }
+        EXPECT_TRUE(scene.flagged(measure[0], measure[1]))
+            << scene.what << ": as water " << measure[0] << ", with the flags " << measure[1];
+    }
 }

@@ -120,7 +120,10 @@ void ScriptedRecordsServer::Run()
         m_changed.notify_all();
         const uint8_t id = payload.empty() ? 0 : payload[0];
         if (id == 111) Send(Frame({111, m_script.versionVerdict}));
-        if (id == 101 && payload.back() == 1) Send(Frame({102, m_script.nameVerdict}));
+        if (id == 101 && payload.back() == 1 && !m_script.nameVerdicts.empty()) {
+            Send(Frame({102, m_script.nameVerdicts.front()}));
+            if (m_script.nameVerdicts.size() > 1) m_script.nameVerdicts.erase(m_script.nameVerdicts.begin());
+        }
         if (id == 105 && !m_script.board.empty()) Send(Frame(m_script.board));
     }
 }

@@ -1,7 +1,7 @@
 // A scripted records server on 127.0.0.1 for the online-records tests. On a
 // thread of its own it takes one connection, logs it in the framed way, greets
 // it with message 100 and answers the client's messages as configured: 111
-// with the version verdict, 101 with a new name by the name verdict, 105 with
+// with the version verdict, 101 with a new name by the next name verdict, 105 with
 // the board given. Every payload the client sends is kept. A reply of raw
 // bytes may stand in for the login to play a broken server. Every wait is
 // bounded.
@@ -20,7 +20,9 @@ class ScriptedRecordsServer {
 public:
     struct Script {
         uint8_t versionVerdict = 0;  // 1: the version is refused
-        uint8_t nameVerdict = 0;     // 1: the name is taken
+        // The answers to new names in turn, 1: the name is taken; the last
+        // one answers every name after it.
+        RecordsBytes nameVerdicts = {0};
         RecordsBytes board;          // the payload answering 105 (without one: no answer)
         RecordsBytes greeting = {100};
         // When set: sent instead of the login and the greeting, after which

@@ -133,11 +133,7 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame)
         if (typeA == VM_TYPE_STRING) VM_ReleaseString(atA);
         if (typeA == VM_TYPE_VARIABLE) VM_ReleaseVar(atA);
     };
-    if (kind >= 7) {
-        release();
-        VM_Unsupported(frame, "DoSet");
-        return out;
-    }
+    if (kind >= 7) return VM_ObjectCompare(kind, word, sp, frame);
     // Two reals in variables, the commonest case, straight away.
     if (typeB == VM_TYPE_VARIABLE && typeA == VM_TYPE_VARIABLE && VM_Var(atB)->kind == VALUE_REAL &&
         VM_Var(atA)->kind == VALUE_REAL) {

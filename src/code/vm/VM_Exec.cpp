@@ -571,12 +571,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fra
 {
     int argc = int(word & 0xFFFF);
     const int type = VM_Type1(word);
-    if (type == VM_TYPE_VARIABLE) {
-        // The callee, the receiver and the arguments.
-        for (int i = 0; i < argc + 2; ++i) VM_ReleaseVar(sp + 16 * i);
-        VM_Unsupported(frame, "DoCall");
-        return sp;
-    }
+    if (type == VM_TYPE_VARIABLE) return VM_CallValue(word, sp, frame);
     if (type != VM_TYPE_INT) {
         VM_Error(frame, "DoCall :: Execution Engine type error");
         return sp;
@@ -657,6 +652,7 @@ void VM_Install()
     g_ErrorServices.vmGetPosition = GetPosition;
     g_ErrorServices.vmStopFrame = Stop;
     g_pRunningCodeName = RunningCodeName;
+    VM_InstallScriptObjects();
 }
 
 void VM_Free()

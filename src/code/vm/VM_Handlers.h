@@ -139,6 +139,30 @@ void VM_Error(VMFrame* frame, const char* format, ...) __attribute__((format(pri
 // An instruction of the script-object model, which this runner does not run
 // yet: reported like a runtime error naming the handler.
 void VM_Unsupported(VMFrame* frame, const char* handler);
+// The script-object forms (VM_Objects.cpp): the comparison kinds 7-15, and
+// the end of a run whose exception no handler takes.
+uint8_t* VM_ObjectCompare(int kind, uint32_t word, uint8_t* sp, VMFrame* frame);
+// A call whose callee is the top value, the receiver below it, then the arguments.
+uint8_t* VM_CallValue(uint32_t word, uint8_t* sp, VMFrame* frame);
+// A property access through an object value: obj.name (no key; the name is
+// the variable slot id - 100000) or obj[key]; the names are for messages.
+struct VMPropertyAccess {
+    const RValue* object;
+    const RValue* key;
+    int32_t id;
+    int32_t index;
+    const char* objectName;
+    const char* name;
+};
+// Reads the property into `out` (undefined when absent). A failure leaves
+// its exception travelling.
+void VM_ReadProperty(const VMPropertyAccess& access, RValue* out);
+// Stores the value (an accessor's setter runs instead) or deletes the
+// property; answers whether a delete took it away.
+bool VM_WriteProperty(const VMPropertyAccess& access, RValue* value, bool remove);
+// Lets the object model run script-backed function objects on the interpreter.
+void VM_InstallScriptObjects();
+void VM_ThrowUncaught(VMFrame* frame);
 // Ends every run of the chain at once (a fatal error shown, the branch limit).
 void VM_StopAll(VMFrame* frame);
 

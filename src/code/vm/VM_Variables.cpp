@@ -10,6 +10,7 @@
 #include "code/Variable_Target.h"
 #include "code/vm/VM_Handlers.h"
 #include "code/vm/VM_Image.h"
+#include "foundation/JS_Call.h"
 #include "foundation/RefArray.h"
 #include "foundation/RefString.h"
 #include "foundation/Shell_Services.h"
@@ -40,7 +41,15 @@ struct VarRef {
     int32_t index = ARRAY_INDEX_NONE;
     int32_t target = 0;
     bool clearConfigurable = false;
+    // The target was taken from the stack: the check of the code counted no
+    // object entries for it.
+    bool targetFromStack = false;
 };
+
+bool IsPropertyTarget(const VarRef& ref)
+{
+    return ref.target == kTargetProperty || ref.target == kTargetKey;
+}
 
 // Takes the reference, and from the stack its index and target.
 uint8_t* TakeReference(uint32_t word, const uint8_t* operand, uint8_t* sp, VarRef& ref)
@@ -55,6 +64,7 @@ uint8_t* TakeReference(uint32_t word, const uint8_t* operand, uint8_t* sp, VarRe
         sp += kVMSlot;
     }
     if ((reference & 0x20000000u) == 0) {
+        ref.targetFromStack = true;
         ref.target = VM_Read<int32_t>(sp);
         sp += kVMSlot;
     }
@@ -172,10 +182,23 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFram
 {
     VarRef ref;
     sp = TakeReference(word, operand, sp, ref);
-    if (ref.target == kTargetProperty || ref.target == kTargetKey) {
-        const int objects = ref.target == kTargetProperty ? 1 : 2;
-        for (int i = 0; i < objects; ++i) VM_ReleaseVar(sp + 16 * i);
-        sp += 16 * objects;
+    if (IsPropertyTarget(ref)) {
+        if (ref.targetFromStack) {
+            VM_Error(frame, "Push :: Execution Error - an object target must be given in the instruction");
+            return sp - 16;
+        }
+        const bool keyed = ref.target == kTargetKey;
+        VMPropertyAccess access{VM_Var(sp), keyed ? VM_Var(sp + 16) : nullptr, ref.id, ref.index,
+                                Variable_GetTargetObjectName(ref.target), NameOf(frame, ref)};
+        RValue read;
+        VM_ReadProperty(access, &read);
+        VM_CurrentFrame = frame;
+        VM_ReleaseVar(sp);
+        if (keyed) VM_ReleaseVar(sp + 16);
+        sp += keyed ? 16 : 0;
+        std::memcpy(sp, &read, sizeof(RValue));
+        if (JS_Unwinding()) VM_ThrowUncaught(frame);
+        return sp;
     }
     sp -= 16;
     RValue* out = VM_Var(sp);
@@ -440,6 +463,8 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fram
     }
 
     VarRef ref;
+    RValue objects[2];
+    bool haveObjects = false;
     RValue value;
     RValue_SetUndefined(&value);
     bool remove = false;
@@ -454,11 +479,21 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fram
         sp = TakeReference(word, operand, sp, ref);
     } else {
         sp = TakeReference(word, operand, sp, ref);
+        // The object entries lie between the reference and the value below.
+        if (IsPropertyTarget(ref) && !ref.targetFromStack) {
+            std::memcpy(static_cast<void*>(objects), sp, sizeof(RValue) * (ref.target == kTargetKey ? 2 : 1));
+            sp += ref.target == kTargetKey ? 32 : 16;
+            haveObjects = true;
+        }
         if (t2 == VM_TYPE_DELETE) {
             remove = true;
         } else if (t2 == VM_TYPE_UNDEFINED) {
             if (ref.target == kTargetScope && ref.id != kVariableSlotBase) {
                 if (RValue* cell = LocalCell(frame, ref.id)) RValue_Release(cell);
+            }
+            if (haveObjects) {
+                RValue_Release(&objects[0]);
+                if (ref.target == kTargetKey) RValue_Release(&objects[1]);
             }
             return sp;
         } else {
@@ -466,12 +501,29 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fram
             sp += VM_EntrySize(t2);
         }
     }
-    if (ref.target == kTargetProperty || ref.target == kTargetKey) {
-        const int objects = ref.target == kTargetProperty ? 1 : 2;
-        for (int i = 0; i < objects; ++i) VM_ReleaseVar(sp + 16 * i);
-        sp += 16 * objects;
+    if (IsPropertyTarget(ref)) {
+        if (ref.targetFromStack) {
+            RValue_Release(&value);
+            VM_Error(frame, "Pop :: Execution Error - an object target must be given in the instruction");
+            return sp;
+        }
+        const bool keyed = ref.target == kTargetKey;
+        if (!haveObjects) {
+            std::memcpy(static_cast<void*>(objects), sp, sizeof(RValue) * (keyed ? 2 : 1));
+            sp += keyed ? 32 : 16;
+        }
+        VMPropertyAccess access{&objects[0], keyed ? &objects[1] : nullptr, ref.id, ref.index,
+                                Variable_GetTargetObjectName(ref.target), NameOf(frame, ref)};
+        const bool deleted = VM_WriteProperty(access, &value, remove);
+        VM_CurrentFrame = frame;
+        RValue_Release(&objects[0]);
+        if (keyed) RValue_Release(&objects[1]);
         RValue_Release(&value);
-        VM_Unsupported(frame, "Pop");
+        if (remove) {
+            sp -= 16;
+            RValue_SetBool(VM_Var(sp), deleted);
+        }
+        if (JS_Unwinding()) VM_ThrowUncaught(frame);
         return sp;
     }
     if (ref.clearConfigurable) value.flags &= ~VALUE_FLAG_CONFIGURABLE;

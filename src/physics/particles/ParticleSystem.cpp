@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <unordered_set>
 
 namespace {
 
@@ -17,6 +18,11 @@ constexpr float kSpringStrength = 0.25f;
 constexpr float kTensionPressure = 0.2f;
 constexpr float kTensionNormal = 0.2f;
 constexpr float kMaxVelocityChange = 0.5f;    // of the critical velocity
+constexpr float kRepulsiveStrength = 0.5f;
+constexpr float kEjectionStrength = 0.5f;     // out of a solid group
+constexpr float kStaticPressureStrength = 0.05f;
+constexpr float kStaticPressureRelaxation = 0.2f;
+constexpr int32_t kStaticPressureIterations = 8;
 constexpr int32_t kColourMixing = 128;        // of 256
 constexpr int32_t kMaxIterations = 8;
 
@@ -255,18 +261,22 @@ CParticleGroup* CParticleSystem::CreateGroup(const ParticleGroupDef& def)
         }
     }
     group->lastIndex = Count();
-    // Springy particles hold on to the neighbours they were made beside.
-    if (def.flags & (kParticleSpring | kParticleElastic)) {
-        const float reach = 1.5f * Stride();
-        for (int32_t a = group->firstIndex; a < group->lastIndex; ++a)
-            for (int32_t b = a + 1; b < group->lastIndex; ++b) {
-                const float d = b2Distance(positions[size_t(a)], positions[size_t(b)]);
-                if (d < reach) m_pairs.push_back({a, b, def.strength, d});
-            }
-    }
+    // Springy and barrier particles hold on to the neighbours they were
+    // made beside.
+    if (def.flags & kParticlePairFlags) AddPairs(group->firstIndex, group->lastIndex, def.strength);
     if (group->Count() == 0 && !(def.groupFlags & kParticleGroupCanBeEmpty)) return nullptr;
     m_groups.push_back(std::move(group));
     return m_groups.back().get();
+}
+
+void CParticleSystem::AddPairs(int32_t first, int32_t last, float strength)
+{
+    const float reach = 1.5f * Stride();
+    for (int32_t a = first; a < last; ++a)
+        for (int32_t b = a + 1; b < last; ++b) {
+            const float d = b2Distance(positions[size_t(a)], positions[size_t(b)]);
+            if (d < reach) m_pairs.push_back({a, b, strength, d});
+        }
 }
 
 void CParticleSystem::Rotate(int32_t start, int32_t mid, int32_t end)
@@ -295,6 +305,7 @@ void CParticleSystem::Rotate(int32_t start, int32_t mid, int32_t end)
         pair.a = remap(pair.a);
         pair.b = remap(pair.b);
     }
+    RemapTouching(remap);
 }
 
 void CParticleSystem::JoinGroups(CParticleGroup* a, CParticleGroup* b)
@@ -348,6 +359,9 @@ void CParticleSystem::RemoveZombies()
         pair.a = newIndex[size_t(pair.a)];
         pair.b = newIndex[size_t(pair.b)];
     }
+    RemapTouching([&](int32_t i) {
+        return newIndex[size_t(i)] == newIndex[size_t(i) + 1] ? -1 : newIndex[size_t(i)];
+    });
     const size_t count = size_t(kept);
     flags.resize(count);
     positions.resize(count);
@@ -361,12 +375,8 @@ void CParticleSystem::FindContacts()
     m_contacts.clear();
     const int32_t n = Count();
     const float inverse = 1.0f / m_diameter;
-    struct Proxy {
-        uint64_t key;
-        int32_t index;
-        int32_t x, y;
-    };
-    std::vector<Proxy> proxies(static_cast<size_t>(n));
+    std::vector<Proxy>& proxies = m_proxies;
+    proxies.resize(size_t(n));
     for (int32_t i = 0; i < n; ++i) {
         const int32_t x = int32_t(std::floor(positions[size_t(i)].x * inverse));
         const int32_t y = int32_t(std::floor(positions[size_t(i)].y * inverse));
@@ -379,6 +389,9 @@ void CParticleSystem::FindContacts()
         const b2Vec2 d = positions[size_t(b)] - positions[size_t(a)];
         const float l2 = d.LengthSquared();
         if (l2 >= d2) return;
+        if ((flags[size_t(a)] | flags[size_t(b)]) & kParticleParticleContactFilter && m_filter &&
+            !m_filter->ShouldCollide(std::min(a, b), std::max(a, b)))
+            return;
         const float length = std::sqrt(l2);
         const b2Vec2 normal = length > b2_epsilon ? (1.0f / length) * d : b2Vec2(0.0f, 1.0f);
         m_contacts.push_back({a, b, 1.0f - length * inverse, normal});
@@ -427,7 +440,8 @@ void CParticleSystem::FindBodyContacts()
                 continue;
             float distance;
             b2Vec2 normal;
-            if (!ShapeDistance(fixture, child, p, distance, normal) || distance >= m_diameter)
+            if (!ShapeDistance(fixture, child, p, distance, normal) || distance >= m_diameter ||
+                !ShouldCollide(fixture, i))
                 continue;
             const b2Vec2 r = p - body->GetWorldCenter();
             const float rn = b2Cross(r, normal);
@@ -439,23 +453,29 @@ void CParticleSystem::FindBodyContacts()
                                    (body->GetInertia() -
                                     body->GetMass() * body->GetLocalCenter().LengthSquared());
             }
-            m_bodyContacts.push_back({i, body, 1.0f - std::max(distance, 0.0f) / m_diameter,
+            m_bodyContacts.push_back({i, fixture, body, 1.0f - std::max(distance, 0.0f) / m_diameter,
                                       normal, inverseMass > 0.0f ? 1.0f / inverseMass : 0.0f});
         }
     });
 }
 
-void CParticleSystem::SolvePressure(float dt)
+float CParticleSystem::CriticalPressure(float dt) const
 {
     const float criticalVelocity = m_diameter / dt;
-    const float criticalPressure = m_density * criticalVelocity * criticalVelocity;
+    return m_density * criticalVelocity * criticalVelocity;
+}
+
+void CParticleSystem::SolvePressure(float dt)
+{
+    const float criticalPressure = CriticalPressure(dt);
     const float pressurePerWeight = kPressureStrength * criticalPressure;
     const float maxPressure = kMaxPressure * criticalPressure;
     m_accumulation.assign(flags.size(), 0.0f);
     for (size_t i = 0; i < flags.size(); ++i) {
         if (flags[i] & kParticlePowder) continue;
-        m_accumulation[i] =
-            std::min(pressurePerWeight * std::max(0.0f, m_weights[i] - kMinWeight), maxPressure);
+        const float extra = m_staticPressures.empty() ? 0.0f : m_staticPressures[i];
+        m_accumulation[i] = std::min(
+            pressurePerWeight * std::max(0.0f, m_weights[i] - kMinWeight) + extra, maxPressure);
     }
     const float velocityPerPressure = dt / (m_density * m_diameter);
     const float inverseMass = 1.0f / ParticleMass();
@@ -497,6 +517,200 @@ void CParticleSystem::SolveDamping(float dt)
         velocities[size_t(c.a)] += f;
         velocities[size_t(c.b)] -= f;
     }
+}
+
+bool CParticleSystem::ShouldCollide(b2Fixture* fixture, int32_t index) const
+{
+    return !(flags[size_t(index)] & kParticleFixtureContactFilter) || m_filter == nullptr ||
+           m_filter->ShouldCollide(fixture, index);
+}
+
+void CParticleSystem::FindGroups()
+{
+    m_groupOf.assign(flags.size(), nullptr);
+    for (const auto& group : m_groups)
+        for (int32_t i = group->firstIndex; i < group->lastIndex; ++i)
+            m_groupOf[size_t(i)] = group.get();
+}
+
+void CParticleSystem::SolveStaticPressure(float dt)
+{
+    // A pressure relaxed over the neighbours a few times: it carries a load
+    // down through the particles under it, so they are squeezed far less
+    // than by the pressure of their own overlap alone.
+    const float criticalPressure = CriticalPressure(dt);
+    const float pressurePerWeight = kStaticPressureStrength * criticalPressure;
+    const float maxPressure = kMaxPressure * criticalPressure;
+    m_staticPressures.assign(flags.size(), 0.0f);
+    std::vector<float>& sum = m_accumulation;
+    for (int32_t t = 0; t < kStaticPressureIterations; ++t) {
+        sum.assign(flags.size(), 0.0f);
+        for (const Contact& c : m_contacts) {
+            if (!(flags[size_t(c.a)] & flags[size_t(c.b)] & kParticleStaticPressure)) continue;
+            sum[size_t(c.a)] += c.weight * m_staticPressures[size_t(c.b)];
+            sum[size_t(c.b)] += c.weight * m_staticPressures[size_t(c.a)];
+        }
+        for (size_t i = 0; i < flags.size(); ++i) {
+            if (!(flags[i] & kParticleStaticPressure)) continue;
+            const float w = m_weights[i];
+            const float p = (sum[i] + pressurePerWeight * (w - kMinWeight)) /
+                            (w + kStaticPressureRelaxation);
+            m_staticPressures[i] = std::clamp(p, 0.0f, maxPressure);
+        }
+    }
+}
+
+void CParticleSystem::SolveRepulsion(float dt)
+{
+    // Repulsive particles push away particles of other groups; a solid
+    // group pushes out every particle not its own.
+    const float criticalVelocity = m_diameter / dt;
+    for (const Contact& c : m_contacts) {
+        const CParticleGroup* ga = m_groupOf[size_t(c.a)];
+        const CParticleGroup* gb = m_groupOf[size_t(c.b)];
+        if (ga != nullptr && ga == gb) continue;
+        float strength = 0.0f;
+        if ((flags[size_t(c.a)] | flags[size_t(c.b)]) & kParticleRepulsive)
+            strength += kRepulsiveStrength;
+        if ((ga != nullptr && ga->groupFlags & kParticleGroupSolid) ||
+            (gb != nullptr && gb->groupFlags & kParticleGroupSolid))
+            strength += kEjectionStrength;
+        if (strength == 0.0f) continue;
+        const b2Vec2 f = (strength * criticalVelocity * c.weight) * c.normal;
+        velocities[size_t(c.a)] -= f;
+        velocities[size_t(c.b)] += f;
+    }
+}
+
+void CParticleSystem::AddReactivePairs()
+{
+    // Particles that meet a reactive one hold on to it from then on, as
+    // group neighbours of their flags do.
+    std::unordered_set<uint64_t> known;
+    const auto key = [](int32_t a, int32_t b) {
+        return (uint64_t(uint32_t(std::min(a, b))) << 32) | uint32_t(std::max(a, b));
+    };
+    for (const Pair& pair : m_pairs) known.insert(key(pair.a, pair.b));
+    for (const Contact& c : m_contacts) {
+        const uint32_t f = flags[size_t(c.a)] | flags[size_t(c.b)];
+        if (!(f & kParticleReactive) || !(f & kParticlePairFlags) || !known.insert(key(c.a, c.b)).second)
+            continue;
+        m_pairs.push_back({std::min(c.a, c.b), std::max(c.a, c.b), 1.0f,
+                           (1.0f - c.weight) * m_diameter});
+    }
+}
+
+void CParticleSystem::SolveBarrier(float dt)
+{
+    // A particle whose move in this step would cross the line between two
+    // paired barrier particles takes on the line's velocity there instead.
+    // No particle moves more than a diameter a step, so the candidates lie
+    // in the cells around the line's sweep.
+    const float inverse = 1.0f / m_diameter;
+    const auto lower = [&](uint64_t key) {
+        return std::lower_bound(m_proxies.begin(), m_proxies.end(), key,
+                                [](const Proxy& p, uint64_t k) { return p.key < k; });
+    };
+    for (const Pair& pair : m_pairs) {
+        const size_t a = size_t(pair.a), b = size_t(pair.b);
+        if (!(flags[a] & flags[b] & kParticleBarrier)) continue;
+        const b2Vec2 pa = positions[a], va = velocities[a];
+        const b2Vec2 e0 = positions[b] - pa, de = velocities[b] - va;
+        const b2Vec2 low = b2Min(b2Min(pa, positions[b]), b2Min(pa + dt * va, positions[b] + dt * velocities[b]));
+        const b2Vec2 high = b2Max(b2Max(pa, positions[b]), b2Max(pa + dt * va, positions[b] + dt * velocities[b]));
+        const int32_t x0 = int32_t(std::floor(low.x * inverse)) - 1;
+        const int32_t x1 = int32_t(std::floor(high.x * inverse)) + 1;
+        const int32_t y0 = int32_t(std::floor(low.y * inverse)) - 1;
+        const int32_t y1 = int32_t(std::floor(high.y * inverse)) + 1;
+        for (int32_t y = y0; y <= y1; ++y) {
+            const uint64_t end = CellKey(x1, y);
+            for (auto it = lower(CellKey(x0, y)); it != m_proxies.end() && it->key <= end; ++it) {
+                const size_t c = size_t(it->index);
+                if (c == a || c == b) continue;
+                // Relative to a: the line is e0 + t de, the particle p0 + t dp;
+                // they meet where cross(line, particle) is 0.
+                const b2Vec2 p0 = positions[c] - pa, dp = velocities[c] - va;
+                const float qa = b2Cross(de, dp);
+                const float qb = b2Cross(e0, dp) + b2Cross(de, p0);
+                const float qc = b2Cross(e0, p0);
+                float t = -1.0f;
+                if (std::abs(qa) < b2_epsilon) {
+                    if (std::abs(qb) > b2_epsilon) t = -qc / qb;
+                } else {
+                    const float disc = qb * qb - 4.0f * qa * qc;
+                    if (disc < 0.0f) continue;
+                    const float root = std::sqrt(disc);
+                    const float t1 = std::min((-qb - root) / (2.0f * qa), (-qb + root) / (2.0f * qa));
+                    const float t2 = std::max((-qb - root) / (2.0f * qa), (-qb + root) / (2.0f * qa));
+                    t = t1 >= 0.0f ? t1 : t2;
+                }
+                if (!(t >= 0.0f && t <= dt)) continue;
+                const b2Vec2 line = e0 + t * de;
+                const float u = b2Dot(p0 + t * dp, line) / b2Max(b2Dot(line, line), b2_epsilon);
+                if (u < 0.0f || u > 1.0f) continue;
+                velocities[c] = va + u * (velocities[b] - va);
+            }
+        }
+    }
+}
+
+void CParticleSystem::RemapTouching(const std::function<int32_t(int32_t)>& remap)
+{
+    for (auto& [a, b] : m_touching) {
+        a = remap(a);
+        b = remap(b);
+        if (a > b) std::swap(a, b);
+    }
+    for (auto& [index, fixture] : m_touchingFixtures) index = remap(index);
+    std::erase_if(m_touching, [](const auto& t) { return t.first < 0; });
+    std::erase_if(m_touchingFixtures, [](const auto& t) { return t.first < 0; });
+    std::sort(m_touching.begin(), m_touching.end());
+    std::sort(m_touchingFixtures.begin(), m_touchingFixtures.end());
+}
+
+void CParticleSystem::ReportContacts()
+{
+    if (m_listener == nullptr) {
+        m_touching.clear();
+        m_touchingFixtures.clear();
+        return;
+    }
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (const Contact& c : m_contacts)
+        if ((flags[size_t(c.a)] | flags[size_t(c.b)]) & kParticleParticleContactListener)
+            pairs.emplace_back(std::min(c.a, c.b), std::max(c.a, c.b));
+    std::vector<std::pair<int32_t, b2Fixture*>> fixtures;
+    for (const BodyContact& c : m_bodyContacts)
+        if (flags[size_t(c.index)] & kParticleFixtureContactListener)
+            fixtures.emplace_back(c.index, c.fixture);
+    const auto changes = [](auto& now, auto& before, auto&& begin, auto&& end) {
+        std::sort(now.begin(), now.end());
+        now.erase(std::unique(now.begin(), now.end()), now.end());
+        std::remove_reference_t<decltype(now)> begun, ended;
+        std::set_difference(now.begin(), now.end(), before.begin(), before.end(),
+                            std::back_inserter(begun));
+        std::set_difference(before.begin(), before.end(), now.begin(), now.end(),
+                            std::back_inserter(ended));
+        before = std::move(now);
+        for (const auto& [x, y] : ended) end(x, y);
+        for (const auto& [x, y] : begun) begin(x, y);
+    };
+    changes(pairs, m_touching, [&](int32_t a, int32_t b) { m_listener->BeginContact(a, b); },
+            [&](int32_t a, int32_t b) { m_listener->EndContact(a, b); });
+    // A fixture destroyed since it was last touched is not reported.
+    std::unordered_set<const b2Fixture*> alive;
+    const auto exists = [&](const b2Fixture* fixture) {
+        if (alive.empty())
+            for (b2Body* body = m_world->GetBodyList(); body != nullptr; body = body->GetNext())
+                for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext())
+                    alive.insert(f);
+        return alive.count(fixture) > 0;
+    };
+    changes(fixtures, m_touchingFixtures,
+            [&](int32_t index, b2Fixture* fixture) { m_listener->BeginContact(fixture, index); },
+            [&](int32_t index, b2Fixture* fixture) {
+                if (exists(fixture)) m_listener->EndContact(fixture, index);
+            });
 }
 
 void CParticleSystem::SolveViscous()
@@ -571,6 +785,8 @@ void CParticleSystem::SolveSprings(float dt)
 {
     const float strength = kSpringStrength / dt;
     for (const Pair& pair : m_pairs) {
+        if (!((flags[size_t(pair.a)] | flags[size_t(pair.b)]) & (kParticleSpring | kParticleElastic)))
+            continue;
         const b2Vec2 pa = positions[size_t(pair.a)] + dt * velocities[size_t(pair.a)];
         const b2Vec2 pb = positions[size_t(pair.b)] + dt * velocities[size_t(pair.b)];
         const b2Vec2 d = pb - pa;
@@ -611,6 +827,7 @@ void CParticleSystem::SolveCollision(float dt)
         b2Vec2 normal(0.0f, 0.0f);
         b2Body* hit = nullptr;
         ForFixturesIn(m_world, box, [&](b2Fixture* fixture, int32_t child) {
+            if (!ShouldCollide(fixture, i)) return;
             b2RayCastInput input{a, b, fraction};
             b2RayCastOutput output;
             if (fixture->RayCast(&output, input, child) && output.fraction < fraction) {
@@ -660,16 +877,29 @@ void CParticleSystem::Solve(float dt)
         }
         for (const BodyContact& c : m_bodyContacts) m_weights[size_t(c.index)] += c.weight;
 
+        if (all & kParticleReactive) AddReactivePairs();
+        const bool solid = std::any_of(m_groups.begin(), m_groups.end(), [](const auto& g) {
+            return (g->groupFlags & kParticleGroupSolid) != 0;
+        });
+        if (solid || all & kParticleRepulsive) {
+            FindGroups();
+            SolveRepulsion(h);
+        }
         if (all & kParticleViscous) SolveViscous();
         if (all & kParticlePowder) SolvePowder(h);
         if (all & kParticleTensile) SolveTensile(h);
         if (all & kParticleColourMixing) SolveColourMixing();
         const b2Vec2 fall = (h * m_gravityScale) * gravity;
         for (b2Vec2& v : velocities) v += fall;
+        if (all & kParticleStaticPressure)
+            SolveStaticPressure(h);
+        else
+            m_staticPressures.clear();
         SolvePressure(h);
         SolveDamping(h);
         if (all & (kParticleSpring | kParticleElastic)) SolveSprings(h);
         LimitVelocity(h);
+        if (all & kParticleBarrier) SolveBarrier(h);
         SolveCollision(h);
         SolveRigid(h);
         if (all & kParticleWall)
@@ -677,4 +907,5 @@ void CParticleSystem::Solve(float dt)
                 if (flags[i] & kParticleWall) velocities[i].SetZero();
         for (size_t i = 0; i < flags.size(); ++i) positions[i] += h * velocities[i];
     }
+    ReportContacts();
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,11 +24,22 @@ enum ParticleFlag : uint32_t {
     kParticlePowder = 1u << 6,       // pushes apart only, no pressure
     kParticleTensile = 1u << 7,      // surface tension
     kParticleColourMixing = 1u << 8, // colours blend with its neighbours'
+    kParticleBarrier = 1u << 10,     // nothing passes between it and its group neighbours
+    kParticleStaticPressure = 1u << 11, // resists being squeezed under a load
+    kParticleReactive = 1u << 12,    // makes spring pairs with the particles it meets
+    kParticleRepulsive = 1u << 13,   // pushes away particles of other groups
+    kParticleFixtureContactListener = 1u << 14,  // its fixture contacts are reported
+    kParticleParticleContactListener = 1u << 15, // its particle contacts are reported
+    kParticleFixtureContactFilter = 1u << 16,    // its fixture contacts are asked about
+    kParticleParticleContactFilter = 1u << 17,   // its particle contacts are asked about
 };
+
+// The flags that keep group neighbours paired.
+constexpr uint32_t kParticlePairFlags = kParticleSpring | kParticleElastic | kParticleBarrier;
 
 // Group flags.
 enum ParticleGroupFlag : uint32_t {
-    kParticleGroupSolid = 1u << 0,
+    kParticleGroupSolid = 1u << 0, // other particles are pushed out of it
     kParticleGroupRigid = 1u << 1, // moves as one body
     kParticleGroupCanBeEmpty = 1u << 2,
 };
@@ -58,6 +70,26 @@ struct ParticleGroupDef {
 };
 
 class CParticleSystem;
+
+// Told of the contacts of particles with the listener flags as they begin
+// and end, once a world step. A pair of particles comes lower index first.
+class ParticleContactListener {
+public:
+    virtual ~ParticleContactListener() = default;
+    virtual void BeginContact(b2Fixture* fixture, int32_t index) = 0;
+    virtual void EndContact(b2Fixture* fixture, int32_t index) = 0;
+    virtual void BeginContact(int32_t a, int32_t b) = 0;
+    virtual void EndContact(int32_t a, int32_t b) = 0;
+};
+
+// Asked whether particles with the filter flags meet a fixture or another
+// particle; a refused pair passes through each other.
+class ParticleContactFilter {
+public:
+    virtual ~ParticleContactFilter() = default;
+    virtual bool ShouldCollide(b2Fixture* fixture, int32_t index) = 0;
+    virtual bool ShouldCollide(int32_t a, int32_t b) = 0;
+};
 
 class CParticleGroup {
 public:
@@ -113,6 +145,9 @@ public:
     void SetDamping(float damping) { m_damping = damping; }
     float GravityScale() const { return m_gravityScale; }
     void SetGravityScale(float scale) { m_gravityScale = scale; }
+    // Neither is owned; null (the default) reports and asks nothing.
+    void SetContactListener(ParticleContactListener* listener) { m_listener = listener; }
+    void SetContactFilter(ParticleContactFilter* filter) { m_filter = filter; }
     // The lattice spacing of groups and the mass each particle stands for.
     float Stride() const;
     float ParticleMass() const;
@@ -132,6 +167,7 @@ private:
     };
     struct BodyContact {
         int32_t index;
+        b2Fixture* fixture;
         b2Body* body;
         float weight;
         b2Vec2 normal; // from the fixture's surface out to the particle
@@ -142,12 +178,24 @@ private:
         float strength, distance;
     };
 
+    struct Proxy {
+        uint64_t key;
+        int32_t index;
+        int32_t x, y;
+    };
+
     void Append(const ParticleDef& def);
+    void AddPairs(int32_t first, int32_t last, float strength);
+    // Each particle's group, null for none; filled when a solver needs it.
+    void FindGroups();
+    bool ShouldCollide(b2Fixture* fixture, int32_t index) const;
     void RemoveZombies();
     // Moves [mid, end) before [start, mid) in every buffer and index.
     void Rotate(int32_t start, int32_t mid, int32_t end);
     void FindContacts();
     void FindBodyContacts();
+    // The pressure that moves a particle a diameter in a step of dt.
+    float CriticalPressure(float dt) const;
     void SolvePressure(float dt);
     void SolveDamping(float dt);
     void SolveViscous();
@@ -156,6 +204,14 @@ private:
     void SolveColourMixing();
     void SolveSprings(float dt);
     void SolveRigid(float dt);
+    void SolveRepulsion(float dt);
+    void SolveStaticPressure(float dt);
+    void SolveBarrier(float dt);
+    void AddReactivePairs();
+    void ReportContacts();
+    // Keeps the reported contacts' particles named after indices change;
+    // the new index of each, -1 for one that went.
+    void RemapTouching(const std::function<int32_t(int32_t)>& remap);
     void SolveCollision(float dt);
     void LimitVelocity(float dt);
     uint32_t AllFlags() const;
@@ -165,6 +221,13 @@ private:
     std::vector<Contact> m_contacts;
     std::vector<BodyContact> m_bodyContacts;
     std::vector<Pair> m_pairs;
+    std::vector<Proxy> m_proxies; // sorted by cell, from the last contact search
+    std::vector<const CParticleGroup*> m_groupOf;
+    std::vector<float> m_staticPressures;
+    std::vector<std::pair<int32_t, int32_t>> m_touching; // reported particle pairs, sorted
+    std::vector<std::pair<int32_t, b2Fixture*>> m_touchingFixtures; // sorted
+    ParticleContactListener* m_listener = nullptr;
+    ParticleContactFilter* m_filter = nullptr;
     std::vector<float> m_weights;
     std::vector<float> m_accumulation;
     std::vector<b2Vec2> m_accumulation2;

@@ -1,0 +1,250 @@
+// The interpreter's script-object forms: comparisons of the object model,
+// property reads and writes through objects, calls through function values,
+// and exceptions.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "foundation/GC_Main.h"
+#include "foundation/JS_Call.h"
+#include "foundation/Shell_Services.h"
+#include "foundation/JS_Object.h"
+#include "foundation/VVObjectBase.h"
+#include "foundation/Variable_Slots.h"
+#include "support/ErrorCapture.h"
+#include "support/ObjectModelFixture.h"
+#include "support/VMRun.h"
+
+namespace {
+
+class VMObjects : public ObjectModelFixture {
+protected:
+    VMScope vm;
+    ErrorCapture errors;
+};
+
+struct Case {
+    const char* what;
+    const char* operands; // pushes A, then B
+    const char* types;    // the set's suffix: B's type, then A's
+    const char* kind;
+    bool expected;
+};
+
+// The object model's kinds: 7 <, 8 >, 9 <=, 10 >=, 11 in, 12 ==, 13 !=, 14 ===, 15 !==.
+TEST_F(VMObjects, ComparisonKindsFollowTheObjectModel)
+{
+    // Arguments: 0 the text "x", 1 an object with "x" whose valueOf gives 5, 2 the text "1".
+    VVObjectBase* object = JS_NewPlainObject();
+    RValue five;
+    JS_SetObjectValue(&five, new CScriptRef(0, VALUE_UNSET));
+    static_cast<CScriptRef*>(five.pObj)->m_pNativeRoutine = [](RValue& r, CInstance*, CInstance*, int, RValue*) {
+        RValue_SetReal(&r, 5);
+    };
+    five.flags = 7;
+    JS_DefineOwnProperty(object, "valueOf", &five, false);
+    RValue one;
+    RValue_SetReal(&one, 1);
+    JS_Put(object, &one, "x", false);
+    const Case cases[] = {
+        {"1 < 2", "push.d 1\npush.d 2", "d.d", "7", true},
+        {"1 > 2", "push.d 1\npush.d 2", "d.d", "8", false},
+        {"2 <= 2", "push.d 2\npush.d 2", "d.d", "9", true},
+        {"1 >= 2", "push.d 1\npush.d 2", "d.d", "10", false},
+        {"NaN <= 1", "push.d 0\npush.d 0\ndiv.d.d\npush.d 1", "d.d", "9", false},
+        {"NaN >= 1", "push.d 0\npush.d 0\ndiv.d.d\npush.d 1", "d.d", "10", false},
+        {"object(5) < 6", "push.v -13 1\npush.int 6", "i.v", "7", true},
+        {"'x' in object", "push.v -13 0\npush.v -13 1", "v.v", "11", true},
+        {"'1' in object", "push.v -13 2\npush.v -13 1", "v.v", "11", false},
+        {"'1' == 1", "push.v -13 2\npush.d 1", "d.v", "12", true},
+        {"object(5) == 5", "push.v -13 1\npush.int 5", "i.v", "12", true},
+        {"'1' != 1", "push.v -13 2\npush.d 1", "d.v", "13", false},
+        {"'1' === 1", "push.v -13 2\npush.d 1", "d.v", "14", false},
+        {"1 === true", "push.d 1\npush.bool 1", "b.d", "14", true},
+        {"object !== object", "push.v -13 1\npush.v -13 1", "v.v", "15", false},
+    };
+    RValue args[3];
+    RValue_MakeString(&args[0], "x");
+    JS_SetObjectValue(&args[1], object);
+    RValue_MakeString(&args[2], "1");
+    for (const Case& c : cases) {
+        const std::string source = std::string(c.operands) + "\nset." + c.types + " " + c.kind + "\nret.b";
+        RValue result = VM_RunSource(source, nullptr, nullptr, {args[0], args[1], args[2]});
+        EXPECT_TRUE(errors.Empty()) << c.what << ": " << errors.Take();
+        EXPECT_EQ(result.val != 0.0, c.expected) << c.what;
+    }
+
+    // A thrown error that no handler takes ends the run with its message.
+    VM_RunSource("push.v -13 0\npush.v -13 0\nset.v.v 11\nret.b", nullptr, nullptr, {args[0]});
+    EXPECT_NE(errors.Take().find("Unable to find a handler for exception right-hand side of in operator must be an object"),
+              std::string::npos);
+    EXPECT_FALSE(JS_Unwinding());
+    for (RValue& a : args) RValue_Release(&a);
+}
+
+// Calls through values: the callee on top, the receiver below it, then the
+// arguments. A native function sees the receiver as `this`; a script-backed one
+// runs as its own run, its missing declared arguments undefined.
+TEST_F(VMObjects, CallsThroughFunctionValues)
+{
+    VVObjectBase* receiver = JS_NewPlainObject();
+    RValue seven;
+    RValue_SetReal(&seven, 7);
+    JS_Put(receiver, &seven, "x", false);
+    CScriptRef* method =
+        JS_MakeBuiltinFunction([](RValue& r, CInstance* self, CInstance*, int argc, RValue* args) {
+            RValue x;
+            RValue_SetUndefined(&x);
+            JS_Get(VVObjectBase_FromSelf(self), &x, "x");
+            RValue_SetReal(&r, x.val * 10 + (argc > 0 ? args[0].val : 0));
+        }, 1);
+    std::unique_ptr<CCode> second = VM_MakeCode(VM_Assemble("push.v -13 1\nret.v"));
+    CScriptRef* script = JS_MakeBuiltinFunction(nullptr, 2);
+    script->m_pCode = second.get();
+    CScriptRef* empty = JS_MakeBuiltinFunction(nullptr, 0);
+
+    RValue args[4];
+    JS_SetObjectValue(&args[0], method);
+    JS_SetObjectValue(&args[1], receiver);
+    JS_SetObjectValue(&args[2], script);
+    JS_SetObjectValue(&args[3], empty);
+    struct Call {
+        const char* what;
+        const char* source;
+        uint32_t kind;
+        double value;
+        const char* error;
+    } calls[] = {
+        {"method with this", "push.v -13 1\npush.v -13 0\ncall.v 0 0\nret.v", VALUE_REAL, 70, nullptr},
+        {"method with an argument", "push.d 3\nconv.d.v\npush.v -13 1\npush.v -13 0\ncall.v 0 1\nret.v",
+         VALUE_REAL, 73, nullptr},
+        {"script, second argument padded", "push.d 3\nconv.d.v\npush.v -13 1\npush.v -13 2\ncall.v 0 1\nret.v",
+         VALUE_UNDEFINED, 0, nullptr},
+        {"script, second argument given",
+         "push.d 4\nconv.d.v\npush.d 3\nconv.d.v\npush.v -13 1\npush.v -13 2\ncall.v 0 2\nret.v", VALUE_REAL, 4,
+         nullptr},
+        {"a number", "push.v -13 1\npush.d 3\nconv.d.v\ncall.v 0 0\nret.v", 0, 0, "Invalid callv target #2"},
+        {"nothing to run", "push.v -13 1\npush.v -13 3\ncall.v 0 0\nret.v", 0, 0, "Invalid callv target #1"},
+    };
+    for (const Call& c : calls) {
+        RValue result = VM_RunSource(c.source, nullptr, nullptr, {args[0], args[1], args[2], args[3]});
+        const std::string reported = errors.Take();
+        if (c.error != nullptr) {
+            EXPECT_NE(reported.find(std::string("Unable to find a handler for exception ") + c.error),
+                      std::string::npos)
+                << c.what << ": " << reported;
+            RValue_Release(&result);
+            continue;
+        }
+        EXPECT_EQ(reported, "") << c.what;
+        EXPECT_EQ(RValue_Kind(&result), c.kind) << c.what;
+        if (c.kind == VALUE_REAL) {
+            EXPECT_EQ(result.val, c.value) << c.what;
+        }
+        RValue_Release(&result);
+    }
+}
+
+// obj.name (target -9, the name by slot id) and obj[key] (target -10, the key
+// below the object) read and write along the prototype chain, through accessors.
+TEST_F(VMObjects, PropertyTargetsReadAndWriteThroughTheChain)
+{
+    VVObjectBase* base = JS_NewPlainObject();
+    VVObjectBase* object = JS_NewPlainObject();
+    object->m_pPrototype = base;
+    RValue value;
+    RValue_SetReal(&value, 1);
+    JS_Put(object, &value, "own", false);
+    RValue_SetReal(&value, 2);
+    JS_Put(base, &value, "inherited", false);
+    // "doubled" reads own * 2 and writes own.
+    RValue pair;
+    JS_SetObjectValue(&pair, JS_MakeAccessorPair(
+        JS_MakeBuiltinFunction([](RValue& r, CInstance* self, CInstance*, int, RValue*) {
+            RValue own;
+            RValue_SetUndefined(&own);
+            JS_Get(VVObjectBase_FromSelf(self), &own, "own");
+            RValue_SetReal(&r, own.val * 2);
+        }, 0),
+        JS_MakeBuiltinFunction([](RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+            if (argc > 0) JS_Put(VVObjectBase_FromSelf(self), &args[0], "own", false);
+        }, 1)));
+    pair.flags = 7;
+    JS_DefineOwnProperty(base, "doubled", &pair, false);
+    Variable_FindOrAdd(object, "fresh");
+    auto id = [&](const char* name) { return std::to_string(100000 + Variable_Find(object, name)); };
+
+    RValue args[2];
+    JS_SetObjectValue(&args[0], object);
+    RValue_MakeString(&args[1], "inherited");
+    struct Program {
+        const char* what;
+        std::string source;
+        uint32_t kind;
+        double value;
+    } programs[] = {
+        {"own", "push.v -13 0\npush.v -9 " + id("own") + "\nret.v", VALUE_REAL, 1},
+        {"inherited", "push.v -13 0\npush.v -9 " + id("inherited") + "\nret.v", VALUE_REAL, 2},
+        {"absent", "push.v -13 0\npush.v -9 " + id("fresh") + "\nret.v", VALUE_UNDEFINED, 0},
+        {"getter", "push.v -13 0\npush.v -9 " + id("doubled") + "\nret.v", VALUE_REAL, 2},
+        {"by key", "push.v -13 1\npush.v -13 0\npush.v -10 100000\nret.v", VALUE_REAL, 2},
+        {"store then read", "push.d 5\nconv.d.v\npush.v -13 0\npop.v.v -9 " + id("fresh") +
+                                "\npush.v -13 0\npush.v -9 " + id("fresh") + "\nret.v", VALUE_REAL, 5},
+        {"store through the setter", "push.d 8\nconv.d.v\npush.v -13 0\npop.v.v -9 " + id("doubled") +
+                                         "\npush.v -13 0\npush.v -9 " + id("own") + "\nret.v", VALUE_REAL, 8},
+        {"store by key shadows", "push.d 9\nconv.d.v\npush.v -13 1\npush.v -13 0\npop.v.v -10 100000"
+                                 "\npush.v -13 0\npush.v -9 " + id("inherited") + "\nret.v", VALUE_REAL, 9},
+        {"delete", "push.v -13 0\npop.v.~ -9 " + id("own") + "\nret.v", VALUE_BOOL, 1},
+    };
+    for (const Program& p : programs) {
+        RValue result = VM_RunSource(p.source, nullptr, nullptr, {args[0], args[1]});
+        EXPECT_EQ(errors.Take(), "") << p.what;
+        EXPECT_EQ(RValue_Kind(&result), p.kind) << p.what;
+        if (p.kind != VALUE_UNDEFINED) {
+            EXPECT_EQ(result.val, p.value) << p.what;
+        }
+        RValue_Release(&result);
+    }
+    RValue own;
+    JS_GetOwnProperty(base, &own, "inherited");
+    EXPECT_EQ(own.val, 2) << "the prototype keeps its own value";
+    JS_GetOwnProperty(object, &own, "own");
+    EXPECT_EQ(RValue_Kind(&own), VALUE_UNSET) << "deleted";
+
+    // Reading through undefined throws, and no handler takes it.
+    VM_RunSource("push.v -13 0\npush.v -9 " + id("own") + "\nret.v", nullptr, nullptr, {RValue{{0}, 0, VALUE_UNDEFINED}});
+    EXPECT_NE(errors.Take().find("cannot be resolved."), std::string::npos);
+    // A target given on the stack carries no object entries: refused, not read past.
+    VM_RunSource("push.v -13 0\npush.int -9\npush.v stack " + id("own") + "\nret.v", nullptr, nullptr, {args[0]});
+    EXPECT_NE(errors.Take().find("an object target must be given in the instruction"), std::string::npos);
+    RValue_Release(&args[1]);
+}
+
+// A collection while a run is under way keeps what only the run holds: its
+// arguments and the receiver of the call in progress.
+TEST_F(VMObjects, CollectionDuringARunKeepsWhatTheRunHolds)
+{
+    const bool saved = g_ObjectModelFlag;
+    g_ObjectModelFlag = true;
+    VVObjectBase* held = JS_NewPlainObject();
+    RValue one;
+    RValue_SetReal(&one, 1);
+    JS_Put(held, &one, "x", false);
+    RValue args[2];
+    JS_SetObjectValue(&args[0], JS_MakeBuiltinFunction([](RValue& r, CInstance*, CInstance*, int, RValue*) {
+        RValue_SetReal(&r, GC_Collect());
+    }, 0));
+    JS_SetObjectValue(&args[1], held);
+    JS_NewPlainObject(); // reached by nothing
+    const std::string id = std::to_string(100000 + Variable_Find(held, "x"));
+    RValue result = VM_RunSource("push.v -13 1\npush.v -13 0\ncall.v 0 0\npopz.v\npush.v -13 1\npush.v -9 " + id +
+                                     "\nret.v",
+                                 nullptr, nullptr, {args[0], args[1]});
+    EXPECT_EQ(errors.Take(), "");
+    EXPECT_EQ(result.val, 1) << "the argument object survived the collection";
+    EXPECT_EQ(g_ObjectTable.count, 2) << "only the stray object went";
+    g_ObjectModelFlag = saved;
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "foundation/GC_Main.h"
+#include "foundation/JS_Call.h"
+#include "foundation/JS_Object.h"
+#include "foundation/Shell_Services.h"
+#include "foundation/VVObjectBase.h"
+#include "foundation/Variable_Slots.h"
+#include "support/ObjectModelFixture.h"
+
+namespace {
+
+VVObjectBase* s_pRoot = nullptr;
+
+void MarkTestRoot(uint32_t* markSet, int bitCount)
+{
+    if (s_pRoot != nullptr) VVObjectBase_Mark(s_pRoot, markSet, bitCount);
+}
+
+class Collector : public ObjectModelFixture {
+protected:
+    void SetUp() override
+    {
+        ObjectModelFixture::SetUp();
+        g_ObjectModelFlag = true;
+        GC_AddRootMarker(MarkTestRoot);
+    }
+    void TearDown() override
+    {
+        GC_RemoveRootMarker(MarkTestRoot);
+        s_pRoot = nullptr;
+        ObjectModelFixture::TearDown();
+    }
+
+    static void Link(VVObjectBase* from, const char* name, VVObjectBase* to)
+    {
+        RValue value;
+        JS_SetObjectValue(&value, to);
+        JS_Put(from, &value, name, false);
+    }
+};
+
+TEST_F(Collector, UnreachableCyclesGoReachableObjectsStay)
+{
+    VVObjectBase* a = JS_NewPlainObject();
+    VVObjectBase* b = JS_NewPlainObject();
+    Link(a, "next", b);
+    Link(b, "next", a);
+    Link(a, "self", a);
+
+    VVObjectBase* kept = JS_NewPlainObject();
+    VVObjectBase* held = JS_NewPlainObject();
+    Link(kept, "held", held);
+    s_pRoot = kept;
+    // An accessor pair keeps its functions; a function its captured scope.
+    CScriptRef* getter = JS_MakeBuiltinFunction(nullptr, 0);
+    VVObjectBase* scope = JS_NewPlainObject();
+    JS_SetObjectValue(&getter->m_capturedScope, scope);
+    RValue pair;
+    JS_SetObjectValue(&pair, JS_MakeAccessorPair(getter, nullptr));
+    pair.flags = 7;
+    JS_DefineOwnProperty(held, "view", &pair, false);
+
+    const int before = g_ObjectTable.count;
+    EXPECT_EQ(GC_Collect(), 2) << "the two objects of the cycle";
+    EXPECT_EQ(g_ObjectTable.count, before - 2);
+    EXPECT_EQ(a->m_tableIndex, -1);
+    EXPECT_GE(scope->m_tableIndex, 0) << "reached through the pair and the getter";
+    EXPECT_EQ(GC_Collect(), 0) << "nothing more to free";
+
+    s_pRoot = nullptr;
+    EXPECT_EQ(GC_Collect(), 5) << "kept, held, the pair, its getter and the scope";
+
+    g_ObjectModelFlag = false;
+    JS_NewPlainObject();
+    EXPECT_EQ(GC_Collect(), 0) << "no collection without the object model";
+}
+
+TEST_F(Collector, DeepChainsAndSelfReferencesAreMarkedWithoutRecursion)
+{
+    VVObjectBase* last = JS_NewPlainObject();
+    s_pRoot = last;
+    for (int i = 0; i < 200000; ++i) {
+        VVObjectBase* next = JS_NewPlainObject();
+        next->m_pPrototype = last;
+        Link(next, "self", next);
+        if (i % 2 == 0) Link(last, "forward", next);
+        last = next;
+    }
+    s_pRoot = last;
+    EXPECT_EQ(GC_Collect(), 0);
+    s_pRoot = nullptr;
+    EXPECT_EQ(GC_Collect(), 200001);
+}
+
+TEST_F(Collector, AllocationInALoopStaysBounded)
+{
+    int peak = 0;
+    for (int round = 0; round < 200; ++round) {
+        for (int i = 0; i < 50; ++i) {
+            VVObjectBase* a = JS_NewPlainObject();
+            VVObjectBase* b = JS_NewPlainObject();
+            Link(a, "other", b);
+            Link(b, "other", a);
+        }
+        GC_Collect();
+        peak = std::max(peak, g_ObjectTable.capacity);
+    }
+    EXPECT_EQ(g_ObjectTable.count, 0);
+    EXPECT_LE(peak, 256) << "the table does not grow with the rounds";
+}
+
+// A dispose routine that throws or makes new objects while the sweep runs.
+TEST_F(Collector, DisposeThatThrowsOrAllocatesDuringTheSweep)
+{
+    CScriptRef* dispose = JS_MakeBuiltinFunction([](RValue&, CInstance*, CInstance*, int, RValue*) {
+        JS_NewPlainObject();
+        JS_ThrowTypeError("from dispose");
+    }, 0);
+    VVObjectBase* prototype = JS_NewPlainObject();
+    RValue routine;
+    JS_SetObjectValue(&routine, dispose);
+    JS_Put(prototype, &routine, "dispose", false);
+    s_pRoot = prototype;
+    for (int i = 0; i < 10; ++i) JS_NewPlainObject()->m_pPrototype = prototype;
+
+    EXPECT_EQ(GC_Collect(), 10);
+    EXPECT_FALSE(JS_Unwinding()) << "the sweep drops what dispose threw";
+    EXPECT_EQ(GC_Collect(), 20) << "what dispose made (an object and an error each) goes next time";
+}
+
+} // namespace

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # toolchain and test frameworks
-    g++ cmake ninja-build ccache pkg-config
+    g++ cmake ninja-build ccache lld pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     # the interpreter's benchmark runs the same loops in Lua beside it

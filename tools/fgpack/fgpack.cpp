@@ -71,9 +71,9 @@ std::vector<uint8_t> WritePNG(const Image& image)
     png.width = png_uint_32(image.width);
     png.height = png_uint_32(image.height);
     png.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_get_memory_size(png, size, 0, image.rgba.data(), 0, nullptr))
-        Fail("cannot size a texture page");
+    // Room for the largest file the encoder can make, so that the page is
+    // compressed once (asking for the size first compresses it twice).
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
     std::vector<uint8_t> bytes(size);
     if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, image.rgba.data(), 0, nullptr))
         Fail("cannot encode a texture page");

@@ -31,11 +31,12 @@ struct DLLDefinition {
 
 std::vector<std::unique_ptr<DLLDefinition>> s_definitions;
 
+// A library in the save area or the game folder is taken from there; any
+// other name goes to the system's search as it is.
 std::string ResolveLibrary(const char* library)
 {
-    if (LoadSave_SavePathExists(library)) return LoadSave_MapSavePath(library);
-    if (LoadSave_ReadPathExists(library)) return LoadSave_MapReadPath(library);
-    return library;
+    std::string path = LoadSave_FindToRead(library);
+    return path.empty() ? std::string(library) : path;
 }
 
 // The entry is called with its text arguments first and its reals after, in

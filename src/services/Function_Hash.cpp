@@ -68,18 +68,9 @@ template <typename Digest> void DigestUnicode(RValue& result, CInstance*, CInsta
     RValue_SetString(&result, digest.Hex().c_str());
 }
 
-// The file a digest reads: the save area's copy when there is one, else the
-// read mapping's; "" when neither holds the name.
-std::string FileToDigest(const char* name)
-{
-    if (LoadSave_SavePathExists(name)) return LoadSave_MapSavePath(name);
-    if (LoadSave_ReadPathExists(name)) return LoadSave_MapReadPath(name);
-    return {};
-}
-
 template <typename Digest> void DigestFile(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
-    const std::string path = FileToDigest(VVGetString(BuiltinArgs(argc, argv), 0));
+    const std::string path = LoadSave_FindToRead(VVGetString(BuiltinArgs(argc, argv), 0));
     FILE* file = path.empty() ? nullptr : LoadSave_OpenUtf8(path.c_str(), "rb");
     if (file == nullptr) {
         RValue_SetString(&result, "");

@@ -74,19 +74,15 @@ void F_UrlOpen(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
     if (address == nullptr) address = "";
     const char* colon = std::strchr(address, ':');
     if (colon == nullptr || colon - address == 1) {
-        std::string path;
-        if (LoadSave_SavePathExists(address)) path = LoadSave_MapSavePath(address);
-        else if (LoadSave_ReadPathExists(address)) path = LoadSave_MapReadPath(address);
-        else {
+        const std::string path = LoadSave_FindToRead(address);
+        if (path.empty()) {
             Error_ReportRuntime("Protocol missing from URL. Should start with http, https, mailto etc or reference a "
                                 "saved or included file.",
                                 false);
             return;
         }
-        if (!path.empty()) {
-            RValue_SetReal(&result, Url_Open(("file:/" + path).c_str()));
-            return;
-        }
+        RValue_SetReal(&result, Url_Open(("file:/" + path).c_str()));
+        return;
     }
     if (strncasecmp(address, "file:/", 6) == 0) {
         Error_ReportRuntime("file URI protocol not support.", false);

@@ -50,15 +50,6 @@ struct PauseFlags {
 };
 PauseFlags s_pause;
 
-void AddEntry(std::string& out, const char* key, const std::string& value)
-{
-    out += '"';
-    out += key;
-    out += "\" : \"";
-    out += value;
-    out += "\",";
-}
-
 std::vector<OsAdapterFacts> Adapters()
 {
     return g_OsQueryServices.adapters != nullptr ? g_OsQueryServices.adapters() : std::vector<OsAdapterFacts>{};
@@ -72,6 +63,15 @@ double Dpi(bool vertical)
 }
 
 } // namespace
+
+void Os_AppendEntry(std::string& out, const char* key, const std::string& value, const char* end)
+{
+    out += '"';
+    out += key;
+    out += "\" : \"";
+    out += value;
+    out += end;
+}
 
 const char* Os_LanguageCode(const std::string& localeLanguage)
 {
@@ -105,15 +105,15 @@ double Os_DpiY()
 std::string Os_SystemSummary()
 {
     std::string out;
-    AddEntry(out, "cpu", Platform_GetCpuBrand());
+    Os_AppendEntry(out, "cpu", Platform_GetCpuBrand());
     const PlatformProcessorCounts counts = Platform_GetProcessorCounts();
-    AddEntry(out, "cpuN", std::to_string(counts.cores) + "," + std::to_string(counts.logical));
-    AddEntry(out, "w64", sizeof(void*) == 8 ? "64" : "32");
+    Os_AppendEntry(out, "cpuN", std::to_string(counts.cores) + "," + std::to_string(counts.logical));
+    Os_AppendEntry(out, "w64", sizeof(void*) == 8 ? "64" : "32");
     const PlatformMemory memory = Platform_GetMemory();
     char text[64];
     std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(memory.availablePhysical));
-    AddEntry(out, "phyM", text);
-    AddEntry(out, "ldM", std::to_string(memory.loadPercent));
+    Os_AppendEntry(out, "phyM", text);
+    Os_AppendEntry(out, "ldM", std::to_string(memory.loadPercent));
     const std::vector<OsAdapterFacts> adapters = Adapters();
     std::string monitors = std::to_string(adapters.size()) + ",";
     for (auto it = adapters.rbegin(); it != adapters.rend(); ++it) {
@@ -123,7 +123,7 @@ std::string Os_SystemSummary()
         std::snprintf(text, sizeof text, "0x%08x,)", it->memoryBytes);
         monitors += text;
     }
-    AddEntry(out, "mon", monitors);
+    Os_AppendEntry(out, "mon", monitors);
     return out;
 }
 

@@ -36,6 +36,9 @@ const char* Os_LanguageCode(const std::string& localeLanguage);
 std::string Os_MachineId();
 double Os_DpiX();
 double Os_DpiY();
+// Appends one report entry: "key" : "value followed by `end` (the summary's
+// entries end with a quote and a comma).
+void Os_AppendEntry(std::string& out, const char* key, const std::string& value, const char* end = "\",");
 // Six quoted "key" : "value", entries: cpu, cpuN, w64, phyM, ldM and mon.
 std::string Os_SystemSummary();
 // The display adapters as a new ds_map: five entries an adapter.

@@ -396,7 +396,7 @@ void InstallOsQueries()
 {
     Run_FillService(g_RunFrameServices.serviceTick, &Pause_Tick);
     Run_FillService(g_RunFrameServices.sendUsageReport, &Run_SendUsagePing);
-    Run_FillService(g_OsQueryServices.windowHasFocus, +[] { return Window_Handle() == nullptr || Window_HasFocus(); });
+    Run_FillService(g_OsQueryServices.windowHasFocus, &MainWindowActive);
     Run_FillService(g_OsQueryServices.displayDpi,
                     +[](float& x, float& y) { return Platform_Window_GetDisplayDpi(Window_Handle(), x, y); });
     Run_FillService(g_OsQueryServices.adapters, +[] {

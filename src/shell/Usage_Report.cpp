@@ -32,13 +32,10 @@ std::string Hex(const uint8_t* bytes, size_t count)
     return out;
 }
 
+// The report's entries end with a quote, a comma and a space.
 void Entry(std::string& out, const char* key, const std::string& value, const char* end = "\", ")
 {
-    out += '"';
-    out += key;
-    out += "\" : \"";
-    out += value;
-    out += end;
+    Os_AppendEntry(out, key, value, end);
 }
 
 std::string Format(const char* format, double a, double b)

@@ -12,6 +12,7 @@
 void Function_Debug_Register();
 void Function_Misc_Register();
 void Function_Date_Register();
+void Function_Variable_Register();
 void Function_Tile_Register();
 void Function_Room_Register();
 void Function_Instance_Register();
@@ -108,7 +109,7 @@ const BuiltinCategory kCategories[] = {
     {"3D..", BuiltinNames_D3D, {Function_Matrix_Register, Function_GpuState_Register}},
     {"Particle..", BuiltinNames_Particle, {}},
     {"Misc..", BuiltinNames_Misc, {Function_Debug_Register, Function_Misc_Register, Function_External_Register,
-                                    Function_Date_Register}},
+                                    Function_Date_Register, Function_Variable_Register}},
     {"DS..", BuiltinNames_DS,
      {Function_Data_Structures_Register, Function_DsListMap_Register, Function_DsGrid_Register,
       Function_DsText_Register, Function_DsSecure_Register}},

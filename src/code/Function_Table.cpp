@@ -52,6 +52,8 @@ void Function_Sprite_Register();
 void Function_BackgroundDraw_Register();
 void Function_Texture_Register();
 void Function_SpriteResource_Register();
+void Function_Resource_Register();
+void Function_TextureCache_Register();
 void Function_Display_Register();
 void Function_Audio_Register();
 void Function_Sound_Register();
@@ -103,8 +105,9 @@ const BuiltinCategory kCategories[] = {
     {"File..", BuiltinNames_File,
      {Function_File_Register, Function_FileHandles_Register, Function_FileSystem_Register,
       Function_FileJson_Register, Function_FileProcess_Register, Function_Http_Register}},
-    {"Resource..", BuiltinNames_Resource, {Function_Room_Register, Function_TimeLine_Register, Function_Object_Register,
-                                            Function_SpriteResource_Register}},
+    {"Resource..", BuiltinNames_Resource,
+     {Function_Room_Register, Function_TimeLine_Register, Function_Object_Register, Function_SpriteResource_Register,
+      Function_Resource_Register, Function_TextureCache_Register}},
     {"Interaction..", BuiltinNames_Interaction, {Function_Input_Register}},
     {"3D..", BuiltinNames_D3D, {Function_Matrix_Register, Function_GpuState_Register}},
     {"Particle..", BuiltinNames_Particle, {}},

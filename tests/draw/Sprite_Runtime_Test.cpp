@@ -18,6 +18,7 @@
 #include "foundation/Hashing.h"
 #include "gpu/GR_Texture.h"
 #include "support/BuiltinCall.h"
+#include "support/CaptureConsole.h"
 #include "support/ErrorCapture.h"
 #include "support/FileRulesScope.h"
 #include "support/FormWriter.h"
@@ -344,3 +345,73 @@ TEST_F(RuntimeSprites, ChangesOfSpritesTheyCannotTakeAreReported)
 }
 
 }  // namespace
+
+// Prefetching makes the frames' device textures ahead of use and flushing
+// lets them go again; missing sprites and unusable arguments go to the debug
+// console, a vector sprite is refused with -1.
+TEST_F(RuntimeSprites, PrefetchAndFlushTheFramesTextures)
+{
+    // Device textures are let go only while they are made on demand.
+    struct OnDemand {
+        OnDemand() { Texture_SetOnDemand(true); }
+        ~OnDemand() { Texture_SetOnDemand(false); }
+    } onDemand;
+    const double strip = Add("strip.png", 2);
+    ASSERT_EQ(strip, 0.0);
+    const CSprite* sprite = Sprite_Data(0);
+    const auto made = [&](int32_t frame) {
+        return GR_Texture_Get(int(CSprite_GetTexture(sprite, frame)))->texture != 0;
+    };
+    ScopedConsoleCapture debug(g_pDebugConsole);
+
+    EXPECT_EQ(CallBuiltinReal("sprite_flush", {MakeReal(strip)}), 0.0);
+    EXPECT_FALSE(made(0) || made(1));
+    EXPECT_EQ(CallBuiltinReal("sprite_prefetch", {MakeReal(strip)}), 0.0);
+    EXPECT_TRUE(made(0) && made(1));
+    EXPECT_EQ(CallBuiltinReal("sprite_flush", {MakeReal(strip)}), 0.0);
+    EXPECT_FALSE(made(0) || made(1));
+    EXPECT_EQ(CallBuiltinReal("sprite_prefetch", {MakeReal(99)}), 0.0);
+    EXPECT_EQ(debug.console.text, "sprite_prefetch: Sprite id 99 not found\n");
+    debug.console.text.clear();
+
+    // [0, 'a', 99]: the sprite handled, the text and the missing sprite skipped.
+    RValue list = MakeRealArray({strip, 0, 99});
+    RValue text = MakeText("a");
+    Array_SetElement(&list, &text, 1);
+    RValue_Release(&text);
+    EXPECT_EQ(CallBuiltinReal("sprite_prefetch_multi", {list}), 0.0);
+    EXPECT_TRUE(made(0) && made(1));
+    EXPECT_EQ(debug.console.text, "sprite_prefetch_multi: array entry 1 has wrong type\n"
+                                  "sprite_prefetch_multi: Sprite id 99 not found\n");
+    debug.console.text.clear();
+
+    RValue grid = MakeRealArray({strip});
+    RValue one = MakeReal(strip);
+    Array_SetElement(&grid, &one, Array_PackIndex(1, 0));
+    struct Case {
+        const char* name;
+        RValue argument;
+        double expected;
+        std::string line;
+    } cases[] = {
+        {"sprite_flush_multi", grid, -1, "sprite_flush_multi: array parameter invalid\n"},
+        {"background_flush_multi", MakeReal(0), -1,
+         "background_flush_multi: parameter should be array of sprite indices\n"},
+        {"background_prefetch", MakeReal(5), 0, "background_prefetch: Background id 5 not found\n"},
+        {"sprite_set_cache_size", MakeReal(0), 0, ""},
+    };
+    for (Case& c : cases) {
+        EXPECT_EQ(CallBuiltinReal(c.name, {c.argument, MakeReal(100)}), c.expected) << c.name;
+        EXPECT_EQ(debug.console.text, c.line) << c.name;
+        debug.console.text.clear();
+    }
+    EXPECT_TRUE(made(0)) << "a refused flush flushes nothing";
+
+    Sprite_Data(0)->kind = kSpriteKindVector;
+    EXPECT_EQ(CallBuiltinReal("sprite_flush", {MakeReal(strip)}), -1.0);
+    EXPECT_EQ(CallBuiltinReal("sprite_prefetch_multi", {MakeRealArray({strip, 99})}), -1.0);
+    EXPECT_EQ(debug.console.text, "sprite_flush: not supported for vector sprites (sprite id 0)\n"
+                                  "sprite_prefetch_multi: not supported for vector sprites (sprite id 0)\n")
+        << "a vector sprite ends the list";
+    Sprite_Data(0)->kind = kSpriteKindBitmap;
+}

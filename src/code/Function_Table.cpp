@@ -54,6 +54,9 @@ void Function_Texture_Register();
 void Function_SpriteResource_Register();
 void Function_Resource_Register();
 void Function_TextureCache_Register();
+void Function_SoundResource_Register();
+void Function_FontResource_Register();
+void Function_PathResource_Register();
 void Function_Display_Register();
 void Function_Audio_Register();
 void Function_Sound_Register();
@@ -107,7 +110,8 @@ const BuiltinCategory kCategories[] = {
       Function_FileJson_Register, Function_FileProcess_Register, Function_Http_Register}},
     {"Resource..", BuiltinNames_Resource,
      {Function_Room_Register, Function_TimeLine_Register, Function_Object_Register, Function_SpriteResource_Register,
-      Function_Resource_Register, Function_TextureCache_Register}},
+      Function_Resource_Register, Function_TextureCache_Register, Function_SoundResource_Register,
+      Function_FontResource_Register, Function_PathResource_Register}},
     {"Interaction..", BuiltinNames_Interaction, {Function_Input_Register}},
     {"3D..", BuiltinNames_D3D, {Function_Matrix_Register, Function_GpuState_Register}},
     {"Particle..", BuiltinNames_Particle, {}},

@@ -57,6 +57,9 @@ void Function_TextureCache_Register();
 void Function_SoundResource_Register();
 void Function_FontResource_Register();
 void Function_PathResource_Register();
+void Function_Highscore_Register();
+// The highscore table read from its file, at the "HighScore.." step.
+void Highscore_Load();
 void Function_Display_Register();
 void Function_Audio_Register();
 void Function_Sound_Register();
@@ -85,15 +88,16 @@ namespace {
 using Registrar = void (*)();
 
 // The builtin categories in their fixed order: each announces itself on the
-// trace console and registers its name table; then the modules listed with
-// the categories bind their routines.
+// trace console, takes its start-up step and registers its name table; then
+// the modules listed with the categories bind their routines.
 struct BuiltinCategory {
     const char* trace;
     BuiltinNameTable (*names)();  // null: the category registers no builtins
     Registrar registrars[16];     // unused places stay null
+    Registrar step = nullptr;     // run when the category announces itself
 };
 const BuiltinCategory kCategories[] = {
-    {"HighScore..", nullptr, {}},
+    {"HighScore..", nullptr, {}, Highscore_Load},
     {"Game..", BuiltinNames_Game,
      {Function_Instance_Register, Function_CollisionList_Register, Function_Game_Register,
       Function_Geometry_Register, Function_Motion_Register, Function_MotionPlanning_Register,
@@ -112,7 +116,7 @@ const BuiltinCategory kCategories[] = {
      {Function_Room_Register, Function_TimeLine_Register, Function_Object_Register, Function_SpriteResource_Register,
       Function_Resource_Register, Function_TextureCache_Register, Function_SoundResource_Register,
       Function_FontResource_Register, Function_PathResource_Register}},
-    {"Interaction..", BuiltinNames_Interaction, {Function_Input_Register}},
+    {"Interaction..", BuiltinNames_Interaction, {Function_Input_Register, Function_Highscore_Register}},
     {"3D..", BuiltinNames_D3D, {Function_Matrix_Register, Function_GpuState_Register}},
     {"Particle..", BuiltinNames_Particle, {}},
     {"Misc..", BuiltinNames_Misc, {Function_Debug_Register, Function_Misc_Register, Function_External_Register,
@@ -180,6 +184,7 @@ void InitFSLFunctions()
     for (int i = 0; i < kCategoryCount; ++i) {
         const BuiltinCategory& category = kCategories[i];
         g_pTraceConsole->Output("%s", category.trace);
+        if (category.step != nullptr) category.step();
         const int first = Function_Count();
         if (category.names != nullptr) Function_AddNames(category.names());
         s_ranges[i] = {category.trace, first, Function_Count() - first};

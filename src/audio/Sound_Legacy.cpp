@@ -1,6 +1,9 @@
 #include "audio/Sound_Legacy.h"
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -8,6 +11,7 @@
 #include "audio/Audio_Main.h"
 #include "audio/MCI_Main.h"
 #include "audio/mixer/Mixer_AL.h"
+#include "data/LoadSave.h"
 #include "foundation/ByteReader.h"
 #include "foundation/Console.h"
 
@@ -238,6 +242,83 @@ int32_t Sound_GetBackendId(CSound* sound)
     if (sound == nullptr) return -1;
     if (sound->backend < 0 && !Audio_NoAudio()) sound->backend = PrepareBackend(*sound);
     return sound->backend;
+}
+
+namespace {
+
+// A sound of the file, its WAV image in a block of its own; null when the
+// file cannot be read.
+std::unique_ptr<CSound> SoundFromFile(const char* fileName, int32_t kind, bool preload)
+{
+    if (fileName == nullptr) return nullptr;
+    size_t size = 0;
+    LoadSaveBlock data = LoadSave_ReadFound(fileName, &size);
+    if (data == nullptr || size > UINT32_MAX) return nullptr;
+    auto sound = std::make_unique<CSound>();
+    sound->kind = kind;
+    sound->fileName = fileName;
+    const char* dot = std::strrchr(fileName, '.');
+    sound->extension = dot != nullptr ? dot : "";
+    std::transform(sound->extension.begin(), sound->extension.end(), sound->extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    sound->preload = preload;
+    const uint32_t length = uint32_t(size);
+    sound->ownedBlock.resize(4 + size);
+    std::memcpy(sound->ownedBlock.data(), &length, 4);
+    std::memcpy(sound->ownedBlock.data() + 4, data.get(), size);
+    sound->dataBlock = sound->ownedBlock.data();
+    if (preload) Sound_GetBackendId(sound.get());
+    return sound;
+}
+
+} // namespace
+
+int32_t Sound_Add(const char* fileName, int32_t kind, bool preload)
+{
+    std::unique_ptr<CSound> sound = SoundFromFile(fileName, kind, preload);
+    if (sound == nullptr) return -1;
+    const int32_t index = int32_t(s_sounds.size());
+    s_sounds.push_back(std::move(sound));
+    s_names.push_back("__newsound" + std::to_string(index));
+    return index;
+}
+
+bool Sound_Replace(int32_t index, const char* fileName, int32_t kind, bool preload)
+{
+    if (Sound_Get(index) == nullptr) return false;
+    std::unique_ptr<CSound> sound = SoundFromFile(fileName, kind, preload);
+    if (sound == nullptr) return false;
+    CSound_Discard(Sound_Get(index));
+    s_sounds[size_t(index)] = std::move(sound);
+    return true;
+}
+
+bool Sound_Delete(int32_t index)
+{
+    CSound* sound = Sound_Get(index);
+    if (sound == nullptr) return false;
+    CSound_Discard(sound);
+    s_sounds[size_t(index)].reset();
+    s_names[size_t(index)].clear();
+    return true;
+}
+
+void CSound_Discard(CSound* sound)
+{
+    if (sound == nullptr) return;
+    if (Backend* backend = BackendAt(sound->backend)) {
+        if (backend->sample != nullptr) {
+            StopSample(backend->sample.get());
+            FreeSample(*backend->sample);
+        }
+        *backend = Backend{};
+    }
+    sound->backend = -1;
+}
+
+void Sound_PrepareBackend(CSound* sound)
+{
+    Sound_GetBackendId(sound);
 }
 
 void Sound_PrepareAll()

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class ByteReader;
 
@@ -22,6 +23,8 @@ struct CSound {
     int32_t backend = -1;
     const uint8_t* dataBlock = nullptr;  // u32 byte count, then a WAV image
     int32_t blockIndex = -1;
+    // A sound added at run time holds its own block; dataBlock points into it.
+    std::vector<uint8_t> ownedBlock;
 };
 
 // Chunk readers (SOND and AUDO of game data without the audio engine).
@@ -31,6 +34,18 @@ void Sound_FreeAll();
 int32_t Sound_Count();
 CSound* Sound_Get(int32_t index);
 const char* Sound_GetName(int32_t index);
+// Run-time changes of the table. A sound added from a file is named
+// "__newsound<index>" and appended; its file is found where game files are
+// read (the save area first). Add gives -1 and Replace false when the file
+// cannot be read; Replace and Delete are false for a missing sound.
+int32_t Sound_Add(const char* fileName, int32_t kind, bool preload);
+bool Sound_Replace(int32_t index, const char* fileName, int32_t kind, bool preload);
+bool Sound_Delete(int32_t index);
+// Lets go of the sound's back-end entry (it is made again on its next use).
+void CSound_Discard(CSound* sound);
+// Makes the sound's back-end entry now.
+void Sound_PrepareBackend(CSound* sound);
+
 // Prepares every sound with the preload flag.
 void Sound_PrepareAll();
 // The sound's back-end entry, made on first use.

@@ -11,6 +11,8 @@
 // to their names once every table is registered.
 void Function_Debug_Register();
 void Function_Misc_Register();
+void Function_Date_Register();
+void Function_Variable_Register();
 void Function_Tile_Register();
 void Function_Room_Register();
 void Function_Instance_Register();
@@ -50,6 +52,14 @@ void Function_Sprite_Register();
 void Function_BackgroundDraw_Register();
 void Function_Texture_Register();
 void Function_SpriteResource_Register();
+void Function_Resource_Register();
+void Function_TextureCache_Register();
+void Function_SoundResource_Register();
+void Function_FontResource_Register();
+void Function_PathResource_Register();
+void Function_Highscore_Register();
+// The highscore table read from its file, at the "HighScore.." step.
+void Highscore_Load();
 void Function_Display_Register();
 void Function_Audio_Register();
 void Function_Sound_Register();
@@ -78,15 +88,16 @@ namespace {
 using Registrar = void (*)();
 
 // The builtin categories in their fixed order: each announces itself on the
-// trace console and registers its name table; then the modules listed with
-// the categories bind their routines.
+// trace console, takes its start-up step and registers its name table; then
+// the modules listed with the categories bind their routines.
 struct BuiltinCategory {
     const char* trace;
     BuiltinNameTable (*names)();  // null: the category registers no builtins
     Registrar registrars[16];     // unused places stay null
+    Registrar step = nullptr;     // run when the category announces itself
 };
 const BuiltinCategory kCategories[] = {
-    {"HighScore..", nullptr, {}},
+    {"HighScore..", nullptr, {}, Highscore_Load},
     {"Game..", BuiltinNames_Game,
      {Function_Instance_Register, Function_CollisionList_Register, Function_Game_Register,
       Function_Geometry_Register, Function_Motion_Register, Function_MotionPlanning_Register,
@@ -101,12 +112,15 @@ const BuiltinCategory kCategories[] = {
     {"File..", BuiltinNames_File,
      {Function_File_Register, Function_FileHandles_Register, Function_FileSystem_Register,
       Function_FileJson_Register, Function_FileProcess_Register, Function_Http_Register}},
-    {"Resource..", BuiltinNames_Resource, {Function_Room_Register, Function_TimeLine_Register, Function_Object_Register,
-                                            Function_SpriteResource_Register}},
-    {"Interaction..", BuiltinNames_Interaction, {Function_Input_Register}},
+    {"Resource..", BuiltinNames_Resource,
+     {Function_Room_Register, Function_TimeLine_Register, Function_Object_Register, Function_SpriteResource_Register,
+      Function_Resource_Register, Function_TextureCache_Register, Function_SoundResource_Register,
+      Function_FontResource_Register, Function_PathResource_Register}},
+    {"Interaction..", BuiltinNames_Interaction, {Function_Input_Register, Function_Highscore_Register}},
     {"3D..", BuiltinNames_D3D, {Function_Matrix_Register, Function_GpuState_Register}},
     {"Particle..", BuiltinNames_Particle, {}},
-    {"Misc..", BuiltinNames_Misc, {Function_Debug_Register, Function_Misc_Register, Function_External_Register}},
+    {"Misc..", BuiltinNames_Misc, {Function_Debug_Register, Function_Misc_Register, Function_External_Register,
+                                    Function_Date_Register, Function_Variable_Register}},
     {"DS..", BuiltinNames_DS,
      {Function_Data_Structures_Register, Function_DsListMap_Register, Function_DsGrid_Register,
       Function_DsText_Register, Function_DsSecure_Register}},
@@ -170,6 +184,7 @@ void InitFSLFunctions()
     for (int i = 0; i < kCategoryCount; ++i) {
         const BuiltinCategory& category = kCategories[i];
         g_pTraceConsole->Output("%s", category.trace);
+        if (category.step != nullptr) category.step();
         const int first = Function_Count();
         if (category.names != nullptr) Function_AddNames(category.names());
         s_ranges[i] = {category.trace, first, Function_Count() - first};

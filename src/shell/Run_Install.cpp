@@ -54,6 +54,7 @@
 #include "shell/Run_CommandLine.h"
 #include "shell/Run_Frame.h"
 #include "shell/Run_FrameServices.h"
+#include "shell/Run_Score.h"
 #include "shell/Run_Services.h"
 #include "shell/Runner_Form.h"
 #include "shell/Usage_Report.h"
@@ -450,6 +451,7 @@ void Run_InstallServices()
     Run_FillService(run.setDrawColour, &Draw_SetColour);
     Run_FillService(run.resetDrawingDefaults, &GR_Text_Reset);
     Run_FillService(run.freeFonts, &FreeFonts);
+    Run_FillService(run.saveHighscores, &Highscore_Save);
     Draw_Init();
     g_OptionServices.setDrawColour = Draw_SetColour;
     g_OptionServices.setWindowColour = Window_SetColour;

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <utility>
 
+#include "builtins/Function_Date.h"
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
 #include "code/Variable_BuiltIn.h"
@@ -98,6 +99,7 @@ const std::string& Run_GetTempDirectory()
 // world library does not depend on the shell.
 static void Run_ConnectGlobalVariables()
 {
+    g_GlobalVariableServices.dateNow = Date_Now;
     g_GlobalVariableServices.framesPerSecond = [] { return static_cast<int32_t>(g_Fps); };
     g_GlobalVariableServices.gameFilePath = [] { return Runner_GameFilePath().c_str(); };
     g_GlobalVariableServices.exePath = Win32_GetExePath;

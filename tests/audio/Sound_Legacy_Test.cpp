@@ -247,3 +247,60 @@ TEST(SoundLegacy, BuiltinsStandAsideForTheEngine)
     EXPECT_NE(errors.Take().find("Sound does not exist."), std::string::npos);
     Audio_SetNewSystem(false);
 }
+
+// The legacy table's queries and its run-time changes; under the audio
+// engine the changes stand aside without a result.
+TEST(SoundLegacy, SoundAssetsQueriedAddedReplacedAndDeleted)
+{
+    FileRulesScope files("legacy-sound-assets");
+    WriteFile(files.game + "/extra.wav", AudioScope::ConstantWav(4096));
+    BuiltinRegistryScope registry;
+    ErrorCapture errors;
+    LegacyScope legacy({Legacy("snd_beep", "beep.wav", 0, 0)}, {AudioScope::ConstantWav(8192)});
+    ASSERT_TRUE(legacy.loaded);
+
+    struct Query {
+        const char* name;
+        double index;
+        std::string expected;
+    } queries[] = {
+        {"sound_exists", 0, "1"},     {"sound_exists", 5, "0"},        {"sound_get_name", 0, "'snd_beep'"},
+        {"sound_name", 5, "'<undefined>'"}, {"sound_get_kind", 0, "0"}, {"sound_get_kind", 5, "-1"},
+        {"sound_get_preload", 0, "1"}, {"sound_get_preload", 5, "0"},
+    };
+    for (const Query& q : queries) EXPECT_EQ(CallAndDescribe(q.name, {MakeReal(q.index)}), q.expected) << q.name << " " << q.index;
+
+    const double added = CallBuiltinReal("sound_add", {MakeText("extra.wav"), MakeReal(0), MakeReal(1)});
+    ASSERT_EQ(added, 1.0);
+    EXPECT_STREQ(Sound_GetName(1), "__newsound1");
+    EXPECT_GE(Sound_Get(1)->backend, 0) << "preloaded";
+    Sound_Play(Sound_Get(1)->fileName, Sound_Get(1)->backend, false);
+    EXPECT_TRUE(Sound_IsPlaying(Sound_Get(1)->fileName, Sound_Get(1)->backend));
+    EXPECT_EQ(CallBuiltinReal("sound_add", {MakeText("missing.wav"), MakeReal(0), MakeReal(1)}), -1.0);
+
+    CallForReal("sound_restore", {0});
+    EXPECT_GE(Sound_Get(0)->backend, 0);
+    CallForReal("sound_discard", {0});
+    EXPECT_EQ(Sound_Get(0)->backend, -1);
+    CallForReal("sound_restore", {0});
+    EXPECT_GE(Sound_Get(0)->backend, 0);
+
+    EXPECT_EQ(CallBuiltinReal("sound_replace", {MakeReal(0), MakeText("extra.wav"), MakeReal(1), MakeReal(0)}), 1.0);
+    EXPECT_EQ(Sound_Get(0)->kind, 1);
+    EXPECT_STREQ(Sound_GetName(0), "snd_beep") << "the slot keeps its name";
+    EXPECT_EQ(CallBuiltinReal("sound_replace", {MakeReal(0), MakeText("missing.wav"), MakeReal(0), MakeReal(0)}), 0.0);
+    EXPECT_EQ(CallBuiltinReal("sound_replace", {MakeReal(9), MakeText("extra.wav"), MakeReal(0), MakeReal(0)}), 0.0);
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+
+    EXPECT_EQ(CallBuiltinReal("audio_delete", {MakeReal(added)}), 1.0);
+    EXPECT_EQ(CallForReal("sound_exists", {added}), 0.0);
+    EXPECT_EQ(CallBuiltinReal("sound_delete", {MakeReal(added)}), 0.0);
+    EXPECT_NE(errors.Take().find("Trying to delete non-existing sound."), std::string::npos);
+
+    Audio_SetNewSystem(true);
+    EXPECT_EQ(CallAndDescribe("sound_add", {MakeText("extra.wav"), MakeReal(0), MakeReal(1)}), "undefined");
+    EXPECT_EQ(CallAndDescribe("sound_delete", {MakeReal(0)}), "undefined");
+    EXPECT_EQ(Sound_Count(), 2) << "nothing added";
+    EXPECT_NE(Sound_Get(0), nullptr) << "nothing deleted";
+    Audio_SetNewSystem(false);
+}

@@ -20,6 +20,7 @@
 #include "foundation/Shell_Services.h"
 #include "foundation/VM_Context.h"
 #include "foundation/VVObjectBase.h"
+#include "support/BuiltinCall.h"
 #include "support/ByteBuilder.h"
 #include "support/CaptureConsole.h"
 #include "support/ErrorCapture.h"
@@ -321,6 +322,52 @@ TEST_F(Scripts, PerformConsumesArgumentsAndRestoresTheArgumentGlobals)
         EXPECT_EQ(RValue_Kind(&kept), uint32_t(VALUE_STRING)) << index;
     }
     RValue_Release(&kept);
+}
+
+// script_execute gives the script copies of at most 15 arguments (the
+// caller's values keep their references) and answers its result; a missing
+// script is a non-fatal error.
+TEST_F(Scripts, ScriptExecuteRunsAScriptChosenAtRunTime)
+{
+    GameLinkRecord record = MakeRecord();
+    Code_SetLinkRecord(&record);
+    Load({{"scr_pair", 0}, {nullptr, 0}});
+    ASSERT_TRUE(Script_Prepare());
+    BuiltinRegistryScope registry;
+    RValue standIn[2] = {};
+    s_pCallArgs = standIn;
+
+    struct Case {
+        int extra;  // arguments after the script
+        int seen;
+    } cases[] = {{0, 0}, {3, 3}, {15, 15}, {20, 15}};
+    for (const Case& c : cases) {
+        s_call = {};
+        std::vector<RValue> args{MakeReal(0)};
+        for (int i = 0; i < c.extra; ++i) args.push_back(i == 0 ? String("first") : MakeReal(i));
+        RefString* text = c.extra > 0 ? args[1].pRefString : nullptr;
+        const int before = text != nullptr ? text->count : 0;
+        std::vector<RValue*> pointers;
+        for (RValue& arg : args) pointers.push_back(&arg);
+        RValue result = CallBuiltinWith("script_execute", pointers);
+        EXPECT_EQ(s_call.argc, c.seen) << c.extra;
+        EXPECT_EQ(result.val, 10.0 * c.seen) << c.extra;
+        if (text != nullptr) {
+            EXPECT_EQ(s_call.firstText, "first");
+            EXPECT_EQ(text->count, before) << "the caller keeps its argument";
+        }
+        for (RValue& arg : args) RValue_Release(&arg);
+        RValue_Release(&result);
+    }
+
+    ErrorCapture errors;
+    for (double missing : {-1.0, 1.0, 2.0}) {
+        s_call = {};
+        RValue result = CallBuiltin("script_execute", {MakeReal(missing), MakeReal(5)});
+        EXPECT_NE(errors.Take().find("Trying to execute non-existing script."), std::string::npos) << missing;
+        EXPECT_EQ(s_call.argc, -1) << missing;
+        RValue_Release(&result);
+    }
 }
 
 TEST_F(Scripts, PrepareRunsGlobalInitCodeInOrderForTheGlobalObject)

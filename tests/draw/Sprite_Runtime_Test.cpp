@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "../gpu/NullDeviceScope.h"
+#include "draw/Font_Class.h"
+#include "draw/Font_Main.h"
 #include "draw/GR_TPE.h"
 #include "draw/Image_File.h"
 #include "draw/Sprite_Class.h"
@@ -18,6 +20,7 @@
 #include "foundation/Hashing.h"
 #include "gpu/GR_Texture.h"
 #include "support/BuiltinCall.h"
+#include "support/CaptureConsole.h"
 #include "support/ErrorCapture.h"
 #include "support/FileRulesScope.h"
 #include "support/FormWriter.h"
@@ -344,3 +347,132 @@ TEST_F(RuntimeSprites, ChangesOfSpritesTheyCannotTakeAreReported)
 }
 
 }  // namespace
+
+// Prefetching makes the frames' device textures ahead of use and flushing
+// lets them go again; missing sprites and unusable arguments go to the debug
+// console, a vector sprite is refused with -1.
+TEST_F(RuntimeSprites, PrefetchAndFlushTheFramesTextures)
+{
+    // Device textures are let go only while they are made on demand.
+    struct OnDemand {
+        OnDemand() { Texture_SetOnDemand(true); }
+        ~OnDemand() { Texture_SetOnDemand(false); }
+    } onDemand;
+    const double strip = Add("strip.png", 2);
+    ASSERT_EQ(strip, 0.0);
+    const CSprite* sprite = Sprite_Data(0);
+    const auto made = [&](int32_t frame) {
+        return GR_Texture_Get(int(CSprite_GetTexture(sprite, frame)))->texture != 0;
+    };
+    ScopedConsoleCapture debug(g_pDebugConsole);
+
+    EXPECT_EQ(CallBuiltinReal("sprite_flush", {MakeReal(strip)}), 0.0);
+    EXPECT_FALSE(made(0) || made(1));
+    EXPECT_EQ(CallBuiltinReal("sprite_prefetch", {MakeReal(strip)}), 0.0);
+    EXPECT_TRUE(made(0) && made(1));
+    EXPECT_EQ(CallBuiltinReal("sprite_flush", {MakeReal(strip)}), 0.0);
+    EXPECT_FALSE(made(0) || made(1));
+    EXPECT_EQ(CallBuiltinReal("sprite_prefetch", {MakeReal(99)}), 0.0);
+    EXPECT_EQ(debug.console.text, "sprite_prefetch: Sprite id 99 not found\n");
+    debug.console.text.clear();
+
+    // [0, 'a', 99]: the sprite handled, the text and the missing sprite skipped.
+    RValue list = MakeRealArray({strip, 0, 99});
+    RValue text = MakeText("a");
+    Array_SetElement(&list, &text, 1);
+    RValue_Release(&text);
+    EXPECT_EQ(CallBuiltinReal("sprite_prefetch_multi", {list}), 0.0);
+    EXPECT_TRUE(made(0) && made(1));
+    EXPECT_EQ(debug.console.text, "sprite_prefetch_multi: array entry 1 has wrong type\n"
+                                  "sprite_prefetch_multi: Sprite id 99 not found\n");
+    debug.console.text.clear();
+
+    RValue grid = MakeRealArray({strip});
+    RValue one = MakeReal(strip);
+    Array_SetElement(&grid, &one, Array_PackIndex(1, 0));
+    struct Case {
+        const char* name;
+        RValue argument;
+        double expected;
+        std::string line;
+    } cases[] = {
+        {"sprite_flush_multi", grid, -1, "sprite_flush_multi: array parameter invalid\n"},
+        {"background_flush_multi", MakeReal(0), -1,
+         "background_flush_multi: parameter should be array of sprite indices\n"},
+        {"background_prefetch", MakeReal(5), 0, "background_prefetch: Background id 5 not found\n"},
+        {"sprite_set_cache_size", MakeReal(0), 0, ""},
+    };
+    for (Case& c : cases) {
+        EXPECT_EQ(CallBuiltinReal(c.name, {c.argument, MakeReal(100)}), c.expected) << c.name;
+        EXPECT_EQ(debug.console.text, c.line) << c.name;
+        debug.console.text.clear();
+    }
+    EXPECT_TRUE(made(0)) << "a refused flush flushes nothing";
+
+    Sprite_Data(0)->kind = kSpriteKindVector;
+    EXPECT_EQ(CallBuiltinReal("sprite_flush", {MakeReal(strip)}), -1.0);
+    EXPECT_EQ(CallBuiltinReal("sprite_prefetch_multi", {MakeRealArray({strip, 99})}), -1.0);
+    EXPECT_EQ(debug.console.text, "sprite_flush: not supported for vector sprites (sprite id 0)\n"
+                                  "sprite_prefetch_multi: not supported for vector sprites (sprite id 0)\n")
+        << "a vector sprite ends the list";
+    Sprite_Data(0)->kind = kSpriteKindBitmap;
+}
+
+// Fonts made from sprites: frame i draws the i-th character of the map;
+// missing fonts and sprites are reported; the settings of fonts added later.
+TEST_F(RuntimeSprites, FontsMadeFromSprites)
+{
+    Font_Reset();
+    const double digits = Add("strip.png", 10);
+    const double font = CallBuiltinReal("font_add_sprite", {MakeReal(digits), MakeReal('0'), MakeReal(1), MakeReal(2)});
+    ASSERT_GE(font, 0.0);
+    CFontFG* made = Font_Get(int32_t(font));
+    for (int i = 0; i < 10; ++i) {
+        const FontGlyph* glyph = CFontFG_GetGlyph(made, uint16_t('0' + i));
+        ASSERT_NE(glyph, nullptr) << i;
+        EXPECT_EQ(glyph->width, i) << "digit " << i << " is frame " << i;
+    }
+    const double mapped = CallBuiltinReal("font_add_sprite_ext", {MakeReal(digits), MakeText("AB"), MakeReal(0), MakeReal(0)});
+    EXPECT_NE(CFontFG_GetGlyph(Font_Get(int32_t(mapped)), 'B'), nullptr);
+    EXPECT_EQ(CallAndDescribe("font_get_name", {MakeReal(font)}), "'__newfont" + std::to_string(int(font)) + "'");
+    EXPECT_TRUE(m_errors.Take().empty());
+
+    struct Case {
+        const char* name;
+        std::vector<double> args;
+        double expected;
+        const char* message;  // "" for none
+    } cases[] = {
+        {"font_add_sprite", {77, 32, 1, 1}, -1, "Trying to create font from non-existing sprite."},
+        {"font_replace_sprite", {99, digits, 32, 1, 1}, 0, "Trying to replace non-existing font."},
+        {"font_replace_sprite", {font, 77, 32, 1, 1}, 0, "Trying to replace font from non-existing sprite."},
+        {"font_replace_sprite", {font, digits, 65, 1, 1}, 1, ""},
+        {"font_delete", {99}, 0, "Trying to delete non-existing font."},
+        {"font_delete", {mapped}, 1, ""},
+        {"font_exists", {mapped}, 0, ""},
+        {"font_get_size", {mapped}, 0, ""},
+        {"font_get_bold", {mapped}, 0, ""},
+        {"font_get_first", {mapped}, -1, ""},
+        {"font_get_last", {mapped}, -1, ""},
+        {"font_get_dynamic_texture_size", {}, 1024, ""},
+        {"font_add_get_enable_aa", {}, 1, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CallForReal(c.name, c.args), c.expected) << c.name << " " << c.args[0];
+        const std::string reported = m_errors.Take();
+        if (*c.message == '\0')
+            EXPECT_TRUE(reported.empty()) << c.name << ": " << reported;
+        else
+            EXPECT_NE(reported.find(c.message), std::string::npos) << c.name << ": " << reported;
+    }
+    EXPECT_NE(CFontFG_GetGlyph(Font_Get(int32_t(font)), 'J'), nullptr) << "replaced from 'A' on";
+    EXPECT_EQ(CallAndDescribe("font_get_fontname", {MakeReal(mapped)}), "''");
+
+    CallForReal("font_add_enable_aa", {0});
+    CallForReal("font_set_dynamic_texture_size", {512});
+    EXPECT_EQ(CallForReal("font_add_get_enable_aa", {}), 0);
+    EXPECT_EQ(CallForReal("font_get_dynamic_texture_size", {}), 512);
+    Font_SetAddAntialias(true);
+    Font_SetAtlasTextureSize(1024);
+    Font_Reset();
+}

@@ -15,6 +15,9 @@
 #   static    20,000 standing sprites, frames per second
 #   moving    20,000 sprites that move (built-in speed) and bounce (in a step
 #             event) against the peer's moving ones, frames per second
+#   layers    four scrolled 256 x 256 tile-map layers (the game that
+#             bench_layers writes) against the same tile maps drawn by LÖVE
+#             (bench/peer/layers), frames per second
 #   steps     event dispatch: the three step passes over 10,000 instances
 #             (bench_world_step) against LÖVE's LuaJIT walking the same in
 #             Lua, handler calls per second by wall clock
@@ -129,6 +132,14 @@ moving() {
         "run 20 $FRAMES_RATE env SPRITES=$SPRITES love '$here/peer/sprites'" 3 higher
 }
 
+layers() {
+    need "$runner"
+    need "$BUILD/bench/bench_layers"
+    [ -f "$work/layers.fgd" ] || "$BUILD/bench/bench_layers" --write-game "$work/layers.fgd"
+    pairs "tile-map layers (fps)" "run 20 $FRAMES_RATE '$runner' -game '$work/layers.fgd'" \
+        "run 20 $FRAMES_RATE love '$here/peer/layers'" 3 higher
+}
+
 # The bench programs print Google Benchmark's table: name, wall time, its
 # unit, CPU time, its unit.
 steps_runner() {
@@ -162,10 +173,10 @@ calls() {
     pairs "bytecode arithmetic (ns)" calls_runner calls_peer 3 lower
 }
 
-[ $# -gt 0 ] || set -- startup memory static moving steps calls
+[ $# -gt 0 ] || set -- startup memory static moving layers steps calls
 for measure in "$@"; do
     case $measure in
-    startup | memory | static | moving | steps | calls) "$measure" ;;
+    startup | memory | static | moving | layers | steps | calls) "$measure" ;;
     *) echo "run_pairs: unknown measure $measure" >&2; exit 1 ;;
     esac
 done

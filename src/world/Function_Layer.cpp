@@ -9,6 +9,7 @@
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
 #include "world/Layer_Builtin.h"
+#include "world/Layer_Script.h"
 #include "world/Object_Main.h"
 #include "world/Room_Main.h"
 
@@ -356,6 +357,13 @@ void SetInt(CLayer* layer, const BuiltinArgs& args)
 {
     layer->*Field = VVGetInt32(args, 1);
 }
+// Giving a layer a script makes the instance that layer scripts run as.
+template <int32_t CLayer::*Field>
+void SetScript(CLayer* layer, const BuiltinArgs& args)
+{
+    SetInt<Field>(layer, args);
+    Layer_NoteScript(layer->*Field);
+}
 void SetVisible(CLayer* layer, const BuiltinArgs& args)
 {
     layer->visible = VVGetBool(args, 1);
@@ -400,9 +408,9 @@ LAYER_PROPERTY(layer_vspeed, layer_get_vspeed, SetFloat<&CLayer::vspeed>, vspeed
 LAYER_PROPERTY(layer_set_visible, layer_get_visible, SetVisible, visible, 0,
                "layer_set_visible() - could not find specified layer in current room\n",
                "layer_get_visible() - could not find specified layer in current room\n")
-LAYER_PROPERTY(layer_script_begin, layer_get_script_begin, SetInt<&CLayer::beginScript>, beginScript, -1, nullptr,
+LAYER_PROPERTY(layer_script_begin, layer_get_script_begin, SetScript<&CLayer::beginScript>, beginScript, -1, nullptr,
                nullptr)
-LAYER_PROPERTY(layer_script_end, layer_get_script_end, SetInt<&CLayer::endScript>, endScript, -1, nullptr, nullptr)
+LAYER_PROPERTY(layer_script_end, layer_get_script_end, SetScript<&CLayer::endScript>, endScript, -1, nullptr, nullptr)
 LAYER_PROPERTY(layer_shader, layer_get_shader, SetInt<&CLayer::shader>, shader, -1, nullptr, nullptr)
 
 #undef LAYER_PROPERTY

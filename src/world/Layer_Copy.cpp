@@ -1,6 +1,7 @@
 #include "world/Layer_Copy.h"
 
 #include "world/Layer_Main.h"
+#include "world/Layer_Script.h"
 #include "world/Room_Class.h"
 
 namespace {
@@ -89,6 +90,8 @@ void Room_CopyLayers(CRoom* destination, const CRoom* source)
         layer->beginScript = from->beginScript;
         layer->endScript = from->endScript;
         layer->shader = from->shader;
+        Layer_NoteScript(layer->beginScript);
+        Layer_NoteScript(layer->endScript);
         layer->name = from->name;
         layer->hasName = from->hasName;
         for (const CLayerElement* e = from->first; e != nullptr; e = e->next)

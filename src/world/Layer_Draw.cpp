@@ -12,10 +12,15 @@
 #include "draw/Sprite_Main.h"
 #include "world/Instance_Class.h"
 #include "world/Layer_Main.h"
+#include "world/Layer_Script.h"
+#include "world/Object_Class.h"
 #include "world/Room_Class.h"
 #include "world/Room_Draw.h"
 
 namespace {
+
+// Layer scripts around the elements run as part of the normal draw event.
+constexpr int32_t kLayerDrawSubtype = 0;
 
 // Blends of backgrounds and sprites are game colours (red low); drawing takes
 // red high. Tile elements store red high already.
@@ -135,6 +140,52 @@ void DrawMap(const CLayerTilemapElement* map, float x, float y, const RoomDrawRe
         }
 }
 
+// The tiles of an old-style tile map, each cut from its background.
+void DrawOldTiles(const CLayer* layer, const CLayerOldTilemapElement* map, const RoomDrawRect& view)
+{
+    for (const RoomTile& tile : map->tiles) {
+        if (!tile.visible || !Background_Exists(tile.background)) continue;
+        const float x = tile.x + layer->xoffset, y = tile.y + layer->yoffset;
+        float x1 = x, x2 = x + float(tile.width) * tile.xscale;
+        float y1 = y, y2 = y + float(tile.height) * tile.yscale;
+        if (x1 > x2) std::swap(x1, x2);
+        if (y1 > y2) std::swap(y1, y2);
+        if (x2 < view.left || x1 > view.right || y2 < view.top || y1 > view.bottom) continue;
+        CBackground_DrawPart(Background_Get(tile.background), float(tile.left), float(tile.top), float(tile.width),
+                             float(tile.height), x, y, tile.xscale, tile.yscale, uint32_t(tile.blend) & 0xFFFFFFu,
+                             tile.alpha);
+    }
+}
+
+// One element; false at a deactivated instance, which ends the layer's walk.
+// Particle-system elements draw nothing here: their systems draw themselves.
+bool DrawElement(const CLayer* layer, CLayerElement* e, const RoomDrawRect& view, LayerDrawInstance drawInstance)
+{
+    switch (e->kind) {
+    case kLayerBackground:
+        if (const CLayerBackgroundData* d = static_cast<CLayerBackgroundElement*>(e)->data)
+            DrawBackground(layer, d, view);
+        break;
+    case kLayerInstance: {
+        CInstance* instance = static_cast<CLayerInstanceElement*>(e)->instance;
+        if (instance == nullptr) break;
+        if (instance->deactivated) return false;
+        drawInstance(instance);
+        break;
+    }
+    case kLayerOldTilemap: DrawOldTiles(layer, static_cast<CLayerOldTilemapElement*>(e), view); break;
+    case kLayerSprite: DrawSprite(layer, static_cast<CLayerSpriteElement*>(e)); break;
+    case kLayerTilemap: {
+        const auto* map = static_cast<CLayerTilemapElement*>(e);
+        DrawMap(map, map->x + layer->xoffset, map->y + layer->yoffset, &view);
+        break;
+    }
+    case kLayerTile: DrawTileElement(layer, static_cast<CLayerTileElement*>(e)); break;
+    default: break;
+    }
+    return true;
+}
+
 } // namespace
 
 void Layer_DrawTile(int32_t tileset, uint32_t cell, float frame, float x, float y)
@@ -154,30 +205,11 @@ void Layer_DrawRoom(CRoom* room, const RoomDrawRect& view, LayerDrawInstance dra
     for (CLayer* layer = room->m_Layers.last; layer != nullptr; layer = layer->prev) {
         if (!layer->visible) continue;
         GR_SetDepth(float(g_LayerForceDepth ? g_LayerForcedDepth : layer->depth));
+        Layer_BeginDraw(layer, EVENT_DRAW, kLayerDrawSubtype);
         for (CLayerElement* e = layer->first; e != nullptr; e = e->next) {
-            switch (e->kind) {
-            case kLayerBackground:
-                if (const CLayerBackgroundData* d = static_cast<CLayerBackgroundElement*>(e)->data)
-                    DrawBackground(layer, d, view);
-                break;
-            case kLayerInstance: {
-                CInstance* instance = static_cast<CLayerInstanceElement*>(e)->instance;
-                if (instance == nullptr) break;
-                // Deactivated instances sit at the tail: nothing after them draws.
-                if (instance->deactivated) goto nextLayer;
-                drawInstance(instance);
-                break;
-            }
-            case kLayerSprite: DrawSprite(layer, static_cast<CLayerSpriteElement*>(e)); break;
-            case kLayerTilemap: {
-                const auto* map = static_cast<CLayerTilemapElement*>(e);
-                DrawMap(map, map->x + layer->xoffset, map->y + layer->yoffset, &view);
-                break;
-            }
-            case kLayerTile: DrawTileElement(layer, static_cast<CLayerTileElement*>(e)); break;
-            default: break;
-            }
+            // Deactivated instances sit at the tail: nothing after them draws.
+            if (!DrawElement(layer, e, view, drawInstance)) break;
         }
-    nextLayer:;
+        Layer_EndDraw(layer, EVENT_DRAW, kLayerDrawSubtype);
     }
 }

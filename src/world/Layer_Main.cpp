@@ -9,6 +9,7 @@
 #include "foundation/Shell_Services.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
+#include "world/Layer_Script.h"
 #include "world/Room_Main.h"
 #include "world/Variable_Instance.h"
 #include "world/World_Services.h"
@@ -170,6 +171,7 @@ void ReleaseInstance(CLayerInstanceElement* element)
 void LayerPools_Init()
 {
     Pools();
+    Layer_DeleteScriptInstance();
     g_TilemapGlobalMask = 0x7FFFFFFF;
 }
 
@@ -637,6 +639,9 @@ void Room_PrepareLayers(CRoom* room)
 {
     if (!g_NewerRuntimeModel || room == nullptr) return;
     for (CLayer* layer = Layers(room).first; layer != nullptr; layer = layer->next) {
+        // A kept room entered again still runs its layers' scripts.
+        Layer_NoteScript(layer->beginScript);
+        Layer_NoteScript(layer->endScript);
         CLayerElement* element = layer->first;
         while (element != nullptr) {
             CLayerElement* next = element->next;
@@ -656,6 +661,7 @@ void Room_ResetLayerRuntime(CRoom* room)
     if (room == nullptr) return;
     for (CLayer* layer = Layers(room).first; layer != nullptr; layer = layer->next)
         for (CLayerElement* e = layer->first; e != nullptr; e = e->next) LayerElement_ClearRuntime(e);
+    Layer_DeleteScriptInstance();
 }
 
 namespace {

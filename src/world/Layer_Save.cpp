@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "world/Layer_Main.h"
+#include "world/Layer_Script.h"
 #include "world/Room_Class.h"
 #include "world/Save_Stream.h"
 
@@ -121,6 +122,8 @@ bool ReadLayer(SaveReader& r, CRoom* room)
         LayerPool_Give(layer);
         return false;
     }
+    Layer_NoteScript(layer->beginScript);
+    Layer_NoteScript(layer->endScript);
     Room_InsertLayer(room, layer);
 
     const int32_t backgrounds = r.Count(13 * 4);

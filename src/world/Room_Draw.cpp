@@ -22,6 +22,7 @@
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
 #include "world/Layer_Draw.h"
+#include "world/Layer_Script.h"
 #include "world/Object_Main.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
@@ -448,6 +449,38 @@ CInstance* FollowedInstance(int32_t following)
     return nullptr;
 }
 
+// The draw pass over a room with layers: each visible layer from the greatest
+// depth, its shader and scripts around the event on its instances in element
+// order. A deactivated instance ends its layer's walk.
+bool LayerDrawPass(CRoom* room, int32_t type, int32_t subtype, bool clear)
+{
+    bool cleared = false;
+    for (CLayer* layer = room->m_Layers.last; layer != nullptr;) {
+        CLayer* previous = layer->prev;
+        if (!layer->visible) {
+            layer = previous;
+            continue;
+        }
+        Layer_BeginDraw(layer, type, subtype);
+        for (CLayerElement* e = layer->first; e != nullptr;) {
+            CLayerElement* next = e->next;
+            CInstance* instance = e->kind == kLayerInstance ? static_cast<CLayerInstanceElement*>(e)->instance : nullptr;
+            if (instance != nullptr && instance->deactivated) break;
+            if (instance != nullptr && Drawable(instance) && HasDrawEvent(instance, type, subtype)) {
+                if (clear && !cleared) {
+                    GR_D3D_Clear(WindowClearColour(), 1.0f, 0, kGR_ClearColour | kGR_ClearDepth | kGR_ClearStencil);
+                    cleared = true;
+                }
+                World_PerformEvent(instance, instance, type, subtype);
+            }
+            e = next;
+        }
+        Layer_EndDraw(layer, type, subtype);
+        layer = previous;
+    }
+    return cleared;
+}
+
 } // namespace
 
 void Room_SetDrawHooks(const RoomDrawHooks& hooks)
@@ -469,8 +502,13 @@ void Room_InitDrawState()
 bool Event_PreDrawPass(const RoomDrawRect& rect, int32_t type, int32_t subtype, bool clear)
 {
     SetCurrentRect(rect);
-    // No object has the event: no instance needs looking at.
-    if (Run_Room == nullptr || !Event_AnyListed(type, subtype)) return false;
+    if (Run_Room == nullptr) return false;
+    // No object has the event: no instance needs looking at, and while no
+    // layer has a script there is nothing else to run either.
+    const bool listed = Event_AnyListed(type, subtype);
+    if (Run_Room->m_Layers.first != nullptr && (listed || Layer_ScriptInstance() != nullptr))
+        return LayerDrawPass(Run_Room, type, subtype, clear && listed);
+    if (!listed) return false;
     bool cleared = false;
     for (CInstance* instance = Run_Room->m_Active.GetLast(); instance != nullptr;) {
         CInstance* previous = instance->room_list_prev;

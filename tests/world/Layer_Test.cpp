@@ -8,6 +8,7 @@
 #include "support/CaptureConsole.h"
 #include "support/WorldBuilder.h"
 #include "world/Instance_Main.h"
+#include "world/Layer_Copy.h"
 #include "world/Layer_Main.h"
 #include "world/Room_Main.h"
 
@@ -186,6 +187,35 @@ TEST_F(Layers, ResizingATileMapKeepsTheOverlapAndNeverGoesBelowOneCell)
         EXPECT_EQ(map.cells, c.cells) << c.width << "x" << c.height;
         EXPECT_EQ(map.width * map.height, int32_t(c.cells.size()));
     }
+}
+
+// A particle system's element keeps its id and its system through the copy
+// that a room start (or a kept room) makes and through the end of a room,
+// and leaves when its system takes it away.
+TEST_F(Layers, ParticleSystemElementsKeepTheirIdAndSystemThroughACopy)
+{
+    CLayer* effects = Room_CreateLayer(Run_Room, 5, "Effects");
+    CLayerParticleElement* element = LayerElementPool_AllocParticleSystem();
+    element->systemId = 7;
+    const int32_t id = Layer_AddElement(Run_Room, effects, element, true);
+    ASSERT_GE(id, 0);
+    Room_ResetLayerRuntime(Run_Room);
+
+    CRoom* copy = Room_Construct();
+    Room_CopyLayers(copy, Run_Room);
+    CLayer* holder = nullptr;
+    const auto* copied = static_cast<CLayerParticleElement*>(Room_FindElementById(copy, id, &holder));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, element);
+    EXPECT_EQ(copied->kind, kLayerParticles);
+    EXPECT_EQ(copied->systemId, 7);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->name, "Effects");
+    Room_Destroy(copy);
+
+    Layer_RemoveElement(Run_Room, id, true, false);
+    EXPECT_EQ(Room_FindElementById(Run_Room, id), nullptr);
+    EXPECT_EQ(effects->count, 0);
 }
 
 } // namespace

@@ -208,8 +208,14 @@ RValue& Code_CallExtension(CInstance* self, CInstance* other, RValue& result, in
     // Bit copies on this call's stack, as for a builtin: the caller keeps the values.
     RValue* copies = static_cast<RValue*>(alloca(sizeof(RValue) * size_t(argc > 0 ? argc : 1)));
     for (int i = 0; i < argc; ++i) std::memcpy(&copies[i], args[i], sizeof(RValue));
-    RValue_Release(&result);
-    if (Extension_CallById(id, argc, copies, &result)) return result;
+    // The result stays as it was when no function has the id.
+    RValue answer;
+    RValue_SetUndefined(&answer);
+    if (Extension_CallById(id, argc, copies, &answer)) {
+        RValue_Release(&result);
+        std::memcpy(&result, &answer, sizeof(RValue));
+        return result;
+    }
     char message[96];
     std::snprintf(message, sizeof(message), "extension function %d is not available",
                   id - kFunctionIdExtensionBase);

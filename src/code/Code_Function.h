@@ -73,6 +73,6 @@ bool Code_CallBuiltinInPlace(CInstance* self, CInstance* other, RValue& result, 
                              RValue* args);
 // The compiled code's call of an extension function by id (500000 + its
 // extension id), through the function's library. An id no prepared function
-// has is reported as a non-fatal runtime error, the result left undefined.
+// has is reported as a non-fatal runtime error, the result left as it was.
 RValue& Code_CallExtension(CInstance* self, CInstance* other, RValue& result, int argc, int id,
                            RValue** args);

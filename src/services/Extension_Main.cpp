@@ -67,6 +67,9 @@ bool ReadFunction(const ByteReader& body, uint32_t offset, CExtensionFunction& f
     for (int32_t& word : words)
         if (!r.s32(word)) return r.fail("function %s is cut", function.name.c_str());
     function.id = words[0];
+    // Game code calls the function by 500000 + its id, which must be a number.
+    if (function.id > INT32_MAX - kFunctionIdExtensionBase)
+        return r.fail("function %s has the id %d, too large to call", function.name.c_str(), function.id);
     function.kind = words[1];
     function.returnType = words[2];
     if (!Text(body, r, function.externalName, "external name")) return false;

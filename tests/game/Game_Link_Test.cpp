@@ -82,7 +82,9 @@ TEST_F(EmbeddedGame, EveryNameResolvesAtLoad)
         {"regex_setinput", 19}, {"regex_setexpression", 20}, {"regex_search", 21}};
     for (LinkNameEntry** entry = record->builtinNames; *entry != nullptr; ++entry) {
         const auto found = extension.find((*entry)->name);
-        if (found != extension.end()) EXPECT_EQ((*entry)->id, kFunctionIdExtensionBase + found->second);
+        if (found != extension.end()) {
+            EXPECT_EQ((*entry)->id, kFunctionIdExtensionBase + found->second) << found->first;
+        }
         int id = -1;
         EXPECT_TRUE(Function_Find((*entry)->name, &id)) << (*entry)->name;
         EXPECT_EQ((*entry)->id, id) << (*entry)->name;

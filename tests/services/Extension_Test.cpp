@@ -21,6 +21,7 @@
 #include "support/FormWriter.h"
 #include "support/GameDataChunks.h"
 #include "support/TempFolder.h"
+#include "support/VMRun.h"
 
 namespace {
 
@@ -213,6 +214,7 @@ TEST_F(Extensions, EXTNDataOutsideTheGameDataIsRefused)
         {"package name", body + 12, uint32_t(good.size() + 1), "package name text"},
         {"file count", body + 20, 1000, "files do not fit"},
         {"function offset", body + 48, uint32_t(good.size() - 2), "is cut"},
+        {"function id", body + 56, 0x7FFFFFFF, "too large to call"},
         {"argument count", body + 72, 0x7FFFFFFF, "argument types of f do not fit"},
     };
     for (const Case& c : cases) {
@@ -296,4 +298,25 @@ TEST_F(Extensions, InitialisationFunctionsRunAndAMissingOneStopsTheStart)
     ASSERT_TRUE(Extension_Prepare());
     EXPECT_FALSE(Extension_RunInitFunctions());
     EXPECT_NE(errors.Take().find("Could not locate initialization function not_there"), std::string::npos);
+}
+
+// Game code compiled to bytecode calls an extension function by its registry
+// id, the first id (500000 + 0) too; the arguments reach the library in order.
+TEST_F(Extensions, TheInterpreterCallsExtensionFunctionsByTheirIds)
+{
+    Place(ORBIT_TEST_EXTENSION, "test.so");
+    ASSERT_TRUE(LoadChunkOf(OnePackage("test.dll", {{"add", 0, 12, 2, "ext_add", {2, 2}},
+                                                    {"mixed", 1, 12, 2, "ext_mixed", {2, 1, 2, 1}}})));
+    ASSERT_TRUE(Extension_Prepare());
+    VMScope vm;
+    ErrorCapture errors;
+    RValue sum = VM_RunSource("push.d 40\nconv.d.v\npush.d 2\nconv.d.v\ncall.i 500000 2\nret.v");
+    EXPECT_EQ(DescribeValue(sum), "42") << errors.Take();
+    RValue_Release(&sum);
+    // mixed(a, text, b, other) = a*1000 + len(text)*100 + b*10 + len(other), a
+    // missing text counting -1; the last value pushed is argument 0.
+    RValue mixed = VM_RunSource("push.d 9\nconv.d.v\npush.d 3\nconv.d.v\npush.d 7\nconv.d.v\n"
+                                "push.d 5\nconv.d.v\ncall.i 500001 4\nret.v");
+    EXPECT_EQ(DescribeValue(mixed), "4929") << errors.Take();
+    RValue_Release(&mixed);
 }

@@ -16,6 +16,7 @@
 #include "foundation/MemoryManager.h"
 #include "foundation/RValue.h"
 #include "foundation/VM_Context.h"
+#include "services/Extension_Main.h"
 
 namespace {
 
@@ -123,8 +124,12 @@ bool Function_Find(const char* name, int* id)
         *id = kFunctionIdScriptBase + script;
         return true;
     }
-    // Extension functions come between scripts and builtins once the extension
-    // module provides its lookup.
+    // Extension functions come between scripts and builtins.
+    const int32_t extension = Extension_FindFunctionId(name);
+    if (extension >= 0) {
+        *id = kFunctionIdExtensionBase + extension;
+        return true;
+    }
     if (!g_CompiledCode && std::strcmp(name, "script_execute") == 0) {
         *id = kFunctionIdScriptExecute;
         return true;
@@ -199,6 +204,18 @@ RValue& Code_CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& resul
 RValue& Code_CallExtension(CInstance* self, CInstance* other, RValue& result, int argc, int id,
                            RValue** args)
 {
+    if (argc < 0) argc = 0;
+    // Bit copies on this call's stack, as for a builtin: the caller keeps the values.
+    RValue* copies = static_cast<RValue*>(alloca(sizeof(RValue) * size_t(argc > 0 ? argc : 1)));
+    for (int i = 0; i < argc; ++i) std::memcpy(&copies[i], args[i], sizeof(RValue));
+    // The result stays as it was when no function has the id.
+    RValue answer;
+    RValue_SetUndefined(&answer);
+    if (Extension_CallById(id, argc, copies, &answer)) {
+        RValue_Release(&result);
+        std::memcpy(&result, &answer, sizeof(RValue));
+        return result;
+    }
     char message[96];
     std::snprintf(message, sizeof(message), "extension function %d is not available",
                   id - kFunctionIdExtensionBase);

@@ -72,7 +72,7 @@ RValue& Code_CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& resul
 bool Code_CallBuiltinInPlace(CInstance* self, CInstance* other, RValue& result, int argc, int index,
                              RValue* args);
 // The compiled code's call of an extension function by id (500000 + its
-// extension id). Extension functions are not available in this build yet: the
-// call is reported as a non-fatal runtime error and the result is left as it was.
+// extension id), through the function's library. An id no prepared function
+// has is reported as a non-fatal runtime error, the result left as it was.
 RValue& Code_CallExtension(CInstance* self, CInstance* other, RValue& result, int argc, int id,
                            RValue** args);

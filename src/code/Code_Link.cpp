@@ -30,13 +30,12 @@ int32_t LinkVariableId(const char* name)
     return -1;
 }
 
+// -1 for a name that is no script, extension function or builtin: the
+// compiled code would call something nobody provides.
 int32_t LinkFunctionId(const char* name)
 {
     int id = -1;
-    if (Function_Find(name, &id)) return id;
-    g_pDebugConsole->Output("builtin %s is not implemented\n", name != nullptr ? name : "");
-    Function_Add(name, Code_BuiltinNotImplemented, -1, 0);
-    return Function_Count() - 1;
+    return Function_Find(name, &id) ? id : -1;
 }
 
 } // namespace
@@ -67,8 +66,13 @@ bool Code_ResolveLinkNames(GameLinkRecord* record)
         }
     }
     if (record->builtinNames != nullptr) {
-        for (LinkNameEntry** entry = record->builtinNames; *entry != nullptr; ++entry)
+        for (LinkNameEntry** entry = record->builtinNames; *entry != nullptr; ++entry) {
             (*entry)->id = LinkFunctionId((*entry)->name);
+            if ((*entry)->id >= 0) continue;
+            g_pDebugConsole->Output("The compiled game's function %s is not known to the runner\n",
+                                    (*entry)->name != nullptr ? (*entry)->name : "");
+            resolved = false;
+        }
     }
     return resolved;
 }

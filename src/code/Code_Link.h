@@ -17,12 +17,10 @@ GameLinkRecord* Code_LinkRecord();
 // Gives every entry of the variable-name table the variable id of its name
 // (a builtin variable's index, else 100000 + the name's first position in the
 // global-name table) and every entry of the builtin-name table the function id
-// of its name. A variable name that is neither is named on the debug console
-// and fails the resolution (the load stops). A builtin name that nothing
-// resolves is named there too and entered in the registry bound to
-// Code_BuiltinNotImplemented, so a call of it is reported rather than made
-// through an id of -1; the load goes on, as functions of extension packages
-// may be missing where the game can do without them.
+// of its name (a script's, an extension function's or a builtin's). A name
+// that is none of these is named on the debug console, keeps the id -1 and
+// fails the resolution: the load stops rather than run code that would call
+// something nobody provides.
 bool Code_ResolveLinkNames(GameLinkRecord* record);
 
 // The routine of an unresolved builtin name: reports "builtin %s is not

@@ -71,6 +71,7 @@ void Function_Input_Register();
 void Function_InputDevice_Register();
 void Function_Gamepad_Register();
 void Function_ExtensionStub_Register();
+void Function_TestHarness_Register();
 void Function_Hash_Register();
 void Function_OsQueries_Register();
 void Function_ServiceStubs_Register();
@@ -134,7 +135,8 @@ const BuiltinCategory kCategories[] = {
      {Function_VirtualKey_Register, Function_InputDevice_Register, Function_ExtensionStub_Register,
       Function_Hash_Register, Function_OsQueries_Register, Function_ServiceStubs_Register,
       Function_Url_Register, Function_PlatformWindow_Register, Function_ConsoleStubs_Register,
-      Function_Gui_Register, Function_Layer_Register, Function_LayerElement_Register, Function_Tilemap_Register}},
+      Function_Gui_Register, Function_Layer_Register, Function_LayerElement_Register, Function_Tilemap_Register,
+      Function_TestHarness_Register}},
 };
 constexpr int kCategoryCount = int(std::size(kCategories));
 

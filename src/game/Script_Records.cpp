@@ -2,7 +2,6 @@
 // messages go out over the records socket (Online_Send); the server's are
 // read by the bounds-checked reader and handed to the receive scripts, which
 // keep the game's variables as they always did.
-#include <cctype>
 #include <string>
 
 #include "builtins/Function_Misc.h"
@@ -103,9 +102,14 @@ std::string NameProblem(CInstance* self, CInstance* other, const std::string& na
     if (!name.empty() && name[0] == ' ') reason = "Cannot start username with a space";
     if (name.size() > kNameMax) reason = "Your username cannot exceed 15 characters";
     if (!reason.empty()) return reason;
-    // Letters, digits, white space and colons only.
-    for (unsigned char c : name)
-        if (!(std::isalnum(c) && c < 0x80) && !std::isspace(c) && c != ':') return "Cannot use special characters ";
+    // Letters, digits, white space and colons only: the game's regex extension
+    // looks for any other character.
+    GameStringArg pattern("[^a-zA-Z\\d\\s:]");
+    GameTemp ignored, found;
+    Game_Call(self, other, &ignored, bf::regex_setinput, {Global(gv::uname)});
+    Game_Call(self, other, &ignored, bf::regex_setexpression, {pattern.Value()});
+    Game_Call(self, other, &found, bf::regex_search, {});
+    if (Access_Equals(&found.value, 1)) return "Cannot use special characters ";
     return {};
 }
 

@@ -102,13 +102,24 @@ double ArgumentReal(const RValue& value)
 
 } // namespace
 
-int32_t DLL_Define(const char* library, const char* function, int32_t, int32_t argumentCount,
+int32_t DLL_Define(const char* library, const char* function, int32_t convention, int32_t argumentCount,
                    const int32_t* argumentTypes, int32_t resultType)
 {
     if (library == nullptr || function == nullptr) return -1;
+    return DLL_DefineAt(ResolveLibrary(library).c_str(), function, convention, argumentCount, argumentTypes,
+                        resultType);
+}
+
+int32_t DLL_DefineAt(const char* path, const char* function, int32_t, int32_t argumentCount,
+                     const int32_t* argumentTypes, int32_t resultType, std::string* why)
+{
+    std::string ignored;
+    std::string& reason = why != nullptr ? *why : ignored;
+    if (path == nullptr || function == nullptr) return -1;
     if (argumentCount > kDllMaxArguments) {
         g_pDebugConsole->Output("ERROR :: DLL_Define :: function %s has too many parameters (limit 16) - has %d\n",
                                 function, argumentCount);
+        reason = "more than 16 arguments";
         return -1;
     }
     if (argumentCount < 0) argumentCount = 0;
@@ -117,17 +128,18 @@ int32_t DLL_Define(const char* library, const char* function, int32_t, int32_t a
     if (argumentCount > 4 && !allReals) {
         g_pDebugConsole->Output(
             "ERROR :: DLL_Define :: function %s has more than 4 parameters and they are not all numbers\n", function);
+        reason = "more than 4 arguments, not all numbers";
         return -1;
     }
-    const std::string path = ResolveLibrary(library);
     PlatformLibrary* module = nullptr;
     for (const auto& definition : s_definitions)
         if (definition->library == path) module = definition->module;
     if (module == nullptr) {
         std::string error;
-        module = Platform_LoadLibrary(path.c_str(), error);
+        module = Platform_LoadLibrary(path, error);
         if (module == nullptr) {
             g_pOutputConsole->Output("LoadLibrary failed: %s\n", error.c_str());
+            reason = "the library cannot be loaded: " + error;
             return -1;
         }
     }
@@ -144,7 +156,14 @@ int32_t DLL_Define(const char* library, const char* function, int32_t, int32_t a
         definition->entry = Platform_FindSymbol(module, decorated);
         definition->decorated = true;
     }
-    if (definition->entry == nullptr) return -1;
+    if (definition->entry == nullptr) {
+        reason = std::string("the library exports no ") + function;
+        // A library no definition holds is not kept loaded.
+        bool held = false;
+        for (const auto& other : s_definitions) held = held || other->module == module;
+        if (!held) Platform_FreeLibrary(module);
+        return -1;
+    }
     definition->argumentCount = argumentCount;
     for (int32_t i = 0; i < argumentCount; ++i) definition->argumentTypes[i] = argumentTypes[i];
     definition->resultType = resultType;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct RValue;
 
@@ -29,6 +30,10 @@ extern bool g_DllCallsOff;
 // for an entry the library does not export).
 int32_t DLL_Define(const char* library, const char* function, int32_t convention, int32_t argumentCount,
                    const int32_t* argumentTypes, int32_t resultType);
+// The same with the library's path taken as it is (no save area, game folder
+// or system search); `why`, when given, says why a definition failed.
+int32_t DLL_DefineAt(const char* path, const char* function, int32_t convention, int32_t argumentCount,
+                     const int32_t* argumentTypes, int32_t resultType, std::string* why = nullptr);
 // The result is the real 0 unless the definition exists, its library is
 // loaded, the argument count is its own and calls are on.
 void DLL_Call(int32_t index, int32_t argc, const RValue* args, RValue* result);

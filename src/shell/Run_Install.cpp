@@ -44,6 +44,7 @@
 #include "physics/Physics_Main.h"
 #include "platform/Platform_Window.h"
 #include "services/DLL_Main.h"
+#include "services/Extension_Main.h"
 #include "services/Network_Main.h"
 #include "services/Os_Queries.h"
 #include "shell/Async_Queue.h"
@@ -382,6 +383,8 @@ void InstallNetwork()
     Run_FillService(g_RunFrameServices.pollNetwork, &Network_PollAll);
     Run_FillService(g_RunServices.closeNetworkSlots, &Network_DestroyAll);
     Run_FillService(g_RunServices.freeExternalLibraries, &DLL_FreeAll);
+    Run_FillService(g_RunServices.runExtensionInits, &Extension_RunInitFunctions);
+    Run_FillService(g_RunServices.runExtensionFinals, &Extension_RunFinalFunctions);
     // What a library's "RegisterCallbacks" entry receives to post events with maps.
     g_DllServices.callbacks[0] = reinterpret_cast<void*>(&Async_PostEvent);
     g_DllServices.callbacks[1] = reinterpret_cast<void*>(&DsMap_CreateWithPairs);

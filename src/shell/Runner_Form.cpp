@@ -39,6 +39,7 @@
 #include "foundation/VVObjectBase.h"
 #include "gpu/GR_Shader.h"
 #include "gpu/GR_Texture.h"
+#include "services/Extension_Main.h"
 #include "shell/Dialog_File.h"
 #include "shell/Language_Manager.h"
 #include "shell/IO_VirtualButtons.h"
@@ -142,7 +143,7 @@ std::vector<ChunkReaderEntry>& ChunkReaders()
     static std::vector<ChunkReaderEntry> readers = {
         {GameData_Tag("OPTN"), ReadOptions},
         {GameData_Tag("LANG"), ReadLanguages},
-        {GameData_Tag("EXTN"), nullptr},
+        {GameData_Tag("EXTN"), Extension_Load},
         {GameData_Tag("SOND"), ReadSounds},
         {GameData_Tag("AGRP"), ReadAudioGroups},
         {GameData_Tag("SPRT"), Sprite_Load},
@@ -333,7 +334,7 @@ struct PrepareStep {
 };
 
 const PrepareStep kPrepareSteps[] = {
-    {"Extension_Prepare() \n", PrepareNothing, "Failed to prepare extension packages."},
+    {"Extension_Prepare() \n", Extension_Prepare, "Failed to prepare extension packages."},
     {nullptr, Code_Constant_Prepare, "Failed to define the constants."},
     {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
     {"TimeLine_Prepare() \n", PrepareNothing, "Failed to compile the actions in the time lines."},
@@ -499,6 +500,7 @@ bool GameData_ProcessChunks(const uint8_t* data, size_t size)
 {
     g_pTraceConsole->Output("initialise everything!\n");
     Script_Clear();
+    Extension_Reset();
     Background_DeleteAll();
     Font_Reset();
     // The entries of a game read before lay in a copy that is gone; a TXTR

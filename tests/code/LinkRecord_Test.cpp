@@ -15,6 +15,7 @@
 #include "foundation/RefArray.h"
 #include "foundation/RefString.h"
 #include "foundation/VVObjectBase.h"
+#include "support/CaptureConsole.h"
 #include "support/ErrorCapture.h"
 #include "support/WorldBuilder.h"
 
@@ -205,7 +206,7 @@ TEST_F(LinkedGame, VariableIdsAreTheSlotsOfTheCompiledCode)
     EXPECT_GE(s_heading.id, 0);
 }
 
-TEST_F(LinkedGame, BuiltinNamesResolveAndTheMissingOneIsBoundToAReport)
+TEST_F(LinkedGame, BuiltinNamesResolveAndAMissingOneStopsTheLoad)
 {
     int id = -1;
     ASSERT_TRUE(Function_Find("debug_get_callstack", &id));
@@ -213,31 +214,16 @@ TEST_F(LinkedGame, BuiltinNamesResolveAndTheMissingOneIsBoundToAReport)
     ASSERT_TRUE(Function_Find("test_link_sum", &id));
     EXPECT_EQ(s_sumName.id, id);
 
-    // The missing name got a registry entry of its own, not -1.
-    ASSERT_GE(s_missingName.id, 0);
-    const char* name = nullptr;
-    Function_GetInfo(s_missingName.id, &name, nullptr, nullptr, nullptr);
-    EXPECT_STREQ(name, "test_link_missing");
-
-    // Resolving again (a restart) finds that entry instead of adding another.
+    // A name nothing provides fails the resolution, named on the debug console,
+    // and gets no registry entry of its own; the others still resolve.
     const int count = Function_Count();
-    const int missing = s_missingName.id;
-    Code_ResolveLinkNames(&record);
-    EXPECT_EQ(s_missingName.id, missing);
+    ScopedConsoleCapture debug{g_pDebugConsole};
+    EXPECT_FALSE(Code_ResolveLinkNames(&record));
+    EXPECT_EQ(s_missingName.id, -1);
     EXPECT_EQ(Function_Count(), count);
-
-    ErrorCapture errors;
-    RValue result;
-    RValue_SetReal(&result, 5.0);
-    RValue one;
-    RValue_SetReal(&one, 1.0);
-    RValue* args[] = {&one};
-    Game_CallFunction(self, other, &result, &s_missingName, 1, args);
-    const std::string report = errors.Take();
-    EXPECT_NE(report.find("builtin test_link_missing is not implemented"), std::string::npos)
-        << report;
-    EXPECT_EQ(report.find("FATAL"), std::string::npos) << report;
-    EXPECT_EQ(RValue_Kind(&result), VALUE_UNDEFINED);
+    EXPECT_EQ(s_sumName.id, id);
+    EXPECT_NE(debug.Text().find("function test_link_missing is not known"), std::string::npos) << debug.Text();
+    EXPECT_FALSE(Function_Find("test_link_missing", &id));
 }
 
 TEST_F(LinkedGame, CompiledEventRunsThroughTheCodeObject)

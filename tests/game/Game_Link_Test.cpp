@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -76,12 +77,14 @@ TEST_F(EmbeddedGame, EveryNameResolvesAtLoad)
     EXPECT_EQ(record->variableNames[iv::zoom_prev]->id, kVariableSlotBase + iv::zoom_prev);
     EXPECT_EQ(record->variableNames[iv::shared_zone]->id, kVariableSlotBase + gv::zone);
 
-    // The regex functions come from the game's extension package, which the
-    // runner does not load yet.
-    const std::set<std::string> extension = {"regex_setinput", "regex_setexpression",
-                                             "regex_search"};
+    // The regex functions come from the game's extension package, by their ids there.
+    const std::map<std::string, int> extension = {
+        {"regex_setinput", 19}, {"regex_setexpression", 20}, {"regex_search", 21}};
     for (LinkNameEntry** entry = record->builtinNames; *entry != nullptr; ++entry) {
-        if (extension.count((*entry)->name) != 0) continue;
+        const auto found = extension.find((*entry)->name);
+        if (found != extension.end()) {
+            EXPECT_EQ((*entry)->id, kFunctionIdExtensionBase + found->second) << found->first;
+        }
         int id = -1;
         EXPECT_TRUE(Function_Find((*entry)->name, &id)) << (*entry)->name;
         EXPECT_EQ((*entry)->id, id) << (*entry)->name;

@@ -24,13 +24,20 @@ void Write(const std::string& path, const std::string& text)
     std::ofstream(path) << text;
 }
 
-// A game of one object and one room, with the given event and creation-code
-// names, packed with the game's code list. True when the packer succeeded.
-bool Pack(const TempFolder& folder, const std::string& event, const std::string& creation)
+// The game's code list and its extension package, which every game packed
+// for the compiled code needs: a game without the package does not load.
+void CopyCodeSources(const TempFolder& folder)
 {
     std::filesystem::create_directories(folder.Join("src/rooms"));
-    std::filesystem::copy_file(std::string(ORBIT_GAMEDATA_SOURCES) + "/code.txt",
-                               folder.Join("src/code.txt"));
+    for (const char* name : {"code.txt", "extensions.json"})
+        std::filesystem::copy_file(std::string(ORBIT_GAMEDATA_SOURCES) + "/" + name, folder.Join("src/") + name);
+}
+
+// A game of one object and one room, with the given event and creation-code
+// names, packed with the game's code sources. True when the packer succeeded.
+bool Pack(const TempFolder& folder, const std::string& event, const std::string& creation)
+{
+    CopyCodeSources(folder);
     Write(folder.Join("src/assets.json"),
           R"({"sprites": [], "fonts": [], "objects": [{"name": "obj_ship", "events": [")" + event +
               R"("]}], "rooms": [{"name": "rm_3_4"}]})");
@@ -91,8 +98,7 @@ TEST_F(PackedCode, NamesOutsideTheListOrOtherObjectsAreRefused)
 // any room, so an id never names two instances.
 TEST_F(PackedCode, RunTimeInstancesAreNumberedAfterEveryPlacedOne)
 {
-    std::filesystem::create_directories(folder.Join("src/rooms"));
-    std::filesystem::copy_file(std::string(ORBIT_GAMEDATA_SOURCES) + "/code.txt", folder.Join("src/code.txt"));
+    CopyCodeSources(folder);
     Write(folder.Join("src/assets.json"),
           R"({"sprites": [], "fonts": [], "objects": [{"name": "obj_ship"}], "rooms": [{"name": "rm_a"}, {"name": "rm_b"}]})");
     Write(folder.Join("src/rooms/rm_a.json"), R"({"instances": [{"object": "obj_ship", "x": 0, "y": 0}]})");

@@ -1,6 +1,7 @@
 // The online records in a window, against a scripted records server on
 // 127.0.0.1: a leaderboard sent by the server drawn by the panel, and a new
-// player's name refused as taken, asked for again and registered.
+// player's name refused for a special character, then as taken, asked for
+// again and registered.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -135,7 +136,9 @@ TEST_F(OnlineRecords, ATakenNameIsAskedForAgainAndAFreeOneIsSaved)
     UseServer(server);
     Dialog_SetFileDialogRunner(AnswerNamePrompt);
     s_prompts.clear();
-    s_answers = {"Ada", "Bea"};
+    // The first answer never reaches the server: the game's regex extension
+    // finds a special character in it.
+    s_answers = {"Ad@", "Ada", "Bea"};
     double onlineAtStart = -1;
     size_t startObjects = 0;
     s_moves = {
@@ -146,7 +149,8 @@ TEST_F(OnlineRecords, ATakenNameIsAskedForAgainAndAFreeOneIsSaved)
          }},
     };
     ASSERT_TRUE(Run());
-    EXPECT_EQ(s_prompts, (std::vector<std::string>{"Insert your username.", "Insert your username."}));
+    EXPECT_EQ(s_prompts, (std::vector<std::string>{"Insert your username.", "Cannot use special characters try again.",
+                                                   "Insert your username."}));
     const std::vector<RecordsBytes> expected = {Message().U8(101).Text("Ada").U8(1).bytes,
                                                 Message().U8(101).Text("Bea").U8(1).bytes};
     EXPECT_EQ(server.Received(), expected);

@@ -400,8 +400,9 @@ TEST_F(RunnerForm, OptionsOfAnUnknownLayoutAreIgnoredWhole)
 
 TEST_F(RunnerForm, UnknownChunkFailsTheLoadButTheWalkGoesOn)
 {
+    Register("ZNUL", nullptr);  // known, without a reader
     const std::vector<uint8_t> data = Game([](FormWriter& form) {
-        form.Chunk("EXTN").u32(0);  // known, no reader in this build yet
+        form.Chunk("ZNUL").u32(0);
         form.Chunk("QQQQ").u32(9);
         form.AddSCPT({{"scr_after", 0}});
     });
@@ -409,8 +410,8 @@ TEST_F(RunnerForm, UnknownChunkFailsTheLoadButTheWalkGoesOn)
     const std::string expected =
         "unknown Chunk QQQQ:" + std::to_string(int32_t(GameData_Tag("QQQQ"))) + "\n";
     EXPECT_TRUE(Contains(debug.Text(), expected)) << debug.Text();
-    EXPECT_FALSE(Contains(debug.Text(), "unknown Chunk EXTN")) << debug.Text();
-    EXPECT_TRUE(Contains(trace.Text(), "Chunk EXTN has no reader")) << trace.Text();
+    EXPECT_FALSE(Contains(debug.Text(), "unknown Chunk ZNUL")) << debug.Text();
+    EXPECT_TRUE(Contains(trace.Text(), "Chunk ZNUL has no reader")) << trace.Text();
     EXPECT_EQ(Script_Count(), 1) << "chunks after the unknown one are still read";
 }
 
@@ -504,8 +505,8 @@ TEST_F(RunnerForm, StringTableByIndex)
 LinkNameEntry s_score{"score", 0}, s_speed{"speed", 1}, s_zone{"zone", 2};
 LinkNameEntry s_builtinVar{"test_builtin_var", -1};
 LinkNameEntry* s_variableNames[] = {&s_score, &s_speed, &s_zone, &s_builtinVar, nullptr};
-LinkNameEntry s_known{"debug_get_callstack", 0}, s_missing{"runner_form_missing", 0};
-LinkNameEntry* s_builtinNames[] = {&s_known, &s_missing, nullptr};
+LinkNameEntry s_known{"debug_get_callstack", 0};
+LinkNameEntry* s_builtinNames[] = {&s_known, nullptr};
 
 TEST_F(RunnerForm, LinkRecordGivesTheVariableTablesAndIsResolvedAfterTheChunks)
 {
@@ -529,8 +530,21 @@ TEST_F(RunnerForm, LinkRecordGivesTheVariableTablesAndIsResolvedAfterTheChunks)
     int id = -1;
     ASSERT_TRUE(Function_Find("debug_get_callstack", &id));
     EXPECT_EQ(s_known.id, id);
-    EXPECT_GE(s_missing.id, 0) << "an unknown builtin is bound to a report, not -1";
     EXPECT_EQ(Code_LinkRecord()->variableNames, s_variableNames);
+}
+
+TEST_F(RunnerForm, AFunctionNameNothingProvidesStopsTheLoadAndIsNamed)
+{
+    LinkNameEntry missing{"runner_form_missing", 0};
+    LinkNameEntry* names[] = {&s_known, &missing, nullptr};
+    s_record.globalCount = 3;
+    s_record.instanceCount = 2;
+    s_record.variableNames = s_variableNames;
+    s_record.builtinNames = names;
+    const std::vector<uint8_t> data = Game();
+    EXPECT_FALSE(Load(data));
+    EXPECT_TRUE(Contains(debug.Text(), "function runner_form_missing is not known")) << debug.Text();
+    EXPECT_EQ(missing.id, -1);
 }
 
 TEST_F(RunnerForm, AVariableNameNothingKnowsStopsTheLoadAndIsNamed)

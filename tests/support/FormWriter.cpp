@@ -310,6 +310,41 @@ FormChunk& FormWriter::AddAGRP(const std::vector<std::string>& groups)
     return c;
 }
 
+FormChunk& FormWriter::AddEXTN(const std::vector<FormExtension>& packages)
+{
+    FormChunk& c = Chunk("EXTN");
+    auto text = [&c](const std::string& value) {
+        if (value.empty())
+            c.u32(0);
+        else
+            c.StringRef(value);
+    };
+    const size_t packageTable = OffsetTable(c, packages.size());
+    for (size_t p = 0; p < packages.size(); ++p) {
+        const FormExtension& package = packages[p];
+        c.PatchRef(packageTable + 4 * p, c.Here());
+        for (const std::string* value : {&package.folderName, &package.name, &package.className}) text(*value);
+        const size_t fileTable = OffsetTable(c, package.files.size());
+        for (size_t f = 0; f < package.files.size(); ++f) {
+            const FormExtensionFile& file = package.files[f];
+            c.PatchRef(fileTable + 4 * f, c.Here());
+            for (const std::string* value : {&file.fileName, &file.finalName, &file.initName}) text(*value);
+            c.u32(uint32_t(file.kind));
+            const size_t functionTable = OffsetTable(c, file.functions.size());
+            for (size_t i = 0; i < file.functions.size(); ++i) {
+                const FormExtensionFunction& function = file.functions[i];
+                c.PatchRef(functionTable + 4 * i, c.Here());
+                text(function.name);
+                for (int32_t word : {function.id, function.kind, function.returnType}) c.u32(uint32_t(word));
+                text(function.externalName);
+                c.u32(uint32_t(function.argumentTypes.size()));
+                for (int32_t type : function.argumentTypes) c.u32(uint32_t(type));
+            }
+        }
+    }
+    return c;
+}
+
 FormChunk& FormWriter::AddPATH(const std::vector<FormPath>& paths)
 {
     FormChunk& c = Chunk("PATH");

@@ -27,7 +27,7 @@
 // versions 7 to 16, the room order where the version puts it), AddOPTN (both
 // layouts and the option constants), AddLANG, AddSCPT, AddGLOB, AddOBJT, AddROOM, AddPATH, AddTMLN,
 // AddTPAG, AddTXTR, AddSPRT, AddBGND, AddFONT, AddSHDR, AddCODE (new and old entry formats, shared bytecode blocks),
-// AddSTRG, AddSOND, AddAUDO, AddAGRP; for the debug-
+// AddSTRG, AddSOND, AddAUDO, AddAGRP, AddEXTN; for the debug-
 // information file (the same container): AddDBGI (line tables), AddDebugSCPT
 // (source texts), AddINST (instance records).
 //
@@ -394,6 +394,31 @@ void Form_AddGameHead(FormWriter& form, uint32_t width, uint32_t height);
 void Form_AddBlockGameHead(FormWriter& form, uint32_t width, uint32_t height, int16_t size,
                            const char* spriteName = "spr_block");
 
+// An extension package of EXTN: files (shared libraries), each with the
+// functions game code calls. Empty texts are written as null references.
+// Argument and return types: 1 text, 2 real.
+struct FormExtensionFunction {
+    std::string name;
+    int32_t id = 0;
+    int32_t kind = 12;
+    int32_t returnType = 2;
+    std::string externalName;
+    std::vector<int32_t> argumentTypes;
+};
+struct FormExtensionFile {
+    std::string fileName;
+    std::string finalName;
+    std::string initName;
+    int32_t kind = 1;
+    std::vector<FormExtensionFunction> functions;
+};
+struct FormExtension {
+    std::string folderName;
+    std::string name;
+    std::string className;
+    std::vector<FormExtensionFile> files;
+};
+
 // One SOND entry. The kind code picks streamed, compressed or decoded-on-load
 // (101: a plain WAV block); block -1 is a sound without data.
 struct FormSound {
@@ -452,6 +477,7 @@ public:
     FormChunk& AddSOND(const std::vector<FormSound>& sounds);
     FormChunk& AddAUDO(const std::vector<std::vector<uint8_t>>& blocks);
     FormChunk& AddAGRP(const std::vector<std::string>& groups);
+    FormChunk& AddEXTN(const std::vector<FormExtension>& packages);
     FormChunk& AddSTRG();
 
     // The debug-information file's chunks, for a writer of that file.

@@ -4,7 +4,7 @@
 // The asset table (assets.json) fixes every slot of every kind in index order;
 // sprites take their frames from sprites/<name>/N.png, rooms their layout from
 // rooms/<name>.json, sound effects their WAV bytes from sounds/, shaders their
-// GLSL texts from shaders/, and fonts are rasterised from the TrueType file
+// GLSL texts from shaders/, extension packages from extensions.json, and fonts are rasterised from the TrueType file
 // here. Objects' events and rooms' creation code name the game's compiled
 // functions; the code list (code.txt) turns those names into code indices.
 // Streamed sounds (the music) are only named: the build places their files
@@ -761,6 +761,56 @@ FormRoom PackRoom(json_object* slot, const fs::path& folder, const std::map<std:
 
 }  // namespace
 
+// An argument or return type of an extension function: "string" or "real".
+int32_t ExtensionType(const std::string& kind, const std::string& where)
+{
+    if (kind == "string") return 1;
+    if (kind == "real") return 2;
+    Fail(where + ": type \"" + kind + "\" is neither string nor real");
+}
+
+// The extension packages of extensions.json (none when the file is absent),
+// each with its files and their functions in order.
+std::vector<FormExtension> PackExtensions(const fs::path& folder)
+{
+    std::vector<FormExtension> packages;
+    if (!fs::exists(folder / "extensions.json")) return packages;
+    json_object* root = ReadJSON(folder / "extensions.json");
+    for (json_object* packageSlot : Slots(root, "packages")) {
+        FormExtension package;
+        package.name = Text(packageSlot, "name");
+        package.folderName = Text(packageSlot, "folder");
+        package.className = Text(packageSlot, "class");
+        for (json_object* fileSlot : Slots(packageSlot, "files")) {
+            FormExtensionFile file;
+            file.fileName = Text(fileSlot, "name");
+            file.initName = Text(fileSlot, "init");
+            file.finalName = Text(fileSlot, "final");
+            file.kind = Int(fileSlot, "kind", 1);
+            for (json_object* functionSlot : Slots(fileSlot, "functions")) {
+                FormExtensionFunction function;
+                function.name = Text(functionSlot, "name");
+                const std::string where = file.fileName + " " + function.name;
+                if (Member(functionSlot, "id") == nullptr) Fail(where + " has no id");
+                function.id = Int(functionSlot, "id", 0);
+                function.kind = Int(functionSlot, "kind", 12);
+                function.externalName = Text(functionSlot, "external");
+                if (function.externalName.empty()) function.externalName = function.name;
+                function.returnType = ExtensionType(Text(functionSlot, "returns"), where);
+                json_object* arguments = Member(functionSlot, "arguments");
+                for (size_t i = 0; arguments != nullptr && i < json_object_array_length(arguments); ++i)
+                    function.argumentTypes.push_back(
+                        ExtensionType(json_object_get_string(json_object_array_get_idx(arguments, i)), where));
+                file.functions.push_back(function);
+            }
+            package.files.push_back(file);
+        }
+        packages.push_back(package);
+    }
+    json_object_put(root);
+    return packages;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 3) {
@@ -792,6 +842,7 @@ int main(int argc, char** argv)
     header.lastInstanceId = uint32_t(LastPlacedIdBound(roomSlots, folder));
     form.AddGEN8(header);
     form.AddOPTN(FormOptions{});
+    form.AddEXTN(PackExtensions(folder));
 
     PagePacker pages;
     std::vector<FormSprite> sprites;

@@ -592,9 +592,9 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fra
         --argc;
         return VM_CallScript(script, argc, sp, frame);
     }
-    if (id >= kFunctionIdScriptBase && id <= kFunctionIdExtensionBase)
+    if (id >= kFunctionIdScriptBase && id < kFunctionIdExtensionBase)
         return VM_CallScript(Script_Get(id - kFunctionIdScriptBase), argc, sp, frame);
-    if (id > kFunctionIdExtensionBase) {
+    if (id >= kFunctionIdExtensionBase) {
         RValue result;
         RValue_SetUndefined(&result);
         RValue** pointers = static_cast<RValue**>(alloca(sizeof(RValue*) * size_t(argc > 0 ? argc : 1)));

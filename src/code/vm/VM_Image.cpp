@@ -284,7 +284,7 @@ VMHandler ChooseHandler(uint32_t word, const uint8_t* operand, const uint8_t* en
     if (index == VM_OP_CALL && VM_Type1(word) == VM_TYPE_INT && hasOperand && operand + 4 <= end) {
         const int32_t id = VM_Read<int32_t>(operand);
         if (id < kFunctionIdScriptBase) return DoCallBuiltin;
-        if (id > kFunctionIdExtensionBase || id == kFunctionIdScriptExecute) return g_VMHandlers[index];
+        if (id >= kFunctionIdExtensionBase || id == kFunctionIdScriptExecute) return g_VMHandlers[index];
         return DoCallScript;
     }
     return g_VMHandlers[index];

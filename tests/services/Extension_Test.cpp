@@ -1,0 +1,322 @@
+// The game data's extension packages: the game's own regex package read from
+// the packed game and called through its library, libraries or exports that
+// are missing, EXTN data that does not fit, library paths that lead out of
+// the game folder, and the files' initialisation and finalisation functions.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "code/Code_Function.h"
+#include "foundation/RValue.h"
+#include "services/DLL_Main.h"
+#include "services/Extension_Class.h"
+#include "services/Extension_Main.h"
+#include "support/BuiltinCall.h"
+#include "support/CaptureConsole.h"
+#include "support/ErrorCapture.h"
+#include "support/FileRulesScope.h"
+#include "support/FormWriter.h"
+#include "support/GameDataChunks.h"
+#include "support/TempFolder.h"
+#include "support/VMRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Extensions : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        Extension_Reset();
+        DLL_FreeAll();
+    }
+
+    // The EXTN chunk of the packed game, read as the loader reads it.
+    bool LoadTheGamesPackages()
+    {
+        const std::string bytes = TempFolder::Read(ORBIT_GAMEDATA_FILE);
+        m_data.assign(bytes.begin(), bytes.end());
+        return LoadChunkOf(m_data);
+    }
+    bool LoadChunkOf(const std::vector<uint8_t>& data)
+    {
+        for (const GameDataChunk& chunk : GameData_Chunks(data)) {
+            if (chunk.tag != GameData_Tag("EXTN")) continue;
+            ByteReader body = GameData_ChunkBody(data, chunk, "EXTN");
+            return Extension_Load(body);
+        }
+        ADD_FAILURE() << "no EXTN chunk";
+        return false;
+    }
+    // The library as `name` in the game folder.
+    void Place(const char* library, const std::string& name)
+    {
+        fs::copy_file(library, files.game + "/" + name, fs::copy_options::overwrite_existing);
+    }
+
+    // A call of the named extension function as game code makes it; "none"
+    // when the call has no route.
+    std::string Call(const char* name, std::vector<RValue> args = {})
+    {
+        int id = -1;
+        if (!Function_Find(name, &id) || id < kFunctionIdExtensionBase) return std::string("no function ") + name;
+        RValue result;
+        RValue_SetUndefined(&result);
+        const bool routed = Extension_CallById(id, int32_t(args.size()), args.data(), &result);
+        for (RValue& arg : args) RValue_Release(&arg);
+        std::string text = routed ? DescribeValue(result) : "none";
+        RValue_Release(&result);
+        return text;
+    }
+
+    FileRulesScope files{"extensions"};
+    ScopedConsoleCapture debug{g_pDebugConsole};
+    std::vector<uint8_t> m_data;
+};
+
+// One package of one file whose functions take a text and answer a real.
+std::vector<uint8_t> OnePackage(const std::string& fileName, std::vector<FormExtensionFunction> functions,
+                                const std::string& init = "", const std::string& folder = "")
+{
+    FormWriter form;
+    FormExtensionFile file;
+    file.fileName = fileName;
+    file.initName = init;
+    file.functions = std::move(functions);
+    FormExtension package;
+    package.name = "Test Package";
+    package.folderName = folder;
+    package.files = {file};
+    form.AddEXTN({package});
+    return form.Finish();
+}
+
+} // namespace
+
+// The game's pattern against names, and the package's other functions: the
+// answers the game's name check and the rest of the package rely on.
+TEST_F(Extensions, TheGamesRegexPackageAnswersATableOfPatterns)
+{
+    Place(ORBIT_REGEX_EXTENSION, "regex.so");
+    ASSERT_TRUE(LoadTheGamesPackages());
+    ASSERT_TRUE(Extension_Prepare());
+    EXPECT_EQ(debug.Text().find("Extension"), std::string::npos) << debug.Text();
+
+    // The ids the game's code is linked against; ids without a function have no route.
+    EXPECT_EQ(Extension_FindFunctionId("regex_setinput"), 19);
+    EXPECT_EQ(Extension_FindFunctionId("regex_setexpression"), 20);
+    EXPECT_EQ(Extension_FindFunctionId("regex_search"), 21);
+    RValue untouched;
+    RValue_SetReal(&untouched, 7);
+    for (int32_t id : {0, 18, 26}) EXPECT_FALSE(Extension_CallFunction(id, 0, nullptr, &untouched)) << id;
+    EXPECT_EQ(untouched.val, 7);
+
+    const std::string names = "[^a-zA-Z\\d\\s:]";
+    struct Case {
+        std::string input, pattern;
+        std::string search, match, count;
+    };
+    const Case cases[] = {
+        // The game's name check: 1 refuses the name.
+        {"Ada", names, "0", "0", "0"},
+        {"Ada Lovelace 2", names, "0", "0", "0"},
+        {"pilot:7\t", names, "0", "0", "0"},
+        {"Ad@", names, "1", "0", "1"},
+        {"under_score", names, "1", "0", "1"},
+        {"d\xC3\xA9j\xC3\xA0", names, "1", "0", "4"},  // every byte of a non-ASCII letter is special
+        {"a-b-c", names, "1", "0", "2"},
+        {"", names, "0", "0", "0"},
+        // The rest: whole-input matches take the longer alternative.
+        {"abcabc", "b", "1", "0", "2"},
+        {"abc", "a|abc", "1", "1", "1"},
+        {"2026-12-13", "\\d+", "1", "0", "3"},
+        {"anything", "(", "0", "0", "0"},  // an expression that does not compile finds nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input + " ~ " + c.pattern);
+        EXPECT_EQ(Call("regex_setinput", {MakeText(c.input.c_str())}), "1");
+        EXPECT_EQ(Call("regex_setexpression", {MakeText(c.pattern.c_str())}), c.pattern == "(" ? "0" : "1");
+        EXPECT_EQ(Call("regex_search"), c.search);
+        EXPECT_EQ(Call("regex_keycount"), c.count);
+        EXPECT_EQ(Call("regex_match"), c.match);
+    }
+    Call("regex_setinput", {MakeText("abcabc")});
+    Call("regex_setexpression", {MakeText("b+c")});
+    Call("regex_search");
+    EXPECT_EQ(Call("regex_getkey", {MakeReal(1)}), "'bc'");
+    EXPECT_EQ(Call("regex_getkey", {MakeReal(2)}), "''");
+    EXPECT_EQ(Call("regex_replace", {MakeText("-")}), "'a-a-'");
+}
+
+// A library that is not in the game folder, one without the exports, and a
+// file that is no library: each is reported at preparation with the
+// package's and the function's names, and calls answer the real 0.
+TEST_F(Extensions, AMissingLibraryOrExportIsReportedByName)
+{
+    struct Case {
+        const char* what;
+        const char* placed;  // the file put in the game folder as regex.so, or null
+        std::string expected;
+    };
+    const std::string textFile = files.root + "/notes.txt";
+    std::ofstream(textFile) << "not a library\n";
+    const Case cases[] = {
+        {"no library", nullptr,
+         "Extension \"Regular Expressions\": library regex.dll is not loaded: there is no regex.so in the game "
+         "folder"},
+        {"no export", ORBIT_TEST_EXTENSION,
+         "function regex_setexpression (regex_setkey of regex.dll) is not available: the library exports no "
+         "regex_setkey"},
+        {"not a library", textFile.c_str(), "function regex_search (regex_search of regex.dll) is not available: "
+                                            "the library cannot be loaded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(files.game + "/regex.so");
+        if (c.placed != nullptr) Place(c.placed, "regex.so");
+        debug.console.text.clear();
+        ASSERT_TRUE(LoadTheGamesPackages());
+        EXPECT_TRUE(Extension_Prepare());
+        EXPECT_NE(debug.Text().find(c.expected), std::string::npos) << debug.Text();
+        EXPECT_EQ(Call("regex_setinput", {MakeText("Ad@")}), "0");
+        EXPECT_EQ(Call("regex_search"), "0");
+        DLL_FreeAll();
+    }
+}
+
+// Counts, offsets and texts that lie outside the data refuse the chunk with
+// a message saying where, and no package is kept.
+TEST_F(Extensions, EXTNDataOutsideTheGameDataIsRefused)
+{
+    const std::vector<uint8_t> good = OnePackage("lib.dll", {{"f", 0, 12, 2, "f", {1}}});
+    ASSERT_TRUE(LoadChunkOf(good));
+    ASSERT_EQ(Extension_PackageCount(), 1);
+    const GameDataChunk chunk = GameData_Chunks(good).front();
+    ASSERT_EQ(chunk.tag, GameData_Tag("EXTN"));
+    // The body: package count and table, the package record (3 texts, file
+    // count and table), the file record (3 texts, kind, function count and
+    // table), the function record (name, id, kind, return, external name,
+    // argument count).
+    const size_t body = chunk.bodyOffset;
+    struct Case {
+        const char* what;
+        size_t at;
+        uint32_t value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"package count", body, 0x40000000, "packages do not fit"},
+        {"package offset", body + 4, uint32_t(good.size() + 8), "lies outside the data"},
+        {"package name", body + 12, uint32_t(good.size() + 1), "package name text"},
+        {"file count", body + 20, 1000, "files do not fit"},
+        {"function offset", body + 48, uint32_t(good.size() - 2), "is cut"},
+        {"function id", body + 56, 0x7FFFFFFF, "too large to call"},
+        {"argument count", body + 72, 0x7FFFFFFF, "argument types of f do not fit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bad = good;
+        Form_Patch32(bad, c.at, c.value);
+        debug.console.text.clear();
+        EXPECT_FALSE(LoadChunkOf(bad));
+        EXPECT_EQ(Extension_PackageCount(), 0);
+        EXPECT_NE(debug.Text().find("EXTN"), std::string::npos) << debug.Text();
+        EXPECT_NE(debug.Text().find(c.message), std::string::npos) << debug.Text();
+    }
+}
+
+// A file name that climbs (even back in), an absolute one and a link that
+// leads out of the game folder are refused, and nothing is loaded from there even when a
+// library lies at that place.
+TEST_F(Extensions, ALibraryPathLeadingOutOfTheGameFolderIsRefused)
+{
+    fs::copy_file(ORBIT_REGEX_EXTENSION, files.root + "/regex.so");
+    fs::create_directories(files.game + "/sub");
+    Place(ORBIT_REGEX_EXTENSION, "sub/inside.so");
+    fs::create_symlink(files.root + "/regex.so", files.game + "/link.so");
+    struct Case {
+        std::string name;
+        std::string path;  // "" when refused
+    };
+    const Case cases[] = {
+        {"../regex.dll", ""},
+        {"sub/../../regex.so", ""},
+        {"..\\regex.dll", ""},
+        {files.root + "/regex.so", ""},
+        {"link.so", ""},
+        {"sub/inside.DLL", files.game + "/sub/inside.so"},
+        {"sub/../sub/inside.so", ""},  // no name climbs, even back in
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(Extension_LibraryPath(c.name, why), c.path) << c.name;
+        if (c.path.empty()) {
+            EXPECT_EQ(why, "the path leads out of the game folder") << c.name;
+        }
+    }
+
+    ASSERT_TRUE(LoadChunkOf(OnePackage("../regex.dll", {{"regex_search", 3, 12, 2, "regex_search", {}}})));
+    Extension_Prepare();
+    EXPECT_NE(debug.Text().find("library ../regex.dll is not loaded: the path leads out of the game folder"),
+              std::string::npos)
+        << debug.Text();
+    EXPECT_EQ(Call("regex_search"), "0");
+}
+
+// Initialisation functions run from the package at game start; one that
+// neither a script nor the package has stops the start; a package of the
+// folder "TaviGames" takes no part at all.
+TEST_F(Extensions, InitialisationFunctionsRunAndAMissingOneStopsTheStart)
+{
+    Place(ORBIT_TEST_EXTENSION, "test.so");
+    {
+        FormWriter form;
+        FormExtension package;
+        package.name = "Counting";
+        package.files = {{"test.dll", "", "count_once", 1, {{"count_once", 4, 12, 2, "ext_count", {}}}}};
+        FormExtension skipped;
+        skipped.name = "Skipped";
+        skipped.folderName = "TaviGames";
+        skipped.files = {{"absent.dll", "", "nowhere", 1, {{"skipped_function", 9, 12, 2, "nowhere", {}}}}};
+        form.AddEXTN({package, skipped});
+        ASSERT_TRUE(LoadChunkOf(form.Finish()));
+    }
+    EXPECT_EQ(Extension_FindFunctionId("skipped_function"), 9) << "found until preparation";
+    ASSERT_TRUE(Extension_Prepare());
+    EXPECT_EQ(Extension_FindFunctionId("skipped_function"), -1);
+    EXPECT_EQ(debug.Text().find("absent"), std::string::npos) << debug.Text();
+    ASSERT_TRUE(Extension_RunInitFunctions());
+    EXPECT_EQ(Call("count_once"), "2") << "the initialisation made the first call";
+    EXPECT_TRUE(Extension_RunFinalFunctions()) << "no finalisation function named";
+
+    ErrorCapture errors;
+    ASSERT_TRUE(LoadChunkOf(OnePackage("test.dll", {{"count_once", 4, 12, 2, "ext_count", {}}}, "not_there")));
+    ASSERT_TRUE(Extension_Prepare());
+    EXPECT_FALSE(Extension_RunInitFunctions());
+    EXPECT_NE(errors.Take().find("Could not locate initialization function not_there"), std::string::npos);
+}
+
+// Game code compiled to bytecode calls an extension function by its registry
+// id, the first id (500000 + 0) too; the arguments reach the library in order.
+TEST_F(Extensions, TheInterpreterCallsExtensionFunctionsByTheirIds)
+{
+    Place(ORBIT_TEST_EXTENSION, "test.so");
+    ASSERT_TRUE(LoadChunkOf(OnePackage("test.dll", {{"add", 0, 12, 2, "ext_add", {2, 2}},
+                                                    {"mixed", 1, 12, 2, "ext_mixed", {2, 1, 2, 1}}})));
+    ASSERT_TRUE(Extension_Prepare());
+    VMScope vm;
+    ErrorCapture errors;
+    RValue sum = VM_RunSource("push.d 40\nconv.d.v\npush.d 2\nconv.d.v\ncall.i 500000 2\nret.v");
+    EXPECT_EQ(DescribeValue(sum), "42") << errors.Take();
+    RValue_Release(&sum);
+    // mixed(a, text, b, other) = a*1000 + len(text)*100 + b*10 + len(other), a
+    // missing text counting -1; the last value pushed is argument 0.
+    RValue mixed = VM_RunSource("push.d 9\nconv.d.v\npush.d 3\nconv.d.v\npush.d 7\nconv.d.v\n"
+                                "push.d 5\nconv.d.v\ncall.i 500001 4\nret.v");
+    EXPECT_EQ(DescribeValue(mixed), "4929") << errors.Take();
+    RValue_Release(&mixed);
+}

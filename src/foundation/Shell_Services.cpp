@@ -5,7 +5,8 @@ bool g_NewerRuntimeModel = false;
 bool g_ObjectModelFlag = false;
 int32_t g_DebugOverlayFlags = 0;
 int g_GameDataVersion = 16;
-int g_PendingRoomChange = kRoomChangeNone;
+uint64_t g_EventWalkEpoch = 1;
+PendingRoomChange g_PendingRoomChange(kRoomChangeNone);
 bool g_GameRunning = false;
 PlatformTlsSlot g_MainThreadSlot = kPlatformTlsInvalid;
 

@@ -37,13 +37,35 @@ extern bool g_ObjectModelFlag;
 // above 14 selects the scoped variable layout. 16 for this game.
 extern int g_GameDataVersion;
 
+// Counts the changes that end the straight calls of an event walk (a room
+// change set or dropped, the objects' handlers changed): a walk calls the
+// handler it found straight while the count stays where it was when it found
+// it. It starts at 1; 0 stands for no straight calls.
+extern uint64_t g_EventWalkEpoch;
+
 // The room change the frame loop acts on at the end of the frame: a room
-// index, or one of these codes.
+// index, or one of these codes. Every write moves g_EventWalkEpoch on.
 constexpr int kRoomChangeNone = -1;
 constexpr int kRoomChangeEndGame = -100;
 constexpr int kRoomChangeRestart = -200;
 constexpr int kRoomChangeErrorEnd = -400;
-extern int g_PendingRoomChange;
+class PendingRoomChange {
+public:
+    constexpr explicit PendingRoomChange(int room) : m_room(room) {}
+    PendingRoomChange(const PendingRoomChange&) = delete;
+    PendingRoomChange& operator=(const PendingRoomChange&) = delete;
+    PendingRoomChange& operator=(int room)
+    {
+        m_room = room;
+        ++g_EventWalkEpoch;
+        return *this;
+    }
+    operator int() const { return m_room; }
+
+private:
+    int m_room;
+};
+extern PendingRoomChange g_PendingRoomChange;
 
 // Set while the game runs; a quit message clears it.
 extern bool g_GameRunning;

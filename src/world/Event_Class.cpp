@@ -22,7 +22,7 @@ void CEvent::SetCode(int32_t codeIndex)
     delete m_pCode;
     m_pCode = new CCode(codeIndex, 0);
     m_pName = "";
-    ++g_ObjectHandlerVersion;
+    Object_HandlersChanged();
 }
 
 const char* CEvent::LoadFromChunk(const ByteReader& data, uint32_t actionListOffset)

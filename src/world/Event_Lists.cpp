@@ -89,7 +89,7 @@ bool Event_AnyListed(int32_t type, int32_t subtype)
 
 void Object_RebuildEventLists()
 {
-    ++g_ObjectHandlerVersion;
+    Object_HandlersChanged();
     for (int32_t type = 0; type < EVENT_TYPE_COUNT; ++type) {
         for (int32_t subtype = 0; subtype < kEventSubtypeCount; ++subtype) {
             EventObjectListEntry& list = EventObjectList[type][subtype];

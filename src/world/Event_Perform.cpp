@@ -208,7 +208,8 @@ public:
     // every instance, so it has no compiled function to call straight.
     EventHandlerFound Found() const
     {
-        return {m_index, m_version, m_type != EVENT_CLEANUP ? m_found.compiled : nullptr};
+        const uint64_t epoch = m_version == g_ObjectHandlerVersion ? g_EventWalkEpoch : 0;
+        return {m_index, epoch, m_type != EVENT_CLEANUP ? m_found.compiled : nullptr};
     }
 
 private:

@@ -85,8 +85,9 @@ class EventInstanceWalk {
 public:
     EventInstanceWalk(const CObject* definition, int64_t pass)
         : m_listed(definition->instance_array), m_pass(pass), m_seen(m_listed.Changes()),
-          m_items(m_listed.Data()), m_at(m_items), m_end(m_items + m_listed.GetCount())
+          m_items(m_listed.Data()), m_at(m_items)
     {
+        Ends(m_listed.GetCount());
     }
     EventInstanceWalk(const EventInstanceWalk&) = delete;
     EventInstanceWalk& operator=(const EventInstanceWalk&) = delete;
@@ -97,7 +98,7 @@ public:
         while (m_at < m_end) {
             CInstance* instance = *m_at;
             // Instances a few places on are fetched while this one's handler runs.
-            if (m_end - m_at > ptrdiff_t(kEventWalkAhead)) Instance_Prefetch(m_at[kEventWalkAhead]);
+            if (m_at < m_aheadEnd) Instance_Prefetch(m_at[kEventWalkAhead]);
             ++m_at;
             if (Instance_IsLive(instance) && !Instance_MadeAfterPass(instance, m_pass)) return instance;
         }
@@ -117,16 +118,25 @@ public:
         const size_t count = m_listed.GetCount();
         if (next > count || m_items[next - 1] != instance) --next;
         m_at = m_items + std::min(next, count);
-        m_end = m_items + count;
+        Ends(count);
     }
 
 private:
+    // The end of the list, and the end of the places that have one
+    // kEventWalkAhead places on.
+    void Ends(size_t count)
+    {
+        m_end = m_items + count;
+        m_aheadEnd = m_items + (count > kEventWalkAhead ? count - kEventWalkAhead : 0);
+    }
+
     const SPackedList<CInstance>& m_listed;
     const int64_t m_pass;
     uint32_t m_seen;
     CInstance* const* m_items;
     CInstance* const* m_at;
-    CInstance* const* m_end;
+    CInstance* const* m_end = nullptr;
+    CInstance* const* m_aheadEnd = nullptr;
 };
 
 // Calls fn(instance) for each instance an EventInstanceWalk of the object visits.
@@ -148,7 +158,7 @@ void Event_ForEachInstanceOf(const CObject* definition, int64_t pass, Fn&& fn)
 class EventListedRun;
 struct EventHandlerFound {
     int32_t index;             // the object it was found for
-    uint32_t version;          // g_ObjectHandlerVersion then
+    uint64_t epoch;            // g_EventWalkEpoch, or 0 when handlers changed since it was found
     CompiledEventFn compiled;  // null: no straight call
 };
 EventHandlerFound Event_ListedFound(const EventListedRun* run);
@@ -157,28 +167,33 @@ EventHandlerFound Event_ListedPerform(EventListedRun* run, CInstance* instance);
 
 // Call::Takes(compiled) tells the compiled functions Call::Call(compiled,
 // instance) calls straight.
-// The code-execution flag is a start-up setting that no handler changes: it
-// is read with each handler found, not for each instance.
+// Whether a found handler is called straight is settled once, when it is
+// found: the walk keeps the epoch then (0 for no straight calls), and any
+// change that could end the straight calls moves the epoch on, so that each
+// instance needs one test besides its object. The code-execution flag is a
+// start-up setting that no handler changes.
 template <typename Call>
 void Event_WalkListed(EventListedRun* run, const CObject* definition, int64_t pass)
 {
+    auto straightWhile = [](const EventHandlerFound& found) -> uint64_t {
+        const bool straight =
+            Call::Takes(found.compiled) && g_CodeExecutionFlag && g_PendingRoomChange == kRoomChangeNone;
+        return straight ? found.epoch : 0;
+    };
     EventHandlerFound found = Event_ListedFound(run);
     // Kept apart so that each instance's tests read them as they are.
     int32_t index = found.index;
-    uint32_t version = found.version;
+    uint64_t epoch = straightWhile(found);
     CompiledEventFn compiled = found.compiled;
-    bool straight = Call::Takes(compiled) && g_CodeExecutionFlag;
     for (EventInstanceWalk walk(definition, pass); CInstance* instance = walk.Next();) {
-        if (straight && instance->object_index == index && version == g_ObjectHandlerVersion &&
-            g_PendingRoomChange == kRoomChangeNone) {
+        if (instance->object_index == index && epoch == g_EventWalkEpoch) [[likely]] {
             g_ErrorFlag = false;
             Call::Call(compiled, instance);
         } else {
             found = Event_ListedPerform(run, instance);
             index = found.index;
-            version = found.version;
+            epoch = straightWhile(found);
             compiled = found.compiled;
-            straight = Call::Takes(compiled) && g_CodeExecutionFlag;
         }
         walk.Handled(instance);
     }

@@ -111,7 +111,7 @@ CEvent** CObject_EventSlot(CObject* definition, int32_t type, int32_t subtype)
 {
     if (type < 0 || type >= EVENT_TYPE_COUNT || subtype < 0) return nullptr;
     // The caller may put a handler into the slot.
-    ++g_ObjectHandlerVersion;
+    Object_HandlersChanged();
     CObjectEventArray& array = definition->events[type];
     if (subtype >= array.count) {
         // The memory manager zero-fills what a reallocation adds: new slots are empty.
@@ -162,7 +162,7 @@ void Object_Init()
 
 void Object_Free()
 {
-    ++g_ObjectHandlerVersion;
+    Object_HandlersChanged();
     if (ObjectHash != nullptr) {
         ObjectHash->Clear(kDisposeDelete);
         delete ObjectHash;
@@ -216,7 +216,7 @@ int32_t Object_Add()
 {
     if (ObjectHash == nullptr) Object_Init();
     int32_t index = ObjectCount;
-    ++g_ObjectHandlerVersion;
+    Object_HandlersChanged();
     auto* definition = new CObject(index);
     char name[32];
     std::snprintf(name, sizeof(name), "__newobject%d", index);
@@ -230,7 +230,7 @@ void Object_Delete(int32_t index)
 {
     CObject* definition = Object_Get(index);
     if (definition == nullptr) return;
-    ++g_ObjectHandlerVersion;
+    Object_HandlersChanged();
     // Children keep their parent index but must not point at freed memory.
     for (int32_t i = 0; i < ObjectCount; ++i)
         if (CObject* child = Object_Get(i); child != nullptr && child->parent == definition) child->parent = nullptr;
@@ -250,7 +250,7 @@ void Object_ClearAllInstanceLists()
 
 void Object_LinkParents()
 {
-    ++g_ObjectHandlerVersion;
+    Object_HandlersChanged();
     for (int32_t index = 0; index < ObjectCount; ++index) {
         CObject* definition = Object_Get(index);
         if (definition == nullptr) continue;

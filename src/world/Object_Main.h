@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/Hash.h"
+#include "foundation/Shell_Services.h"
 #include "world/Object_Class.h"
 
 class ByteReader;
@@ -20,8 +21,14 @@ extern int32_t ObjectCount;
 // Moves on with every change that can alter what Event_FindHandler answers
 // (a definition added or deleted, a handler slot handed out or bound, parents
 // linked, the event lists rebuilt): a handler found once may be kept for as
-// long as this stays the same.
+// long as this stays the same. Object_HandlersChanged moves it on.
 extern uint32_t g_ObjectHandlerVersion;
+// Moves the handler version on, and with it the event walks' epoch.
+inline void Object_HandlersChanged()
+{
+    ++g_ObjectHandlerVersion;
+    ++g_EventWalkEpoch;
+}
 
 // An empty table, ObjectCount 0 (an earlier table is freed first).
 void Object_Init();

@@ -8,6 +8,7 @@
 // as usual. The code's check has already run on every path that reaches an
 // entry, so the loop trusts the stack shapes and branch targets it recorded.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "code/Code_Error.h"
@@ -60,10 +61,11 @@ enum : uint8_t {
 // it, bit 3 unordered (a NaN), where every kind is false.
 constexpr uint8_t kCompareMasks[7] = {0, 0b0001, 0b0011, 0b0010, 0b0101, 0b0110, 0b0100};
 
-// The state of a difference for kCompareMasks; the epsilon is not negative.
-inline int CompareState(double d, double epsilon)
+// The state of a difference for kCompareMasks; the epsilon is not negative
+// (the loop keeps it negated beside it).
+inline int CompareState(double d, double epsilon, double negated)
 {
-    return d < -epsilon ? 0 : d > epsilon ? 2 : d == d ? 1 : 3;
+    return d < negated ? 0 : d > epsilon ? 2 : d == d ? 1 : 3;
 }
 
 // The kinds of a set value that VM_IsPlain calls plain, by bit.
@@ -99,6 +101,19 @@ inline void CopyHalves(void* to, const void* from)
     __asm__("" : "+r"(low), "+r"(high));
     std::memcpy(to, &low, 8);
     std::memcpy(static_cast<uint8_t*>(to) + 8, &high, 8);
+}
+
+// A run's locals as the loop sees them: a plain slot array and the slots it
+// reaches, or null and 0 when they are not one.
+struct LocalsView {
+    RValue* slots;
+    uint32_t capacity;
+};
+
+inline LocalsView ViewOf(const VVObjectBase* locals)
+{
+    const bool plain = locals != nullptr && locals->m_pSlots != nullptr && locals->m_slotCount > 0;
+    return plain ? LocalsView{locals->m_pSlots, uint32_t(locals->m_slotCapacity)} : LocalsView{nullptr, 0};
 }
 
 int ArithOffset(int index)
@@ -367,12 +382,24 @@ void VM_BuildOps(VMBuffer* buffer, const int32_t* starts, int32_t count)
 
 namespace {
 
+// Gives up the references the arguments of a call hold.
+[[gnu::noinline, gnu::cold]] void ReleaseArguments(RValue* args, const RValue* end)
+{
+    for (RValue* arg = args; arg != end; ++arg)
+        if (RValue_NeedsFree(arg)) RValue_Release(arg);
+}
+
+static_assert(offsetof(VMSavedFrame, capacity) + sizeof(uint32_t) <= sizeof(VMSavedFrame) - 16,
+              "a carried value leaves the record's view of the caller's locals whole");
+
 // Both are made part of the loop, which calls and returns the most. The
 // return leaves the position of the caller's instruction to whoever needs it
 // (the loop goes on by instruction number). A return known to leave a script
-// call (not the base record) skips the test.
-template <bool kToCaller = false>
-[[gnu::always_inline]] inline uint8_t* PopFrame(VMFrame* frame)
+// call (not the base record) skips the test. A return that carries the
+// variable at `result` (the top of the callee's stack) to its caller moves it
+// into the last argument's place, which the stack pointer returned points at.
+template <bool kToCaller = false, bool kCarry = false>
+[[gnu::always_inline]] inline uint8_t* PopFrame(VMFrame* frame, const uint8_t* result = nullptr)
 {
     VMSavedFrame* record = frame->savedFrame;
     --frame->scriptDepth;
@@ -390,16 +417,26 @@ template <bool kToCaller = false>
 
     auto* args = reinterpret_cast<RValue*>(record + 1);
     RValue* const argsEnd = args + record->argCount;
-    // The arguments' places are not used again: only references are given up.
-    for (RValue* arg = args; arg != argsEnd; ++arg)
-        if (RValue_NeedsFree(arg)) RValue_Release(arg);
+    // The arguments' places are not used again: only references are given up,
+    // by a routine of its own that only an argument holding one reaches (a
+    // call inside the loop would cost every return the registers it needs).
+    bool holdsReference = false;
+    for (const RValue* arg = args; arg != argsEnd; ++arg) holdsReference |= RValue_NeedsFree(arg);
+    if (holdsReference) [[unlikely]]
+        ReleaseArguments(args, argsEnd);
     // The caller's own arguments lie right above its record (the run's own
     // above the base record).
     auto* outer = reinterpret_cast<VMSavedFrame*>(reinterpret_cast<uint8_t*>(record) + record->callerDistance);
     frame->savedFrame = outer;
     Script_CurrentArgs = reinterpret_cast<RValue*>(outer + 1);
     Script_CurrentArgCount = outer->argCount;
-    return reinterpret_cast<uint8_t*>(argsEnd);
+    if (!kCarry) return reinterpret_cast<uint8_t*>(argsEnd);
+    // The callee's stack lies below its record, apart from the place the value
+    // goes to (the last argument's, or the record's own end without
+    // arguments). Moved once the record is read, the value is kept in no
+    // register across the releases.
+    CopyHalves(argsEnd - 1, result);
+    return reinterpret_cast<uint8_t*>(argsEnd - 1);
 }
 
 // The run information of the code a call of the script enters. Null when
@@ -435,19 +472,22 @@ const VMCodeRun* CalleeOf(CScript* script, int argc, uint8_t*& sp, VMFrame* fram
 }
 
 // Enters the script's checked code: the arguments lie at the stack pointer,
-// the saved frame goes right below them. The caller goes on after the call
-// instruction before frame->handlerIndex, which is all a call that enters has
-// to set. Null when the stack cannot hold the callee: the error is reported
-// at the call and the arguments are released.
+// the saved frame goes right below them. The caller goes on at its
+// pre-decoded instruction `returnIndex`, the one after the call, which is all
+// a call that enters has to give, with the view of its locals it had. Null
+// when the stack cannot hold the callee: the error is reported at the call
+// and the arguments are released.
 [[gnu::always_inline]] inline uint8_t* EnterCode(const CScript* script, const VMCodeRun* run, int argc,
-                                                 uint8_t* sp, VMFrame* frame)
+                                                 uint8_t* sp, VMFrame* frame, int32_t returnIndex,
+                                                 LocalsView callerView)
 {
     if (VM_TraceFlag) g_pDebugConsole->Output("script call = %s\n", script->m_pName ? script->m_pName : "");
     if (sp - frame->stack < run->callRoom) {
         uint8_t* grown = VM_GrowStackBlock(sp, frame, int32_t(sizeof(VMSavedFrame)) + run->maxDepth);
         if (grown == nullptr) {
             for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
-            const VMOp& call = frame->run->ops[frame->handlerIndex - 1];
+            frame->handlerIndex = returnIndex;
+            const VMOp& call = frame->run->ops[returnIndex - 1];
             frame->executing = call.position;
             frame->position = call.next;
             VM_Error(frame, "Stack overflow detected - %s", VM_FrameName(frame));
@@ -459,7 +499,9 @@ const VMCodeRun* CalleeOf(CScript* script, int argc, uint8_t*& sp, VMFrame* fram
     auto* record = reinterpret_cast<VMSavedFrame*>(sp - sizeof(VMSavedFrame));
     record->run = frame->run;
     record->locals = frame->locals;
-    record->returnIndex = frame->handlerIndex;
+    record->slots = callerView.slots;
+    record->capacity = callerView.capacity;
+    record->returnIndex = returnIndex;
     record->callerDistance = int32_t(reinterpret_cast<uint8_t*>(frame->savedFrame) - reinterpret_cast<uint8_t*>(record));
     record->argCount = argc;
     record->localsGiven = frame->localsGiven;
@@ -489,7 +531,8 @@ uint8_t* VM_PopFrame(VMFrame* frame)
 uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMFrame* frame)
 {
     const VMCodeRun* run = CalleeOf(script, argc, sp, frame);
-    uint8_t* entered = run != nullptr ? EnterCode(script, run, argc, sp, frame) : nullptr;
+    uint8_t* entered =
+        run != nullptr ? EnterCode(script, run, argc, sp, frame, frame->handlerIndex, ViewOf(frame->locals)) : nullptr;
     return entered != nullptr ? entered : sp;
 }
 
@@ -525,16 +568,17 @@ uint8_t* VM_Dispatch(VMFrame* frame, uint8_t* sp)
     // change. While it is not a number of 0 or more, every branch goes to the
     // general routines, which know what such an epsilon means.
     double epsilon = 0.0;
+    double negatedEpsilon = -0.0;
     auto takeLocals = [&] {
-        const VVObjectBase* locals = frame->locals;
-        const bool plain = locals != nullptr && locals->m_pSlots != nullptr && locals->m_slotCount > 0;
-        slots = plain ? locals->m_pSlots : nullptr;
-        capacity = plain ? uint32_t(locals->m_slotCapacity) : 0;
+        const LocalsView view = ViewOf(frame->locals);
+        slots = view.slots;
+        capacity = view.capacity;
     };
     auto takeState = [&] {
         takeLocals();
         const uint64_t counter = g_VMBranchCounter;
         epsilon = g_MathEpsilon;
+        negatedEpsilon = -epsilon;
         quietUntil = epsilon >= 0.0 ? std::max(counter, std::min(counter | 0xFFF, g_VMBranchLimit)) : counter;
         quiet = quietUntil - counter;
     };
@@ -632,8 +676,12 @@ compareLocalConstBranch: {
     VM_CELL(cell, op->a);
     if (!isReal(cell) || quiet == 0) goto general;
     --quiet;
-    const int state = CompareState(cell->val - op->constant, epsilon);
-    op = ((op->compare >> state) & 1) != 0 ? ops + op->b : op + op->span;
+    const int state = CompareState(cell->val - op->constant, epsilon, negatedEpsilon);
+    // Going on past the branch (a loop's condition holding) is the common way.
+    if (((op->compare >> state) & 1) != 0) [[unlikely]]
+        op = ops + op->b;
+    else
+        op += 5;
     VM_NEXT();
 }
 compareLocalsBranch: {
@@ -641,8 +689,11 @@ compareLocalsBranch: {
     VM_CELL(y, op->b);
     if (!isReal(x) || !isReal(y) || quiet == 0) goto general;
     --quiet;
-    const int state = CompareState(x->val - y->val, epsilon);
-    op = ((op->compare >> state) & 1) != 0 ? ops + op->c : op + op->span;
+    const int state = CompareState(x->val - y->val, epsilon, negatedEpsilon);
+    if (((op->compare >> state) & 1) != 0) [[unlikely]]
+        op = ops + op->c;
+    else
+        op += 4;
     VM_NEXT();
 }
     // local = local <op> local, and local = local <op> constant: the result
@@ -702,13 +753,12 @@ returnVar: {
     // Back to the calling script, which gets the variable on top of its stack.
     if (frame->scriptDepth == 0) goto general;
     // Neither the return nor the call below counts branches: the count stays here.
-    RValue value;
-    CopyHalves(&value, sp);
-    sp = PopFrame<true>(frame) - 16;
-    CopyHalves(sp, &value);
+    const VMSavedFrame* record = frame->savedFrame;
+    sp = PopFrame<true, true>(frame, sp);
     ops = frame->run->ops;
     op = ops + frame->handlerIndex;
-    takeLocals();
+    slots = record->slots;
+    capacity = record->capacity;
     VM_NEXT();
 }
 arithTopConst: {
@@ -740,12 +790,13 @@ callScript: {
     // The call remembers the script and the code it entered last, which it
     // enters again while nothing has changed what a script call enters (the
     // code epoch). Code whose entry is its end is not remembered: its call
-    // leaves the run. Only the way back is set for the callee; the rest of
+    // leaves the run. Only the way back is given to the callee; the rest of
     // where the caller stands is set for the routines that may report an error.
-    frame->handlerIndex = op->index + 1;
+    const int32_t returnIndex = op->index + 1;
     const VMCodeRun* callee = op->calleeRun;
     if (op->calleeEpoch != g_VMCodeEpoch) [[unlikely]] {
         g_VMBranchCounter = quietUntil - quiet;
+        frame->handlerIndex = returnIndex;
         frame->executing = op->position;
         frame->position = op->next;
         CScript* script = Script_Get(op->a);
@@ -761,12 +812,12 @@ callScript: {
         op->calleeRun = callee;
         op->calleeEpoch = callee->entryOffset < callee->size ? g_VMCodeEpoch : 0;
         if (op->calleeEpoch == 0) {
-            uint8_t* entered = EnterCode(script, callee, op->b, sp, frame);
+            uint8_t* entered = EnterCode(script, callee, op->b, sp, frame, returnIndex, {slots, capacity});
             if (entered == nullptr) goto afterCall;
             return entered;
         }
     }
-    uint8_t* entered = EnterCode(op->calleeScript, callee, op->b, sp, frame);
+    uint8_t* entered = EnterCode(op->calleeScript, callee, op->b, sp, frame, returnIndex, {slots, capacity});
     if (entered == nullptr) goto afterCall;
     sp = entered;
     ops = callee->ops;

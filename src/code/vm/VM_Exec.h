@@ -24,12 +24,18 @@ struct RValue;
 // those of the caller unless a with-statement of the callee is left by the
 // return, whose frame restores them; the caller's arguments lie above its own
 // record. The way back is a distance within the block, which moves as a
-// whole when it grows. Entries below the record fill
-// 8-byte slots, so the record may start on any 8-byte boundary: it asks for
-// no more alignment than that.
+// whole when it grows. The record also keeps the loop's view of the caller's
+// locals as a slot array (null and 0 when they are not one), which stays
+// right while they live: their slot array is made with them. Entries below
+// the record fill 8-byte slots, so the record may start on any 8-byte
+// boundary: it asks for no more alignment than that. A return that moves its
+// value to where the arguments began may overwrite the record's last 16
+// bytes once it has read them.
 struct VMSavedFrame {
     const VMCodeRun* run;       // the caller's code; null: the base record of a run
     VVObjectBase* locals;       // the caller's locals
+    RValue* slots;              // their slot array
+    uint32_t capacity;          // the slots the view reaches
     int32_t returnIndex;        // the caller's pre-decoded instruction to go on at
     int32_t callerDistance;     // bytes up from this record to the caller's own; 0 none
     int32_t argCount;           // the callee's arguments, which lie right above

@@ -39,6 +39,7 @@ constexpr double kOffShare = 0.25;       // of the wanted push asked for far off
 constexpr double kRetarget = 0.3;        // of the full push a wish must ask to turn the ship for it
 constexpr double kSettleVelocity = 15;   // frames to reach the wanted velocity
 constexpr double kKeepPrimary = 0.6;     // radians a new heading must save to be taken
+constexpr double kOwedKept = 0.9;        // of the push asked for and not given carried to the next frame
 
 } // namespace
 
@@ -80,6 +81,11 @@ TurningPilot::Vec TurningPilot::Choose(CInstance* ship, const ShipModel& model, 
     // A ship that must turn to push settles on its velocity slowly: asked
     // for more, it chases a heading that runs round with it.
     Vec accel{change.x / kSettleVelocity - gravity.x, change.y / kSettleVelocity - gravity.y};
+    // A push smaller than half a thruster's is given now and then: what was
+    // asked for and not given is carried on, so that the ship does not
+    // drift on a velocity a little off the one wanted, nor on one across its
+    // push that it would never turn for.
+    accel = {accel.x + m_owed.x, accel.y + m_owed.y};
     if (!m_built) Build(model);
     const double angle = Access_Builtin(ship, bv::phy_rotation) * kPi / 180;
     double spin = 0;
@@ -191,6 +197,10 @@ TurningPilot::Vec TurningPilot::Choose(CInstance* ship, const ShipModel& model, 
             if (key != nullptr && key[0] != '\0') want.insert(key[0]);
         }
     m_torques.push_back(torque[best]);
+    const Vec given = Turned(force[best], angleThen);
+    const double limit = gain * maxForce;
+    m_owed = {std::clamp(accel.x - given.x * gain, -limit, limit) * kOwedKept,
+              std::clamp(accel.y - given.y * gain, -limit, limit) * kOwedKept};
     if (std::getenv("LEVEL_AUTOPILOT_TRACE") != nullptr)
         std::fprintf(stderr, "turn: angle %.1f spin %.4f target %.1f set %zu spin gain %.3g damping %.3f centre %.1f,%.1f\n",
                      angle * 180 / kPi, spin, m_target * 180 / kPi, best, m_spinGain, m_damping, centre.x, centre.y);

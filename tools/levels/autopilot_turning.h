@@ -27,7 +27,11 @@ public:
 
     // The ship was put back: what was learnt of its turning stands, its
     // angular speed is read anew.
-    void Restarted() { m_haveAngle = false; }
+    void Restarted()
+    {
+        m_haveAngle = false;
+        m_owed = {};
+    }
 
     // The frames the ship needs to turn round before it can brake.
     double BrakeLead() const { return m_brakeLead; }
@@ -50,5 +54,6 @@ private:
     double m_damping = 0;   // share of the spin lost a frame, learnt
     std::vector<double> m_torques;  // torque given each frame
     double m_brakeLead = 0;
+    Vec m_owed;  // acceleration asked for and not yet given
     int32_t m_primary = -1;         // the set of keys the heading is chosen for
 };

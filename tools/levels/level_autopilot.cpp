@@ -426,16 +426,21 @@ private:
         const double distance = Length(to);
         // A ship that turns to push brakes and corners later than one that does not.
         const double slower = TurningPilot::Turns(*model) ? kTurningShare : 1.0;
-        const double brake = std::max(0.02, 0.4 * m_gain) * slower;
+        const double brake = std::max(0.02, 0.4 * m_gain) * slower * (slower < 1 ? m_turning.PushShare() : 1.0);
         TrackMovers();
         const double top = (NearHazard(position) ? kHazardSpeed : kTopSpeed) * slower;
         // A ship that must turn round to brake starts braking that much sooner.
         const double lead = TurningPilot::Turns(*model) ? m_turning.BrakeLead() * Length(velocity) / 2 : 0.0;
         double speed =
-            std::min(top, std::sqrt(2 * brake * std::max(0.0, distance - lead)) + (last ? 0.0 : kCornerSpeed));
+            std::min(top, std::sqrt(2 * brake * std::max(0.0, distance - lead)) + (last ? 0.0 : kCornerSpeed * slower));
         // A ship that turns to push comes to a stop gently, or it circles
-        // round the point it should hold.
+        // round the point it should hold; and it gains speed toward a point
+        // only as it heads for it, or it circles round that point.
+        const bool hold = last && slower < 1 && distance < kHoldReach;
         if (last && slower < 1) speed = std::min(speed, distance * kGentle);
+        if (hold) speed = std::min(speed, kHoldSpeed);
+        if (slower < 1 && distance > 0)
+            speed = std::min(speed, std::max(0.0, Dot(velocity, to * (1 / distance))) + kCornerSpeed);
         if (last && distance < 6) speed = 0;
         const Point direction = distance > 0 ? to * (1 / distance) : Point{};
         // Through a moving obstacle's way only when it will not be there:
@@ -446,6 +451,12 @@ private:
         const Point going = direction * std::max(speed, 3.0);
         const double stopping = std::max(1e-3, brake);
         Point wanted = direction * speed;
+        // A turning ship that is to stop at a point it is not heading for
+        // stops first, then comes straight on: correcting its way as it goes
+        // sets it circling round the point.
+        if (last && slower < 1 && Length(velocity) > kStopFirst &&
+            Dot(velocity, direction) < std::cos(kOffWay) * Length(velocity))
+            wanted = {};
         // Already on the way across a dark beam: on over it at full speed,
         // for turning back takes longer than going on.
         bool crossing = false, waiting = false;
@@ -492,8 +503,9 @@ private:
                 if (key != nullptr && key[0] != '\0') want.insert(key[0]);
             }
         if (TurningPilot::Turns(*model)) {
-            const TurningPilot::Vec push = m_turning.Choose(ship, *model, {wanted.x - velocity.x, wanted.y - velocity.y},
-                                                                {m_gravity.x, m_gravity.y}, m_gain, want);
+            const TurningPilot::Vec push =
+                m_turning.Choose(ship, *model, {wanted.x - velocity.x, wanted.y - velocity.y}, {m_gravity.x, m_gravity.y},
+                                 m_gain, hold, want);
             m_command = {push.x, push.y};
         }
         m_commands.push_back(m_command);
@@ -808,6 +820,10 @@ private:
     static constexpr int32_t kLookAhead = 60;   // frames an obstacle's way is foreseen
     static constexpr double kHazardSpeed = 5;   // pixels a frame near a moving obstacle or a beam
     static constexpr double kHazardReach = 640;  // pixels from one that count as near
+    static constexpr double kStopFirst = 0.5;    // pixels a frame a turning ship stops from before a stop off its way
+    static constexpr double kOffWay = 0.8;       // radians off the way to a stop that a turning ship stops first at
+    static constexpr double kHoldReach = 300;    // pixels from a stop a turning ship holds it from
+    static constexpr double kHoldSpeed = 1;      // pixels a frame a turning ship comes on at holding a stop
     static constexpr double kGentle = 0.02;      // of its distance a turning ship flies a frame toward a stop
     static constexpr double kHold = 0.02;        // of the way back to where a wait began asked for a frame
     static constexpr double kBeamWidth = 4;      // pixels a beam reaches to either side of its line

@@ -157,12 +157,15 @@ struct Beam {
 
     // How far `p` is from the beam's line (a slanted beam's box holds much
     // room that the beam never touches).
-    double Distance(Point p) const
+    double Distance(Point p) const { return Length(p - Nearest(p)); }
+
+    // The point of the beam's line nearest `p`.
+    Point Nearest(Point p) const
     {
         const Point along = to - from;
         const double length = Dot(along, along);
         const double share = length > 0 ? std::clamp(Dot(p - from, along) / length, 0.0, 1.0) : 0.0;
-        return Length(p - (from + along * share));
+        return from + along * share;
     }
 
     bool LitAfter(int32_t frames) const
@@ -457,11 +460,19 @@ private:
         if (last && slower < 1 && Length(velocity) > kStopFirst &&
             Dot(velocity, direction) < std::cos(kOffWay) * Length(velocity))
             wanted = {};
-        // Already on the way across a dark beam: on over it at full speed,
-        // for turning back takes longer than going on.
+        // Already on the way across a dark beam, or near one that stays dark
+        // long enough to cross it at the speed the ship goes: over it at full
+        // speed, for turning back takes longer than going on.
         bool crossing = false, waiting = false;
-        for (const Beam& beam : m_beams)
-            if (!beam.lit && beam.Distance(position) < half + kBeamWidth && Dot(velocity, direction) > 0) crossing = true;
+        for (const Beam& beam : m_beams) {
+            const double away = beam.Distance(position);
+            if (beam.lit || away > half + kBeamWidth + kCrossReach || Dot(velocity, direction) <= 0) continue;
+            const Point toward = away > 0 ? (beam.Nearest(position) - position) * (1 / away) : direction;
+            const double across = Dot(direction, toward);
+            const double frames = (away + half + kBeamWidth) / std::max(0.5, across) /
+                                  std::max(kCrossSpeed, Dot(velocity, direction));
+            if (away < half + kBeamWidth || (across > 0.5 && beam.left_frames > kCrossSpare * frames)) crossing = true;
+        }
         if (crossing) {
             wanted = direction * kHazardSpeed;
         } else if (Meets(position, going, 0, distance, half)) {
@@ -763,9 +774,7 @@ private:
         for (const Beam& beam : m_beams)
             if (nearest == nullptr || beam.Distance(position) < nearest->Distance(position)) nearest = &beam;
         if (nearest == nullptr || nearest->Distance(position) < 1) return {};
-        const Point along = nearest->to - nearest->from;
-        const double share = std::clamp(Dot(position - nearest->from, along) / std::max(1e-9, Dot(along, along)), 0.0, 1.0);
-        const Point away = (position - (nearest->from + along * share)) * (1 / nearest->Distance(position));
+        const Point away = (position - nearest->Nearest(position)) * (1 / nearest->Distance(position));
         if (!ClearForShip(ship, position, position + away * (2 * half + kMargin))) return {};
         return away * kHazardSpeed;
     }
@@ -826,6 +835,9 @@ private:
     static constexpr double kHoldSpeed = 1;      // pixels a frame a turning ship comes on at holding a stop
     static constexpr double kGentle = 0.02;      // of its distance a turning ship flies a frame toward a stop
     static constexpr double kHold = 0.02;        // of the way back to where a wait began asked for a frame
+    static constexpr double kCrossReach = 200;   // pixels from a dark beam's reach the ship starts across it from
+    static constexpr double kCrossSpeed = 3.5;    // pixels a frame the ship is reckoned to cross a beam at, at least
+    static constexpr double kCrossSpare = 1.3;   // the dark time a crossing needs, of the time it takes
     static constexpr double kBeamWidth = 4;      // pixels a beam reaches to either side of its line
     static constexpr double kShotReach = 900;    // pixels a mark is shot from
     static constexpr double kJump = 160;         // pixels in a frame that only a restart moves the ship

@@ -40,7 +40,7 @@ constexpr double kRetarget = 0.3;        // of the full push a wish must ask to 
 constexpr double kSettleVelocity = 15;   // frames to reach the wanted velocity
 constexpr double kKeepPrimary = 0.6;     // radians a new heading must save to be taken
 constexpr double kOpposed = -0.85;       // cosine of the angle between two pushes that brake each other
-constexpr double kHoldSpin = 0.03;       // radians a frame a ship holding a point spins at
+constexpr double kHoldSpin = 0.07;       // radians a frame a ship holding a point spins at
 constexpr double kOwedKept = 0.9;        // of the push asked for and not given carried to the next frame
 
 } // namespace

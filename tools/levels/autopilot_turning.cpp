@@ -39,6 +39,9 @@ constexpr double kOffShare = 0.25;       // of the wanted push asked for far off
 constexpr double kRetarget = 0.3;        // of the full push a wish must ask to turn the ship for it
 constexpr double kSettleVelocity = 15;   // frames to reach the wanted velocity
 constexpr double kKeepPrimary = 0.6;     // radians a new heading must save to be taken
+constexpr double kOpposed = -0.85;       // cosine of the angle between two pushes that brake each other
+constexpr double kHoldSpin = 0.07;       // radians a frame a ship holding a point spins at
+constexpr double kOwedKept = 0.9;        // of the push asked for and not given carried to the next frame
 
 } // namespace
 
@@ -75,11 +78,16 @@ void TurningPilot::Learn(double change)
 }
 
 TurningPilot::Vec TurningPilot::Choose(CInstance* ship, const ShipModel& model, Vec change, Vec gravity, double gain,
-                                       std::set<char>& want)
+                                       bool hold, std::set<char>& want)
 {
     // A ship that must turn to push settles on its velocity slowly: asked
     // for more, it chases a heading that runs round with it.
     Vec accel{change.x / kSettleVelocity - gravity.x, change.y / kSettleVelocity - gravity.y};
+    // A push smaller than half a thruster's is given now and then: what was
+    // asked for and not given is carried on, so that the ship does not
+    // drift on a velocity a little off the one wanted, nor on one across its
+    // push that it would never turn for.
+    accel = {accel.x + m_owed.x, accel.y + m_owed.y};
     if (!m_built) Build(model);
     const double angle = Access_Builtin(ship, bv::phy_rotation) * kPi / 180;
     double spin = 0;
@@ -118,6 +126,19 @@ TurningPilot::Vec TurningPilot::Choose(CInstance* ship, const ShipModel& model, 
         maxRight = std::max(maxRight, -torque[set]);
     }
     const double maxTorque = std::max(maxLeft, maxRight), turnTorque = std::min(maxLeft, maxRight);
+    // A set pushes steadily when it hardly turns the ship, or when another
+    // set of the same push turns it the other way: the two taken in turn
+    // push straight on (a ship that steers by firing its side engines
+    // unevenly has no other way to push along its length).
+    std::vector<bool> paired(sets, false);
+    for (size_t set = 1; set < sets; ++set)
+        for (size_t other = 1; other < sets; ++other)
+            if (torque[other] * torque[set] < 0 &&
+                Length({force[other].x - force[set].x, force[other].y - force[set].y}) < 0.1 * maxForce)
+                paired[set] = true;
+    const auto steady = [&](size_t set) {
+        return Length(force[set]) >= 0.5 * maxForce && (std::fabs(torque[set]) <= 0.15 * maxTorque || paired[set]);
+    };
 
     // Where the ship will be when the keys chosen now act: the torque given
     // last frame has not shown yet.
@@ -125,7 +146,7 @@ TurningPilot::Vec TurningPilot::Choose(CInstance* ship, const ShipModel& model, 
     const double spinThen = spin * (1 - m_damping) + m_spinGain * unseen;
     const double angleThen = angle + spin + spinThen;
 
-    // The heading: the push of a set that hardly turns the ship, pointed
+    // The heading: the push of a set that pushes steadily, pointed
     // along the wanted acceleration, the one nearest the ship's heading. A
     // small correction keeps the heading: chasing each one sets the ship
     // circling round a point it should hold.
@@ -135,7 +156,7 @@ TurningPilot::Vec TurningPilot::Choose(CInstance* ship, const ShipModel& model, 
         double bestTurn = 1e9;
         int32_t best = -1;
         for (size_t set = 1; set < sets; ++set) {
-            if (std::fabs(torque[set]) > 0.15 * maxTorque || Length(force[set]) < 0.5 * maxForce) continue;
+            if (!steady(set)) continue;
             const double heading = Wrap(along - std::atan2(force[set].y, force[set].x));
             double turn = std::fabs(Wrap(heading - angleThen));
             if (int32_t(set) != m_primary) turn += kKeepPrimary;
@@ -155,29 +176,70 @@ TurningPilot::Vec TurningPilot::Choose(CInstance* ship, const ShipModel& model, 
         (error < 0 ? -1 : 1) * std::min(kMaxSpin, std::sqrt(2 * 0.5 * turnRate * std::fabs(error)));
     const double spinChange = (spinWanted - spinThen) / kSettle;
 
+    // Holding a point: the ship spins slowly on a set that only turns it,
+    // and pushes with a set that does not turn it whenever that push points
+    // the way the velocity is to change (the push asked for and not given
+    // is carried on until the turning brings the push round). Chasing a
+    // heading for every small correction sets the ship circling.
+    // A ship that cannot brake without turning round (no two sets that
+    // push steadily push against each other) flies so all the way.
+    if (!m_modeKnown) {
+        m_modeKnown = true;
+        m_spins = true;
+        for (size_t a = 1; a < sets; ++a)
+            for (size_t b = 1; b < sets; ++b)
+                if (steady(a) && steady(b) &&
+                    force[a].x * force[b].x + force[a].y * force[b].y < kOpposed * Length(force[a]) * Length(force[b]))
+                    m_spins = false;
+    }
+    int32_t holdSet = -1;
+    if (hold || m_spins) {
+        size_t spinner = 0;
+        for (size_t set = 1; set < sets; ++set)
+            if (Length(force[set]) < 0.1 * maxForce && std::fabs(torque[set]) > std::fabs(torque[spinner])) spinner = set;
+        const double sense = torque[spinner] < 0 ? -1 : 1;
+        double bestMiss = Length(accel);
+        bool pushes = false;
+        holdSet = 0;
+        for (size_t set = 1; set < sets && spinner != 0; ++set) {
+            if ((set & spinner) != 0 || std::fabs(torque[set]) > 0.15 * maxTorque || Length(force[set]) < 0.5 * maxForce)
+                continue;
+            pushes = true;
+            const Vec push = Turned(force[set], angleThen);
+            const double miss = Length({accel.x - push.x * gain, accel.y - push.y * gain});
+            if (miss < bestMiss - 1e-12) {
+                bestMiss = miss;
+                holdSet = int32_t(set);
+            }
+        }
+        if (!pushes) holdSet = -1;
+        else if (spinThen * sense < kHoldSpin) holdSet |= int32_t(spinner);
+    }
+
     // Pushing hard while far off the heading drives the ship off its way,
     // and the heading it wants then runs away from it: the full push is asked
     // for only as the heading comes near.
     const double aligned = std::clamp((std::cos(error) - std::cos(kAligned)) / (1 - std::cos(kAligned)), kOffShare, 1.0);
-    accel = {accel.x * aligned, accel.y * aligned};
+    if (holdSet < 0) accel = {accel.x * aligned, accel.y * aligned};
 
     // The frames it takes to turn round and brake: none when a set that
-    // hardly turns the ship pushes against the heading's push.
+    // pushes steadily pushes against the heading's push.
     m_brakeLead = 2 * std::sqrt(kPi / std::max(1e-9, turnRate));
     if (m_primary > 0)
         for (size_t set = 1; set < sets; ++set)
-            if (std::fabs(torque[set]) <= 0.15 * maxTorque && Length(force[set]) >= 0.5 * maxForce &&
-                force[set].x * force[size_t(m_primary)].x + force[set].y * force[size_t(m_primary)].y < 0)
+            if (steady(set) && force[set].x * force[size_t(m_primary)].x + force[set].y * force[size_t(m_primary)].y < 0)
                 m_brakeLead = 0;
 
     // The set whose push and turn best match both.
     const double pushScale = std::max(1e-9, gain * maxForce), turnScale = std::max(1e-12, turnRate);
-    size_t best = 0;
+    size_t best = holdSet < 0 ? 0 : size_t(holdSet);
     double bestCost = 1e300;
-    for (size_t set = 0; set < sets; ++set) {
+    for (size_t set = 0; set < sets && holdSet < 0; ++set) {
         const Vec push = Turned(force[set], angleThen);
         const Vec miss{accel.x - push.x * gain, accel.y - push.y * gain};
-        const double turnMiss = (spinChange - m_spinGain * torque[set] + m_damping * spinThen) / turnScale;
+        // A paired set's turn is undone by its partner the next frame.
+        const double turns = paired[set] ? torque[set] / 2 : torque[set];
+        const double turnMiss = (spinChange - m_spinGain * turns + m_damping * spinThen) / turnScale;
         const double cost = (miss.x * miss.x + miss.y * miss.y) / (pushScale * pushScale) +
                             kTurnWeight * turnMiss * turnMiss;
         if (cost < bestCost - 1e-12) {
@@ -191,8 +253,12 @@ TurningPilot::Vec TurningPilot::Choose(CInstance* ship, const ShipModel& model, 
             if (key != nullptr && key[0] != '\0') want.insert(key[0]);
         }
     m_torques.push_back(torque[best]);
+    const Vec given = Turned(force[best], angleThen);
+    const double limit = gain * maxForce;
+    m_owed = {std::clamp(accel.x - given.x * gain, -limit, limit) * kOwedKept,
+              std::clamp(accel.y - given.y * gain, -limit, limit) * kOwedKept};
     if (std::getenv("LEVEL_AUTOPILOT_TRACE") != nullptr)
-        std::fprintf(stderr, "turn: angle %.1f spin %.4f target %.1f set %zu spin gain %.3g damping %.3f centre %.1f,%.1f\n",
-                     angle * 180 / kPi, spin, m_target * 180 / kPi, best, m_spinGain, m_damping, centre.x, centre.y);
+        std::fprintf(stderr, "turn: angle %.1f spin %.4f target %.1f set %zu spin gain %.3g damping %.3f centre %.1f,%.1f owed %.3f,%.3f accel %.3f,%.3f\n",
+                     angle * 180 / kPi, spin, m_target * 180 / kPi, best, m_spinGain, m_damping, centre.x, centre.y, m_owed.x, m_owed.y, accel.x, accel.y);
     return Turned(force[best], angle);
 }

@@ -23,11 +23,22 @@ public:
     // The keys for the change of velocity `change` (pixels a frame) against
     // `gravity` (pixels a frame per frame) given `gain`, the acceleration of
     // a push of one force; returns the push given in the room's frame.
-    Vec Choose(CInstance* ship, const ShipModel& model, Vec change, Vec gravity, double gain, std::set<char>& want);
+    // `hold`: the ship is to hold a point near it, which a ship with a set
+    // that only turns it and one that only pushes does spinning slowly.
+    Vec Choose(CInstance* ship, const ShipModel& model, Vec change, Vec gravity, double gain, bool hold,
+               std::set<char>& want);
 
     // The ship was put back: what was learnt of its turning stands, its
     // angular speed is read anew.
-    void Restarted() { m_haveAngle = false; }
+    void Restarted()
+    {
+        m_haveAngle = false;
+        m_owed = {};
+    }
+
+    // The share of the time the ship pushes the way it wants: a ship that
+    // flies spinning pushes only as its push comes round.
+    double PushShare() const { return m_spins ? 0.35 : 1.0; }
 
     // The frames the ship needs to turn round before it can brake.
     double BrakeLead() const { return m_brakeLead; }
@@ -50,5 +61,7 @@ private:
     double m_damping = 0;   // share of the spin lost a frame, learnt
     std::vector<double> m_torques;  // torque given each frame
     double m_brakeLead = 0;
+    Vec m_owed;  // acceleration asked for and not yet given
+    bool m_modeKnown = false, m_spins = false;  // whether the ship flies spinning
     int32_t m_primary = -1;         // the set of keys the heading is chosen for
 };

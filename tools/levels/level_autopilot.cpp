@@ -151,9 +151,22 @@ struct Mover {
 // A fixed laser mount's beam: its line, whether it is lit, the frames left in
 // its phase and the lengths of its phases.
 struct Beam {
-    double left, top, right, bottom;
+    Point from, to;
     bool lit;
     int32_t left_frames, onFrames, offFrames;
+
+    // How far `p` is from the beam's line (a slanted beam's box holds much
+    // room that the beam never touches).
+    double Distance(Point p) const { return Length(p - Nearest(p)); }
+
+    // The point of the beam's line nearest `p`.
+    Point Nearest(Point p) const
+    {
+        const Point along = to - from;
+        const double length = Dot(along, along);
+        const double share = length > 0 ? std::clamp(Dot(p - from, along) / length, 0.0, 1.0) : 0.0;
+        return from + along * share;
+    }
 
     bool LitAfter(int32_t frames) const
     {
@@ -416,27 +429,65 @@ private:
         const double distance = Length(to);
         // A ship that turns to push brakes and corners later than one that does not.
         const double slower = TurningPilot::Turns(*model) ? kTurningShare : 1.0;
-        const double brake = std::max(0.02, 0.4 * m_gain) * slower;
+        const double brake = std::max(0.02, 0.4 * m_gain) * slower * (slower < 1 ? m_turning.PushShare() : 1.0);
         TrackMovers();
         const double top = (NearHazard(position) ? kHazardSpeed : kTopSpeed) * slower;
         // A ship that must turn round to brake starts braking that much sooner.
         const double lead = TurningPilot::Turns(*model) ? m_turning.BrakeLead() * Length(velocity) / 2 : 0.0;
         double speed =
-            std::min(top, std::sqrt(2 * brake * std::max(0.0, distance - lead)) + (last ? 0.0 : kCornerSpeed));
+            std::min(top, std::sqrt(2 * brake * std::max(0.0, distance - lead)) + (last ? 0.0 : kCornerSpeed * slower));
+        // A ship that turns to push comes to a stop gently, or it circles
+        // round the point it should hold; and it gains speed toward a point
+        // only as it heads for it, or it circles round that point.
+        const bool hold = last && slower < 1 && distance < kHoldReach;
+        if (last && slower < 1) speed = std::min(speed, distance * kGentle);
+        if (hold) speed = std::min(speed, kHoldSpeed);
+        if (slower < 1 && distance > 0)
+            speed = std::min(speed, std::max(0.0, Dot(velocity, to * (1 / distance))) + kCornerSpeed);
         if (last && distance < 6) speed = 0;
         const Point direction = distance > 0 ? to * (1 / distance) : Point{};
         // Through a moving obstacle's way only when it will not be there:
         // go on, else wait (braking), else get out of its way.
+        // A ship that turns to brake keeps farther off and looks further ahead.
         const double half = Access_Builtin(ship, bv::sprite_width) / 2 + kMargin;
+        m_lookAhead = int32_t(kLookAhead / slower);
         const Point going = direction * std::max(speed, 3.0);
         const double stopping = std::max(1e-3, brake);
         Point wanted = direction * speed;
-        if (Meets(position, going, 0, distance, half)) {
-            if (!Meets(position, velocity, stopping, Length(velocity) * Length(velocity) / (2 * stopping), half))
-                wanted = {};
-            else
-                wanted = Dodge(ship, position, half);
+        // A turning ship that is to stop at a point it is not heading for
+        // stops first, then comes straight on: correcting its way as it goes
+        // sets it circling round the point.
+        if (last && slower < 1 && Length(velocity) > kStopFirst &&
+            Dot(velocity, direction) < std::cos(kOffWay) * Length(velocity))
+            wanted = {};
+        // Already on the way across a dark beam, or near one that stays dark
+        // long enough to cross it at the speed the ship goes: over it at full
+        // speed, for turning back takes longer than going on.
+        bool crossing = false, waiting = false;
+        for (const Beam& beam : m_beams) {
+            const double away = beam.Distance(position);
+            if (beam.lit || away > half + kBeamWidth + kCrossReach || Dot(velocity, direction) <= 0) continue;
+            const Point toward = away > 0 ? (beam.Nearest(position) - position) * (1 / away) : direction;
+            const double across = Dot(direction, toward);
+            const double frames = (away + half + kBeamWidth) / std::max(0.5, across) /
+                                  std::max(kCrossSpeed, Dot(velocity, direction));
+            if (away < half + kBeamWidth || (across > 0.5 && beam.left_frames > kCrossSpare * frames)) crossing = true;
         }
+        if (crossing) {
+            wanted = direction * kHazardSpeed;
+        } else if (Meets(position, going, 0, distance, half)) {
+            if (!Meets(position, velocity, stopping, Length(velocity) * Length(velocity) / (2 * stopping), half)) {
+                // Waiting: held where the wait began, for a ship that must
+                // turn to push drifts off a standstill it only asks for.
+                if (!m_waiting) m_waitAt = position;
+                waiting = true;
+                wanted = (m_waitAt - position) * kHold;
+                if (Length(wanted) > top) wanted = wanted * (top / Length(wanted));
+            } else {
+                wanted = Dodge(ship, position, half);
+            }
+        }
+        m_waiting = waiting;
         // The push to give: the change of velocity over a few frames, less gravity.
         const Point accel = (wanted - velocity) * (1.0 / kSettle) - m_gravity;
 
@@ -463,8 +514,9 @@ private:
                 if (key != nullptr && key[0] != '\0') want.insert(key[0]);
             }
         if (TurningPilot::Turns(*model)) {
-            const TurningPilot::Vec push = m_turning.Choose(ship, *model, {wanted.x - velocity.x, wanted.y - velocity.y},
-                                                                {m_gravity.x, m_gravity.y}, m_gain, want);
+            const TurningPilot::Vec push =
+                m_turning.Choose(ship, *model, {wanted.x - velocity.x, wanted.y - velocity.y}, {m_gravity.x, m_gravity.y},
+                                 m_gain, hold, want);
             m_command = {push.x, push.y};
         }
         m_commands.push_back(m_command);
@@ -474,10 +526,13 @@ private:
             keys << " thrust";
             for (int32_t t = 0; t < 4; ++t)
                 if (RValue* item = Access_Item(Access_Global(gv::thrust), t)) keys << int(RValue_ToReal(item));
-            std::fprintf(stderr, "trace: at (%.0f, %.0f) v (%.2f, %.2f) to point %zu (%.0f, %.0f) goal (%.0f, %.0f) errand %d way %zu keys %s g (%.3f, %.3f) gain %.3f ship %d hit %g charged %g grav %g\n",
-                         position.x, position.y, velocity.x, velocity.y, m_next, target.x, target.y, goal.x, goal.y, m_errand, m_way.size(), keys.str().c_str(),
+            std::fprintf(stderr, "trace: at (%.0f, %.0f) v (%.2f, %.2f) wants (%.2f, %.2f) to point %zu (%.0f, %.0f) goal (%.0f, %.0f) errand %d way %zu keys %s g (%.3f, %.3f) gain %.3f ship %d hit %g charged %g grav %g\n",
+                         position.x, position.y, velocity.x, velocity.y, wanted.x, wanted.y, m_next, target.x, target.y, goal.x, goal.y, m_errand, m_way.size(), keys.str().c_str(),
                          m_gravity.x, m_gravity.y, m_gain, ship->id, Access_GlobalReal(gv::targets_hit),
                          Access_GlobalReal(gv::batteries_charged), Access_GlobalReal(gv::grav));
+            for (const Beam& beam : m_beams)
+                std::fprintf(stderr, "beam: lit %d for %d more frames, %.0f away\n", int(beam.lit), beam.left_frames,
+                             beam.Distance(position));
         }
     }
 
@@ -666,7 +721,7 @@ private:
             const double x0 = Access_Builtin(i, bv::x) + Laser_DirX(kLaserFixedOffset, angle);
             const double y0 = Access_Builtin(i, bv::y) + Laser_DirY(kLaserFixedOffset, angle);
             const double x1 = x0 + Laser_DirX(length, angle), y1 = y0 + Laser_DirY(length, angle);
-            m_beams.push_back({std::min(x0, x1) - 4, std::min(y0, y1) - 4, std::max(x0, x1) + 4, std::max(y0, y1) + 4,
+            m_beams.push_back({{x0, y0}, {x1, y1},
                                Access_Real(i, iv::fire) == 1, int32_t(Access_Real(i, iv::fire_count)),
                                int32_t(Access_Real(i, iv::count_on)), int32_t(Access_Real(i, iv::count_off))});
         }
@@ -681,7 +736,7 @@ private:
         for (const auto& [id, m] : m_movers)
             if (Length(m.velocity) >= 0.05 && near(m.left, m.top, m.right, m.bottom)) return true;
         for (const Beam& beam : m_beams)
-            if (near(beam.left, beam.top, beam.right, beam.bottom)) return true;
+            if (beam.Distance(p) < kHazardReach) return true;
         return false;
     }
 
@@ -699,7 +754,10 @@ private:
                 nearestDistance = Length(centre - position);
             }
         }
-        if (nearest == nullptr) return {};
+        // A beam nearer than every mover is the one to get away from.
+        for (const Beam& beam : m_beams)
+            if (nearest != nullptr && beam.Distance(position) < nearestDistance) nearest = nullptr;
+        if (nearest == nullptr) return AwayFromBeam(ship, position, half);
         const Point centre{(nearest->left + nearest->right) / 2, (nearest->top + nearest->bottom) / 2};
         const Point along = nearest->velocity * (1 / Length(nearest->velocity));
         Point across{-along.y, along.x};
@@ -707,6 +765,18 @@ private:
         for (const Point& way : {across, across * -1, along})
             if (ClearForShip(ship, position, position + way * (2 * half + kMargin))) return way * kHazardSpeed;
         return {};
+    }
+
+    // Straight away from the nearest beam's line, where there is room.
+    Point AwayFromBeam(CInstance* ship, Point position, double half)
+    {
+        const Beam* nearest = nullptr;
+        for (const Beam& beam : m_beams)
+            if (nearest == nullptr || beam.Distance(position) < nearest->Distance(position)) nearest = &beam;
+        if (nearest == nullptr || nearest->Distance(position) < 1) return {};
+        const Point away = (position - nearest->Nearest(position)) * (1 / nearest->Distance(position));
+        if (!ClearForShip(ship, position, position + away * (2 * half + kMargin))) return {};
+        return away * kHazardSpeed;
     }
 
     // Whether the ship, leaving `from` with velocity `v` and slowing by
@@ -719,7 +789,7 @@ private:
         const auto inside = [half](Point p, double left, double top, double right, double bottom) {
             return p.x > left - half && p.x < right + half && p.y > top - half && p.y < bottom + half;
         };
-        for (int32_t t = 0; t <= kLookAhead; t += 3) {
+        for (int32_t t = 0; t <= m_lookAhead; t += 3) {
             const double s =
                 slowing > 0 ? std::min(speed * t - 0.5 * slowing * t * t, speed * speed / (2 * slowing)) : speed * t;
             const Point p = from + heading * std::min(std::max(s, 0.0), reach);
@@ -729,7 +799,7 @@ private:
                 if (inside(p, m.left + shift.x, m.top + shift.y, m.right + shift.x, m.bottom + shift.y)) return true;
             }
             for (const Beam& beam : m_beams)
-                if (inside(p, beam.left, beam.top, beam.right, beam.bottom) && beam.LitAfter(t)) return true;
+                if (beam.Distance(p) < half + kBeamWidth && beam.LitAfter(t)) return true;
         }
         return false;
     }
@@ -759,6 +829,16 @@ private:
     static constexpr int32_t kLookAhead = 60;   // frames an obstacle's way is foreseen
     static constexpr double kHazardSpeed = 5;   // pixels a frame near a moving obstacle or a beam
     static constexpr double kHazardReach = 640;  // pixels from one that count as near
+    static constexpr double kStopFirst = 0.5;    // pixels a frame a turning ship stops from before a stop off its way
+    static constexpr double kOffWay = 0.8;       // radians off the way to a stop that a turning ship stops first at
+    static constexpr double kHoldReach = 300;    // pixels from a stop a turning ship holds it from
+    static constexpr double kHoldSpeed = 1;      // pixels a frame a turning ship comes on at holding a stop
+    static constexpr double kGentle = 0.02;      // of its distance a turning ship flies a frame toward a stop
+    static constexpr double kHold = 0.02;        // of the way back to where a wait began asked for a frame
+    static constexpr double kCrossReach = 200;   // pixels from a dark beam's reach the ship starts across it from
+    static constexpr double kCrossSpeed = 3.5;    // pixels a frame the ship is reckoned to cross a beam at, at least
+    static constexpr double kCrossSpare = 1.3;   // the dark time a crossing needs, of the time it takes
+    static constexpr double kBeamWidth = 4;      // pixels a beam reaches to either side of its line
     static constexpr double kShotReach = 900;    // pixels a mark is shot from
     static constexpr double kJump = 160;         // pixels in a frame that only a restart moves the ship
     static constexpr double kDetour = 900;       // pixels the pilot turns aside for an errand
@@ -785,6 +865,9 @@ private:
     Planner m_planner;
     TurningPilot m_turning;
     std::vector<Point> m_way;
+    int32_t m_lookAhead = kLookAhead;
+    bool m_waiting = false;
+    Point m_waitAt;
     int32_t m_errand = -1, m_errandFrames = 0, m_resync = 0, m_sinceClick = 100;
     std::set<int32_t> m_givenUp;
     std::map<int32_t, Mover> m_movers;

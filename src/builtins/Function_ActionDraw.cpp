@@ -13,10 +13,9 @@
 #include "draw/Sprite_Main.h"
 #include "draw/Background_Main.h"
 #include "foundation/Game_State.h"
-#include "foundation/MemoryManager.h"
+#include "foundation/Dialog_Message.h"
 #include "foundation/RefString.h"
 #include "foundation/RValue.h"
-#include "foundation/Utf8.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Main.h"
 #include "world/Variable_GameGlobals.h"
@@ -25,16 +24,6 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-// The text form of a value, with the message line breaks ("#") turned into
-// real ones when asked.
-std::string TextOf(const RValue& value, bool hashBreaks)
-{
-    char* text = RValue_ToText(&value);
-    if (hashBreaks) Text_ConvertHashNewlines(text);
-    std::string result = text != nullptr ? text : "";
-    MemoryManager_Free(text);
-    return result;
-}
 
 // One text at a place, with the default line separation and no wrapping.
 void DrawText(const ActionPoint& at, std::string text)
@@ -89,7 +78,7 @@ void F_DrawCount(RValue&, CInstance* self, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
     const ActionPoint at = Action_Point(self, args, 0);
-    DrawText(at, TextOf(args[2], true) + std::to_string(*Count));
+    DrawText(at, Dialog_MessageText(args[2], true) + std::to_string(*Count));
 }
 
 void F_DrawLifeImages(RValue&, CInstance* self, CInstance*, int argc, RValue* argv)
@@ -169,7 +158,7 @@ void F_HighscoreShow(RValue&, CInstance* self, CInstance*, int, RValue*)
 void F_DrawVariable(RValue&, CInstance* self, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
-    DrawText(Action_Point(self, args, 1), TextOf(args[0], false));
+    DrawText(Action_Point(self, args, 1), Dialog_MessageText(args[0], false));
 }
 
 // ---- Drawing ----------------------------------------------------------------------------
@@ -205,14 +194,14 @@ void F_DrawBackground(RValue&, CInstance* self, CInstance*, int argc, RValue* ar
 void F_DrawText(RValue&, CInstance* self, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
-    DrawText(Action_Point(self, args, 1), TextOf(args[0], true));
+    DrawText(Action_Point(self, args, 1), Dialog_MessageText(args[0], true));
 }
 
 void F_DrawTextTransformed(RValue&, CInstance* self, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
     const ActionPoint at = Action_Point(self, args, 1);
-    std::string text = TextOf(args[0], true);
+    std::string text = Dialog_MessageText(args[0], true);
     GR_Text_DrawTransformed(at.x, at.y, text.data(), -1, -1, VVGetFloat(args, 3), VVGetFloat(args, 4),
                             VVGetFloat(args, 5));
 }

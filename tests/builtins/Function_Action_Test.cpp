@@ -278,4 +278,48 @@ TEST_F(Actions, TimeLinesSpritesAndLosingTheLastLife)
     EXPECT_TRUE(m_errors.Empty()) << m_errors.Take();
 }
 
+// The actions that name a resource or a file report a missing one and do
+// nothing more.
+TEST_F(Actions, MissingSoundsResourcesAndFilesAreReported)
+{
+    struct Case {
+        const char* action;
+        std::vector<RValue> args;
+        const char* message;
+    } cases[] = {
+        {"action_sound", {MakeReal(40), MakeReal(0)}, "Trying to play non-existing sound."},
+        {"action_end_sound", {MakeReal(40)}, "Trying to stop non-existing sound."},
+        {"action_replace_sprite", {MakeReal(40), MakeText("x.png"), MakeReal(1)},
+         "Trying to replace non-existing resource."},
+        {"action_replace_sound", {MakeReal(40), MakeText("x.wav")}, "Trying to replace non-existing resource."},
+        {"action_replace_background", {MakeReal(40), MakeText("x.png")}, "Trying to replace non-existing resource."},
+        {"action_draw_sprite", {MakeReal(40), MakeReal(0), MakeReal(0), MakeReal(-1)},
+         "Trying to draw a non-existing sprite."},
+        {"action_draw_background", {MakeReal(40), MakeReal(0), MakeReal(0), MakeReal(0)},
+         "Trying to draw a non-existing background."},
+    };
+    for (Case& c : cases) {
+        RValue result = CallBuiltin(c.action, std::move(c.args), m_ship);
+        RValue_Release(&result);
+        EXPECT_NE(m_errors.Take().find(c.message), std::string::npos) << c.action;
+    }
+    EXPECT_EQ(Call("action_if_sound", {40}), 0);
+}
+
+TEST_F(Actions, RoomOrderConditions)
+{
+    Room_LoadOrder({4, 2, 7});
+    struct Case {
+        int32_t current;
+        double hasPrevious, hasNext;
+    } cases[] = {{4, 0, 1}, {2, 1, 1}, {7, 1, 0}};
+    for (const Case& c : cases) {
+        g_CurrentRoomIndex = c.current;
+        EXPECT_EQ(Call("action_if_previous_room", {}), c.hasPrevious) << c.current;
+        EXPECT_EQ(Call("action_if_next_room", {}), c.hasNext) << c.current;
+    }
+    g_CurrentRoomIndex = -1;
+    Room_LoadOrder({});
+}
+
 } // namespace

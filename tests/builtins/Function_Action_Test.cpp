@@ -189,7 +189,7 @@ TEST_F(Actions, Conditions)
     };
     for (const Case& c : cases) {
         g_ArgumentRelative = c.relative;
-        EXPECT_EQ(Call(c.action, c.args), c.expected) << c.action << " " << c.args[0] << "," << c.args[1];
+        EXPECT_EQ(Call(c.action, c.args), c.expected) << c.action << testing::PrintToString(c.args);
     }
     g_ArgumentRelative = false;
 

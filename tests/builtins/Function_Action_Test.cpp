@@ -10,6 +10,7 @@
 #include "code/Code_Error.h"
 #include "foundation/Game_State.h"
 #include "foundation/Random.h"
+#include "foundation/RefString.h"
 #include "support/BuiltinCall.h"
 #include "support/ErrorCapture.h"
 #include "support/SpriteDouble.h"
@@ -304,6 +305,23 @@ TEST_F(Actions, MissingSoundsResourcesAndFilesAreReported)
         EXPECT_NE(m_errors.Take().find(c.message), std::string::npos) << c.action;
     }
     EXPECT_EQ(Call("action_if_sound", {40}), 0);
+}
+
+TEST_F(Actions, CaptionAndBlendSettings)
+{
+    RValue result = CallBuiltin("action_set_caption", {MakeReal(1), MakeText("Points: "), MakeReal(0),
+                                                       MakeText("Ships: "), MakeReal(1), MakeText("Hull: ")});
+    RValue_Release(&result);
+    EXPECT_TRUE(g_ShowScore);
+    EXPECT_FALSE(g_ShowLives);
+    EXPECT_TRUE(g_ShowHealth);
+    EXPECT_STREQ(g_CaptionLives->text, "Ships: ");
+    EXPECT_TRUE(g_CaptionChanged);
+
+    // Held as the image_blend variable holds a colour: red and blue exchanged.
+    Call("action_sprite_colour", {0x0000FF, 0.5});
+    EXPECT_EQ(m_ship->image_alpha, 0.5f);
+    EXPECT_EQ(uint32_t(m_ship->image_blend), 0xFF0000u);
 }
 
 TEST_F(Actions, RoomOrderConditions)

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr float kFarAway = 1000000.0f;
-constexpr int kRandomPlaceTries = 100;
 
 // A random candidate from lo upwards within the range, snapped down to the
 // grid. An empty range (lo equal to hi) leaves only lo: the generator answers
@@ -29,7 +28,7 @@ int32_t RandomCoordinate(int32_t lo, int32_t hi, int snap)
 
 } // namespace
 
-void Move_Random(CInstance* instance, int hsnap, int vsnap)
+void Move_Random(CInstance* instance, int hsnap, int vsnap, int attempts)
 {
     if (Run_Room == nullptr) return;
     int32_t xmin = 0, xmax = Run_Room->m_Width;
@@ -41,7 +40,7 @@ void Move_Random(CInstance* instance, int hsnap, int vsnap)
         ymin = int32_t(std::lround(instance->y - float(instance->bbox_top)));
         ymax = int32_t(std::lround(float(Run_Room->m_Height) + instance->y - float(instance->bbox_bottom)));
     }
-    for (int attempt = 0; attempt < kRandomPlaceTries; ++attempt) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         const int32_t x = RandomCoordinate(xmin, xmax, hsnap);
         const int32_t y = RandomCoordinate(ymin, ymax, vsnap);
         if (Collision_PlaceFree(instance, float(x), float(y))) {

@@ -10,10 +10,11 @@ class CInstance;
 // deactivated.
 float Instance_BoxDistance(CInstance* instance, CInstance* from);
 
-// Tries up to 100 random places that keep the bounding box in the room
-// (snapped to the grid where a snap is positive) and takes the first one
-// free of solid instances; stays put when none is.
-void Move_Random(CInstance* instance, int hsnap, int vsnap);
+// Tries up to `attempts` random places that keep the bounding box in the
+// room (snapped to the grid where a snap is positive) and takes the first
+// one free of solid instances; stays put when none is. move_random tries
+// 100, the action 99.
+void Move_Random(CInstance* instance, int hsnap, int vsnap, int attempts = 100);
 
 // Builtin registrar run by InitFSLFunctions.
 void Function_Motion_Register();

@@ -114,6 +114,12 @@ bool Function_Bind(const char* name, TRoutine routine)
     return true;
 }
 
+TRoutine Function_RoutineOf(const char* name)
+{
+    const int index = name != nullptr ? BuiltinIndex(name) : -1;
+    return index >= 0 ? s_pFunctions[index].routine : nullptr;
+}
+
 bool Function_Find(const char* name, int* id)
 {
     *id = -1;

@@ -45,6 +45,9 @@ bool Function_Bind(const char* name, TRoutine routine);
 // of the same name), then extension functions, then builtins. -1 and false
 // when nothing has it.
 bool Function_Find(const char* name, int* id);
+// The routine bound to the builtin of the name (a script of that name does
+// not hide it); null when no builtin has the name.
+TRoutine Function_RoutineOf(const char* name);
 // The record's fields at a registry position; nothing is written for a position
 // outside the registry (null outputs are skipped).
 void Function_GetInfo(int index, const char** name, TRoutine* routine, int* argumentCount,

@@ -83,6 +83,9 @@ void Function_External_Register();
 void Function_Layer_Register();
 void Function_LayerElement_Register();
 void Function_Tilemap_Register();
+void Function_Action_Register();
+void Function_ActionDraw_Register();
+void Function_ActionShell_Register();
 
 namespace {
 
@@ -109,7 +112,8 @@ const BuiltinCategory kCategories[] = {
      {Function_Colour_Register, Function_Draw_Register, Function_Tile_Register, Function_Text_Register,
       Function_Sprite_Register, Function_BackgroundDraw_Register, Function_Texture_Register,
       Function_Display_Register, Function_Surface_Register}},
-    {"Action..", BuiltinNames_Action, {}},
+    {"Action..", BuiltinNames_Action,
+     {Function_Action_Register, Function_ActionDraw_Register, Function_ActionShell_Register}},
     {"File..", BuiltinNames_File,
      {Function_File_Register, Function_FileHandles_Register, Function_FileSystem_Register,
       Function_FileJson_Register, Function_FileProcess_Register, Function_Http_Register}},

@@ -12,9 +12,7 @@
 #include "data/LoadSave.h"
 #include "foundation/Console.h"
 #include "foundation/Dialog_Message.h"
-#include "foundation/MemoryManager.h"
 #include "foundation/RValue.h"
-#include "foundation/Utf8.h"
 #include "shell/Dialog_File.h"
 #include "shell/Dialog_Input.h"
 #include "shell/Function_Input.h"
@@ -22,15 +20,9 @@
 
 namespace {
 
-// The text form of a value with the message line breaks ("#") turned into
-// real ones.
 std::string MessageText(const RValue& value)
 {
-    char* text = RValue_ToText(&value);
-    Text_ConvertHashNewlines(text);
-    std::string result = text != nullptr ? text : "";
-    MemoryManager_Free(text);
-    return result;
+    return Dialog_MessageText(value);
 }
 
 void F_ShowMessage(RValue&, CInstance*, CInstance*, int argc, RValue* args)

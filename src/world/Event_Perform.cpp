@@ -79,6 +79,7 @@ inline void RunHandler(const FoundHandler& found, CInstance* self, CInstance* ot
         return;
     }
     const CurrentEventScope event(found.owner, type, subtype);
+    const RelativeFlagScope relative;
     if (found.compiled != nullptr) Code_ExecuteCompiled(found.compiled, self, other);
     else CEvent_Execute(found.handler, self, other);
     --g_EventNesting;
@@ -200,6 +201,7 @@ public:
         if ((g_PendingRoomChange != kRoomChangeNone || m_type == EVENT_CLEANUP) && !PassesFilter(instance, m_type))
             return;
         if (instance->object_index != m_index || m_version != g_ObjectHandlerVersion) Find(instance->object_index);
+        g_ArgumentRelative = false;
         if (m_found.compiled != nullptr) Code_ExecuteCompiled(m_found.compiled, instance, instance);
         else if (m_found.handler != nullptr) CEvent_Execute(m_found.handler, instance, instance);
     }
@@ -225,6 +227,7 @@ private:
     const int32_t m_type, m_subtype;
     // The object is named as each one's handler is found.
     const CurrentEventScope m_event;
+    const RelativeFlagScope m_relative;
     int32_t m_index = -1;
     uint32_t m_version = 0;
     FoundHandler m_found;

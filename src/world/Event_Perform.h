@@ -10,6 +10,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Main.h"
+#include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
 #include "world/Event_Lists.h"
 #include "world/Instance_Main.h"
@@ -48,6 +49,20 @@ public:
 
 private:
     const int32_t m_object, m_type, m_number;
+};
+
+// A relative setting of an action lasts until the end of the event that made
+// it: each handler starts with the flag clear, and the flag is what it was
+// before once the handler (or a listed pass) ends.
+class RelativeFlagScope {
+public:
+    RelativeFlagScope() : m_saved(g_ArgumentRelative) { g_ArgumentRelative = false; }
+    ~RelativeFlagScope() { g_ArgumentRelative = m_saved; }
+    RelativeFlagScope(const RelativeFlagScope&) = delete;
+    RelativeFlagScope& operator=(const RelativeFlagScope&) = delete;
+
+private:
+    const bool m_saved;
 };
 
 // Runs the handler's code for (self, other); its result is discarded.
@@ -188,6 +203,7 @@ void Event_WalkListed(EventListedRun* run, const CObject* definition, int64_t pa
     for (EventInstanceWalk walk(definition, pass); CInstance* instance = walk.Next();) {
         if (instance->object_index == index && epoch == g_EventWalkEpoch) [[likely]] {
             g_ErrorFlag = false;
+            g_ArgumentRelative = false;
             Call::Call(compiled, instance);
         } else {
             found = Event_ListedPerform(run, instance);

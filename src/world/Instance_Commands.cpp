@@ -126,6 +126,17 @@ CInstance* Instance_CreateWithEvents(int32_t objectIndex, float x, float y)
     return FinishCreate(Room_CreateInstance(Run_Room, x, y, objectIndex));
 }
 
+CInstance* Instance_CreateMovingWithEvents(int32_t objectIndex, float x, float y, float speed, float direction)
+{
+    if (!CanCreate(objectIndex)) return nullptr;
+    CInstance* instance = Room_CreateInstance(Run_Room, x, y, objectIndex);
+    if (instance != nullptr) {
+        Instance_SetSpeed(instance, speed);
+        Instance_SetDirection(instance, direction);
+    }
+    return FinishCreate(instance);
+}
+
 CInstance* Instance_CreateAtDepthWithEvents(int32_t objectIndex, float x, float y, int32_t depth)
 {
     if (!CanCreate(objectIndex)) return nullptr;
@@ -878,7 +889,6 @@ void Function_Instance_Register()
     Function_Bind("move_towards_point", F_MoveTowardsPoint);
     Function_Bind("action_snap", F_MoveSnap);
     Function_Bind("action_wrap", F_ActionWrap);
-    Function_Bind("action_move_point", F_MoveTowardsPoint);
     Function_Bind("action_snapshot", F_ActionSnapshot);
     Function_Bind("collision_point", F_CollisionPoint);
     Function_Bind("collision_rectangle", F_CollisionShape<Collision_Rectangle>);

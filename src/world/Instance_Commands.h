@@ -23,6 +23,8 @@ std::string Command_Message(const char* text, int32_t number);
 // pre-create and create events; null (and a report) when the object does
 // not exist.
 CInstance* Instance_CreateWithEvents(int32_t objectIndex, float x, float y);
+// The same with the speed and then the direction set before the events.
+CInstance* Instance_CreateMovingWithEvents(int32_t objectIndex, float x, float y, float speed, float direction);
 // The same with the instance at the given depth.
 CInstance* Instance_CreateAtDepthWithEvents(int32_t objectIndex, float x, float y, int32_t depth);
 // The same on a layer of the running room, found by id or by name; a missing

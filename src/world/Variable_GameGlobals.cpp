@@ -28,6 +28,26 @@
 GlobalVariableServices g_GlobalVariableServices;
 
 namespace {
+constexpr int32_t kEventNoMoreLives = 6;
+constexpr int32_t kEventNoMoreHealth = 9;
+} // namespace
+
+// Running out (from above 0 to 0 or below) tells every instance once.
+void Game_SetLives(int32_t lives)
+{
+    const int32_t previous = g_Lives;
+    g_Lives = lives;
+    if (previous > 0 && g_Lives <= 0) Event_PerformOnAll(EVENT_OTHER, kEventNoMoreLives);
+}
+
+void Game_SetHealth(double health)
+{
+    const double previous = g_Health;
+    g_Health = health;
+    if (previous > 0 && g_Health <= 0) Event_PerformOnAll(EVENT_OTHER, kEventNoMoreHealth);
+}
+
+namespace {
 
 using globals::Rounded;
 using globals::ToFlag;
@@ -35,8 +55,6 @@ using globals::ToFlag;
 constexpr int32_t kArgumentSlots = 16;
 constexpr int32_t kKeyCount = 256;
 constexpr int kTypedTextLimit = 1024;
-constexpr int32_t kEventNoMoreLives = 6;
-constexpr int32_t kEventNoMoreHealth = 9;
 
 // A hook's answer, 0 when the service is not there.
 int32_t Ask(int32_t (*hook)())
@@ -237,12 +255,9 @@ GLOBAL_GETTER(Get_lives)
     return true;
 }
 
-// Running out (from above 0 to 0 or below) tells every instance once.
 GLOBAL_SETTER(Set_lives)
 {
-    const int32_t previous = g_Lives;
-    g_Lives = Rounded(value);
-    if (previous > 0 && g_Lives <= 0) Event_PerformOnAll(EVENT_OTHER, kEventNoMoreLives);
+    Game_SetLives(Rounded(value));
     return true;
 }
 
@@ -254,9 +269,7 @@ GLOBAL_GETTER(Get_health)
 
 GLOBAL_SETTER(Set_health)
 {
-    const double previous = g_Health;
-    g_Health = value;
-    if (previous > 0 && g_Health <= 0) Event_PerformOnAll(EVENT_OTHER, kEventNoMoreHealth);
+    Game_SetHealth(value);
     return true;
 }
 

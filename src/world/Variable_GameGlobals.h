@@ -20,6 +20,12 @@ void Variable_RegisterPlatformBuiltins();
 // by Variable_RegisterGlobalBuiltins at its place in the order.
 void Variable_RegisterRoomBuiltins();
 
+// Lives and health as their variables and the actions set them: running out
+// (from above 0 to 0 or below) performs the no-more-lives (no-more-health)
+// event on every instance once.
+void Game_SetLives(int32_t lives);
+void Game_SetHealth(double health);
+
 // What the variables need of other services. Their owners set the members at
 // start-up; a null getter answers 0 (or an empty text) and a null setter
 // drops the write. The setters receive only values the service takes: mouse

@@ -18,6 +18,7 @@
 #include "draw/GR_TextureData.h"
 #include "draw/Graphics_Text.h"
 #include "foundation/ByteReader.h"
+#include "foundation/Game_State.h"
 #include "foundation/RValue.h"
 #include "foundation/Shell_Services.h"
 #include "gpu/GR_Batch.h"
@@ -314,6 +315,35 @@ TEST_F(TextLayout, BuiltinsMeasureAndDrawTheTextFormOfTheirArgument)
     ASSERT_EQ(v.size(), 12u);
     EXPECT_FLOAT_EQ(v[0].x, 90);
     EXPECT_EQ(v[0].colour, 0x80FF0000u);
+    Function_Free();
+}
+
+// The actions draw the text form of their argument: captions and texts with
+// "#" as a line break, the score after its caption on the same line, a
+// variable's value in its text form.
+TEST_F(TextLayout, ActionsDrawCaptionsTextsAndValues)
+{
+    Builtins_RegisterAll();
+    const auto call = [](const char* name, std::vector<RValue> args) { return Builtin_Call(name, std::move(args)); };
+    const auto Real = Builtin_Real;
+    const auto Text = Builtin_Text;
+    const int32_t savedScore = g_Score;
+    g_Score = 42;
+    call("action_draw_score", {Real(10), Real(10), Text("Score: ")});
+    std::vector<Vert> v = Drawn();
+    ASSERT_EQ(v.size(), 9u * 6u);  // "Score: 42"
+    EXPECT_FLOAT_EQ(v[0].x, 10);
+    for (const Vert& vertex : v) EXPECT_TRUE(vertex.y >= 10 && vertex.y <= 30) << vertex.y;
+    g_Score = savedScore;
+
+    call("action_draw_text", {Text("a#b"), Real(0), Real(0)});
+    v = Drawn();
+    ASSERT_EQ(v.size(), 12u);
+    EXPECT_FLOAT_EQ(v[6].x, 0);
+    EXPECT_FLOAT_EQ(v[6].y, 20);
+
+    call("action_draw_variable", {Real(2.5), Real(0), Real(0)});
+    EXPECT_EQ(Drawn().size(), 4u * 6u);  // "2.50"
     Function_Free();
 }
 

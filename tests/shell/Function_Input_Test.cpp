@@ -97,6 +97,31 @@ TEST(ExtensionStub, AnswersTheRealZeroWhateverItIsGiven)
 
 // Edges of the system mouse through both spellings; the other pointer
 // devices are never fed here, so only "no button" holds for them.
+// action_if_mouse: 1 to 3 ask for the button held or let go this step, any
+// other number for no button held.
+TEST_F(InputChecks, TheMouseConditionAction)
+{
+    struct Step {
+        const char* what;
+        double expected[5];  // for 0, 1, 2, 3 and 7
+    };
+    const auto expect = [](const Step& step) {
+        const double buttons[5] = {0, 1, 2, 3, 7};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(CallForReal("action_if_mouse", {buttons[i]}), step.expected[i])
+                << step.what << ", button " << buttons[i];
+    };
+    expect({"nothing held", {1, 0, 0, 0, 1}});
+    IO_MouseDown(2, 0, 0);
+    IO_Update();
+    expect({"right held", {0, 0, 1, 0, 0}});
+    IO_MouseUp(2, 0, 0);
+    IO_Update();
+    expect({"right let go", {1, 0, 1, 0, 1}});
+    IO_Update();
+    expect({"a step later", {1, 0, 0, 0, 1}});
+}
+
 TEST_F(InputChecks, MouseEdgesAndOtherPointerDevices)
 {
     IO_MouseDown(2, 5, 5);

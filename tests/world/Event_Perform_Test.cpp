@@ -8,6 +8,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Main.h"
 #include "code/Game_LinkRecord.h"
+#include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
 #include "support/CompiledCodeScope.h"
 #include "support/ErrorCapture.h"
@@ -76,13 +77,22 @@ void fsl_unsettle(CInstance* self, CInstance* other)
     s_toDestroy = nullptr;
 }
 
-enum Code : int32_t { kRecord, kRecurse, kSpawn, kFail, kUnsettle, kCodeCount };
+// Notes the relative flag it starts with, then sets it as a relative action would.
+std::vector<bool> s_relativeSeen;
+void fsl_relative(CInstance*, CInstance*)
+{
+    s_relativeSeen.push_back(g_ArgumentRelative);
+    g_ArgumentRelative = true;
+}
+
+enum Code : int32_t { kRecord, kRecurse, kSpawn, kFail, kUnsettle, kRelative, kCodeCount };
 LinkCodeEntry s_codeTable[kCodeCount] = {
     {"fsl_record", {fsl_record}},
     {"fsl_recurse", {fsl_recurse}},
     {"fsl_spawn", {fsl_spawn}},
     {"fsl_fail", {fsl_fail}},
     {"fsl_unsettle", {fsl_unsettle}},
+    {"fsl_relative", {fsl_relative}},
 };
 // The same handlers with the walks the game's code table gives its events:
 // every test runs with either table and sees the same.
@@ -92,6 +102,7 @@ LinkCodeEntry s_walkTable[kCodeCount] = {
     {"fsl_spawn", {fsl_spawn}, Event_WalkCompiled<fsl_spawn>},
     {"fsl_fail", {fsl_fail}, Event_WalkCompiled<fsl_fail>},
     {"fsl_unsettle", {fsl_unsettle}, Event_WalkCompiled<fsl_unsettle>},
+    {"fsl_relative", {fsl_relative}, Event_WalkCompiled<fsl_relative>},
 };
 
 constexpr int32_t kBase = 0, kChild = 1, kOther = 2;
@@ -185,6 +196,33 @@ TEST_P(Events, InstanceMadeDuringStepGetsOnlyTheEndStep)
     EXPECT_EQ(s_log[1], (Seen{first->id, first->id, EVENT_STEP, 2, kBase}));
     EXPECT_EQ(s_log[2].self, first->id + 1);
     EXPECT_EQ(s_log[2].number, 2);
+}
+
+// A relative setting lasts to the end of the handler that made it: the next
+// handler of the pass and a nested event start without it, and the flag is
+// what it was before once the pass or event ends.
+TEST_P(Events, ARelativeSettingEndsWithItsEvent)
+{
+    World_GiveEvent(kBase, EVENT_STEP, 0, kRelative);
+    World_GiveEvent(kBase, EVENT_OTHER, 10, kRelative);
+    Object_RebuildEventLists();
+    CInstance* first = Add(kBase);
+    Add(kBase);
+    s_relativeSeen.clear();
+
+    g_ArgumentRelative = false;
+    Event_StepPass(0);
+    EXPECT_EQ(s_relativeSeen, (std::vector<bool>{false, false}));
+    EXPECT_FALSE(g_ArgumentRelative);
+
+    for (bool before : {true, false}) {
+        s_relativeSeen.clear();
+        g_ArgumentRelative = before;
+        PerformEvent(first, first, kBase, EVENT_OTHER, 10);
+        EXPECT_EQ(s_relativeSeen, (std::vector<bool>{false}));
+        EXPECT_EQ(g_ArgumentRelative, before);
+    }
+    g_ArgumentRelative = false;
 }
 
 TEST_P(Events, StepWalkKeepsItsPlaceWhenAHandlerChangesTheInstancesOfItsObject)

@@ -72,6 +72,7 @@ void Function_External_Register();
 void Function_Layer_Register();
 void Function_LayerElement_Register();
 void Function_Tilemap_Register();
+void Function_TryBlocks_Register();
 
 namespace {
 
@@ -120,7 +121,8 @@ const BuiltinCategory kCategories[] = {
      {Function_VirtualKey_Register, Function_InputDevice_Register, Function_ExtensionStub_Register,
       Function_Hash_Register, Function_OsQueries_Register, Function_ServiceStubs_Register,
       Function_Url_Register, Function_PlatformWindow_Register, Function_ConsoleStubs_Register,
-      Function_Gui_Register, Function_Layer_Register, Function_LayerElement_Register, Function_Tilemap_Register}},
+      Function_Gui_Register, Function_Layer_Register, Function_LayerElement_Register, Function_Tilemap_Register,
+      Function_TryBlocks_Register}},
 };
 constexpr int kCategoryCount = int(std::size(kCategories));
 

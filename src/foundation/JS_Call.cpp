@@ -14,6 +14,11 @@ namespace {
 JS_ScriptRunner s_scriptRunner = nullptr;
 RValue s_exception{{0}, 0, VALUE_UNDEFINED};
 bool s_unwinding = false;
+// Set by a throw and kept through the handler's catch or finally block until
+// the catch block ends it; a finally block that ends with it set throws the
+// exception on outward.
+bool s_pending = false;
+uint32_t s_throwCount = 0;
 
 const char* const kErrorKinds[] = {"Error",       "EvalError", "RangeError", "ReferenceError",
                                    "SyntaxError", "TypeError", "URIError"};
@@ -117,6 +122,8 @@ void JS_Throw(const RValue* value)
     RValue_Release(&s_exception);
     s_exception = copy;
     s_unwinding = true;
+    s_pending = true;
+    ++s_throwCount;
 }
 
 void JS_Catch(RValue* out)
@@ -124,6 +131,34 @@ void JS_Catch(RValue* out)
     *out = s_exception;
     RValue_SetUndefined(&s_exception);
     s_unwinding = false;
+    s_pending = false;
+}
+
+bool JS_ExceptionPending()
+{
+    return s_pending;
+}
+
+uint32_t JS_ThrowCount()
+{
+    return s_throwCount;
+}
+
+void JS_StopUnwinding()
+{
+    s_unwinding = false;
+}
+
+void JS_FinishCatch()
+{
+    s_pending = false;
+}
+
+void JS_Rethrow()
+{
+    if (!s_pending) return;
+    s_unwinding = true;
+    ++s_throwCount;
 }
 
 const RValue* JS_CurrentException()

@@ -42,6 +42,17 @@ void JS_Throw(const RValue* value);
 void JS_Catch(RValue* out);
 // The exception being thrown, without taking it.
 const RValue* JS_CurrentException();
+// A thrown exception stays pending through the catch or finally block that
+// took it, after its unwinding has stopped there.
+bool JS_ExceptionPending();
+// Raised by every throw (and rethrow): tells one throw from the next.
+uint32_t JS_ThrowCount();
+// The handler has been reached: the exception is still pending.
+void JS_StopUnwinding();
+// The end of a catch block: the exception is handled.
+void JS_FinishCatch();
+// The end of a finally block: a pending exception travels on.
+void JS_Rethrow();
 
 // Error objects: plain objects of class "Error" with "message", "name" and
 // "callstack" texts, under the prototype of their kind (set by the built-in

@@ -110,33 +110,6 @@ int Decide(int kind, Operands& values)
 
 } // namespace
 
-void VM_ThrowUncaught(VMFrame* frame)
-{
-    RValue exception;
-    JS_Catch(&exception);
-    RValue text;
-    RValue_SetUndefined(&text);
-    JS_ToString(&text, &exception);
-    RValue stack;
-    RValue_SetUndefined(&stack);
-    if (RValue_Kind(&exception) == VALUE_OBJECT && exception.pObj != nullptr)
-        JS_Get(exception.pObj, &stack, "callstack");
-    const char* message = RValue_GetStringPtr(&text);
-    const char* where = RValue_Kind(&stack) == VALUE_STRING ? RValue_GetStringPtr(&stack) : nullptr;
-    // The message of an error object says more than its text form.
-    RValue detail;
-    RValue_SetUndefined(&detail);
-    if (RValue_Kind(&exception) == VALUE_OBJECT && exception.pObj != nullptr)
-        JS_Get(exception.pObj, &detail, "message");
-    if (RValue_Kind(&detail) == VALUE_STRING) message = RValue_GetStringPtr(&detail);
-    VM_Error(frame, "Unable to find a handler for exception %s\n%s\n", message != nullptr ? message : "",
-             where != nullptr ? where : "NO CALLSTACK");
-    RValue_Release(&detail);
-    RValue_Release(&stack);
-    RValue_Release(&text);
-    RValue_Release(&exception);
-}
-
 uint8_t* VM_ObjectCompare(int kind, uint32_t word, uint8_t* sp, VMFrame* frame)
 {
     const int typeB = VM_Type1(word), typeA = VM_Type2(word);

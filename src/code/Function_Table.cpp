@@ -73,6 +73,7 @@ void Function_Layer_Register();
 void Function_LayerElement_Register();
 void Function_Tilemap_Register();
 void Function_TryBlocks_Register();
+void Function_ScriptFunctions_Register();
 
 namespace {
 
@@ -122,7 +123,7 @@ const BuiltinCategory kCategories[] = {
       Function_Hash_Register, Function_OsQueries_Register, Function_ServiceStubs_Register,
       Function_Url_Register, Function_PlatformWindow_Register, Function_ConsoleStubs_Register,
       Function_Gui_Register, Function_Layer_Register, Function_LayerElement_Register, Function_Tilemap_Register,
-      Function_TryBlocks_Register}},
+      Function_TryBlocks_Register, Function_ScriptFunctions_Register}},
 };
 constexpr int kCategoryCount = int(std::size(kCategories));
 

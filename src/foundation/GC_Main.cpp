@@ -36,7 +36,8 @@ void DropException()
 
 void MarkOwnRoots(uint32_t* markSet, int bitCount)
 {
-    VVObjectBase* roots[] = {g_pGlobalObject, g_pJSObjectPrototype, g_pJSFunctionPrototype};
+    VVObjectBase* roots[] = {g_pGlobalObject,        g_pJSObjectPrototype, g_pJSFunctionPrototype,
+                             g_pJSBooleanPrototype, g_pJSNumberPrototype, g_pJSStringPrototype};
     for (VVObjectBase* root : roots)
         if (root != nullptr) VVObjectBase_Mark(root, markSet, bitCount);
     for (const char* kind : kErrorKinds)
@@ -80,7 +81,10 @@ int GC_Collect()
             if (i >= g_ObjectTable.capacity) break;
             VVObjectBase* object = g_ObjectTable.entries[i];
             if (object == nullptr || object->m_markStamp == g_GCCollectionNumber) continue;
-            VVObjectBase_Free(object);
+            {
+                JS_CallBarrier barrier;
+                VVObjectBase_Free(object);
+            }
             DropException();
             ++freed;
         }
@@ -101,6 +105,9 @@ void GC_FreeAllObjects()
     }
     g_pJSObjectPrototype = nullptr;
     g_pJSFunctionPrototype = nullptr;
+    g_pJSBooleanPrototype = nullptr;
+    g_pJSNumberPrototype = nullptr;
+    g_pJSStringPrototype = nullptr;
     for (const char* kind : kErrorKinds) JS_ErrorPrototype(kind) = nullptr;
     g_GCDisposalEnabled = true;
 }

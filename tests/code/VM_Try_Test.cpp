@@ -16,6 +16,7 @@
 #include "support/ErrorCapture.h"
 #include "support/ObjectModelFixture.h"
 #include "support/VMGame.h"
+#include "support/VMProgramTable.h"
 #include "support/VMRun.h"
 
 namespace {
@@ -79,6 +80,7 @@ TEST_F(VMTry, ThrownValuesResumeAtTheirHandlersAndFinallyBlocksRunOnEveryPath)
         {"returns_in_try", Hook("@c", "-1") + "push.d 1\nconv.d.v\nret.v\n@c:\npopz.v\npush.d 2\nconv.d.v\nret.v"},
     });
     ASSERT_TRUE(game.ok);
+    errors.Take(); // the scripts ran once as the game's set-up, outside any call
     // Argument 1: a native function that calls argument 2, a script-backed
     // function that throws 6; the native routine sees the unwinding.
     std::unique_ptr<CCode> throwsSix = VM_MakeCode(VM_Assemble(Throw("6") + "push.d 0\nconv.d.v\nret.v"));
@@ -93,11 +95,7 @@ TEST_F(VMTry, ThrownValuesResumeAtTheirHandlersAndFinallyBlocksRunOnEveryPath)
     JS_SetObjectValue(&args[1], native);
     JS_SetObjectValue(&args[2], script);
 
-    struct Program {
-        const char* what;
-        std::string source;
-        const char* expected; // the sum, or a part of the error reported
-    } programs[] = {
+    const std::vector<VMProgramCase> programs = {
         {"catch takes the thrown value",
          kStart + Hook("@c", "-1") + Add("1") + Throw("7") + Add("100") + Call("@@try_unhook@@") + kEnd +
              "@c:\npop.v.v local 100001\n" + Call("@@finish_catch@@") + Call("@@try_unhook@@") +
@@ -141,19 +139,10 @@ TEST_F(VMTry, ThrownValuesResumeAtTheirHandlersAndFinallyBlocksRunOnEveryPath)
         {"a block that a return left is not taken",
          kStart + "call.i 100001 0\npopz.v\n" + Throw("9") + kEnd, "Unable to find a handler for exception 9"},
     };
-    for (const Program& p : programs) {
-        std::string results[2];
-        for (int apart = 0; apart < 2; ++apart) {
-            RValue r = VM_RunSource(VM_Gaps(p.source, apart != 0), nullptr, nullptr, {args[0], args[1], args[2]});
-            const std::string reported = errors.Take();
-            results[apart] = reported.empty() ? Describe(r) : reported;
-            RValue_Release(&r);
-            EXPECT_FALSE(JS_Unwinding()) << p.what;
-            EXPECT_FALSE(JS_ExceptionPending()) << p.what;
-        }
-        EXPECT_NE(results[0].find(p.expected), std::string::npos) << p.what << ": " << results[0];
-        EXPECT_EQ(results[0], results[1]) << p.what << ": fused and apart";
-    }
+    VM_ExpectPrograms(programs, {args[0], args[1], args[2]}, errors, Describe, [](const char* what) {
+        EXPECT_FALSE(JS_Unwinding()) << what;
+        EXPECT_FALSE(JS_ExceptionPending()) << what;
+    });
     EXPECT_EQ(s_sawUnwinding, 2) << "the native routine saw the exception travel, once a run";
     RValue_Release(&args[0]);
 }

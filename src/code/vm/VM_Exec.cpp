@@ -373,6 +373,7 @@ void VM_Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, VVO
     frame.self = self;
     frame.other = other;
     frame.previous = VM_CurrentFrame;
+    frame.barrier = JS_CallBarrierDepth();
 
     std::string reason;
     const VMCodeRun* run = VM_CodeRunOf(code, &reason);

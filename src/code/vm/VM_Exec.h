@@ -84,6 +84,9 @@ struct VMFrame {
     bool catching = false;
     int32_t catchDepth = 0;
     int32_t catchRecord = -1;
+    // The call barriers raised when the run began (JS_Call.h): a throw does
+    // not look for handlers in runs begun under fewer.
+    int32_t barrier = 0;
 };
 
 // The name of the code the run is in ("" for none).

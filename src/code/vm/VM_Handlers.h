@@ -160,6 +160,10 @@ void VM_ReadProperty(const VMPropertyAccess& access, RValue* out);
 // Stores the value (an accessor's setter runs instead) or deletes the
 // property; answers whether a delete took it away.
 bool VM_WriteProperty(const VMPropertyAccess& access, RValue* value, bool remove);
+// Argument n of the call whose locals enclose the run's locals `depth` steps
+// out (its arguments object, in slot 0 of those locals); null when the chain
+// of scopes is shorter or that call made no arguments object.
+RValue* VM_EnclosingArgument(VMFrame* frame, int32_t n, int32_t depth);
 // Lets the object model run script-backed function objects on the interpreter.
 void VM_InstallScriptObjects();
 // An exception is unwinding at the run's current instruction (which ends as

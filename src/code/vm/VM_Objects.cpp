@@ -157,9 +157,15 @@ void RunScriptFunction(CScriptRef* function, VVObjectBase* self, RValue* result,
         args = padded.data();
         argc = declared;
     }
+    // The code asks for an arguments object, which the locals then keep in slot 0.
+    RValue arguments;
+    RValue_SetUndefined(&arguments);
+    const bool wantsArguments = (code->m_codeFlags & 1) != 0 && g_ObjectModelFlag;
+    if (wantsArguments) JS_CreateArgumentsObject(&arguments, function, argc, args, false);
     CInstance* instance = VVObjectBase_AsSelf(self);
-    VM_Exec(code, instance, instance, result, locals, argc, args, 0, nullptr);
-    if ((code->m_codeFlags & 2) == 0) VVObjectBase_Free(locals);
+    VM_Exec(code, instance, instance, result, locals, argc, args, 0, wantsArguments ? &arguments : nullptr);
+    if ((code->m_codeFlags & 2) == 0 && !wantsArguments && (locals->m_flags & OBJECT_FLAG_CAPTURED) == 0)
+        VVObjectBase_Free(locals);
 }
 
 } // namespace

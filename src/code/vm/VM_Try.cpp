@@ -191,20 +191,28 @@ void VM_ThrowUncaught(VMFrame* frame)
     if (s_dispatched && s_dispatchedThrow == JS_ThrowCount()) return;
     s_dispatched = true;
     s_dispatchedThrow = JS_ThrowCount();
+    // The runs inside the one that takes it end as they are.
+    auto stopUpTo = [frame](VMFrame* last) {
+        for (VMFrame* inner = frame; inner != last; inner = inner->previous) {
+            inner->stopped = true;
+            inner->failedHere = false;
+            inner->position = VM_CodeSize(inner);
+        }
+    };
     for (VMFrame* f = frame; f != nullptr; f = f->previous) {
         int32_t depth = 0;
         const int32_t record = f->stopped ? -1 : FindRecord(f, &depth);
         if (record >= 0) {
-            // The runs inside it end as they are; this one goes on at the handler.
-            for (VMFrame* inner = frame; inner != f; inner = inner->previous) {
-                inner->stopped = true;
-                inner->failedHere = false;
-                inner->position = VM_CodeSize(inner);
-            }
+            stopUpTo(f);
             f->catching = true;
             f->catchDepth = depth;
             f->catchRecord = record;
             f->position = VM_CodeSize(f);
+            return;
+        }
+        if (f->barrier > (f->previous != nullptr ? f->previous->barrier : 0)) {
+            // Native code below keeps the exception.
+            stopUpTo(f->previous);
             return;
         }
     }

@@ -34,8 +34,11 @@ void DropException()
     RValue_Release(&dropped);
 }
 
+GC_FrameRoots* s_frameRoots = nullptr;
+
 void MarkOwnRoots(uint32_t* markSet, int bitCount)
 {
+    GC_MarkFrameRoots(markSet, bitCount);
     VVObjectBase* roots[] = {g_pGlobalObject,        g_pJSObjectPrototype, g_pJSFunctionPrototype,
                              g_pJSBooleanPrototype, g_pJSNumberPrototype, g_pJSStringPrototype};
     for (VVObjectBase* root : roots)
@@ -46,6 +49,25 @@ void MarkOwnRoots(uint32_t* markSet, int bitCount)
 }
 
 } // namespace
+
+GC_FrameRoots::GC_FrameRoots(const RValue* values, int count, VVObjectBase* object)
+    : m_values(values), m_count(count), m_object(object), m_previous(s_frameRoots)
+{
+    s_frameRoots = this;
+}
+
+GC_FrameRoots::~GC_FrameRoots()
+{
+    s_frameRoots = m_previous;
+}
+
+void GC_MarkFrameRoots(uint32_t* markSet, int bitCount)
+{
+    for (const GC_FrameRoots* frame = s_frameRoots; frame != nullptr; frame = frame->m_previous) {
+        if (frame->m_object != nullptr) VVObjectBase_Mark(frame->m_object, markSet, bitCount);
+        for (int i = 0; i < frame->m_count; ++i) RValue_MarkObject(&frame->m_values[i], markSet, bitCount);
+    }
+}
 
 void GC_AddRootMarker(GC_RootMarker marker)
 {

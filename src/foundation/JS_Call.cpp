@@ -4,6 +4,7 @@
 #include <iterator>
 #include <vector>
 
+#include "foundation/GC_Main.h"
 #include "foundation/JS_Conversions.h"
 #include "foundation/JS_Object.h"
 #include "foundation/VM_Context.h"
@@ -216,6 +217,8 @@ int JS_Call(VVObjectBase* self, RValue* result, CScriptRef* function, int argc, 
     if (function->m_pScript != nullptr || function->m_pCode != nullptr) {
         if (s_scriptRunner != nullptr) s_scriptRunner(function, self, result, argc, args);
     } else if (function->m_pNativeRoutine != nullptr) {
+        // The routine's receiver and arguments may be held by no one else.
+        GC_FrameRoots roots(args, argc, self);
         ContextStackScope owner(self);
         CInstance* instance = VVObjectBase_AsSelf(self);
         function->m_pNativeRoutine(*result, instance, instance, argc, args);

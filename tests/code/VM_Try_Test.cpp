@@ -9,6 +9,7 @@
 #include <string>
 
 #include "code/Code_Function.h"
+#include "foundation/GC_Main.h"
 #include "foundation/JS_Call.h"
 #include "foundation/JS_Object.h"
 #include "foundation/VVObjectBase.h"
@@ -169,6 +170,33 @@ TEST_F(VMTry, MalformedTryFormsAreRefusedBeforeTheyRun)
         EXPECT_NE(reported.find(c.reason), std::string::npos) << c.what << ": " << reported;
         RValue_Release(&r);
     }
+}
+
+// A dispose routine that throws while the collector frees its object: the
+// exception stays with the collector, which drops it; the try block around
+// the collection in the run that asked for it never sees it.
+TEST_F(VMTry, AThrowInsideTheCollectorsCallbacksStaysThere)
+{
+    g_ObjectModelFlag = true;
+    std::unique_ptr<CCode> throws = VM_MakeCode(VM_Assemble(Throw("1") + "push.d 0\nconv.d.v\nret.v"));
+    RValue args[1];
+    JS_SetObjectValue(&args[0], JS_MakeBuiltinFunction([](RValue& r, CInstance*, CInstance*, int, RValue*) {
+        RValue_SetReal(&r, GC_Collect());
+    }, 0));
+    GC_FrameRoots kept(args, 1);
+    for (int i = 0; i < 3; ++i) {
+        VVObjectBase* garbage = JS_NewPlainObject();
+        RValue dispose;
+        JS_SetObjectValue(&dispose, JS_MakeScriptFunction(nullptr, throws.get(), 0, nullptr));
+        JS_Put(garbage, &dispose, "dispose", false);
+    }
+    RValue r = VM_RunSource(kStart + Hook("@c", "-1") + "push.v -13 0\npush.v -13 0\ncall.v 0 0\n"
+                                "pop.v.v local 100000\n" + Call("@@try_unhook@@") + kEnd +
+                                "@c:\npopz.v\npush.d -1\nconv.d.v\nret.v",
+                            nullptr, nullptr, {args[0]});
+    EXPECT_EQ(errors.Take(), "");
+    EXPECT_EQ(r.val, 9) << "three objects, their dispose functions and those functions' prototypes went; no catch ran";
+    EXPECT_FALSE(JS_Unwinding());
 }
 
 } // namespace

@@ -172,8 +172,40 @@ void RunScriptFunction(CScriptRef* function, VVObjectBase* self, RValue* result,
 
 namespace {
 
+// The variables on a run's operand stack: for each script call, from the
+// innermost out, the entries of the stack its current instruction started
+// with (a caller's include the arguments it handed over), and the locals
+// each call keeps in its caller's record.
+void MarkOperandStack(VMFrame* frame, uint32_t* markSet, int bitCount)
+{
+    const VMSavedFrame* record = frame->savedFrame;
+    const VMCodeRun* run = frame->run;
+    int32_t instruction = frame->handlerIndex - 1;
+    for (int32_t depth = frame->scriptDepth; depth >= 0 && record != nullptr && run != nullptr; --depth) {
+        const VMBuffer* buffer = run->buffer;
+        const int32_t shapeId = buffer->m_pShapes != nullptr && instruction >= 0 && instruction < buffer->m_instructionCount
+                                    ? buffer->m_pShapes[instruction]
+                                    : -1;
+        if (shapeId >= 0) {
+            const uint8_t* at = reinterpret_cast<const uint8_t*>(record);
+            for (uint8_t type : buffer->m_stackShapes[size_t(shapeId)]) {
+                at -= type <= VM_TYPE_STRING ? VM_EntrySize(type) : VM_WithFrameSize();
+                if (type == VM_TYPE_VARIABLE) RValue_MarkObject(reinterpret_cast<const RValue*>(at), markSet, bitCount);
+            }
+        }
+        if (record->run == nullptr || record->callerDistance == 0) break;
+        if (record->locals != nullptr) VVObjectBase_Mark(record->locals, markSet, bitCount);
+        // The callee's own arguments lie right above its record.
+        const auto* args = reinterpret_cast<const RValue*>(record + 1);
+        for (int32_t i = 0; i < record->argCount; ++i) RValue_MarkObject(&args[i], markSet, bitCount);
+        run = record->run;
+        instruction = record->returnIndex - 1;
+        record = reinterpret_cast<const VMSavedFrame*>(reinterpret_cast<const uint8_t*>(record) + record->callerDistance);
+    }
+}
+
 // The runs under way are roots of the collector: their locals (with the
-// scopes that enclose them), self, other and arguments.
+// scopes that enclose them), self, other, arguments and operand stacks.
 void MarkRuns(uint32_t* markSet, int bitCount)
 {
     for (VMFrame* frame = VM_CurrentFrame; frame != nullptr; frame = frame->previous) {
@@ -181,6 +213,7 @@ void MarkRuns(uint32_t* markSet, int bitCount)
         for (CInstance* instance : {frame->self, frame->other})
             if (instance != nullptr) VVObjectBase_Mark(VVObjectBase_FromSelf(instance), markSet, bitCount);
         for (int i = 0; i < frame->argCount; ++i) RValue_MarkObject(&frame->argBase[i], markSet, bitCount);
+        MarkOperandStack(frame, markSet, bitCount);
     }
 }
 

@@ -292,6 +292,27 @@ RValue* ChainCell(VVObjectBase* object, int32_t slot, VVObjectBase** holder)
     return nullptr;
 }
 
+// obj.name = value where the object has its own writable data property of
+// that name and the ordinary property hooks: what [[Put]] would do there,
+// without looking the name up. False, with nothing done, otherwise.
+bool StoreOwnData(VVObjectBase* object, int32_t id, const RValue* value)
+{
+    if (object->m_pVarMap == nullptr || object->m_getOwnProperty != JS_OrdinaryGetOwnProperty ||
+        object->m_defineOwnProperty != JS_DefineOwnProperty)
+        return false;
+    RValue** found = VarMap_Find(object->m_pVarMap, id - kVariableSlotBase);
+    if (found == nullptr) return false;
+    RValue* cell = *found;
+    const uint32_t kind = RValue_Kind(cell);
+    if (kind == VALUE_UNSET || (cell->flags & VALUE_FLAG_WRITABLE) == 0 || JS_AccessorPairOf(cell) != nullptr)
+        return false;
+    const uint32_t flags = cell->flags;
+    ContextStackScope owner(object);
+    RValue_Assign(cell, value);
+    cell->flags = flags;
+    return true;
+}
+
 // The key's text for object[key]; false when it threw.
 bool KeyText(const RValue* key, RValue* text)
 {
@@ -350,6 +371,8 @@ bool VM_WriteProperty(const VMPropertyAccess& access, RValue* value, bool remove
     }
     VVObjectBase* object = TargetObject(target, access.objectName, access.name, access.id, access.index);
     if (object == nullptr) return false;
+    if (access.key == nullptr && access.index == ARRAY_INDEX_NONE && !remove && StoreOwnData(object, access.id, value))
+        return false;
     RValue text;
     RValue_SetUndefined(&text);
     const char* name = nullptr;

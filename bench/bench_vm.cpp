@@ -24,24 +24,15 @@ namespace {
 
 constexpr int kLoops = 100000;
 
-const char* const kCalls = R"(
-    push.int 0
-    conv.i.v
-    pop.v.v local 100000
-@loop:
-    push.v local 100000
-    push.int 100000
-    conv.i.v
-    set.v.v lt
-    bf @done
-    push.v local 100000
-    call.i 100000 1
-    pop.v.v local 100000
-    b @loop
-@done:
-    push.v local 100000
-    ret.v
-)";
+// The loops of the bytecode side: local 0 counts from 0 while below the
+// loop count, the body updating it (or not) and the result read at the end.
+std::string CountedLoop(const std::string& body, const std::string& result)
+{
+    return "push.int 0\nconv.i.v\npop.v.v local 100000\n@loop:\npush.v local 100000\npush.int 100000\nconv.i.v\n"
+           "set.v.v lt\nbf @done\n" + body + "b @loop\n@done:\n" + result + "ret.v\n";
+}
+const std::string kCountResult = "push.v local 100000\n";
+const std::string kCalls = CountedLoop("push.v local 100000\ncall.i 100000 1\npop.v.v local 100000\n", kCountResult);
 
 const char* const kAdd1 = R"(
     push.v -13 0
@@ -60,54 +51,13 @@ std::string WithSlots(std::string source, int32_t x, int32_t inc)
     return source;
 }
 
-const char* const kProperties = R"(
-    push.int 0
-    conv.i.v
-    pop.v.v local 100000
-@loop:
-    push.v local 100000
-    push.int 100000
-    conv.i.v
-    set.v.v lt
-    bf @done
-    push.v -13 0
-    push.v -9 X
-    push.int 1
-    add.i.v
-    push.v -13 0
-    pop.v.v -9 X
-    push.v local 100000
-    push.int 1
-    add.i.v
-    pop.v.v local 100000
-    b @loop
-@done:
-    push.v -13 0
-    push.v -9 X
-    ret.v
-)";
+const std::string kProperties =
+    CountedLoop("push.v -13 0\npush.v -9 X\npush.int 1\nadd.i.v\npush.v -13 0\npop.v.v -9 X\n"
+                "push.v local 100000\npush.int 1\nadd.i.v\npop.v.v local 100000\n",
+                "push.v -13 0\npush.v -9 X\n");
 
-const char* const kMethods = R"(
-    push.int 0
-    conv.i.v
-    pop.v.v local 100000
-@loop:
-    push.v local 100000
-    push.int 100000
-    conv.i.v
-    set.v.v lt
-    bf @done
-    push.v local 100000
-    push.v -13 0
-    push.v -13 0
-    push.v -9 INC
-    call.v 0 1
-    pop.v.v local 100000
-    b @loop
-@done:
-    push.v local 100000
-    ret.v
-)";
+const std::string kMethods = CountedLoop(
+    "push.v local 100000\npush.v -13 0\npush.v -13 0\npush.v -9 INC\ncall.v 0 1\npop.v.v local 100000\n", kCountResult);
 
 void RunBytecode(benchmark::State& state, const std::string& source, double expected, bool withObject = false)
 {

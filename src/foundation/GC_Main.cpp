@@ -103,6 +103,8 @@ int GC_Collect()
             if (i >= g_ObjectTable.capacity) break;
             VVObjectBase* object = g_ObjectTable.entries[i];
             if (object == nullptr || object->m_markStamp == g_GCCollectionNumber) continue;
+            // Instances live as long as their rooms and carried lists keep them.
+            if (object->m_objectKind == OBJECT_KIND_INSTANCE) continue;
             {
                 JS_CallBarrier barrier;
                 VVObjectBase_Free(object);

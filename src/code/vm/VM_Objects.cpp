@@ -183,6 +183,7 @@ void MarkOperandStack(VMFrame* frame, uint32_t* markSet, int bitCount)
     int32_t instruction = frame->handlerIndex - 1;
     for (int32_t depth = frame->scriptDepth; depth >= 0 && record != nullptr && run != nullptr; --depth) {
         const VMBuffer* buffer = run->buffer;
+        if (buffer == nullptr) break;
         const int32_t shapeId = buffer->m_pShapes != nullptr && instruction >= 0 && instruction < buffer->m_instructionCount
                                     ? buffer->m_pShapes[instruction]
                                     : -1;

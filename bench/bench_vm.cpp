@@ -1,13 +1,21 @@
-// The interpreter against Lua 5.4 on the same two loops: an arithmetic loop
-// (s += i while i < n) and a loop of function calls (i = add1(i) while i < n),
-// each n = 100000 iterations per benchmark iteration.
+// The interpreter against Lua 5.4 on the same loops: an arithmetic loop
+// (s += i while i < n), a loop of function calls (i = add1(i) while i < n),
+// a loop of property reads and writes on a script object (o.x = o.x + 1,
+// against a table field) and a loop of method calls through the object
+// (i = o.inc(i), against a method of a table), each n = 100000 iterations
+// per benchmark iteration.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "foundation/JS_Call.h"
+#include "foundation/JS_Object.h"
+#include "foundation/VVObjectBase.h"
+#include "foundation/Variable_Slots.h"
 #include "support/VMGame.h"
 #include "support/VMPrograms.h"
 #include "support/VMRun.h"
@@ -16,24 +24,15 @@ namespace {
 
 constexpr int kLoops = 100000;
 
-const char* const kCalls = R"(
-    push.int 0
-    conv.i.v
-    pop.v.v local 100000
-@loop:
-    push.v local 100000
-    push.int 100000
-    conv.i.v
-    set.v.v lt
-    bf @done
-    push.v local 100000
-    call.i 100000 1
-    pop.v.v local 100000
-    b @loop
-@done:
-    push.v local 100000
-    ret.v
-)";
+// The loops of the bytecode side: local 0 counts from 0 while below the
+// loop count, the body updating it (or not) and the result read at the end.
+std::string CountedLoop(const std::string& body, const std::string& result)
+{
+    return "push.int 0\nconv.i.v\npop.v.v local 100000\n@loop:\npush.v local 100000\npush.int 100000\nconv.i.v\n"
+           "set.v.v lt\nbf @done\n" + body + "b @loop\n@done:\n" + result + "ret.v\n";
+}
+const std::string kCountResult = "push.v local 100000\n";
+const std::string kCalls = CountedLoop("push.v local 100000\ncall.i 100000 1\npop.v.v local 100000\n", kCountResult);
 
 const char* const kAdd1 = R"(
     push.v -13 0
@@ -42,15 +41,57 @@ const char* const kAdd1 = R"(
     ret.v
 )";
 
-void RunBytecode(benchmark::State& state, const std::string& source, double expected)
+// "X" and "INC" stand for the slot ids of the object's properties.
+std::string WithSlots(std::string source, int32_t x, int32_t inc)
+{
+    for (auto [name, slot] : {std::pair<std::string, int32_t>{"INC", inc}, {"X", x}}) {
+        for (size_t at = source.find(name); at != std::string::npos; at = source.find(name))
+            source.replace(at, name.size(), std::to_string(100000 + slot));
+    }
+    return source;
+}
+
+const std::string kProperties =
+    CountedLoop("push.v -13 0\npush.v -9 X\npush.int 1\nadd.i.v\npush.v -13 0\npop.v.v -9 X\n"
+                "push.v local 100000\npush.int 1\nadd.i.v\npop.v.v local 100000\n",
+                "push.v -13 0\npush.v -9 X\n");
+
+const std::string kMethods = CountedLoop(
+    "push.v local 100000\npush.v -13 0\npush.v -13 0\npush.v -9 INC\ncall.v 0 1\npop.v.v local 100000\n", kCountResult);
+
+void RunBytecode(benchmark::State& state, const std::string& source, double expected, bool withObject = false)
 {
     VMScope vm;
     VMGame game(VMGame::Scripts{{"add1", kAdd1}});
-    std::unique_ptr<CCode> code = VM_MakeCode(VM_Assemble(source));
+    // The object the loops work on: x, and a method inc of one argument
+    // whose code is add1's. Slots 0 and 1 carry internal values.
+    std::unique_ptr<CCode> inc = VM_MakeCode(VM_Assemble(kAdd1));
+    RValue object;
+    RValue_SetUndefined(&object);
+    std::string text = source;
+    if (withObject) {
+        VVObjectBase* o = JS_NewPlainObject();
+        Variable_FindOrAdd(o, "first game variable");
+        Variable_FindOrAdd(o, "second game variable");
+        RValue value;
+        RValue_SetReal(&value, 0);
+        JS_Put(o, &value, "x", false);
+        JS_SetObjectValue(&value, JS_MakeScriptFunction(nullptr, inc.get(), 1, nullptr));
+        JS_Put(o, &value, "inc", false);
+        JS_SetObjectValue(&object, o);
+        text = WithSlots(source, Variable_Find(o, "x"), Variable_Find(o, "inc"));
+    }
+    std::unique_ptr<CCode> code = VM_MakeCode(VM_Assemble(text));
     for (auto _ : state) {
         RValue result;
         RValue_SetUndefined(&result);
-        VM_Exec(code.get(), nullptr, nullptr, &result, nullptr, 0, nullptr, 0, nullptr);
+        if (withObject) {
+            RValue zero;
+            RValue_SetReal(&zero, 0);
+            JS_Put(object.pObj, &zero, "x", false);
+        }
+        VM_Exec(code.get(), nullptr, nullptr, &result, nullptr, withObject ? 1 : 0, withObject ? &object : nullptr, 0,
+                nullptr);
         if (result.val != expected) state.SkipWithError("wrong result");
         benchmark::DoNotOptimize(result.val);
     }
@@ -105,5 +146,33 @@ void BM_LuaCallLoop(benchmark::State& state)
            100000.0);
 }
 BENCHMARK(BM_LuaCallLoop);
+
+void BM_BytecodePropertyLoop(benchmark::State& state)
+{
+    RunBytecode(state, kProperties, 100000.0, true);
+}
+BENCHMARK(BM_BytecodePropertyLoop);
+
+void BM_LuaPropertyLoop(benchmark::State& state)
+{
+    RunLua(state, "local o = {x = 0} local i = 0 while i < 100000 do o.x = o.x + 1 i = i + 1 end return o.x",
+           100000.0);
+}
+BENCHMARK(BM_LuaPropertyLoop);
+
+void BM_BytecodeMethodLoop(benchmark::State& state)
+{
+    RunBytecode(state, kMethods, 100000.0, true);
+}
+BENCHMARK(BM_BytecodeMethodLoop);
+
+void BM_LuaMethodLoop(benchmark::State& state)
+{
+    RunLua(state,
+           "local o = {} function o:inc(x) return x + 1 end local i = 0.0 while i < 100000 do i = o:inc(i) end "
+           "return i",
+           100000.0);
+}
+BENCHMARK(BM_LuaMethodLoop);
 
 } // namespace

@@ -86,6 +86,8 @@ void Function_Tilemap_Register();
 void Function_Action_Register();
 void Function_ActionDraw_Register();
 void Function_ActionShell_Register();
+void Function_TryBlocks_Register();
+void Function_ScriptFunctions_Register();
 
 namespace {
 
@@ -140,7 +142,7 @@ const BuiltinCategory kCategories[] = {
       Function_Hash_Register, Function_OsQueries_Register, Function_ServiceStubs_Register,
       Function_Url_Register, Function_PlatformWindow_Register, Function_ConsoleStubs_Register,
       Function_Gui_Register, Function_Layer_Register, Function_LayerElement_Register, Function_Tilemap_Register,
-      Function_TestHarness_Register}},
+      Function_TestHarness_Register, Function_TryBlocks_Register, Function_ScriptFunctions_Register}},
 };
 constexpr int kCategoryCount = int(std::size(kCategories));
 

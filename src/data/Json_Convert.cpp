@@ -12,9 +12,11 @@
 #include "data/Ds_Containers.h"
 #include "data/Ds_Map.h"
 #include "data/Ds_Tables.h"
+#include "foundation/JS_Object.h"
 #include "foundation/RValue.h"
 #include "foundation/RefArray.h"
 #include "foundation/RefString.h"
+#include "foundation/VVObjectBase.h"
 
 namespace {
 
@@ -123,6 +125,31 @@ json_object* EncodeArray(const RValue* value, EncodeWalk& walk)
     return array;
 }
 
+// A script object: its own enumerable properties under their names (an
+// accessor's as null), an "Array" object's elements as a JSON array.
+json_object* EncodeObject(VVObjectBase* object, EncodeWalk& walk)
+{
+    if (!walk.Enter(object)) return nullptr;
+    const bool array = object->m_className != nullptr && std::strcmp(object->m_className, "Array") == 0;
+    json_object* node = array ? json_object_new_array() : json_object_new_object();
+    JS_ForInIterator it;
+    JS_ForInInit(&it, object, VALUE_FLAG_ENUMERABLE);
+    RValue name;
+    RValue_SetUndefined(&name);
+    while (JS_ForInNext(&it, &name)) {
+        const char* text = RValue_GetStringPtr(&name);
+        RValue cell;
+        JS_GetOwnProperty(object, &cell, text != nullptr ? text : "");
+        json_object* member = JS_AccessorPairOf(&cell) != nullptr ? nullptr : Encode(&cell, walk);
+        if (array) json_object_array_add(node, member);
+        else json_object_object_add(node, text != nullptr ? text : "", member);
+        RValue_Release(&name);
+    }
+    JS_ForInRelease(&it);
+    walk.Leave(object);
+    return node;
+}
+
 json_object* Encode(const RValue* value, EncodeWalk& walk)
 {
     if ((value->kind & (kDsMarkMap | kDsMarkList)) != 0) {
@@ -155,9 +182,10 @@ json_object* Encode(const RValue* value, EncodeWalk& walk)
         return json_object_new_int64(value->v64);
     case VALUE_BOOL:
         return json_object_new_boolean(value->val != 0.0);
+    case VALUE_OBJECT:
+        return value->pObj != nullptr ? EncodeObject(value->pObj, walk) : nullptr;
     default:
-        // Undefined is null; script objects are not carried (their for-in
-        // walk is not part of the runtime yet), nor are the vector kinds.
+        // Undefined is null, as are the vector kinds.
         return nullptr;
     }
 }

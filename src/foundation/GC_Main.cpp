@@ -34,9 +34,13 @@ void DropException()
     RValue_Release(&dropped);
 }
 
+GC_FrameRoots* s_frameRoots = nullptr;
+
 void MarkOwnRoots(uint32_t* markSet, int bitCount)
 {
-    VVObjectBase* roots[] = {g_pGlobalObject, g_pJSObjectPrototype, g_pJSFunctionPrototype};
+    GC_MarkFrameRoots(markSet, bitCount);
+    VVObjectBase* roots[] = {g_pGlobalObject,        g_pJSObjectPrototype, g_pJSFunctionPrototype,
+                             g_pJSBooleanPrototype, g_pJSNumberPrototype, g_pJSStringPrototype};
     for (VVObjectBase* root : roots)
         if (root != nullptr) VVObjectBase_Mark(root, markSet, bitCount);
     for (const char* kind : kErrorKinds)
@@ -45,6 +49,25 @@ void MarkOwnRoots(uint32_t* markSet, int bitCount)
 }
 
 } // namespace
+
+GC_FrameRoots::GC_FrameRoots(const RValue* values, int count, VVObjectBase* object)
+    : m_values(values), m_count(count), m_object(object), m_previous(s_frameRoots)
+{
+    s_frameRoots = this;
+}
+
+GC_FrameRoots::~GC_FrameRoots()
+{
+    s_frameRoots = m_previous;
+}
+
+void GC_MarkFrameRoots(uint32_t* markSet, int bitCount)
+{
+    for (const GC_FrameRoots* frame = s_frameRoots; frame != nullptr; frame = frame->m_previous) {
+        if (frame->m_object != nullptr) VVObjectBase_Mark(frame->m_object, markSet, bitCount);
+        for (int i = 0; i < frame->m_count; ++i) RValue_MarkObject(&frame->m_values[i], markSet, bitCount);
+    }
+}
 
 void GC_AddRootMarker(GC_RootMarker marker)
 {
@@ -80,7 +103,12 @@ int GC_Collect()
             if (i >= g_ObjectTable.capacity) break;
             VVObjectBase* object = g_ObjectTable.entries[i];
             if (object == nullptr || object->m_markStamp == g_GCCollectionNumber) continue;
-            VVObjectBase_Free(object);
+            // Instances live as long as their rooms and carried lists keep them.
+            if (object->m_objectKind == OBJECT_KIND_INSTANCE) continue;
+            {
+                JS_CallBarrier barrier;
+                VVObjectBase_Free(object);
+            }
             DropException();
             ++freed;
         }
@@ -101,6 +129,9 @@ void GC_FreeAllObjects()
     }
     g_pJSObjectPrototype = nullptr;
     g_pJSFunctionPrototype = nullptr;
+    g_pJSBooleanPrototype = nullptr;
+    g_pJSNumberPrototype = nullptr;
+    g_pJSStringPrototype = nullptr;
     for (const char* kind : kErrorKinds) JS_ErrorPrototype(kind) = nullptr;
     g_GCDisposalEnabled = true;
 }

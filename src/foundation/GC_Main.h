@@ -9,6 +9,9 @@
 
 #include <cstdint>
 
+struct RValue;
+class VVObjectBase;
+
 // Raised by one at the start of every collection.
 extern int32_t g_GCCollectionNumber;
 extern int32_t g_GCMarkedCount;
@@ -28,3 +31,22 @@ int GC_Collect();
 // Releases every object of the table (shutdown), without disposal; the
 // global object and the prototypes are forgotten.
 void GC_FreeAllObjects();
+
+// The values a native frame holds while it calls code that may collect: the
+// frame lists them for its lifetime (frames nest), and every collection
+// marks them.
+class GC_FrameRoots {
+public:
+    GC_FrameRoots(const RValue* values, int count, VVObjectBase* object = nullptr);
+    ~GC_FrameRoots();
+    GC_FrameRoots(const GC_FrameRoots&) = delete;
+    GC_FrameRoots& operator=(const GC_FrameRoots&) = delete;
+
+private:
+    friend void GC_MarkFrameRoots(uint32_t* markSet, int bitCount);
+    const RValue* m_values;
+    int m_count;
+    VVObjectBase* m_object;
+    GC_FrameRoots* m_previous;
+};
+void GC_MarkFrameRoots(uint32_t* markSet, int bitCount);

@@ -10,6 +10,8 @@
 
 class VVObjectBase;
 class CScriptRef;
+class CScript;
+class CCode;
 
 // Runs a script-backed function: (function, self, result, count, arguments).
 using JS_ScriptRunner = void (*)(CScriptRef* function, VVObjectBase* self, RValue* result,
@@ -19,7 +21,33 @@ void JS_InstallScriptRunner(JS_ScriptRunner runner);
 // A function object of the routine (none for one a script will back): the
 // Function prototype, class name "Function", the ordinary property hooks and
 // "length" = the declared argument count.
-CScriptRef* JS_MakeBuiltinFunction(TRoutine routine, int length);
+// With `construct`, `new` on it makes a plain object.
+CScriptRef* JS_MakeBuiltinFunction(TRoutine routine, int length, bool construct = false);
+// A function object for a script or code (what `function` makes): its calls'
+// locals are enclosed by the captured scope (none for a null one), and slot 0
+// holds a new prototype object whose "constructor" is the function.
+CScriptRef* JS_MakeScriptFunction(CScript* script, CCode* code, int length, VVObjectBase* capturedScope);
+// A function object that calls the target with the receiver as `this` and
+// the arguments in front of those the call gives ("[[BoundArgs]]", an Array);
+// its "length" is the target's less the bound arguments, at least 0.
+CScriptRef* JS_MakeBoundFunction(CScriptRef* target, const RValue* receiver, int argc, const RValue* args);
+
+// `instanceof`: 1 when the function's prototype (slot 0) is on the value's
+// chain, 0 when not or when the value is no object, 2 when that prototype
+// is no object.
+int JS_HasInstance(VVObjectBase* function, RValue* value);
+// The construct hooks (the function object in self's place): a new plain
+// object; and for script functions one whose prototype is the function's
+// slot 0 object, on which the function is then called (what it returns is
+// dropped).
+void JS_ConstructPlainObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void JS_ConstructScriptObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// An arguments object over the arguments: "length", the elements in an
+// element store of at least the function's "length" cells, and "callee"
+// unless asked not to.
+void JS_CreateArgumentsObject(RValue* out, CScriptRef* function, int argc, const RValue* args, bool noCallee);
+// An "Array" object holding copies of the values.
+VVObjectBase* JS_MakeArrayObject(int count, const RValue* values);
 
 // An object value that refers to a function object.
 bool JS_IsCallable(const RValue* value);
@@ -42,6 +70,31 @@ void JS_Throw(const RValue* value);
 void JS_Catch(RValue* out);
 // The exception being thrown, without taking it.
 const RValue* JS_CurrentException();
+// A thrown exception stays pending through the catch or finally block that
+// took it, after its unwinding has stopped there.
+bool JS_ExceptionPending();
+// Raised by every throw (and rethrow): tells one throw from the next.
+uint32_t JS_ThrowCount();
+// The handler has been reached: the exception is still pending.
+void JS_StopUnwinding();
+// The end of a catch block: the exception is handled.
+void JS_FinishCatch();
+// The end of a finally block: a pending exception travels on.
+void JS_Rethrow();
+
+// Native code whose calls' exceptions must not travel past it (the
+// collector's dispose calls) raises a barrier around them: a throw inside
+// finds a handler only in the runs started within the barrier, and is
+// otherwise left unwinding for that native code to drop.
+class JS_CallBarrier {
+public:
+    JS_CallBarrier();
+    ~JS_CallBarrier();
+    JS_CallBarrier(const JS_CallBarrier&) = delete;
+    JS_CallBarrier& operator=(const JS_CallBarrier&) = delete;
+};
+// How many barriers are raised now.
+int JS_CallBarrierDepth();
 
 // Error objects: plain objects of class "Error" with "message", "name" and
 // "callstack" texts, under the prototype of their kind (set by the built-in

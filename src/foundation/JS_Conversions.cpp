@@ -320,6 +320,71 @@ bool JS_ToBoolean(const RValue* value)
     }
 }
 
+namespace {
+
+// A wrapper of a primitive value: class name, prototype (the Object
+// prototype until the built-in objects set theirs) and the value.
+VVObjectBase* MakeWrapper(const char* className, VVObjectBase* prototype, const RValue* primitive)
+{
+    VVObjectBase* wrapper = JS_NewPlainObject();
+    wrapper->m_className = className;
+    if (prototype != nullptr) wrapper->m_pPrototype = prototype;
+    VVObjectBase_SetValueVar(wrapper, "[[PrimitiveValue]]", primitive, 0);
+    return wrapper;
+}
+
+} // namespace
+
+void JS_Boolean_Construct(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    RValue value;
+    RValue_SetBool(&value, argc > 0 && JS_ToBoolean(&args[0]));
+    VVObjectBase* wrapper = MakeWrapper("Boolean", g_pJSBooleanPrototype, &value);
+    // Its own prototype-shaped object, whose "constructor" leads back to it.
+    VVObjectBase* own = JS_NewPlainObject();
+    VVObjectBase_SetObjectVar(own, "constructor", wrapper, 6);
+    RValue* slot = VVObjectBase_GetSlotByIndex(wrapper, 0);
+    RValue_Release(slot);
+    JS_SetObjectValue(slot, own);
+    slot->flags = 6;
+    RValue_Release(&result);
+    JS_SetObjectValue(&result, wrapper);
+}
+
+int F_JS_ToObject(RValue* out, const RValue* value)
+{
+    switch (RValue_Kind(value)) {
+    case VALUE_OBJECT:
+        if (value->pObj == nullptr) return JS_RESULT_FAILED;
+        RValue_Release(out);
+        JS_SetObjectValue(out, value->pObj);
+        return JS_RESULT_DONE;
+    case VALUE_REAL:
+    case VALUE_INT32:
+    case VALUE_INT64: {
+        RValue number;
+        JS_ToNumber(&number, value);
+        VVObjectBase* wrapper = MakeWrapper("Number", g_pJSNumberPrototype, &number);
+        RValue_Release(out);
+        JS_SetObjectValue(out, wrapper);
+        return JS_RESULT_DONE;
+    }
+    case VALUE_STRING: {
+        VVObjectBase* wrapper = MakeWrapper("String", g_pJSStringPrototype, value);
+        RValue_Release(out);
+        JS_SetObjectValue(out, wrapper);
+        return JS_RESULT_DONE;
+    }
+    case VALUE_BOOL: {
+        RValue argument = *value;
+        JS_Boolean_Construct(*out, nullptr, nullptr, 1, &argument);
+        return JS_RESULT_DONE;
+    }
+    default:
+        return JS_RESULT_FAILED;
+    }
+}
+
 int F_JS_ToPrimitive(RValue* out, const RValue* value, uint32_t hint)
 {
     if (JS_IsPrimitive(value)) {

@@ -8,6 +8,7 @@
 
 struct RValue;
 class VVObjectBase;
+class CInstance;
 
 enum : int {
     JS_RESULT_DONE = 0,
@@ -50,6 +51,12 @@ bool JS_ToBoolean(const RValue* value);
 // (a "Date" then converts as for a string, every other object as for a number).
 int F_JS_ToPrimitive(RValue* out, const RValue* value, uint32_t hint);
 int JS_Object_DefaultValue(VVObjectBase* object, RValue* out, uint32_t hint);
+// ToObject: an object value is copied; a number, string or bool becomes a
+// new wrapper object of class "Number", "String" or "Boolean" holding it in
+// "[[PrimitiveValue]]"; undefined, null and every other kind answer 1.
+int F_JS_ToObject(RValue* out, const RValue* value);
+// The Boolean constructor: a Boolean object of ToBoolean of argument 0.
+void JS_Boolean_Construct(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 // out is released first and becomes a new string.
 int JS_ToString(RValue* out, const RValue* value);
 

@@ -14,6 +14,9 @@
 
 VVObjectBase* g_pJSObjectPrototype = nullptr;
 VVObjectBase* g_pJSFunctionPrototype = nullptr;
+VVObjectBase* g_pJSBooleanPrototype = nullptr;
+VVObjectBase* g_pJSNumberPrototype = nullptr;
+VVObjectBase* g_pJSStringPrototype = nullptr;
 
 namespace {
 

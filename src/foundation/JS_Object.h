@@ -15,6 +15,10 @@ class VVObjectBase;
 // object made before then has no prototype.
 extern VVObjectBase* g_pJSObjectPrototype;
 extern VVObjectBase* g_pJSFunctionPrototype;
+// The prototypes of the wrappers that ToObject makes of primitives.
+extern VVObjectBase* g_pJSBooleanPrototype;
+extern VVObjectBase* g_pJSNumberPrototype;
+extern VVObjectBase* g_pJSStringPrototype;
 
 // A new plain object: the Object prototype, class name "Object", the ordinary
 // hooks, extensible, as many slots as the game has instance variables.

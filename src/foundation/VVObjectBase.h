@@ -27,6 +27,11 @@ enum : uint32_t {
     OBJECT_FLAG_EXTENSIBLE = 1u << 0,
     // Cleared whenever the object is marked.
     OBJECT_FLAG_UNMARKED = 1u << 1,
+    // A function object with bound arguments ("[[BoundArgs]]").
+    OBJECT_FLAG_BOUND = 1u << 2,
+    // A "Locals" object that a function object captured as its scope: the
+    // call that made it leaves it to the collector.
+    OBJECT_FLAG_CAPTURED = 1u << 3,
 };
 
 // The variables of an object by slot index; each value points to a 16-byte

@@ -29,6 +29,7 @@
 #include "draw/Sprite_Main.h"
 #include "foundation/Console.h"
 #include "foundation/Dialog_Message.h"
+#include "foundation/GC_Main.h"
 #include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/VVObjectBase.h"
@@ -431,6 +432,10 @@ void Run_InstallServices()
     Shell_SetMessagePump(Window_PumpMessages);
 
     RunServices& run = g_RunServices;
+    // Script objects no one reaches go at the start of every step and at the game's end.
+    constexpr void (*collect)() = [] { GC_Collect(); };
+    Run_FillService(run.collectGarbage, collect);
+    Run_FillService(g_RunFrameServices.collectGarbage, collect);
     Run_FillService(run.registerBuiltinImages, &RegisterBuiltinImages);
     Run_FillService(run.registerCameraBuiltins, &Camera_RegisterFunctions);
     Run_FillService(run.resetWindowState, &Window_Reset);

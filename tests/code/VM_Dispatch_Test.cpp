@@ -36,25 +36,6 @@ protected:
     ErrorCapture errors;
 };
 
-// Replaces each "|" of the source with a line break, or with a branch to the
-// next instruction.
-std::string Gaps(const std::string& source, bool apart)
-{
-    std::string out;
-    int n = 0;
-    for (char c : source) {
-        if (c != '|') {
-            out += c;
-        } else if (apart) {
-            const std::string label = "@gap" + std::to_string(n++);
-            out += "\nb " + label + "\n" + label + ":\n";
-        } else {
-            out += '\n';
-        }
-    }
-    return out;
-}
-
 std::string Describe(const RValue& r)
 {
     const uint32_t kind = RValue_Kind(&r);
@@ -129,7 +110,7 @@ TEST_F(VMDispatch, FusedEntriesAgreeWithTheGeneralRoutines)
                 for (const auto& [secondName, second] : values) {
                     std::string results[2];
                     for (int apart = 0; apart < 2; ++apart) {
-                        RValue r = VM_RunSource(prologue + Gaps(source, apart != 0), nullptr, nullptr,
+                        RValue r = VM_RunSource(prologue + VM_Gaps(source, apart != 0), nullptr, nullptr,
                                                 {first, second});
                         results[apart] = Describe(r) + " / " + errors.Take();
                         RValue_Release(&r);

@@ -3,6 +3,7 @@
 // and exceptions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -245,6 +246,75 @@ TEST_F(VMObjects, CollectionDuringARunKeepsWhatTheRunHolds)
     EXPECT_EQ(result.val, 1) << "the argument object survived the collection";
     EXPECT_EQ(g_ObjectTable.count, 2) << "only the stray object went";
     g_ObjectModelFlag = saved;
+}
+
+// What only the operand stack or a native frame holds survives a collection,
+// and a loop that makes self-referencing objects run by run, with a
+// collection after each run as a step would, stays within the same memory.
+TEST_F(VMObjects, OperandStacksAndNativeFramesAreRootsAndMemoryStaysBounded)
+{
+    g_ObjectModelFlag = true;
+    // Slots 0 and 1 carry internal values; "x" comes after them.
+    Variable_FindOrAdd(JS_NewPlainObject(), "first game variable");
+    Variable_FindOrAdd(JS_NewPlainObject(), "second game variable");
+    const TRoutine make = [](RValue& r, CInstance*, CInstance*, int, RValue*) {
+        VVObjectBase* object = JS_NewPlainObject();
+        RValue value;
+        RValue_SetReal(&value, 5);
+        JS_Put(object, &value, "x", false);
+        JS_SetObjectValue(&value, object);
+        JS_Put(object, &value, "self", false);
+        JS_SetObjectValue(&r, object);
+    };
+    const TRoutine collect = [](RValue& r, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(&r, GC_Collect()); };
+    // Makes an object that only it holds, hands it to the function given
+    // (which collects) and reads it back.
+    const TRoutine holds = [](RValue& r, CInstance*, CInstance*, int argc, RValue* args) {
+        RValue object;
+        JS_SetObjectValue(&object, JS_NewPlainObject());
+        RValue value;
+        RValue_SetReal(&value, 5);
+        JS_Put(object.pObj, &value, "x", false);
+        RValue ignored;
+        RValue_SetUndefined(&ignored);
+        if (argc > 0) JS_CallIfCallable(nullptr, &ignored, &args[0], 1, &object);
+        RValue_SetUndefined(&r);
+        JS_Get(object.pObj, &r, "x");
+    };
+    RValue args[3];
+    JS_SetObjectValue(&args[0], JS_MakeBuiltinFunction(make, 0));
+    JS_SetObjectValue(&args[1], JS_MakeBuiltinFunction(collect, 0));
+    JS_SetObjectValue(&args[2], JS_MakeBuiltinFunction(holds, 1));
+    GC_FrameRoots kept(args, 3);
+    const std::string x = std::to_string(100000 + Variable_FindOrAdd(JS_NewPlainObject(), "x"));
+    GC_Collect();
+    const int32_t baseline = g_ObjectTable.count;
+
+    RValue r = VM_RunSource("push.v -13 0\npush.v -13 0\ncall.v 0 0\npush.v -13 0\npush.v -13 1\ncall.v 0 0\npopz.v\n"
+                            "push.v -9 " + x + "\nret.v",
+                            nullptr, nullptr, {args[0], args[1], args[2]});
+    EXPECT_EQ(errors.Take(), "");
+    EXPECT_EQ(r.val, 5) << "the object on the operand stack survived";
+    r = VM_RunSource("push.v -13 1\npush.v -13 0\npush.v -13 2\ncall.v 0 1\nret.v", nullptr, nullptr,
+                     {args[0], args[1], args[2]});
+    EXPECT_EQ(errors.Take(), "");
+    EXPECT_EQ(r.val, 5) << "the native frame's object survived";
+
+    const std::string loop = "push.d 0\nconv.d.v\npop.v.v local 100000\n@loop:\n"
+                             "push.v -13 0\npush.v -13 0\ncall.v 0 0\npop.v.v local 100001\n"
+                             "push.v local 100000\npush.d 1\nadd.d.v\npop.v.v local 100000\n"
+                             "push.v local 100000\npush.d 500\nset.d.v lt\nbt @loop\n";
+    int32_t widest = 0;
+    for (int step = 0; step < 100; ++step) {
+        RValue_Release(&r);
+        r = VM_RunSource(loop, nullptr, nullptr, {args[0], args[1], args[2]});
+        widest = std::max(widest, g_ObjectTable.count);
+        GC_Collect();
+        ASSERT_EQ(g_ObjectTable.count, baseline) << "step " << step;
+    }
+    EXPECT_EQ(errors.Take(), "");
+    EXPECT_GE(widest, baseline + 500);
+    EXPECT_LE(g_ObjectTable.capacity, 1024) << "the table grew for one step's objects only";
 }
 
 } // namespace

@@ -10,6 +10,10 @@
 #include "data/Ds_Map.h"
 #include "data/FileBuiltinsFixture.h"
 #include "data/Json_Convert.h"
+#include "foundation/JS_Call.h"
+#include "foundation/JS_Object.h"
+#include "foundation/Variable_Slots.h"
+#include "support/ObjectModelFixture.h"
 
 namespace {
 
@@ -148,6 +152,50 @@ TEST_F(Json, DecodeTextFillsAnExistingMapOrMakesANewOne)
     EXPECT_EQ(Json_DecodeText(R"({"x": "z", "w": 2})", made), -1);
     EXPECT_EQ(Describe(Member(made, "x")), "'y'") << "a key present keeps its first value";
     EXPECT_EQ(Describe(Member(made, "w")), "2");
+}
+
+// Script objects: their own enumerable properties in order, nested objects,
+// "Array" objects as arrays; what is not enumerable is left out, accessors
+// and an object inside itself are null.
+class JsonObjects : public ObjectModelFixture {};
+
+TEST_F(JsonObjects, ScriptObjectsAreWrittenByTheirOwnEnumerableProperties)
+{
+    // Slots 0 and 1 carry internal values (an Array's element store).
+    Variable_FindOrAdd(NewObject(), "first game variable");
+    Variable_FindOrAdd(NewObject(), "second game variable");
+    VVObjectBase* object = JS_NewPlainObject();
+    VVObjectBase* inner = JS_NewPlainObject();
+    RValue v;
+    RValue_SetReal(&v, 1.5);
+    JS_Put(object, &v, "a", false);
+    RValue_MakeString(&v, "t");
+    JS_Put(object, &v, "b", false);
+    RValue_Release(&v);
+    RValue_SetBool(&v, true);
+    JS_Put(inner, &v, "c", false);
+    JS_SetObjectValue(&v, object);
+    JS_Put(inner, &v, "outer", false);  // back to the object being written
+    JS_SetObjectValue(&v, inner);
+    JS_Put(object, &v, "inner", false);
+    RValue elements[2];
+    RValue_SetReal(&elements[0], 1);
+    RValue_SetReal(&elements[1], 2);
+    JS_SetObjectValue(&v, JS_MakeArrayObject(2, elements));
+    JS_Put(object, &v, "list", false);
+    RValue_SetReal(&v, 9);
+    v.flags = VALUE_FLAG_WRITABLE;
+    JS_DefineOwnProperty(object, "hidden", &v, false);
+    JS_SetObjectValue(&v, JS_MakeAccessorPair(JS_MakeBuiltinFunction(nullptr, 0), nullptr));
+    v.flags = VALUE_FLAG_ENUMERABLE;
+    JS_DefineOwnProperty(object, "got", &v, false);
+
+    JS_SetObjectValue(&v, object);
+    json_object* node = Json_EncodeValue(&v);
+    ASSERT_NE(node, nullptr);
+    EXPECT_STREQ(json_object_to_json_string_ext(node, JSON_C_TO_STRING_PLAIN),
+                 R"({"a":1.5,"b":"t","inner":{"c":true,"outer":null},"list":[1.0,2.0],"got":null})");
+    json_object_put(node);
 }
 
 } // namespace

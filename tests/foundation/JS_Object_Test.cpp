@@ -10,6 +10,7 @@
 #include "foundation/JS_Operators.h"
 #include "foundation/RValue.h"
 #include "foundation/VVObjectBase.h"
+#include "foundation/Variable_Slots.h"
 #include "support/ObjectModelFixture.h"
 
 namespace {
@@ -468,6 +469,48 @@ TEST_F(ScriptObjects, EqualityOrderAndTypeOf)
     EXPECT_STREQ(JS_TypeOf(&unset), "undefined");
     EXPECT_STREQ(JS_TypeOf(&int32), "number");
     EXPECT_STREQ(JS_TypeOf(&yes), "boolean");
+}
+
+// ToObject wraps primitives in objects of their class holding the value, and
+// refuses undefined and null.
+TEST_F(ScriptObjects, ToObjectWrapsPrimitives)
+{
+    // Slot 0 carries a Boolean object's own internal object: no name here takes it.
+    Variable_FindOrAdd(NewObject(), "first game variable");
+    VVObjectBase* plain = JS_NewPlainObject();
+    RValue undefined, null, yes;
+    RValue_SetUndefined(&undefined);
+    RValue_SetBool(&yes, true);
+    null = Object(nullptr);
+    null.kind = VALUE_NULL;
+    const struct {
+        const char* what;
+        RValue value;
+        int code;
+        const char* className;
+    } cases[] = {
+        {"a number", Real(3), JS_RESULT_DONE, "Number"},
+        {"a text", Text("ab"), JS_RESULT_DONE, "String"},
+        {"a bool", yes, JS_RESULT_DONE, "Boolean"},
+        {"an object", Object(plain), JS_RESULT_DONE, "Object"},
+        {"undefined", undefined, JS_RESULT_FAILED, nullptr},
+        {"null", null, JS_RESULT_FAILED, nullptr},
+    };
+    for (const auto& c : cases) {
+        RValue out;
+        RValue_SetUndefined(&out);
+        EXPECT_EQ(F_JS_ToObject(&out, &c.value), c.code) << c.what;
+        if (c.className == nullptr) continue;
+        ASSERT_EQ(RValue_Kind(&out), uint32_t(VALUE_OBJECT)) << c.what;
+        EXPECT_STREQ(out.pObj->m_className, c.className) << c.what;
+        if (out.pObj == plain) continue;
+        RValue inside;
+        RValue_SetUndefined(&inside);
+        JS_Get(out.pObj, &inside, "[[PrimitiveValue]]");
+        EXPECT_TRUE(JS_StrictEquals(&inside, &c.value)) << c.what;
+        RValue_Release(&inside);
+    }
+    RValue_Release(const_cast<RValue*>(&cases[1].value));
 }
 
 } // namespace

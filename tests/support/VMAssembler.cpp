@@ -54,11 +54,17 @@ void Put32(std::vector<uint8_t>& out, uint32_t word)
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(word >> (8 * i)));
 }
 
+void Put32At(std::vector<uint8_t>& out, size_t at, uint32_t word)
+{
+    for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(word >> (8 * i));
+}
+
 struct Fixup {
     size_t at;       // the word to patch
     size_t wordPos;  // its position
     std::string label;
     int line;
+    bool absolute = false;  // the whole word becomes the label's byte position
 };
 
 } // namespace
@@ -153,6 +159,10 @@ std::vector<uint8_t> VM_Assemble(const std::string& source)
             } else if (t1 == 3) {
                 const uint64_t raw = uint64_t(std::stoll(arg(1), nullptr, 0));
                 operand = {uint32_t(raw), uint32_t(raw >> 32)};
+            } else if (t1 == 2 && arg(1)[0] == '@') {
+                // push.int @label: the label's byte position.
+                operand = {0};
+                fixups.push_back({out.size() + 4, 0, arg(1), lineNumber, true});
             } else if (t1 == 2 || t1 == 4 || t1 == 6 || t1 == 7) {
                 operand = {uint32_t(std::stoll(arg(1), nullptr, 0))};
             } else if (t1 == 15) {
@@ -223,6 +233,10 @@ std::vector<uint8_t> VM_Assemble(const std::string& source)
         auto found = labels.find(fix.label);
         if (found == labels.end())
             throw std::invalid_argument("line " + std::to_string(fix.line) + ": no label " + fix.label);
+        if (fix.absolute) {
+            Put32At(out, fix.at, uint32_t(found->second));
+            continue;
+        }
         const int64_t offset = (int64_t(found->second) - int64_t(fix.wordPos)) / 4;
         uint32_t word;
         std::memcpy(&word, &out[fix.at], 4);

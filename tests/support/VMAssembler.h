@@ -15,7 +15,7 @@
 // take a target (self other all noone global local or a number) and an id;
 // "[index]" takes an array index from the stack, a target "stack" takes the
 // target from the stack, "nooperand" writes the word without a reference.
-// push.l push.g push.b take an id; push.i an immediate; call.i a function
+// push.int @label pushes the label's byte position; push.l push.g push.b take an id; push.i an immediate; call.i a function
 // (id or builtin name) and an argument count; set.<t>.<t> a kind (lt le eq ne
 // ge gt, or a number); dup.<t> N, dup.<t> at N, dup.<t> swap E F; pop.e.<t> N M
 // (counts in words); shr.<t>.<t> logical; popenv drop (leaves the with);

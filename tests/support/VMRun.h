@@ -53,3 +53,23 @@ inline RValue VM_RunSource(const std::string& source, CInstance* self = nullptr,
     VM_Exec(code.get(), self, other, &result, nullptr, int(args.size()), args.data(), 0, nullptr);
     return result;
 }
+
+// Replaces each "|" of the source with a line break, or with a branch to the
+// next instruction, which keeps the dispatch loop from fusing the
+// instructions on either side.
+inline std::string VM_Gaps(const std::string& source, bool apart)
+{
+    std::string out;
+    int n = 0;
+    for (char c : source) {
+        if (c != '|') {
+            out += c;
+        } else if (apart) {
+            const std::string label = "@gap" + std::to_string(n++);
+            out += "\nb " + label + "\n" + label + ":\n";
+        } else {
+            out += '\n';
+        }
+    }
+    return out;
+}

@@ -20,6 +20,7 @@
 #include "code/vm/VM_Image.h"
 #include "code/vm/VM_Lines.h"
 #include "foundation/Console.h"
+#include "foundation/JS_Call.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/RefArray.h"
 #include "foundation/RefString.h"
@@ -226,6 +227,10 @@ uint8_t* RunLoop(VMFrame* frame, uint8_t* sp)
 {
     for (;;) {
         if (frame->position < VM_CodeSize(frame)) sp = VM_Dispatch(frame, sp);
+        if (frame->catching && !frame->stopped) {
+            sp = VM_Catch(frame, sp);
+            continue;
+        }
         if (frame->stopped) {
             // An error ended the run: every script call is left, each releasing
             // what it had on the stack; callers stand at the call that handed
@@ -368,6 +373,7 @@ void VM_Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, VVO
     frame.self = self;
     frame.other = other;
     frame.previous = VM_CurrentFrame;
+    frame.barrier = JS_CallBarrierDepth();
 
     std::string reason;
     const VMCodeRun* run = VM_CodeRunOf(code, &reason);
@@ -480,6 +486,7 @@ uint8_t* CallBuiltin(int32_t id, int argc, uint8_t* sp, VMFrame* frame)
     else
         sp += 16 * (argc - 1);
     std::memcpy(sp, &result, sizeof(RValue));
+    if (JS_Unwinding()) VM_ThrowUncaught(frame);
     return sp;
 }
 

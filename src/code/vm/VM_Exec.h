@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "code/Code_Main.h"
 #include "code/vm/VMBuffer.h"
@@ -42,6 +43,18 @@ struct VMSavedFrame {
     bool localsGiven;
 };
 
+// A try block entered and not yet left: where a throw inside it resumes
+// (byte positions, -1 none), and the script call it belongs to (its depth,
+// the place of its saved frame and its code), so that a block that a return
+// left without leaving it is never taken for one of a later call.
+struct VMTryRecord {
+    int32_t catchPosition;
+    int32_t finallyPosition;
+    int32_t depth;
+    int32_t recordOffset;
+    const VMCodeRun* run;
+};
+
 // One run of VM_Exec; it lives on the native stack of VM_Exec.
 struct VMFrame {
     VMFrame* next = nullptr;
@@ -69,6 +82,17 @@ struct VMFrame {
     // Set when the error arose in this run's current instruction (its handler
     // then released what it took from the stack).
     bool failedHere = false;
+    // The run's try blocks, innermost last (VM_Try.cpp).
+    std::vector<VMTryRecord> tries;
+    // Set when a thrown exception is to resume in this run: once the current
+    // instruction has ended, the run leaves its script calls down to the
+    // catching depth and goes on at the handler of that try record.
+    bool catching = false;
+    int32_t catchDepth = 0;
+    int32_t catchRecord = -1;
+    // The call barriers raised when the run began (JS_Call.h): a throw does
+    // not look for handlers in runs begun under fewer.
+    int32_t barrier = 0;
 };
 
 // The name of the code the run is in ("" for none).

@@ -160,9 +160,23 @@ void VM_ReadProperty(const VMPropertyAccess& access, RValue* out);
 // Stores the value (an accessor's setter runs instead) or deletes the
 // property; answers whether a delete took it away.
 bool VM_WriteProperty(const VMPropertyAccess& access, RValue* value, bool remove);
+// Argument n of the call whose locals enclose the run's locals `depth` steps
+// out (its arguments object, in slot 0 of those locals); null when the chain
+// of scopes is shorter or that call made no arguments object.
+RValue* VM_EnclosingArgument(VMFrame* frame, int32_t n, int32_t depth);
 // Lets the object model run script-backed function objects on the interpreter.
 void VM_InstallScriptObjects();
+// An exception is unwinding at the run's current instruction (which ends as
+// usual): the runs from this one outward are searched for a try block that
+// takes it. The run that has one is told to go there once its instruction
+// has ended, the runs inside it stop; with none anywhere the exception is
+// reported as a runtime error. Nothing happens for an exception already sent
+// on its way, or when none is unwinding.
 void VM_ThrowUncaught(VMFrame* frame);
+// The run was told to resume at a handler: its current instruction's entries
+// above the try block's stack are released, its script calls inside the try
+// block left, and the exception pushed for the handler. Answers the new stack pointer.
+uint8_t* VM_Catch(VMFrame* frame, uint8_t* sp);
 // Ends every run of the chain at once (a fatal error shown, the branch limit).
 void VM_StopAll(VMFrame* frame);
 

@@ -511,6 +511,7 @@ private:
             for (int i = 0; i < count; ++i)
                 if (!Pop(shape, VM_TYPE_VARIABLE)) return bad("a call lacks its arguments");
             Push(shape, VM_TYPE_VARIABLE);
+            if (t1 == VM_TYPE_INT && VM_Read<int32_t>(operand) == TryHookId()) return TryTargets(position, shape);
             return true;
         }
         case VM_OP_PUSHENV:
@@ -537,6 +538,52 @@ private:
         default:
             return ApplyBinary(index, word, shape) || bad("an operation lacks its operands");
         }
+    }
+
+    static int32_t TryHookId()
+    {
+        int id = -1;
+        return Function_Find("@@try_hook@@", &id) ? id : -2;
+    }
+
+    // The int constant an instruction pushes; false for any other instruction.
+    bool IntConstant(int32_t instruction, int32_t& value) const
+    {
+        if (instruction < 0) return false;
+        const int32_t at = m_positionsOf[size_t(instruction)];
+        const uint32_t word = VM_Read<uint32_t>(m_buffer->m_pCode + at);
+        const int index = VM_Index(word), type = VM_Type1(word);
+        if (index == VM_OP_PUSHI || (index == VM_OP_PUSH && type == VM_TYPE_SHORT)) {
+            value = VM_Immediate(word);
+            return true;
+        }
+        if (index != VM_OP_PUSH || type != VM_TYPE_INT || (word & kVMHasOperand) == 0 ||
+            int64_t(at) + 8 > m_buffer->m_size)
+            return false;
+        value = VM_Read<int32_t>(m_buffer->m_pCode + at + 4);
+        return true;
+    }
+    bool IsIntToVariable(int32_t instruction) const
+    {
+        if (instruction < 0) return false;
+        const uint32_t word = VM_Read<uint32_t>(m_buffer->m_pCode + m_positionsOf[size_t(instruction)]);
+        return VM_Index(word) == VM_OP_CONV && VM_Type1(word) == VM_TYPE_INT && VM_Type2(word) == VM_TYPE_VARIABLE &&
+               (word & 0xF00) == 0;
+    }
+
+    // A try block's hook takes its handlers' positions as constants, the
+    // finally position pushed first: each handler is reached with the stack
+    // of the hook's call (whose result stands for the exception).
+    bool TryTargets(int32_t position, const Shape& shape)
+    {
+        const int32_t here = m_buffer->m_pPositions[position >> 2];
+        int32_t catchAt = 0, finallyAt = 0;
+        if (!IsIntToVariable(here - 1) || !IntConstant(here - 2, catchAt) || !IsIntToVariable(here - 3) ||
+            !IntConstant(here - 4, finallyAt))
+            return Fail(position, "a try block's handlers are not constant positions");
+        for (int32_t target : {catchAt, finallyAt})
+            if (target != -1 && !BranchTo(position, target, shape)) return false;
+        return true;
     }
 
     bool ApplyBinary(int index, uint32_t word, Shape& shape)

@@ -110,33 +110,6 @@ int Decide(int kind, Operands& values)
 
 } // namespace
 
-void VM_ThrowUncaught(VMFrame* frame)
-{
-    RValue exception;
-    JS_Catch(&exception);
-    RValue text;
-    RValue_SetUndefined(&text);
-    JS_ToString(&text, &exception);
-    RValue stack;
-    RValue_SetUndefined(&stack);
-    if (RValue_Kind(&exception) == VALUE_OBJECT && exception.pObj != nullptr)
-        JS_Get(exception.pObj, &stack, "callstack");
-    const char* message = RValue_GetStringPtr(&text);
-    const char* where = RValue_Kind(&stack) == VALUE_STRING ? RValue_GetStringPtr(&stack) : nullptr;
-    // The message of an error object says more than its text form.
-    RValue detail;
-    RValue_SetUndefined(&detail);
-    if (RValue_Kind(&exception) == VALUE_OBJECT && exception.pObj != nullptr)
-        JS_Get(exception.pObj, &detail, "message");
-    if (RValue_Kind(&detail) == VALUE_STRING) message = RValue_GetStringPtr(&detail);
-    VM_Error(frame, "Unable to find a handler for exception %s\n%s\n", message != nullptr ? message : "",
-             where != nullptr ? where : "NO CALLSTACK");
-    RValue_Release(&detail);
-    RValue_Release(&stack);
-    RValue_Release(&text);
-    RValue_Release(&exception);
-}
-
 uint8_t* VM_ObjectCompare(int kind, uint32_t word, uint8_t* sp, VMFrame* frame)
 {
     const int typeB = VM_Type1(word), typeA = VM_Type2(word);
@@ -184,17 +157,56 @@ void RunScriptFunction(CScriptRef* function, VVObjectBase* self, RValue* result,
         args = padded.data();
         argc = declared;
     }
+    // The code asks for an arguments object, which the locals then keep in slot 0.
+    RValue arguments;
+    RValue_SetUndefined(&arguments);
+    const bool wantsArguments = (code->m_codeFlags & 1) != 0 && g_ObjectModelFlag;
+    if (wantsArguments) JS_CreateArgumentsObject(&arguments, function, argc, args, false);
     CInstance* instance = VVObjectBase_AsSelf(self);
-    VM_Exec(code, instance, instance, result, locals, argc, args, 0, nullptr);
-    if ((code->m_codeFlags & 2) == 0) VVObjectBase_Free(locals);
+    VM_Exec(code, instance, instance, result, locals, argc, args, 0, wantsArguments ? &arguments : nullptr);
+    if ((code->m_codeFlags & 2) == 0 && !wantsArguments && (locals->m_flags & OBJECT_FLAG_CAPTURED) == 0)
+        VVObjectBase_Free(locals);
 }
 
 } // namespace
 
 namespace {
 
+// The variables on a run's operand stack: for each script call, from the
+// innermost out, the entries of the stack its current instruction started
+// with (a caller's include the arguments it handed over), and the locals
+// each call keeps in its caller's record.
+void MarkOperandStack(VMFrame* frame, uint32_t* markSet, int bitCount)
+{
+    const VMSavedFrame* record = frame->savedFrame;
+    const VMCodeRun* run = frame->run;
+    int32_t instruction = frame->handlerIndex - 1;
+    for (int32_t depth = frame->scriptDepth; depth >= 0 && record != nullptr && run != nullptr; --depth) {
+        const VMBuffer* buffer = run->buffer;
+        if (buffer == nullptr) break;
+        const int32_t shapeId = buffer->m_pShapes != nullptr && instruction >= 0 && instruction < buffer->m_instructionCount
+                                    ? buffer->m_pShapes[instruction]
+                                    : -1;
+        if (shapeId >= 0) {
+            const uint8_t* at = reinterpret_cast<const uint8_t*>(record);
+            for (uint8_t type : buffer->m_stackShapes[size_t(shapeId)]) {
+                at -= type <= VM_TYPE_STRING ? VM_EntrySize(type) : VM_WithFrameSize();
+                if (type == VM_TYPE_VARIABLE) RValue_MarkObject(reinterpret_cast<const RValue*>(at), markSet, bitCount);
+            }
+        }
+        if (record->run == nullptr || record->callerDistance == 0) break;
+        if (record->locals != nullptr) VVObjectBase_Mark(record->locals, markSet, bitCount);
+        // The callee's own arguments lie right above its record.
+        const auto* args = reinterpret_cast<const RValue*>(record + 1);
+        for (int32_t i = 0; i < record->argCount; ++i) RValue_MarkObject(&args[i], markSet, bitCount);
+        run = record->run;
+        instruction = record->returnIndex - 1;
+        record = reinterpret_cast<const VMSavedFrame*>(reinterpret_cast<const uint8_t*>(record) + record->callerDistance);
+    }
+}
+
 // The runs under way are roots of the collector: their locals (with the
-// scopes that enclose them), self, other and arguments.
+// scopes that enclose them), self, other, arguments and operand stacks.
 void MarkRuns(uint32_t* markSet, int bitCount)
 {
     for (VMFrame* frame = VM_CurrentFrame; frame != nullptr; frame = frame->previous) {
@@ -202,6 +214,7 @@ void MarkRuns(uint32_t* markSet, int bitCount)
         for (CInstance* instance : {frame->self, frame->other})
             if (instance != nullptr) VVObjectBase_Mark(VVObjectBase_FromSelf(instance), markSet, bitCount);
         for (int i = 0; i < frame->argCount; ++i) RValue_MarkObject(&frame->argBase[i], markSet, bitCount);
+        MarkOperandStack(frame, markSet, bitCount);
     }
 }
 
@@ -280,6 +293,27 @@ RValue* ChainCell(VVObjectBase* object, int32_t slot, VVObjectBase** holder)
     return nullptr;
 }
 
+// obj.name = value where the object has its own writable data property of
+// that name and the ordinary property hooks: what [[Put]] would do there,
+// without looking the name up. False, with nothing done, otherwise.
+bool StoreOwnData(VVObjectBase* object, int32_t id, const RValue* value)
+{
+    if (object->m_pVarMap == nullptr || object->m_getOwnProperty != JS_OrdinaryGetOwnProperty ||
+        object->m_defineOwnProperty != JS_DefineOwnProperty)
+        return false;
+    RValue** found = VarMap_Find(object->m_pVarMap, id - kVariableSlotBase);
+    if (found == nullptr) return false;
+    RValue* cell = *found;
+    const uint32_t kind = RValue_Kind(cell);
+    if (kind == VALUE_UNSET || (cell->flags & VALUE_FLAG_WRITABLE) == 0 || JS_AccessorPairOf(cell) != nullptr)
+        return false;
+    const uint32_t flags = cell->flags;
+    ContextStackScope owner(object);
+    RValue_Assign(cell, value);
+    cell->flags = flags;
+    return true;
+}
+
 // The key's text for object[key]; false when it threw.
 bool KeyText(const RValue* key, RValue* text)
 {
@@ -338,6 +372,8 @@ bool VM_WriteProperty(const VMPropertyAccess& access, RValue* value, bool remove
     }
     VVObjectBase* object = TargetObject(target, access.objectName, access.name, access.id, access.index);
     if (object == nullptr) return false;
+    if (access.key == nullptr && access.index == ARRAY_INDEX_NONE && !remove && StoreOwnData(object, access.id, value))
+        return false;
     RValue text;
     RValue_SetUndefined(&text);
     const char* name = nullptr;

@@ -111,16 +111,13 @@ RValue* ScopeCell(VMFrame* frame, int32_t slot, bool mustBeSet, VVObjectBase** h
     return nullptr;
 }
 
-// Argument n (bits 0-7 of the id) of the running script. The arguments of
-// enclosing scopes (depth in bits 8-15) belong to the script-object model;
-// an argument past the count is no argument.
-RValue* ArgumentCell(const VarRef& ref, bool& unsupported)
+// Argument n (bits 0-7 of the id) of the running script, or of the call of
+// an enclosing scope (depth in bits 8-15); an argument past the count is no
+// argument.
+RValue* ArgumentCell(VMFrame* frame, const VarRef& ref)
 {
     const int32_t n = ref.id & 0xFF, depth = (ref.id >> 8) & 0xFF;
-    if (depth != 0) {
-        unsupported = true;
-        return nullptr;
-    }
+    if (depth != 0) return VM_EnclosingArgument(frame, n, depth);
     if (n >= Script_CurrentArgCount || Script_CurrentArgs == nullptr) return nullptr;
     return &Script_CurrentArgs[n];
 }
@@ -168,7 +165,7 @@ bool ReadVariable(VMFrame* frame, const VarRef& ref, RValue* out, bool& unsuppor
         return false;
     }
     case kTargetArgument: {
-        RValue* argument = ArgumentCell(ref, unsupported);
+        RValue* argument = ArgumentCell(frame, ref);
         if (argument == nullptr) return false;
         RValue_Assign(out, argument);
         return true;
@@ -293,10 +290,10 @@ bool WriteVariable(VMFrame* frame, const VarRef& ref, RValue* value, bool remove
         return true;
     }
     case kTargetArgument: {
-        RValue* argument = ArgumentCell(ref, unsupported);
+        RValue* argument = ArgumentCell(frame, ref);
         if (argument != nullptr)
             RValue_Assign(argument, value);
-        else if (!unsupported)
+        else
             VM_Error(frame, "Unable to find any instance for argument scope '%d / %d'", int(ref.id & 0xFF), 0);
         return true;
     }

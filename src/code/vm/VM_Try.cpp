@@ -1,0 +1,281 @@
+// Try blocks of the interpreter: the builtins that enter and leave them, the
+// search for the block that takes a thrown exception, and the resumption of
+// the run there. A try block's handlers are byte positions in the code; the
+// check of the code has reached them with the stack of the block's hook plus
+// one variable, which is where the exception (or, entering a finally block
+// without one, what the code pushed) lies.
+//
+// A throw inside a try block resumes at its catch position, after which the
+// block keeps only its finally position (a throw inside the catch block goes
+// there); a block with a finally position only is left as it resumes there.
+// The code leaves a block with @@try_unhook@@ at the end of the try body and
+// of the catch body. A catch block ends the exception with
+// @@finish_catch@@; a finally block ends with @@finish_finally@@, which sends
+// an exception still pending on outward.
+#include <cstdio>
+#include <cstring>
+
+#include "code/Code_Function.h"
+#include "code/vm/VM_Exec.h"
+#include "code/vm/VM_Handlers.h"
+#include "foundation/JS_Call.h"
+#include "foundation/JS_Conversions.h"
+#include "foundation/JS_Object.h"
+#include "foundation/VVObjectBase.h"
+
+namespace {
+
+// The throw that the search last sent on its way.
+uint32_t s_dispatchedThrow = 0;
+bool s_dispatched = false;
+
+int32_t ShapeBytes(const std::vector<uint8_t>& shape, size_t count)
+{
+    int32_t bytes = 0;
+    for (size_t i = 0; i < count && i < shape.size(); ++i)
+        bytes += shape[i] <= VM_TYPE_STRING ? VM_EntrySize(shape[i]) : VM_WithFrameSize();
+    return bytes;
+}
+
+// Releases the entries [from, to) of a shape whose bottom lies at `base`.
+void ReleaseEntries(const std::vector<uint8_t>& shape, size_t from, size_t to, uint8_t* base)
+{
+    uint8_t* at = base;
+    for (size_t i = 0; i < to && i < shape.size(); ++i) {
+        const uint8_t type = shape[i];
+        at -= type <= VM_TYPE_STRING ? VM_EntrySize(type) : VM_WithFrameSize();
+        if (i < from) continue;
+        if (type == VM_TYPE_VARIABLE) VM_ReleaseVar(at);
+        else if (type == VM_TYPE_STRING) VM_ReleaseString(at);
+    }
+}
+
+bool Handles(const VMTryRecord& record)
+{
+    return record.catchPosition >= 0 || record.finallyPosition >= 0;
+}
+
+// The try record of the run that takes the exception: the innermost live
+// block of the innermost script call that has one. -1 for none.
+int32_t FindRecord(VMFrame* frame, int32_t* depth)
+{
+    const VMSavedFrame* record = frame->savedFrame;
+    const VMCodeRun* run = frame->run;
+    for (int32_t d = frame->scriptDepth; d >= 0 && record != nullptr; --d) {
+        const int32_t offset = VM_StackOffset(frame, record);
+        for (int32_t i = int32_t(frame->tries.size()) - 1; i >= 0; --i) {
+            const VMTryRecord& t = frame->tries[size_t(i)];
+            if (t.depth == d && t.recordOffset == offset && t.run == run && Handles(t)) {
+                *depth = d;
+                return i;
+            }
+        }
+        if (record->run == nullptr || record->callerDistance == 0) break;
+        run = record->run;
+        record = reinterpret_cast<const VMSavedFrame*>(reinterpret_cast<const uint8_t*>(record) +
+                                                       record->callerDistance);
+    }
+    return -1;
+}
+
+void ReportUncaught(VMFrame* frame)
+{
+    RValue exception;
+    JS_Catch(&exception);
+    RValue text;
+    RValue_SetUndefined(&text);
+    JS_ToString(&text, &exception);
+    RValue stack;
+    RValue_SetUndefined(&stack);
+    if (RValue_Kind(&exception) == VALUE_OBJECT && exception.pObj != nullptr)
+        JS_Get(exception.pObj, &stack, "callstack");
+    const char* message = RValue_GetStringPtr(&text);
+    const char* where = RValue_Kind(&stack) == VALUE_STRING ? RValue_GetStringPtr(&stack) : nullptr;
+    // The message of an error object says more than its text form.
+    RValue detail;
+    RValue_SetUndefined(&detail);
+    if (RValue_Kind(&exception) == VALUE_OBJECT && exception.pObj != nullptr)
+        JS_Get(exception.pObj, &detail, "message");
+    if (RValue_Kind(&detail) == VALUE_STRING) message = RValue_GetStringPtr(&detail);
+    VM_Error(frame, "Unable to find a handler for exception %s\n%s\n", message != nullptr ? message : "",
+             where != nullptr ? where : "NO CALLSTACK");
+    RValue_Release(&detail);
+    RValue_Release(&stack);
+    RValue_Release(&text);
+    RValue_Release(&exception);
+}
+
+// The try record on top for the current script call of the run, or -1.
+int32_t CurrentRecord(const VMFrame* frame)
+{
+    if (frame->tries.empty()) return -1;
+    const VMTryRecord& t = frame->tries.back();
+    if (t.depth != frame->scriptDepth || t.recordOffset != VM_StackOffset(frame, frame->savedFrame) ||
+        t.run != frame->run)
+        return -1;
+    return int32_t(frame->tries.size()) - 1;
+}
+
+// Records of script calls that have returned are dropped.
+void DropDeeper(VMFrame* frame)
+{
+    while (!frame->tries.empty() && frame->tries.back().depth > frame->scriptDepth) frame->tries.pop_back();
+}
+
+// ---------------------------------------------------------------------------
+// The builtins.
+
+// (catch position, finally position): only positions that the check of the
+// code reached from this hook are taken.
+void TryHook(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    RValue_SetUndefined(&result);
+    VMFrame* frame = VM_CurrentFrame;
+    if (frame == nullptr || frame->run == nullptr) return;
+    const VMBuffer* buffer = frame->run->buffer;
+    const int32_t hook = frame->handlerIndex - 1;
+    int32_t positions[2] = {-1, -1};
+    for (int i = 0; i < 2; ++i) {
+        if (i >= argc) break;
+        const double value = RValue_ToReal(&args[i]);
+        if (value == -1.0) continue;
+        const bool inside = value >= 0 && value < buffer->m_size && int32_t(value) % 4 == 0;
+        const int32_t at = inside ? buffer->m_pPositions[int32_t(value) >> 2] : -1;
+        if (at < 0 || hook < 0 || buffer->m_pShapes[at] < 0 || buffer->m_pShapes[at] != buffer->m_pShapesAfter[hook]) {
+            VM_Error(frame, "@@try_hook@@ :: a try block's handler at %g is not one its check reached", value);
+            return;
+        }
+        positions[i] = int32_t(value);
+    }
+    DropDeeper(frame);
+    frame->tries.push_back({positions[0], positions[1], frame->scriptDepth,
+                            VM_StackOffset(frame, frame->savedFrame), frame->run});
+}
+
+void TryUnhook(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    RValue_SetUndefined(&result);
+    VMFrame* frame = VM_CurrentFrame;
+    if (frame == nullptr) return;
+    DropDeeper(frame);
+    if (CurrentRecord(frame) >= 0) frame->tries.pop_back();
+}
+
+void Throw(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    RValue_SetUndefined(&result);
+    RValue undefined;
+    RValue_SetUndefined(&undefined);
+    JS_Throw(argc > 0 ? &args[0] : &undefined);
+}
+
+void FinishCatch(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    RValue_SetUndefined(&result);
+    JS_FinishCatch();
+}
+
+void FinishFinally(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    RValue_SetUndefined(&result);
+    if (!JS_ExceptionPending()) return;
+    RValue_CopyConstruct(&result, JS_CurrentException());
+    JS_Rethrow();
+}
+
+} // namespace
+
+void VM_ThrowUncaught(VMFrame* frame)
+{
+    if (!JS_Unwinding() || frame == nullptr) return;
+    if (s_dispatched && s_dispatchedThrow == JS_ThrowCount()) return;
+    s_dispatched = true;
+    s_dispatchedThrow = JS_ThrowCount();
+    // The runs inside the one that takes it end as they are.
+    auto stopUpTo = [frame](VMFrame* last) {
+        for (VMFrame* inner = frame; inner != last; inner = inner->previous) {
+            inner->stopped = true;
+            inner->failedHere = false;
+            inner->position = VM_CodeSize(inner);
+        }
+    };
+    for (VMFrame* f = frame; f != nullptr; f = f->previous) {
+        int32_t depth = 0;
+        const int32_t record = f->stopped ? -1 : FindRecord(f, &depth);
+        if (record >= 0) {
+            stopUpTo(f);
+            f->catching = true;
+            f->catchDepth = depth;
+            f->catchRecord = record;
+            f->position = VM_CodeSize(f);
+            return;
+        }
+        if (f->barrier > (f->previous != nullptr ? f->previous->barrier : 0)) {
+            // Native code below keeps the exception.
+            stopUpTo(f->previous);
+            return;
+        }
+    }
+    s_dispatched = false;
+    ReportUncaught(frame);
+}
+
+uint8_t* VM_Catch(VMFrame* frame, uint8_t* sp)
+{
+    frame->catching = false;
+    const VMBuffer* buffer = frame->run->buffer;
+    // The instruction that threw has ended as usual: its stack is the one after it.
+    int32_t instruction = frame->handlerIndex - 1;
+    int32_t shapeId = buffer->m_pShapesAfter[instruction];
+    size_t count = shapeId >= 0 ? buffer->m_stackShapes[size_t(shapeId)].size() : 0;
+    while (frame->scriptDepth > frame->catchDepth) {
+        if (shapeId >= 0)
+            ReleaseEntries(buffer->m_stackShapes[size_t(shapeId)], 0, count,
+                           reinterpret_cast<uint8_t*>(frame->savedFrame));
+        sp = VM_PopFrame(frame);
+        // The caller stands at the call that handed its arguments over.
+        buffer = frame->run->buffer;
+        instruction = frame->handlerIndex - 1;
+        shapeId = buffer->m_pShapes[instruction];
+        count = shapeId >= 0 ? size_t(buffer->m_pKept[instruction]) : 0;
+    }
+    VMTryRecord& record = frame->tries[size_t(frame->catchRecord)];
+    const int32_t target = record.catchPosition >= 0 ? record.catchPosition : record.finallyPosition;
+    const int32_t targetShape = buffer->m_pShapes[buffer->m_pPositions[target >> 2]];
+    const std::vector<uint8_t>& wanted = buffer->m_stackShapes[size_t(targetShape)];
+    // The try block's stack (the target's without the exception) lies below
+    // what the instruction left, unless the code took entries from under it.
+    const size_t keep = wanted.size() - 1;
+    static const std::vector<uint8_t> kNone;
+    const std::vector<uint8_t>& live = shapeId >= 0 ? buffer->m_stackShapes[size_t(shapeId)] : kNone;
+    if (count < keep || std::memcmp(live.data(), wanted.data(), keep) != 0) {
+        ReleaseEntries(live, 0, count, reinterpret_cast<uint8_t*>(frame->savedFrame));
+        JS_StopUnwinding();
+        VM_Error(frame, "a thrown exception left a try block whose stack the code had changed");
+        frame->failedHere = true;
+        return sp;
+    }
+    uint8_t* base = reinterpret_cast<uint8_t*>(frame->savedFrame);
+    sp = base - ShapeBytes(wanted, keep);
+    if (frame->withOffset > VM_StackOffset(frame, sp)) VM_WithUnwind(frame, VM_StackOffset(frame, sp));
+    ReleaseEntries(live, keep, count, base);
+    // Blocks inside the one that takes the exception are left with it.
+    frame->tries.resize(size_t(frame->catchRecord) + 1);
+    if (record.catchPosition >= 0) record.catchPosition = -1;
+    else frame->tries.pop_back();
+    sp -= 16;
+    RValue_CopyConstruct(VM_Var(sp), JS_CurrentException());
+    JS_StopUnwinding();
+    s_dispatched = false;
+    VM_Jump(frame, target);
+    return sp;
+}
+
+void Function_TryBlocks_Register()
+{
+    Function_Bind("@@try_hook@@", TryHook);
+    Function_Bind("@@try_unhook@@", TryUnhook);
+    Function_Bind("@@throw@@", Throw);
+    Function_Bind("@@finish_catch@@", FinishCatch);
+    Function_Bind("@@finish_finally@@", FinishFinally);
+}

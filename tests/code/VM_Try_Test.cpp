@@ -1,0 +1,202 @@
+// Try blocks on the interpreter: a thrown value resumes at the catch or
+// finally position of the innermost try block, across script calls and
+// across native frames, with the stack of the block; finally blocks run on
+// the normal path, after a catch and on a throw, and send a pending exception
+// on outward. Malformed try forms are refused before the code runs.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "code/Code_Function.h"
+#include "foundation/GC_Main.h"
+#include "foundation/JS_Call.h"
+#include "foundation/JS_Object.h"
+#include "foundation/VVObjectBase.h"
+#include "support/BuiltinRegistry.h"
+#include "support/ErrorCapture.h"
+#include "support/ObjectModelFixture.h"
+#include "support/VMGame.h"
+#include "support/VMProgramTable.h"
+#include "support/VMRun.h"
+
+namespace {
+
+class VMTry : public ObjectModelFixture {
+protected:
+    void SetUp() override
+    {
+        ObjectModelFixture::SetUp();
+        Builtins_RegisterAll();
+    }
+    void TearDown() override
+    {
+        Function_Free();
+        ObjectModelFixture::TearDown();
+    }
+    VMScope vm;
+    ErrorCapture errors;
+};
+
+// Enters a try block with the two handler labels ("-1" for none).
+std::string Hook(const std::string& catchAt, const std::string& finallyAt)
+{
+    auto position = [](const std::string& at) { return at == "-1" ? std::string("-1") : at; };
+    return "push.int " + position(finallyAt) + "\nconv.i.v\npush.int " + position(catchAt) +
+           "\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n";
+}
+std::string Call(const std::string& name)
+{
+    return "call.i " + name + " 0\npopz.v\n";
+}
+// Local 100000 is the sum the programs build; n is added to it.
+std::string Add(const std::string& n)
+{
+    return "push.v local 100000|push.d " + n + "|add.d.v|pop.v.v local 100000\n";
+}
+std::string AddLocal(const std::string& local)
+{
+    return "push.v local 100000|push.v local " + local + "|add.v.v|pop.v.v local 100000\n";
+}
+std::string Throw(const std::string& n)
+{
+    return "push.d " + n + "\nconv.d.v\ncall.i @@throw@@ 1\npopz.v\n";
+}
+const std::string kStart = "push.d 0\nconv.d.v\npop.v.v local 100000\n";
+const std::string kEnd = "push.v local 100000\nret.v\n";
+
+std::string Describe(const RValue& r)
+{
+    return RValue_Kind(&r) == VALUE_REAL ? std::to_string(int(r.val)) : "kind " + std::to_string(RValue_Kind(&r));
+}
+
+int s_sawUnwinding = 0;
+
+TEST_F(VMTry, ThrownValuesResumeAtTheirHandlersAndFinallyBlocksRunOnEveryPath)
+{
+    // Script 0 throws its argument from a call of the same run; script 1
+    // enters a try block and returns from inside it without leaving it.
+    VMGame game({
+        {"thrower", "push.v -13 0\ncall.i @@throw@@ 1\npopz.v\npush.d 0\nconv.d.v\nret.v"},
+        {"returns_in_try", Hook("@c", "-1") + "push.d 1\nconv.d.v\nret.v\n@c:\npopz.v\npush.d 2\nconv.d.v\nret.v"},
+    });
+    ASSERT_TRUE(game.ok);
+    errors.Take(); // the scripts ran once as the game's set-up, outside any call
+    // Argument 1: a native function that calls argument 2, a script-backed
+    // function that throws 6; the native routine sees the unwinding.
+    std::unique_ptr<CCode> throwsSix = VM_MakeCode(VM_Assemble(Throw("6") + "push.d 0\nconv.d.v\nret.v"));
+    CScriptRef* script = JS_MakeBuiltinFunction(nullptr, 0);
+    script->m_pCode = throwsSix.get();
+    CScriptRef* native = JS_MakeBuiltinFunction([](RValue& r, CInstance*, CInstance*, int argc, RValue* args) {
+        RValue_SetReal(&r, 100);
+        if (argc > 0 && JS_CallIfCallable(nullptr, &r, &args[0], 0, nullptr) == 2) ++s_sawUnwinding;
+    }, 1);
+    RValue args[3];
+    RValue_MakeString(&args[0], "left on the stack");
+    JS_SetObjectValue(&args[1], native);
+    JS_SetObjectValue(&args[2], script);
+
+    const std::vector<VMProgramCase> programs = {
+        {"catch takes the thrown value",
+         kStart + Hook("@c", "-1") + Add("1") + Throw("7") + Add("100") + Call("@@try_unhook@@") + kEnd +
+             "@c:\npop.v.v local 100001\n" + Call("@@finish_catch@@") + Call("@@try_unhook@@") +
+             AddLocal("100001") + kEnd,
+         "8"},
+        {"finally after a normal try",
+         kStart + Hook("-1", "@f") + Add("1") + Call("@@try_unhook@@") + "push.d 0\nconv.d.v\n@f:\npopz.v\n" +
+             Add("10") + Call("@@finish_finally@@") + kEnd,
+         "11"},
+        {"finally after a catch",
+         kStart + Hook("@c", "@f") + Throw("5") + Call("@@try_unhook@@") + "push.d 0\nconv.d.v\nb @f\n" +
+             "@c:\npop.v.v local 100001\n" + Call("@@finish_catch@@") + AddLocal("100001") +
+             Call("@@try_unhook@@") + "push.d 0\nconv.d.v\n@f:\npopz.v\n" + Add("10") +
+             Call("@@finish_finally@@") + kEnd,
+         "15"},
+        {"a rethrow runs the finally, then the outer catch",
+         kStart + Hook("@oc", "-1") + Hook("@ic", "@if") + Throw("1") + "b @end\n" +
+             "@ic:\npop.v.v local 100001\n" + AddLocal("100001") +
+             "push.v local 100001\ncall.i @@throw@@ 1\npopz.v\nb @end\n" + "@if:\npopz.v\n" + Add("10") +
+             Call("@@finish_finally@@") + "b @end\n" + "@oc:\npop.v.v local 100001\n" + Call("@@finish_catch@@") +
+             Call("@@try_unhook@@") + AddLocal("100001") + "@end:\n" + kEnd,
+         "12"},
+        {"a throw in a called script, leftovers below the call",
+         kStart + Hook("@c", "-1") + "push.v -13 0\npush.v local 100000\npush.d 4\nconv.d.v\ncall.i 100000 1\n"
+             "add.v.v\nadd.v.v\npopz.v\n" + kEnd + "@c:\npop.v.v local 100001\n" + Call("@@finish_catch@@") +
+             Call("@@try_unhook@@") + AddLocal("100001") + kEnd,
+         "4"},
+        {"a throw through a native frame",
+         kStart + Hook("@c", "-1") + "push.v -13 2\npush.v -13 0\npush.v -13 1\ncall.v 0 1\npopz.v\n" + kEnd +
+             "@c:\npop.v.v local 100001\n" + Call("@@finish_catch@@") + Call("@@try_unhook@@") +
+             AddLocal("100001") + kEnd,
+         "6"},
+        {"a throw leaves an inner block's catch for the outer one's",
+         kStart + Hook("@oc", "-1") + Hook("@ic", "-1") + Throw("2") + "b @end\n@ic:\npop.v.v local 100001\n" +
+             Throw("30") + "b @end\n@oc:\npop.v.v local 100001\n" + Call("@@finish_catch@@") +
+             Call("@@try_unhook@@") + AddLocal("100001") + "@end:\n" + kEnd,
+         "30"},
+        {"uncaught after the finally", kStart + Hook("-1", "@f") + Throw("3") + "push.d 0\nconv.d.v\n@f:\npopz.v\n" +
+                                           Call("@@finish_finally@@") + kEnd,
+         "Unable to find a handler for exception 3"},
+        {"a block that a return left is not taken",
+         kStart + "call.i 100001 0\npopz.v\n" + Throw("9") + kEnd, "Unable to find a handler for exception 9"},
+    };
+    VM_ExpectPrograms(programs, {args[0], args[1], args[2]}, errors, Describe, [](const char* what) {
+        EXPECT_FALSE(JS_Unwinding()) << what;
+        EXPECT_FALSE(JS_ExceptionPending()) << what;
+    });
+    EXPECT_EQ(s_sawUnwinding, 2) << "the native routine saw the exception travel, once a run";
+    RValue_Release(&args[0]);
+}
+
+TEST_F(VMTry, MalformedTryFormsAreRefusedBeforeTheyRun)
+{
+    const struct {
+        const char* what;
+        std::string source;
+        const char* reason;
+    } cases[] = {
+        {"positions from variables", "push.v -13 0\npush.v -13 0\ncall.i @@try_hook@@ 2\npopz.v\n" + kEnd,
+         "a try block's handlers are not constant positions"},
+        {"a position inside an instruction", "push.int -1\nconv.i.v\npush.int 6\nconv.i.v\ncall.i @@try_hook@@ 2\n"
+                                             "popz.v\n" + kEnd,
+         "a branch lands outside the instructions"},
+        {"a handler reached with another stack", Hook("@c", "-1") + "@c:\npush.d 0\nconv.d.v\nret.v",
+         "paths meet with different stacks"},
+    };
+    for (const auto& c : cases) {
+        RValue r = VM_RunSource(c.source);
+        const std::string reported = errors.Take();
+        EXPECT_NE(reported.find("malformed"), std::string::npos) << c.what << ": " << reported;
+        EXPECT_NE(reported.find(c.reason), std::string::npos) << c.what << ": " << reported;
+        RValue_Release(&r);
+    }
+}
+
+// A dispose routine that throws while the collector frees its object: the
+// exception stays with the collector, which drops it; the try block around
+// the collection in the run that asked for it never sees it.
+TEST_F(VMTry, AThrowInsideTheCollectorsCallbacksStaysThere)
+{
+    g_ObjectModelFlag = true;
+    std::unique_ptr<CCode> throws = VM_MakeCode(VM_Assemble(Throw("1") + "push.d 0\nconv.d.v\nret.v"));
+    RValue args[1];
+    JS_SetObjectValue(&args[0], JS_MakeBuiltinFunction([](RValue& r, CInstance*, CInstance*, int, RValue*) {
+        RValue_SetReal(&r, GC_Collect());
+    }, 0));
+    GC_FrameRoots kept(args, 1);
+    for (int i = 0; i < 3; ++i) {
+        VVObjectBase* garbage = JS_NewPlainObject();
+        RValue dispose;
+        JS_SetObjectValue(&dispose, JS_MakeScriptFunction(nullptr, throws.get(), 0, nullptr));
+        JS_Put(garbage, &dispose, "dispose", false);
+    }
+    RValue r = VM_RunSource(kStart + Hook("@c", "-1") + "push.v -13 0\npush.v -13 0\ncall.v 0 0\n"
+                                "pop.v.v local 100000\n" + Call("@@try_unhook@@") + kEnd +
+                                "@c:\npopz.v\npush.d -1\nconv.d.v\nret.v",
+                            nullptr, nullptr, {args[0]});
+    EXPECT_EQ(errors.Take(), "");
+    EXPECT_EQ(r.val, 9) << "three objects, their dispose functions and those functions' prototypes went; no catch ran";
+    EXPECT_FALSE(JS_Unwinding());
+}
+
+} // namespace

@@ -15,6 +15,7 @@
 #include "game/Game_Access.h"
 #include "game/Game_Code.h"
 #include "game/Game_Link.h"
+#include "game/GameExtensions.h"
 #include "support/ErrorCapture.h"
 #include "support/FormWriter.h"
 #include "support/GameRunGL.h"
@@ -82,6 +83,7 @@ std::vector<uint8_t> GameData()
 {
     FormWriter form;
     Form_AddGameHead(form, kWidth, kHeight);
+    form.AddEXTN(GameExtensionPackages());
     std::vector<uint8_t> page(size_t(kWidth) * kHeight * 4, 0xFF);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kHalf; ++x)

@@ -25,6 +25,7 @@
 #include "shell/IO_Main.h"
 #include "shell/Runner_Form.h"
 #include "support/FormWriter.h"
+#include "game/GameExtensions.h"
 #include "builtins/Function_Game.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
@@ -271,6 +272,7 @@ inline std::vector<uint8_t> GameData(const std::vector<Placed>& placed, int32_t 
     header.roomOrder = {0};
     form.AddGEN8(header);
     form.AddOPTN(FormOptions{});
+    form.AddEXTN(GameExtensionPackages());
     // One page of kPageTexels white texels: texel 0 for every sprite but the
     // thrusters sprites, whose frame f is texel 1 + f, so that a test can tell
     // drawn frames apart by where they sample the page.

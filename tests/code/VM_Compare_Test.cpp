@@ -7,6 +7,7 @@
 #include "builtins/Function_Math.h"
 #include "foundation/RefArray.h"
 #include "support/ErrorCapture.h"
+#include "support/VMCompareCase.h"
 #include "support/VMRun.h"
 
 namespace {
@@ -17,13 +18,7 @@ protected:
     ErrorCapture errors;
 };
 
-struct Case {
-    const char* what;
-    const char* operands;  // pushes A, then B
-    const char* types;     // the set's suffix: B's type, then A's
-    const char* kind;
-    bool expected;
-};
+using Case = VMCompareCase;
 
 TEST_F(VMCompare, KindsOverTypedPairs)
 {
@@ -55,7 +50,7 @@ TEST_F(VMCompare, KindsOverTypedPairs)
         RValue_SetIndexed(&args[i], &element, 0);
     }
     for (const Case& c : cases) {
-        const std::string source = std::string(c.operands) + "\nset." + c.types + " " + c.kind + "\nret.b";
+        const std::string source = VM_ComparisonSource(c);
         RValue result = VM_RunSource(source, nullptr, nullptr, {args[0], args[1], args[2], args[3]});
         EXPECT_TRUE(errors.Empty()) << c.what << ": " << errors.Take();
         EXPECT_EQ(RValue_Kind(&result), VALUE_BOOL) << c.what;

@@ -14,6 +14,7 @@
 #include "foundation/VVObjectBase.h"
 #include "foundation/Variable_Slots.h"
 #include "support/ErrorCapture.h"
+#include "support/VMCompareCase.h"
 #include "support/ObjectModelFixture.h"
 #include "support/VMRun.h"
 
@@ -25,13 +26,7 @@ protected:
     ErrorCapture errors;
 };
 
-struct Case {
-    const char* what;
-    const char* operands; // pushes A, then B
-    const char* types;    // the set's suffix: B's type, then A's
-    const char* kind;
-    bool expected;
-};
+using Case = VMCompareCase;
 
 // The object model's kinds: 7 <, 8 >, 9 <=, 10 >=, 11 in, 12 ==, 13 !=, 14 ===, 15 !==.
 TEST_F(VMObjects, ComparisonKindsFollowTheObjectModel)
@@ -70,7 +65,7 @@ TEST_F(VMObjects, ComparisonKindsFollowTheObjectModel)
     JS_SetObjectValue(&args[1], object);
     RValue_MakeString(&args[2], "1");
     for (const Case& c : cases) {
-        const std::string source = std::string(c.operands) + "\nset." + c.types + " " + c.kind + "\nret.b";
+        const std::string source = VM_ComparisonSource(c);
         RValue result = VM_RunSource(source, nullptr, nullptr, {args[0], args[1], args[2]});
         EXPECT_TRUE(errors.Empty()) << c.what << ": " << errors.Take();
         EXPECT_EQ(result.val != 0.0, c.expected) << c.what;

@@ -237,6 +237,10 @@ TEST_F(Records, AStarLostOnlineIsReportedWithWhereTheShipWas)
     int32_t stage = 0;
     s_watch = [&](int32_t) {
         GameTemp ignored;
+        // Until the game is online, each frame leaves the server's answer more
+        // time: on a loaded machine the game-start alarm could run out first.
+        if (stage == 0 && !Access_Equals(Access_Global(gv::online), 1))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (stage == 0 && g_CurrentRoomIndex == Rm::rm_start_windows && Access_Equals(Access_Global(gv::online), 1)) {
             Access_SetGlobalReal(gv::zone, 1);
             Access_SetGlobalReal(gv::level, 2);

@@ -1,0 +1,4 @@
+#include "builtins/JS_Globals.h"
+
+// Not built yet.
+void JS_InitArray() {}

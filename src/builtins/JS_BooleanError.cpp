@@ -1,0 +1,5 @@
+#include "builtins/JS_Globals.h"
+
+// Not built yet.
+void JS_InitBoolean() {}
+void JS_InitErrors() {}

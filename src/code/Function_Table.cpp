@@ -99,7 +99,7 @@ using Registrar = void (*)();
 struct BuiltinCategory {
     const char* trace;
     BuiltinNameTable (*names)();  // null: the category registers no builtins
-    Registrar registrars[16];     // unused places stay null
+    Registrar registrars[24];     // unused places stay null
     Registrar step = nullptr;     // run when the category announces itself
 };
 const BuiltinCategory kCategories[] = {

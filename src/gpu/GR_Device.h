@@ -117,6 +117,7 @@ struct GRDeviceCaps {
     int pixelShaderVersion = 0;
     uint32_t multisampleMask = 0;  // bit n set: n samples supported (2, 4, 8, 16)
     bool backBufferCopy = false;   // CopyRect takes the back buffer (texture 0) on either side
+    bool holdsPixels = true;       // false: textures keep no pixels, so none are decoded for them
     std::string description;       // adapter description
 };
 

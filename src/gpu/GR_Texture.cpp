@@ -174,13 +174,18 @@ TextureRecord* RecordFromPixels(const uint32_t* pixels, int width, int height, i
 // power-of-two size is padded with clear pixels.
 GRTexture TextureFromImage(TextureRecord* record, IGRDevice* device)
 {
+    // A device that keeps no pixels gets none: decoding a large page only to
+    // drop it is most of a headless run's first frames.
+    const bool pixelsWanted = device->Caps().holdsPixels;
     TextureImage image;
-    if (s_tex.decoder == nullptr || !s_tex.decoder(record->imageData, record->imageSize, image, false)) {
+    if (s_tex.decoder == nullptr ||
+        !s_tex.decoder(record->imageData, record->imageSize, image, !pixelsWanted)) {
         // Nothing to make it from again: the record draws nothing from now on.
         record->imageData = nullptr;
         record->imageSize = 0;
         return 0;
     }
+    if (!pixelsWanted) return device->CreateTexture(record->width, record->height, false, nullptr);
     std::vector<uint32_t> padded;
     const uint32_t* pixels = image.pixels.data();
     if (image.width != record->width || image.height != record->height) {

@@ -38,6 +38,7 @@ std::unique_ptr<IGRDevice> GR_CreateNullDevice(bool keepPixels)
 {
     auto device = std::make_unique<CNullDevice>();
     device->keepPixels = keepPixels;
+    device->caps.holdsPixels = keepPixels;
     return device;
 }
 

@@ -17,6 +17,7 @@
 #include "data/Ds_Tables.h"
 #include "data/File_Handles.h"
 #include "data/File_Process.h"
+#include "debugger/Debug_Main.h"
 #include "draw/Camera_Class.h"
 #include "draw/Draw_State.h"
 #include "draw/Background_Main.h"
@@ -379,6 +380,22 @@ void CarryOutGameLoad()
 
 // Sockets are polled in the step's sockets pass and closed at shutdown; their
 // events show their map in async_load.
+// The remote debugger: started at start-up only when the command line names
+// its port, polled at the end of every frame, and holding the frame's step
+// while it pauses the game.
+void InstallDebugger()
+{
+    Run_FillService(g_RunServices.startDebugger, +[] {
+        if (g_RunnerSwitches.debuggerPort >= 0)
+            Debug_StartServer(g_RunnerSwitches.debuggerAddress.c_str(), g_RunnerSwitches.debuggerPort);
+    });
+    Run_FillService(g_RunServices.stopDebugger, &Debug_StopServer);
+    Run_FillService(g_RunFrameServices.debuggerUpdate, +[] {
+        Debug_Update();
+        g_PausedByDebugger = Debug_IsPaused();
+    });
+}
+
 void InstallNetwork()
 {
     Run_FillService(g_RunFrameServices.pollNetwork, &Network_PollAll);
@@ -510,6 +527,7 @@ void Run_InstallServices()
     Physics_Install();
     Run_FillService(frame.stepPhysicsWorld, &Physics_StepRoom);
     InstallNetwork();
+    InstallDebugger();
     InstallOsQueries();
     Run_FillService(frame.carryOutGameLoad, &CarryOutGameLoad);
     g_GameSaveServices.stepCounter = [] { return g_StepCounter; };

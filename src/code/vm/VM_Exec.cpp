@@ -236,8 +236,9 @@ uint8_t* DispatchStepped(VMFrame* frame, uint8_t* sp)
             frame->position = VM_CodeSize(frame);
             break;
         }
-        if (g_VMDebugHook != nullptr) g_VMDebugHook(frame, op->position);
+        // The hook reads where the run stands (a pause shows this instruction).
         frame->executing = op->position;
+        if (g_VMDebugHook != nullptr) g_VMDebugHook(frame, op->position);
         frame->position = op->next;
         frame->handlerIndex = op->index + 1;
         sp = reinterpret_cast<VMHandler>(op->handler)(op->word, sp, frame->run->bytes + op->position + 4, frame);

@@ -1,5 +1,6 @@
 // The read commands of the debugger and the writers of values, variables and
 // instances they share.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -45,6 +46,8 @@ enum : int32_t {
 
 // The watch's bytecode is 4-byte words; a patch names a word inside it.
 constexpr uint32_t kFixupWord = 0xC0070000u;
+// Branches a watch may take before it is stopped.
+constexpr uint64_t kWatchBranchLimit = 1000000;
 
 void WriteValue(DebugReply& reply, const RValue* value)
 {
@@ -254,7 +257,11 @@ void EvaluateWatch(const std::vector<uint8_t>& bytes, RValue* result)
     g_ErrorFlag = false;
     // The watch runs whole: no breakpoint or step stops inside it.
     g_VMDebugging = false;
+    // A watch that loops must not hold the game: its branches are limited.
+    const uint64_t limit = g_VMBranchLimit;
+    g_VMBranchLimit = std::min(limit, g_VMBranchCounter + kWatchBranchLimit);
     VM_Exec(&code, self, other, result, locals, 0, nullptr, 0, nullptr);
+    g_VMBranchLimit = limit;
     g_VMDebugging = debugging;
     VM_CurrentFrame = paused;
     g_ErrorSilent = silent;

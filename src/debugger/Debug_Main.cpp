@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "code/GameData_Info.h"
 #include "code/vm/VM_Exec.h"
 #include "code/vm/VM_Lines.h"
 #include "debugger/Debug_Internal.h"
 #include "foundation/Console.h"
+#include "foundation/Shell_Services.h"
 #include "foundation/Timing.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Socket.h"
@@ -96,14 +98,6 @@ void DropClient(vvSocket* client, const char* why)
     client->m_peerGone = true;
 }
 
-// One send of the whole reply; a client that cannot take it at once is let go.
-void Send(vvSocket* client, const DebugReply& reply)
-{
-    if (client->m_socket < 0) return;
-    const int32_t length = int32_t(reply.Size());
-    if (client->Send(reply.Data(), length) < length) DropClient(client, "too slow to take a reply");
-}
-
 void BeginReply(uint32_t command)
 {
     s_debug.reply.Clear();
@@ -112,10 +106,9 @@ void BeginReply(uint32_t command)
     s_debug.reply.U32(command);
 }
 
-void FinishAndSend(vvSocket* client)
+void FinishReply()
 {
     s_debug.reply.PatchU32(4, uint32_t(s_debug.reply.Size()));
-    Send(client, s_debug.reply);
 }
 
 void ClearStep()
@@ -139,15 +132,18 @@ bool SetBreakpoints(DebugRequest& request)
     return request.Ok();
 }
 
-// The commands that change the game or answer with a packet of their own;
-// false when the request does not hold together.
-bool Dispatch(vvSocket* client, int32_t command, DebugRequest& request)
+// The commands that change the game or answer with a packet of their own.
+// A reply is left in s_debug.reply with `answer` set; false when the request
+// does not hold together.
+bool Dispatch(int32_t command, DebugRequest& request, bool& answer)
 {
+    answer = false;
     switch (command) {
     case kCmdGameStructure:
         BeginReply(kCmdGameStructure);
         Debug_WriteGameStructure(s_debug.reply);
-        FinishAndSend(client);
+        FinishReply();
+        answer = true;
         g_pDebugConsole->Output("Debug_SendGameStructure: packet size %d\n", int(s_debug.reply.Size()));
         return true;
     case kCmdPause:
@@ -173,7 +169,7 @@ bool Dispatch(vvSocket* client, int32_t command, DebugRequest& request)
         s_debug.reply.U32(kDebugReplyMagic);
         s_debug.reply.U32(12);
         s_debug.reply.U32(0);
-        Send(client, s_debug.reply);
+        answer = true;
         return true;
     case kCmdBatch: {
         BeginReply(kCmdBatch);
@@ -186,7 +182,8 @@ bool Dispatch(vvSocket* client, int32_t command, DebugRequest& request)
             if (!Debug_ReadCommand(sub, s_debug.reply, request)) return false;
         }
         if (!request.Ok()) return false;
-        FinishAndSend(client);
+        FinishReply();
+        answer = true;
         return true;
     }
     default:
@@ -195,7 +192,8 @@ bool Dispatch(vvSocket* client, int32_t command, DebugRequest& request)
     if (command == 1 || command == 7 || command == 10 || command == 11 || command == kCmdHovered) {
         BeginReply(uint32_t(command));
         if (!Debug_ReadCommand(command, s_debug.reply, request) || !request.Ok()) return false;
-        FinishAndSend(client);
+        FinishReply();
+        answer = true;
         return true;
     }
     g_pOutputConsole->Output("ProcessDebugPacket called with unknown command %d\n", command);
@@ -221,10 +219,14 @@ void OnRequest(vvSocket* client, const uint8_t* bytes, int32_t size)
         DropClient(client, "too many requests");
         return;
     }
-    DebugRequest request(bytes, size_t(size));
-    request.Skip(12);
-    const int32_t command = request.S32();
-    if (!Dispatch(client, command, request)) DropClient(client, "a request that cannot be answered");
+    const uint8_t* reply = nullptr;
+    size_t length = 0;
+    if (!Debug_AnswerRequest(bytes, size_t(size), &reply, &length)) {
+        DropClient(client, "a request that cannot be answered");
+        return;
+    }
+    if (reply == nullptr || client->m_socket < 0) return;
+    if (client->Send(reply, int32_t(length)) < int32_t(length)) DropClient(client, "too slow to take a reply");
 }
 
 void OnGone(vvSocket* client)
@@ -266,6 +268,24 @@ void BeforeInstruction(VMFrame* frame, int32_t position)
 }
 
 } // namespace
+
+bool Debug_AnswerRequest(const uint8_t* bytes, size_t size, const uint8_t** reply, size_t* length)
+{
+    *reply = nullptr;
+    *length = 0;
+    DebugRequest request(bytes, size);
+    request.Skip(8);
+    const uint32_t total = request.U32();
+    const int32_t command = request.S32();
+    if (!request.Ok() || total != size) return false;
+    bool answer = false;
+    if (!Dispatch(command, request, answer)) return false;
+    if (answer) {
+        *reply = s_debug.reply.Data();
+        *length = s_debug.reply.Size();
+    }
+    return true;
+}
 
 bool Debug_StartServer(const char* address, int32_t port)
 {
@@ -385,7 +405,7 @@ void Debug_Quit()
 
 void Debug_AddTag(uint16_t kind, const char* format, ...)
 {
-    if (s_debug.client == nullptr) return;
+    if (s_debug.client == nullptr || !g_NewerRuntimeModel || g_GameDataHeader.debugOff != 0) return;
     if (s_debug.tags.size() >= size_t(kMaxTags)) {
         if (!s_debug.tagsOverflowed)
             g_pOutputConsole->Output(

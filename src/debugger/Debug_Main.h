@@ -6,6 +6,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Listens on the address (dotted quad) and port; port 0 asks the system for
@@ -21,6 +22,11 @@ int32_t Debug_ServerPort();
 // than half a second has passed: answers the requests that arrived.
 void Debug_Update();
 
+// Answers one whole request (its 16-byte head included): the reply to send,
+// or none, in a block that the next request reuses. False, with nothing to
+// send, when the request does not hold together or names no command.
+bool Debug_AnswerRequest(const uint8_t* bytes, size_t size, const uint8_t** reply, size_t* length);
+
 bool Debug_IsConnected();
 bool Debug_IsPaused();
 void Debug_SetPaused(bool paused);
@@ -31,8 +37,13 @@ void Debug_SetStepMode(int32_t mode);
 int Debug_PauseLoop();
 void Debug_Quit();
 
-// A tag of this frame for the debugger (kind 1 messages, 2 game events, 4
-// graphics); dropped without a connected debugger.
+// Kinds of tags.
+constexpr uint16_t kDebugTagMessage = 1;   // show_debug_message, debug_event, dialogs
+constexpr uint16_t kDebugTagGameEvent = 2; // restarts, room switches, loads and saves
+constexpr uint16_t kDebugTagGraphics = 4;  // surfaces and textures
+
+// A tag of this frame for the debugger; dropped without a connected debugger,
+// with the older runtime model, or when the game data turns debugging aids off.
 void Debug_AddTag(uint16_t kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Breakpoints by the address of an instruction word of some code's bytecode.

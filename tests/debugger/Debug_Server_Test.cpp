@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "DebugClient.h"
+#include "builtins/Function_Misc.h"
 #include "code/Code_Function.h"
 #include "code/Variable_Global.h"
 #include "code/Variable_Names.h"
@@ -250,6 +252,45 @@ TEST_F(DebugServer, SendsTheGameStructure)
         EXPECT_FALSE(structure.builtins.empty() && Function_Count() > 0);
     });
     ServeToEnd();
+}
+
+TEST_F(DebugServer, TheFrameUpdateCarriesTheFramesMessages)
+{
+    const bool newer = g_NewerRuntimeModel;
+    g_NewerRuntimeModel = true;
+    StartClient([this] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        while (stage.load() < 1) Platform_Sleep(1);
+        std::vector<uint8_t> reply;
+        ASSERT_TRUE(client.Send(1, DebugBytes().U32(77).U32(0).Bytes()));
+        ASSERT_TRUE(client.Receive(reply)) << client.Error();
+        DebugBytes in(reply, 8);
+        EXPECT_EQ(in.ReadU32(), 1u);
+        EXPECT_EQ(in.ReadU32(), 0u);   // running
+        EXPECT_EQ(in.ReadU32(), 77u);  // the echo
+        in.ReadU32();                  // frame-rate samples (none)
+        in.ReadS32();
+        in.ReadU32();
+        in.ReadU64();
+        uint16_t tags = 0, kind = 0;
+        const std::vector<uint8_t> rest(reply.begin() + long(in.Position()), reply.end());
+        ASSERT_GE(rest.size(), 4u);
+        std::memcpy(&tags, rest.data(), 2);
+        std::memcpy(&kind, rest.data() + 2, 2);
+        EXPECT_EQ(tags, 1);
+        EXPECT_EQ(kind, kDebugTagMessage);
+        DebugBytes text(rest, 4);
+        EXPECT_EQ(text.ReadText(), "docked");
+    });
+    ServeUntil([] { return Debug_IsConnected(); });
+    RValue message;
+    RValue_SetString(&message, "docked");
+    Debug_PrintMessage(&message);
+    RValue_Release(&message);
+    stage = 1;
+    ServeToEnd();
+    g_NewerRuntimeModel = newer;
 }
 
 // Each of these breaks the protocol: the game lets the client go, with a line

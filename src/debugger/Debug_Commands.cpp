@@ -17,6 +17,7 @@
 #include "debugger/Debug_Main.h"
 #include "foundation/Console.h"
 #include "foundation/MemoryManager.h"
+#include "foundation/Profiler.h"
 #include "foundation/RValue.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/VVObjectBase.h"
@@ -35,6 +36,9 @@ enum : int32_t {
     kCmdState = 11,
     kCmdHovered = 15,
 };
+
+// Flags of the frame update.
+constexpr int32_t kFrameProfilerOn = 1 << 0;
 
 // Flags of the state command.
 enum : int32_t {
@@ -347,7 +351,7 @@ void CmdState(DebugReply& reply, DebugRequest& request)
 void CmdFrameUpdate(DebugReply& reply, DebugRequest& request)
 {
     const uint32_t echo = request.U32();
-    request.S32();  // flags: no profiler and no frame-rate switch here
+    const int32_t flags = request.S32();
     reply.U32(Debug_IsPaused() ? 1 : 0);
     reply.U32(echo);
     if (g_NewerRuntimeModel) {
@@ -360,7 +364,10 @@ void CmdFrameUpdate(DebugReply& reply, DebugRequest& request)
     reply.U64(0);
     if (g_NewerRuntimeModel) Debug_DrainTags(reply);
     reply.Text("");  // the console's text since the last update
-    reply.S32(0);    // no profiler samples
+    Profiler_SetEnabled((flags & kFrameProfilerOn) != 0);
+    std::vector<uint8_t> profile;
+    Profiler_WriteMessage(profile);
+    reply.Raw(profile.data(), profile.size());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "code/vm/VM_Lines.h"
 #include "debugger/Debug_Internal.h"
 #include "foundation/Console.h"
+#include "foundation/Profiler.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/Timing.h"
 #include "platform/Platform_Clock.h"
@@ -238,6 +239,7 @@ void OnGone(vvSocket* client)
     ClearStep();
     g_VMDebugging = false;
     s_debug.tags.clear();
+    Profiler_SetEnabled(false);
     g_pOutputConsole->Output("Debugger disconnected\n");
 }
 
@@ -361,6 +363,7 @@ bool Debug_IsPaused()
 
 void Debug_SetPaused(bool paused)
 {
+    Profiler_SetPaused(paused);
     s_debug.paused = paused;
     ClearStep();
 }

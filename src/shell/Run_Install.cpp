@@ -31,6 +31,7 @@
 #include "foundation/Console.h"
 #include "foundation/Dialog_Message.h"
 #include "foundation/GC_Main.h"
+#include "foundation/Profiler.h"
 #include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/VVObjectBase.h"
@@ -390,6 +391,13 @@ void InstallDebugger()
             Debug_StartServer(g_RunnerSwitches.debuggerAddress.c_str(), g_RunnerSwitches.debuggerPort);
     });
     Run_FillService(g_RunServices.stopDebugger, &Debug_StopServer);
+    // The profiler's samples go to the debugger (no report files are written).
+    Run_FillService(g_RunServices.initProfiler,
+                    +[](const char*, int32_t) { Profiler_Init(!g_NewerRuntimeModel); });
+    Run_FillService(g_RunServices.stopProfiler, &Profiler_Shutdown);
+    Run_FillService(g_RunFrameServices.beginProfilerFrame, &Profiler_FrameBegin);
+    Run_FillService(g_RunFrameServices.endProfilerFrame, &Profiler_FrameEnd);
+    Run_FillService(g_RunFrameServices.profilerOverhead, &Profiler_Overhead);
     Run_FillService(g_RunFrameServices.debuggerUpdate, +[] {
         Debug_Update();
         g_PausedByDebugger = Debug_IsPaused();

@@ -17,6 +17,7 @@
 #include "code/Variable_Global.h"
 #include "code/Variable_Names.h"
 #include "debugger/Debug_Main.h"
+#include "foundation/Profiler.h"
 #include "foundation/RefArray.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/VVObjectBase.h"
@@ -290,6 +291,56 @@ TEST_F(DebugServer, TheFrameUpdateCarriesTheFramesMessages)
     RValue_Release(&message);
     stage = 1;
     ServeToEnd();
+    g_NewerRuntimeModel = newer;
+}
+
+// The frame update switches the profiler on; frames measured from then on
+// come back with the next update: the run's code object as a node under the
+// root, and a frame record per frame.
+TEST_F(DebugServer, TheFrameUpdateCarriesTheProfilersSamples)
+{
+    const bool newer = g_NewerRuntimeModel;
+    g_NewerRuntimeModel = false;
+    Profiler_Init(true);
+    std::unique_ptr<CCode> code = VM_MakeCode(VM_Assemble("push.int 1\npopz.i"));
+    code->m_codeIndex = 3;
+    constexpr int kFrames = 4;
+    auto update = [](DebugClient& client, std::vector<uint8_t>& reply) {
+        ASSERT_TRUE(client.Send(1, DebugBytes().U32(0).U32(1).Bytes()));
+        ASSERT_TRUE(client.Receive(reply)) << client.Error();
+    };
+    StartClient([&] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        std::vector<uint8_t> reply;
+        update(client, reply);
+        stage = 1;
+        while (stage.load() < 2) Platform_Sleep(1);
+        update(client, reply);
+        DebugBytes in(reply, 12);
+        in.Skip(4 + 4 + 4 + 4 + 8);  // paused, echo, frame rate, memory, zero
+        in.ReadText();                // console text
+        EXPECT_EQ(in.ReadS32(), kFrames);
+        in.Skip(12);
+        const int32_t nodes = in.ReadS32();
+        ASSERT_EQ(nodes, 2);
+        EXPECT_EQ(in.ReadU32(), 0u);  // the root
+        in.Skip(16);
+        EXPECT_EQ(in.ReadU32(), 100003u);  // code 3
+        EXPECT_EQ(in.ReadU32(), uint32_t(kFrames));  // calls
+        in.Skip(12);
+        EXPECT_EQ(in.ReadU32(), 1u);  // samples follow: a record of 3 + 3 × 2 words a frame
+        EXPECT_EQ(reply.size() - in.Position(), size_t(kFrames) * 9 * 4);
+    });
+    ServeUntil([this] { return stage.load() >= 1; });
+    for (int frame = 0; frame < kFrames; ++frame) {
+        Profiler_FrameBegin();
+        VM_Exec(code.get(), ship, ship, nullptr, nullptr, 0, nullptr, 0, nullptr);
+        Profiler_FrameEnd();
+    }
+    stage = 2;
+    ServeToEnd();
+    Profiler_Shutdown();
     g_NewerRuntimeModel = newer;
 }
 

@@ -22,6 +22,7 @@
 #include "foundation/Console.h"
 #include "foundation/JS_Call.h"
 #include "foundation/MemoryManager.h"
+#include "foundation/Profiler.h"
 #include "foundation/RefArray.h"
 #include "foundation/RefString.h"
 #include "foundation/Shell_Services.h"
@@ -230,6 +231,9 @@ RunResult* s_pRunResult = nullptr;
 // the run's current code has reached its end.
 uint8_t* DispatchStepped(VMFrame* frame, uint8_t* sp)
 {
+    // The profiler measures code objects only while a debugger collects its samples.
+    const CCode* code = frame->run->code;
+    ProfilerScope measured(kProfileCode, code != nullptr ? uint32_t(code->m_codeIndex) : 0x0FFFFFFFu);
     while (frame->position < VM_CodeSize(frame)) {
         const VMOp* op = frame->run->ops + frame->handlerIndex;
         if (op->position >= VM_CodeSize(frame)) {

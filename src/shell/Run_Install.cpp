@@ -17,6 +17,7 @@
 #include "data/Ds_Tables.h"
 #include "data/File_Handles.h"
 #include "data/File_Process.h"
+#include "debugger/DebugOverlay.h"
 #include "debugger/Debug_Main.h"
 #include "draw/Camera_Class.h"
 #include "draw/Draw_State.h"
@@ -111,10 +112,12 @@ bool InitGraphics()
 void StartFrame()
 {
     GR_D3D_StartFrame();
+    DebugOverlay_BeginFrame();
 }
 
 void EndFrame(bool present)
 {
+    if (GR_InScene()) DebugOverlay_Draw(g_GRDevice.backBufferWidth, g_GRDevice.backBufferHeight);
     GR_D3D_EndFrame(present);
     Font_FrameEnded();
 }
@@ -398,6 +401,8 @@ void InstallDebugger()
     Run_FillService(g_RunFrameServices.beginProfilerFrame, &Profiler_FrameBegin);
     Run_FillService(g_RunFrameServices.endProfilerFrame, &Profiler_FrameEnd);
     Run_FillService(g_RunFrameServices.profilerOverhead, &Profiler_Overhead);
+    Run_FillService(g_RunFrameServices.beginMarker, &DebugOverlay_BeginMarker);
+    Run_FillService(g_RunFrameServices.endMarker, &DebugOverlay_EndMarker);
     Run_FillService(g_RunFrameServices.debuggerUpdate, +[] {
         Debug_Update();
         g_PausedByDebugger = Debug_IsPaused();

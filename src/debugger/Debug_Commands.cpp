@@ -9,6 +9,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "code/Code_Main.h"
+#include "code/Variable_BuiltIn.h"
 #include "code/Variable_Global.h"
 #include "code/Variable_Names.h"
 #include "code/vm/VMBuffer.h"
@@ -18,6 +19,7 @@
 #include "foundation/Console.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/Profiler.h"
+#include "foundation/RefArray.h"
 #include "foundation/RValue.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/VVObjectBase.h"
@@ -354,11 +356,15 @@ void CmdFrameUpdate(DebugReply& reply, DebugRequest& request)
     const int32_t flags = request.S32();
     reply.U32(Debug_IsPaused() ? 1 : 0);
     reply.U32(echo);
+    Debug_DrainFrameRates(reply);
     if (g_NewerRuntimeModel) {
-        reply.U32(0);
-        reply.S32(0);
-    } else {
-        reply.S32(0);
+        // The builtin variable fps, read as game code reads it.
+        RValue fps;
+        RValue_SetReal(&fps, 0.0);
+        const int id = Variable_BuiltInFind("fps");
+        if (id >= 0) Variable_GetValue(nullptr, id, ARRAY_INDEX_NONE, &fps);
+        reply.S32(RValue_Kind(&fps) == VALUE_REAL ? int32_t(fps.val) : 0);
+        RValue_Release(&fps);
     }
     reply.U32(0);  // memory figure
     reply.U64(0);

@@ -9,6 +9,7 @@
 #include "code/GameData_Info.h"
 #include "code/vm/VM_Exec.h"
 #include "code/vm/VM_Lines.h"
+#include "debugger/DebugOverlay.h"
 #include "debugger/Debug_Internal.h"
 #include "foundation/Console.h"
 #include "foundation/Profiler.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr int32_t kRequestsPerPoll = 256;
 constexpr int32_t kMaxBreakpoints = 256;
 constexpr int32_t kMaxTags = 4096;
+constexpr int32_t kMaxRateSamples = 128;
 constexpr int64_t kPollInterval = 500000;
 constexpr int32_t kInstructionsPerPollCheck = 20000;
 
@@ -61,6 +63,9 @@ struct DebuggerState {
     int32_t instructions = 0;
     std::vector<uint64_t> breakpoints;
     std::vector<Tag> tags;
+    std::vector<float> rates;  // the newer runtime model's samples
+    float rateSum = 0.0f;      // the older model's running sum and count
+    int32_t rateCount = 0;
     bool tagsOverflowed = false;
     DebugReply reply;
 };
@@ -345,6 +350,16 @@ void Debug_Update()
     s_debug.lastPoll = Timing_Time();
     s_debug.requestsThisPoll = 0;
     s_debug.server->Process();
+    if (s_debug.server != nullptr && !s_debug.paused) {
+        // One sample a frame of the rate the frame could have run at.
+        const float rate = DebugOverlay_AchievableRate();
+        if (g_NewerRuntimeModel) {
+            if (s_debug.rates.size() < size_t(kMaxRateSamples)) s_debug.rates.push_back(rate);
+        } else {
+            s_debug.rateSum += rate;
+            ++s_debug.rateCount;
+        }
+    }
     if (s_debug.client == nullptr && s_debug.quitRequested) {
         g_pOutputConsole->Output("Killing debug server\n");
         Debug_StopServer();
@@ -433,6 +448,19 @@ void Debug_DrainTags(DebugReply& reply)
     }
     s_debug.tags.clear();
     s_debug.tagsOverflowed = false;
+}
+
+void Debug_DrainFrameRates(DebugReply& reply)
+{
+    if (g_NewerRuntimeModel) {
+        reply.U32(uint32_t(s_debug.rates.size()));
+        for (float rate : s_debug.rates) reply.F32(rate);
+        s_debug.rates.clear();
+        return;
+    }
+    reply.S32(s_debug.rateCount > 0 ? int32_t(s_debug.rateSum / float(s_debug.rateCount)) : 0);
+    s_debug.rateSum = 0.0f;
+    s_debug.rateCount = 0;
 }
 
 int32_t Debug_HoveredInstance()

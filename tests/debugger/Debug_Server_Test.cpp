@@ -270,7 +270,9 @@ TEST_F(DebugServer, TheFrameUpdateCarriesTheFramesMessages)
         EXPECT_EQ(in.ReadU32(), 1u);
         EXPECT_EQ(in.ReadU32(), 0u);   // running
         EXPECT_EQ(in.ReadU32(), 77u);  // the echo
-        in.ReadU32();                  // frame-rate samples (none)
+        const uint32_t samples = in.ReadU32();  // one frame-rate sample per poll
+        EXPECT_GT(samples, 0u);
+        in.Skip(samples * 4);
         in.ReadS32();
         in.ReadU32();
         in.ReadU64();

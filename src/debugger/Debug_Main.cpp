@@ -26,6 +26,8 @@ namespace {
 constexpr int32_t kRequestsPerPoll = 256;
 constexpr int32_t kMaxBreakpoints = 256;
 constexpr int32_t kMaxTags = 4096;
+// Replies a debugger may leave unread before it counts as too slow.
+constexpr size_t kMaxUnsentBytes = 8u << 20;
 constexpr int32_t kMaxRateSamples = 128;
 constexpr int64_t kPollInterval = 500000;
 constexpr int32_t kInstructionsPerPollCheck = 20000;
@@ -63,6 +65,8 @@ struct DebuggerState {
     int32_t instructions = 0;
     std::vector<uint64_t> breakpoints;
     std::vector<Tag> tags;
+    std::vector<uint8_t> output;  // replies the client's socket has not taken yet
+    size_t outputSent = 0;
     std::vector<float> rates;  // the newer runtime model's samples
     float rateSum = 0.0f;      // the older model's running sum and count
     int32_t rateCount = 0;
@@ -206,6 +210,34 @@ bool Dispatch(int32_t command, DebugRequest& request, bool& answer)
     return false;
 }
 
+// Sends what the client's socket takes now, keeping the rest for later
+// frames: the game never waits for a debugger to read.
+void Flush(vvSocket* client)
+{
+    std::vector<uint8_t>& out = s_debug.output;
+    while (s_debug.outputSent < out.size() && client->m_socket >= 0) {
+        const size_t left = out.size() - s_debug.outputSent;
+        const int32_t chunk = int32_t(std::min(left, size_t(1) << 20));
+        const int32_t r = Sock_Send(client->m_socket, out.data() + s_debug.outputSent, chunk);
+        if (r <= 0) break;
+        s_debug.outputSent += size_t(r);
+    }
+    if (s_debug.outputSent == out.size()) {
+        out.clear();
+        s_debug.outputSent = 0;
+    }
+}
+
+void Queue(vvSocket* client, const uint8_t* bytes, size_t length)
+{
+    if (s_debug.output.size() - s_debug.outputSent + length > kMaxUnsentBytes) {
+        DropClient(client, "too slow to take its replies");
+        return;
+    }
+    s_debug.output.insert(s_debug.output.end(), bytes, bytes + length);
+    Flush(client);
+}
+
 void OnLoggedIn(vvSocket* client)
 {
     if (s_debug.client != nullptr) {
@@ -231,14 +263,15 @@ void OnRequest(vvSocket* client, const uint8_t* bytes, int32_t size)
         DropClient(client, "a request that cannot be answered");
         return;
     }
-    if (reply == nullptr || client->m_socket < 0) return;
-    if (client->Send(reply, int32_t(length)) < int32_t(length)) DropClient(client, "too slow to take a reply");
+    if (reply != nullptr) Queue(client, reply, length);
 }
 
 void OnGone(vvSocket* client)
 {
     if (client != s_debug.client) return;
     s_debug.client = nullptr;
+    s_debug.output.clear();
+    s_debug.outputSent = 0;
     Debug_ClearBreakpoints();
     Debug_SetPaused(false);
     ClearStep();
@@ -349,6 +382,7 @@ void Debug_Update()
     if (s_debug.server == nullptr) return;
     s_debug.lastPoll = Timing_Time();
     s_debug.requestsThisPoll = 0;
+    if (s_debug.client != nullptr) Flush(s_debug.client);
     s_debug.server->Process();
     if (s_debug.server != nullptr && !s_debug.paused) {
         // One sample a frame of the rate the frame could have run at.
@@ -406,6 +440,7 @@ int Debug_PauseLoop()
     for (;;) {
         s_debug.lastPoll = Timing_Time();
         s_debug.requestsThisPoll = 0;
+        if (s_debug.client != nullptr) Flush(s_debug.client);
         s_debug.server->Process();
         if (s_debug.server == nullptr) return 0;
         if (s_debug.stepMode >= 0) return 1;

@@ -346,6 +346,27 @@ TEST_F(DebugServer, TheFrameUpdateCarriesTheProfilersSamples)
     g_NewerRuntimeModel = newer;
 }
 
+// A debugger that asks for far more than it reads is let go once its unread
+// replies pass their limit; the game answers it without ever waiting.
+TEST_F(DebugServer, AClientThatReadsNothingIsLetGoWithoutHoldingTheGame)
+{
+    StartClient([this] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        DebugBytes ids;
+        ids.U32(1000);
+        for (int i = 0; i < 1000; ++i) ids.U32(100001);
+        for (int i = 0; i < 100 && stage.load() == 0; ++i)
+            if (!client.Send(7, ids.Bytes())) break;
+        while (stage.load() == 0) Platform_Sleep(1);
+    });
+    ServeUntil([] { return Debug_IsConnected(); });
+    ServeUntil([] { return !Debug_IsConnected(); });
+    EXPECT_FALSE(Debug_IsConnected());
+    stage = 1;
+    ServeToEnd();
+}
+
 // Each of these breaks the protocol: the game lets the client go, with a line
 // on the output console, and goes on.
 TEST_F(DebugServer, ClientsThatBreakTheProtocolAreDisconnected)

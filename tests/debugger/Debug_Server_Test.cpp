@@ -14,6 +14,8 @@
 #include "DebugClient.h"
 #include "builtins/Function_Misc.h"
 #include "code/Code_Function.h"
+#include "code/Script_Class.h"
+#include "code/Script_Main.h"
 #include "code/Variable_Global.h"
 #include "code/Variable_Names.h"
 #include "debugger/Debug_Main.h"
@@ -23,6 +25,7 @@
 #include "foundation/VVObjectBase.h"
 #include "platform/Platform_Clock.h"
 #include "support/ErrorCapture.h"
+#include "support/VMGame.h"
 #include "support/VMRun.h"
 #include "support/WorldBuilder.h"
 #include "world/Object_Main.h"
@@ -233,6 +236,36 @@ TEST_F(DebugServer, StopsAtABreakpointStepsAndChangesVariables)
     ServeToEnd();
     EXPECT_EQ(Real(Variable_SlotCell(ship, 0)), 41.0) << errors.Take();
     EXPECT_EQ(Real(Variable_SlotCell(g_pGlobalObject, 0)), 42.0);
+}
+
+// A step out of a called script stops in its caller, after the call.
+TEST_F(DebugServer, AStepOutOfAScriptStopsInItsCaller)
+{
+    VMGame game(VMGame::Scripts{{"seven", "push.int 7\nconv.i.v\nret.v"}});
+    ASSERT_TRUE(game.ok);
+    const CCode* script = Script_Get(0)->m_pCode;
+    const uint64_t inScript = reinterpret_cast<uintptr_t>(script->m_pVM->m_pCode) + uint64_t(script->m_entryOffset);
+    std::unique_ptr<CCode> caller = VM_MakeCode(VM_Assemble("call.i 100000 0\npopz.v\npush.int 1\npopz.i"));
+    const uint64_t inCaller = reinterpret_cast<uintptr_t>(caller->m_pVM->m_pCode);
+    StartClient([&] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.SetBreakpoint(inScript, true));
+        stage = 1;
+        PausedAt at;
+        for (int i = 0; i < kServeLimit && at.paused == 0; ++i) at = State(client);
+        EXPECT_EQ(at.code + at.position, inScript);
+        ASSERT_TRUE(client.Step(2));
+        PausedAt out;
+        for (int i = 0; i < kServeLimit && (out.paused == 0 || out.code == at.code); ++i) out = State(client);
+        EXPECT_EQ(out.code, inCaller);
+        EXPECT_GT(out.position, 0u);  // past the call
+        client.Resume();
+    });
+    ServeUntil([&] { return stage.load() >= 1 && Debug_HasBreakpoint(inScript); });
+    ASSERT_TRUE(Debug_HasBreakpoint(inScript));
+    VM_Exec(caller.get(), ship, ship, nullptr, nullptr, 0, nullptr, 0, nullptr);
+    ServeToEnd();
 }
 
 TEST_F(DebugServer, SendsTheGameStructure)

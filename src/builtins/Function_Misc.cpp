@@ -4,6 +4,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "debugger/Debug_Main.h"
 #include "foundation/Console.h"
 #include "foundation/FrameTimer.h"
 #include "foundation/MemoryManager.h"
@@ -113,6 +114,7 @@ void F_DebugEvent(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
     const BuiltinArgs args(argc, argv);
     const char* text = VVGetString(args, 0);
     if (text == nullptr) return;
+    Debug_AddTag(kDebugTagMessage, "%s", text);
     for (const DebugEventKey& entry : kDebugEventKeys) {
         if (std::strncmp(text, entry.key, entry.compared) != 0) continue;
         if (entry.act != nullptr) entry.act();
@@ -188,10 +190,12 @@ void Debug_PrintMessage(const RValue* value)
     if (RValue_Kind(value) == VALUE_STRING) {
         const char* text = RValue_GetStringPtr(value);
         WriteMessage(text != nullptr ? text : "");
+        Debug_AddTag(kDebugTagMessage, "%s", text != nullptr ? text : "");
         return;
     }
     char* text = RValue_ToText(value);
     WriteMessage(text);
+    Debug_AddTag(kDebugTagMessage, "%s", text);
     MemoryManager_Free(text);
 }
 

@@ -22,6 +22,8 @@ bool IsStreamType(int32_t type)
 
 } // namespace
 
+DebuggerServerHooks g_DebuggerServerHooks;
+
 void SocketSet::Add(vvSocket* socket)
 {
     for (vvSocket*& entry : entries) {
@@ -183,14 +185,23 @@ void vvServer::Accept()
         Refuse(client);
         return;
     }
-    const int32_t slot = Network_AllocSlot();
-    if (slot < 0) {
+    // A debugger client belongs to the server alone; any other takes an entry
+    // of the network table.
+    const bool debugger = m_pListen->m_debugger;
+    const int32_t slot = debugger ? -1 : Network_AllocSlot();
+    if (slot < 0 && !debugger) {
         Refuse(client);
         return;
     }
-    NetSlot* entry = Network_Slot(slot);
-    entry->socket = client;
-    entry->serverClient = true;
+    if (debugger) {
+        client->m_debugger = true;
+        // Replies go out at once or not at all: the game never waits on a slow debugger.
+        client->m_sendTimeout = 0;
+    } else {
+        NetSlot* entry = Network_Slot(slot);
+        entry->socket = client;
+        entry->serverClient = true;
+    }
     ++m_clientCount;
     m_master.Add(client);
     client->ReadPeerAddress();
@@ -233,6 +244,11 @@ void vvServer::ClientGone(vvSocket* client)
     RemoveClient(client);
     client->Close();
     client->m_state = kSocketDisconnected;
+    if (client->m_debugger) {
+        if (state >= kSocketConnected && g_DebuggerServerHooks.gone != nullptr) g_DebuggerServerHooks.gone(client);
+        delete client;
+        return;
+    }
     const int32_t freed = Network_FreeSlotOfSocket(client);
     if (state >= kSocketConnected) Network_DispatchConnectEvent(m_slot, freed, port, otherPort, address, false);
 }
@@ -245,14 +261,37 @@ void vvServer::OnPacket(vvSocket* client, const uint8_t* bytes, int32_t size)
             Net_WriteServerReply(reply);
             client->Send(reply, kServerReplySize);
             client->m_state = kSocketConnected;
+            if (client->m_debugger) {
+                client->m_packetLimit = kDebuggerPacketLimit;
+                if (g_DebuggerServerHooks.loggedIn != nullptr) g_DebuggerServerHooks.loggedIn(client);
+                return;
+            }
             client->m_packetLimit = kDefaultPacketLimit;
             Network_DispatchConnectEvent(m_slot, client->m_slot, client->m_port, client->m_otherPort,
                                          client->m_address, true);
         } else {
             g_pDebugConsole->Output("ERROR: login failed\n");
             RemoveClient(client);
-            Network_FreeSlotOfSocket(client);
+            if (client->m_debugger) {
+                client->Close();
+                delete client;
+            } else {
+                Network_FreeSlotOfSocket(client);
+            }
         }
+        return;
+    }
+    if (client->m_debugger) {
+        if (client->m_state != kSocketConnected) return;
+        if (size >= 16 && Net_ReadWord(bytes) == kDebugMagic && Net_ReadWord(bytes + 4) == kDebugHeaderWord) {
+            if (g_DebuggerServerHooks.request != nullptr) g_DebuggerServerHooks.request(client, bytes, size);
+            return;
+        }
+        // Anything but a request breaks the protocol: the client is let go.
+        g_pDebugConsole->Output("Debugger client %s sent %d bytes that are no request: disconnected\n",
+                                client->m_address, size);
+        client->Close();
+        client->m_peerGone = true;
         return;
     }
     if (client->m_state != kSocketConnected && m_type != kSocketUDP && m_type != 4) return;

@@ -11,6 +11,22 @@
 
 class vvSocket;
 
+// What a debugger server hands to the remote debugger, which installs these
+// at start-up; null members do nothing. A debugger client has no entry of the
+// network table and raises no networking events.
+struct DebuggerServerHooks {
+    // A debugger client has logged in.
+    void (*loggedIn)(vvSocket* client) = nullptr;
+    // A request {magic, 44, length, command, arguments} of a logged-in client.
+    void (*request)(vvSocket* client, const uint8_t* bytes, int32_t size) = nullptr;
+    // A logged-in debugger client has gone (the socket is deleted after this).
+    void (*gone)(vvSocket* client) = nullptr;
+};
+extern DebuggerServerHooks g_DebuggerServerHooks;
+
+// The largest request a debugger client may announce once logged in.
+constexpr int64_t kDebuggerPacketLimit = 1024 * 1024;
+
 constexpr int32_t kSocketSetSize = 1024;
 
 // The sockets one server watches, in the order they were added.

@@ -106,6 +106,8 @@ const Switch kSwitches[] = {
     {"-audiodebug", 0,
      [](const std::string*) { g_DebugOverlayFlags |= kDebugOverlayAudio; }},
     {"-networkdebug", 0, [](const std::string*) { g_RunnerSwitches.networkDebug = true; }},
+    {"-debugger", 1, [](const std::string* v) { g_RunnerSwitches.debuggerPort = Ini_TextToInt(v[0].c_str()); }},
+    {"-debuggeraddress", 1, [](const std::string* v) { g_RunnerSwitches.debuggerAddress = v[0]; }},
     {"-vanillaGFX", 0, [](const std::string*) { g_RunnerSwitches.vanillaGFX = true; }},
     {"-playback", 1,
      [](const std::string* v) {

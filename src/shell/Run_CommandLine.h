@@ -34,6 +34,10 @@ struct RunnerSwitches {
     bool vanillaGFX = false;       // "-vanillaGFX": no automatic device workarounds
     bool compressTextures = false; // "-compresstextures"
     bool noDirectInput = false;    // "-nodirectinput"
+    // "-debugger PORT": the remote debugger listens there (-1: no debugger);
+    // "-debuggeraddress ADDRESS" lets it listen on another address than this machine's own.
+    int32_t debuggerPort = -1;
+    std::string debuggerAddress = "127.0.0.1";
     // Switches that make options.ini leave its own value alone.
     bool sleepMarginGiven = false;        // "-sleepmargin"
     bool vertexBufferMethodGiven = false; // "-multivb", "-novb"

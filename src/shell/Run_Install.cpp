@@ -17,6 +17,8 @@
 #include "data/Ds_Tables.h"
 #include "data/File_Handles.h"
 #include "data/File_Process.h"
+#include "debugger/DebugOverlay.h"
+#include "debugger/Debug_Main.h"
 #include "draw/Camera_Class.h"
 #include "draw/Draw_State.h"
 #include "draw/Background_Main.h"
@@ -30,6 +32,7 @@
 #include "foundation/Console.h"
 #include "foundation/Dialog_Message.h"
 #include "foundation/GC_Main.h"
+#include "foundation/Profiler.h"
 #include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/VVObjectBase.h"
@@ -109,10 +112,12 @@ bool InitGraphics()
 void StartFrame()
 {
     GR_D3D_StartFrame();
+    DebugOverlay_BeginFrame();
 }
 
 void EndFrame(bool present)
 {
+    if (GR_InScene()) DebugOverlay_Draw(g_GRDevice.backBufferWidth, g_GRDevice.backBufferHeight);
     GR_D3D_EndFrame(present);
     Font_FrameEnded();
 }
@@ -379,6 +384,31 @@ void CarryOutGameLoad()
 
 // Sockets are polled in the step's sockets pass and closed at shutdown; their
 // events show their map in async_load.
+// The remote debugger: started at start-up only when the command line names
+// its port, polled at the end of every frame, and holding the frame's step
+// while it pauses the game.
+void InstallDebugger()
+{
+    Run_FillService(g_RunServices.startDebugger, +[] {
+        if (g_RunnerSwitches.debuggerPort >= 0)
+            Debug_StartServer(g_RunnerSwitches.debuggerAddress.c_str(), g_RunnerSwitches.debuggerPort);
+    });
+    Run_FillService(g_RunServices.stopDebugger, &Debug_StopServer);
+    // The profiler's samples go to the debugger (no report files are written).
+    Run_FillService(g_RunServices.initProfiler,
+                    +[](const char*, int32_t) { Profiler_Init(!g_NewerRuntimeModel); });
+    Run_FillService(g_RunServices.stopProfiler, &Profiler_Shutdown);
+    Run_FillService(g_RunFrameServices.beginProfilerFrame, &Profiler_FrameBegin);
+    Run_FillService(g_RunFrameServices.endProfilerFrame, &Profiler_FrameEnd);
+    Run_FillService(g_RunFrameServices.profilerOverhead, &Profiler_Overhead);
+    Run_FillService(g_RunFrameServices.beginMarker, &DebugOverlay_BeginMarker);
+    Run_FillService(g_RunFrameServices.endMarker, &DebugOverlay_EndMarker);
+    Run_FillService(g_RunFrameServices.debuggerUpdate, +[] {
+        Debug_Update();
+        g_PausedByDebugger = Debug_IsPaused();
+    });
+}
+
 void InstallNetwork()
 {
     Run_FillService(g_RunFrameServices.pollNetwork, &Network_PollAll);
@@ -510,6 +540,7 @@ void Run_InstallServices()
     Physics_Install();
     Run_FillService(frame.stepPhysicsWorld, &Physics_StepRoom);
     InstallNetwork();
+    InstallDebugger();
     InstallOsQueries();
     Run_FillService(frame.carryOutGameLoad, &CarryOutGameLoad);
     g_GameSaveServices.stepCounter = [] { return g_StepCounter; };

@@ -28,6 +28,7 @@ struct RunServices {
     void (*beginDeviceFrame)() = nullptr;
     void (*createParticleTextures)() = nullptr;
     void (*resetDebuggerState)() = nullptr;       // data breakpoints and the poll counter
+    void (*startDebugger)() = nullptr;            // the debugger server, when a switch asks for it
     void (*showSplash)() = nullptr;               // the splash loop (never headless)
 
     // Game start and end.
@@ -36,6 +37,7 @@ struct RunServices {
     void (*setDrawColour)(uint32_t colour) = nullptr;
     bool (*runExtensionInits)() = nullptr;        // false: the game does not start
     bool (*runExtensionFinals)() = nullptr;       // false: the end of game stops there
+    void (*stopDebugger)() = nullptr;
     void (*setWindowCursor)(int32_t cursor) = nullptr;
     void (*applyTextureInterpolation)() = nullptr; // from the game's interpolation option
     void (*stopAllSounds)() = nullptr;

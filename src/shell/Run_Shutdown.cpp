@@ -58,6 +58,7 @@ void Run_Shutdown()
     Run_CallService(g_RunServices.freeDataStructures);
     if (g_ObjectModelFlag) VVObjectBase_FreePool();
     Run_CallService(g_RunServices.freeMakerServices);
+    Run_CallService(g_RunServices.stopDebugger);
     Run_CallService(g_RunServices.closeNetworkSlots);
     Run_CallService(g_RunServices.freeExternalLibraries);
     Run_CallService(g_RunServices.shutdownSteam);

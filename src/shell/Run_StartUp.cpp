@@ -184,6 +184,7 @@ void Run_StartUp()
     Trace("Part Create Textures\n");
     Run_CallService(g_RunServices.createParticleTextures);
     Trace("Debug Init Remote Interface\n");
+    Run_CallService(g_RunServices.startDebugger);
     Trace("VM Init\n");
     Run_CallService(g_RunServices.resetDebuggerState);
     Trace("Create Score Form\n");

@@ -22,6 +22,7 @@
 #include "foundation/Console.h"
 #include "foundation/JS_Call.h"
 #include "foundation/MemoryManager.h"
+#include "foundation/Profiler.h"
 #include "foundation/RefArray.h"
 #include "foundation/RefString.h"
 #include "foundation/Shell_Services.h"
@@ -30,6 +31,8 @@
 
 VMFrame* VM_CurrentFrame = nullptr;
 uint64_t g_VMBranchCounter = 0;
+bool g_VMDebugging = false;
+void (*g_VMDebugHook)(VMFrame* frame, int32_t position) = nullptr;
 uint64_t g_VMBranchLimit = UINT64_MAX;
 
 namespace {
@@ -223,10 +226,35 @@ struct RunResult {
 };
 RunResult* s_pRunResult = nullptr;
 
+// The loop of a run under the debugger: every instruction through its general
+// routine, the debugger's hook before each. Ends as the plain loop does, when
+// the run's current code has reached its end.
+uint8_t* DispatchStepped(VMFrame* frame, uint8_t* sp)
+{
+    // The profiler measures code objects only while a debugger collects its samples.
+    const CCode* code = frame->run->code;
+    ProfilerScope measured(kProfileCode, code != nullptr ? uint32_t(code->m_codeIndex) : 0x0FFFFFFFu);
+    while (frame->position < VM_CodeSize(frame)) {
+        const VMOp* op = frame->run->ops + frame->handlerIndex;
+        if (op->position >= VM_CodeSize(frame)) {
+            frame->position = VM_CodeSize(frame);
+            break;
+        }
+        // The hook reads where the run stands (a pause shows this instruction).
+        frame->executing = op->position;
+        if (g_VMDebugHook != nullptr) g_VMDebugHook(frame, op->position);
+        frame->position = op->next;
+        frame->handlerIndex = op->index + 1;
+        sp = reinterpret_cast<VMHandler>(op->handler)(op->word, sp, frame->run->bytes + op->position + 4, frame);
+    }
+    return sp;
+}
+
 uint8_t* RunLoop(VMFrame* frame, uint8_t* sp)
 {
     for (;;) {
-        if (frame->position < VM_CodeSize(frame)) sp = VM_Dispatch(frame, sp);
+        if (frame->position < VM_CodeSize(frame))
+            sp = g_VMDebugging ? DispatchStepped(frame, sp) : VM_Dispatch(frame, sp);
         if (frame->catching && !frame->stopped) {
             sp = VM_Catch(frame, sp);
             continue;

@@ -118,6 +118,14 @@ VVObjectBase* VM_CreateLocals(int slotCount);
 extern uint64_t g_VMBranchCounter;
 extern uint64_t g_VMBranchLimit;
 
+// The remote debugger's hold on the interpreter. While g_VMDebugging is set,
+// runs go one instruction at a time through the general routines, and the
+// hook sees each instruction (its byte offset in the run's code) before it
+// runs; it may hold the game there. Otherwise the flag is the whole cost,
+// one test per run.
+extern bool g_VMDebugging;
+extern void (*g_VMDebugHook)(VMFrame* frame, int32_t position);
+
 // Connects the interpreter to the code objects (Code_Execute's bytecode path)
 // and to the error reports (the position line, the stop of a silenced run).
 void VM_Install();

@@ -1,0 +1,21 @@
+// What the debugger's files share: the reply of a read command, the commands
+// themselves and the game-structure packet. Not for other folders.
+#pragma once
+
+#include <cstdint>
+
+#include "debugger/Debug_Wire.h"
+
+class vvSocket;
+
+// One read command (1, 7, 10, 11, 15): reads its arguments and writes its
+// data. False for a number that is no read command (logged, nothing written).
+bool Debug_ReadCommand(int32_t command, DebugReply& reply, DebugRequest& request);
+// The game-structure packet's sections (after its head).
+void Debug_WriteGameStructure(DebugReply& reply);
+int32_t Debug_HoveredInstance();
+// Empties the frame-rate samples into the reply: with the newer runtime model
+// u32 n and n f32 samples, otherwise s32 their truncated mean.
+void Debug_DrainFrameRates(DebugReply& reply);
+// Empties the tags into the reply (u16 count, then per tag u16 kind and its text).
+void Debug_DrainTags(DebugReply& reply);

@@ -1,0 +1,527 @@
+#include "debugger/Debug_Main.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "code/GameData_Info.h"
+#include "code/vm/VM_Exec.h"
+#include "code/vm/VM_Lines.h"
+#include "debugger/DebugOverlay.h"
+#include "debugger/Debug_Internal.h"
+#include "foundation/Console.h"
+#include "foundation/Profiler.h"
+#include "foundation/Shell_Services.h"
+#include "foundation/Timing.h"
+#include "platform/Platform_Clock.h"
+#include "platform/Platform_Socket.h"
+#include "services/vvServer.h"
+#include "services/vvSocket.h"
+
+namespace {
+
+// Requests one client may send between two polls before it counts as a flood.
+constexpr int32_t kRequestsPerPoll = 256;
+constexpr int32_t kMaxBreakpoints = 256;
+constexpr int32_t kMaxTags = 4096;
+// Replies a debugger may leave unread before it counts as too slow.
+constexpr size_t kMaxUnsentBytes = 8u << 20;
+constexpr int32_t kMaxRateSamples = 128;
+constexpr int64_t kPollInterval = 500000;
+constexpr int32_t kInstructionsPerPollCheck = 20000;
+
+enum : int32_t {
+    kCmdGameStructure = 2,
+    kCmdPause = 3,
+    kCmdResume = 4,
+    kCmdStep = 6,
+    kCmdBreakpoints = 9,
+    kCmdRestart = 14,
+    kCmdHovered = 15,
+    kCmdBatch = 19,
+    kCmdQuit = 20,
+    kCmdDebugInfo = 21,
+};
+
+struct Tag {
+    uint16_t kind;
+    std::string text;
+};
+
+struct DebuggerState {
+    vvServer* server = nullptr;
+    vvSocket* client = nullptr;  // the logged-in debugger, one at a time
+    bool paused = false;
+    bool quitRequested = false;
+    int32_t stepMode = -1;
+    int32_t stepLine = -1;
+    const CCode* stepCode = nullptr;
+    int32_t stepDepth = 0;
+    int32_t hovered = -1;
+    int64_t lastPoll = 0;
+    int32_t requestsThisPoll = 0;
+    int32_t instructions = 0;
+    std::vector<uint64_t> breakpoints;
+    std::vector<Tag> tags;
+    std::vector<uint8_t> output;  // replies the client's socket has not taken yet
+    size_t outputSent = 0;
+    std::vector<float> rates;  // the newer runtime model's samples
+    float rateSum = 0.0f;      // the older model's running sum and count
+    int32_t rateCount = 0;
+    bool tagsOverflowed = false;
+    DebugReply reply;
+};
+DebuggerState s_debug;
+
+// The source line of an instruction; without a line table each instruction
+// stands for a line of its own.
+int32_t LineOf(const CCode* code, int32_t position)
+{
+    if (code == nullptr || code->m_lineTable.count == 0) return position;
+    const uint8_t* entry = Code_FindLineEntry(&code->m_lineTable, position);
+    const char* source = code->m_pVMSource != nullptr ? code->m_pVMSource : "";
+    const int32_t line = Code_GetLineNumber(entry, source, nullptr);
+    return line >= 0 ? line : position;
+}
+
+// Script calls in this run and every run it was called from.
+int32_t CallDepth(const VMFrame* frame)
+{
+    int32_t depth = 0;
+    for (; frame != nullptr; frame = frame->previous) depth += frame->scriptDepth + 1;
+    return depth;
+}
+
+const CCode* CodeOf(const VMFrame* frame)
+{
+    return frame != nullptr && frame->run != nullptr ? frame->run->code : nullptr;
+}
+
+// Lets the client go with a log line: its socket is closed now and the server
+// ends it (and tells the debugger it has gone) at its next look.
+void DropClient(vvSocket* client, const char* why)
+{
+    g_pOutputConsole->Output("Debugger client %s disconnected: %s\n", client->m_address, why);
+    client->Close();
+    client->m_peerGone = true;
+}
+
+void BeginReply(uint32_t command)
+{
+    s_debug.reply.Clear();
+    s_debug.reply.U32(kDebugReplyMagic);
+    s_debug.reply.U32(0);
+    s_debug.reply.U32(command);
+}
+
+void FinishReply()
+{
+    s_debug.reply.PatchU32(4, uint32_t(s_debug.reply.Size()));
+}
+
+void ClearStep()
+{
+    s_debug.stepMode = -1;
+    s_debug.stepCode = nullptr;
+    s_debug.stepLine = -1;
+    s_debug.stepDepth = 0;
+}
+
+bool SetBreakpoints(DebugRequest& request)
+{
+    const uint32_t count = request.U32();
+    for (uint32_t i = 0; i < count && request.Ok(); ++i) {
+        const uint64_t address = request.U64();
+        const uint32_t set = request.U32();
+        if (!request.Ok()) break;
+        if (set != 0) Debug_SetBreakpoint(address);
+        else Debug_RemoveBreakpoint(address);
+    }
+    return request.Ok();
+}
+
+// The commands that change the game or answer with a packet of their own.
+// A reply is left in s_debug.reply with `answer` set; false when the request
+// does not hold together.
+bool Dispatch(int32_t command, DebugRequest& request, bool& answer)
+{
+    answer = false;
+    switch (command) {
+    case kCmdGameStructure:
+        BeginReply(kCmdGameStructure);
+        Debug_WriteGameStructure(s_debug.reply);
+        FinishReply();
+        answer = true;
+        g_pDebugConsole->Output("Debug_SendGameStructure: packet size %d\n", int(s_debug.reply.Size()));
+        return true;
+    case kCmdPause:
+        Debug_SetPaused(true);
+        return true;
+    case kCmdResume:
+        Debug_SetPaused(false);
+        return true;
+    case kCmdStep: {
+        const uint32_t mode = request.U32();
+        if (!request.Ok() || mode > 2) return false;
+        Debug_SetStepMode(int32_t(mode));
+        return true;
+    }
+    case kCmdBreakpoints:
+        return SetBreakpoints(request);
+    case kCmdQuit:
+        Debug_Quit();
+        return true;
+    case kCmdDebugInfo:
+        // No debug-information file is kept for the debugger: the packet says so.
+        s_debug.reply.Clear();
+        s_debug.reply.U32(kDebugReplyMagic);
+        s_debug.reply.U32(12);
+        s_debug.reply.U32(0);
+        answer = true;
+        return true;
+    case kCmdBatch: {
+        BeginReply(kCmdBatch);
+        const int32_t count = request.S32();
+        if (!request.Ok() || count < 0 || uint64_t(count) * 4 > request.Left()) return false;
+        s_debug.reply.U32(uint32_t(count));
+        for (int32_t i = 0; i < count && request.Ok(); ++i) {
+            const int32_t sub = request.S32();
+            s_debug.reply.U32(uint32_t(sub));
+            if (!Debug_ReadCommand(sub, s_debug.reply, request)) return false;
+        }
+        if (!request.Ok()) return false;
+        FinishReply();
+        answer = true;
+        return true;
+    }
+    default:
+        break;
+    }
+    if (command == 1 || command == 7 || command == 10 || command == 11 || command == kCmdHovered) {
+        BeginReply(uint32_t(command));
+        if (!Debug_ReadCommand(command, s_debug.reply, request) || !request.Ok()) return false;
+        FinishReply();
+        answer = true;
+        return true;
+    }
+    g_pOutputConsole->Output("ProcessDebugPacket called with unknown command %d\n", command);
+    return false;
+}
+
+// Sends what the client's socket takes now, keeping the rest for later
+// frames: the game never waits for a debugger to read.
+void Flush(vvSocket* client)
+{
+    std::vector<uint8_t>& out = s_debug.output;
+    while (s_debug.outputSent < out.size() && client->m_socket >= 0) {
+        const size_t left = out.size() - s_debug.outputSent;
+        const int32_t chunk = int32_t(std::min(left, size_t(1) << 20));
+        const int32_t r = Sock_Send(client->m_socket, out.data() + s_debug.outputSent, chunk);
+        if (r <= 0) break;
+        s_debug.outputSent += size_t(r);
+    }
+    if (s_debug.outputSent == out.size()) {
+        out.clear();
+        s_debug.outputSent = 0;
+    }
+}
+
+void Queue(vvSocket* client, const uint8_t* bytes, size_t length)
+{
+    if (s_debug.output.size() - s_debug.outputSent + length > kMaxUnsentBytes) {
+        DropClient(client, "too slow to take its replies");
+        return;
+    }
+    s_debug.output.insert(s_debug.output.end(), bytes, bytes + length);
+    Flush(client);
+}
+
+void OnLoggedIn(vvSocket* client)
+{
+    if (s_debug.client != nullptr) {
+        // One debugger drives the game at a time.
+        DropClient(client, "another debugger is connected");
+        return;
+    }
+    s_debug.client = client;
+    g_VMDebugging = true;
+    g_pOutputConsole->Output("Debugger connected\n");
+}
+
+void OnRequest(vvSocket* client, const uint8_t* bytes, int32_t size)
+{
+    if (client != s_debug.client || client->m_peerGone) return;
+    if (++s_debug.requestsThisPoll > kRequestsPerPoll) {
+        DropClient(client, "too many requests");
+        return;
+    }
+    const uint8_t* reply = nullptr;
+    size_t length = 0;
+    if (!Debug_AnswerRequest(bytes, size_t(size), &reply, &length)) {
+        DropClient(client, "a request that cannot be answered");
+        return;
+    }
+    if (reply != nullptr) Queue(client, reply, length);
+}
+
+void OnGone(vvSocket* client)
+{
+    if (client != s_debug.client) return;
+    s_debug.client = nullptr;
+    s_debug.output.clear();
+    s_debug.outputSent = 0;
+    Debug_ClearBreakpoints();
+    Debug_SetPaused(false);
+    ClearStep();
+    g_VMDebugging = false;
+    s_debug.tags.clear();
+    Profiler_SetEnabled(false);
+    g_pOutputConsole->Output("Debugger disconnected\n");
+}
+
+// Before every instruction while a debugger is connected.
+void BeforeInstruction(VMFrame* frame, int32_t position)
+{
+    if (++s_debug.instructions >= kInstructionsPerPollCheck) {
+        s_debug.instructions = 0;
+        if (Timing_Time() - s_debug.lastPoll > kPollInterval) Debug_Update();
+    }
+    if (s_debug.stepMode >= 0) {
+        const CCode* code = CodeOf(frame);
+        const int32_t line = LineOf(code, position);
+        if (code != s_debug.stepCode || line != s_debug.stepLine) {
+            const int32_t depth = CallDepth(frame);
+            const bool stop = s_debug.stepMode == 0 || (s_debug.stepMode == 1 && depth <= s_debug.stepDepth) ||
+                              (s_debug.stepMode == 2 && depth <= s_debug.stepDepth && code != s_debug.stepCode);
+            if (stop) {
+                ClearStep();
+                Debug_PauseLoop();
+                return;
+            }
+        }
+    }
+    if (!s_debug.breakpoints.empty() && frame->run != nullptr &&
+        Debug_HasBreakpoint(reinterpret_cast<uintptr_t>(frame->run->bytes + position)))
+        Debug_PauseLoop();
+}
+
+} // namespace
+
+bool Debug_AnswerRequest(const uint8_t* bytes, size_t size, const uint8_t** reply, size_t* length)
+{
+    *reply = nullptr;
+    *length = 0;
+    DebugRequest request(bytes, size);
+    request.Skip(8);
+    const uint32_t total = request.U32();
+    const int32_t command = request.S32();
+    if (!request.Ok() || total != size) return false;
+    bool answer = false;
+    if (!Dispatch(command, request, answer)) return false;
+    if (answer) {
+        *reply = s_debug.reply.Data();
+        *length = s_debug.reply.Size();
+    }
+    return true;
+}
+
+bool Debug_StartServer(const char* address, int32_t port)
+{
+    if (s_debug.server != nullptr) return true;
+    uint32_t bound = 0;
+    if (!Sock_ParseDottedQuad(address, &bound)) {
+        g_pOutputConsole->Output("Debugger: \"%s\" is no IPv4 address\n", address);
+        return false;
+    }
+    auto* server = new vvServer(false);
+    if (server->Start(kSocketTCP, bound, port, 4, true) < 0) {
+        g_pOutputConsole->Output("Debugger: cannot listen on %s:%d\n", address, int(port));
+        delete server;
+        return false;
+    }
+    s_debug.server = server;
+    g_DebuggerServerHooks.loggedIn = OnLoggedIn;
+    g_DebuggerServerHooks.request = OnRequest;
+    g_DebuggerServerHooks.gone = OnGone;
+    g_VMDebugHook = BeforeInstruction;
+    g_pOutputConsole->Output("Debugger listening on %s:%d\n", address, int(server->m_pListen->m_port));
+    return true;
+}
+
+void Debug_StopServer()
+{
+    if (s_debug.server == nullptr) return;
+    vvServer* server = s_debug.server;
+    for (vvSocket*& entry : server->m_master.entries) {
+        if (entry == nullptr || entry == server->m_pListen) continue;
+        if (entry == s_debug.client) OnGone(entry);
+        entry->Close();
+        delete entry;
+        entry = nullptr;
+    }
+    delete server;
+    s_debug = DebuggerState();
+    g_VMDebugging = false;
+    g_VMDebugHook = nullptr;
+}
+
+bool Debug_ServerRunning()
+{
+    return s_debug.server != nullptr;
+}
+
+int32_t Debug_ServerPort()
+{
+    return s_debug.server != nullptr ? s_debug.server->m_pListen->m_port : -1;
+}
+
+void Debug_Update()
+{
+    if (s_debug.server == nullptr) return;
+    s_debug.lastPoll = Timing_Time();
+    s_debug.requestsThisPoll = 0;
+    if (s_debug.client != nullptr) Flush(s_debug.client);
+    s_debug.server->Process();
+    if (s_debug.server != nullptr && !s_debug.paused) {
+        // One sample a frame of the rate the frame could have run at.
+        const float rate = DebugOverlay_AchievableRate();
+        if (g_NewerRuntimeModel) {
+            if (s_debug.rates.size() < size_t(kMaxRateSamples)) s_debug.rates.push_back(rate);
+        } else {
+            s_debug.rateSum += rate;
+            ++s_debug.rateCount;
+        }
+    }
+    if (s_debug.client == nullptr && s_debug.quitRequested) {
+        g_pOutputConsole->Output("Killing debug server\n");
+        Debug_StopServer();
+    }
+}
+
+bool Debug_IsConnected()
+{
+    return s_debug.client != nullptr;
+}
+
+bool Debug_IsPaused()
+{
+    return s_debug.paused;
+}
+
+void Debug_SetPaused(bool paused)
+{
+    Profiler_SetPaused(paused);
+    s_debug.paused = paused;
+    ClearStep();
+}
+
+void Debug_SetStepMode(int32_t mode)
+{
+    const VMFrame* frame = VM_CurrentFrame;
+    if (frame != nullptr && frame->run != nullptr) {
+        s_debug.stepCode = CodeOf(frame);
+        s_debug.stepLine = LineOf(s_debug.stepCode, frame->executing);
+        s_debug.stepDepth = CallDepth(frame);
+    } else {
+        s_debug.stepCode = nullptr;
+        s_debug.stepLine = -1;
+        s_debug.stepDepth = 0;
+    }
+    s_debug.paused = false;
+    s_debug.stepMode = mode;
+}
+
+int Debug_PauseLoop()
+{
+    if (s_debug.server == nullptr) return 0;
+    s_debug.paused = true;
+    for (;;) {
+        s_debug.lastPoll = Timing_Time();
+        s_debug.requestsThisPoll = 0;
+        if (s_debug.client != nullptr) Flush(s_debug.client);
+        s_debug.server->Process();
+        if (s_debug.server == nullptr) return 0;
+        if (s_debug.stepMode >= 0) return 1;
+        if (!s_debug.paused || s_debug.client == nullptr) return 0;
+        // A short nap: the pause may last long and the machine is shared.
+        Platform_Sleep(1);
+    }
+}
+
+void Debug_Quit()
+{
+    s_debug.quitRequested = true;
+    g_pOutputConsole->Output("Got Debugger quit command\n");
+}
+
+void Debug_AddTag(uint16_t kind, const char* format, ...)
+{
+    if (s_debug.client == nullptr || !g_NewerRuntimeModel || g_GameDataHeader.debugOff != 0) return;
+    if (s_debug.tags.size() >= size_t(kMaxTags)) {
+        if (!s_debug.tagsOverflowed)
+            g_pOutputConsole->Output(
+                "Tag name array exceeds max length of %i per frame (reduce calls to debug_event)\n", kMaxTags);
+        s_debug.tagsOverflowed = true;
+        return;
+    }
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    s_debug.tags.push_back({kind, text});
+}
+
+void Debug_DrainTags(DebugReply& reply)
+{
+    reply.U16(uint16_t(s_debug.tags.size()));
+    for (const Tag& tag : s_debug.tags) {
+        reply.U16(tag.kind);
+        reply.Text(tag.text.c_str());
+    }
+    s_debug.tags.clear();
+    s_debug.tagsOverflowed = false;
+}
+
+void Debug_DrainFrameRates(DebugReply& reply)
+{
+    if (g_NewerRuntimeModel) {
+        reply.U32(uint32_t(s_debug.rates.size()));
+        for (float rate : s_debug.rates) reply.F32(rate);
+        s_debug.rates.clear();
+        return;
+    }
+    reply.S32(s_debug.rateCount > 0 ? int32_t(s_debug.rateSum / float(s_debug.rateCount)) : 0);
+    s_debug.rateSum = 0.0f;
+    s_debug.rateCount = 0;
+}
+
+int32_t Debug_HoveredInstance()
+{
+    return s_debug.hovered;
+}
+
+void Debug_SetBreakpoint(uint64_t address)
+{
+    if (Debug_HasBreakpoint(address) || s_debug.breakpoints.size() >= size_t(kMaxBreakpoints)) return;
+    s_debug.breakpoints.push_back(address);
+}
+
+void Debug_RemoveBreakpoint(uint64_t address)
+{
+    auto& list = s_debug.breakpoints;
+    list.erase(std::remove(list.begin(), list.end(), address), list.end());
+}
+
+void Debug_ClearBreakpoints()
+{
+    s_debug.breakpoints.clear();
+}
+
+bool Debug_HasBreakpoint(uint64_t address)
+{
+    const auto& list = s_debug.breakpoints;
+    return std::find(list.begin(), list.end(), address) != list.end();
+}

@@ -1,0 +1,53 @@
+// The remote debugger: a debugger server that a debugger tool connects to over
+// TCP (the login of every framed connection, then requests {0xbe11c0de, 44,
+// length, command, arguments}), the pause, resume and step of the game, the
+// breakpoints of the interpreter and the per-frame poll. Nothing of it exists
+// until Debug_StartServer runs; without a server every call here is inert.
+// Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Listens on the address (dotted quad) and port; port 0 asks the system for
+// a free one. False, with a log line, when it cannot listen.
+bool Debug_StartServer(const char* address, int32_t port);
+// Closes the server and every client; breakpoints and pause are cleared.
+void Debug_StopServer();
+bool Debug_ServerRunning();
+// The port the server listens on; -1 without a server.
+int32_t Debug_ServerPort();
+
+// Once a frame, and from the interpreter every 20000 instructions when more
+// than half a second has passed: answers the requests that arrived.
+void Debug_Update();
+
+// Answers one whole request (its 16-byte head included): the reply to send,
+// or none, in a block that the next request reuses. False, with nothing to
+// send, when the request does not hold together or names no command.
+bool Debug_AnswerRequest(const uint8_t* bytes, size_t size, const uint8_t** reply, size_t* length);
+
+bool Debug_IsConnected();
+bool Debug_IsPaused();
+void Debug_SetPaused(bool paused);
+// 0 into, 1 over, 2 out: the interpreter stops at the next line that meets it.
+void Debug_SetStepMode(int32_t mode);
+// Holds the game, answering requests, until it is resumed (0) or a step
+// ends the pause (1). Called by the interpreter at a breakpoint or a step.
+int Debug_PauseLoop();
+void Debug_Quit();
+
+// Kinds of tags.
+constexpr uint16_t kDebugTagMessage = 1;   // show_debug_message, debug_event, dialogs
+constexpr uint16_t kDebugTagGameEvent = 2; // restarts, room switches, loads and saves
+constexpr uint16_t kDebugTagGraphics = 4;  // surfaces and textures
+
+// A tag of this frame for the debugger; dropped without a connected debugger,
+// with the older runtime model, or when the game data turns debugging aids off.
+void Debug_AddTag(uint16_t kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Breakpoints by the address of an instruction word of some code's bytecode.
+void Debug_SetBreakpoint(uint64_t address);
+void Debug_RemoveBreakpoint(uint64_t address);
+void Debug_ClearBreakpoints();
+bool Debug_HasBreakpoint(uint64_t address);

@@ -1,0 +1,112 @@
+// The debugger's wire helpers: a reply built little-endian in a growing block,
+// and a bounds-checked reader of a request. A reader that runs past the end
+// of its request answers zeros and remembers it, so that a short or lying
+// request is refused whole instead of being read out of bounds.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+constexpr uint32_t kDebugReplyMagic = 0xbe11c0de;
+
+class DebugReply {
+public:
+    void Clear() { m_bytes.clear(); }
+    size_t Size() const { return m_bytes.size(); }
+    const uint8_t* Data() const { return m_bytes.data(); }
+    void U8(uint8_t v) { m_bytes.push_back(v); }
+    void U16(uint16_t v) { Raw(&v, 2); }
+    void U32(uint32_t v) { Raw(&v, 4); }
+    void S32(int32_t v) { Raw(&v, 4); }
+    void U64(uint64_t v) { Raw(&v, 8); }
+    void F32(float v) { Raw(&v, 4); }
+    void F64(double v) { Raw(&v, 8); }
+    // u32 length + 1, the text and its NUL; "<null>" for none.
+    void Text(const char* text)
+    {
+        if (text == nullptr) text = "<null>";
+        const size_t length = std::strlen(text);
+        U32(uint32_t(length + 1));
+        Raw(text, length + 1);
+    }
+    // u32 length, the bytes, zeros up to a multiple of 4.
+    void BytesPadded(const uint8_t* bytes, uint32_t length)
+    {
+        U32(length);
+        Raw(bytes, length);
+        while (m_bytes.size() % 4 != 0) m_bytes.push_back(0);
+    }
+    void Raw(const void* bytes, size_t length)
+    {
+        const auto* p = static_cast<const uint8_t*>(bytes);
+        m_bytes.insert(m_bytes.end(), p, p + length);
+    }
+    // A u32 written later (a count or a length known only at the end).
+    size_t Placeholder()
+    {
+        U32(0);
+        return m_bytes.size() - 4;
+    }
+    void PatchU32(size_t at, uint32_t v) { std::memcpy(m_bytes.data() + at, &v, 4); }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
+class DebugRequest {
+public:
+    DebugRequest(const uint8_t* bytes, size_t size) : m_bytes(bytes), m_size(size) {}
+    bool Ok() const { return m_ok; }
+    size_t Position() const { return m_at; }
+    size_t Left() const { return m_size - m_at; }
+    void Skip(size_t n) { Take(n); }
+    uint32_t U32() { return Read<uint32_t>(); }
+    int32_t S32() { return Read<int32_t>(); }
+    uint64_t U64() { return Read<uint64_t>(); }
+    double F64() { return Read<double>(); }
+    // The bytes of a u32-counted block; null (and not ok) when they are not all there.
+    const uint8_t* Block(uint32_t* length)
+    {
+        *length = U32();
+        const uint8_t* p = Take(*length);
+        if (p == nullptr) *length = 0;
+        return p;
+    }
+    // A u32-counted text that holds its NUL; the text up to the NUL.
+    std::string Text()
+    {
+        uint32_t length = 0;
+        const uint8_t* p = Block(&length);
+        if (p == nullptr) return {};
+        return std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), length));
+    }
+    // Refuses the request from here on (an argument that makes no sense).
+    void Fail() { m_ok = false; }
+
+private:
+    const uint8_t* Take(size_t n)
+    {
+        if (!m_ok || n > m_size - m_at) {
+            m_ok = false;
+            return nullptr;
+        }
+        const uint8_t* p = m_bytes + m_at;
+        m_at += n;
+        return p;
+    }
+    template <typename T>
+    T Read()
+    {
+        T v{};
+        const uint8_t* p = Take(sizeof(T));
+        if (p != nullptr) std::memcpy(&v, p, sizeof(T));
+        return v;
+    }
+
+    const uint8_t* m_bytes;
+    size_t m_size;
+    size_t m_at = 0;
+    bool m_ok = true;
+};

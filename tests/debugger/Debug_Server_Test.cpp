@@ -1,0 +1,439 @@
+// The remote debugger driven by its client over 127.0.0.1: pause and resume,
+// a breakpoint in bytecode and a step from it, watches that read and change
+// an instance variable and a global in the paused frame, the game-structure
+// packet, and the clients that break the protocol.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DebugClient.h"
+#include "builtins/Function_Misc.h"
+#include "code/Code_Function.h"
+#include "code/Script_Class.h"
+#include "code/Script_Main.h"
+#include "code/Variable_Global.h"
+#include "code/Variable_Names.h"
+#include "debugger/Debug_Main.h"
+#include "foundation/Profiler.h"
+#include "foundation/RefArray.h"
+#include "foundation/Shell_Services.h"
+#include "foundation/VVObjectBase.h"
+#include "platform/Platform_Clock.h"
+#include "support/ErrorCapture.h"
+#include "support/VMGame.h"
+#include "support/VMRun.h"
+#include "support/WorldBuilder.h"
+#include "world/Object_Main.h"
+#include "world/Room_Main.h"
+
+namespace {
+
+constexpr int kServeLimit = 20000;  // polls of 1 ms: a stuck test fails instead of hanging
+
+// Instance variable "hp" is id 100000, global "score" id 100000 of the global object.
+class DebugServer : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Variable_InitNameTables(2, 2);
+        Variable_RegisterName("hp", kVariableScopeInstance, 0);
+        Variable_RegisterName("score", kVariableScopeGlobal, 0);
+        m_savedGlobal = g_pGlobalObject;
+        g_pGlobalObject = new VVObjectBase(2, VALUE_UNSET);
+        World_Build({{"obj_ship", -100}});
+        ship = World_AddToRoom(100001, 0);
+        ASSERT_TRUE(Debug_StartServer("127.0.0.1", 0));
+        port = Debug_ServerPort();
+    }
+    void TearDown() override
+    {
+        if (m_client.joinable()) m_client.join();
+        Debug_StopServer();
+        Room_Destroy(Run_Room);
+        Run_Room = nullptr;
+        Object_Free();
+        delete g_pGlobalObject;
+        g_pGlobalObject = m_savedGlobal;
+        Variable_FreeNameStorage();
+    }
+
+    // Runs the client's part on a thread of its own.
+    void StartClient(std::function<void()> part)
+    {
+        m_done = false;
+        m_client = std::thread([this, part] {
+            part();
+            m_done = true;
+        });
+    }
+    // The game's side: polls the debugger once a frame until the condition
+    // holds (or the client has finished).
+    void ServeUntil(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < kServeLimit && !condition(); ++i) {
+            Debug_Update();
+            Platform_Sleep(1);
+        }
+    }
+    void ServeToEnd()
+    {
+        ServeUntil([this] { return m_done.load(); });
+        m_client.join();
+    }
+
+    static double Real(RValue* cell) { return cell != nullptr && RValue_Kind(cell) == VALUE_REAL ? cell->val : -1.0; }
+
+    VMScope vm;
+    ErrorCapture errors;
+    CInstance* ship = nullptr;
+    int port = -1;
+    std::atomic<bool> m_done{false};
+    std::atomic<int> stage{0};
+
+private:
+    VVObjectBase* m_savedGlobal = nullptr;
+    std::thread m_client;
+};
+
+// A watch request of one code block (no patches).
+std::vector<uint8_t> WatchRequest(uint32_t id, const std::vector<uint8_t>& code)
+{
+    DebugBytes request;
+    request.U32(1).U32(id).Text("watch").U32(uint32_t(code.size())).Raw(code.data(), code.size());
+    request.U32(0).U32(0).U32(0).U32(0);
+    return request.Bytes();
+}
+
+// Sends a watch and reads back its one value.
+DebugValue Watch(DebugClient& client, const std::vector<uint8_t>& code)
+{
+    DebugValue value;
+    std::vector<uint8_t> reply;
+    if (!client.Send(10, WatchRequest(7, code)) || !client.Receive(reply)) return value;
+    DebugBytes in(reply, 12);
+    EXPECT_EQ(in.ReadU32(), 1u);
+    EXPECT_EQ(in.ReadU32(), 7u);
+    DebugReadValue(in, value);
+    return value;
+}
+
+struct PausedAt {
+    uint32_t paused = 0;
+    uint64_t code = 0;
+    uint32_t position = 0;
+    uint32_t self = 0;
+};
+
+PausedAt State(DebugClient& client)
+{
+    PausedAt at;
+    std::vector<uint8_t> reply;
+    if (!client.Send(11, DebugBytes().U32(0).Bytes()) || !client.Receive(reply)) return at;
+    DebugBytes in(reply, 12);
+    at.paused = in.ReadU32();
+    if (at.paused == 0) return at;
+    in.ReadU32();
+    in.ReadU64();
+    at.code = in.ReadU64();
+    at.position = in.ReadU32();
+    at.self = in.ReadU32();
+    return at;
+}
+
+TEST_F(DebugServer, WithoutAServerEveryCallIsInert)
+{
+    Debug_StopServer();
+    EXPECT_FALSE(Debug_ServerRunning());
+    EXPECT_EQ(Debug_ServerPort(), -1);
+    Debug_Update();
+    EXPECT_EQ(Debug_PauseLoop(), 0);
+    EXPECT_FALSE(Debug_IsConnected());
+    EXPECT_FALSE(g_VMDebugging);
+    // Nothing answers where the server was.
+    DebugClient client;
+    EXPECT_FALSE(client.Connect("127.0.0.1", port, 200));
+}
+
+TEST_F(DebugServer, PausesAndResumesTheGame)
+{
+    StartClient([this] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        client.Pause();
+        while (stage.load() < 1) Platform_Sleep(1);
+        client.Resume();
+        while (stage.load() < 2) Platform_Sleep(1);
+        // A batch of the hovered instance and nothing else.
+        std::vector<uint8_t> reply;
+        ASSERT_TRUE(client.Send(19, DebugBytes().U32(1).U32(15).Bytes()));
+        ASSERT_TRUE(client.Receive(reply)) << client.Error();
+        DebugBytes in(reply, 4);
+        EXPECT_EQ(in.ReadU32(), reply.size());
+        EXPECT_EQ(in.ReadU32(), 19u);
+        EXPECT_EQ(in.ReadU32(), 1u);
+        EXPECT_EQ(in.ReadU32(), 15u);
+        EXPECT_EQ(in.ReadS32(), -1);
+    });
+    ServeUntil([] { return Debug_IsPaused(); });
+    EXPECT_TRUE(Debug_IsConnected());
+    EXPECT_TRUE(Debug_IsPaused());
+    stage = 1;
+    ServeUntil([] { return !Debug_IsPaused(); });
+    EXPECT_FALSE(Debug_IsPaused());
+    stage = 2;
+    ServeToEnd();
+}
+
+TEST_F(DebugServer, StopsAtABreakpointStepsAndChangesVariables)
+{
+    RValue five, three;
+    RValue_SetReal(&five, 5.0);
+    RValue_SetReal(&three, 3.0);
+    Variable_SetValue(ship, 100000, ARRAY_INDEX_NONE, &five);
+    Variable_SetGlobal(100000, ARRAY_INDEX_NONE, &three);
+    // score = hp + 1
+    std::unique_ptr<CCode> code = VM_MakeCode(VM_Assemble(R"(
+        push.v self 100000
+        push.int 1
+        conv.i.v
+        add.v.v
+        pop.v.v global 100000
+    )"));
+    const uint64_t start = reinterpret_cast<uintptr_t>(code->m_pVM->m_pCode);
+    const std::vector<uint8_t> setHp = VM_Assemble("push.int 41\nconv.i.v\npop.v.v self 100000\npush.int 0\nconv.i.v\nret.v");
+    const std::vector<uint8_t> readScore = VM_Assemble("push.g 100000\nret.v");
+    StartClient([&] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.SetBreakpoint(start, true));
+        stage = 1;
+        // The game stops before the first instruction.
+        PausedAt at;
+        for (int i = 0; i < kServeLimit && at.paused == 0; ++i) at = State(client);
+        EXPECT_EQ(at.paused, 1u);
+        EXPECT_EQ(at.code, start);
+        EXPECT_EQ(at.position, 0u);
+        EXPECT_EQ(at.self, 100001u);
+        const DebugValue score = Watch(client, readScore);
+        EXPECT_EQ(score.real, 3.0) << score.kind << " " << score.text;
+        Watch(client, setHp);
+        // A step into stops at the next instruction.
+        ASSERT_TRUE(client.Step(0));
+        PausedAt next;
+        for (int i = 0; i < kServeLimit && (next.paused == 0 || next.position == 0); ++i) next = State(client);
+        EXPECT_EQ(next.paused, 1u);
+        EXPECT_GT(next.position, 0u);
+        client.Resume();
+    });
+    ServeUntil([&] { return stage.load() >= 1 && Debug_HasBreakpoint(start); });
+    ASSERT_TRUE(Debug_HasBreakpoint(start));
+    VM_Exec(code.get(), ship, ship, nullptr, nullptr, 0, nullptr, 0, nullptr);
+    ServeToEnd();
+    EXPECT_EQ(Real(Variable_SlotCell(ship, 0)), 41.0) << errors.Take();
+    EXPECT_EQ(Real(Variable_SlotCell(g_pGlobalObject, 0)), 42.0);
+}
+
+// A step out of a called script stops in its caller, after the call.
+TEST_F(DebugServer, AStepOutOfAScriptStopsInItsCaller)
+{
+    VMGame game(VMGame::Scripts{{"seven", "push.int 7\nconv.i.v\nret.v"}});
+    ASSERT_TRUE(game.ok);
+    const CCode* script = Script_Get(0)->m_pCode;
+    const uint64_t inScript = reinterpret_cast<uintptr_t>(script->m_pVM->m_pCode) + uint64_t(script->m_entryOffset);
+    std::unique_ptr<CCode> caller = VM_MakeCode(VM_Assemble("call.i 100000 0\npopz.v\npush.int 1\npopz.i"));
+    const uint64_t inCaller = reinterpret_cast<uintptr_t>(caller->m_pVM->m_pCode);
+    StartClient([&] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.SetBreakpoint(inScript, true));
+        stage = 1;
+        PausedAt at;
+        for (int i = 0; i < kServeLimit && at.paused == 0; ++i) at = State(client);
+        EXPECT_EQ(at.code + at.position, inScript);
+        ASSERT_TRUE(client.Step(2));
+        PausedAt out;
+        for (int i = 0; i < kServeLimit && (out.paused == 0 || out.code == at.code); ++i) out = State(client);
+        EXPECT_EQ(out.code, inCaller);
+        EXPECT_GT(out.position, 0u);  // past the call
+        client.Resume();
+    });
+    ServeUntil([&] { return stage.load() >= 1 && Debug_HasBreakpoint(inScript); });
+    ASSERT_TRUE(Debug_HasBreakpoint(inScript));
+    VM_Exec(caller.get(), ship, ship, nullptr, nullptr, 0, nullptr, 0, nullptr);
+    ServeToEnd();
+}
+
+TEST_F(DebugServer, SendsTheGameStructure)
+{
+    StartClient([this] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        std::vector<uint8_t> reply;
+        ASSERT_TRUE(client.Send(2));
+        ASSERT_TRUE(client.Receive(reply)) << client.Error();
+        DebugStructure structure;
+        ASSERT_TRUE(DebugReadStructure(reply, g_NewerRuntimeModel, structure));
+        EXPECT_EQ(structure.version, 9u);
+        ASSERT_EQ(structure.globals.size(), 1u);
+        EXPECT_EQ(structure.globals[0].second, "score");
+        ASSERT_EQ(structure.instanceVariables.size(), 1u);
+        EXPECT_EQ(structure.instanceVariables[0], std::make_pair(100000, std::string("hp")));
+        EXPECT_FALSE(structure.builtins.empty() && Function_Count() > 0);
+    });
+    ServeToEnd();
+}
+
+TEST_F(DebugServer, TheFrameUpdateCarriesTheFramesMessages)
+{
+    const bool newer = g_NewerRuntimeModel;
+    g_NewerRuntimeModel = true;
+    StartClient([this] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        while (stage.load() < 1) Platform_Sleep(1);
+        std::vector<uint8_t> reply;
+        ASSERT_TRUE(client.Send(1, DebugBytes().U32(77).U32(0).Bytes()));
+        ASSERT_TRUE(client.Receive(reply)) << client.Error();
+        DebugBytes in(reply, 8);
+        EXPECT_EQ(in.ReadU32(), 1u);
+        EXPECT_EQ(in.ReadU32(), 0u);   // running
+        EXPECT_EQ(in.ReadU32(), 77u);  // the echo
+        const uint32_t samples = in.ReadU32();  // one frame-rate sample per poll
+        EXPECT_GT(samples, 0u);
+        in.Skip(samples * 4);
+        in.ReadS32();
+        in.ReadU32();
+        in.ReadU64();
+        uint16_t tags = 0, kind = 0;
+        const std::vector<uint8_t> rest(reply.begin() + long(in.Position()), reply.end());
+        ASSERT_GE(rest.size(), 4u);
+        std::memcpy(&tags, rest.data(), 2);
+        std::memcpy(&kind, rest.data() + 2, 2);
+        EXPECT_EQ(tags, 1);
+        EXPECT_EQ(kind, kDebugTagMessage);
+        DebugBytes text(rest, 4);
+        EXPECT_EQ(text.ReadText(), "docked");
+    });
+    ServeUntil([] { return Debug_IsConnected(); });
+    RValue message;
+    RValue_SetString(&message, "docked");
+    Debug_PrintMessage(&message);
+    RValue_Release(&message);
+    stage = 1;
+    ServeToEnd();
+    g_NewerRuntimeModel = newer;
+}
+
+// The frame update switches the profiler on; frames measured from then on
+// come back with the next update: the run's code object as a node under the
+// root, and a frame record per frame.
+TEST_F(DebugServer, TheFrameUpdateCarriesTheProfilersSamples)
+{
+    const bool newer = g_NewerRuntimeModel;
+    g_NewerRuntimeModel = false;
+    Profiler_Init(true);
+    std::unique_ptr<CCode> code = VM_MakeCode(VM_Assemble("push.int 1\npopz.i"));
+    code->m_codeIndex = 3;
+    constexpr int kFrames = 4;
+    auto update = [](DebugClient& client, std::vector<uint8_t>& reply) {
+        ASSERT_TRUE(client.Send(1, DebugBytes().U32(0).U32(1).Bytes()));
+        ASSERT_TRUE(client.Receive(reply)) << client.Error();
+    };
+    StartClient([&] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        std::vector<uint8_t> reply;
+        update(client, reply);
+        stage = 1;
+        while (stage.load() < 2) Platform_Sleep(1);
+        update(client, reply);
+        DebugBytes in(reply, 12);
+        in.Skip(4 + 4 + 4 + 4 + 8);  // paused, echo, frame rate, memory, zero
+        in.ReadText();                // console text
+        EXPECT_EQ(in.ReadS32(), kFrames);
+        in.Skip(12);
+        const int32_t nodes = in.ReadS32();
+        ASSERT_EQ(nodes, 2);
+        EXPECT_EQ(in.ReadU32(), 0u);  // the root
+        in.Skip(16);
+        EXPECT_EQ(in.ReadU32(), 100003u);  // code 3
+        EXPECT_EQ(in.ReadU32(), uint32_t(kFrames));  // calls
+        in.Skip(12);
+        EXPECT_EQ(in.ReadU32(), 1u);  // samples follow: a record of 3 + 3 × 2 words a frame
+        EXPECT_EQ(reply.size() - in.Position(), size_t(kFrames) * 9 * 4);
+    });
+    ServeUntil([this] { return stage.load() >= 1; });
+    for (int frame = 0; frame < kFrames; ++frame) {
+        Profiler_FrameBegin();
+        VM_Exec(code.get(), ship, ship, nullptr, nullptr, 0, nullptr, 0, nullptr);
+        Profiler_FrameEnd();
+    }
+    stage = 2;
+    ServeToEnd();
+    Profiler_Shutdown();
+    g_NewerRuntimeModel = newer;
+}
+
+// A debugger that asks for far more than it reads is let go once its unread
+// replies pass their limit; the game answers it without ever waiting.
+TEST_F(DebugServer, AClientThatReadsNothingIsLetGoWithoutHoldingTheGame)
+{
+    StartClient([this] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        DebugBytes ids;
+        ids.U32(1000);
+        for (int i = 0; i < 1000; ++i) ids.U32(100001);
+        for (int i = 0; i < 100 && stage.load() == 0; ++i)
+            if (!client.Send(7, ids.Bytes())) break;
+        while (stage.load() == 0) Platform_Sleep(1);
+    });
+    ServeUntil([] { return Debug_IsConnected(); });
+    ServeUntil([] { return !Debug_IsConnected(); });
+    EXPECT_FALSE(Debug_IsConnected());
+    stage = 1;
+    ServeToEnd();
+}
+
+// Each of these breaks the protocol: the game lets the client go, with a line
+// on the output console, and goes on.
+TEST_F(DebugServer, ClientsThatBreakTheProtocolAreDisconnected)
+{
+    struct Case {
+        const char* what;
+        std::function<void(DebugClient&)> send;
+    };
+    const Case cases[] = {
+        {"a length below the head", [](DebugClient& c) { c.SendRaw(DebugBytes().U32(0xbe11c0de).U32(44).U32(8).U32(1).Bytes()); }},
+        {"a length over the limit", [](DebugClient& c) { c.SendRaw(DebugBytes().U32(0xbe11c0de).U32(44).U32(0x7fffffff).U32(1).Bytes()); }},
+        {"an unknown command", [](DebugClient& c) { c.Send(5); }},
+        {"a short argument", [](DebugClient& c) { c.Send(7, DebugBytes().U32(3).U32(100001).Bytes()); }},
+        {"a flood of requests", [](DebugClient& c) {
+             DebugBytes many;
+             for (int i = 0; i < 300; ++i) many.U32(0xbe11c0de).U32(44).U32(16).U32(15);
+             c.SendRaw(many.Bytes());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<bool> closed{false};
+        StartClient([&] {
+            DebugClient client;
+            ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+            c.send(client);
+            closed = client.WaitClosed();
+        });
+        ServeToEnd();
+        // The server ends the connection at its next look.
+        ServeUntil([] { return !Debug_IsConnected(); });
+        EXPECT_TRUE(closed.load());
+        EXPECT_FALSE(Debug_IsConnected());
+    }
+}
+
+} // namespace

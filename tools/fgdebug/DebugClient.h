@@ -1,0 +1,141 @@
+// A client of the game's remote debugger: connects and logs in over TCP,
+// sends requests {0xbe11c0de, 44, length, command, arguments} and reads the
+// replies {0xbe11c0de, length, command, data}. Plain POSIX sockets with
+// time-outs, so that a game that stops answering ends a call instead of
+// hanging it. Used by the fgdebug tool and by the tests.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+class DebugClient {
+public:
+    DebugClient() = default;
+    ~DebugClient();
+    DebugClient(const DebugClient&) = delete;
+    DebugClient& operator=(const DebugClient&) = delete;
+
+    // Connect and log in; false with the reason in Error().
+    bool Connect(const char* address, int port, int timeoutMs = 5000);
+    void Close();
+    const std::string& Error() const { return m_error; }
+
+    // A request of the command with its argument bytes; false when it could not go out.
+    bool Send(uint32_t command, const std::vector<uint8_t>& arguments = {});
+    // The raw bytes, for tests of bad input.
+    bool SendRaw(const std::vector<uint8_t>& bytes);
+    // The next reply whole (its head included); false on a time-out or a broken stream.
+    bool Receive(std::vector<uint8_t>& reply, int timeoutMs = 5000);
+    // True once the game has closed the connection (waits up to the time-out).
+    bool WaitClosed(int timeoutMs = 5000);
+
+    bool Pause() { return Send(3); }
+    bool Resume() { return Send(4); }
+    // 0 into, 1 over, 2 out.
+    bool Step(uint32_t mode);
+    bool SetBreakpoint(uint64_t address, bool set);
+
+private:
+    bool ReadExactly(uint8_t* bytes, size_t size, int timeoutMs);
+
+    int m_socket = -1;
+    std::string m_error;
+};
+
+// Little-endian writing and reading of request arguments and reply data.
+class DebugBytes {
+public:
+    DebugBytes() = default;
+    explicit DebugBytes(std::vector<uint8_t> bytes, size_t start = 0) : m_bytes(std::move(bytes)), m_at(start) {}
+    DebugBytes& U32(uint32_t v) { return Raw(&v, 4); }
+    DebugBytes& U64(uint64_t v) { return Raw(&v, 8); }
+    DebugBytes& Text(const std::string& text)
+    {
+        U32(uint32_t(text.size() + 1));
+        return Raw(text.c_str(), text.size() + 1);
+    }
+    DebugBytes& Raw(const void* bytes, size_t size)
+    {
+        const auto* p = static_cast<const uint8_t*>(bytes);
+        m_bytes.insert(m_bytes.end(), p, p + size);
+        return *this;
+    }
+    const std::vector<uint8_t>& Bytes() const { return m_bytes; }
+
+    bool Ok() const { return m_ok; }
+    size_t Position() const { return m_at; }
+    uint32_t ReadU32() { return Read<uint32_t>(); }
+    int32_t ReadS32() { return Read<int32_t>(); }
+    uint64_t ReadU64() { return Read<uint64_t>(); }
+    float ReadF32() { return Read<float>(); }
+    double ReadF64() { return Read<double>(); }
+    std::string ReadText()
+    {
+        const uint32_t length = ReadU32();
+        if (!m_ok || length == 0 || length > m_bytes.size() - m_at) {
+            m_ok = false;
+            return {};
+        }
+        std::string text(reinterpret_cast<const char*>(m_bytes.data() + m_at), length - 1);
+        m_at += length;
+        return text;
+    }
+    void Skip(size_t n)
+    {
+        if (n > m_bytes.size() - m_at) m_ok = false;
+        else m_at += n;
+    }
+
+private:
+    template <typename T>
+    T Read()
+    {
+        T v{};
+        if (!m_ok || sizeof(T) > m_bytes.size() - m_at) {
+            m_ok = false;
+            return v;
+        }
+        std::memcpy(&v, m_bytes.data() + m_at, sizeof(T));
+        m_at += sizeof(T);
+        return v;
+    }
+
+    std::vector<uint8_t> m_bytes;
+    size_t m_at = 0;
+    bool m_ok = true;
+};
+
+// A value in the debugger's encoding: its kind word and payload.
+struct DebugValue {
+    uint32_t kind = 0;
+    double real = 0.0;
+    std::string text;
+    uint64_t reference = 0;
+};
+// False when the bytes do not hold a whole value.
+bool DebugReadValue(DebugBytes& bytes, DebugValue& value);
+
+// The game-structure packet's code objects and scripts.
+struct DebugStructure {
+    struct Code {
+        uint32_t index;
+        std::string name;
+        uint32_t bytecodeSize;
+    };
+    struct Script {
+        uint32_t codeIndex;
+        uint64_t start = 0;
+        uint64_t entry = 0;
+        std::string name;
+    };
+    uint32_t version = 0;
+    std::vector<Code> codes;
+    std::vector<Script> scripts;
+    std::vector<std::string> builtins;
+    std::vector<std::pair<int32_t, std::string>> globals;
+    std::vector<std::pair<int32_t, std::string>> instanceVariables;
+};
+// Reads the reply to command 2 (its head included); false when it does not hold together.
+bool DebugReadStructure(const std::vector<uint8_t>& reply, bool newerRuntimeModel, DebugStructure& out);

@@ -132,6 +132,7 @@ void GC_FreeAllObjects()
     g_pJSBooleanPrototype = nullptr;
     g_pJSNumberPrototype = nullptr;
     g_pJSStringPrototype = nullptr;
+    g_pJSArrayPrototype = nullptr;
     for (const char* kind : kErrorKinds) JS_ErrorPrototype(kind) = nullptr;
     g_GCDisposalEnabled = true;
 }

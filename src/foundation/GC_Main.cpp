@@ -134,5 +134,6 @@ void GC_FreeAllObjects()
     g_pJSStringPrototype = nullptr;
     g_pJSArrayPrototype = nullptr;
     for (const char* kind : kErrorKinds) JS_ErrorPrototype(kind) = nullptr;
+    JS_ForgetLengthSlot();
     g_GCDisposalEnabled = true;
 }

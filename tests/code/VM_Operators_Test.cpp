@@ -9,6 +9,7 @@
 #include <string>
 
 #include "code/Code_Function.h"
+#include "foundation/GC_Main.h"
 #include "foundation/JS_Call.h"
 #include "foundation/JS_Object.h"
 #include "foundation/RefArray.h"
@@ -73,6 +74,19 @@ std::string Describe(const RValue& r)
     case VALUE_OBJECT: return r.pObj != nullptr ? DescribeObject(r.pObj) : "no object";
     default: return "kind " + std::to_string(RValue_Kind(&r));
     }
+}
+
+// A for-in loop over the object `pushObject` pushes: its names joined into
+// local 2 (starting from argument 4, the empty text) while their typeof is a
+// text's, `eachRound` run first in every round; the joined names are the result.
+std::string ForInLoop(const std::string& pushObject, const std::string& eachRound = "")
+{
+    return pushObject + "|call.i @@ForInIterator@@ 1|pop.v.v local 100001|push.v -13 4|pop.v.v local 100002|"
+                        "@next:|" + eachRound + "push.v local 100001|call.i @@ForInIteratorGetNext@@ 1|"
+                        "pop.v.v local 100003|push.v local 100003|call.i @@typeof@@ 1|push.v -13 4|"
+                        "call.i @@typeof@@ 1|set.v.v eq|bf @done|push.v local 100002|push.v local 100003|add.v.v|"
+                        "pop.v.v local 100002|b @next|@done:|push.v local 100001|call.i @@ForInIteratorDelete@@ 1|"
+                        "popz.v|push.v local 100002|ret.v";
 }
 
 TEST_F(VMOperators, TypeOfDeleteSelfOtherNullAndGlobal)
@@ -149,14 +163,7 @@ TEST_F(VMOperators, LiteralsAndForInLoops)
          "push.v -13 3|call.i @@Null@@ 0|call.i @@NewProperty@@ 2|push.v -13 0|call.i @@NewObject@@ 2|"
          "push.v -9 " + x + "|ret.v",
          "42"},
-        // Names are joined into local 2 while their typeof is a text's.
-        {"for-in over own names, then inherited ones not shadowed",
-         "push.v -13 5|call.i @@ForInIterator@@ 1|pop.v.v local 100001|push.v -13 4|pop.v.v local 100002|"
-         "@next:|push.v local 100001|call.i @@ForInIteratorGetNext@@ 1|pop.v.v local 100003|"
-         "push.v local 100003|call.i @@typeof@@ 1|push.v -13 4|call.i @@typeof@@ 1|set.v.v eq|bf @done|"
-         "push.v local 100002|push.v local 100003|add.v.v|pop.v.v local 100002|b @next|"
-         "@done:|push.v local 100001|call.i @@ForInIteratorDelete@@ 1|popz.v|push.v local 100002|ret.v",
-         "'abc'"},
+        {"for-in over own names, then inherited ones not shadowed", ForInLoop("push.v -13 5"), "'abc'"},
         {"for-in over null makes no iterator", "call.i @@Null@@ 0|call.i @@ForInIterator@@ 1|ret.v", "undefined"},
         {"ending a loop that made no iterator",
          "call.i @@Null@@ 0|call.i @@ForInIterator@@ 1|call.i @@ForInIteratorDelete@@ 1|ret.v", "undefined"},
@@ -166,6 +173,34 @@ TEST_F(VMOperators, LiteralsAndForInLoops)
     };
     VM_ExpectPrograms(programs, {args[0], args[1], args[2], args[3], args[4], args[5]}, errors, Describe);
     for (RValue* text : {&args[0], &args[1], &args[4]}) RValue_Release(text);
+}
+
+// The object a loop walks, which only its iterator holds, lives through a
+// collection in the loop's body.
+TEST_F(VMOperators, AForInLoopKeepsWhatItWalks)
+{
+    // Arguments: 0 makes an object {p, q} that nothing else holds; 1
+    // collects; 4 the empty text.
+    RValue args[5];
+    JS_SetObjectValue(&args[0], JS_MakeBuiltinFunction([](RValue& r, CInstance*, CInstance*, int, RValue*) {
+        VVObjectBase* object = JS_NewPlainObject();
+        RValue one;
+        RValue_SetReal(&one, 1);
+        for (const char* name : {"p", "q"}) JS_Put(object, &one, name, false);
+        JS_SetObjectValue(&r, object);
+    }, 0));
+    JS_SetObjectValue(&args[1], JS_MakeBuiltinFunction([](RValue& r, CInstance*, CInstance*, int, RValue*) {
+        RValue_SetReal(&r, GC_Collect());
+    }, 0));
+    RValue_SetUndefined(&args[2]);
+    RValue_SetUndefined(&args[3]);
+    RValue_SetString(&args[4], "");
+    GC_FrameRoots kept(args, 5);
+    VM_ExpectPrograms({{"a collection in every round",
+                        ForInLoop("push.v -13 0|push.v -13 0|call.v 0 0", "push.v -13 1|push.v -13 1|call.v 0 0|popz.v|"),
+                        "'pq'"}},
+                      {args[0], args[1], args[2], args[3], args[4]}, errors, Describe);
+    RValue_Release(&args[4]);
 }
 
 } // namespace

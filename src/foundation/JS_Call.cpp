@@ -109,7 +109,9 @@ const RValue* JS_OwnFunctionLength(CScriptRef* function)
     if (function->m_pVarMap == nullptr || function->m_getOwnProperty != JS_OrdinaryGetOwnProperty) return nullptr;
     const int slot = JS_LengthSlot();
     RValue** cell = slot >= 0 ? VarMap_Find(function->m_pVarMap, slot) : nullptr;
-    if (cell == nullptr || RValue_Kind(*cell) == VALUE_UNSET || JS_AccessorPairOf(*cell) != nullptr) return nullptr;
+    if (cell == nullptr) return nullptr;
+    const uint32_t kind = RValue_Kind(*cell);
+    if (kind == VALUE_UNSET || (kind == VALUE_OBJECT && JS_AccessorPairOf(*cell) != nullptr)) return nullptr;
     return *cell;
 }
 

@@ -24,6 +24,10 @@
 #   calls     bytecode: a loop of script calls and an arithmetic loop
 #             (bench_vm) against the same loops in Lua 5.4 (the Debian
 #             package "lua5.4"), CPU time per loop on both sides
+#   objects   bytecode: a loop of property reads and writes on a script
+#             object and a loop of method calls through it (bench_vm)
+#             against a table field and a table's method in Lua 5.4, CPU
+#             time per loop on both sides
 #
 # Settings (environment): PAIRS (5), SPRITES (20000), BUILD (build/release,
 # with orbit-courier and bench_frame built), FRAMES_SHORT (200), FRAMES_LONG
@@ -166,6 +170,23 @@ calls_peer() {
     lua5.4 "$here/peer/calls.lua" | awk '/^calls/ { c = $2 } /^arithmetic/ { a = $2 } END { print c, 0, a }'
 }
 
+# "property-loop-ns 0 method-loop-ns"
+objects_runner() {
+    "$BUILD/bench/bench_vm" --benchmark_filter='BM_Bytecode(Property|Method)' 2>/dev/null |
+        awk '/^BM_BytecodePropertyLoop/ { p = $4 } /^BM_BytecodeMethodLoop/ { m = $4 } END { print p, 0, m }'
+}
+
+objects_peer() {
+    lua5.4 "$here/peer/calls.lua" | awk '/^properties/ { p = $2 } /^methods/ { m = $2 } END { print p, 0, m }'
+}
+
+objects() {
+    need "$BUILD/bench/bench_vm"
+    command -v lua5.4 >/dev/null || { echo "run_pairs: lua5.4 is needed" >&2; exit 1; }
+    pairs "object properties (ns)" objects_runner objects_peer 1 lower
+    pairs "object methods (ns)" objects_runner objects_peer 3 lower
+}
+
 calls() {
     need "$BUILD/bench/bench_vm"
     command -v lua5.4 >/dev/null || { echo "run_pairs: lua5.4 is needed" >&2; exit 1; }
@@ -173,10 +194,10 @@ calls() {
     pairs "bytecode arithmetic (ns)" calls_runner calls_peer 3 lower
 }
 
-[ $# -gt 0 ] || set -- startup memory static moving layers steps calls
+[ $# -gt 0 ] || set -- startup memory static moving layers steps calls objects
 for measure in "$@"; do
     case $measure in
-    startup | memory | static | moving | layers | steps | calls) "$measure" ;;
+    startup | memory | static | moving | layers | steps | calls | objects) "$measure" ;;
     *) echo "run_pairs: unknown measure $measure" >&2; exit 1 ;;
     esac
 done

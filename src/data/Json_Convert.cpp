@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_set>
+#include <vector>
 
 #include "code/Code_Error.h"
 #include "data/Ds_Containers.h"
 #include "data/Ds_Map.h"
 #include "data/Ds_Tables.h"
+#include "foundation/JS_Call.h"
 #include "foundation/JS_Object.h"
 #include "foundation/RValue.h"
 #include "foundation/RefArray.h"
@@ -279,6 +281,52 @@ bool Json_EncodeMapToText(int32_t mapIndex, std::string& text)
     json_object_put(object);
     walk.Report();
     return true;
+}
+
+namespace {
+
+// A JSON value as the script-object model holds it.
+void ScriptValueFromJson(json_object* node, RValue* out)
+{
+    switch (json_object_get_type(node)) {
+    case json_type_object:
+        JS_ObjectFromJson(node, out);
+        break;
+    case json_type_array: {
+        const size_t count = json_object_array_length(node);
+        std::vector<RValue> elements(count);
+        for (size_t i = 0; i < count; ++i) {
+            RValue_SetUndefined(&elements[i]);
+            ScriptValueFromJson(json_object_array_get_idx(node, i), &elements[i]);
+        }
+        VVObjectBase* array = JS_MakeArrayObject(int(count), elements.data());
+        array->m_pPrototype = g_pJSArrayPrototype;
+        for (RValue& element : elements) RValue_Release(&element);
+        RValue_Release(out);
+        JS_SetObjectValue(out, array);
+        break;
+    }
+    default:
+        Json_ToValue(node, out);
+        break;
+    }
+}
+
+} // namespace
+
+void JS_ObjectFromJson(json_object* object, RValue* result)
+{
+    VVObjectBase* made = JS_NewPlainObject();
+    RValue_Release(result);
+    JS_SetObjectValue(result, made);
+    json_object_object_foreach(object, name, member)
+    {
+        RValue value;
+        RValue_SetUndefined(&value);
+        ScriptValueFromJson(member, &value);
+        VVObjectBase_SetValueVar(made, name, &value, 7);
+        RValue_Release(&value);
+    }
 }
 
 void Json_ToValue(json_object* node, RValue* out)

@@ -32,6 +32,11 @@ bool Json_EncodeMapToText(int32_t mapIndex, std::string& text);
 // 1 or 0, a double a real, an integer a real when the real holds it exactly
 // and a 64-bit integer otherwise, a string a new string.
 void Json_ToValue(json_object* node, RValue* out);
+// The result (released first) becomes a new plain object with a property for
+// each member of the JSON object, in member order, with attributes 7: a
+// nested object becomes such an object, an array an "Array" object of its
+// elements converted alike, any other value what Json_ToValue gives.
+void JS_ObjectFromJson(json_object* object, RValue* result);
 
 // The index of a new ds_map holding the object's members (a member whose
 // value is null adds nothing); nested objects and arrays become nested maps

@@ -132,6 +132,8 @@ void GC_FreeAllObjects()
     g_pJSBooleanPrototype = nullptr;
     g_pJSNumberPrototype = nullptr;
     g_pJSStringPrototype = nullptr;
+    g_pJSArrayPrototype = nullptr;
     for (const char* kind : kErrorKinds) JS_ErrorPrototype(kind) = nullptr;
+    JS_ForgetLengthSlot();
     g_GCDisposalEnabled = true;
 }

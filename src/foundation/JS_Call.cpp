@@ -82,6 +82,49 @@ CScriptRef* JS_MakeScriptFunction(CScript* script, CCode* code, int length, VVOb
     return function;
 }
 
+namespace {
+
+int s_lengthSlot = -1;
+uint64_t s_lengthGeneration = 0;
+
+} // namespace
+
+int JS_LengthSlot()
+{
+    if (s_lengthSlot < 0 || s_lengthGeneration != g_VariableNameGeneration) {
+        s_lengthSlot = Variable_FindOrAdd(nullptr, "length");
+        // Entering the name may itself have counted a change.
+        s_lengthGeneration = g_VariableNameGeneration;
+    }
+    return s_lengthSlot;
+}
+
+void JS_ForgetLengthSlot()
+{
+    s_lengthSlot = -1;
+}
+
+const RValue* JS_OwnFunctionLength(CScriptRef* function)
+{
+    if (function->m_pVarMap == nullptr || function->m_getOwnProperty != JS_OrdinaryGetOwnProperty) return nullptr;
+    const int slot = JS_LengthSlot();
+    RValue** cell = slot >= 0 ? VarMap_Find(function->m_pVarMap, slot) : nullptr;
+    if (cell == nullptr) return nullptr;
+    const uint32_t kind = RValue_Kind(*cell);
+    if (kind == VALUE_UNSET || (kind == VALUE_OBJECT && JS_AccessorPairOf(*cell) != nullptr)) return nullptr;
+    return *cell;
+}
+
+void JS_FunctionLength(CScriptRef* function, RValue* out)
+{
+    if (const RValue* cell = JS_OwnFunctionLength(function)) {
+        RValue_Release(out);
+        RValue_CopyConstruct(out, cell);
+    } else {
+        JS_Get(function, out, "length");
+    }
+}
+
 VVObjectBase* JS_MakeArrayObject(int count, const RValue* values)
 {
     VVObjectBase* array = JS_NewPlainObject();

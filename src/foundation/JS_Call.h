@@ -49,6 +49,18 @@ void JS_CreateArgumentsObject(RValue* out, CScriptRef* function, int argc, const
 // An "Array" object holding copies of the values.
 VVObjectBase* JS_MakeArrayObject(int count, const RValue* values);
 
+// The function's declared argument count: its "length" value read as a real
+// (undefined when it has none). An own data property of an object with the
+// ordinary hooks is read through the cached slot of the name "length";
+// anything else through JS_Get.
+void JS_FunctionLength(CScriptRef* function, RValue* out);
+// The cell of the first way, read in place; null when it does not apply.
+const RValue* JS_OwnFunctionLength(CScriptRef* function);
+// The slot of the name "length", looked up once and kept while no name is
+// given another slot; JS_ForgetLengthSlot sets it back to not yet looked up.
+int JS_LengthSlot();
+void JS_ForgetLengthSlot();
+
 // An object value that refers to a function object.
 bool JS_IsCallable(const RValue* value);
 // The bound receiver, when the function has one, replaces self. Answers 2

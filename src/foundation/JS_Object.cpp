@@ -17,6 +17,7 @@ VVObjectBase* g_pJSFunctionPrototype = nullptr;
 VVObjectBase* g_pJSBooleanPrototype = nullptr;
 VVObjectBase* g_pJSNumberPrototype = nullptr;
 VVObjectBase* g_pJSStringPrototype = nullptr;
+VVObjectBase* g_pJSArrayPrototype = nullptr;
 
 namespace {
 

@@ -19,6 +19,8 @@ extern VVObjectBase* g_pJSFunctionPrototype;
 extern VVObjectBase* g_pJSBooleanPrototype;
 extern VVObjectBase* g_pJSNumberPrototype;
 extern VVObjectBase* g_pJSStringPrototype;
+// The prototype of Array objects, set by the Array built-ins; null before.
+extern VVObjectBase* g_pJSArrayPrototype;
 
 // A new plain object: the Object prototype, class name "Object", the ordinary
 // hooks, extensible, as many slots as the game has instance variables.

@@ -8,6 +8,7 @@
 #include "foundation/GC_Main.h"
 #include "foundation/JS_Call.h"
 #include "foundation/JS_Conversions.h"
+#include "foundation/JS_Object.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/VM_Context.h"
 #include "foundation/Variable_Slots.h"
@@ -420,12 +421,25 @@ bool MarkOne(VVObjectBase* object, uint32_t* markSet, int bitCount)
     return true;
 }
 
-void Push(std::vector<VVObjectBase*>& pending, const RValue* value, uint32_t* markSet, int bitCount)
+// The objects a value holds: an object or accessor value's, and what a for-in
+// loop's iterator walks (an object the loop was given may be held by nothing
+// else).
+template <typename Visit>
+void ForEachHeld(const RValue* value, Visit visit)
 {
     const uint32_t kind = RValue_Kind(value);
-    if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && value->pObj != nullptr &&
-        MarkOne(value->pObj, markSet, bitCount))
-        pending.push_back(value->pObj);
+    if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && value->pObj != nullptr) visit(value->pObj);
+    if (kind == VALUE_ITERATOR)
+        for (auto* it = static_cast<const JS_ForInIterator*>(value->ptr); it != nullptr; it = it->prototype)
+            for (VVObjectBase* object : {it->object, it->origin})
+                if (object != nullptr) visit(object);
+}
+
+void Push(std::vector<VVObjectBase*>& pending, const RValue* value, uint32_t* markSet, int bitCount)
+{
+    ForEachHeld(value, [&](VVObjectBase* object) {
+        if (MarkOne(object, markSet, bitCount)) pending.push_back(object);
+    });
 }
 
 } // namespace
@@ -460,9 +474,7 @@ void VVObjectBase_Mark(VVObjectBase* first, uint32_t* markSet, int bitCount)
 
 void RValue_MarkObject(const RValue* value, uint32_t* markSet, int bitCount)
 {
-    const uint32_t kind = RValue_Kind(value);
-    if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && value->pObj != nullptr)
-        VVObjectBase_Mark(value->pObj, markSet, bitCount);
+    ForEachHeld(value, [&](VVObjectBase* object) { VVObjectBase_Mark(object, markSet, bitCount); });
 }
 
 int Object_CallIfCallable(VVObjectBase* self, RValue* result, const RValue* value, int argc,

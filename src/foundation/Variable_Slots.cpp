@@ -8,6 +8,7 @@
 VariableNameTable g_GlobalVariableNames;
 VariableNameTable g_InstanceVariableNames;
 VarNameMap* g_pVarNameMap = nullptr;
+uint64_t g_VariableNameGeneration = 1;
 VVObjectBase* g_pGlobalObject = nullptr;
 
 namespace {
@@ -45,6 +46,7 @@ void Variable_MapInstanceName(const char* name, int value)
 {
     if (g_pVarNameMap == nullptr) g_pVarNameMap = new VarNameMap(kVarNameMapCapacity);
     if (int* existing = g_pVarNameMap->Find(name)) {
+        if (*existing != value) ++g_VariableNameGeneration;
         *existing = value;
         return;
     }
@@ -55,6 +57,7 @@ void Variable_MapInstanceName(const char* name, int value)
 
 void VariableNameTable::Reset(int capacity)
 {
+    ++g_VariableNameGeneration;
     for (int i = 0; i < m_Names.GetLength(); ++i) MemoryManager_Free(m_Names[i]);
     m_Names.SetLength(0);
     if (capacity > 0) m_Names.SetLength(capacity);
@@ -64,6 +67,7 @@ void VariableNameTable::Reset(int capacity)
 void VariableNameTable::Set(int position, const char* name)
 {
     if (position < 0 || position >= m_Names.GetLength()) return;
+    ++g_VariableNameGeneration;
     MemoryManager_Free(m_Names[position]);
     m_Names[position] = Variable_CopyName(name);
     if (m_Count < position + 1) m_Count = position + 1;

@@ -5,6 +5,8 @@
 // tables.
 #pragma once
 
+#include <cstdint>
+
 #include "foundation/CHashMap.h"
 #include "foundation/cARRAY.h"
 
@@ -47,6 +49,10 @@ constexpr int kVarNameMapCapacity = 128;
 extern VariableNameTable g_GlobalVariableNames;
 extern VariableNameTable g_InstanceVariableNames;
 extern VarNameMap* g_pVarNameMap;
+// Counts the changes that can give a known name another slot (a table made
+// afresh, a position given another name, a name mapped to another slot), so
+// that a slot remembered for a name stays good while the count stays.
+extern uint64_t g_VariableNameGeneration;
 
 // The object whose slot n is global variable n; made by the game-data loader
 // before any chunk is read and destroyed at shutdown. Null while no game is loaded.

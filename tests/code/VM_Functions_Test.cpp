@@ -11,36 +11,13 @@
 #include "foundation/JS_Object.h"
 #include "foundation/VVObjectBase.h"
 #include "foundation/Variable_Slots.h"
-#include "support/BuiltinRegistry.h"
-#include "support/ErrorCapture.h"
-#include "support/ObjectModelFixture.h"
 #include "support/VMGame.h"
+#include "support/VMObjectModelFixture.h"
 #include "support/VMProgramTable.h"
-#include "support/VMRun.h"
 
 namespace {
 
-class VMFunctions : public ObjectModelFixture {
-protected:
-    void SetUp() override
-    {
-        ObjectModelFixture::SetUp();
-        Builtins_RegisterAll();
-        g_ObjectModelFlag = true;
-        // Slots 0 and 1 carry internal values (a function's prototype, an
-        // element store): the names the tests use come after them.
-        VVObjectBase* scratch = NewObject();
-        Variable_FindOrAdd(scratch, "first game variable");
-        Variable_FindOrAdd(scratch, "second game variable");
-    }
-    void TearDown() override
-    {
-        Function_Free();
-        ObjectModelFixture::TearDown();
-    }
-    VMScope vm;
-    ErrorCapture errors;
-};
+using VMFunctions = VMObjectModelFixture;
 
 std::string Describe(const RValue& r)
 {

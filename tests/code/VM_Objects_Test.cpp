@@ -13,9 +13,11 @@
 #include "foundation/JS_Object.h"
 #include "foundation/VVObjectBase.h"
 #include "foundation/Variable_Slots.h"
+#include "support/BuiltinRegistry.h"
 #include "support/ErrorCapture.h"
 #include "support/VMCompareCase.h"
 #include "support/ObjectModelFixture.h"
+#include "support/VMProgramTable.h"
 #include "support/VMRun.h"
 
 namespace {
@@ -27,6 +29,23 @@ protected:
 };
 
 using Case = VMCompareCase;
+
+// Makes a new object with x = 5 that refers to itself.
+void MakeFive(RValue& r, CInstance*, CInstance*, int, RValue*)
+{
+    VVObjectBase* object = JS_NewPlainObject();
+    RValue value;
+    RValue_SetReal(&value, 5);
+    JS_Put(object, &value, "x", false);
+    JS_SetObjectValue(&value, object);
+    JS_Put(object, &value, "self", false);
+    JS_SetObjectValue(&r, object);
+}
+
+void Collect(RValue& r, CInstance*, CInstance*, int, RValue*)
+{
+    RValue_SetReal(&r, GC_Collect());
+}
 
 // The object model's kinds: 7 <, 8 >, 9 <=, 10 >=, 11 in, 12 ==, 13 !=, 14 ===, 15 !==.
 TEST_F(VMObjects, ComparisonKindsFollowTheObjectModel)
@@ -249,19 +268,7 @@ TEST_F(VMObjects, CollectionDuringARunKeepsWhatTheRunHolds)
 TEST_F(VMObjects, OperandStacksAndNativeFramesAreRootsAndMemoryStaysBounded)
 {
     g_ObjectModelFlag = true;
-    // Slots 0 and 1 carry internal values; "x" comes after them.
-    Variable_FindOrAdd(JS_NewPlainObject(), "first game variable");
-    Variable_FindOrAdd(JS_NewPlainObject(), "second game variable");
-    const TRoutine make = [](RValue& r, CInstance*, CInstance*, int, RValue*) {
-        VVObjectBase* object = JS_NewPlainObject();
-        RValue value;
-        RValue_SetReal(&value, 5);
-        JS_Put(object, &value, "x", false);
-        JS_SetObjectValue(&value, object);
-        JS_Put(object, &value, "self", false);
-        JS_SetObjectValue(&r, object);
-    };
-    const TRoutine collect = [](RValue& r, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(&r, GC_Collect()); };
+    NameInternalSlots();
     // Makes an object that only it holds, hands it to the function given
     // (which collects) and reads it back.
     const TRoutine holds = [](RValue& r, CInstance*, CInstance*, int argc, RValue* args) {
@@ -277,8 +284,8 @@ TEST_F(VMObjects, OperandStacksAndNativeFramesAreRootsAndMemoryStaysBounded)
         JS_Get(object.pObj, &r, "x");
     };
     RValue args[3];
-    JS_SetObjectValue(&args[0], JS_MakeBuiltinFunction(make, 0));
-    JS_SetObjectValue(&args[1], JS_MakeBuiltinFunction(collect, 0));
+    JS_SetObjectValue(&args[0], JS_MakeBuiltinFunction(MakeFive, 0));
+    JS_SetObjectValue(&args[1], JS_MakeBuiltinFunction(Collect, 0));
     JS_SetObjectValue(&args[2], JS_MakeBuiltinFunction(holds, 1));
     GC_FrameRoots kept(args, 3);
     const std::string x = std::to_string(100000 + Variable_FindOrAdd(JS_NewPlainObject(), "x"));
@@ -310,6 +317,48 @@ TEST_F(VMObjects, OperandStacksAndNativeFramesAreRootsAndMemoryStaysBounded)
     EXPECT_EQ(errors.Take(), "");
     EXPECT_GE(widest, baseline + 500);
     EXPECT_LE(g_ObjectTable.capacity, 1024) << "the table grew for one step's objects only";
+}
+
+// A method call runs its code as a script call of the run: with the receiver
+// as self, and the caller's self back after it; a collection inside it keeps
+// the receiver, which only the call holds once it has begun, and reads no
+// stack entry the call has taken.
+TEST_F(VMObjects, MethodCallsRunWithTheirReceiverAndGiveTheCallersSelfBack)
+{
+    Builtins_RegisterAll();
+    g_ObjectModelFlag = true;
+    NameInternalSlots();
+    // Argument 0 makes a new object with x = 5; argument 1 collects;
+    // argument 2 is a method of one argument (a function it calls on
+    // `this` before it answers this.x).
+    const std::string x = std::to_string(100000 + Variable_FindOrAdd(JS_NewPlainObject(), "x"));
+    std::unique_ptr<CCode> method = VM_MakeCode(VM_Assemble("call.i @@This@@ 0\npush.v -13 0\ncall.v 0 0\npopz.v\n"
+                                                            "call.i @@This@@ 0\npush.v -9 " + x + "\nret.v"));
+    RValue args[3];
+    JS_SetObjectValue(&args[0], JS_MakeBuiltinFunction(MakeFive, 0));
+    JS_SetObjectValue(&args[1], JS_MakeBuiltinFunction(Collect, 0));
+    JS_SetObjectValue(&args[2], JS_MakeScriptFunction(nullptr, method.get(), 1, nullptr));
+    // The caller's self, with x = 9.
+    VVObjectBase* caller = JS_NewPlainObject();
+    RValue nine;
+    RValue_SetReal(&nine, 9);
+    JS_Put(caller, &nine, "x", false);
+    GC_FrameRoots kept(args, 3, caller);
+    GC_Collect();
+    const int32_t baseline = g_ObjectTable.count;
+
+    const std::string source = "push.v -13 1|push.v -13 0|push.v -13 0|call.v 0 0|push.v -13 2|call.v 0 1|"
+                               "push.v self " + x + "|add.v.v|ret.v";
+    for (bool apart : {false, true}) {
+        RValue r = VM_RunSource(VM_Gaps(source, apart), VVObjectBase_AsSelf(caller), VVObjectBase_AsSelf(caller),
+                                {args[0], args[1], args[2]});
+        EXPECT_EQ(errors.Take(), "");
+        EXPECT_EQ(RValue_Kind(&r), uint32_t(VALUE_REAL));
+        EXPECT_EQ(r.val, 14) << "the receiver's 5 and the caller's own 9, apart " << apart;
+    }
+    GC_Collect();
+    EXPECT_EQ(g_ObjectTable.count, baseline) << "the receivers went once the calls were over";
+    Function_Free();
 }
 
 } // namespace

@@ -124,6 +124,11 @@ TEST_F(VMTry, ThrownValuesResumeAtTheirHandlersAndFinallyBlocksRunOnEveryPath)
              "add.v.v\nadd.v.v\npopz.v\n" + kEnd + "@c:\npop.v.v local 100001\n" + Call("@@finish_catch@@") +
              Call("@@try_unhook@@") + AddLocal("100001") + kEnd,
          "4"},
+        {"a throw in a method call, a text left below the call",
+         kStart + Hook("@c", "-1") + "push.v -13 0\npush.v -13 2\npush.v -13 2\ncall.v 0 0\npopz.v\npopz.v\n" +
+             kEnd + "@c:\npop.v.v local 100001\n" + Call("@@finish_catch@@") + Call("@@try_unhook@@") +
+             AddLocal("100001") + kEnd,
+         "6"},
         {"a throw through a native frame",
          kStart + Hook("@c", "-1") + "push.v -13 2\npush.v -13 0\npush.v -13 1\ncall.v 0 1\npopz.v\n" + kEnd +
              "@c:\npop.v.v local 100001\n" + Call("@@finish_catch@@") + Call("@@try_unhook@@") +

@@ -198,4 +198,30 @@ TEST_F(JsonObjects, ScriptObjectsAreWrittenByTheirOwnEnumerableProperties)
     json_object_put(node);
 }
 
+// A JSON object read into script objects and written back gives the same
+// JSON: nested objects and arrays as objects and Array objects, every
+// property enumerable (the order of the members is the objects' own).
+TEST_F(JsonObjects, JsonObjectsAreReadIntoScriptObjects)
+{
+    NameInternalSlots();
+    const char* text = R"({"b":1.5,"a":{"c":"x","d":[1.0,{"e":true}]},"n":null,"l":[]})";
+    json_object* parsed = json_tokener_parse(text);
+    ASSERT_NE(parsed, nullptr);
+    RValue object;
+    RValue_SetUndefined(&object);
+    JS_ObjectFromJson(parsed, &object);
+    json_object_put(parsed);
+    ASSERT_EQ(RValue_Kind(&object), uint32_t(VALUE_OBJECT));
+    EXPECT_STREQ(object.pObj->m_className, "Object");
+
+    json_object* written = Json_EncodeValue(&object);
+    ASSERT_NE(written, nullptr);
+    // true reads back as the real 1; null as undefined, written as null.
+    json_object* expected = json_tokener_parse(R"({"b":1.5,"a":{"c":"x","d":[1.0,{"e":1.0}]},"n":null,"l":[]})");
+    EXPECT_TRUE(json_object_equal(written, expected))
+        << json_object_to_json_string_ext(written, JSON_C_TO_STRING_PLAIN);
+    json_object_put(expected);
+    json_object_put(written);
+}
+
 } // namespace

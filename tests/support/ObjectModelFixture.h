@@ -10,6 +10,7 @@
 #include "foundation/Shell_Services.h"
 #include "foundation/VM_Context.h"
 #include "foundation/VVObjectBase.h"
+#include "foundation/Variable_Slots.h"
 
 // Every test starts with empty name tables and a fresh table of 128 entries,
 // and leaves no object behind: what is still in the table is freed (without
@@ -49,6 +50,15 @@ protected:
     }
 
     static VVObjectBase* NewObject() { return VVObjectBase_Alloc(0, VALUE_UNSET, false); }
+
+    // Slots 0 and 1 carry internal values (a function's prototype, an
+    // element store): the names a test enters after this come after them.
+    static void NameInternalSlots()
+    {
+        VVObjectBase* scratch = NewObject();
+        Variable_FindOrAdd(scratch, "first game variable");
+        Variable_FindOrAdd(scratch, "second game variable");
+    }
 
     // A function object that runs the routine; freed with the table.
     static CScriptRef* NewFunction(TRoutine routine)

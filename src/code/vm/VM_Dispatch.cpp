@@ -20,6 +20,7 @@
 #include "code/vm/VM_Image.h"
 #include "builtins/Function_Math.h"
 #include "foundation/Console.h"
+#include "foundation/JS_Object.h"
 #include "foundation/VM_Context.h"
 #include "foundation/VVObjectBase.h"
 
@@ -53,6 +54,9 @@ enum : uint8_t {
     kOpArithTopConst,   // a constant pushed and added to, taken from or multiplied with the variable below
     kOpPopLocalBranch,  // a store to a local and an unconditional branch
     kOpPushLocalCall,   // a local pushed and a call of a script
+    kOpPushProperty,    // obj.name read, the object on top
+    kOpPopProperty,     // obj.name = value, the object on top and the value below
+    kOpCallValue,       // a call of the function value on top, with a receiver below it
     kOpCount,
 };
 
@@ -87,6 +91,13 @@ inline bool IsBitCopied(const RValue* v)
 {
     const uint32_t kind = RValue_Kind(v);
     return kind < 32 && ((kBitCopiedKinds >> kind) & 1) != 0;
+}
+
+// An object value, whose copy is its bits too: script objects are held by
+// the collector, not counted.
+inline bool IsObjectValue(const RValue* v)
+{
+    return RValue_Kind(v) == VALUE_OBJECT;
 }
 
 // Copies a value as its two 8-byte halves, as the fast entries write them:
@@ -125,6 +136,7 @@ constexpr int32_t kTargetLocal = -7;
 constexpr int32_t kTargetLocalOrSelf = -8;
 constexpr int32_t kTargetScope = -12;
 constexpr int32_t kTargetArgument = -13;
+constexpr int32_t kTargetProperty = -9;
 // A reference with neither an array index nor a target on the stack, and
 // no instance offset.
 constexpr uint32_t kPlainReferenceMask = 0xE0000000u;
@@ -187,6 +199,9 @@ void DecodeSingle(VMBuffer* buffer, VMOp& op)
             } else if (VM_Immediate(word) == kTargetArgument && ((id >> 8) & 0xFF) == 0) {
                 op.kind = kOpPushArgument;
                 op.a = id & 0xFF;
+            } else if (VM_Immediate(word) == kTargetProperty && id >= kVariableSlotBase) {
+                op.kind = kOpPushProperty;
+                op.a = id - kVariableSlotBase;
             }
         }
         return;
@@ -195,7 +210,16 @@ void DecodeSingle(VMBuffer* buffer, VMOp& op)
         op.a = VM_Immediate(word);
         return;
     case VM_OP_POP:
-        if (handler == DoPopLocal) {
+        if (handler == DoPop && t1 == VM_TYPE_VARIABLE && VM_Type2(word) == VM_TYPE_VARIABLE && hasOperand &&
+            VM_Immediate(word) == kTargetProperty) {
+            // The plain reference, without the flag that clears the configurable attribute.
+            const uint32_t reference = VM_Read<uint32_t>(operand);
+            const int32_t id = int32_t(reference & 0x0FFFFFFF);
+            if ((reference & 0xF0000000u) == kPlainReference && id >= kVariableSlotBase) {
+                op.kind = kOpPopProperty;
+                op.a = id - kVariableSlotBase;
+            }
+        } else if (handler == DoPopLocal) {
             const uint32_t reference = VM_Read<uint32_t>(operand);
             const int32_t id = int32_t(reference & 0x0FFFFFFF);
             if ((reference & 0xA0000000u) == 0xA0000000u && id >= kVariableSlotBase) {
@@ -208,7 +232,10 @@ void DecodeSingle(VMBuffer* buffer, VMOp& op)
         if (handler == DoConvIntToVar) op.kind = kOpConvIntToVar;
         return;
     case VM_OP_CALL:
-        if (handler == DoCallScript) {
+        if (t1 == VM_TYPE_VARIABLE) {
+            op.kind = kOpCallValue;
+            op.b = int32_t(word & 0xFFFF);
+        } else if (handler == DoCallScript) {
             op.kind = kOpCallScript;
             op.a = VM_Read<int32_t>(operand) - kFunctionIdScriptBase;
             op.b = int32_t(word & 0xFFFF);
@@ -411,6 +438,8 @@ template <bool kToCaller = false, bool kCarry = false>
 
     frame->run = record->run;
     frame->handlerIndex = record->returnIndex;
+    frame->self = record->self;
+    frame->other = record->other;
     if (!frame->localsGiven && frame->locals != nullptr) VVObjectBase_Free(frame->locals);
     frame->locals = record->locals;
     frame->localsGiven = record->localsGiven;
@@ -481,7 +510,8 @@ const VMCodeRun* CalleeOf(CScript* script, int argc, uint8_t*& sp, VMFrame* fram
                                                  uint8_t* sp, VMFrame* frame, int32_t returnIndex,
                                                  LocalsView callerView)
 {
-    if (VM_TraceFlag) g_pDebugConsole->Output("script call = %s\n", script->m_pName ? script->m_pName : "");
+    if (VM_TraceFlag)
+        g_pDebugConsole->Output("script call = %s\n", script != nullptr && script->m_pName ? script->m_pName : "");
     if (sp - frame->stack < run->callRoom) {
         uint8_t* grown = VM_GrowStackBlock(sp, frame, int32_t(sizeof(VMSavedFrame)) + run->maxDepth);
         if (grown == nullptr) {
@@ -505,6 +535,8 @@ const VMCodeRun* CalleeOf(CScript* script, int argc, uint8_t*& sp, VMFrame* fram
     record->callerDistance = int32_t(reinterpret_cast<uint8_t*>(frame->savedFrame) - reinterpret_cast<uint8_t*>(record));
     record->argCount = argc;
     record->localsGiven = frame->localsGiven;
+    record->self = frame->self;
+    record->other = frame->other;
     Script_CurrentArgs = reinterpret_cast<RValue*>(sp);
     Script_CurrentArgCount = argc;
 
@@ -534,6 +566,27 @@ uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMFrame* frame)
     uint8_t* entered =
         run != nullptr ? EnterCode(script, run, argc, sp, frame, frame->handlerIndex, ViewOf(frame->locals)) : nullptr;
     return entered != nullptr ? entered : sp;
+}
+
+uint8_t* VM_EnterFunction(CCode* code, int argc, uint8_t* sp, VMFrame* frame, CInstance* self,
+                          VVObjectBase* enclosing)
+{
+    if (code->m_pVM == nullptr || code->m_pVM->m_size <= 0) return nullptr;
+    const VMCodeRun* run = VM_CodeRunOf(code, nullptr);
+    // Code that makes no locals of its own would have none to enclose.
+    if (run == nullptr || (enclosing != nullptr && run->locals != VMCodeRun::kLocalsMade)) return nullptr;
+    uint8_t* entered = EnterCode(nullptr, run, argc, sp, frame, frame->handlerIndex, ViewOf(frame->locals));
+    if (entered == nullptr) {
+        // The stack could not hold the call, which is reported: the run ends
+        // with undefined in the arguments' place.
+        sp += 16 * (argc > 0 ? argc - 1 : -1);
+        RValue_SetUndefined(VM_Var(sp));
+        return sp;
+    }
+    frame->self = self;
+    frame->other = self;
+    if (frame->locals != nullptr) frame->locals->m_pEnclosingScope = enclosing;
+    return entered;
 }
 
 // ---------------------------------------------------------------------------
@@ -600,7 +653,7 @@ uint8_t* VM_Dispatch(VMFrame* frame, uint8_t* sp)
         &&addLocals,     &&subLocals,     &&mulLocals,     &&addLocalConst, &&subLocalConst,
         &&mulLocalConst, &&arithVars,     &&arithConstVar, &&returnVar,
         &&callScript,    &&arithTopConst, &&popLocalBranch,
-        &&pushLocalCall,
+        &&pushLocalCall, &&pushProperty, &&popProperty, &&callValue,
     };
     static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == kOpCount, "a label for every kind");
 #define VM_NEXT() goto* kLabels[op->kind]
@@ -632,7 +685,7 @@ pushLocal: {
 pushArgument: {
     if (op->a >= Script_CurrentArgCount || Script_CurrentArgs == nullptr) goto general;
     const RValue* argument = &Script_CurrentArgs[op->a];
-    if (!IsBitCopied(argument)) goto general;
+    if (!IsBitCopied(argument) && !IsObjectValue(argument)) goto general;
     sp -= 16;
     CopyHalves(sp, argument);
     ++op;
@@ -786,6 +839,41 @@ pushLocalCall: {
     ++op;
     goto callScript;
 }
+    // A property of the object's own variables, found by its slot, when both
+    // the value and what it replaces hold no references; a store only to a
+    // writable data property of an object with the ordinary hooks. The rest
+    // (the prototypes, accessors, the other hooks) goes to the general routine.
+pushProperty: {
+    RValue* target = VM_Var(sp);
+    if (RValue_Kind(target) != VALUE_OBJECT || target->pObj == nullptr || target->pObj->m_pVarMap == nullptr)
+        goto general;
+    RValue** found = VarMap_Find(target->pObj->m_pVarMap, op->a);
+    if (found == nullptr) goto general;
+    const RValue* cell = *found;
+    if (!IsSetAndPlain(cell) &&
+        (!IsObjectValue(cell) || (cell->pObj != nullptr && cell->pObj->m_objectKind == OBJECT_KIND_ACCESSOR)))
+        goto general;
+    CopyHalves(sp, cell);
+    ++op;
+    VM_NEXT();
+}
+popProperty: {
+    RValue* target = VM_Var(sp);
+    const RValue* value = VM_Var(sp + 16);
+    if (RValue_Kind(target) != VALUE_OBJECT || target->pObj == nullptr || !IsSetAndPlain(value)) goto general;
+    VVObjectBase* object = target->pObj;
+    if (object->m_pVarMap == nullptr || object->m_getOwnProperty != JS_OrdinaryGetOwnProperty ||
+        object->m_defineOwnProperty != JS_DefineOwnProperty)
+        goto general;
+    RValue** found = VarMap_Find(object->m_pVarMap, op->a);
+    if (found == nullptr || !IsSetAndPlain(*found) || ((*found)->flags & VALUE_FLAG_WRITABLE) == 0) goto general;
+    RValue* cell = *found;
+    cell->v64 = value->v64;
+    cell->kind = value->kind;
+    sp += 32;
+    ++op;
+    VM_NEXT();
+}
 callScript: {
     // The call remembers the script and the code it entered last, which it
     // enters again while nothing has changed what a script call enters (the
@@ -823,6 +911,60 @@ callScript: {
     ops = callee->ops;
     op = ops + callee->entryIndex;
     if (callee->locals == VMCodeRun::kLocalsMade) {
+        takeLocals();
+    } else {
+        slots = nullptr;
+        capacity = 0;
+    }
+    VM_NEXT();
+}
+callValue: {
+    // A function object's code entered as a script call is, with the receiver
+    // (an object) as self and other, and the locals enclosed by the function's
+    // captured scope. The call remembers the run information of the code it
+    // entered last, as a script call does. The rest goes to the general
+    // routine: other callees, receivers that hold references, code not yet
+    // checked.
+    const RValue* callee = VM_Var(sp);
+    const RValue* receiver = VM_Var(sp + 16);
+    if (!IsObjectValue(callee) || callee->pObj == nullptr || callee->pObj->m_objectKind != OBJECT_KIND_FUNCTION ||
+        RValue_NeedsFree(receiver))
+        goto general;
+    auto* function = static_cast<CScriptRef*>(callee->pObj);
+    CCode* code = VM_InRunCode(function, op->b, true);
+    if (code == nullptr) goto general;
+    const VMCodeRun* calleeRun = op->calleeRun;
+    if (op->calleeEpoch != g_VMCodeEpoch || calleeRun->code != code ||
+        calleeRun->entryOffset != code->m_entryOffset) {
+        if (code->m_pVM == nullptr || code->m_pVM->m_size <= 0) goto general;
+        const VMBuffer::CheckedEntry* checked = code->m_pVM->Checked(code->m_entryOffset);
+        calleeRun = checked != nullptr ? VM_CodeRunOf(code, nullptr) : nullptr;
+        if (calleeRun == nullptr || calleeRun->entryOffset >= calleeRun->size) goto general;
+        op->calleeRun = calleeRun;
+        op->calleeEpoch = g_VMCodeEpoch;
+    }
+    VVObjectBase* enclosing =
+        IsObjectValue(&function->m_capturedScope) ? function->m_capturedScope.pObj : nullptr;
+    if (enclosing != nullptr && calleeRun->locals != VMCodeRun::kLocalsMade) goto general;
+    CInstance* self = IsObjectValue(receiver) && receiver->pObj != nullptr ? VVObjectBase_AsSelf(receiver->pObj)
+                                                                         : frame->self;
+    frame->executing = op->position;
+    frame->position = op->next;
+    uint8_t* entered =
+        EnterCode(nullptr, calleeRun, op->b, sp + 32, frame, op->index + 1, {slots, capacity});
+    if (entered == nullptr) {
+        // Reported: undefined takes the place of the call's values.
+        sp += 16 * (op->b + 1);
+        RValue_SetUndefined(VM_Var(sp));
+        goto afterCall;
+    }
+    frame->self = self;
+    frame->other = self;
+    sp = entered;
+    ops = calleeRun->ops;
+    op = ops + calleeRun->entryIndex;
+    if (calleeRun->locals == VMCodeRun::kLocalsMade) {
+        frame->locals->m_pEnclosingScope = enclosing;
         takeLocals();
     } else {
         slots = nullptr;

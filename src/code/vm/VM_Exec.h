@@ -41,6 +41,8 @@ struct VMSavedFrame {
     int32_t callerDistance;     // bytes up from this record to the caller's own; 0 none
     int32_t argCount;           // the callee's arguments, which lie right above
     bool localsGiven;
+    CInstance* self;            // the caller's self and other (a method call
+    CInstance* other;           // runs with its receiver as both)
 };
 
 // A try block entered and not yet left: where a throw inside it resumes

@@ -13,6 +13,7 @@
 #include "foundation/VM_Context.h"
 
 class CScript;
+class CScriptRef;
 
 enum : int {
     VM_TYPE_DOUBLE = 0,
@@ -144,16 +145,29 @@ void VM_Unsupported(VMFrame* frame, const char* handler);
 uint8_t* VM_ObjectCompare(int kind, uint32_t word, uint8_t* sp, VMFrame* frame);
 // A call whose callee is the top value, the receiver below it, then the arguments.
 uint8_t* VM_CallValue(uint32_t word, uint8_t* sp, VMFrame* frame);
+// The code a call of the function with `argc` arguments enters inside the
+// running run, as a plain script call does: a script-backed function that is
+// not bound, whose code neither asks for an arguments object nor keeps its
+// locals nor runs in its caller's, and that is given at least its declared
+// arguments. Null for the rest, which run as runs of their own. With
+// `ownLengthOnly`, a function whose declared count is not an own data
+// property (reading it could run a getter) gives null too.
+CCode* VM_InRunCode(CScriptRef* function, int argc, bool ownLengthOnly = false);
 // A property access through an object value: obj.name (no key; the name is
-// the variable slot id - 100000) or obj[key]; the names are for messages.
+// the variable slot id - 100000) or obj[key]. The run and the instruction's
+// target name the access in messages, which are made only when one is reported.
 struct VMPropertyAccess {
     const RValue* object;
     const RValue* key;
     int32_t id;
     int32_t index;
-    const char* objectName;
-    const char* name;
+    VMFrame* frame;
+    int32_t target;
 };
+// The names a message about the access shows: the target's object name and
+// the variable's name in the running code.
+const char* VM_AccessObjectName(const VMPropertyAccess& access);
+const char* VM_AccessName(const VMPropertyAccess& access);
 // Reads the property into `out` (undefined when absent). A failure leaves
 // its exception travelling.
 void VM_ReadProperty(const VMPropertyAccess& access, RValue* out);
@@ -338,6 +352,12 @@ uint8_t* VM_PopFrame(VMFrame* frame);
 // Enters the script inside the run: its `argc` arguments lie at the stack
 // pointer, the saved frame goes right below them.
 uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMFrame* frame);
+// Enters a function object's code inside the run as a script call, with
+// `self` as self and other, and the locals (when the code has its own)
+// enclosed by `enclosing`. Null, with nothing done, when the code does not
+// pass its check (the caller then runs it as a run of its own).
+uint8_t* VM_EnterFunction(CCode* code, int argc, uint8_t* sp, VMFrame* frame, CInstance* self,
+                          VVObjectBase* enclosing);
 // Runs the current code of the run from its position until the run reaches
 // the end of that code, returns from its outermost level or stops.
 uint8_t* VM_Dispatch(VMFrame* frame, uint8_t* sp);

@@ -2,6 +2,7 @@
 // model, calls through function values, and the exceptions they throw. An exception that no handler takes
 // ends the run with its text, as any runtime error does.
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -143,7 +144,7 @@ void RunScriptFunction(CScriptRef* function, VVObjectBase* self, RValue* result,
         locals->m_pEnclosingScope = function->m_capturedScope.pObj;
     RValue length;
     RValue_SetUndefined(&length);
-    JS_Get(function, &length, "length");
+    JS_FunctionLength(function, &length);
     const int declared = RValue_Kind(&length) == VALUE_REAL && length.val > argc && length.val < 65536.0
                              ? int(length.val)
                              : argc;
@@ -174,13 +175,16 @@ namespace {
 
 // The variables on a run's operand stack: for each script call, from the
 // innermost out, the entries of the stack its current instruction started
-// with (a caller's include the arguments it handed over), and the locals
-// each call keeps in its caller's record.
+// with (a caller's without what its call took: the arguments, marked with
+// the callee's record, and a method call's function and receiver, whose
+// places the record took), and the self, other and locals each call keeps in
+// its caller's record.
 void MarkOperandStack(VMFrame* frame, uint32_t* markSet, int bitCount)
 {
     const VMSavedFrame* record = frame->savedFrame;
     const VMCodeRun* run = frame->run;
     int32_t instruction = frame->handlerIndex - 1;
+    bool caller = false;
     for (int32_t depth = frame->scriptDepth; depth >= 0 && record != nullptr && run != nullptr; --depth) {
         const VMBuffer* buffer = run->buffer;
         if (buffer == nullptr) break;
@@ -188,19 +192,25 @@ void MarkOperandStack(VMFrame* frame, uint32_t* markSet, int bitCount)
                                     ? buffer->m_pShapes[instruction]
                                     : -1;
         if (shapeId >= 0) {
+            const std::vector<uint8_t>& shape = buffer->m_stackShapes[size_t(shapeId)];
+            const size_t count = caller ? std::min(shape.size(), size_t(buffer->m_pKept[instruction])) : shape.size();
             const uint8_t* at = reinterpret_cast<const uint8_t*>(record);
-            for (uint8_t type : buffer->m_stackShapes[size_t(shapeId)]) {
+            for (size_t i = 0; i < count; ++i) {
+                const uint8_t type = shape[i];
                 at -= type <= VM_TYPE_STRING ? VM_EntrySize(type) : VM_WithFrameSize();
                 if (type == VM_TYPE_VARIABLE) RValue_MarkObject(reinterpret_cast<const RValue*>(at), markSet, bitCount);
             }
         }
         if (record->run == nullptr || record->callerDistance == 0) break;
         if (record->locals != nullptr) VVObjectBase_Mark(record->locals, markSet, bitCount);
+        for (CInstance* instance : {record->self, record->other})
+            if (instance != nullptr) VVObjectBase_Mark(VVObjectBase_FromSelf(instance), markSet, bitCount);
         // The callee's own arguments lie right above its record.
         const auto* args = reinterpret_cast<const RValue*>(record + 1);
         for (int32_t i = 0; i < record->argCount; ++i) RValue_MarkObject(&args[i], markSet, bitCount);
         run = record->run;
         instruction = record->returnIndex - 1;
+        caller = true;
         record = reinterpret_cast<const VMSavedFrame*>(reinterpret_cast<const uint8_t*>(record) + record->callerDistance);
     }
 }
@@ -226,12 +236,49 @@ void VM_InstallScriptObjects()
     GC_AddRootMarker(MarkRuns);
 }
 
+CCode* VM_InRunCode(CScriptRef* function, int argc, bool ownLengthOnly)
+{
+    if ((function->m_flags & OBJECT_FLAG_BOUND) != 0 || RValue_Kind(&function->m_boundReceiver) == VALUE_OBJECT)
+        return nullptr;
+    CCode* code = function->m_pCode != nullptr ? function->m_pCode
+                  : function->m_pScript != nullptr ? CScript_GetCode(function->m_pScript)
+                                                   : nullptr;
+    if (code == nullptr || (code->m_codeFlags & 7) != 0) return nullptr;
+    // Given enough arguments unless the count is a number above theirs.
+    if (const RValue* cell = JS_OwnFunctionLength(function))
+        return RValue_Kind(cell) == VALUE_REAL && cell->val > argc ? nullptr : code;
+    if (ownLengthOnly) return nullptr;
+    RValue length;
+    RValue_SetUndefined(&length);
+    JS_Get(function, &length, "length");
+    const bool given = RValue_Kind(&length) != VALUE_REAL || !(length.val > argc);
+    RValue_Release(&length);
+    return given ? code : nullptr;
+}
+
 uint8_t* VM_CallValue(uint32_t word, uint8_t* sp, VMFrame* frame)
 {
     const int argc = int(word & 0xFFFF);
     RValue* callee = VM_Var(sp);
     RValue* receiver = VM_Var(sp + 16);
     RValue* args = VM_Var(sp + 32);
+    if (JS_IsCallable(callee)) {
+        auto* function = static_cast<CScriptRef*>(callee->pObj);
+        if (CCode* code = VM_InRunCode(function, argc)) {
+            VVObjectBase* self = RValue_Kind(receiver) == VALUE_OBJECT && receiver->pObj != nullptr
+                                     ? receiver->pObj
+                                     : VVObjectBase_FromSelf(frame->self);
+            VVObjectBase* enclosing =
+                RValue_Kind(&function->m_capturedScope) == VALUE_OBJECT ? function->m_capturedScope.pObj : nullptr;
+            // The callee and receiver are only read below; their places go to the call's record.
+            RValue held[2] = {*callee, *receiver};
+            if (uint8_t* entered =
+                    VM_EnterFunction(code, argc, sp + 32, frame, VVObjectBase_AsSelf(self), enclosing)) {
+                for (RValue& value : held) RValue_Release(&value);
+                return entered;
+            }
+        }
+    }
     RValue result;
     RValue_SetUndefined(&result);
     if (JS_IsCallable(callee)) {
@@ -262,15 +309,14 @@ namespace {
 
 // The object a property access goes through: an object value as it is; the
 // rest throws (or, while bad references are ignored, gives none quietly).
-VVObjectBase* TargetObject(const RValue* value, const char* objectName, const char* name, int32_t id,
-                           int32_t index)
+VVObjectBase* TargetObject(const RValue* value, const VMPropertyAccess& access)
 {
     const uint32_t kind = RValue_Kind(value);
     if ((kind == VALUE_OBJECT || kind == VALUE_PTR) && value->pObj != nullptr) return value->pObj;
     if (VM_IgnoreBadRefs) return nullptr;
     char text[512];
-    std::snprintf(text, sizeof text, "Variable %s.%s(%d, %d) cannot be resolved.", objectName, name, int(id),
-                  int(index));
+    std::snprintf(text, sizeof text, "Variable %s.%s(%d, %d) cannot be resolved.", VM_AccessObjectName(access),
+                  VM_AccessName(access), int(access.id), int(access.index));
     if (kind == VALUE_UNSET) JS_ThrowReferenceError(text);
     else if (kind == VALUE_UNDEFINED || kind == VALUE_NULL) JS_ThrowTypeError(text);
     else JS_ThrowTypeError("unable to convert to object");
@@ -329,7 +375,7 @@ void VM_ReadProperty(const VMPropertyAccess& access, RValue* out)
 {
     out->kind = VALUE_UNSET;
     VVObjectBase* object =
-        TargetObject(access.object, access.objectName, access.name, access.id, access.index);
+        TargetObject(access.object, access);
     if (object != nullptr && access.key == nullptr) {
         if (RValue* cell = ChainCell(object, access.id - kVariableSlotBase, nullptr)) {
             RValue found;
@@ -364,13 +410,13 @@ bool VM_WriteProperty(const VMPropertyAccess& access, RValue* value, bool remove
     if (access.key != nullptr && RValue_Kind(target) != VALUE_OBJECT) {
         if (!VM_IgnoreBadRefs) {
             char text[512];
-            std::snprintf(text, sizeof text, "Variable %s[%s](%d, %d) cannot be resolved.", access.objectName,
-                          access.name, int(access.id), int(access.index));
+            std::snprintf(text, sizeof text, "Variable %s[%s](%d, %d) cannot be resolved.", VM_AccessObjectName(access),
+                          VM_AccessName(access), int(access.id), int(access.index));
             JS_ThrowTypeError(text);
         }
         return false;
     }
-    VVObjectBase* object = TargetObject(target, access.objectName, access.name, access.id, access.index);
+    VVObjectBase* object = TargetObject(target, access);
     if (object == nullptr) return false;
     if (access.key == nullptr && access.index == ARRAY_INDEX_NONE && !remove && StoreOwnData(object, access.id, value))
         return false;

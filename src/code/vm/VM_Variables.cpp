@@ -91,10 +91,15 @@ int32_t ShownTarget(VMFrame* frame, int32_t target)
     return target;
 }
 
+const char* NameOf(VMFrame* frame, int32_t target, int32_t id)
+{
+    const char* name = Variable_GetName(VM_FrameName(frame), target, id);
+    return name != nullptr ? name : "<unknown variable>";
+}
+
 const char* NameOf(VMFrame* frame, const VarRef& ref)
 {
-    const char* name = Variable_GetName(VM_FrameName(frame), ref.target, ref.id);
-    return name != nullptr ? name : "<unknown variable>";
+    return NameOf(frame, ref.target, ref.id);
 }
 
 // The locals object and each enclosing scope: the first that holds the slot.
@@ -175,6 +180,20 @@ bool ReadVariable(VMFrame* frame, const VarRef& ref, RValue* out, bool& unsuppor
     }
 }
 
+} // namespace
+
+const char* VM_AccessObjectName(const VMPropertyAccess& access)
+{
+    return Variable_GetTargetObjectName(access.target);
+}
+
+const char* VM_AccessName(const VMPropertyAccess& access)
+{
+    return NameOf(access.frame, access.target, access.id);
+}
+
+namespace {
+
 uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame)
 {
     VarRef ref;
@@ -185,8 +204,8 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFram
             return sp - 16;
         }
         const bool keyed = ref.target == kTargetKey;
-        VMPropertyAccess access{VM_Var(sp), keyed ? VM_Var(sp + 16) : nullptr, ref.id, ref.index,
-                                Variable_GetTargetObjectName(ref.target), NameOf(frame, ref)};
+        VMPropertyAccess access{VM_Var(sp), keyed ? VM_Var(sp + 16) : nullptr, ref.id, ref.index, frame,
+                                ref.target};
         RValue read;
         VM_ReadProperty(access, &read);
         VM_CurrentFrame = frame;
@@ -509,8 +528,8 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fram
             std::memcpy(static_cast<void*>(objects), sp, sizeof(RValue) * (keyed ? 2 : 1));
             sp += keyed ? 32 : 16;
         }
-        VMPropertyAccess access{&objects[0], keyed ? &objects[1] : nullptr, ref.id, ref.index,
-                                Variable_GetTargetObjectName(ref.target), NameOf(frame, ref)};
+        VMPropertyAccess access{&objects[0], keyed ? &objects[1] : nullptr, ref.id, ref.index, frame,
+                                ref.target};
         const bool deleted = VM_WriteProperty(access, &value, remove);
         VM_CurrentFrame = frame;
         RValue_Release(&objects[0]);

@@ -19,6 +19,8 @@ void Function_Instance_Register();
 void Function_CollisionList_Register();
 void Function_Matrix_Register();
 void Function_GpuState_Register();
+void Function_VertexFormat_Register();
+void Function_Vertex_Register();
 void Function_Colour_Register();
 void Function_Draw_Register();
 void Function_Surface_Register();
@@ -134,9 +136,9 @@ const BuiltinCategory kCategories[] = {
     {"Sound..", BuiltinNames_Sound, {Function_Sound_Register, Function_Audio_Register}},
     {"Physics..", BuiltinNames_Physics, {Function_Physics_Register, Function_PhysicsJoint_Register, Function_PhysicsParticle_Register}},
     {"Gamepad..", BuiltinNames_Gamepad, {Function_Gamepad_Register}},
-    {"Buffers..", BuiltinNames_Buffers, {Function_Buffer_Register, Function_BufferAsync_Register}},
+    {"Buffers..", BuiltinNames_Buffers, {Function_Buffer_Register, Function_BufferAsync_Register, Function_Vertex_Register}},
     {"Networking..", BuiltinNames_Networking, {Function_Network_Register}},
-    {"Shaders..", BuiltinNames_Shaders, {Function_Shader_Register}},
+    {"Shaders..", BuiltinNames_Shaders, {Function_Shader_Register, Function_VertexFormat_Register}},
     {"Tavi..", BuiltinNames_Tavi,
      {Function_VirtualKey_Register, Function_InputDevice_Register, Function_ExtensionStub_Register,
       Function_Hash_Register, Function_OsQueries_Register, Function_ServiceStubs_Register,

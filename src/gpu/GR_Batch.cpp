@@ -173,10 +173,12 @@ GRVertexLayout MakeLayout(IGRDevice& device, uint32_t fvf, bool& owned)
 {
     owned = false;
     if (fvf & kGR_VertexFormatBit) {
-        int stride = 0;
-        GRVertexLayout layout = 0;
-        if (s_batch.lookup && s_batch.lookup(fvf, stride, layout)) return layout;
-        return 0;
+        int stride = 0, count = 0;
+        const GRVertexElement* elements = nullptr;
+        if (!s_batch.lookup || !s_batch.lookup(fvf, stride, elements, count) || count <= 0) return 0;
+        const GRVertexLayout layout = device.CreateVertexLayout(elements, count, stride);
+        owned = layout != 0;
+        return layout;
     }
     GRVertexElement elements[kGRMaxVertexElements];
     int n = 0;
@@ -299,9 +301,9 @@ uint32_t GR_VertexTypeToFVF(int vertexType)
 int GR_FVF_Size(uint32_t fvf)
 {
     if (fvf & kGR_VertexFormatBit) {
-        int stride = 0;
-        GRVertexLayout layout = 0;
-        if (s_batch.lookup && s_batch.lookup(fvf, stride, layout)) return stride;
+        int stride = 0, count = 0;
+        const GRVertexElement* elements = nullptr;
+        if (s_batch.lookup && s_batch.lookup(fvf, stride, elements, count)) return stride;
         return 0;
     }
     int size = 0;

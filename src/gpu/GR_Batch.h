@@ -83,9 +83,10 @@ int GR_Batch_GetMethod();
 int GR_Batch_DrawCalls();
 void GR_Batch_ResetDrawCalls();
 
-// User vertex formats: their stride and device layout by id. Until the vertex
-// formats are registered, ids have no stride and draw nothing.
-using GR_VertexFormatLookup = bool (*)(uint32_t id, int& stride, GRVertexLayout& layout);
+// User vertex formats: their stride and device elements by id. Until the
+// vertex formats are registered, ids have no stride and draw nothing; a
+// format without elements draws nothing either.
+using GR_VertexFormatLookup = bool (*)(uint32_t id, int& stride, const GRVertexElement*& elements, int& count);
 void GR_Batch_SetVertexFormatLookup(GR_VertexFormatLookup lookup);
 
 // Frozen vertex buffers.

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct PlatformWindow;
+struct LightState;
 
 // Render states in the engine's numbering; values are the engine's values
 // (blend factors, compare functions and stencil operations numbered 1 zero /
@@ -160,6 +161,9 @@ public:
     // Row-major matrices for row vectors; the projection as the engine keeps
     // it, with the half-pixel shift already applied.
     virtual void SetTransform(GRTransform which, const float matrix[16]) = 0;
+    // The lights and ambient colour that lighting applies; a device without
+    // lighting of its own ignores them.
+    virtual void SetLights(const LightState& /*lights*/) {}
 
     // Textures hold 32-bit pixels, alpha in the top byte and blue in the low
     // byte; rows top-down; pitch in bytes. A texture is made with its pixels

@@ -738,7 +738,18 @@ void CGLDevice::ApplyUniforms(const Program& program)
     gl.Uniform1i(u.rangeFog, rs[kGR_RS_RangeFog] ? 1 : 0);
     gl.Uniform1i(u.depthFog, IsAffine(m_transforms[kGR_Projection]) ? 1 : 0);
     gl.Uniform1i(u.lighting, rs[kGR_RS_Lighting] ? 1 : 0);
-    gl.Uniform4f(u.ambient, 1.0f, 1.0f, 1.0f, 1.0f);
+    const uint32_t ambient = m_lights.ambient;
+    gl.Uniform4f(u.ambient, float(ambient & 0xFF) / 255.0f, float((ambient >> 8) & 0xFF) / 255.0f,
+                 float((ambient >> 16) & 0xFF) / 255.0f, float(ambient >> 24) / 255.0f);
+    if (u.lightColour >= 0) {
+        // A disabled light keeps its colour but adds nothing.
+        float colours[kLightCount][4];
+        for (int i = 0; i < kLightCount; ++i)
+            for (int c = 0; c < 4; ++c) colours[i][c] = m_lights.colour[i][c] * m_lights.enable[i];
+        gl.Uniform4fv(u.lightColour, kLightCount, &colours[0][0]);
+        gl.Uniform4fv(u.lightDirection, kLightCount, &m_lights.direction[0][0]);
+        gl.Uniform4fv(u.lightPosRange, kLightCount, &m_lights.posRange[0][0]);
+    }
     gl.Uniform1i(u.texture, 0);
     gl.Uniform1i(u.textured, m_stages[0] ? 1 : 0);
     gl.Uniform1i(u.flat, rs[kGR_RS_ShadeMode] == 1 ? 1 : 0);
@@ -988,6 +999,9 @@ CGLDevice::Uniforms CGLDevice::FindUniforms(GLuint program)
     u.depthFog = at("u_depthFog");
     u.lighting = at("u_lighting");
     u.ambient = at("u_ambient");
+    u.lightDirection = at("u_lightDirection");
+    u.lightPosRange = at("u_lightPosRange");
+    u.lightColour = at("u_lightColour");
     u.texture = at("u_texture");
     u.textured = at("u_textured");
     u.flat = at("u_flat");

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "gpu/GR_Device.h"
+#include "gpu/GR_Light.h"
 #include "gpu/gl/GR_GLFunctions.h"
 #include "gpu/gl/GR_GLState.h"
 
@@ -37,6 +38,7 @@ public:
     void SetRenderState(int index, uint32_t value) override;
     void SetSamplerState(int stage, int index, uint32_t value) override;
     void SetTransform(GRTransform which, const float matrix[16]) override;
+    void SetLights(const LightState& lights) override { m_lights = lights; }
     GRTexture CreateTexture(int width, int height, bool renderTarget, const void* pixels = nullptr) override;
     GRTexture CreateTarget(int width, int height, GRTargetFormat format, bool depth) override;
     void DestroyTexture(GRTexture texture) override;
@@ -80,6 +82,7 @@ private:
     struct Uniforms {
         GLint world = -1, view = -1, projection = -1, pixelShift = -1, yDirection = -1, depthRemap = -1;
         GLint rangeFog = -1, depthFog = -1, lighting = -1, ambient = -1;
+        GLint lightDirection = -1, lightPosRange = -1, lightColour = -1;
         GLint texture = -1, textured = -1, flat = -1, alphaTest = -1, alphaFunc = -1, alphaRef = -1;
         GLint fogMode = -1, fogColour = -1, fogRange = -1;
     };
@@ -175,6 +178,7 @@ private:
 
     uint32_t m_renderStates[kGR_RenderStateCount] = {};
     float m_transforms[3][16] = {};
+    LightState m_lights;
     float m_pixelShift[2] = {};
     int m_viewport[4] = {};
     GRTexture m_stages[kGRStageCount] = {};

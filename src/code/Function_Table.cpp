@@ -20,6 +20,7 @@ void Function_CollisionList_Register();
 void Function_Matrix_Register();
 void Function_GpuState_Register();
 void Function_D3D_Register();
+void Function_D3DModel_Register();
 void Function_VertexFormat_Register();
 void Function_Vertex_Register();
 void Function_Colour_Register();
@@ -127,7 +128,8 @@ const BuiltinCategory kCategories[] = {
       Function_Resource_Register, Function_TextureCache_Register, Function_SoundResource_Register,
       Function_FontResource_Register, Function_PathResource_Register}},
     {"Interaction..", BuiltinNames_Interaction, {Function_Input_Register, Function_Highscore_Register}},
-    {"3D..", BuiltinNames_D3D, {Function_Matrix_Register, Function_GpuState_Register, Function_D3D_Register}},
+    {"3D..", BuiltinNames_D3D, {Function_Matrix_Register, Function_GpuState_Register, Function_D3D_Register,
+                              Function_D3DModel_Register}},
     {"Particle..", BuiltinNames_Particle, {}},
     {"Misc..", BuiltinNames_Misc, {Function_Debug_Register, Function_Misc_Register, Function_External_Register,
                                     Function_Date_Register, Function_Variable_Register}},

@@ -48,6 +48,10 @@ struct GR_VertexBuffer {
     uint32_t capacity;
     uint8_t* locked;   // points at lockStart while locked, else null
     uint64_t lastUsedFrame;
+    // A frozen buffer's copy on the device that made it (0: none yet), drawn
+    // without copying; the memory stays for a device made after it.
+    uint32_t deviceStore;
+    uint64_t deviceSerial;
 };
 
 // Room for `count` vertices of the type for the primitive kind and texture;

@@ -20,7 +20,6 @@ void SetColour(int index, uint32_t colour)
 void GR_Light_Reset()
 {
     g_LightState = LightState{};
-    GR_Light_Apply();
 }
 
 void GR_Light_Apply()

@@ -19,7 +19,8 @@ struct LightState {
 };
 extern LightState g_LightState;
 
-// Back to the first values: no light, white ambient.
+// Back to the first values: no light, white ambient. The device has them at
+// the next GR_Light_Apply (the state defaults send them).
 void GR_Light_Reset();
 // Sends the light state to the device (after the open batch is drawn with
 // the lights it was made under).

@@ -155,6 +155,7 @@ TEST_F(D3DGLTest, ALitCubeShowsTheHandComputedColours)
     EXPECT_NEAR(double(Pixel(54, 32) & 0xFF), 32, 3.0);
     Call("d3d_set_lighting", {0});
     GR_Light_Reset();
+    GR_Light_Apply();
 }
 
 TEST_F(D3DGLTest, AModelDrawsWhatItsCommandsDrawDirectly)

@@ -192,12 +192,14 @@ void CGLDevice::Destroy()
         gl.DeleteFramebuffers(3, fbos);
         gl.DeleteVertexArrays(1, &m_vao);
         if (m_quadIndices != 0) gl.DeleteBuffers(1, &m_quadIndices);
+        for (auto& [handle, buffer] : m_staticStores) gl.DeleteBuffers(1, &buffer);
         FreeStream();
         gl.DeleteSamplers(kGRStageCount, m_samplers);
     }
     m_textures.clear();
     m_programs.clear();
     m_layouts.clear();
+    m_staticStores.clear();
     std::fill(std::begin(m_builtins), std::end(m_builtins), Program());
     m_program = 0;
     m_targetFbo = m_readFbo = m_drawFbo = m_vao = 0;
@@ -772,7 +774,57 @@ bool CGLDevice::Draw(GRPrimitive primitive, GRVertexLayout layout, const void* v
         return false;
     const Layout& l = it->second;
     if (m_targets[0] == 0) UseBackBuffer(false);
+    UseDrawProgram();
+    gl.BindVertexArray(m_vao);
+    const uintptr_t base = uintptr_t(StreamVertices(vertices, GLsizeiptr(vertexCount) * l.stride));
+    BindAttributes(l, base);
+    Submit(primitive, mode, vertexCount);
+    return true;
+}
 
+uint32_t CGLDevice::CreateStaticVertices(const void* vertices, int bytes)
+{
+    if (!m_context || vertices == nullptr || bytes <= 0) return 0;
+    GLuint buffer = 0;
+    gl.GenBuffers(1, &buffer);
+    gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
+    gl.BufferData(GL_ARRAY_BUFFER, bytes, vertices, GL_STATIC_DRAW);
+    if (gl.GetError() != GL_NO_ERROR) {
+        gl.DeleteBuffers(1, &buffer);
+        return 0;
+    }
+    const uint32_t handle = m_nextHandle++;
+    m_staticStores[handle] = buffer;
+    return handle;
+}
+
+void CGLDevice::DestroyStaticVertices(uint32_t store)
+{
+    auto it = m_staticStores.find(store);
+    if (it == m_staticStores.end()) return;
+    if (m_context) gl.DeleteBuffers(1, &it->second);
+    m_staticStores.erase(it);
+}
+
+bool CGLDevice::DrawStatic(GRPrimitive primitive, GRVertexLayout layout, uint32_t store, int vertexCount)
+{
+    auto it = m_layouts.find(layout);
+    auto stored = m_staticStores.find(store);
+    GLenum mode = GL_POINTS;
+    if (!m_context || it == m_layouts.end() || stored == m_staticStores.end() || !GR_GL_Primitive(primitive, mode) ||
+        vertexCount <= 0)
+        return false;
+    if (m_targets[0] == 0) UseBackBuffer(false);
+    UseDrawProgram();
+    gl.BindVertexArray(m_vao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, stored->second);
+    BindAttributes(it->second, 0);
+    Submit(primitive, mode, vertexCount);
+    return true;
+}
+
+void CGLDevice::UseDrawProgram()
+{
     auto program = m_programs.find(m_program);
     if (program != m_programs.end() && DrawingToWindow()) {
         // A program of the game's own does not mirror its rows for the
@@ -784,9 +836,10 @@ bool CGLDevice::Draw(GRPrimitive primitive, GRVertexLayout layout, const void* v
     const Program& p = program != m_programs.end() ? program->second : Builtin(BuiltinFeatures());
     gl.UseProgram(p.id);
     ApplyUniforms(p);
+}
 
-    gl.BindVertexArray(m_vao);
-    const uintptr_t base = uintptr_t(StreamVertices(vertices, GLsizeiptr(vertexCount) * l.stride));
+void CGLDevice::BindAttributes(const Layout& l, uintptr_t base)
+{
     for (GLuint location = 0; location < 8; ++location) gl.DisableVertexAttribArray(location);
     gl.VertexAttrib4f(kGR_GL_AttribNormal, 0.0f, 0.0f, 1.0f, 0.0f);
     gl.VertexAttrib4f(kGR_GL_AttribColour, 1.0f, 1.0f, 1.0f, 1.0f);
@@ -808,15 +861,18 @@ bool CGLDevice::Draw(GRPrimitive primitive, GRVertexLayout layout, const void* v
             gl.VertexAttribPointer(location, GLint(e.type - kGR_Float1 + 1), GL_FLOAT, GL_FALSE, l.stride, offset);
         gl.EnableVertexAttribArray(location);
     }
+}
+
+void CGLDevice::Submit(GRPrimitive primitive, GLenum mode, int vertexCount)
+{
     if (primitive == kGR_QuadList) {
         const GLsizei quads = vertexCount / 4;
-        if (quads < 1) return true;
+        if (quads < 1) return;
         BindQuadIndices(quads);
         gl.DrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_INT, nullptr);
-        return true;
+        return;
     }
     gl.DrawArrays(mode, 0, vertexCount);
-    return true;
 }
 
 void CGLDevice::BindQuadIndices(GLsizei quads)

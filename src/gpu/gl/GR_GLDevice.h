@@ -54,6 +54,9 @@ public:
     GRVertexLayout CreateVertexLayout(const GRVertexElement* elements, int count, int stride) override;
     void DestroyVertexLayout(GRVertexLayout layout) override;
     bool Draw(GRPrimitive primitive, GRVertexLayout layout, const void* vertices, int vertexCount) override;
+    uint32_t CreateStaticVertices(const void* vertices, int bytes) override;
+    void DestroyStaticVertices(uint32_t store) override;
+    bool DrawStatic(GRPrimitive primitive, GRVertexLayout layout, uint32_t store, int vertexCount) override;
     GRProgram CreateProgram(const char* vertexSource, const char* pixelSource, std::string& error) override;
     void DestroyProgram(GRProgram program) override;
     bool SetProgram(GRProgram program) override;
@@ -120,6 +123,11 @@ private:
     void ApplyBlend();
     void ApplyStencil();
     void ApplyUniforms(const Program& program);
+    // The program of a draw with its uniforms, then the layout's attributes
+    // for vertices from `base` in the bound array buffer.
+    void UseDrawProgram();
+    void BindAttributes(const Layout& layout, uintptr_t base);
+    void Submit(GRPrimitive primitive, GLenum mode, int vertexCount);
     // Copies a draw's vertices into the stream buffer (bound as the array
     // buffer) and answers their offset there.
     GLintptr StreamVertices(const void* vertices, GLsizeiptr bytes);
@@ -187,5 +195,6 @@ private:
     std::map<GRTexture, Texture> m_textures;
     std::map<GRVertexLayout, Layout> m_layouts;
     std::map<GRProgram, Program> m_programs;
+    std::map<uint32_t, GLuint> m_staticStores;
     uint32_t m_nextHandle = 1;
 };

@@ -21,6 +21,10 @@
 #   steps     event dispatch: the three step passes over 10,000 instances
 #             (bench_world_step) against LÖVE's LuaJIT walking the same in
 #             Lua, handler calls per second by wall clock
+#   mesh      one frozen vertex buffer of 1,000,000 triangles (MESH_TRIANGLES)
+#             submitted each frame (bench_mesh) against the same mesh in one
+#             static buffer and one draw call of a raw-GL program of our own
+#             (bench/peer/mesh), frames per second
 #   calls     bytecode: a loop of script calls and an arithmetic loop
 #             (bench_vm) against the same loops in Lua 5.4 (the Debian
 #             package "lua5.4"), CPU time per loop on both sides
@@ -160,6 +164,13 @@ steps() {
     pairs "step dispatch (M/s)" steps_runner steps_peer 3 higher
 }
 
+mesh() {
+    need "$BUILD/bench/bench_mesh"
+    [ -x "$work/mesh" ] || cc -O2 -I"$here/peer/mesh" -o "$work/mesh" "$here/peer/mesh/mesh.c" \
+        $(sdl2-config --cflags --libs) -lGL
+    pairs "frozen mesh (fps)" "run 5 ${FRAMES_MESH:-50} '$BUILD/bench/bench_mesh'" "run 5 ${FRAMES_MESH:-50} '$work/mesh'" 3 higher
+}
+
 # "call-loop-ns 0 arithmetic-loop-ns"
 calls_runner() {
     "$BUILD/bench/bench_vm" --benchmark_filter='BM_Bytecode' 2>/dev/null |
@@ -194,10 +205,10 @@ calls() {
     pairs "bytecode arithmetic (ns)" calls_runner calls_peer 3 lower
 }
 
-[ $# -gt 0 ] || set -- startup memory static moving layers steps calls objects
+[ $# -gt 0 ] || set -- startup memory static moving layers steps calls objects mesh
 for measure in "$@"; do
     case $measure in
-    startup | memory | static | moving | layers | steps | calls | objects) "$measure" ;;
+    startup | memory | static | moving | layers | steps | calls | objects | mesh) "$measure" ;;
     *) echo "run_pairs: unknown measure $measure" >&2; exit 1 ;;
     esac
 done

@@ -19,6 +19,10 @@ void Function_Instance_Register();
 void Function_CollisionList_Register();
 void Function_Matrix_Register();
 void Function_GpuState_Register();
+void Function_D3D_Register();
+void Function_D3DModel_Register();
+void Function_VertexFormat_Register();
+void Function_Vertex_Register();
 void Function_Colour_Register();
 void Function_Draw_Register();
 void Function_Surface_Register();
@@ -125,7 +129,8 @@ const BuiltinCategory kCategories[] = {
       Function_Resource_Register, Function_TextureCache_Register, Function_SoundResource_Register,
       Function_FontResource_Register, Function_PathResource_Register}},
     {"Interaction..", BuiltinNames_Interaction, {Function_Input_Register, Function_Highscore_Register}},
-    {"3D..", BuiltinNames_D3D, {Function_Matrix_Register, Function_GpuState_Register}},
+    {"3D..", BuiltinNames_D3D, {Function_Matrix_Register, Function_GpuState_Register, Function_D3D_Register,
+                              Function_D3DModel_Register}},
     {"Particle..", BuiltinNames_Particle, {}},
     {"Misc..", BuiltinNames_Misc, {Function_Debug_Register, Function_Misc_Register, Function_External_Register,
                                     Function_Date_Register, Function_Variable_Register}},
@@ -135,9 +140,9 @@ const BuiltinCategory kCategories[] = {
     {"Sound..", BuiltinNames_Sound, {Function_Sound_Register, Function_Audio_Register}},
     {"Physics..", BuiltinNames_Physics, {Function_Physics_Register, Function_PhysicsJoint_Register, Function_PhysicsParticle_Register}},
     {"Gamepad..", BuiltinNames_Gamepad, {Function_Gamepad_Register}},
-    {"Buffers..", BuiltinNames_Buffers, {Function_Buffer_Register, Function_BufferAsync_Register}},
+    {"Buffers..", BuiltinNames_Buffers, {Function_Buffer_Register, Function_BufferAsync_Register, Function_Vertex_Register}},
     {"Networking..", BuiltinNames_Networking, {Function_Network_Register}},
-    {"Shaders..", BuiltinNames_Shaders, {Function_Shader_Register}},
+    {"Shaders..", BuiltinNames_Shaders, {Function_Shader_Register, Function_VertexFormat_Register}},
     {"Tavi..", BuiltinNames_Tavi,
      {Function_VirtualKey_Register, Function_InputDevice_Register, Function_ExtensionStub_Register,
       Function_Hash_Register, Function_OsQueries_Register, Function_ServiceStubs_Register,

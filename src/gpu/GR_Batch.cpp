@@ -122,10 +122,20 @@ void DestroyRecord(GR_VertexBuffer* record)
     delete record;
 }
 
+// The device's copy of a record whose memory is about to change.
+void ForgetStore(GR_VertexBuffer* record)
+{
+    IGRDevice* device = GR_Device();
+    if (record->deviceStore != 0 && device != nullptr && device->Serial() == record->deviceSerial)
+        device->DestroyStaticVertices(record->deviceStore);
+    record->deviceStore = 0;
+}
+
 bool Lock(GR_VertexBuffer* record)
 {
     if (record->flags & kGR_VB_Locked) return true;
     if (record->memory == nullptr) return false;
+    ForgetStore(record);
     // Pooled buffers are marked as used this frame so that they rest before
     // being chosen again; the device memory itself needs no lock mode here.
     if (!(record->flags & kGR_VB_ByteAddressed)) record->flags |= kGR_VB_UsedThisFrame;
@@ -173,10 +183,12 @@ GRVertexLayout MakeLayout(IGRDevice& device, uint32_t fvf, bool& owned)
 {
     owned = false;
     if (fvf & kGR_VertexFormatBit) {
-        int stride = 0;
-        GRVertexLayout layout = 0;
-        if (s_batch.lookup && s_batch.lookup(fvf, stride, layout)) return layout;
-        return 0;
+        int stride = 0, count = 0;
+        const GRVertexElement* elements = nullptr;
+        if (!s_batch.lookup || !s_batch.lookup(fvf, stride, elements, count) || count <= 0) return 0;
+        const GRVertexLayout layout = device.CreateVertexLayout(elements, count, stride);
+        owned = layout != 0;
+        return layout;
     }
     GRVertexElement elements[kGRMaxVertexElements];
     int n = 0;
@@ -299,9 +311,9 @@ uint32_t GR_VertexTypeToFVF(int vertexType)
 int GR_FVF_Size(uint32_t fvf)
 {
     if (fvf & kGR_VertexFormatBit) {
-        int stride = 0;
-        GRVertexLayout layout = 0;
-        if (s_batch.lookup && s_batch.lookup(fvf, stride, layout)) return stride;
+        int stride = 0, count = 0;
+        const GRVertexElement* elements = nullptr;
+        if (s_batch.lookup && s_batch.lookup(fvf, stride, elements, count)) return stride;
         return 0;
     }
     int size = 0;
@@ -581,12 +593,14 @@ void GR_VertexBuffer_Upload(GR_VertexBuffer* record, const void* data, uint32_t 
         return;
     }
     const uint32_t bytes = std::min(byteCount, BytesOf(record, record->capacity));
+    ForgetStore(record);
     std::memcpy(record->memory, data, bytes);
 }
 
 void GR_VertexBuffer_Release(GR_VertexBuffer* record)
 {
     if (record == nullptr) return;
+    ForgetStore(record);
     delete[] record->memory;
     record->memory = nullptr;
     record->locked = nullptr;
@@ -613,7 +627,20 @@ void GR_DrawVertexBuffer(int kind, int count, TextureRecord* texture, GR_VertexB
     if (GR_PrimitiveCount(kind, count) < 1) return;
     Unlock(record);
     if (record->memory == nullptr) return;
-    Submit(*device, kind, record->fvf, record->memory + BytesOf(record, record->lockStart), count);
+    const uint8_t* vertices = record->memory + BytesOf(record, record->lockStart);
+    if (record->deviceStore == 0 || record->deviceSerial != device->Serial()) {
+        record->deviceStore = device->CreateStaticVertices(vertices, int(BytesOf(record, record->capacity)));
+        record->deviceSerial = device->Serial();
+    }
+    if (record->deviceStore != 0 && record->lockStart == 0) {
+        bool owned = false;
+        const GRVertexLayout layout = MakeLayout(*device, record->fvf, owned);
+        if (layout != 0) device->DrawStatic(PrimitiveOf(kind), layout, record->deviceStore, count);
+        if (owned) device->DestroyVertexLayout(layout);
+        ++s_batch.drawCalls;
+        return;
+    }
+    Submit(*device, kind, record->fvf, vertices, count);
 }
 
 void GR_VertexBuffer_FailCreations(int count)

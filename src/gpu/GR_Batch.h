@@ -48,6 +48,10 @@ struct GR_VertexBuffer {
     uint32_t capacity;
     uint8_t* locked;   // points at lockStart while locked, else null
     uint64_t lastUsedFrame;
+    // A frozen buffer's copy on the device that made it (0: none yet), drawn
+    // without copying; the memory stays for a device made after it.
+    uint32_t deviceStore;
+    uint64_t deviceSerial;
 };
 
 // Room for `count` vertices of the type for the primitive kind and texture;
@@ -83,9 +87,10 @@ int GR_Batch_GetMethod();
 int GR_Batch_DrawCalls();
 void GR_Batch_ResetDrawCalls();
 
-// User vertex formats: their stride and device layout by id. Until the vertex
-// formats are registered, ids have no stride and draw nothing.
-using GR_VertexFormatLookup = bool (*)(uint32_t id, int& stride, GRVertexLayout& layout);
+// User vertex formats: their stride and device elements by id. Until the
+// vertex formats are registered, ids have no stride and draw nothing; a
+// format without elements draws nothing either.
+using GR_VertexFormatLookup = bool (*)(uint32_t id, int& stride, const GRVertexElement*& elements, int& count);
 void GR_Batch_SetVertexFormatLookup(GR_VertexFormatLookup lookup);
 
 // Frozen vertex buffers.

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct PlatformWindow;
+struct LightState;
 
 // Render states in the engine's numbering; values are the engine's values
 // (blend factors, compare functions and stencil operations numbered 1 zero /
@@ -161,6 +162,9 @@ public:
     // Row-major matrices for row vectors; the projection as the engine keeps
     // it, with the half-pixel shift already applied.
     virtual void SetTransform(GRTransform which, const float matrix[16]) = 0;
+    // The lights and ambient colour that lighting applies; a device without
+    // lighting of its own ignores them.
+    virtual void SetLights(const LightState& /*lights*/) {}
 
     // Textures hold 32-bit pixels, alpha in the top byte and blue in the low
     // byte; rows top-down; pitch in bytes. A texture is made with its pixels
@@ -190,6 +194,18 @@ public:
     virtual GRVertexLayout CreateVertexLayout(const GRVertexElement* elements, int count, int stride) = 0;
     virtual void DestroyVertexLayout(GRVertexLayout layout) = 0;
     virtual bool Draw(GRPrimitive primitive, GRVertexLayout layout, const void* vertices, int vertexCount) = 0;
+    // Vertices kept on the device for drawing many times, a copy of `bytes`
+    // bytes; 0 when the device keeps none (the caller then draws its own
+    // copy with Draw). A store is the device's: it goes with the device.
+    virtual uint32_t CreateStaticVertices(const void* /*vertices*/, int /*bytes*/) { return 0; }
+    virtual void DestroyStaticVertices(uint32_t /*store*/) {}
+    virtual bool DrawStatic(GRPrimitive /*primitive*/, GRVertexLayout /*layout*/, uint32_t /*store*/,
+                            int /*vertexCount*/)
+    {
+        return false;
+    }
+    // Tells this device from any made before it, even at the same address.
+    uint64_t Serial() const { return m_serial; }
 
     // Programs in GLSL; error receives the compiler's log on failure.
     virtual GRProgram CreateProgram(const char* vertexSource, const char* pixelSource, std::string& error) = 0;
@@ -203,6 +219,14 @@ public:
     // engine orders a matrix) into the current program, never more than it
     // has; integer uniforms take the values truncated.
     virtual void SetUniform(const GRUniformInfo& uniform, const float* values, int elements) = 0;
+
+private:
+    static uint64_t NextSerial()
+    {
+        static uint64_t s_serial = 0;
+        return ++s_serial;
+    }
+    const uint64_t m_serial = NextSerial();
 };
 
 // keepPixels false: a device whose textures and back buffer hold no pixels.

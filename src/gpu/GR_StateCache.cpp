@@ -410,7 +410,12 @@ bool GR_GetPerspective()
 
 void GR_Set3DMode(bool on)
 {
+    if (on == s_settings.mode3D) return;
+    GR_FlushBatch();
     s_settings.mode3D = on;
+    // Entering 3D turns perspective and the z test on, leaving turns both off.
+    GR_SetPerspective(on);
+    GR_SetHidden(on);
 }
 
 bool GR_Get3DMode()
@@ -517,6 +522,7 @@ void GR_State_ResetDefaults()
     GR_FlushBatch();
     GR_Texture_SetRepeat(s_settings.repeat[0]);
     GR_State_ApplyAll();
+    GR_Light_Apply();
 }
 
 void GR_RenderState_Write(IBuffer* buffer)

@@ -7,6 +7,7 @@
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
 #include "data/Function_Data_Structures.h"
+#include "draw/Function_Vertex.h"
 #include "data/IniFile.h"
 #include "foundation/ByteReader.h"
 #include "foundation/Shell_Services.h"
@@ -288,4 +289,5 @@ void Run_SetChecksEnabled(bool on)
 {
     g_RuntimeChecksEnabled = on;
     DsGrid_SelectAccessors(on);
+    Vertex_SelectBuiltinVariants(on);
 }

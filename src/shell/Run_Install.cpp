@@ -19,6 +19,7 @@
 #include "data/File_Process.h"
 #include "debugger/DebugOverlay.h"
 #include "debugger/Debug_Main.h"
+#include "draw/Model3D.h"
 #include "draw/Camera_Class.h"
 #include "draw/Draw_State.h"
 #include "draw/Background_Main.h"
@@ -45,6 +46,8 @@
 #include "gpu/GR_StateCache.h"
 #include "gpu/GR_Surface.h"
 #include "gpu/GR_Texture.h"
+#include "gpu/VertexBuffer.h"
+#include "gpu/VertexFormat.h"
 #include "physics/Physics_Main.h"
 #include "platform/Platform_Window.h"
 #include "services/DLL_Main.h"
@@ -468,6 +471,12 @@ void Run_InstallServices()
     Run_FillService(g_RunFrameServices.collectGarbage, collect);
     Run_FillService(run.registerBuiltinImages, &RegisterBuiltinImages);
     Run_FillService(run.registerCameraBuiltins, &Camera_RegisterFunctions);
+    // Vertex buffers and models go with the formats their vertices are written in.
+    Run_FillService(run.freeVertexFormats, +[] {
+        Model3D_FreeAll();
+        VertexBuffer_FreeAll();
+        VertexFormat_FreeAll();
+    });
     Run_FillService(run.resetWindowState, &Window_Reset);
     Run_FillService(run.createMainWindow, &CreateMainWindow);
     Run_FillService(run.initGraphics, &InitGraphics);

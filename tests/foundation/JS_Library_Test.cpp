@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/JS_Accumulators.h"
 #include "foundation/JS_Call.h"
 #include "foundation/JS_Conversions.h"
 #include "foundation/JS_Library.h"
 #include "foundation/JS_Object.h"
 #include "foundation/RValue.h"
+#include "foundation/RefString.h"
 #include "foundation/VVObjectBase.h"
 #include "foundation/Variable_Slots.h"
 #include "support/ObjectModelFixture.h"
@@ -154,6 +156,53 @@ TEST_F(ScriptLibrary, RadixDigitsAndReplacementTexts)
     EXPECT_TRUE(JS_SplitMatch("a, b", 1, ", ", &split));
     EXPECT_EQ(split.end, 3);
     EXPECT_FALSE(JS_SplitMatch("a, b", 2, ", ", &split));
+}
+
+// The accumulator starts as an empty text in its first block and grows past
+// it rather than writing beyond it.
+TEST(ScriptLibraryScratch, TheTextAccumulatorGrowsPastItsFirstBlock)
+{
+    JS_TextAcc acc;
+    TextAcc_Init(acc);
+    EXPECT_STREQ(TextAcc_Text(acc), "");
+    EXPECT_EQ(TextAcc_Append(acc, "ab"), 3u);
+    TextAcc_AppendChar(acc, 'c');
+    EXPECT_STREQ(TextAcc_Text(acc), "abc");
+    const std::string piece(1000, 'x');
+    for (int i = 0; i < 40; ++i) TextAcc_Append(acc, piece.c_str());
+    EXPECT_EQ(std::string(TextAcc_Text(acc)).size(), 3u + 40u * 1000u);
+    TextAcc_Free(acc);
+}
+
+// A list that owns its values releases them when cleared; one that only
+// holds them leaves their references to their owner.
+TEST(ScriptLibraryScratch, APairListReleasesOnlyTheValuesItOwns)
+{
+    RValue text;
+    RValue_SetString(&text, "held");
+    RValue number;
+    number.kind = VALUE_REAL;
+    number.flags = 0;
+    number.val = 2;
+    const int32_t before = text.pRefString->count;
+
+    JS_PairList owning;
+    PairList_Add(owning, text, number);
+    PairList_Add(owning, number, text);
+    EXPECT_EQ(owning.count, 2);
+    EXPECT_EQ(text.pRefString->count, before + 2);
+    PairList_Clear(owning);
+    EXPECT_EQ(owning.count, 0);
+    EXPECT_EQ(owning.head, nullptr);
+    EXPECT_EQ(text.pRefString->count, before);
+
+    JS_PairList borrowing;
+    borrowing.mode = kPairsNodesOnly;
+    PairList_Add(borrowing, text, text);
+    EXPECT_EQ(text.pRefString->count, before);
+    PairList_Clear(borrowing);
+    EXPECT_EQ(text.pRefString->count, before);
+    RValue_Release(&text);
 }
 
 } // namespace

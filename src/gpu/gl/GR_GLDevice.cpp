@@ -192,12 +192,14 @@ void CGLDevice::Destroy()
         gl.DeleteFramebuffers(3, fbos);
         gl.DeleteVertexArrays(1, &m_vao);
         if (m_quadIndices != 0) gl.DeleteBuffers(1, &m_quadIndices);
+        for (auto& [handle, buffer] : m_staticStores) gl.DeleteBuffers(1, &buffer);
         FreeStream();
         gl.DeleteSamplers(kGRStageCount, m_samplers);
     }
     m_textures.clear();
     m_programs.clear();
     m_layouts.clear();
+    m_staticStores.clear();
     std::fill(std::begin(m_builtins), std::end(m_builtins), Program());
     m_program = 0;
     m_targetFbo = m_readFbo = m_drawFbo = m_vao = 0;
@@ -738,7 +740,18 @@ void CGLDevice::ApplyUniforms(const Program& program)
     gl.Uniform1i(u.rangeFog, rs[kGR_RS_RangeFog] ? 1 : 0);
     gl.Uniform1i(u.depthFog, IsAffine(m_transforms[kGR_Projection]) ? 1 : 0);
     gl.Uniform1i(u.lighting, rs[kGR_RS_Lighting] ? 1 : 0);
-    gl.Uniform4f(u.ambient, 1.0f, 1.0f, 1.0f, 1.0f);
+    const uint32_t ambient = m_lights.ambient;
+    gl.Uniform4f(u.ambient, float(ambient & 0xFF) / 255.0f, float((ambient >> 8) & 0xFF) / 255.0f,
+                 float((ambient >> 16) & 0xFF) / 255.0f, float(ambient >> 24) / 255.0f);
+    if (u.lightColour >= 0) {
+        // A disabled light keeps its colour but adds nothing.
+        float colours[kLightCount][4];
+        for (int i = 0; i < kLightCount; ++i)
+            for (int c = 0; c < 4; ++c) colours[i][c] = m_lights.colour[i][c] * m_lights.enable[i];
+        gl.Uniform4fv(u.lightColour, kLightCount, &colours[0][0]);
+        gl.Uniform4fv(u.lightDirection, kLightCount, &m_lights.direction[0][0]);
+        gl.Uniform4fv(u.lightPosRange, kLightCount, &m_lights.posRange[0][0]);
+    }
     gl.Uniform1i(u.texture, 0);
     gl.Uniform1i(u.textured, m_stages[0] ? 1 : 0);
     gl.Uniform1i(u.flat, rs[kGR_RS_ShadeMode] == 1 ? 1 : 0);
@@ -761,7 +774,57 @@ bool CGLDevice::Draw(GRPrimitive primitive, GRVertexLayout layout, const void* v
         return false;
     const Layout& l = it->second;
     if (m_targets[0] == 0) UseBackBuffer(false);
+    UseDrawProgram();
+    gl.BindVertexArray(m_vao);
+    const uintptr_t base = uintptr_t(StreamVertices(vertices, GLsizeiptr(vertexCount) * l.stride));
+    BindAttributes(l, base);
+    Submit(primitive, mode, vertexCount);
+    return true;
+}
 
+uint32_t CGLDevice::CreateStaticVertices(const void* vertices, int bytes)
+{
+    if (!m_context || vertices == nullptr || bytes <= 0) return 0;
+    GLuint buffer = 0;
+    gl.GenBuffers(1, &buffer);
+    gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
+    gl.BufferData(GL_ARRAY_BUFFER, bytes, vertices, GL_STATIC_DRAW);
+    if (gl.GetError() != GL_NO_ERROR) {
+        gl.DeleteBuffers(1, &buffer);
+        return 0;
+    }
+    const uint32_t handle = m_nextHandle++;
+    m_staticStores[handle] = buffer;
+    return handle;
+}
+
+void CGLDevice::DestroyStaticVertices(uint32_t store)
+{
+    auto it = m_staticStores.find(store);
+    if (it == m_staticStores.end()) return;
+    if (m_context) gl.DeleteBuffers(1, &it->second);
+    m_staticStores.erase(it);
+}
+
+bool CGLDevice::DrawStatic(GRPrimitive primitive, GRVertexLayout layout, uint32_t store, int vertexCount)
+{
+    auto it = m_layouts.find(layout);
+    auto stored = m_staticStores.find(store);
+    GLenum mode = GL_POINTS;
+    if (!m_context || it == m_layouts.end() || stored == m_staticStores.end() || !GR_GL_Primitive(primitive, mode) ||
+        vertexCount <= 0)
+        return false;
+    if (m_targets[0] == 0) UseBackBuffer(false);
+    UseDrawProgram();
+    gl.BindVertexArray(m_vao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, stored->second);
+    BindAttributes(it->second, 0);
+    Submit(primitive, mode, vertexCount);
+    return true;
+}
+
+void CGLDevice::UseDrawProgram()
+{
     auto program = m_programs.find(m_program);
     if (program != m_programs.end() && DrawingToWindow()) {
         // A program of the game's own does not mirror its rows for the
@@ -773,9 +836,10 @@ bool CGLDevice::Draw(GRPrimitive primitive, GRVertexLayout layout, const void* v
     const Program& p = program != m_programs.end() ? program->second : Builtin(BuiltinFeatures());
     gl.UseProgram(p.id);
     ApplyUniforms(p);
+}
 
-    gl.BindVertexArray(m_vao);
-    const uintptr_t base = uintptr_t(StreamVertices(vertices, GLsizeiptr(vertexCount) * l.stride));
+void CGLDevice::BindAttributes(const Layout& l, uintptr_t base)
+{
     for (GLuint location = 0; location < 8; ++location) gl.DisableVertexAttribArray(location);
     gl.VertexAttrib4f(kGR_GL_AttribNormal, 0.0f, 0.0f, 1.0f, 0.0f);
     gl.VertexAttrib4f(kGR_GL_AttribColour, 1.0f, 1.0f, 1.0f, 1.0f);
@@ -797,15 +861,18 @@ bool CGLDevice::Draw(GRPrimitive primitive, GRVertexLayout layout, const void* v
             gl.VertexAttribPointer(location, GLint(e.type - kGR_Float1 + 1), GL_FLOAT, GL_FALSE, l.stride, offset);
         gl.EnableVertexAttribArray(location);
     }
+}
+
+void CGLDevice::Submit(GRPrimitive primitive, GLenum mode, int vertexCount)
+{
     if (primitive == kGR_QuadList) {
         const GLsizei quads = vertexCount / 4;
-        if (quads < 1) return true;
+        if (quads < 1) return;
         BindQuadIndices(quads);
         gl.DrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_INT, nullptr);
-        return true;
+        return;
     }
     gl.DrawArrays(mode, 0, vertexCount);
-    return true;
 }
 
 void CGLDevice::BindQuadIndices(GLsizei quads)
@@ -988,6 +1055,9 @@ CGLDevice::Uniforms CGLDevice::FindUniforms(GLuint program)
     u.depthFog = at("u_depthFog");
     u.lighting = at("u_lighting");
     u.ambient = at("u_ambient");
+    u.lightDirection = at("u_lightDirection");
+    u.lightPosRange = at("u_lightPosRange");
+    u.lightColour = at("u_lightColour");
     u.texture = at("u_texture");
     u.textured = at("u_textured");
     u.flat = at("u_flat");

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "gpu/GR_Device.h"
+#include "gpu/GR_Light.h"
 #include "gpu/gl/GR_GLFunctions.h"
 #include "gpu/gl/GR_GLState.h"
 
@@ -37,6 +38,7 @@ public:
     void SetRenderState(int index, uint32_t value) override;
     void SetSamplerState(int stage, int index, uint32_t value) override;
     void SetTransform(GRTransform which, const float matrix[16]) override;
+    void SetLights(const LightState& lights) override { m_lights = lights; }
     GRTexture CreateTexture(int width, int height, bool renderTarget, const void* pixels = nullptr) override;
     GRTexture CreateTarget(int width, int height, GRTargetFormat format, bool depth) override;
     void DestroyTexture(GRTexture texture) override;
@@ -52,6 +54,9 @@ public:
     GRVertexLayout CreateVertexLayout(const GRVertexElement* elements, int count, int stride) override;
     void DestroyVertexLayout(GRVertexLayout layout) override;
     bool Draw(GRPrimitive primitive, GRVertexLayout layout, const void* vertices, int vertexCount) override;
+    uint32_t CreateStaticVertices(const void* vertices, int bytes) override;
+    void DestroyStaticVertices(uint32_t store) override;
+    bool DrawStatic(GRPrimitive primitive, GRVertexLayout layout, uint32_t store, int vertexCount) override;
     GRProgram CreateProgram(const char* vertexSource, const char* pixelSource, std::string& error) override;
     void DestroyProgram(GRProgram program) override;
     bool SetProgram(GRProgram program) override;
@@ -80,6 +85,7 @@ private:
     struct Uniforms {
         GLint world = -1, view = -1, projection = -1, pixelShift = -1, yDirection = -1, depthRemap = -1;
         GLint rangeFog = -1, depthFog = -1, lighting = -1, ambient = -1;
+        GLint lightDirection = -1, lightPosRange = -1, lightColour = -1;
         GLint texture = -1, textured = -1, flat = -1, alphaTest = -1, alphaFunc = -1, alphaRef = -1;
         GLint fogMode = -1, fogColour = -1, fogRange = -1;
     };
@@ -117,6 +123,11 @@ private:
     void ApplyBlend();
     void ApplyStencil();
     void ApplyUniforms(const Program& program);
+    // The program of a draw with its uniforms, then the layout's attributes
+    // for vertices from `base` in the bound array buffer.
+    void UseDrawProgram();
+    void BindAttributes(const Layout& layout, uintptr_t base);
+    void Submit(GRPrimitive primitive, GLenum mode, int vertexCount);
     // Copies a draw's vertices into the stream buffer (bound as the array
     // buffer) and answers their offset there.
     GLintptr StreamVertices(const void* vertices, GLsizeiptr bytes);
@@ -175,6 +186,7 @@ private:
 
     uint32_t m_renderStates[kGR_RenderStateCount] = {};
     float m_transforms[3][16] = {};
+    LightState m_lights;
     float m_pixelShift[2] = {};
     int m_viewport[4] = {};
     GRTexture m_stages[kGRStageCount] = {};
@@ -183,5 +195,6 @@ private:
     std::map<GRTexture, Texture> m_textures;
     std::map<GRVertexLayout, Layout> m_layouts;
     std::map<GRProgram, Program> m_programs;
+    std::map<uint32_t, GLuint> m_staticStores;
     uint32_t m_nextHandle = 1;
 };

@@ -93,6 +93,14 @@ uniform bool u_rangeFog;
 uniform bool u_depthFog;
 uniform bool u_lighting;
 uniform vec4 u_ambient;
+#ifdef LIGHTING
+// Eight lights in world space. A directional light's direction points
+// towards the light and has w 1; a point light has a zero direction and its
+// position and range. Colours are zero for lights that are off.
+uniform vec4 u_lightDirection[8];
+uniform vec4 u_lightPosRange[8];
+uniform vec4 u_lightColour[8];
+#endif
 out vec4 v_colour;
 #ifdef FLAT
 flat out vec4 v_flatColour;
@@ -116,7 +124,28 @@ void main()
     gl_Position = clip;
     vec4 colour = a_colour;
 #ifdef LIGHTING
-    if (ON(u_lighting)) colour.rgb *= u_ambient.rgb;
+    // Per vertex, as fixed-function lighting does: the ambient colour plus
+    // the vertex colour times each light's diffuse share; point lights fall
+    // off as 1 / (1 + d / range) and end at their range.
+    if (ON(u_lighting)) {
+        vec3 worldNormal = (u_world * vec4(a_normal, 0.0)).xyz;
+        float normalLength = length(worldNormal);
+        vec3 n = normalLength > 0.0 ? worldNormal / normalLength : vec3(0.0);
+        vec3 worldPosition = (u_world * a_position).xyz;
+        vec3 diffuse = vec3(0.0);
+        for (int i = 0; i < 8; ++i) {
+            if (u_lightDirection[i].w > 0.5) {
+                diffuse += max(dot(n, u_lightDirection[i].xyz), 0.0) * u_lightColour[i].rgb;
+            } else {
+                float range = u_lightPosRange[i].w;
+                vec3 toLight = u_lightPosRange[i].xyz - worldPosition;
+                float d = length(toLight);
+                if (range > 0.0 && d < range && d > 0.0)
+                    diffuse += max(dot(n, toLight / d), 0.0) * u_lightColour[i].rgb / (1.0 + d / range);
+            }
+        }
+        colour.rgb = clamp(u_ambient.rgb + colour.rgb * diffuse, 0.0, 1.0);
+    }
 #endif
     v_colour = colour;
 #ifdef FLAT

@@ -88,6 +88,7 @@ void Function_ActionDraw_Register();
 void Function_ActionShell_Register();
 void Function_TryBlocks_Register();
 void Function_ScriptFunctions_Register();
+void Function_Particle_Register();
 
 namespace {
 
@@ -125,7 +126,7 @@ const BuiltinCategory kCategories[] = {
       Function_FontResource_Register, Function_PathResource_Register}},
     {"Interaction..", BuiltinNames_Interaction, {Function_Input_Register, Function_Highscore_Register}},
     {"3D..", BuiltinNames_D3D, {Function_Matrix_Register, Function_GpuState_Register}},
-    {"Particle..", BuiltinNames_Particle, {}},
+    {"Particle..", BuiltinNames_Particle, {Function_Particle_Register}},
     {"Misc..", BuiltinNames_Misc, {Function_Debug_Register, Function_Misc_Register, Function_External_Register,
                                     Function_Date_Register, Function_Variable_Register}},
     {"DS..", BuiltinNames_DS,

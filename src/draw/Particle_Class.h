@@ -77,7 +77,8 @@ struct CParticleEmitter {
     int32_t streamType = 0;
 };
 
-struct CParticleSystem {
+// Named apart from the physics engine's particle system (physics/particles).
+struct CPartSystem {
     // Live particles, oldest first; removing the dead keeps the order.
     std::vector<CParticle> particles;
     // Emitter indices stay stable: a destroyed emitter is only made inactive.

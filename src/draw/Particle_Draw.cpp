@@ -72,7 +72,7 @@ void DrawShapeQuad(TextureRecord* texture, float px, float py, float sx, float s
 }
 
 // One particle; false when the drawing of the system ends here.
-bool DrawParticle(const CParticleSystem& system, const CParticle& p, bool& additive)
+bool DrawParticle(const CPartSystem& system, const CParticle& p, bool& additive)
 {
     if (p.lifetime <= 0) return false;
     const CParticleType* t = ParticleType_Get(p.type);
@@ -110,7 +110,7 @@ bool DrawParticle(const CParticleSystem& system, const CParticle& p, bool& addit
 // The depths of the systems that draw themselves, in the older model's order.
 bool DrawsItself(int32_t index, float& depth)
 {
-    const CParticleSystem* s = ParticleSystem_Get(index);
+    const CPartSystem* s = ParticleSystem_Get(index);
     if (s == nullptr || !s->automaticDraw) return false;
     depth = s->depth;
     return true;
@@ -120,7 +120,7 @@ bool DrawsItself(int32_t index, float& depth)
 
 void ParticleSystem_Draw(int32_t system)
 {
-    const CParticleSystem* s = ParticleSystem_Get(system);
+    const CPartSystem* s = ParticleSystem_Get(system);
     if (s == nullptr) return;
     bool additive = false;
     const int64_t n = int64_t(s->particles.size());
@@ -158,7 +158,7 @@ void ParticleSystem_DrawAtDepth(float at)
 
 void ParticleSystem_DrawElement(int32_t system)
 {
-    const CParticleSystem* s = ParticleSystem_Get(system);
+    const CPartSystem* s = ParticleSystem_Get(system);
     if (s != nullptr && s->automaticDraw) ParticleSystem_Draw(system);
 }
 

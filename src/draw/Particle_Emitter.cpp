@@ -12,7 +12,7 @@ namespace {
 
 CParticleEmitter* Emitter(int32_t system, int32_t emitter)
 {
-    CParticleSystem* s = ParticleSystem_Get(system);
+    CPartSystem* s = ParticleSystem_Get(system);
     if (s == nullptr || emitter < 0 || size_t(emitter) >= s->emitters.size()) return nullptr;
     return &s->emitters[size_t(emitter)];
 }
@@ -49,7 +49,7 @@ void RegionPoint(const CParticleEmitter& e, float& fx, float& fy)
 
 int32_t ParticleEmitter_Create(int32_t system)
 {
-    CParticleSystem* s = ParticleSystem_Get(system);
+    CPartSystem* s = ParticleSystem_Get(system);
     if (s == nullptr) return -1;
     size_t slot = 0;
     while (slot < s->emitters.size() && s->emitters[slot].active) ++slot;
@@ -65,7 +65,7 @@ void ParticleEmitter_Destroy(int32_t system, int32_t emitter)
 
 void ParticleEmitter_DestroyAll(int32_t system)
 {
-    if (CParticleSystem* s = ParticleSystem_Get(system)) s->emitters.clear();
+    if (CPartSystem* s = ParticleSystem_Get(system)) s->emitters.clear();
 }
 
 bool ParticleEmitter_Exists(int32_t system, int32_t emitter)
@@ -99,7 +99,7 @@ void ParticleEmitter_Burst(int32_t system, int32_t emitter, int32_t type, int32_
         if (Math_IRandom(-number) != 0) return;
         number = 1;
     }
-    CParticleSystem* s = ParticleSystem_Get(system);
+    CPartSystem* s = ParticleSystem_Get(system);
     if (!ParticleType_Exists(type)) return;
     s->particles.reserve(s->particles.size() + size_t(number));
     // The region is copied: appending never moves the emitters, but a copy
@@ -115,7 +115,7 @@ void ParticleEmitter_Burst(int32_t system, int32_t emitter, int32_t type, int32_
 
 void ParticleEmitter_Stream(int32_t system, int32_t emitter, int32_t type, int32_t number)
 {
-    CParticleSystem* s = ParticleSystem_Get(system);
+    CPartSystem* s = ParticleSystem_Get(system);
     if (s == nullptr) {
         DebugConsoleOutput("part_emitter_stream :: particle system does not exist!\n");
         return;

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::vector<std::unique_ptr<CParticleSystem>> s_systems;
+std::vector<std::unique_ptr<CPartSystem>> s_systems;
 
 constexpr float kDegreesToRadians = 3.1415927410125732f / 180.0f;
 constexpr float kRadiansToDegrees = 180.0f / 3.1415927410125732f;
@@ -35,20 +35,20 @@ int32_t AddElement(CRoom* room, CLayer* layer, int32_t depth, int32_t system)
     return id;
 }
 
-void RemoveElement(CParticleSystem& system)
+void RemoveElement(CPartSystem& system)
 {
     if (system.elementId >= 0 && Run_Room != nullptr) Layer_RemoveElement(Run_Room, system.elementId, false, false);
     system.elementId = -1;
 }
 
 // Spawns `number` particles of `type` at the point (nothing for a type that is gone).
-void Spawn(CParticleSystem& system, float x, float y, int32_t type, int32_t number)
+void Spawn(CPartSystem& system, float x, float y, int32_t type, int32_t number)
 {
     if (!ParticleType_Exists(type)) return;
     for (int32_t i = 0; i < number; ++i) ParticleSystem_Append(system, x, y, type);
 }
 
-void UpdateLife(CParticleSystem& system)
+void UpdateLife(CPartSystem& system)
 {
     // Particles spawned here are appended and visited in the same pass.
     for (size_t i = 0; i < system.particles.size(); ++i) {
@@ -93,7 +93,7 @@ void VectorToMotion(CParticle& p, float dx, float dy)
     p.speed = std::sqrt(dx * dx + dy * dy);
 }
 
-void UpdateMotion(CParticleSystem& system)
+void UpdateMotion(CPartSystem& system)
 {
     for (CParticle& p : system.particles) {
         const CParticleType* t = ParticleType_Get(p.type);
@@ -119,7 +119,7 @@ void UpdateMotion(CParticleSystem& system)
     }
 }
 
-void UpdateAppearance(CParticleSystem& system)
+void UpdateAppearance(CPartSystem& system)
 {
     for (CParticle& p : system.particles) {
         const CParticleType* t = ParticleType_Get(p.type);
@@ -137,9 +137,9 @@ void UpdateAppearance(CParticleSystem& system)
 }
 
 // Checks a creation's system and type, with the console message for the missing one.
-CParticleSystem* CreationTarget(int32_t system, int32_t type)
+CPartSystem* CreationTarget(int32_t system, int32_t type)
 {
-    CParticleSystem* s = ParticleSystem_Get(system);
+    CPartSystem* s = ParticleSystem_Get(system);
     if (s == nullptr) {
         DebugConsoleOutput("part_particles_create :: particle system does not exist!\n");
         return nullptr;
@@ -166,7 +166,7 @@ int32_t ParticleSystem_Create(int32_t layerId, bool persistent)
     }
     size_t slot = 0;
     while (slot < s_systems.size() && s_systems[slot] != nullptr) ++slot;
-    auto system = std::make_unique<CParticleSystem>();
+    auto system = std::make_unique<CPartSystem>();
     if (g_NewerRuntimeModel) {
         system->elementId = AddElement(room, layer, 0, int32_t(slot));
         // Without a layer, a system made while no room runs gets its element at the next room start.
@@ -195,7 +195,7 @@ bool ParticleSystem_Exists(int32_t system)
     return system >= 0 && size_t(system) < s_systems.size() && s_systems[size_t(system)] != nullptr;
 }
 
-CParticleSystem* ParticleSystem_Get(int32_t system)
+CPartSystem* ParticleSystem_Get(int32_t system)
 {
     return ParticleSystem_Exists(system) ? s_systems[size_t(system)].get() : nullptr;
 }
@@ -207,30 +207,30 @@ int32_t ParticleSystem_TableLength()
 
 void ParticleSystem_Reset(int32_t system)
 {
-    CParticleSystem* s = ParticleSystem_Get(system);
+    CPartSystem* s = ParticleSystem_Get(system);
     if (s == nullptr) return;
     if (g_NewerRuntimeModel) RemoveElement(*s);
-    *s = CParticleSystem();
+    *s = CPartSystem();
 }
 
 void ParticleSystem_DrawOrder(int32_t system, bool oldestFirst)
 {
-    if (CParticleSystem* s = ParticleSystem_Get(system)) s->oldestFirst = oldestFirst;
+    if (CPartSystem* s = ParticleSystem_Get(system)) s->oldestFirst = oldestFirst;
 }
 
 void ParticleSystem_AutomaticUpdate(int32_t system, bool on)
 {
-    if (CParticleSystem* s = ParticleSystem_Get(system)) s->automaticUpdate = on;
+    if (CPartSystem* s = ParticleSystem_Get(system)) s->automaticUpdate = on;
 }
 
 void ParticleSystem_AutomaticDraw(int32_t system, bool on)
 {
-    if (CParticleSystem* s = ParticleSystem_Get(system)) s->automaticDraw = on;
+    if (CPartSystem* s = ParticleSystem_Get(system)) s->automaticDraw = on;
 }
 
 void ParticleSystem_SetDepth(int32_t system, float depth)
 {
-    CParticleSystem* s = ParticleSystem_Get(system);
+    CPartSystem* s = ParticleSystem_Get(system);
     if (s == nullptr) return;
     s->depth = depth;
     if (!g_NewerRuntimeModel) return;
@@ -241,7 +241,7 @@ void ParticleSystem_SetDepth(int32_t system, float depth)
 
 void ParticleSystem_Position(int32_t system, float x, float y)
 {
-    if (CParticleSystem* s = ParticleSystem_Get(system)) {
+    if (CPartSystem* s = ParticleSystem_Get(system)) {
         s->x = x;
         s->y = y;
     }
@@ -249,13 +249,13 @@ void ParticleSystem_Position(int32_t system, float x, float y)
 
 int32_t ParticleSystem_GetLayer(int32_t system)
 {
-    const CParticleSystem* s = ParticleSystem_Get(system);
+    const CPartSystem* s = ParticleSystem_Get(system);
     return s != nullptr ? s->layerId : -1;
 }
 
 void ParticleSystem_SetLayer(int32_t system, int32_t layerId)
 {
-    CParticleSystem* s = ParticleSystem_Get(system);
+    CPartSystem* s = ParticleSystem_Get(system);
     if (s == nullptr || !g_NewerRuntimeModel) return;
     RemoveElement(*s);
     s->layerId = layerId;
@@ -267,7 +267,7 @@ void ParticleSystem_SetLayer(int32_t system, int32_t layerId)
 
 void ParticleSystem_Update(int32_t system)
 {
-    CParticleSystem* s = ParticleSystem_Get(system);
+    CPartSystem* s = ParticleSystem_Get(system);
     if (s == nullptr) return;
     UpdateLife(*s);
     UpdateMotion(*s);
@@ -279,7 +279,7 @@ void ParticleSystem_Update(int32_t system)
     }
 }
 
-void ParticleSystem_Append(CParticleSystem& system, float x, float y, int32_t type)
+void ParticleSystem_Append(CPartSystem& system, float x, float y, int32_t type)
 {
     const CParticleType* t = ParticleType_Get(type);
     if (t == nullptr) return;
@@ -288,7 +288,7 @@ void ParticleSystem_Append(CParticleSystem& system, float x, float y, int32_t ty
 
 void ParticleSystem_CreateParticles(int32_t system, float x, float y, int32_t type, int32_t number)
 {
-    CParticleSystem* s = CreationTarget(system, type);
+    CPartSystem* s = CreationTarget(system, type);
     if (s == nullptr) return;
     for (int32_t i = 0; i < number; ++i) ParticleSystem_Append(*s, x, y, type);
 }
@@ -296,7 +296,7 @@ void ParticleSystem_CreateParticles(int32_t system, float x, float y, int32_t ty
 void ParticleSystem_CreateParticlesColour(int32_t system, float x, float y, int32_t type, uint32_t colour,
                                           int32_t number)
 {
-    CParticleSystem* s = CreationTarget(system, type);
+    CPartSystem* s = CreationTarget(system, type);
     if (s == nullptr) return;
     for (int32_t i = 0; i < number; ++i) {
         ParticleSystem_Append(*s, x, y, type);
@@ -306,7 +306,7 @@ void ParticleSystem_CreateParticlesColour(int32_t system, float x, float y, int3
 
 void ParticleSystem_ClearParticles(int32_t system)
 {
-    if (CParticleSystem* s = ParticleSystem_Get(system)) {
+    if (CPartSystem* s = ParticleSystem_Get(system)) {
         s->particles.clear();
         s->particles.shrink_to_fit();
     }
@@ -314,7 +314,7 @@ void ParticleSystem_ClearParticles(int32_t system)
 
 int32_t ParticleSystem_Count(int32_t system)
 {
-    const CParticleSystem* s = ParticleSystem_Get(system);
+    const CPartSystem* s = ParticleSystem_Get(system);
     return s != nullptr ? int32_t(s->particles.size()) : 0;
 }
 
@@ -334,7 +334,7 @@ void Particle_ResetAll()
 void ParticleSystem_RoomEnd()
 {
     for (size_t i = 0; i < s_systems.size(); ++i) {
-        CParticleSystem* s = s_systems[i].get();
+        CPartSystem* s = s_systems[i].get();
         if (s == nullptr) continue;
         RemoveElement(*s);
         if (s->destroyAtRoomEnd) ParticleSystem_Destroy(int32_t(i));
@@ -344,7 +344,7 @@ void ParticleSystem_RoomEnd()
 void ParticleSystem_RoomStart()
 {
     for (size_t i = 0; i < s_systems.size(); ++i) {
-        CParticleSystem* s = s_systems[i].get();
+        CPartSystem* s = s_systems[i].get();
         if (s == nullptr || s->elementId >= 0) continue;
         CLayer* layer = s->layerId >= 0 ? Room_FindLayerById(Run_Room, s->layerId) : nullptr;
         s->elementId = AddElement(Run_Room, layer, int32_t(s->depth), int32_t(i));

@@ -15,7 +15,7 @@ int32_t ParticleSystem_Create(int32_t layerId, bool persistent);
 void ParticleSystem_Destroy(int32_t system);
 bool ParticleSystem_Exists(int32_t system);
 // The system at a valid index, else null.
-CParticleSystem* ParticleSystem_Get(int32_t system);
+CPartSystem* ParticleSystem_Get(int32_t system);
 // The table's length: every valid index lies below it.
 int32_t ParticleSystem_TableLength();
 // Particles and emitters freed, the defaults back, the layer element gone.
@@ -36,7 +36,7 @@ void ParticleSystem_CreateParticlesColour(int32_t system, float x, float y, int3
 void ParticleSystem_ClearParticles(int32_t system);
 int32_t ParticleSystem_Count(int32_t system);
 // Appends one particle of an existing type (emitters and spawning).
-void ParticleSystem_Append(CParticleSystem& system, float x, float y, int32_t type);
+void ParticleSystem_Append(CPartSystem& system, float x, float y, int32_t type);
 
 // The particle pass of the step: every system that updates itself, in table order.
 void Particle_UpdateSystems();

@@ -89,6 +89,7 @@ void Function_ActionShell_Register();
 void Function_TryBlocks_Register();
 void Function_ScriptFunctions_Register();
 void Function_Particle_Register();
+void Function_ActionParticle_Register();
 
 namespace {
 
@@ -116,7 +117,8 @@ const BuiltinCategory kCategories[] = {
       Function_Sprite_Register, Function_BackgroundDraw_Register, Function_Texture_Register,
       Function_Display_Register, Function_Surface_Register}},
     {"Action..", BuiltinNames_Action,
-     {Function_Action_Register, Function_ActionDraw_Register, Function_ActionShell_Register}},
+     {Function_Action_Register, Function_ActionDraw_Register, Function_ActionShell_Register,
+      Function_ActionParticle_Register}},
     {"File..", BuiltinNames_File,
      {Function_File_Register, Function_FileHandles_Register, Function_FileSystem_Register,
       Function_FileJson_Register, Function_FileProcess_Register, Function_Http_Register}},

@@ -160,29 +160,30 @@ void F_PartEmitDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
     s_action.emitters[slot] = -1;
 }
 
-// The emitter of the slot for a burst or stream; -1 after reporting an empty slot.
-int32_t EmitterForParticles(int32_t slot)
+// A burst or a stream from the emitter of slot args[0] with the type of slot
+// args[1]; an empty emitter slot is reported.
+void FromEmitterSlot(const BuiltinArgs& a, void (*emit)(int32_t, int32_t, int32_t, int32_t))
 {
     System();
+    const int32_t slot = VVGetInt32(a, 0);
     const int32_t emitter = InSlots(slot) ? s_action.emitters[slot] : -1;
-    if (emitter == -1) Error_ReportRuntime("The particle emitter must first be created.", false);
-    return emitter;
+    if (emitter == -1) {
+        Error_ReportRuntime("The particle emitter must first be created.", false);
+        return;
+    }
+    emit(s_action.system, emitter, SlotType(VVGetInt32(a, 1)), VVGetInt32(a, 2));
 }
 
 // action_partemit_burst(slot, type slot, number)
 void F_PartEmitBurst(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
-    const BuiltinArgs a(argc, argv);
-    const int32_t emitter = EmitterForParticles(VVGetInt32(a, 0));
-    if (emitter >= 0) ParticleEmitter_Burst(s_action.system, emitter, SlotType(VVGetInt32(a, 1)), VVGetInt32(a, 2));
+    FromEmitterSlot(BuiltinArgs(argc, argv), ParticleEmitter_Burst);
 }
 
 // action_partemit_stream(slot, type slot, number)
 void F_PartEmitStream(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
-    const BuiltinArgs a(argc, argv);
-    const int32_t emitter = EmitterForParticles(VVGetInt32(a, 0));
-    if (emitter >= 0) ParticleEmitter_Stream(s_action.system, emitter, SlotType(VVGetInt32(a, 1)), VVGetInt32(a, 2));
+    FromEmitterSlot(BuiltinArgs(argc, argv), ParticleEmitter_Stream);
 }
 
 // action_effect(kind, x, y, size, colour, below): the point is relative to the caller when asked.

@@ -90,6 +90,7 @@ void Function_TryBlocks_Register();
 void Function_ScriptFunctions_Register();
 void Function_Particle_Register();
 void Function_ActionParticle_Register();
+void Function_PathDraw_Register();
 
 namespace {
 
@@ -115,7 +116,7 @@ const BuiltinCategory kCategories[] = {
     {"Graphic..", BuiltinNames_Graphic,
      {Function_Colour_Register, Function_Draw_Register, Function_Tile_Register, Function_Text_Register,
       Function_Sprite_Register, Function_BackgroundDraw_Register, Function_Texture_Register,
-      Function_Display_Register, Function_Surface_Register}},
+      Function_Display_Register, Function_Surface_Register, Function_PathDraw_Register}},
     {"Action..", BuiltinNames_Action,
      {Function_Action_Register, Function_ActionDraw_Register, Function_ActionShell_Register,
       Function_ActionParticle_Register}},

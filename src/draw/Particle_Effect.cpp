@@ -276,3 +276,8 @@ void Effect_ForgetTypes()
 {
     s_effects.typesMade = false;
 }
+
+void Effect_ForgetSystems()
+{
+    s_effects.below = s_effects.above = -1;
+}

@@ -31,3 +31,6 @@ int32_t Effect_System(bool below);
 float Effect_TimeScale();
 // The types were freed: the next effect makes them again.
 void Effect_ForgetTypes();
+// Every system was freed: the next effect makes its own again rather than
+// take over a system that has its old index.
+void Effect_ForgetSystems();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "code/Code_Error.h"
+#include "draw/Particle_Effect.h"
 #include "draw/Particle_Emitter.h"
 #include "draw/Particle_Type.h"
 #include "foundation/Console.h"
@@ -328,6 +329,7 @@ void Particle_ResetAll()
 {
     for (size_t i = 0; i < s_systems.size(); ++i) ParticleSystem_Destroy(int32_t(i));
     s_systems.clear();
+    Effect_ForgetSystems();
     ParticleType_FreeAll();
 }
 

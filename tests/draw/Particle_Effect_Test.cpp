@@ -172,7 +172,8 @@ TEST_F(ParticleEffectTest, ClearingKeepsTheSystemsAndFreeingTypesRemakesThem)
 {
     Effect_Create(true, kEffectStar, 0.0f, 0.0f, 0, 0);
     Effect_Create(false, kEffectStar, 0.0f, 0.0f, 0, 0);
-    const int32_t below = Effect_System(true), above = Effect_System(false);
+    int32_t below = Effect_System(true);
+    const int32_t above = Effect_System(false);
     CallForReal("effect_clear", {});
     EXPECT_EQ(ParticleSystem_Count(below), 0);
     EXPECT_EQ(ParticleSystem_Count(above), 0);
@@ -186,7 +187,15 @@ TEST_F(ParticleEffectTest, ClearingKeepsTheSystemsAndFreeingTypesRemakesThem)
     Effect_Create(true, kEffectStar, 0.0f, 0.0f, 0, 0);
     EXPECT_EQ(ParticleSystem_Count(below), 2);
     EXPECT_TRUE(ParticleType_Exists(Particles(true)[1].type));
+    // After every system is freed (a restart), a system made first does not
+    // become the effects' own although it has the old index.
+    Particle_ResetAll();
+    const int32_t users = ParticleSystem_Create(-1, true);
+    Effect_Create(true, kEffectStar, 0.0f, 0.0f, 0, 0);
+    EXPECT_NE(Effect_System(true), users);
+    EXPECT_EQ(ParticleSystem_Count(users), 0);
     // A script that destroys an effect system gets a new one at the next effect.
+    below = Effect_System(true);
     ParticleSystem_Destroy(below);
     Effect_Create(true, kEffectStar, 0.0f, 0.0f, 0, 0);
     EXPECT_TRUE(ParticleSystem_Exists(Effect_System(true)));

@@ -71,9 +71,7 @@ public:
         Device()->Clear(kGR_ClearColour, 0xFF000000u, 1.0f, 0);
         ParticleSystem_Update(m_system);
         ParticleSystem_Draw(m_system);
-        GR_FlushBatch();
-        GR_Batch_EndFrame();
-        Device()->EndFrame();
+        m_device.EndFrame();
     }
     IGRDevice* Device() const { return m_device.Get(); }
 

@@ -47,6 +47,13 @@ public:
 
     bool Made() const { return m_made; }
     IGRDevice* Get() const { return m_device; }
+    // The frame's batch drawn and the frame ended.
+    void EndFrame() const
+    {
+        GR_FlushBatch();
+        GR_Batch_EndFrame();
+        m_device->EndFrame();
+    }
 
 private:
     IGRDevice* m_device;

@@ -110,9 +110,7 @@ public:
                 if (layer->xoffset < -2048.0f) layer->xoffset = 0.0f;
             }
             Layer_DrawRoom(m_room, view, [](CInstance*) {});
-            GR_FlushBatch();
-            GR_Batch_EndFrame();
-            Device()->EndFrame();
+            m_device.EndFrame();
         }
     }
     IGRDevice* Device() const { return m_device.Get(); }

@@ -43,9 +43,7 @@ public:
             float x = float((i * 37) % 1024), y = float((i * 53) % 768);
             CSprite_DrawExt(&m_sprite, i, x, y, 1.0f, 1.0f, float(i % 360), 0xFFFFFF, 1.0f);
         }
-        GR_FlushBatch();
-        GR_Batch_EndFrame();
-        Device()->EndFrame();
+        m_device.EndFrame();
     }
     IGRDevice* Device() const { return m_device.Get(); }
 

@@ -18,6 +18,9 @@
 #   layers    four scrolled 256 x 256 tile-map layers (the game that
 #             bench_layers writes) against the same tile maps drawn by LÖVE
 #             (bench/peer/layers), frames per second
+#   particles 100,000 live particles updated and drawn a frame
+#             (bench_particle_systems --play) against LÖVE's ParticleSystem
+#             doing the same (bench/peer/particles), frames per second
 #   steps     event dispatch: the three step passes over 10,000 instances
 #             (bench_world_step) against LÖVE's LuaJIT walking the same in
 #             Lua, handler calls per second by wall clock
@@ -148,6 +151,12 @@ layers() {
         "run 20 $FRAMES_RATE love '$here/peer/layers'" 3 higher
 }
 
+particles() {
+    need "$BUILD/bench/bench_particle_systems"
+    pairs "particles (fps)" "run 20 $FRAMES_RATE '$BUILD/bench/bench_particle_systems' --play" \
+        "run 20 $FRAMES_RATE love '$here/peer/particles'" 3 higher
+}
+
 # The bench programs print Google Benchmark's table: name, wall time, its
 # unit, CPU time, its unit.
 steps_runner() {
@@ -205,10 +214,10 @@ calls() {
     pairs "bytecode arithmetic (ns)" calls_runner calls_peer 3 lower
 }
 
-[ $# -gt 0 ] || set -- startup memory static moving layers steps calls objects mesh
+[ $# -gt 0 ] || set -- startup memory static moving layers particles steps calls objects mesh
 for measure in "$@"; do
     case $measure in
-    startup | memory | static | moving | layers | steps | calls | objects | mesh) "$measure" ;;
+    startup | memory | static | moving | layers | particles | steps | calls | objects | mesh) "$measure" ;;
     *) echo "run_pairs: unknown measure $measure" >&2; exit 1 ;;
     esac
 done

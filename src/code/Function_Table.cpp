@@ -93,6 +93,9 @@ void Function_ActionShell_Register();
 void Function_TryBlocks_Register();
 void Function_ScriptFunctions_Register();
 void Function_ObjectOperators_Register();
+void Function_Particle_Register();
+void Function_ActionParticle_Register();
+void Function_PathDraw_Register();
 
 namespace {
 
@@ -118,9 +121,10 @@ const BuiltinCategory kCategories[] = {
     {"Graphic..", BuiltinNames_Graphic,
      {Function_Colour_Register, Function_Draw_Register, Function_Tile_Register, Function_Text_Register,
       Function_Sprite_Register, Function_BackgroundDraw_Register, Function_Texture_Register,
-      Function_Display_Register, Function_Surface_Register}},
+      Function_Display_Register, Function_Surface_Register, Function_PathDraw_Register}},
     {"Action..", BuiltinNames_Action,
-     {Function_Action_Register, Function_ActionDraw_Register, Function_ActionShell_Register}},
+     {Function_Action_Register, Function_ActionDraw_Register, Function_ActionShell_Register,
+      Function_ActionParticle_Register}},
     {"File..", BuiltinNames_File,
      {Function_File_Register, Function_FileHandles_Register, Function_FileSystem_Register,
       Function_FileJson_Register, Function_FileProcess_Register, Function_Http_Register}},
@@ -131,7 +135,7 @@ const BuiltinCategory kCategories[] = {
     {"Interaction..", BuiltinNames_Interaction, {Function_Input_Register, Function_Highscore_Register}},
     {"3D..", BuiltinNames_D3D, {Function_Matrix_Register, Function_GpuState_Register, Function_D3D_Register,
                               Function_D3DModel_Register}},
-    {"Particle..", BuiltinNames_Particle, {}},
+    {"Particle..", BuiltinNames_Particle, {Function_Particle_Register}},
     {"Misc..", BuiltinNames_Misc, {Function_Debug_Register, Function_Misc_Register, Function_External_Register,
                                     Function_Date_Register, Function_Variable_Register}},
     {"DS..", BuiltinNames_DS,

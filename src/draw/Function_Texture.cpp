@@ -140,6 +140,13 @@ void F_TextureSetInterpolationExt(RValue&, CInstance*, CInstance*, int argc, RVa
     GR_Texture_SetInterpolationExt(VVGetInt32(args, 0), VVGetBool(args, 1));
 }
 
+// texture_set_blending(flag): off draws textures without the vertex colour.
+void F_TextureSetBlending(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    GR_Texture_SetBlending(VVGetBool(args, 0));
+}
+
 // texture_set_repeat(flag)
 void F_TextureSetRepeat(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
@@ -220,6 +227,7 @@ void Function_Texture_Register()
     Function_Bind("texture_get_width", F_TextureGetWidth);
     Function_Bind("texture_get_height", F_TextureGetHeight);
     Function_Bind("texture_preload", F_TexturePreload);
+    Function_Bind("texture_set_blending", F_TextureSetBlending);
     Function_Bind("texture_set_priority", F_TextureSetPriority);
     Function_Bind("texture_set_interpolation", F_TextureSetInterpolation);
     Function_Bind("texture_set_interpolation_ext", F_TextureSetInterpolationExt);

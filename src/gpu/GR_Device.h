@@ -185,6 +185,9 @@ public:
         return CreateTexture(width, height, true);
     }
     virtual void SetTexture(int stage, GRTexture texture) = 0;
+    // Texture stage 0's colour and alpha: the texture modulated by the vertex
+    // colour (on, the default), or the texture alone.
+    virtual void SetTextureBlending(bool modulate) = 0;
 
     // Target 0 back to the back buffer with texture 0; other indices unset.
     virtual bool SetRenderTarget(int index, GRTexture texture) = 0;

@@ -509,6 +509,17 @@ bool GR_Texture_GetRepeat()
     return s_settings.repeat[0];
 }
 
+void Texture_SetStageBlending(bool on)
+{
+    if (IGRDevice* device = GR_Device()) device->SetTextureBlending(on);
+}
+
+void GR_Texture_SetBlending(bool on)
+{
+    GR_FlushBatch();
+    Texture_SetStageBlending(on);
+}
+
 void GR_State_ResetDefaults()
 {
     IGRDevice* device = GR_Device();
@@ -520,6 +531,7 @@ void GR_State_ResetDefaults()
     device->SetTexture(0, 0);
     GR_Texture_SetInterpolation(g_GRDevice.defaultInterpolation);
     GR_FlushBatch();
+    Texture_SetStageBlending(true);
     GR_Texture_SetRepeat(s_settings.repeat[0]);
     GR_State_ApplyAll();
     GR_Light_Apply();

@@ -83,3 +83,8 @@ void GR_Texture_SetRepeat(bool on);
 void GR_Texture_SetRepeatExt(int stage, bool on);
 bool GR_Texture_GetInterpolation();
 bool GR_Texture_GetRepeat();
+// Stage 0 modulates the texture with the vertex colour (on) or takes the
+// texture alone; sent to the device at once, not through the cache.
+void Texture_SetStageBlending(bool on);
+// The same for texture_set_blending, after the open batch is drawn.
+void GR_Texture_SetBlending(bool on);

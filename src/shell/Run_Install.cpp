@@ -26,6 +26,9 @@
 #include "draw/Font_Main.h"
 #include "draw/Function_Surface.h"
 #include "draw/GR_TextureData.h"
+#include "draw/Particle_Draw.h"
+#include "draw/Particle_Effect.h"
+#include "draw/Particle_System.h"
 #include "draw/Graphics_Builtins.h"
 #include "draw/Graphics_Text.h"
 #include "draw/Screen_Save.h"
@@ -286,12 +289,14 @@ std::unique_ptr<CInstance> s_cameraScriptInstance;
 
 void StartRoomCameras(CRoom*)
 {
+    if (g_NewerRuntimeModel) ParticleSystem_RoomStart();
     if (g_NewerRuntimeModel && s_cameraScriptInstance == nullptr)
         s_cameraScriptInstance = std::make_unique<CInstance>(0.0f, 0.0f, 0, -1, false);
 }
 
 void EndRoomCameras()
 {
+    if (g_NewerRuntimeModel) ParticleSystem_RoomEnd();
     s_cameraScriptInstance.reset();
 }
 
@@ -486,6 +491,11 @@ void Run_InstallServices()
     Run_FillService(run.freeSprites, &Sprite_FreeAll);
     Run_FillService(run.freeBackgrounds, &Background_DeleteAll);
     Background_InstallRoomHooks();
+    Particle_InstallHooks();
+    Run_FillService(run.freeParticles, &Particle_ResetAll);
+    Run_FillService(run.createParticleTextures, &Particle_CreateTextures);
+    Run_FillService(g_RunFrameServices.updateParticles, &Particle_UpdateSystems);
+    Run_FillService(g_RunFrameServices.clearEffectParticles, &Effect_Clear);
     Run_FillService(run.freeDataStructures, &FreeDataStructures);
     Run_FillService(run.freeBuffers, &FreeBuffers);
     g_BufferAsyncServices.queue = Buffer_QueueAsyncRequest;

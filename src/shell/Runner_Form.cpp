@@ -29,6 +29,7 @@
 #include "draw/Camera_Class.h"
 #include "draw/Font_Main.h"
 #include "draw/GR_TPE.h"
+#include "draw/Particle_Draw.h"
 #include "draw/Sprite_Main.h"
 #include "draw/Texture_Pages.h"
 #include "foundation/ByteReader.h"
@@ -159,7 +160,7 @@ std::vector<ChunkReaderEntry>& ChunkReaders()
         {GameData_Tag("TPAG"), GR_TPE_LoadTPAG},
         {GameData_Tag("TXTR"), Texture_LoadTXTR},
         {GameData_Tag("AUDO"), ReadAudioBlocks},
-        {GameData_Tag("EMBI"), EmbeddedImage_Load},
+        {GameData_Tag("EMBI"), Particle_LoadEmbeddedImages},
         {GameData_Tag("CODE"), ReadCode},
         {GameData_Tag("FUNC"), ReadFunctions},
         {GameData_Tag("STRG"), ReadNothing},

@@ -158,7 +158,6 @@ void DrawOldTiles(const CLayer* layer, const CLayerOldTilemapElement* map, const
 }
 
 // One element; false at a deactivated instance, which ends the layer's walk.
-// Particle-system elements draw nothing here: their systems draw themselves.
 bool DrawElement(const CLayer* layer, CLayerElement* e, const RoomDrawRect& view, LayerDrawInstance drawInstance)
 {
     switch (e->kind) {
@@ -181,6 +180,9 @@ bool DrawElement(const CLayer* layer, CLayerElement* e, const RoomDrawRect& view
         break;
     }
     case kLayerTile: DrawTileElement(layer, static_cast<CLayerTileElement*>(e)); break;
+    case kLayerParticles:
+        if (auto draw = Room_GetDrawHooks().particleDrawElement) draw(static_cast<CLayerParticleElement*>(e)->systemId);
+        break;
     default: break;
     }
     return true;

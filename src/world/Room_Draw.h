@@ -32,6 +32,8 @@ struct RoomDrawHooks {
     float (*particleMaxDepth)() = nullptr;
     float (*particleNextDepth)(float depth) = nullptr;
     void (*particleDrawAtDepth)(float depth) = nullptr;
+    // A particle-system layer element's system, when it draws itself.
+    void (*particleDrawElement)(int32_t system) = nullptr;
     // Depth of the surface stack, and taking every surface off it.
     int32_t (*surfaceStackDepth)() = nullptr;
     void (*resetSurfaceStack)() = nullptr;

@@ -213,6 +213,7 @@ void CGLDevice::Destroy()
     m_windowDepthStencil = false;
     std::fill(std::begin(m_samplers), std::end(m_samplers), 0u);
     std::fill(std::begin(m_stages), std::end(m_stages), 0u);
+    m_textureModulate = true;
     std::fill(std::begin(m_targets), std::end(m_targets), 0u);
     Platform_GL_DestroyContext(m_context);
     m_context = nullptr;
@@ -722,6 +723,11 @@ GRVertexLayout CGLDevice::CreateVertexLayout(const GRVertexElement* elements, in
     return handle;
 }
 
+void CGLDevice::SetTextureBlending(bool modulate)
+{
+    m_textureModulate = modulate;
+}
+
 void CGLDevice::DestroyVertexLayout(GRVertexLayout layout)
 {
     m_layouts.erase(layout);
@@ -754,6 +760,7 @@ void CGLDevice::ApplyUniforms(const Program& program)
     }
     gl.Uniform1i(u.texture, 0);
     gl.Uniform1i(u.textured, m_stages[0] ? 1 : 0);
+    gl.Uniform1i(u.textureOnly, m_textureModulate ? 0 : 1);
     gl.Uniform1i(u.flat, rs[kGR_RS_ShadeMode] == 1 ? 1 : 0);
     gl.Uniform1i(u.alphaTest, rs[kGR_RS_AlphaTest] ? 1 : 0);
     gl.Uniform1i(u.alphaFunc, GLint(rs[kGR_RS_AlphaFunc]));
@@ -1060,6 +1067,7 @@ CGLDevice::Uniforms CGLDevice::FindUniforms(GLuint program)
     u.lightColour = at("u_lightColour");
     u.texture = at("u_texture");
     u.textured = at("u_textured");
+    u.textureOnly = at("u_textureOnly");
     u.flat = at("u_flat");
     u.alphaTest = at("u_alphaTest");
     u.alphaFunc = at("u_alphaFunc");

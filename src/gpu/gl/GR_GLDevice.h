@@ -49,6 +49,7 @@ public:
     bool CopyRect(GRTexture source, int sx, int sy, int width, int height, GRTexture dest, int dx,
                   int dy) override;
     void SetTexture(int stage, GRTexture texture) override;
+    void SetTextureBlending(bool modulate) override;
     bool SetRenderTarget(int index, GRTexture texture) override;
     bool ReadRenderTarget(int x, int y, int width, int height, void* pixels, int pitch) override;
     GRVertexLayout CreateVertexLayout(const GRVertexElement* elements, int count, int stride) override;
@@ -86,7 +87,7 @@ private:
         GLint world = -1, view = -1, projection = -1, pixelShift = -1, yDirection = -1, depthRemap = -1;
         GLint rangeFog = -1, depthFog = -1, lighting = -1, ambient = -1;
         GLint lightDirection = -1, lightPosRange = -1, lightColour = -1;
-        GLint texture = -1, textured = -1, flat = -1, alphaTest = -1, alphaFunc = -1, alphaRef = -1;
+        GLint texture = -1, textured = -1, textureOnly = -1, flat = -1, alphaTest = -1, alphaFunc = -1, alphaRef = -1;
         GLint fogMode = -1, fogColour = -1, fogRange = -1;
     };
     struct Program {
@@ -190,6 +191,7 @@ private:
     float m_pixelShift[2] = {};
     int m_viewport[4] = {};
     GRTexture m_stages[kGRStageCount] = {};
+    bool m_textureModulate = true;  // stage 0 blends the texture with the vertex colour
     GRTexture m_targets[4] = {};
 
     std::map<GRTexture, Texture> m_textures;

@@ -174,6 +174,8 @@ in float v_fogDistance;
 #endif
 uniform sampler2D u_texture;
 uniform bool u_textured;
+// Texture stage blending off: the texture's colour alone, without the vertex colour.
+uniform bool u_textureOnly;
 uniform bool u_flat;
 uniform bool u_alphaTest;
 uniform int u_alphaFunc;
@@ -201,7 +203,10 @@ void main()
     vec4 colour = v_colour;
 #endif
 #ifdef TEXTURED
-    if (ON(u_textured)) colour *= texture(u_texture, v_texcoord);
+    if (ON(u_textured)) {
+        vec4 texel = texture(u_texture, v_texcoord);
+        colour = u_textureOnly ? texel : colour * texel;
+    }
 #endif
 #ifdef ALPHA_TEST
     if (ON(u_alphaTest) && !Compare(u_alphaFunc, floor(colour.a * 255.0 + 0.5), u_alphaRef)) discard;

@@ -276,6 +276,12 @@ void CNullDevice::SetTexture(int stage, GRTexture texture)
     if (stage >= 0 && stage < kGRStageCount) stages[stage] = texture;
 }
 
+void CNullDevice::SetTextureBlending(bool modulate)
+{
+    Record("SetTextureBlending(%d)", modulate ? 1 : 0);
+    textureModulate = modulate;
+}
+
 bool CNullDevice::SetRenderTarget(int index, GRTexture texture)
 {
     Record("SetRenderTarget(%d, %u)", index, texture);

@@ -54,6 +54,7 @@ public:
     float transforms[3][16] = {};
     int viewport[4] = {};
     GRTexture stages[kGRStageCount] = {};
+    bool textureModulate = true;
     GRTexture renderTargets[4] = {};
     GRProgram program = 0;
     std::map<GRTexture, Texture> textures;
@@ -87,6 +88,7 @@ public:
     bool CopyRect(GRTexture source, int sx, int sy, int width, int height, GRTexture dest, int dx,
                   int dy) override;
     void SetTexture(int stage, GRTexture texture) override;
+    void SetTextureBlending(bool modulate) override;
     bool SetRenderTarget(int index, GRTexture texture) override;
     bool ReadRenderTarget(int x, int y, int width, int height, void* pixels, int pitch) override;
     GRVertexLayout CreateVertexLayout(const GRVertexElement* elements, int count, int stride) override;

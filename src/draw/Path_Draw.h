@@ -1,0 +1,8 @@
+// Drawing a path as one line strip in the drawing colour and alpha, where it
+// lies or moved so that its start lies at a point (draw_path).
+#pragma once
+
+class CPath;
+
+// absolute: drawn where it lies, else moved so its position at 0 is (x, y).
+void CPath_Draw(const CPath* path, float x, float y, bool absolute);

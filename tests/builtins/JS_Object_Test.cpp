@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "builtins/JS_BuiltinSetup.h"
 #include "foundation/JS_Call.h"
@@ -37,13 +39,17 @@ protected:
         RValue_SetBool(&v, b);
         return v;
     }
-    // The names of an Array, joined with commas.
+    // The names of an Array, sorted and joined with commas (objects list
+    // their properties in the order of their variable maps).
     std::string Names(const RValue& array)
     {
-        std::string out;
         const RValue count = Get(array, "length");
         const int length = KindOf(count) == VALUE_INT32 ? count.v32 : int(count.val);
-        for (int i = 0; i < length; ++i) out += (i > 0 ? "," : "") + Text(Get(array, std::to_string(i).c_str()));
+        std::vector<std::string> names;
+        for (int i = 0; i < length; ++i) names.push_back(Text(Get(array, std::to_string(i).c_str())));
+        std::sort(names.begin(), names.end());
+        std::string out;
+        for (const std::string& name : names) out += (out.empty() ? "" : ",") + name;
         return out;
     }
     bool Truth(const Outcome& outcome) { return KindOf(outcome.value) == VALUE_BOOL && outcome.value.val != 0; }

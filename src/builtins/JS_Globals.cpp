@@ -10,9 +10,12 @@
 #include "builtins/JS_BuiltinSetup.h"
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
+#include "code/Variable_BuiltIn.h"
+#include "code/Variable_Global.h"
 #include "foundation/JS_Call.h"
 #include "foundation/JS_Conversions.h"
 #include "foundation/JS_Object.h"
+#include "foundation/RefArray.h"
 #include "foundation/VVObjectBase.h"
 #include "foundation/Variable_Slots.h"
 
@@ -157,8 +160,42 @@ void SetValueVar(VVObjectBase* object, const char* name, double value)
     VVObjectBase_SetRealVar(object, name, value, 0);
 }
 
+// The accessor functions of a game-wide builtin variable carry its id as
+// their bound first argument; the variable is the global object's.
+int32_t BoundVariableId(int argc, RValue* args)
+{
+    return argc > 0 && RValue_Kind(&args[0]) == VALUE_REAL ? int32_t(args[0].val) : -1;
+}
+
+void JS_BuiltinVariableGet(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    const int32_t id = BoundVariableId(argc, args);
+    if (id < 0 || g_pGlobalObject == nullptr) return;
+    RValue value;
+    RValue_SetUndefined(&value);
+    Variable_GetValue(g_pGlobalObject, id, ARRAY_INDEX_NONE, &value);
+    RValue_Release(&result);
+    result = value;
+}
+
+void JS_BuiltinVariableSet(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+{
+    const int32_t id = BoundVariableId(argc, args);
+    if (id < 0 || g_pGlobalObject == nullptr || argc < 2) return;
+    Variable_SetValue(g_pGlobalObject, id, ARRAY_INDEX_NONE, &args[1]);
+}
+
+CScriptRef* VariableFunction(TRoutine routine, int32_t id)
+{
+    RValue boundId;
+    RValue_SetReal(&boundId, double(id));
+    RValue global;
+    JS_SetObjectValue(&global, g_pGlobalObject);
+    return JS_MakeBoundFunction(JS_MakeBuiltinFunction(routine, 0), &global, 1, &boundId);
+}
+
 // Every registered builtin as a function object, every named constant as a
-// value.
+// value, every game-wide builtin variable as an accessor.
 void FillHostObject(VVObjectBase* host)
 {
     const int count = Function_Count();
@@ -175,6 +212,19 @@ void FillHostObject(VVObjectBase* host)
         const char* name = Constant_GetName(i);
         if (name == nullptr || std::strcmp(name, "global") == 0) continue;
         if (const RValue* value = Constant_Lookup(name)) VVObjectBase_SetValueVar(host, name, value, 1);
+    }
+    for (int32_t id = Variable_BuiltInInstanceCount(); id < g_BuiltinVariableCount; ++id) {
+        const BuiltinVariableEntry& entry = Variable_BuiltInEntry(id);
+        if (entry.name == nullptr) continue;
+        VVObjectBase* getter = VariableFunction(JS_BuiltinVariableGet, id);
+        VVObjectBase* setter = entry.setter != nullptr ? VariableFunction(JS_BuiltinVariableSet, id) : nullptr;
+        RValue accessor;
+        JS_SetObjectValue(&accessor, JS_MakeAccessorPair(getter, setter));
+        accessor.flags = 1;
+        RValue* cell = VVObjectBase_FindOrAddVarByName(host, entry.name);
+        if (cell == nullptr) continue;
+        RValue_Release(cell);
+        *cell = accessor;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "builtins/JS_Globals.h"
 #include "code/Code_Function.h"
+#include "code/Variable_BuiltIn.h"
 #include "foundation/JS_Call.h"
 #include "foundation/JS_Object.h"
 #include "foundation/VVObjectBase.h"
@@ -12,6 +13,18 @@
 #include "support/ScriptGlobalsFixture.h"
 
 namespace {
+
+double s_globalsTestScore = 0;
+bool GetGlobalsTestScore(VVObjectBase*, int32_t, RValue* value)
+{
+    RValue_SetReal(value, s_globalsTestScore);
+    return true;
+}
+bool SetGlobalsTestScore(VVObjectBase*, int32_t, RValue* value)
+{
+    s_globalsTestScore = value->val;
+    return true;
+}
 
 class ScriptGlobals : public ScriptGlobalsFixture {};
 
@@ -78,6 +91,27 @@ TEST_F(ScriptGlobals, FgHoldsEveryRegisteredBuiltinWithItsArgumentCount)
     EXPECT_TRUE(sawVariableCount);
     // The global object looks names up in fg after its own.
     EXPECT_EQ(g_pGlobalObject->m_pEnclosingScope, g_pJSHostObject);
+}
+
+TEST_F(ScriptGlobals, FgReadsAndWritesTheGameWideBuiltinVariables)
+{
+    Variable_InitWith({[] { Variable_BuiltInAdd("globals_test_x", GetGlobalsTestScore, nullptr); }},
+                      {[] { Variable_BuiltInAdd("globals_test_score", GetGlobalsTestScore, SetGlobalsTestScore); },
+                       [] { Variable_BuiltInAdd("globals_test_fixed", GetGlobalsTestScore, nullptr); }});
+    JS_InitGlobalObject();
+    s_globalsTestScore = 12;
+    const RValue fg = Global("fg");
+    EXPECT_EQ(Get(fg, "globals_test_score").val, 12);
+    const RValue seven = Num(7);
+    EXPECT_EQ(JS_Put(fg.pObj, &seven, "globals_test_score", false), JS_RESULT_DONE);
+    EXPECT_EQ(s_globalsTestScore, 7);
+    // A read-only one keeps its value; an instance builtin is not on fg.
+    JS_Put(fg.pObj, &seven, "globals_test_fixed", false);
+    EXPECT_EQ(Get(fg, "globals_test_fixed").val, 7);
+    s_globalsTestScore = 3;
+    EXPECT_EQ(Get(fg, "globals_test_fixed").val, 3);
+    EXPECT_FALSE(VVObjectBase_HasVar(fg.pObj, "globals_test_x"));
+    Variable_BuiltInFree();
 }
 
 TEST_F(ScriptGlobals, ParseIntReadsDigitsOfTheRadixInThirtyTwoBits)

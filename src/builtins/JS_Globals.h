@@ -5,6 +5,12 @@
 // object and its prototype and stores the constructor on the global object.
 #pragma once
 
+class VVObjectBase;
+
+// The "fg" object: every builtin function and named constant of the runtime
+// as a property. Null until the set-up has run.
+extern VVObjectBase* g_pJSHostObject;
+
 // Builds every built-in object in the order the later ones rely on: Function
 // first (every later function object takes its prototype), then the global
 // object's values, Object, Array, String, Math, Boolean, the errors, Number,

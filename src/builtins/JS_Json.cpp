@@ -1,4 +1,117 @@
-#include "builtins/JS_Globals.h"
+#include <json-c/json.h>
 
-// Not built yet.
-void JS_InitJSON() {}
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "builtins/JS_BuiltinSetup.h"
+#include "builtins/JS_Globals.h"
+#include "data/Json_Convert.h"
+#include "foundation/JS_Call.h"
+#include "foundation/JS_Conversions.h"
+#include "foundation/JS_Object.h"
+#include "foundation/VVObjectBase.h"
+
+namespace {
+
+void JS_JsonToValue(json_object* node, RValue* out);
+
+// An Array of the elements, each converted, with flags 6.
+void JS_JsonArrayToValue(json_object* node, RValue* out)
+{
+    const size_t count = json_object_array_length(node);
+    std::vector<RValue> elements(count);
+    for (size_t i = 0; i < count; ++i) {
+        RValue_SetUndefined(&elements[i]);
+        JS_JsonToValue(json_object_array_get_idx(node, i), &elements[i]);
+        elements[i].flags = 6;
+    }
+    VVObjectBase* array = JS_MakeArrayObject(int(count), elements.data());
+    for (RValue& element : elements) RValue_Release(&element);
+    RValue_Release(out);
+    JS_SetObjectValue(out, array);
+}
+
+// A plain object with one property per member, in the text's order.
+void JS_JsonObjectToValue(json_object* node, RValue* out)
+{
+    VVObjectBase* object = JS_NewPlainObject();
+    RValue_Release(out);
+    JS_SetObjectValue(out, object);
+    json_object_object_foreach(node, name, member)
+    {
+        RValue value;
+        RValue_SetUndefined(&value);
+        JS_JsonToValue(member, &value);
+        VVObjectBase_SetValueVar(object, name, &value, 7);
+        RValue_Release(&value);
+    }
+}
+
+// The tokener refuses text nested deeper than its depth limit, so this
+// recursion stays shallow whatever the text holds.
+void JS_JsonToValue(json_object* node, RValue* out)
+{
+    switch (json_object_get_type(node)) {
+    case json_type_array:
+        return JS_JsonArrayToValue(node, out);
+    case json_type_object:
+        return JS_JsonObjectToValue(node, out);
+    default:
+        // null (a missing node too) is undefined; the other scalars as
+        // json_decode reads them.
+        if (node == nullptr) return RValue_Release(out);
+        return Json_ToValue(node, out);
+    }
+}
+
+void JS_JSON_Parse(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    RValue text;
+    RValue_SetUndefined(&text);
+    const int code = JS_ToString(&text, JS_Argument(argc, args, 0));
+    if (code != JS_RESULT_DONE) {
+        RValue_Release(&text);
+        if (code == JS_RESULT_FAILED) JS_ThrowTypeError("Could not convert JSON.parse argument to string before parsing");
+        return;
+    }
+    const char* chars = RValue_GetStringPtr(&text);
+    const int length = int(std::strlen(chars));
+    json_tokener* tokener = json_tokener_new();
+    // The terminator goes in too: it ends a number or word that ends the
+    // text, which the tokener would otherwise wait to see continued.
+    json_object* parsed = tokener != nullptr ? json_tokener_parse_ex(tokener, chars, length + 1) : nullptr;
+    const int stop = tokener != nullptr ? int(json_tokener_get_parse_end(tokener)) : 0;
+    const bool failed = tokener == nullptr || json_tokener_get_error(tokener) != json_tokener_success;
+    if (tokener != nullptr) json_tokener_free(tokener);
+    RValue_Release(&text);
+    if (stop < length) {
+        char message[96];
+        std::snprintf(message, sizeof message, "JSON.parse - unexpected non-whitespace character at pos %d of input",
+                      stop);
+        JS_ThrowSyntaxError(message);
+    } else if (failed) {
+        JS_ThrowSyntaxError("JSON.parse - error parsing input data");
+    } else {
+        RValue_Release(&result);
+        JS_JsonToValue(parsed, &result);
+    }
+    if (parsed != nullptr) json_object_put(parsed);
+}
+
+void JS_JSON_Stringify(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    json_object* node = Json_EncodeValue(JS_Argument(argc, args, 0));
+    JS_SetResultText(result, json_object_to_json_string(node));
+    json_object_put(node);
+}
+
+} // namespace
+
+void JS_InitJSON()
+{
+    VVObjectBase* json = JS_NewBuiltinObject("JSON");
+    JS_AddMethod(json, "parse", JS_JSON_Parse, 0);
+    JS_AddMethod(json, "stringify", JS_JSON_Stringify, 0);
+    JS_SetGlobalObjectVar("JSON", json);
+}

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "builtins/JS_Globals.h"
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "code/Code_Main.h"
@@ -271,8 +272,9 @@ bool GameData_ReadGEN8(ByteReader& body)
     Tile_SetLastId(parsed.lastTileId);
     if (parsed.version >= 8) std::memcpy(h.identifier, parsed.identifier, sizeof(h.identifier));
     h.roomOrder = std::move(parsed.roomOrder);
-    // The object model's built-in objects belong to the object model; this
-    // game's data leaves it off.
+    // Game data that switches the object model on gets its built-in objects
+    // once the header is in.
+    if ((parsed.infoFlags & kInfoObjectModel) != 0) JS_InitGlobals();
     return true;
 }
 

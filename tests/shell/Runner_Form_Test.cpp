@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@
 #include "draw/Camera_Class.h"
 #include "draw/Sprite_Main.h"
 #include "foundation/ByteReader.h"
+#include "foundation/GC_Main.h"
+#include "foundation/JS_Conversions.h"
+#include "foundation/JS_Object.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/VVObjectBase.h"
 #include "platform/Platform_Process.h"
@@ -245,6 +249,27 @@ TEST_F(RunnerForm, InfoFlagsSetTheObjectModelAndSteamFlags)
     EXPECT_TRUE(g_ObjectModelFlag);
     EXPECT_TRUE(g_GameDataHeader.steam);
     EXPECT_FALSE(g_NewerRuntimeModel) << "this game's model word is 1";
+    // The object model's built-in objects are made with the header.
+    ASSERT_NE(g_pGlobalObject, nullptr);
+    for (const char* name : {"fg", "global", "Object", "Math", "JSON"})
+        EXPECT_TRUE(VVObjectBase_HasVar(g_pGlobalObject, name)) << name;
+    EXPECT_NE(g_pJSObjectPrototype, nullptr);
+    GC_FreeAllObjects();
+    VVObjectBase_FreePool();
+    g_pGlobalObject = nullptr;
+    std::memset(&JS_NaNValue, 0, sizeof JS_NaNValue);
+}
+
+TEST_F(RunnerForm, WithTheObjectModelOffNoBuiltInObjectIsMade)
+{
+    FormGen8 h;
+    const std::vector<uint8_t> data = Game({}, h);
+    ASSERT_TRUE(Load(data)) << debug.Text();
+    EXPECT_FALSE(g_ObjectModelFlag);
+    ASSERT_NE(g_pGlobalObject, nullptr);
+    for (const char* name : {"fg", "global", "Object", "Math", "JSON"})
+        EXPECT_FALSE(VVObjectBase_HasVar(g_pGlobalObject, name)) << name;
+    EXPECT_EQ(g_pJSObjectPrototype, nullptr);
 }
 
 TEST_F(RunnerForm, OlderHeaderTagsGiveVariant700)

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "builtins/JS_BuiltinSetup.h"
+#include "foundation/JS_Call.h"
+#include "foundation/JS_Object.h"
+#include "foundation/VVObjectBase.h"
+#include "support/ScriptGlobalsFixture.h"
+
+namespace {
+
+class ScriptJson : public ScriptGlobalsFixture {
+protected:
+    Outcome Parse(const std::string& text) { return Call("JSON.parse", {Str(text.c_str())}); }
+    std::string Stringify(const RValue& value) { return Text(Call("JSON.stringify", {value}).value); }
+    // Text with whitespace taken out, so the writer's spacing does not matter.
+    static std::string Compact(std::string text)
+    {
+        std::erase(text, ' ');
+        return text;
+    }
+};
+
+TEST_F(ScriptJson, ParseMapsJsonValuesToScriptValues)
+{
+    const Outcome array = Parse("[1, 2, 3]");
+    ASSERT_EQ(array.thrown, "");
+    EXPECT_TRUE(JS_IsClass(array.value.pObj, "Array"));
+    EXPECT_EQ(Text(Get(array.value, "length")), "3");
+    EXPECT_EQ(Get(array.value, "2").val, 3);
+
+    EXPECT_EQ(KindOf(Parse("null").value), VALUE_UNDEFINED);
+    const Outcome truth = Parse("true");
+    ASSERT_EQ(truth.thrown, "");
+    EXPECT_EQ(KindOf(truth.value), VALUE_REAL);
+    EXPECT_EQ(truth.value.val, 1);
+    EXPECT_EQ(Parse("-2.5e1").value.val, -25);
+    EXPECT_EQ(Text(Parse("\"h\\u00e9\"").value), "h\xc3\xa9");
+
+    const Outcome object = Parse(R"({"a": {"b": [true, null, "x"]}, "n": 7})");
+    ASSERT_EQ(object.thrown, "");
+    EXPECT_EQ(Get(object.value, "n").val, 7);
+    const RValue inner = Get(object.value, "a.b");
+    EXPECT_EQ(Text(Get(inner, "length")), "3");
+    EXPECT_EQ(KindOf(Get(inner, "1")), VALUE_UNDEFINED);
+    EXPECT_EQ(Text(Get(inner, "2")), "x");
+    EXPECT_EQ(Get(object.value, "a").pObj->m_pPrototype, g_pJSObjectPrototype);
+
+    // A reviver is not called: the value comes back as parsed.
+    const Outcome revived = Call("JSON.parse", {Str("[5]"), Global("Math.abs")});
+    EXPECT_EQ(Get(revived.value, "0").val, 5);
+}
+
+TEST_F(ScriptJson, BadTextIsASyntaxError)
+{
+    const struct {
+        std::string text;
+        const char* thrown;
+    } cases[] = {
+        {"1x", "SyntaxError: JSON.parse - unexpected non-whitespace character at pos 1 of input"},
+        {"[1,", "SyntaxError: JSON.parse - error parsing input data"},
+        {"", "SyntaxError: JSON.parse - error parsing input data"},
+        {"{\"a\" 1}", "SyntaxError: JSON.parse - unexpected non-whitespace character at pos 5 of input"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Parse(c.text).thrown, c.thrown) << c.text;
+    // Nesting far past any sane depth is refused, not followed down the stack.
+    for (const char* open : {"[", "{\"a\":"}) {
+        std::string deep;
+        for (int i = 0; i < 100000; ++i) deep += open;
+        const Outcome outcome = Parse(deep);
+        EXPECT_EQ(outcome.thrown.rfind("SyntaxError: JSON.parse", 0), 0u) << outcome.thrown;
+    }
+    // A value without text: undefined reads as the text "undefined".
+    EXPECT_EQ(Call("JSON.parse").thrown.rfind("SyntaxError", 0), 0u);
+}
+
+TEST_F(ScriptJson, StringifyWritesValuesAndCutsCycles)
+{
+    const Outcome parsed = Parse(R"({"a": [1, 2.5, "t"], "b": {"c": 0}})");
+    ASSERT_EQ(parsed.thrown, "");
+    // Reals are written as json_encode writes them, whole ones with ".0".
+    EXPECT_EQ(Compact(Stringify(parsed.value)), R"({"a":[1.0,2.5,"t"],"b":{"c":0.0}})");
+    EXPECT_EQ(Stringify(Num(3)), "3.0");
+    EXPECT_EQ(Stringify(Str("q\"")), "\"q\\\"\"");
+    EXPECT_EQ(Stringify(Undefined()), "null");
+
+    // An object met again inside itself is written as null.
+    VVObjectBase* loop = JS_NewPlainObject();
+    VVObjectBase_SetRealVar(loop, "n", 1, 7);
+    VVObjectBase_SetObjectVar(loop, "self", loop, 7);
+    EXPECT_EQ(Compact(Stringify(Obj(loop))), R"({"n":1.0,"self":null})");
+    // Further arguments (a replacer, an indentation) change nothing.
+    EXPECT_EQ(Text(Call("JSON.stringify", {parsed.value, Global("Math.abs"), Num(4)}).value),
+              Stringify(parsed.value));
+}
+
+} // namespace

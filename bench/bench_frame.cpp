@@ -230,6 +230,17 @@ public:
         return Timed([&] { return m_inner->CopyRect(source, sx, sy, width, height, dest, dx, dy); });
     }
     void SetTexture(int stage, GRTexture texture) override { Timed([&] { m_inner->SetTexture(stage, texture); }); }
+    void SetTextureBlending(bool modulate) override { Timed([&] { m_inner->SetTextureBlending(modulate); }); }
+    void SetLights(const LightState& lights) override { Timed([&] { m_inner->SetLights(lights); }); }
+    uint32_t CreateStaticVertices(const void* vertices, int bytes) override
+    {
+        return Timed([&] { return m_inner->CreateStaticVertices(vertices, bytes); });
+    }
+    void DestroyStaticVertices(uint32_t store) override { Timed([&] { m_inner->DestroyStaticVertices(store); }); }
+    bool DrawStatic(GRPrimitive primitive, GRVertexLayout layout, uint32_t store, int vertexCount) override
+    {
+        return Timed([&] { return m_inner->DrawStatic(primitive, layout, store, vertexCount); });
+    }
     bool SetRenderTarget(int index, GRTexture texture) override
     {
         return Timed([&] { return m_inner->SetRenderTarget(index, texture); });

@@ -88,6 +88,8 @@ void Function_ActionDraw_Register();
 void Function_ActionShell_Register();
 void Function_TryBlocks_Register();
 void Function_ScriptFunctions_Register();
+void Function_Achievement_Register();
+void Function_IAP_Register();
 
 namespace {
 
@@ -142,7 +144,8 @@ const BuiltinCategory kCategories[] = {
       Function_Hash_Register, Function_OsQueries_Register, Function_ServiceStubs_Register,
       Function_Url_Register, Function_PlatformWindow_Register, Function_ConsoleStubs_Register,
       Function_Gui_Register, Function_Layer_Register, Function_LayerElement_Register, Function_Tilemap_Register,
-      Function_TestHarness_Register, Function_TryBlocks_Register, Function_ScriptFunctions_Register}},
+      Function_TestHarness_Register, Function_TryBlocks_Register, Function_ScriptFunctions_Register, Function_Achievement_Register,
+      Function_IAP_Register}},
 };
 constexpr int kCategoryCount = int(std::size(kCategories));
 

@@ -90,6 +90,7 @@ void Function_TryBlocks_Register();
 void Function_ScriptFunctions_Register();
 void Function_Achievement_Register();
 void Function_IAP_Register();
+void Function_Storefront_Register();
 
 namespace {
 
@@ -138,7 +139,7 @@ const BuiltinCategory kCategories[] = {
     {"Gamepad..", BuiltinNames_Gamepad, {Function_Gamepad_Register}},
     {"Buffers..", BuiltinNames_Buffers, {Function_Buffer_Register, Function_BufferAsync_Register}},
     {"Networking..", BuiltinNames_Networking, {Function_Network_Register}},
-    {"Shaders..", BuiltinNames_Shaders, {Function_Shader_Register}},
+    {"Shaders..", BuiltinNames_Shaders, {Function_Shader_Register, Function_Storefront_Register}},
     {"Tavi..", BuiltinNames_Tavi,
      {Function_VirtualKey_Register, Function_InputDevice_Register, Function_ExtensionStub_Register,
       Function_Hash_Register, Function_OsQueries_Register, Function_ServiceStubs_Register,

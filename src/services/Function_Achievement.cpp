@@ -151,9 +151,7 @@ void F_CloudFileSave(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     if (!CloudArgs(argc, argv)) return;
     const BuiltinArgs args(argc, argv);
     const char* name = VVGetString(args, 0);
-    std::string path;
-    if (LoadSave_SavePathExists(name)) path = LoadSave_MapSavePath(name);
-    else if (LoadSave_ReadPathExists(name)) path = LoadSave_MapReadPath(name);
+    const std::string path = LoadSave_FindToRead(name);
     if (path.empty()) {
         g_pDebugConsole->Output("ERROR!!! :: Failed to open file: %s\n", name);
         return;

@@ -50,6 +50,7 @@
 #include "services/Network_Main.h"
 #include "services/Os_Queries.h"
 #include "services/Service_Async.h"
+#include "services/Storefront_Main.h"
 #include "shell/Async_Queue.h"
 #include "shell/Async_SaveLoad.h"
 #include "shell/GameData_Header.h"
@@ -59,6 +60,7 @@
 #include "shell/Run_Frame.h"
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Score.h"
+#include "shell/Run_Main.h"
 #include "shell/Run_Services.h"
 #include "shell/Runner_Form.h"
 #include "shell/Usage_Report.h"
@@ -383,7 +385,12 @@ void CarryOutGameLoad()
 // events show their map in async_load.
 void InstallNetwork()
 {
-    Run_FillService(g_RunFrameServices.pollNetwork, &Network_PollAll);
+    Run_FillService(g_RunFrameServices.pollNetwork, +[] {
+        Network_PollAll();
+        Storefront_Update();
+    });
+    Run_FillService(g_RunServices.shutdownSteam, &Storefront_Shutdown);
+    Storefront_SetExecutablePath(Win32_GetExePath());
     Run_FillService(g_RunServices.closeNetworkSlots, &Network_DestroyAll);
     Run_FillService(g_RunServices.freeExternalLibraries, &DLL_FreeAll);
     Run_FillService(g_RunServices.runExtensionInits, &Extension_RunInitFunctions);

@@ -37,9 +37,10 @@ void OnPublished(void*, const void* data, int32_t size, int32_t ioFailure)
 
 StorefrontCallResult* s_publishResult = nullptr;
 
-struct ShareHandler {
+struct ShareHandler : StorefrontOneShot {
     bool chain;
     StorefrontCallResult result{kSF_FileShareResult, &OnResult, this};
+    explicit ShareHandler(bool inChain) : chain(inChain) {}
 
     static void OnResult(void* context, const void* data, int32_t size, int32_t ioFailure)
     {
@@ -70,7 +71,7 @@ struct ShareHandler {
 
 void Share(const char* name, bool chain)
 {
-    auto* handler = new ShareHandler{chain};
+    auto* handler = new ShareHandler(chain);
     handler->result.Bind(g_SF.SF_Storage_FileShare(Storage(), name));
 }
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "data/Ds_EventMaps.h"
 #include "data/LoadSave.h"
@@ -11,6 +12,17 @@
 #include "foundation/RValue.h"
 #include "platform/Platform_Library.h"
 #include "services/Service_Async.h"
+
+namespace {
+
+// The answers still awaited, deleted at shutdown.
+std::set<StorefrontOneShot*>& OneShots()
+{
+    static std::set<StorefrontOneShot*> s_live;
+    return s_live;
+}
+
+} // namespace
 
 StorefrontApi g_SF;
 StorefrontInterfaces g_SFInterfaces;
@@ -236,6 +248,7 @@ void Storefront_Shutdown()
     Storefront_Screenshots_Shutdown();
     Storefront_Friends_Shutdown();
     Storefront_UGC_Shutdown();
+    while (!OneShots().empty()) delete *OneShots().begin();
     g_SF.SF_Shutdown();
     g_bStorefrontInitialised = false;
     s_wanted = false;
@@ -283,6 +296,16 @@ StorefrontCallback::StorefrontCallback(int32_t id, SF_CallbackFn fn, void* conte
 StorefrontCallback::~StorefrontCallback()
 {
     if (g_SF.SF_UnregisterCallback != nullptr) g_SF.SF_UnregisterCallback(m_id, m_context);
+}
+
+StorefrontOneShot::StorefrontOneShot()
+{
+    OneShots().insert(this);
+}
+
+StorefrontOneShot::~StorefrontOneShot()
+{
+    OneShots().erase(this);
 }
 
 void StorefrontCallResult::Bind(uint64_t call)

@@ -102,6 +102,16 @@ private:
     void* m_context;
 };
 
+// A handler of one request's answer: it deletes itself once the answer has
+// run; the ones still waiting at shutdown are deleted there.
+class StorefrontOneShot {
+public:
+    StorefrontOneShot();
+    virtual ~StorefrontOneShot();
+    StorefrontOneShot(const StorefrontOneShot&) = delete;
+    StorefrontOneShot& operator=(const StorefrontOneShot&) = delete;
+};
+
 // One answer to one call: binding a new handle unbinds the old one.
 class StorefrontCallResult {
 public:

@@ -108,7 +108,7 @@ UserStatCallbacks* s_callbacks = nullptr;
 void SendPending();
 void IssueFind(LeaderboardSlot& slot, bool create, int32_t sort, int32_t display);
 
-struct UploadHandler {
+struct UploadHandler : StorefrontOneShot {
     int32_t postId;
     StorefrontCallResult result{kSF_LeaderboardScoreUploaded, &OnResult, this};
     explicit UploadHandler(int32_t id) : postId(id) {}
@@ -159,7 +159,7 @@ void PostDownloadFailure(int32_t requestId)
     Storefront_PostEvent(map);
 }
 
-struct DownloadHandler {
+struct DownloadHandler : StorefrontOneShot {
     int32_t requestId;
     StorefrontCallResult result{kSF_LeaderboardScoresDownloaded, &OnResult, this};
     explicit DownloadHandler(int32_t id) : requestId(id) {}
@@ -213,11 +213,15 @@ struct DownloadHandler {
     }
 };
 
-struct FindHandler {
+struct FindHandler : StorefrontOneShot {
     std::string name;
     bool create;
     int32_t sort, display;
     StorefrontCallResult result{kSF_LeaderboardFindResult, &OnResult, this};
+    FindHandler(std::string board, bool isCreate, int32_t sortMethod, int32_t displayType)
+        : name(std::move(board)), create(isCreate), sort(sortMethod), display(displayType)
+    {
+    }
 
     static void OnResult(void* context, const void* data, int32_t size, int32_t ioFailure)
     {
@@ -262,7 +266,7 @@ struct FindHandler {
 
 void IssueFind(LeaderboardSlot& slot, bool create, int32_t sort, int32_t display)
 {
-    auto* handler = new FindHandler{slot.name, create, sort, display};
+    auto* handler = new FindHandler(slot.name, create, sort, display);
     handler->result.Bind(create ? g_SF.SF_Stats_FindOrCreateLeaderboard(Stats(), slot.name.c_str(), sort, display)
                                 : g_SF.SF_Stats_FindLeaderboard(Stats(), slot.name.c_str()));
 }

@@ -52,7 +52,7 @@ void WhitelistItem(uint64_t file)
 
 // ---- results with an event ----
 
-struct ItemHandler {
+struct ItemHandler : StorefrontOneShot {
     int32_t requestId;
     int32_t kind;  // the call-result id
     std::string destination;
@@ -145,7 +145,7 @@ void AddDetails(int32_t map, const SF_UGCDetails& d)
     DsMap_AddReal(map, "account_id_owner", int32_t(uint32_t(d.owner)));
 }
 
-struct QueryHandler {
+struct QueryHandler : StorefrontOneShot {
     int32_t requestId;
     StorefrontCallResult result{kSF_UGCQueryCompleted, &OnResult, this};
     explicit QueryHandler(int32_t id) : requestId(id) {}
@@ -182,7 +182,7 @@ struct QueryHandler {
     }
 };
 
-struct DetailsHandler {
+struct DetailsHandler : StorefrontOneShot {
     int32_t requestId;
     StorefrontCallResult result{kSF_UGCDetailsResult, &OnResult, this};
     explicit DetailsHandler(int32_t id) : requestId(id) {}

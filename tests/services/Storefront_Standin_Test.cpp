@@ -298,6 +298,9 @@ TEST_F(StorefrontStandin, IdentityOverlayAndPersonaEvent)
     standin.post(kSF_OverlayActivated, &active, int32_t(sizeof active));
     Step();
     EXPECT_EQ(Call("steam_is_overlay_activated"), "1");
+    // A request still waiting when the layer shuts down is freed there (the
+    // leak checker would see it otherwise).
+    Call("steam_ugc_subscribe_item", {MakeReal(5000)});
     RValue user = MakeReal(0);
     RValue_SetInt64(&user, 76561190000000123);
     const double id = CallBuiltinReal("steam_get_user_persona_name", {user});

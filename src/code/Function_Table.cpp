@@ -96,6 +96,9 @@ void Function_ObjectOperators_Register();
 void Function_Particle_Register();
 void Function_ActionParticle_Register();
 void Function_PathDraw_Register();
+void Function_Achievement_Register();
+void Function_IAP_Register();
+void Function_Storefront_Register();
 
 namespace {
 
@@ -146,14 +149,14 @@ const BuiltinCategory kCategories[] = {
     {"Gamepad..", BuiltinNames_Gamepad, {Function_Gamepad_Register}},
     {"Buffers..", BuiltinNames_Buffers, {Function_Buffer_Register, Function_BufferAsync_Register, Function_Vertex_Register}},
     {"Networking..", BuiltinNames_Networking, {Function_Network_Register}},
-    {"Shaders..", BuiltinNames_Shaders, {Function_Shader_Register, Function_VertexFormat_Register}},
+    {"Shaders..", BuiltinNames_Shaders, {Function_Shader_Register, Function_VertexFormat_Register, Function_Storefront_Register}},
     {"Tavi..", BuiltinNames_Tavi,
      {Function_VirtualKey_Register, Function_InputDevice_Register, Function_ExtensionStub_Register,
       Function_Hash_Register, Function_OsQueries_Register, Function_ServiceStubs_Register,
       Function_Url_Register, Function_PlatformWindow_Register, Function_ConsoleStubs_Register,
       Function_Gui_Register, Function_Layer_Register, Function_LayerElement_Register, Function_Tilemap_Register,
       Function_TestHarness_Register, Function_TryBlocks_Register, Function_ScriptFunctions_Register,
-      Function_ObjectOperators_Register}},
+      Function_ObjectOperators_Register, Function_Achievement_Register, Function_IAP_Register}},
 };
 constexpr int kCategoryCount = int(std::size(kCategories));
 

@@ -10,35 +10,16 @@
 #include "code/Code_Function.h"
 #include "foundation/Console.h"
 #include "foundation/RValue.h"
+#include "services/Service_Builtins.h"
 
 namespace {
 
 constexpr int32_t kAdSlots = 5;
 constexpr const char* kTilesMissing = "Windows Phone functionality not supported on this platform\n";
 
-enum class Read { Number, String };
+using Read = ServiceRead;
+constexpr auto& ReadArgs = Service_ReadArgs;
 
-// Reads the arguments at the listed places with the getter of their kind.
-void ReadArgs(int argc, RValue* argv, std::initializer_list<std::pair<int, Read>> places)
-{
-    const BuiltinArgs args(argc, argv);
-    for (const auto& [at, kind] : places) {
-        if (kind == Read::Number) (void)VVGetReal(args, at);
-        else (void)VVGetString(args, at);
-    }
-}
-
-template <int Value> void Real(RValue& result, CInstance*, CInstance*, int, RValue*)
-{
-    RValue_SetReal(&result, Value);
-}
-
-void Unchanged(RValue&, CInstance*, CInstance*, int, RValue*) {}
-
-void EmptyText(RValue& result, CInstance*, CInstance*, int, RValue*)
-{
-    RValue_SetString(&result, "");
-}
 
 // An advertising slot number, reported when outside the slots.
 bool AdSlot(int argc, RValue* argv, int at)
@@ -200,7 +181,7 @@ void Function_ServiceStubs_Register()
     Function_Bind("Tavi_EnableAds", F_TaviEnableAds);
     Function_Bind("ads_enable", F_AdsEnable);
     Function_Bind("ads_disable", F_AdsDisable);
-    Function_Bind("Tavi_DisableAds", Unchanged);
+    Function_Bind("Tavi_DisableAds", Service_Unchanged);
     Function_Bind("ads_move", F_AdsMove);
     Function_Bind("ads_get_display_width", F_AdsDisplaySize);
     Function_Bind("ads_get_display_height", F_AdsDisplaySize);
@@ -211,11 +192,11 @@ void Function_ServiceStubs_Register()
                              "ads_engagement_active", "facebook_init", "facebook_logout", "facebook_launch_offerwall",
                              "facebook_check_permission", "facebook_request_read_permissions",
                              "facebook_request_publish_permissions"})
-        Function_Bind(name, Real<0>);
+        Function_Bind(name, Service_Real<0>);
     for (const char* name : {"ads_engagement_launch", "ads_set_reward_callback", "clickable_add", "clickable_add_ext",
                              "clickable_change", "clickable_change_ext", "clickable_delete", "clickable_exists",
                              "clickable_set_style"})
-        Function_Bind(name, Unchanged);
+        Function_Bind(name, Service_Unchanged);
     Function_Bind("shop_leave_rating", F_LeaveRating);
     Function_Bind("Tavi_LeaveRating", F_LeaveRating);
 
@@ -223,8 +204,8 @@ void Function_ServiceStubs_Register()
     Function_Bind("facebook_status", F_FacebookStatus);
     Function_Bind("facebook_graph_request", F_FacebookGraphRequest);
     Function_Bind("facebook_dialog", F_FacebookDialog);
-    Function_Bind("facebook_user_id", EmptyText);
-    Function_Bind("facebook_accesstoken", EmptyText);
+    Function_Bind("facebook_user_id", Service_EmptyText);
+    Function_Bind("facebook_accesstoken", Service_EmptyText);
     Function_Bind("facebook_post_message", F_FacebookPostMessage);
     Function_Bind("facebook_send_invite", F_FacebookSendInvite);
 
@@ -247,9 +228,9 @@ void Function_ServiceStubs_Register()
 
     Function_Bind("analytics_event", F_FirstText);
     Function_Bind("analytics_event_ext", F_AnalyticsEventExt);
-    Function_Bind("extension_stubfunc_string", EmptyText);
+    Function_Bind("extension_stubfunc_string", Service_EmptyText);
     Function_Bind("push_local_notification", F_PushLocalNotification);
     for (const char* name : {"push_get_first_local_notification", "push_get_next_local_notification",
                              "push_cancel_local_notification"})
-        Function_Bind(name, Real<-1>);
+        Function_Bind(name, Service_Real<-1>);
 }

@@ -7,6 +7,7 @@
 #include "foundation/MemoryManager.h"
 #include "foundation/Mutex.h"
 #include "foundation/Static_Init.h"
+#include "services/IAP_Store.h"
 #include "services/Script_Callbacks.h"
 #include "shell/Http_Request.h"
 #include "world/Event_Perform.h"
@@ -145,8 +146,25 @@ HTTP_REQ_CONTEXT* Async_PostEventWithBuffer(int32_t map, int32_t subtype, int32_
     return record;
 }
 
+int32_t Async_CurrentRequestId()
+{
+    Http_Lock();
+    const int32_t id = s_NextRequestId;
+    Http_Unlock();
+    return id;
+}
+
+int32_t Async_TakeRequestId()
+{
+    Http_Lock();
+    const int32_t id = s_NextRequestId++;
+    Http_Unlock();
+    return id;
+}
+
 void Async_ProcessRequests()
 {
+    Iap_DeliverEvents();
     Callbacks_ProcessQueue();
     Http_JoinFinishedThread();
     Http_Lock();

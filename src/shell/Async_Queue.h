@@ -115,6 +115,11 @@ HTTP_REQ_CONTEXT* Async_PostEventWithBuffer(int32_t map, int32_t subtype, int32_
 int32_t Async_PostedEventCallback(HTTP_REQ_CONTEXT* record, void* posted, int32_t* mapId);
 void Async_PostedEventCleanup(HTTP_REQ_CONTEXT* record);
 
+// The request-id counter: its current value, and that value taking it (the
+// counter advances by one).
+int32_t Async_CurrentRequestId();
+int32_t Async_TakeRequestId();
+
 // The asynchronous pass of a step: delivers every finished record, once each,
 // in list order, and lets the others run their per-step work.
 void Async_ProcessRequests();

@@ -55,8 +55,11 @@
 #include "platform/Platform_Window.h"
 #include "services/DLL_Main.h"
 #include "services/Extension_Main.h"
+#include "services/Function_Achievement.h"
 #include "services/Network_Main.h"
 #include "services/Os_Queries.h"
+#include "services/Service_Async.h"
+#include "services/Storefront_Main.h"
 #include "shell/Async_Queue.h"
 #include "shell/Async_SaveLoad.h"
 #include "shell/GameData_Header.h"
@@ -66,6 +69,7 @@
 #include "shell/Run_Frame.h"
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Score.h"
+#include "shell/Run_Main.h"
 #include "shell/Run_Services.h"
 #include "shell/Runner_Form.h"
 #include "shell/Usage_Report.h"
@@ -419,7 +423,12 @@ void InstallDebugger()
 
 void InstallNetwork()
 {
-    Run_FillService(g_RunFrameServices.pollNetwork, &Network_PollAll);
+    Run_FillService(g_RunFrameServices.pollNetwork, +[] {
+        Network_PollAll();
+        Storefront_Update();
+    });
+    Run_FillService(g_RunServices.shutdownSteam, &Storefront_Shutdown);
+    Storefront_SetExecutablePath(Win32_GetExePath());
     Run_FillService(g_RunServices.closeNetworkSlots, &Network_DestroyAll);
     Run_FillService(g_RunServices.freeExternalLibraries, &DLL_FreeAll);
     Run_FillService(g_RunServices.runExtensionInits, &Extension_RunInitFunctions);
@@ -429,6 +438,9 @@ void InstallNetwork()
     g_DllServices.callbacks[1] = reinterpret_cast<void*>(&DsMap_CreateWithPairs);
     g_DllServices.callbacks[2] = reinterpret_cast<void*>(&DsMap_AddRealLocked);
     g_DllServices.callbacks[3] = reinterpret_cast<void*>(&DsMap_AddStringLocked);
+    g_ServiceAsync.currentRequestId = &Async_CurrentRequestId;
+    g_ServiceAsync.takeRequestId = &Async_TakeRequestId;
+    g_ServiceAsync.postEvent = +[](int32_t map, int32_t subtype) { Async_PostEvent(map, subtype); };
     Run_FillService(g_NetworkServices.setAsyncLoad, +[](int32_t map) { AsyncLoadMap = map; });
     Run_FillService(g_NetworkServices.debugDump, +[] { return g_RunnerSwitches.networkDebug; });
 }
@@ -437,7 +449,8 @@ void InstallNetwork()
 // device's adapters; the pause flag moves on once a step.
 void InstallOsQueries()
 {
-    Run_FillService(g_RunFrameServices.serviceTick, &Pause_Tick);
+    Run_FillService(g_RunFrameServices.serviceTick, &TaviFunctions_Tick);
+    Run_FillService(g_RunServices.shutdownPlatformServices, &TaviFunctions_Shutdown);
     Run_FillService(g_RunFrameServices.sendUsageReport, &Run_SendUsagePing);
     Run_FillService(g_OsQueryServices.windowHasFocus, &MainWindowActive);
     Run_FillService(g_OsQueryServices.displayDpi,

@@ -58,6 +58,8 @@ struct RunServices {
     // Unloads the libraries external functions were defined from.
     void (*freeExternalLibraries)() = nullptr;
     void (*shutdownSteam)() = nullptr;
+    // The platform category's last save (the undelivered achievement posts).
+    void (*shutdownPlatformServices)() = nullptr;
     void (*saveHighscores)() = nullptr;
     void (*freeMotionGrids)() = nullptr;
     void (*freeSprites)() = nullptr;

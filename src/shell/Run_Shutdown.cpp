@@ -62,6 +62,7 @@ void Run_Shutdown()
     Run_CallService(g_RunServices.closeNetworkSlots);
     Run_CallService(g_RunServices.freeExternalLibraries);
     Run_CallService(g_RunServices.shutdownSteam);
+    Run_CallService(g_RunServices.shutdownPlatformServices);
     Run_CallService(g_RunServices.saveHighscores);
     Constant_Free();
     Function_Free();

@@ -14,6 +14,8 @@
 #include "foundation/VVObjectBase.h"
 
 VVObjectBase* g_pJSDatePrototype = nullptr;
+VVObjectBase* g_pJSArrayPrototype = nullptr;
+VVObjectBase* g_pJSRegExpPrototype = nullptr;
 
 namespace {
 
@@ -354,7 +356,9 @@ void JS_Array_Unshift(RValue& result, CInstance* self, CInstance*, int argc, RVa
         store->m_pSlots[i].flags = 7;
     }
     store->m_slotCount = n + argc;
-    VVObjectBase_SetIntVar(array, "length", n + argc, 6);
+    // Arrays whose "length" is a variable keep it in step; the built-in
+    // Array's "length" reads the store.
+    if (VVObjectBase_HasVar(array, "length")) VVObjectBase_SetIntVar(array, "length", n + argc, 6);
 }
 
 void JS_Array_ToString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)

@@ -43,16 +43,6 @@ const char* EngineErrorText(int code)
     }
 }
 
-bool BoolProperty(VVObjectBase* object, const char* name)
-{
-    RValue value;
-    RValue_SetUndefined(&value);
-    JS_Get(object, &value, name);
-    const bool on = JS_ToBoolean(&value);
-    RValue_Release(&value);
-    return on;
-}
-
 // "lastIndex" as a whole number (a value that is no number reads as 0).
 int64_t LastIndex(VVObjectBase* regexp)
 {
@@ -62,13 +52,6 @@ int64_t LastIndex(VVObjectBase* regexp)
     const double index = JS_ToInteger(&value);
     RValue_Release(&value);
     return int64_t(std::clamp(index, -2147483648.0, 2147483647.0));
-}
-
-bool PutLastIndex(VVObjectBase* regexp, double value, bool throwFlag)
-{
-    RValue index;
-    RValue_SetReal(&index, value);
-    return JS_Put(regexp, &index, "lastIndex", throwFlag) == JS_RESULT_DONE;
 }
 
 VVObjectBase* SelfRegExp(CInstance* self)
@@ -97,7 +80,7 @@ int SearchFromStart(CInstance* self, int argc, RValue* args, VVObjectBase** rege
 {
     *regexp = SelfRegExp(self);
     if (*regexp == nullptr || !SubjectText(argc, args, text)) return -2;
-    const int64_t start = BoolProperty(*regexp, "global") ? LastIndex(*regexp) : 0;
+    const int64_t start = JS_BoolProperty(*regexp, "global") ? LastIndex(*regexp) : 0;
     if (start < 0 || start > int64_t(text->size())) return 0;
     return JS_RegExp_Search(*regexp, text->c_str(), int(text->size()), int(start), pairs);
 }
@@ -111,13 +94,13 @@ void RegExpExec(RValue& result, CInstance* self, CInstance*, int argc, RValue* a
     if (count < 0) return;
     RValue_Release(&result);
     if (count == 0) {
-        PutLastIndex(regexp, 0, false);
+        JS_RegExp_PutLastIndex(regexp, 0, false);
         result.v64 = 0;
         result.flags = 0;
         result.kind = VALUE_NULL;
         return;
     }
-    if (!PutLastIndex(regexp, pairs[1], true)) return;
+    if (!JS_RegExp_PutLastIndex(regexp, pairs[1], true)) return;
     int groups = 0;
     pcre_fullinfo(static_cast<pcre*>(regexp->m_pRegex), nullptr, PCRE_INFO_CAPTURECOUNT, &groups);
     VVObjectBase* array = JS_Array_Create(&result, uint32_t(groups + 1));
@@ -165,9 +148,9 @@ void RegExpToString(RValue& result, CInstance* self, CInstance*, int, RValue*)
     JS_TextOf(&source, &text);
     RValue_Release(&source);
     text = "/" + text + "/";
-    if (BoolProperty(regexp, "global")) text += "g";
-    if (BoolProperty(regexp, "ignoreCase")) text += "i";
-    if (BoolProperty(regexp, "multiline")) text += "m";
+    if (JS_BoolProperty(regexp, "global")) text += "g";
+    if (JS_BoolProperty(regexp, "ignoreCase")) text += "i";
+    if (JS_BoolProperty(regexp, "multiline")) text += "m";
     JS_SetText(result, text);
 }
 
@@ -190,7 +173,7 @@ bool PatternAndFlags(int argc, RValue* args, std::string* pattern, std::string* 
         RValue_Release(&source);
         const char* names[] = {"global", "ignoreCase", "multiline"};
         for (int i = 0; i < 3; ++i)
-            if (BoolProperty(from, names[i])) *flags += "gim"[i];
+            if (JS_BoolProperty(from, names[i])) *flags += "gim"[i];
         return true;
     }
     int code = 0;
@@ -232,6 +215,13 @@ int JS_RegExp_Search(VVObjectBase* regexp, const char* subject, int length, int 
     }
     DebugConsoleOutput("%s", EngineErrorText(answer));
     return 0;
+}
+
+bool JS_RegExp_PutLastIndex(VVObjectBase* regexp, double value, bool throwFlag)
+{
+    RValue index;
+    RValue_SetReal(&index, value);
+    return JS_Put(regexp, &index, "lastIndex", throwFlag) == JS_RESULT_DONE;
 }
 
 void JS_RegExp_Construct(RValue& result, CInstance*, CInstance*, int argc, RValue* args)

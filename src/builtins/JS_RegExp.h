@@ -18,6 +18,9 @@ class VVObjectBase;
 // that backtracks without end (an Error is thrown).
 int JS_RegExp_Search(VVObjectBase* regexp, const char* subject, int length, int offset, std::vector<int>* pairs);
 
+// Puts "lastIndex"; false when an exception is travelling afterwards.
+bool JS_RegExp_PutLastIndex(VVObjectBase* regexp, double value, bool throwFlag);
+
 // new RegExp(pattern, flags) and RegExp(pattern, flags).
 void JS_RegExp_Construct(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 // RegExp.prototype.exec: the match as an Array with "index" and "input", or null.

@@ -64,6 +64,16 @@ bool JS_IsClassObject(const RValue* value, const char* className)
     return RValue_Kind(value) == VALUE_OBJECT && JS_HasClass(value->pObj, className);
 }
 
+bool JS_BoolProperty(VVObjectBase* object, const char* name)
+{
+    RValue value;
+    RValue_SetUndefined(&value);
+    JS_Get(object, &value, name);
+    const bool on = RValue_Kind(&value) != VALUE_UNSET && JS_ToBoolean(&value);
+    RValue_Release(&value);
+    return on;
+}
+
 bool JS_TextOf(const RValue* value, std::string* out, int* code)
 {
     RValue text;

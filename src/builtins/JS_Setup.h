@@ -38,6 +38,8 @@ void JS_Builtin_Unimplemented(RValue& result, CInstance* self, CInstance* other,
 const RValue* JS_Arg(int argc, RValue* args, int index);
 bool JS_IsClassObject(const RValue* value, const char* className);
 bool JS_HasClass(const VVObjectBase* object, const char* className);
+// ToBoolean of the property (false when the object has none).
+bool JS_BoolProperty(VVObjectBase* object, const char* name);
 // JS_ToString's text of the value: false when the conversion failed or threw
 // (the caller decides what a failure throws; an exception is left travelling).
 bool JS_TextOf(const RValue* value, std::string* out, int* code = nullptr);

@@ -408,23 +408,6 @@ VVObjectBase* RegExpArg(int argc, RValue* args)
     return RValue_Kind(&made) == VALUE_OBJECT ? made.pObj : nullptr;
 }
 
-bool IsGlobal(VVObjectBase* regexp)
-{
-    RValue global;
-    RValue_SetUndefined(&global);
-    JS_Get(regexp, &global, "global");
-    const bool on = JS_ToBoolean(&global);
-    RValue_Release(&global);
-    return on;
-}
-
-bool PutLastIndex(VVObjectBase* regexp, double value, bool throwFlag)
-{
-    RValue index;
-    RValue_SetReal(&index, value);
-    return JS_Put(regexp, &index, "lastIndex", throwFlag) == JS_RESULT_DONE;
-}
-
 void StringMatch(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     std::string text;
@@ -433,12 +416,12 @@ void StringMatch(RValue& result, CInstance* self, CInstance*, int argc, RValue* 
     if (regexp == nullptr) return;
     RValue subject;
     RValue_MakeString(&subject, text.c_str());
-    if (!IsGlobal(regexp)) {
+    if (!JS_BoolProperty(regexp, "global")) {
         JS_RegExp_Exec(result, VVObjectBase_AsSelf(regexp), nullptr, 1, &subject);
         RValue_Release(&subject);
         return;
     }
-    PutLastIndex(regexp, 0, false);
+    JS_RegExp_PutLastIndex(regexp, 0, false);
     RValue list;
     RValue_SetUndefined(&list);
     VVObjectBase* matches = JS_Array_Create(&list, 8);
@@ -456,7 +439,7 @@ void StringMatch(RValue& result, CInstance* self, CInstance*, int argc, RValue* 
         const int at = VVGetInt32(read, 0);
         RValue_Release(&lastIndex);
         if (at == previous) {
-            PutLastIndex(regexp, at + 1, false);
+            JS_RegExp_PutLastIndex(regexp, at + 1, false);
             previous = at + 1;
         } else {
             previous = at;
@@ -507,7 +490,7 @@ constexpr size_t kMaxReplacedMatches = 100;
 
 void ReplaceRegExp(RValue& result, const std::string& text, VVObjectBase* regexp, const RValue* replacement)
 {
-    const bool global = IsGlobal(regexp);
+    const bool global = JS_BoolProperty(regexp, "global");
     const bool isFunction = JS_IsCallable(replacement);
     std::string replacementText;
     RValue replacementValue = *replacement;
@@ -517,16 +500,16 @@ void ReplaceRegExp(RValue& result, const std::string& text, VVObjectBase* regexp
     }
     std::vector<JS_Match> matches;
     std::vector<int> pairs;
-    if (global && !PutLastIndex(regexp, 0, true)) return;
+    if (global && !JS_RegExp_PutLastIndex(regexp, 0, true)) return;
     int offset = 0;
     while (offset <= int(text.size())) {
         const int count = JS_RegExp_Search(regexp, text.c_str(), int(text.size()), offset, &pairs);
-        if (count < 0 || (count > 0 && !PutLastIndex(regexp, pairs[1], true))) {
+        if (count < 0 || (count > 0 && !JS_RegExp_PutLastIndex(regexp, pairs[1], true))) {
             if (!isFunction) RValue_Release(&replacementValue);
             return;
         }
         if (count == 0) {
-            PutLastIndex(regexp, 0, false);
+            JS_RegExp_PutLastIndex(regexp, 0, false);
             break;
         }
         if (matches.size() < kMaxReplacedMatches) matches.push_back(MatchOf(text, pairs, count));

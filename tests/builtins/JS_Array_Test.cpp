@@ -12,13 +12,8 @@
 
 namespace {
 
-class ScriptArray : public ScriptBuiltinsFixture {
+class ScriptArray : public ScriptObjectsWith<JS_InitArray> {
 protected:
-    void SetUp() override
-    {
-        ScriptBuiltinsFixture::SetUp();
-        JS_InitArray();
-    }
     // An Array of these values; an unset value leaves a hole.
     RValue Make(std::vector<RValue> values)
     {

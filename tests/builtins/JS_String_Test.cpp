@@ -13,15 +13,8 @@
 
 namespace {
 
-class ScriptString : public ScriptBuiltinsFixture {
+class ScriptString : public ScriptObjectsWith<JS_InitArray, JS_InitString, JS_InitRegExp> {
 protected:
-    void SetUp() override
-    {
-        ScriptBuiltinsFixture::SetUp();
-        JS_InitArray();
-        JS_InitString();
-        JS_InitRegExp();
-    }
     // The elements of an Array as "a|b|...", or the value's text.
     std::string Shown(const RValue& value)
     {

@@ -132,3 +132,14 @@ protected:
 
     std::vector<RValue> m_held;
 };
+
+// The fixture with these set-up routines run in order.
+template <void (*... Inits)()>
+class ScriptObjectsWith : public ScriptBuiltinsFixture {
+protected:
+    void SetUp() override
+    {
+        ScriptBuiltinsFixture::SetUp();
+        (Inits(), ...);
+    }
+};

@@ -228,8 +228,10 @@ void JS_Date_Construct(RValue& result, CInstance* self, CInstance* other, int ar
         JS_Date_Now(time, self, other, 0, nullptr);
     } else if (argc == 1 && RValue_Kind(&args[0]) == VALUE_STRING) {
         JS_Date_Parse(time, self, other, argc, args);
+        RValue_SetReal(&time, JS_Date_TimeClip(time.val));
     } else if (argc == 1) {
-        RValue_SetReal(&time, ArgReal(argc, args, 0, 0));
+        // A time value is a whole millisecond within 8.64e15 of 1970, else NaN.
+        RValue_SetReal(&time, JS_Date_TimeClip(ArgReal(argc, args, 0, 0)));
     } else {
         double year = ArgReal(argc, args, 0, 0);
         if (!std::isnan(year) && year >= 0 && year <= 99) year += 1900;

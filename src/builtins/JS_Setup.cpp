@@ -89,6 +89,8 @@ bool JS_TextOf(const RValue* value, std::string* out, int* code)
 
 void JS_SetText(RValue& result, const std::string& text)
 {
+    // Every text the built-in objects make passes here: none passes the limit.
+    if (JS_RefuseLongText(text.size())) return;
     RValue_Release(&result);
     result.pRefString = RefString_CreateN(text.data(), int32_t(text.size()));
     result.flags = 0;

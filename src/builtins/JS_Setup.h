@@ -43,7 +43,8 @@ bool JS_BoolProperty(VVObjectBase* object, const char* name);
 // JS_ToString's text of the value: false when the conversion failed or threw
 // (the caller decides what a failure throws; an exception is left travelling).
 bool JS_TextOf(const RValue* value, std::string* out, int* code = nullptr);
-// The result becomes a new string of these bytes.
+// The result becomes a new string of these bytes; past the longest text a
+// RangeError, and the result stays as it was.
 void JS_SetText(RValue& result, const std::string& text);
 // The longest text the built-in objects make; past it RangeError.
 bool JS_RefuseLongText(size_t bytes);

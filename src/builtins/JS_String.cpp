@@ -195,7 +195,11 @@ void StringGetOwnProperty(VVObjectBase* object, RValue* out, const char* name)
     JS_OrdinaryGetOwnProperty(object, out, name);
 }
 
-VVObjectBase* MakeStringObject(const std::string& text)
+// The String object of a text. The objects that new String makes list their
+// indices in for-in through a placeholder each; the short-lived wrappers of
+// ToObject (a method called on a primitive text) leave them out, and read
+// their indices through the hook all the same.
+VVObjectBase* MakeStringObject(const std::string& text, bool placeholders)
 {
     VVObjectBase* object = JS_NewBuiltinObject("String");
     if (g_pJSStringPrototype != nullptr) object->m_pPrototype = g_pJSStringPrototype;
@@ -205,7 +209,7 @@ VVObjectBase* MakeStringObject(const std::string& text)
     RValue undefined;
     RValue_SetUndefined(&undefined);
     char digits[24];
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; placeholders && i < count; ++i) {
         std::snprintf(digits, sizeof digits, "%zu", i);
         VVObjectBase_SetValueVar(object, digits, &undefined, 7);
     }
@@ -230,7 +234,13 @@ void StringConstruct(RValue& result, CInstance*, CInstance*, int argc, RValue* a
         return;
     }
     RValue_Release(&result);
-    JS_SetObjectValue(&result, MakeStringObject(text));
+    JS_SetObjectValue(&result, MakeStringObject(text, true));
+}
+
+VVObjectBase* WrapText(const RValue* text)
+{
+    const char* bytes = RValue_GetStringPtr(text);
+    return MakeStringObject(bytes != nullptr ? bytes : "", false);
 }
 
 void StringValueOf(RValue& result, CInstance* self, CInstance*, int, RValue*)
@@ -687,6 +697,7 @@ void JS_InitString()
         {"trim", 0, StringTrim},
     };
     g_pJSStringPrototype = JS_NewBuiltinObject("[[String]]");
+    g_pJSStringWrap = WrapText;
     VVObjectBase_SetRealVar(g_pJSStringPrototype, "length", 0, 0);
     VVObjectBase_SetStringVar(g_pJSStringPrototype, "[[PrimitiveValue]]", "", 0);
     JS_AddMethods(g_pJSStringPrototype, kMethods, std::size(kMethods), 6);

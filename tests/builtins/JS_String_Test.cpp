@@ -164,6 +164,11 @@ TEST_F(ScriptString, StringObjectsHaveIndexPropertiesAndAPrimitiveValue)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"0", "1", "2", "3"}));
     EXPECT_EQ(Str(Call(object, "valueOf")), kAstral);
+    // A primitive text's wrapper reads the same, without placeholders.
+    const RValue primitive = Text(kAstral);
+    EXPECT_EQ(Get(primitive, "length").val, 4);
+    EXPECT_EQ(Str(Get(primitive, "3")), "b");
+    EXPECT_EQ(Str(Call(primitive, "valueOf")), kAstral);
     EXPECT_EQ(Str(Call(object, "charAt", {Real(3)})), "b");
     EXPECT_EQ(Str(Call(Object(g_pGlobalObject), "String", {Real(12)})), "12");
     EXPECT_EQ(Str(Call(Object(g_pGlobalObject), "String")), "");

@@ -416,8 +416,7 @@ void ArrayConcat(RValue& result, CInstance* self, CInstance*, int argc, RValue* 
         JS_SetObjectValue(&selfValue, SelfObject(self));
         const RValue* value = item < 0 ? &selfValue : &args[item];
         if (VVObjectBase* store = JS_IsClassObject(value, "Array") ? JS_Array_Store(value->pObj) : nullptr) {
-            // Holes are closed up. The store is read again each time: a
-            // write to the result may be a write to this very array.
+            // Holes are closed up.
             for (int32_t k = 0; k < store->m_slotCount; ++k) {
                 if (IsHole(&store->m_pSlots[k])) continue;
                 RValue element = store->m_pSlots[k];

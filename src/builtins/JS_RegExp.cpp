@@ -195,6 +195,7 @@ bool PatternAndFlags(int argc, RValue* args, std::string* pattern, std::string* 
 int JS_RegExp_Search(VVObjectBase* regexp, const char* subject, int length, int offset, std::vector<int>* pairs)
 {
     pairs->assign(size_t(3 * (kMaxPairs + 1)), -1);
+    if (offset < 0 || offset > length) return 0;
     auto* compiled = static_cast<pcre*>(regexp->m_pRegex);
     pcre_extra limits{};
     if (regexp->m_pRegexStudy != nullptr) limits = *static_cast<pcre_extra*>(regexp->m_pRegexStudy);
@@ -203,8 +204,7 @@ int JS_RegExp_Search(VVObjectBase* regexp, const char* subject, int length, int 
     limits.match_limit_recursion = kRecursionLimit;
     // The engine looks for a match at every later byte itself, so one call
     // finds what trying again from each next offset would.
-    int answer = pcre_exec(compiled, &limits, subject, length, std::clamp(offset, 0, length), 0, pairs->data(),
-                           int(pairs->size()));
+    int answer = pcre_exec(compiled, &limits, subject, length, offset, 0, pairs->data(), int(pairs->size()));
     if (answer == 0) answer = kMaxPairs + 1;
     if (answer > 0) return answer;
     if (answer == PCRE_ERROR_NOMATCH) return 0;

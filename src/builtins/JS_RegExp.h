@@ -13,7 +13,7 @@ class VVObjectBase;
 // Searches the object's pattern in subject[0..length) from byte `offset`,
 // and again from each later byte: the number of captured pairs of the first
 // match with their start and end offsets in `pairs` (-1 for a group that did
-// not take part); 0 when there is none (engine errors are written to the
+// not take part); 0 when there is none (an offset outside the text included) (engine errors are written to the
 // debug console and find nothing); -1 when the match limit stopped a pattern
 // that backtracks without end (an Error is thrown).
 int JS_RegExp_Search(VVObjectBase* regexp, const char* subject, int length, int offset, std::vector<int>* pairs);

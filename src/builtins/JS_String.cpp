@@ -512,7 +512,7 @@ void ReplaceRegExp(RValue& result, const std::string& text, VVObjectBase* regexp
     std::vector<int> pairs;
     if (global && !JS_RegExp_PutLastIndex(regexp, 0, true)) return;
     int offset = 0;
-    while (offset <= int(text.size())) {
+    for (;;) {
         const int count = JS_RegExp_Search(regexp, text.c_str(), int(text.size()), offset, &pairs);
         if (count < 0 || (count > 0 && !JS_RegExp_PutLastIndex(regexp, pairs[1], true))) {
             if (!isFunction) RValue_Release(&replacementValue);
@@ -610,7 +610,9 @@ void SplitRegExp(const std::string& text, VVObjectBase* regexp, Pieces* pieces)
         if (count < 0) return;
         if (count == 0) break;
         const int b = pairs[0], e = pairs[1];
-        if (e == p || e > size) {
+        // A match at the very end splits nothing off.
+        if (b >= size) break;
+        if (e == p) {
             q = std::max(q, b) + 1;
             continue;
         }

@@ -200,6 +200,8 @@ TEST_F(ScriptString, ReplaceSplitAndMatchByTextAndByRegExp)
         {"split of the empty text", "", "split", {Text(",")}, "['']"},
         {"split of the empty text by the empty text", "", "split", {Text("")}, "[]"},
         {"split by a RegExp with a group", "a1b22c", "split", {RegExp("(\\d)+")}, "[a|1|b|2|c]"},
+        {"split by empty matches", "abc", "split", {RegExp("x*")}, "[a|b|c]"},
+        {"split by a match at the end", "ab", "split", {RegExp("$")}, "[ab]"},
         {"split of the empty text by a matching RegExp", "", "split", {RegExp("x*")}, "[]"},
         {"split of the empty text by a RegExp that does not match", "", "split", {RegExp("x")}, "['']"},
         {"replace of a text, first only", "aXbX", "replace", {Text("X"), Text("[$&$`$'$$]")}, "a[XabX$]bX"},
@@ -217,6 +219,9 @@ TEST_F(ScriptString, ReplaceSplitAndMatchByTextAndByRegExp)
         {"match of a text", "xaby", "match", {Text("a(b)")}, "[ab|b]"},
         {"no match", "xy", "match", {RegExp("\\d", "g")}, "<null>"},
     });
+    const RValue empties = RegExp("x*", "g");
+    Call(Text("ab"), "replace", {empties, Text("-")});
+    EXPECT_EQ(Get(empties, "lastIndex").val, 0) << "a global replace ends with a search that finds nothing";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/JS_Call.h"
+#include "foundation/JS_Library.h"
 #include "foundation/JS_Object.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/Shell_Services.h"
@@ -40,7 +41,8 @@ void MarkOwnRoots(uint32_t* markSet, int bitCount)
 {
     GC_MarkFrameRoots(markSet, bitCount);
     VVObjectBase* roots[] = {g_pGlobalObject,        g_pJSObjectPrototype, g_pJSFunctionPrototype,
-                             g_pJSBooleanPrototype, g_pJSNumberPrototype, g_pJSStringPrototype};
+                             g_pJSBooleanPrototype, g_pJSNumberPrototype, g_pJSStringPrototype,
+                             g_pJSArrayPrototype,   g_pJSDatePrototype,   g_pJSRegExpPrototype};
     for (VVObjectBase* root : roots)
         if (root != nullptr) VVObjectBase_Mark(root, markSet, bitCount);
     for (const char* kind : kErrorKinds)
@@ -133,6 +135,8 @@ void GC_FreeAllObjects()
     g_pJSNumberPrototype = nullptr;
     g_pJSStringPrototype = nullptr;
     g_pJSArrayPrototype = nullptr;
+    g_pJSDatePrototype = nullptr;
+    g_pJSRegExpPrototype = nullptr;
     for (const char* kind : kErrorKinds) JS_ErrorPrototype(kind) = nullptr;
     JS_ForgetLengthSlot();
     g_GCDisposalEnabled = true;

@@ -320,6 +320,8 @@ bool JS_ToBoolean(const RValue* value)
     }
 }
 
+JS_StringWrapRoutine g_pJSStringWrap = nullptr;
+
 namespace {
 
 // A wrapper of a primitive value: class name, prototype (the Object
@@ -370,7 +372,9 @@ int F_JS_ToObject(RValue* out, const RValue* value)
         return JS_RESULT_DONE;
     }
     case VALUE_STRING: {
-        VVObjectBase* wrapper = MakeWrapper("String", g_pJSStringPrototype, value);
+        VVObjectBase* wrapper = g_pJSStringWrap != nullptr && g_pJSStringPrototype != nullptr
+                                    ? g_pJSStringWrap(value)
+                                    : MakeWrapper("String", g_pJSStringPrototype, value);
         RValue_Release(out);
         JS_SetObjectValue(out, wrapper);
         return JS_RESULT_DONE;

@@ -51,6 +51,11 @@ bool JS_ToBoolean(const RValue* value);
 // (a "Date" then converts as for a string, every other object as for a number).
 int F_JS_ToPrimitive(RValue* out, const RValue* value, uint32_t hint);
 int JS_Object_DefaultValue(VVObjectBase* object, RValue* out, uint32_t hint);
+// The String built-ins' maker of String objects, which ToObject uses for
+// strings once the built-in objects are set up (until then, and after a
+// run's objects are freed, a plain wrapper of class "String").
+using JS_StringWrapRoutine = VVObjectBase* (*)(const RValue* text);
+extern JS_StringWrapRoutine g_pJSStringWrap;
 // ToObject: an object value is copied; a number, string or bool becomes a
 // new wrapper object of class "Number", "String" or "Boolean" holding it in
 // "[[PrimitiveValue]]"; undefined, null and every other kind answer 1.

@@ -14,6 +14,7 @@
 #include "foundation/VVObjectBase.h"
 
 VVObjectBase* g_pJSDatePrototype = nullptr;
+VVObjectBase* g_pJSRegExpPrototype = nullptr;
 
 namespace {
 
@@ -226,8 +227,10 @@ void JS_Date_Construct(RValue& result, CInstance* self, CInstance* other, int ar
         JS_Date_Now(time, self, other, 0, nullptr);
     } else if (argc == 1 && RValue_Kind(&args[0]) == VALUE_STRING) {
         JS_Date_Parse(time, self, other, argc, args);
+        RValue_SetReal(&time, JS_Date_TimeClip(time.val));
     } else if (argc == 1) {
-        RValue_SetReal(&time, ArgReal(argc, args, 0, 0));
+        // A time value is a whole millisecond within 8.64e15 of 1970, else NaN.
+        RValue_SetReal(&time, JS_Date_TimeClip(ArgReal(argc, args, 0, 0)));
     } else {
         double year = ArgReal(argc, args, 0, 0);
         if (!std::isnan(year) && year >= 0 && year <= 99) year += 1900;
@@ -354,7 +357,9 @@ void JS_Array_Unshift(RValue& result, CInstance* self, CInstance*, int argc, RVa
         store->m_pSlots[i].flags = 7;
     }
     store->m_slotCount = n + argc;
-    VVObjectBase_SetIntVar(array, "length", n + argc, 6);
+    // Arrays whose "length" is a variable keep it in step; the built-in
+    // Array's "length" reads the store.
+    if (VVObjectBase_HasVar(array, "length")) VVObjectBase_SetIntVar(array, "length", n + argc, 6);
 }
 
 void JS_Array_ToString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)

@@ -14,8 +14,10 @@
 class CInstance;
 class VVObjectBase;
 
-// The prototype Date objects get (none until the built-in objects set it).
+// The prototypes Date and RegExp objects get (none until the built-in objects
+// set them); the Array prototype is JS_Object.h's.
 extern VVObjectBase* g_pJSDatePrototype;
+extern VVObjectBase* g_pJSRegExpPrototype;
 
 // Date arithmetic on time values (milliseconds since 1970-01-01 UTC).
 inline constexpr double kJSMsPerDay = 86400000.0;

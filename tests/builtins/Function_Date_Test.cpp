@@ -15,34 +15,9 @@
 #include "builtins/Function_Date.h"
 #include "support/BuiltinCall.h"
 #include "support/ErrorCapture.h"
+#include "support/TimeZoneScope.h"
 
 namespace {
-
-// TZ for the scope of a test, and the UTC setting off again afterwards.
-class TimeZoneScope {
-public:
-    explicit TimeZoneScope(const char* zone)
-    {
-        const char* saved = std::getenv("TZ");
-        m_hadZone = saved != nullptr;
-        if (m_hadZone) m_saved = saved;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~TimeZoneScope()
-    {
-        if (m_hadZone)
-            setenv("TZ", m_saved.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-        Date_SetUtc(false);
-    }
-
-private:
-    bool m_hadZone = false;
-    std::string m_saved;
-};
 
 double ValueOf(int64_t seconds)
 {

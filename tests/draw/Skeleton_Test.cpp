@@ -48,6 +48,12 @@ protected:
         y = (v[1] + v[3] + v[5] + v[7]) / 4;
     }
 
+    void Advance(float seconds)
+    {
+        SkAnimationState_Update(m_state, seconds);
+        SkAnimationState_Apply(m_state, m_skeleton, nullptr);
+    }
+
     float ArmRotation() { return m_skeleton.bones[size_t(SkSkeletonData_FindBone(*m_data, "arm"))].rotation; }
 
     SkAtlas m_atlas;
@@ -72,8 +78,7 @@ TEST_F(SkeletonRuntime, AnAnimationPosedAtATimePutsTheHandWhereTheBonesSay)
     for (const Case& c : cases) {
         SkSkeleton_SetBonesToSetupPose(m_skeleton);
         SkAnimationState_SetAnimation(m_state, 0, SkSkeletonData_FindAnimation(*m_data, "wave"), true);
-        SkAnimationState_Update(m_state, c.time);
-        SkAnimationState_Apply(m_state, m_skeleton, nullptr);
+        Advance(c.time);
         float x = 0, y = 0;
         HandCentre(x, y);
         EXPECT_NEAR(x, c.x, 1e-3f) << "at " << c.time;
@@ -116,25 +121,21 @@ TEST_F(SkeletonRuntime, MixingFadesFromOneAnimationIntoTheNext)
     ASSERT_TRUE(SkAnimationState_SetMix(m_state, "wave", "rest", 1.0f));
     EXPECT_FALSE(SkAnimationState_SetMix(m_state, "wave", "dance", 1.0f));
     SkAnimationState_SetAnimation(m_state, 0, SkSkeletonData_FindAnimation(*m_data, "wave"), true);
-    SkAnimationState_Update(m_state, 0.5f);
-    SkAnimationState_Apply(m_state, m_skeleton, nullptr);
+    Advance(0.5f);
     EXPECT_NEAR(ArmRotation(), 45.0f, 1e-3f);
 
     // A quarter into the mix: wave has gone on to 67.5 degrees and rest (0)
     // takes a quarter of the way from there.
     SkAnimationState_SetAnimation(m_state, 0, SkSkeletonData_FindAnimation(*m_data, "rest"), true);
-    SkAnimationState_Update(m_state, 0.25f);
-    SkAnimationState_Apply(m_state, m_skeleton, nullptr);
+    Advance(0.25f);
     EXPECT_NEAR(ArmRotation(), 67.5f * 0.75f, 1e-3f);
     // Past the mix only rest poses.
-    SkAnimationState_Update(m_state, 1.0f);
-    SkAnimationState_Apply(m_state, m_skeleton, nullptr);
+    Advance(1.0f);
     EXPECT_NEAR(ArmRotation(), 0.0f, 1e-3f);
 
     // Without a mix for the pair the new animation replaces at once.
     SkAnimationState_SetAnimation(m_state, 0, SkSkeletonData_FindAnimation(*m_data, "wave"), true);
-    SkAnimationState_Update(m_state, 0.5f);
-    SkAnimationState_Apply(m_state, m_skeleton, nullptr);
+    Advance(0.5f);
     EXPECT_NEAR(ArmRotation(), 45.0f, 1e-3f);
 }
 

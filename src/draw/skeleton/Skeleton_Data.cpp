@@ -248,48 +248,55 @@ bool ReadKeys(Reader& rd, json_object* keys, int32_t kind, SkTimeline& timeline)
     return true;
 }
 
+int32_t BoneTimelineKind(const char* name)
+{
+    if (std::strcmp(name, "rotate") == 0) return kSkRotate;
+    if (std::strcmp(name, "translate") == 0) return kSkTranslate;
+    if (std::strcmp(name, "scale") == 0) return kSkScale;
+    return -1;  // shear and the like are not posed
+}
+
+int32_t SlotTimelineKind(const char* name)
+{
+    if (std::strcmp(name, "attachment") == 0) return kSkAttachmentKeys;
+    if (std::strcmp(name, "color") == 0) return kSkColour;
+    return -1;
+}
+
+// { target name: { timeline kind: keys } } for the bones or the slots.
+bool ReadTargetTimelines(Reader& rd, json_object* targets, const char* what,
+                         int32_t (*find)(const SkSkeletonData&, const std::string&), int32_t (*kindOf)(const char*),
+                         SkAnimation& anim)
+{
+    if (targets == nullptr) return true;
+    if (!json_object_is_type(targets, json_type_object)) return rd.Fail("animation %s: timelines are not an object", anim.name.c_str());
+    json_object_object_foreach(targets, targetName, timelines)
+    {
+        const int32_t target = find(rd.data, targetName);
+        if (target < 0) {
+            const std::string message = std::string("animation ") + what + " not found: %s";
+            return rd.Fail(message.c_str(), targetName);
+        }
+        if (!json_object_is_type(timelines, json_type_object)) return rd.Fail("timelines of %s", targetName);
+        json_object_object_foreach(timelines, kindName, keys)
+        {
+            SkTimeline t;
+            t.target = target;
+            t.kind = kindOf(kindName);
+            if (t.kind < 0) continue;
+            if (!ReadKeys(rd, keys, t.kind, t)) return false;
+            anim.timelines.push_back(std::move(t));
+        }
+    }
+    return true;
+}
+
 bool ReadAnimation(Reader& rd, const char* name, json_object* o, SkAnimation& anim)
 {
     anim.name = name;
-    if (json_object* bones = Field(o, "bones")) {
-        if (!json_object_is_type(bones, json_type_object)) return rd.Fail("animation %s: bones are not an object", name);
-        json_object_object_foreach(bones, boneName, timelines)
-        {
-            const int32_t bone = SkSkeletonData_FindBone(rd.data, boneName);
-            if (bone < 0) return rd.Fail("animation bone not found: %s", boneName);
-            if (!json_object_is_type(timelines, json_type_object)) return rd.Fail("bone timelines of %s", boneName);
-            json_object_object_foreach(timelines, kindName, keys)
-            {
-                SkTimeline t;
-                t.target = bone;
-                if (std::strcmp(kindName, "rotate") == 0) t.kind = kSkRotate;
-                else if (std::strcmp(kindName, "translate") == 0) t.kind = kSkTranslate;
-                else if (std::strcmp(kindName, "scale") == 0) t.kind = kSkScale;
-                else continue;  // shear and the like are not posed
-                if (!ReadKeys(rd, keys, t.kind, t)) return false;
-                anim.timelines.push_back(std::move(t));
-            }
-        }
-    }
-    if (json_object* slots = Field(o, "slots")) {
-        if (!json_object_is_type(slots, json_type_object)) return rd.Fail("animation %s: slots are not an object", name);
-        json_object_object_foreach(slots, slotName, timelines)
-        {
-            const int32_t slot = SkSkeletonData_FindSlot(rd.data, slotName);
-            if (slot < 0) return rd.Fail("animation slot not found: %s", slotName);
-            if (!json_object_is_type(timelines, json_type_object)) return rd.Fail("slot timelines of %s", slotName);
-            json_object_object_foreach(timelines, kindName, keys)
-            {
-                SkTimeline t;
-                t.target = slot;
-                if (std::strcmp(kindName, "attachment") == 0) t.kind = kSkAttachmentKeys;
-                else if (std::strcmp(kindName, "color") == 0) t.kind = kSkColour;
-                else continue;
-                if (!ReadKeys(rd, keys, t.kind, t)) return false;
-                anim.timelines.push_back(std::move(t));
-            }
-        }
-    }
+    if (!ReadTargetTimelines(rd, Field(o, "bones"), "bone", SkSkeletonData_FindBone, BoneTimelineKind, anim) ||
+        !ReadTargetTimelines(rd, Field(o, "slots"), "slot", SkSkeletonData_FindSlot, SlotTimelineKind, anim))
+        return false;
     if (json_object* events = Field(o, "events")) {
         if (!json_object_is_type(events, json_type_array)) return rd.Fail("animation %s: events are not a list", name);
         const size_t n = json_object_array_length(events);

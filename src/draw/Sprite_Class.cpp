@@ -55,6 +55,7 @@ void CSprite_Free(CSprite* sprite)
     sprite->index = 0;
     sprite->kind = kSpriteKindBitmap;
     CSprite_FreeVector(sprite);
+    sprite->skeleton.reset();
 }
 
 namespace {

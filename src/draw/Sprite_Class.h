@@ -14,6 +14,7 @@
 
 class ByteReader;
 struct VectorData;
+struct CSkeletonSpriteData;
 
 constexpr int32_t kSpriteKindBitmap = 0;
 constexpr int32_t kSpriteKindVector = 1;
@@ -64,6 +65,8 @@ public:
     bool vectorFromData = false;
     // The shapes of a vector sprite; null for other kinds.
     std::shared_ptr<VectorData> vector;
+    // The skeleton of a skeleton sprite; null for other kinds.
+    std::shared_ptr<CSkeletonSpriteData> skeleton;
 };
 
 // Fills the sprite from its SPRT entry at a data offset of the reader's

@@ -1,12 +1,13 @@
 // Sprite drawing: frame selection, culling against the cached culling
 // rectangle and the hand-over of the frame to the entry or texture drawing.
-// Vector sprites go to their shape drawing; skeleton sprites draw nothing yet.
+// Vector sprites go to their shape drawing, skeleton sprites to their posed skeleton.
 #include <algorithm>
 #include <cmath>
 
 #include "draw/GR_TPE.h"
 #include "draw/Sprite_Class.h"
 #include "draw/Vector_Draw.h"
+#include "draw/skeleton/Skeleton_Instance.h"
 #include "foundation/Console.h"
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_StateCache.h"
@@ -73,6 +74,10 @@ void CSprite_DrawExt(CSprite* sprite, int32_t frame, float x, float y, float xsc
                            colour, alpha);
         return;
     }
+    if (sprite->kind == kSpriteKindSkeletal) {
+        CSkeletonSpriteData_DrawForInstance(sprite, frame, x, y, xscale, yscale, angle, colour, alpha);
+        return;
+    }
     Frame f = BitmapFrame(sprite, frame);
     if (!f.drawable) return;
     bool drawn = f.fromEntry ? GR_TPE_DrawExt(f.entry, float(sprite->xorigin), float(sprite->yorigin), x, y, xscale,
@@ -89,6 +94,10 @@ void CSprite_DrawSimple(CSprite* sprite, int32_t frame, float x, float y)
     if (sprite->kind == kSpriteKindVector) {
         CSprite_DrawVector(sprite, frame, float(sprite->xorigin), float(sprite->yorigin), x, y, 1.0f, 1.0f, 0.0f,
                            0xFFFFFFFFu, 1.0f);
+        return;
+    }
+    if (sprite->kind == kSpriteKindSkeletal) {
+        CSkeletonSpriteData_DrawForInstance(sprite, frame, x, y, 1.0f, 1.0f, 0.0f, 0xFFFFFFu, 1.0f);
         return;
     }
     Frame f = BitmapFrame(sprite, frame);

@@ -58,6 +58,16 @@ bool Matrix(ByteReader& r, float m[6])
     return true;
 }
 
+// A float of the data as a whole number, truncated; held within the integers
+// (NaN is 0) since the data may say anything.
+int32_t Truncate(float v)
+{
+    if (!(v == v)) return 0;
+    if (v >= 2147483520.0f) return INT32_MAX;
+    if (v <= -2147483648.0f) return INT32_MIN;
+    return int32_t(v);
+}
+
 int32_t CreateTexture(const uint32_t* pixels, int32_t width, int32_t height)
 {
     return GR_Texture_CreateFromData(width, height, pixels, size_t(width) * size_t(height) * 4);
@@ -405,8 +415,8 @@ bool CSprite_LoadVector(CSprite* sprite, ByteReader& r, int32_t xorigin, int32_t
         if (!fromData) sprite->precise = true;
         CSprite_UnpackRleMasks(sprite, masks);
     } else {
-        sprite->width = int32_t(data->bounds[1]);
-        sprite->height = int32_t(data->bounds[3]);
+        sprite->width = Truncate(data->bounds[1]);
+        sprite->height = Truncate(data->bounds[3]);
         if (!fromData) sprite->precise = false;
     }
     if (!fromData || sprite->precise) {
@@ -414,10 +424,10 @@ bool CSprite_LoadVector(CSprite* sprite, ByteReader& r, int32_t xorigin, int32_t
             sprite->bboxMode = 0;
             sprite->preload = true;
         }
-        sprite->bboxLeft = int32_t(data->bounds[0]);
-        sprite->bboxRight = int32_t(data->bounds[1]);
-        sprite->bboxTop = int32_t(data->bounds[2]);
-        sprite->bboxBottom = int32_t(data->bounds[3]);
+        sprite->bboxLeft = Truncate(data->bounds[0]);
+        sprite->bboxRight = Truncate(data->bounds[1]);
+        sprite->bboxTop = Truncate(data->bounds[2]);
+        sprite->bboxBottom = Truncate(data->bounds[3]);
         sprite->xorigin = xorigin;
         sprite->yorigin = yorigin;
     }
@@ -430,7 +440,7 @@ bool CSprite_LoadVector(CSprite* sprite, ByteReader& r, int32_t xorigin, int32_t
                                  {float(sprite->bboxLeft), float(sprite->bboxTop)}};
     float radius = 0.0f;
     for (const auto& c : corners) radius = std::max(radius, std::hypot(c[0] - ox, c[1] - oy));
-    sprite->cullRadius = radius < 2147483648.0f ? int32_t(radius) : INT32_MAX;
+    sprite->cullRadius = Truncate(radius);
     sprite->vector = std::move(data);
     return true;
 }

@@ -11,10 +11,12 @@
 #include "draw/Sprite_Class.h"
 #include "draw/Sprite_Main.h"
 #include "draw/skeleton/Skeleton_Instance.h"
+#include "data/Ds_EventMaps.h"
 #include "foundation/Console.h"
 #include "foundation/RefArray.h"
 #include "foundation/RValue.h"
 #include "world/Instance_Class.h"
+#include "world/Instance_Main.h"
 
 namespace {
 
@@ -162,7 +164,10 @@ void F_SkinSet(RValue& result, CInstance* self, CInstance*, int argc, RValue* ar
     if (s == nullptr) return;
     std::string name = Name(BuiltinArgs(argc, argv), 0);
     if (name.empty()) name = "default";
-    if (SkSkeleton_SetSkin(s->skeleton, name)) s->stale = true;
+    if (SkSkeleton_SetSkin(s->skeleton, name)) {
+        SkSkeleton_SetSlotsToSetupPose(s->skeleton);
+        s->stale = true;
+    }
 }
 
 // skeleton_skin_get()
@@ -279,8 +284,9 @@ void UseAnimationAndSkin(CSkeletonInstance* s, const std::string& animation, con
         const SkAnimation* anim = SkSkeletonData_FindAnimation(*s->sprite->data, animation);
         if (anim != nullptr && anim != s->current) CSkeletonInstance_SetAnimation(s, anim, 0);
     }
-    if (!skin.empty() && (s->skeleton.skin == nullptr || s->skeleton.skin->name != skin))
-        SkSkeleton_SetSkin(s->skeleton, skin);
+    const std::string wanted = skin.empty() ? "default" : skin;
+    if ((s->skeleton.skin == nullptr || s->skeleton.skin->name != wanted) && SkSkeleton_SetSkin(s->skeleton, wanted))
+        SkSkeleton_SetSlotsToSetupPose(s->skeleton);
 }
 
 // draw_skeleton(sprite, animation, skin, frame, x, y, xscale, yscale, angle, colour, alpha)
@@ -297,7 +303,8 @@ void F_DrawSkeleton(RValue& result, CInstance* self, CInstance*, int argc, RValu
     Skeleton_DrawSlots(s->skeleton, C(args, 9), F(args, 10));
 }
 
-// draw_skeleton_time(sprite, animation, skin, time, x, y, xscale, yscale, angle, colour, alpha)
+// draw_skeleton_time(sprite, animation, skin, time, x, y, xscale, yscale, angle, colour, alpha):
+// the time becomes the nearest frame of the animation.
 void F_DrawSkeletonTime(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
@@ -306,11 +313,99 @@ void F_DrawSkeletonTime(RValue& result, CInstance*, CInstance*, int argc, RValue
     if (sprite == nullptr) return;
     CSkeletonInstance s(sprite->skeleton);
     UseAnimationAndSkin(&s, Name(args, 1), Name(args, 2));
-    CSkeletonInstance_Pose(&s, 0, F(args, 4), F(args, 5), F(args, 6), F(args, 7), F(args, 8));
-    SkAnimationState_Update(s.state, F(args, 3));
-    SkAnimationState_Apply(s.state, s.skeleton, nullptr);
-    SkSkeleton_UpdateWorldTransform(s.skeleton);
+    int32_t frame = 0;
+    if (s.current != nullptr && s.current->duration > 0.0f) {
+        const float f = F(args, 3) / s.current->duration * float(Skeleton_AnimationFrames(s.current)) + 0.5f;
+        frame = std::fabs(f) < 2147483520.0f ? int32_t(f) : 0;
+    }
+    CSkeletonInstance_Pose(&s, frame, F(args, 4), F(args, 5), F(args, 6), F(args, 7), F(args, 8));
     Skeleton_DrawSlots(s.skeleton, C(args, 9), F(args, 10));
+}
+
+// draw_skeleton_instance(instance, animation, skin, frame, x, y, xscale, yscale, angle, colour, alpha)
+void F_DrawSkeletonInstance(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    RValue_SetReal(&result, -1.0);
+    const int32_t id = I(args, 0);
+    CInstance* instance = Instance_FindById(id);
+    if (instance == nullptr) {
+        g_pDebugConsole->Output("skeleton_draw_instance: could not find specified instance %d\n", id);
+        return;
+    }
+    CSkeletonInstance* other = Skeleton_InstanceState(instance);
+    if (other == nullptr) {
+        g_pDebugConsole->Output("skeleton_draw_instance: specified instance %d does not have skeleton data\n", id);
+        return;
+    }
+    CSkeletonInstance s(other->sprite);
+    UseAnimationAndSkin(&s, Name(args, 1), Name(args, 2));
+    CSkeletonInstance_Pose(&s, I(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7), F(args, 8));
+    // The other instance's choice of attachments shows.
+    for (size_t i = 0; i < s.skeleton.slots.size(); ++i) {
+        const SkAttachment* shown = other->skeleton.slots[i].attachment;
+        SkSkeleton_SetAttachment(s.skeleton, s.sprite->data->slots[i].name, shown != nullptr ? shown->name : "");
+    }
+    Skeleton_DrawSlots(s.skeleton, C(args, 9), F(args, 10));
+}
+
+// The bone named by argument 0 and the map of argument 1; -1 without state,
+// 0 for an unknown bone.
+int32_t BoneArgs(CInstance* self, const BuiltinArgs& args, CSkeletonInstance*& s, int32_t& map)
+{
+    s = Skeleton_InstanceState(self);
+    if (s == nullptr) return -1;
+    map = I(args, 1);
+    return SkSkeletonData_FindBone(*s->sprite->data, Name(args, 0));
+}
+
+// skeleton_bone_data_get(bone, map)
+void F_BoneDataGet(RValue& result, CInstance* self, CInstance*, int argc, RValue* argv)
+{
+    CSkeletonInstance* s;
+    int32_t map = -1;
+    const int32_t bone = BoneArgs(self, BuiltinArgs(argc, argv), s, map);
+    RValue_SetReal(&result, s == nullptr ? -1.0 : (bone < 0 ? 0.0 : 1.0));
+    if (s == nullptr || bone < 0) return;
+    const SkSkeletonData& data = *s->sprite->data;
+    const SkBoneData& b = data.bones[size_t(bone)];
+    DsMap_ClearIndex(map);
+    const std::pair<const char*, float> fields[] = {{"length", b.length}, {"x", b.x}, {"y", b.y},
+                                                    {"angle", b.rotation}, {"xscale", b.scaleX},
+                                                    {"yscale", b.scaleY}};
+    for (const auto& [key, value] : fields) DsMap_AddReal(map, key, double(value));
+    if (b.parent >= 0) DsMap_AddString(map, "parent", data.bones[size_t(b.parent)].name.c_str());
+}
+
+// skeleton_bone_state_get(bone, map)
+void F_BoneStateGet(RValue& result, CInstance* self, CInstance*, int argc, RValue* argv)
+{
+    CSkeletonInstance* s;
+    int32_t map = -1;
+    const int32_t bone = BoneArgs(self, BuiltinArgs(argc, argv), s, map);
+    RValue_SetReal(&result, s == nullptr ? -1.0 : (bone < 0 ? 0.0 : 1.0));
+    if (s == nullptr || bone < 0) return;
+    const SkBone& b = s->skeleton.bones[size_t(bone)];
+    constexpr float kRadDeg = 180.0f / 3.14159265358979f;
+    const std::pair<const char*, float> fields[] = {
+        {"x", b.x},
+        {"y", b.y},
+        {"angle", b.rotation},
+        {"xscale", b.scaleX},
+        {"yscale", b.scaleY},
+        {"worldX", b.worldX},
+        {"worldY", b.worldY},
+        {"worldAngleX", std::atan2(b.c, b.a) * kRadDeg},
+        {"worldAngleY", std::atan2(b.d, b.b) * kRadDeg},
+        {"worldScaleX", std::sqrt(b.a * b.a + b.c * b.c)},
+        {"worldScaleY", std::sqrt(b.b * b.b + b.d * b.d)},
+        {"appliedAngle", b.rotation},
+        {"worldSignX", b.scaleX < 0.0f ? -1.0f : 1.0f},
+        {"worldSignY", b.scaleY < 0.0f ? -1.0f : 1.0f},
+    };
+    DsMap_ClearIndex(map);
+    for (const auto& [key, value] : fields) DsMap_AddReal(map, key, double(value));
+    if (b.parent >= 0) DsMap_AddString(map, "parent", s->sprite->data->bones[size_t(b.parent)].name.c_str());
 }
 
 // draw_skeleton_collision(sprite, animation, frame, x, y, xscale, yscale, angle, colour)
@@ -345,7 +440,10 @@ void Function_Skeleton_Register()
     Function_Bind("skeleton_collision_draw_set", F_CollisionDrawSet);
     Function_Bind("draw_skeleton", F_DrawSkeleton);
     Function_Bind("draw_skeleton_time", F_DrawSkeletonTime);
+    Function_Bind("draw_skeleton_instance", F_DrawSkeletonInstance);
     Function_Bind("draw_skeleton_collision", F_DrawSkeletonCollision);
+    Function_Bind("skeleton_bone_data_get", F_BoneDataGet);
+    Function_Bind("skeleton_bone_state_get", F_BoneStateGet);
     Function_Bind("skeleton_animation_get_frame", F_AnimationGetFrame);
     Function_Bind("skeleton_animation_set_frame", F_AnimationSetFrame);
     Function_Bind("skeleton_get_minmax", F_GetMinMax);

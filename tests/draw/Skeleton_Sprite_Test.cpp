@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../gpu/NullDeviceScope.h"
+#include "data/Ds_EventMaps.h"
 #include "draw/Image_File.h"
 #include "draw/Sprite_Class.h"
 #include "draw/Sprite_Main.h"
@@ -23,6 +24,7 @@
 #include "support/BuiltinCall.h"
 #include "support/CaptureConsole.h"
 #include "support/DrawnVertices.h"
+#include "support/DsMapRead.h"
 #include "support/FileRulesScope.h"
 #include "support/SkeletonFixture.h"
 #include "world/Instance_Class.h"
@@ -116,6 +118,21 @@ TEST_F(SkeletonSprites, AnInstanceDrivesItsSkeletonThroughTheBuiltins)
     EXPECT_EQ(Text("skeleton_attachment_get", {MakeText("hand")}), "'hand'");
     EXPECT_EQ(Real("skeleton_attachment_set", {MakeText("hand"), MakeReal(-1)}), 1.0);
     EXPECT_EQ(Text("skeleton_attachment_get", {MakeText("hand")}), "''") << "a number that is no sprite clears";
+
+    // Bones: the setup data, and the pose with its world place (the arm is
+    // 10 right of the instance at (100, 100) until an animation turns it).
+    const int32_t map = DsMap_CreateIndex();
+    EXPECT_EQ(Real("skeleton_bone_data_get", {MakeText("arm"), MakeReal(map)}), 1.0);
+    EXPECT_EQ(MapReal(map, "x"), 10.0);
+    EXPECT_EQ(MapReal(map, "length"), 20.0);
+    EXPECT_EQ(MapText(map, "parent"), "root");
+    EXPECT_EQ(Real("skeleton_bone_data_get", {MakeText("leg"), MakeReal(map)}), 0.0);
+    CSkeletonInstance_Pose(m_self.skeleton, 0, 100, 100, 1, 1, 0);
+    EXPECT_EQ(Real("skeleton_bone_state_get", {MakeText("arm"), MakeReal(map)}), 1.0);
+    EXPECT_EQ(MapReal(map, "worldX"), 110.0);
+    EXPECT_EQ(MapReal(map, "worldY"), 100.0);
+    EXPECT_EQ(MapReal(map, "angle"), 0.0);
+    CallBuiltin("ds_map_destroy", {MakeReal(map)});
 
     EXPECT_EQ(Real("skeleton_get_num_bounds", {}), 1.0);
     RValue bounds = Call("skeleton_get_bounds", {MakeReal(0)});

@@ -214,7 +214,10 @@ bool SkSkeleton_SetAttachment(SkSkeleton& skeleton, const std::string& slot, con
         skeleton.slots[size_t(index)].attachment = nullptr;
         return true;
     }
-    const SkAttachment* a = SkSkeleton_GetAttachment(skeleton, index, name);
+    // The current skin first, then every skin of the data in order.
+    const SkAttachment* a = SkSkin_Find(skeleton.skin, index, name);
+    for (size_t i = 0; a == nullptr && i < skeleton.data->skins.size(); ++i)
+        a = SkSkin_Find(&skeleton.data->skins[i], index, name);
     if (a == nullptr) return false;
     skeleton.slots[size_t(index)].attachment = a;
     return true;

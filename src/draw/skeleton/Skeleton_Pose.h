@@ -45,7 +45,9 @@ const SkAttachment* SkSkeleton_GetAttachment(const SkSkeleton& skeleton, int32_t
 // skin (or, without one, its setup attachment), the new skin's attachment of
 // that name. False for an unknown name.
 bool SkSkeleton_SetSkin(SkSkeleton& skeleton, const std::string& name);
-// False when the slot or the attachment is unknown; an empty name clears.
+// The attachment of that name from the current skin, else the first skin
+// that has one for the slot. False when the slot or the attachment is
+// unknown; an empty name clears.
 bool SkSkeleton_SetAttachment(SkSkeleton& skeleton, const std::string& slot, const std::string& name);
 // Region corners (4 points) or mesh points in world space; nothing for others.
 void SkSkeleton_WorldVertices(const SkSkeleton& skeleton, int32_t slot, const SkAttachment& attachment,

@@ -53,6 +53,8 @@ void Function_PhysicsJoint_Register();
 void Function_PhysicsParticle_Register();
 void Function_Text_Register();
 void Function_Sprite_Register();
+void Function_Vector_Register();
+void Function_Skeleton_Register();
 void Function_BackgroundDraw_Register();
 void Function_Texture_Register();
 void Function_SpriteResource_Register();
@@ -124,7 +126,8 @@ const BuiltinCategory kCategories[] = {
     {"Graphic..", BuiltinNames_Graphic,
      {Function_Colour_Register, Function_Draw_Register, Function_Tile_Register, Function_Text_Register,
       Function_Sprite_Register, Function_BackgroundDraw_Register, Function_Texture_Register,
-      Function_Display_Register, Function_Surface_Register, Function_PathDraw_Register}},
+      Function_Display_Register, Function_Surface_Register, Function_PathDraw_Register, Function_Vector_Register,
+      Function_Skeleton_Register}},
     {"Action..", BuiltinNames_Action,
      {Function_Action_Register, Function_ActionDraw_Register, Function_ActionShell_Register,
       Function_ActionParticle_Register}},

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "draw/GR_TPE.h"
+#include "draw/Vector_Data.h"
 #include "foundation/ByteReader.h"
 #include "foundation/Console.h"
 #include "gpu/GR_Texture.h"
@@ -53,6 +54,8 @@ void CSprite_Free(CSprite* sprite)
     sprite->name = nullptr;
     sprite->index = 0;
     sprite->kind = kSpriteKindBitmap;
+    CSprite_FreeVector(sprite);
+    sprite->skeleton.reset();
 }
 
 namespace {
@@ -142,7 +145,6 @@ bool CSprite_LoadFromChunk(CSprite* sprite, const ByteReader& data, uint32_t off
     case kSpriteKindBitmap:
         return ReadBitmapBlock(sprite, r, data, newerFormat);
     case kSpriteKindVector: {
-        // The entry list of the vector data is kept; its shapes are not drawn yet.
         uint32_t format;
         if (!r.u32(format)) return r.fail("vector format");
         if (format >= 8) {
@@ -152,6 +154,8 @@ bool CSprite_LoadFromChunk(CSprite* sprite, const ByteReader& data, uint32_t off
             sprite->hasEntryList = true;
         }
         sprite->vectorFromData = true;
+        if (!CSprite_LoadVector(sprite, r, sprite->xorigin, sprite->yorigin)) return r.fail("vector data");
+        sprite->kind = kSpriteKindVector;
         return true;
     }
     case kSpriteKindSkeletal:

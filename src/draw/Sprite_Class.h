@@ -6,12 +6,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "draw/Bitmap.h"
 #include "draw/GR_TPE.h"
 
 class ByteReader;
+struct VectorData;
+struct CSkeletonSpriteData;
 
 constexpr int32_t kSpriteKindBitmap = 0;
 constexpr int32_t kSpriteKindVector = 1;
@@ -60,13 +63,17 @@ public:
     int32_t playbackSpeedType = 0;
     int32_t kind = kSpriteKindBitmap;
     bool vectorFromData = false;
+    // The shapes of a vector sprite; null for other kinds.
+    std::shared_ptr<VectorData> vector;
+    // The skeleton of a skeleton sprite; null for other kinds.
+    std::shared_ptr<CSkeletonSpriteData> skeleton;
 };
 
 // Fills the sprite from its SPRT entry at a data offset of the reader's
 // block, after CSprite_Free. False, with the reason through the reader, when
-// the entry or anything it points at lies outside the data. Vector and
-// skeleton sprites keep their slot and fields but no drawable frames: their
-// data is reported as of an unsupported kind.
+// the entry or anything it points at lies outside the data or its vector
+// data is damaged. Skeleton sprites keep their slot and fields but no
+// drawable frames: their data is reported as of an unsupported kind.
 bool CSprite_LoadFromChunk(CSprite* sprite, const ByteReader& data, uint32_t offset, bool newerFormat);
 // Releases what the sprite owns and resets its fields to a new sprite's,
 // keeping playback speed and type, culling radius, rotated box, the

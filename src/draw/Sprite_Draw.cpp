@@ -1,11 +1,13 @@
 // Sprite drawing: frame selection, culling against the cached culling
 // rectangle and the hand-over of the frame to the entry or texture drawing.
-// Vector and skeleton sprites have no drawable frames yet and draw nothing.
+// Vector sprites go to their shape drawing, skeleton sprites to their posed skeleton.
 #include <algorithm>
 #include <cmath>
 
 #include "draw/GR_TPE.h"
 #include "draw/Sprite_Class.h"
+#include "draw/Vector_Draw.h"
+#include "draw/skeleton/Skeleton_Instance.h"
 #include "foundation/Console.h"
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_StateCache.h"
@@ -67,6 +69,15 @@ void CSprite_DrawExt(CSprite* sprite, int32_t frame, float x, float y, float xsc
         float r = float(sprite->cullRadius);
         if (!SquareSeen(x, y, std::max(std::fabs(r * xscale), std::fabs(r * yscale)))) return;
     }
+    if (sprite->kind == kSpriteKindVector) {
+        CSprite_DrawVector(sprite, frame, float(sprite->xorigin), float(sprite->yorigin), x, y, xscale, yscale, angle,
+                           colour, alpha);
+        return;
+    }
+    if (sprite->kind == kSpriteKindSkeletal) {
+        CSkeletonSpriteData_DrawForInstance(sprite, frame, x, y, xscale, yscale, angle, colour, alpha);
+        return;
+    }
     Frame f = BitmapFrame(sprite, frame);
     if (!f.drawable) return;
     bool drawn = f.fromEntry ? GR_TPE_DrawExt(f.entry, float(sprite->xorigin), float(sprite->yorigin), x, y, xscale,
@@ -80,6 +91,15 @@ void CSprite_DrawSimple(CSprite* sprite, int32_t frame, float x, float y)
 {
     if (sprite->frameCount < 1) return;
     if (sprite->kind != kSpriteKindSkeletal && !SquareSeen(x, y, float(sprite->cullRadius))) return;
+    if (sprite->kind == kSpriteKindVector) {
+        CSprite_DrawVector(sprite, frame, float(sprite->xorigin), float(sprite->yorigin), x, y, 1.0f, 1.0f, 0.0f,
+                           0xFFFFFFFFu, 1.0f);
+        return;
+    }
+    if (sprite->kind == kSpriteKindSkeletal) {
+        CSkeletonSpriteData_DrawForInstance(sprite, frame, x, y, 1.0f, 1.0f, 0.0f, 0xFFFFFFu, 1.0f);
+        return;
+    }
     Frame f = BitmapFrame(sprite, frame);
     if (!f.drawable) return;
     float left = x - float(sprite->xorigin), top = y - float(sprite->yorigin);
@@ -91,9 +111,13 @@ void CSprite_DrawStretched(CSprite* sprite, int32_t frame, float x, float y, flo
                            uint32_t colour, float alpha)
 {
     if (width <= 0.0f || height <= 0.0f || sprite->width < 1 || sprite->height < 1) return;
+    float xscale = width / float(sprite->width), yscale = height / float(sprite->height);
+    if (sprite->kind == kSpriteKindVector) {
+        CSprite_DrawVector(sprite, frame, 0.0f, 0.0f, x, y, xscale, yscale, 0.0f, colour, alpha);
+        return;
+    }
     Frame f = BitmapFrame(sprite, frame);
     if (!f.drawable) return;
-    float xscale = width / float(sprite->width), yscale = height / float(sprite->height);
     bool drawn = f.fromEntry
                      ? GR_TPE_DrawExt(f.entry, 0.0f, 0.0f, x, y, xscale, yscale, 0.0f, colour, alpha)
                      : GR_Texture_DrawExt(f.texture, 0.0f, 0.0f, x, y, xscale, yscale, 0.0f, colour, alpha);

@@ -1,5 +1,7 @@
 #include "draw/Sprite_Main.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -12,6 +14,7 @@
 #include "draw/Draw_Web.h"
 #include "draw/Image_File.h"
 #include "draw/Sprite_Class.h"
+#include "draw/Vector_Data.h"
 #include "draw/Sprite_Runtime.h"
 #include "foundation/ByteReader.h"
 #include "foundation/CHashMap.h"
@@ -105,6 +108,13 @@ bool LoadInto(CSprite* sprite, const std::string& path, int32_t frames, bool pre
     return CSprite_LoadFromFile(sprite, record);
 }
 
+// A ".vvs" name, in any case, is a vector file.
+bool IsVectorFile(const char* name)
+{
+    const size_t n = std::strlen(name);
+    return n >= 4 && strncasecmp(name + n - 4, ".vvs", 4) == 0;
+}
+
 // What a download into a sprite decodes with once it has arrived.
 struct SpriteWebRecord {
     int32_t index;
@@ -161,7 +171,10 @@ int32_t AddFromFile(const char* name, int32_t frames, bool precise, bool transpa
     if (path.empty()) return -1;
     const int32_t index = AppendSlot();
     CSprite* sprite = s_sprites[size_t(index)].sprite.get();
-    if (!LoadInto(sprite, path, frames, precise, transparent, smooth, preload, xorigin, yorigin, keepAlpha)) {
+    const bool loaded = IsVectorFile(name) ? CSprite_LoadVectorFile(sprite, path, xorigin, yorigin)
+                                           : LoadInto(sprite, path, frames, precise, transparent, smooth, preload,
+                                                      xorigin, yorigin, keepAlpha);
+    if (!loaded) {
         GiveBackSlot(index);
         return -1;
     }
@@ -224,7 +237,7 @@ bool Sprite_Load(ByteReader& chunk)
         sprite->name = slot.name.c_str();
         sprite->index = int32_t(i);
         MapName(int32_t(i));
-        if (sprite->kind != kSpriteKindBitmap)
+        if (sprite->kind != kSpriteKindBitmap && sprite->kind != kSpriteKindVector)
             g_pDebugConsole->Output("SPRT: sprite %s is of an unsupported kind (%d)\n", sprite->name, sprite->kind);
         slot.sprite = std::move(sprite);
         Sprite_PublishFacts(int32_t(i));

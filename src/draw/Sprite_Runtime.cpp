@@ -1,5 +1,7 @@
 #include "draw/Sprite_Runtime.h"
 
+#include <strings.h>
+
 #include <algorithm>
 
 #include "code/Code_Error.h"
@@ -7,6 +9,7 @@
 #include "draw/Image_File.h"
 #include "draw/Sprite_Class.h"
 #include "draw/Sprite_Collision.h"
+#include "draw/skeleton/Skeleton_Instance.h"
 #include "foundation/Console.h"
 #include "gpu/GR_Texture.h"
 
@@ -113,6 +116,18 @@ bool CSprite_LoadFromPixels(CSprite* sprite, const uint32_t* pixels, int32_t wid
 
 bool CSprite_LoadFromFile(CSprite* sprite, const SpriteLoadRecord& record)
 {
+    const std::string& path = record.path;
+    if (path.size() > 4 && strcasecmp(path.c_str() + path.size() - 5, ".json") == 0) {
+        if (std::shared_ptr<CSkeletonSpriteData> skeleton = CSkeletonSpriteData_LoadFile(path)) {
+            CSprite_Free(sprite);
+            sprite->skeleton = std::move(skeleton);
+            sprite->kind = kSpriteKindSkeletal;
+            sprite->frameCount = kSpriteSkeletonFrames;
+            sprite->xorigin = record.xorigin;
+            sprite->yorigin = record.yorigin;
+            return true;
+        }
+    }
     size_t size = 0;
     LoadSaveBlock data = LoadSave_ReadWholeFile(record.path.c_str(), &size);
     if (data == nullptr) return false;

@@ -1,6 +1,7 @@
 #include "world/Instance_Class.h"
 
 #include "code/Variable_Names.h"
+#include "draw/skeleton/Skeleton_Instance.h"
 #include "world/Instance_Main.h"
 #include "world/Layer_Main.h"
 #include "world/Object_Main.h"
@@ -32,6 +33,8 @@ CInstance::~CInstance()
     // At the end of the process the table may already be gone (its exit
     // routine runs before the one that deletes the remaining instances).
     ObjectTable_Remove(this);
+    CSkeletonInstance_Delete(skeleton);
+    skeleton = nullptr;
 }
 
 namespace {

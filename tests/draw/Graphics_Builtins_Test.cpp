@@ -29,6 +29,7 @@
 #include "support/DrawnVertices.h"
 #include "support/ErrorCapture.h"
 #include "support/FormWriter.h"
+#include "support/VectorBlock.h"
 #include "world/Instance_Class.h"
 
 namespace {
@@ -82,7 +83,9 @@ protected:
         shape.name = "spr_shape";
         shape.extended = true;
         shape.kind = 1;
+        // Format 1 (no entry list), then shape data without frames.
         shape.kindWords = {1};
+        for (uint32_t w : VectorEmptyWords()) shape.kindWords.push_back(w);
         form.AddSPRT({block, shape});
         FormFont font;
         font.name = "fnt_small";

@@ -22,6 +22,7 @@
 #include "support/CaptureConsole.h"
 #include "support/DrawnVertices.h"
 #include "support/FormWriter.h"
+#include "support/VectorBlock.h"
 #include "support/WorldBuilder.h"
 #include "world/Collision_Main.h"
 #include "world/World_Services.h"
@@ -394,7 +395,7 @@ TEST_F(SpriteData, ExtendedEntriesByKindAndFormat)
         {"bitmap, newer format", true, 0, {}, 2, 2, 2, 15.0f, 1, false},
         {"bitmap, older format", false, 0, {}, 0, 0, 0, 30.0f, 0, false},
         {"skeleton", false, 2, {0, 0, 0, 0, 0, 0}, 0, kSpriteSkeletonFrames, 0, 30.0f, 0, true},
-        {"vector with its entry list", false, 1, {8, 1, 0}, 0, 0, 1, 30.0f, 0, true},
+        {"vector with its entry list", false, 1, {8, 1, 0}, 0, 0, 1, 30.0f, 0, false},
     };
     for (const Case& c : cases) {
         FormWriter f;
@@ -405,7 +406,10 @@ TEST_F(SpriteData, ExtendedEntriesByKindAndFormat)
         s.extended = true;
         s.kind = c.kind;
         s.kindWords = c.kindWords;
-        if (c.kind == 1) s.kindWords.back() = f.DataOffset(labels[0]);
+        if (c.kind == 1) {
+            s.kindWords.back() = f.DataOffset(labels[0]);
+            for (uint32_t w : VectorEmptyWords()) s.kindWords.push_back(w);
+        }
         s.frames.assign(c.frames, labels[0]);
         f.AddSPRT({s}, c.newer);
         std::vector<uint8_t> d = f.Finish();

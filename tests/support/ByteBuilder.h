@@ -31,6 +31,12 @@ struct ByteBuilder {
         for (int i = 0; i < 4; ++i) data.push_back(uint8_t(v >> (8 * i)));
         return at;
     }
+    size_t f32(float v)
+    {
+        uint32_t raw;
+        std::memcpy(&raw, &v, 4);
+        return u32(raw);
+    }
     size_t f64(double v)
     {
         uint64_t raw;

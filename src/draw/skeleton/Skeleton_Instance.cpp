@@ -1,0 +1,246 @@
+#include "draw/skeleton/Skeleton_Instance.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "data/LoadSave.h"
+#include "draw/Draw_State.h"
+#include "draw/Image_File.h"
+#include "draw/Sprite_Class.h"
+#include "draw/Sprite_Main.h"
+#include "draw/skeleton/Skeleton_Atlas.h"
+#include "foundation/Console.h"
+#include "foundation/FrameTimer.h"
+#include "foundation/Shell_Services.h"
+#include "gpu/GR_Batch.h"
+#include "gpu/GR_Colour.h"
+#include "gpu/GR_Texture.h"
+#include "world/Instance_Class.h"
+#include "world/Room_Class.h"
+#include "world/Room_Draw.h"
+#include "world/Room_Main.h"
+
+namespace {
+
+std::string ReadText(const std::string& path, bool& ok)
+{
+    size_t size = 0;
+    LoadSaveBlock block = LoadSave_ReadWholeFile(path.c_str(), &size);
+    ok = block != nullptr;
+    return ok ? std::string(reinterpret_cast<const char*>(block.get()), size) : std::string();
+}
+
+// Each page's picture, beside the atlas; a page that cannot be read keeps no
+// texture and its attachments draw nothing.
+void LoadPages(SkAtlas& atlas, const std::string& directory)
+{
+    for (SkAtlasPage& page : atlas.pages) {
+        // A page names a file beside the atlas, never one elsewhere.
+        if (page.name.find('/') != std::string::npos || page.name.find('\\') != std::string::npos ||
+            page.name == "..") {
+            g_pDebugConsole->Output("Skeleton atlas page %s is not beside its atlas\n", page.name.c_str());
+            continue;
+        }
+        size_t size = 0;
+        LoadSaveBlock block = LoadSave_ReadWholeFile((directory + page.name).c_str(), &size);
+        DecodedImage image;
+        if (block == nullptr || !Image_Decode(block.get(), size, image)) {
+            g_pDebugConsole->Output("Skeleton atlas page %s cannot be read\n", page.name.c_str());
+            continue;
+        }
+        page.texture = GR_Texture_CreateFromData(image.width, image.height, image.pixels.data(),
+                                                 image.pixels.size() * 4);
+        if (page.width <= 0 || page.height <= 0) {
+            page.width = image.width;
+            page.height = image.height;
+        }
+    }
+    SkAtlas_UpdateUVs(atlas);
+}
+
+uint32_t SlotColour(const SkSkeleton& s, const SkSlot& slot, uint32_t colour, float alpha)
+{
+    auto byte = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f); };
+    const float r = float(colour & 0xFF) / 255.0f, g = float((colour >> 8) & 0xFF) / 255.0f,
+                b = float((colour >> 16) & 0xFF) / 255.0f;
+    return byte(slot.colour[3] * s.colour[3] * alpha) << 24 | byte(slot.colour[0] * s.colour[0] * r) << 16 |
+           byte(slot.colour[1] * s.colour[1] * g) << 8 | byte(slot.colour[2] * s.colour[2] * b);
+}
+
+}  // namespace
+
+std::shared_ptr<CSkeletonSpriteData> CSkeletonSpriteData_LoadFile(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos) base.resize(dot);
+
+    bool atlasRead = false, jsonRead = false;
+    const std::string atlasText = ReadText(directory + base + ".atlas", atlasRead);
+    const std::string json = ReadText(directory + base + ".json", jsonRead);
+    if (!atlasRead || !jsonRead) return nullptr;
+
+    auto out = std::make_shared<CSkeletonSpriteData>();
+    out->atlas = std::make_shared<SkAtlas>();
+    std::string error;
+    if (!SkAtlas_Read(atlasText.data(), atlasText.size(), *out->atlas, error)) {
+        g_pDebugConsole->Output("Error: %s\n", error.c_str());
+        return nullptr;
+    }
+    LoadPages(*out->atlas, directory);
+    auto data = std::make_shared<SkSkeletonData>();
+    if (!SkSkeletonData_Read(json.data(), json.size(), *out->atlas, *data, error)) {
+        g_pDebugConsole->Output("Error: %s\n", error.c_str());
+        return nullptr;
+    }
+    out->data = std::move(data);
+    return out;
+}
+
+CSkeletonInstance::CSkeletonInstance(std::shared_ptr<CSkeletonSpriteData> spriteData) : sprite(std::move(spriteData))
+{
+    SkSkeleton_Init(skeleton, sprite->data);
+    state.data = sprite->data;
+    baseScaleX = skeleton.bones[0].scaleX;
+    baseScaleY = skeleton.bones[0].scaleY;
+    if (!sprite->data->animations.empty()) CSkeletonInstance_SetAnimation(this, &sprite->data->animations[0], 0);
+    if (sprite->data->defaultSkin >= 0) SkSkeleton_SetSkin(skeleton, "default");
+    SkSkeleton_SetSlotsToSetupPose(skeleton);
+}
+
+void CSkeletonInstance_Delete(CSkeletonInstance* state)
+{
+    delete state;
+}
+
+CSkeletonInstance* Skeleton_InstanceState(CInstance* instance)
+{
+    if (instance == nullptr) return nullptr;
+    const CSprite* sprite = Sprite_Data(instance->sprite_index);
+    if (sprite == nullptr || sprite->kind != kSpriteKindSkeletal || sprite->skeleton == nullptr) {
+        CSkeletonInstance_Delete(instance->skeleton);
+        instance->skeleton = nullptr;
+        return nullptr;
+    }
+    if (instance->skeleton != nullptr && instance->skeleton->sprite != sprite->skeleton) {
+        CSkeletonInstance_Delete(instance->skeleton);
+        instance->skeleton = nullptr;
+    }
+    if (instance->skeleton == nullptr) instance->skeleton = new CSkeletonInstance(sprite->skeleton);
+    return instance->skeleton;
+}
+
+float Skeleton_FramesPerSecond()
+{
+    if (g_NewerRuntimeModel) {
+        const double fps = FrameTimer_GetFPS(g_ProcessFrameTimer);
+        return fps > 0.0 ? float(fps) : 30.0f;
+    }
+    return Run_Room != nullptr && Run_Room->m_Speed > 0 ? float(Run_Room->m_Speed) : 30.0f;
+}
+
+int32_t Skeleton_AnimationFrames(const SkAnimation* anim)
+{
+    if (anim == nullptr) return 0;
+    const float frames = anim->duration * Skeleton_FramesPerSecond() + 0.5f;
+    return frames < 2147483520.0f ? int32_t(frames) : INT32_MAX;
+}
+
+void CSkeletonInstance_SetAnimation(CSkeletonInstance* s, const SkAnimation* anim, int32_t track)
+{
+    SkAnimationState_SetAnimation(s->state, track, anim, true);
+    if (track == 0) {
+        s->current = anim;
+        s->frame = 0;
+    }
+    s->stale = true;
+}
+
+void CSkeletonInstance_Pose(CSkeletonInstance* s, int32_t frame, float x, float y, float xscale, float yscale,
+                            float angle)
+{
+    SkBone& root = s->skeleton.bones[0];
+    const float gx = std::fabs(xscale * s->baseScaleX), gy = std::fabs(yscale * s->baseScaleY);
+    const bool changed = s->stale || frame != s->frame || x != s->skeleton.x || y != s->skeleton.y ||
+                         gx != root.scaleX || gy != root.scaleY || angle != root.rotation;
+    if (changed) {
+        const int32_t length = Skeleton_AnimationFrames(s->current);
+        if (length > 0 && s->current != nullptr) {
+            const int32_t now = ((frame % length) + length) % length, last = ((s->frame % length) + length) % length;
+            int32_t step = now - last;
+            if (last - now >= length - 1) step += length;
+            SkAnimationState_Update(s->state, float(step) / float(length) * s->current->duration);
+            SkAnimationState_Apply(s->state, s->skeleton, nullptr);
+        }
+        s->frame = frame;
+        s->skeleton.x = x;
+        s->skeleton.y = y;
+        s->skeleton.flipX = xscale * s->baseScaleX < 0.0f;
+        s->skeleton.flipY = yscale * s->baseScaleY < 0.0f;
+        root.scaleX = gx;
+        root.scaleY = gy;
+        root.rotation = angle;
+        s->stale = false;
+    }
+    SkSkeleton_UpdateWorldTransform(s->skeleton);
+    SkBounds_Update(s->bounds, s->skeleton);
+}
+
+void Skeleton_DrawSlots(const SkSkeleton& skeleton, uint32_t colour, float alpha)
+{
+    std::vector<float> world;
+    const float z = GR_GetDepth();
+    for (size_t i = 0; i < skeleton.slots.size(); ++i) {
+        const SkSlot& slot = skeleton.slots[i];
+        const SkAttachment* a = slot.attachment;
+        if (a == nullptr || (a->type != kSkRegion && a->type != kSkMesh)) continue;
+        if (a->texture < 0 || !GR_Texture_Exists(a->texture)) continue;
+        TextureRecord* texture = GR_Texture_Get(a->texture);
+        const uint32_t c = SlotColour(skeleton, slot, colour, alpha);
+        SkSkeleton_WorldVertices(skeleton, int32_t(i), *a, world);
+        if (a->type == kSkRegion) {
+            static constexpr int kCorners[6] = {1, 2, 3, 3, 0, 1};
+            auto* v = static_cast<DrawVertex*>(GR_AllocVerts(kGR_TriangleList, texture, kGR_Vertex24, 6));
+            for (int k = 0; k < 6; ++k) {
+                const int n = kCorners[k];
+                v[k] = {world[size_t(2 * n)], world[size_t(2 * n + 1)], z, c, a->uvs[2 * n], a->uvs[2 * n + 1]};
+            }
+            continue;
+        }
+        const size_t count = a->triangles.size();
+        if (count == 0) continue;
+        auto* v = static_cast<DrawVertex*>(GR_AllocVerts(kGR_TriangleList, texture, kGR_Vertex24, int(count)));
+        for (size_t k = 0; k < count; ++k) {
+            const size_t n = a->triangles[k];
+            v[k] = {world[2 * n], world[2 * n + 1], z, c, a->meshUVs[2 * n], a->meshUVs[2 * n + 1]};
+        }
+    }
+}
+
+void Skeleton_DrawBounds(const SkBounds& bounds, uint32_t colour)
+{
+    for (const std::vector<float>& p : bounds.polygons) {
+        const size_t n = p.size() / 2;
+        for (size_t i = 0, j = n - 1; i < n; j = i++)
+            Draw_LineColour(p[2 * j], p[2 * j + 1], p[2 * i], p[2 * i + 1], colour, colour);
+    }
+}
+
+void CSkeletonSpriteData_DrawForInstance(CSprite* sprite, int32_t frame, float x, float y, float xscale,
+                                         float yscale, float angle, uint32_t colour, float alpha)
+{
+    if (sprite->skeleton == nullptr) return;
+    CInstance* instance = g_RoomDraw.drawingInstance;
+    CSkeletonInstance* state = nullptr;
+    std::unique_ptr<CSkeletonInstance> temporary;
+    if (instance != nullptr && Sprite_Data(instance->sprite_index) == sprite) state = Skeleton_InstanceState(instance);
+    if (state == nullptr) {
+        temporary = std::make_unique<CSkeletonInstance>(sprite->skeleton);
+        state = temporary.get();
+    }
+    CSkeletonInstance_Pose(state, frame, x, y, xscale, yscale, angle);
+    Skeleton_DrawSlots(state->skeleton, colour, alpha);
+    if (state->drawCollision) Skeleton_DrawBounds(state->bounds, 0x0000FF);
+}

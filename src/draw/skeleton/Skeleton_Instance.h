@@ -1,0 +1,66 @@
+// Skeleton sprites: the skeleton data a sprite holds (read from a ".json"
+// document and the ".atlas" beside it, page pictures beside that), and the
+// skeleton state of one instance: its posed skeleton, animation state and
+// bounding boxes, posed by frame at the game's rate and drawn through the
+// vertex batch. An instance owns its state; the sprite shares its data with
+// every state made from it. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "draw/skeleton/Skeleton_Pose.h"
+
+class CInstance;
+class CSprite;
+struct SkAtlas;
+
+struct CSkeletonSpriteData {
+    std::shared_ptr<SkAtlas> atlas;
+    std::shared_ptr<const SkSkeletonData> data;
+};
+
+// The document at the path and its atlas; null, with the reason on the
+// debug console, when either is missing or damaged.
+std::shared_ptr<CSkeletonSpriteData> CSkeletonSpriteData_LoadFile(const std::string& path);
+
+class CSkeletonInstance {
+public:
+    explicit CSkeletonInstance(std::shared_ptr<CSkeletonSpriteData> sprite);
+
+    std::shared_ptr<CSkeletonSpriteData> sprite;
+    SkSkeleton skeleton;
+    SkAnimationState state;
+    SkBounds bounds;
+    const SkAnimation* current = nullptr;  // track 0's, as set here
+    int32_t frame = 0;
+    bool stale = true;
+    bool drawCollision = false;
+    float baseScaleX = 1, baseScaleY = 1;
+};
+
+void CSkeletonInstance_Delete(CSkeletonInstance* state);
+// The instance's state, made on first use (and made again when its sprite
+// changed); null when its sprite is not a skeleton sprite.
+CSkeletonInstance* Skeleton_InstanceState(CInstance* instance);
+
+// Frames per second of skeleton animations: the game's speed, 30 without one.
+float Skeleton_FramesPerSecond();
+// Frames of an animation at the game's rate, rounded.
+int32_t Skeleton_AnimationFrames(const SkAnimation* anim);
+// The animation on track 0, looping, from frame 0.
+void CSkeletonInstance_SetAnimation(CSkeletonInstance* s, const SkAnimation* anim, int32_t track);
+// Poses for a frame at a place: advances the animation by the frames stepped
+// since the last pose (a wrap from the last frame to the first is one step).
+void CSkeletonInstance_Pose(CSkeletonInstance* s, int32_t frame, float x, float y, float xscale, float yscale,
+                            float angle);
+// Region and mesh attachments in draw order, coloured by the engine colour and alpha.
+void Skeleton_DrawSlots(const SkSkeleton& skeleton, uint32_t colour, float alpha);
+// The bounding boxes as outlines in the colour.
+void Skeleton_DrawBounds(const SkBounds& bounds, uint32_t colour);
+
+// The sprite drawing of a skeleton sprite: the drawing instance's state when
+// it shows this sprite, else a state made for the call.
+void CSkeletonSpriteData_DrawForInstance(CSprite* sprite, int32_t frame, float x, float y, float xscale,
+                                         float yscale, float angle, uint32_t colour, float alpha);

@@ -1,0 +1,185 @@
+// Skeleton sprites: a ".json" file with its atlas and page picture added with
+// sprite_add, an instance's state driven by the skeleton builtins (animations,
+// frames at the room's rate, skins, attachments, bounds), the instance drawn
+// posed at a frame with its hand region where the bones put it, and damaged
+// or missing files refused.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../gpu/NullDeviceScope.h"
+#include "data/Ds_EventMaps.h"
+#include "draw/Image_File.h"
+#include "draw/Sprite_Class.h"
+#include "draw/Sprite_Main.h"
+#include "draw/skeleton/Skeleton_Instance.h"
+#include "foundation/RefArray.h"
+#include "gpu/GR_Batch.h"
+#include "gpu/GR_Frame.h"
+#include "gpu/GR_StateCache.h"
+#include "gpu/GR_Texture.h"
+#include "support/BuiltinCall.h"
+#include "support/CaptureConsole.h"
+#include "support/DrawnVertices.h"
+#include "support/DsMapRead.h"
+#include "support/FileRulesScope.h"
+#include "support/SkeletonFixture.h"
+#include "world/Instance_Class.h"
+#include "world/Room_Draw.h"
+
+namespace {
+
+struct SkeletonVert {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+
+class SkeletonSprites : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        GR_State_Init();
+        Write("hero.json", kSkeletonFixtureJson);
+        Write("hero.atlas", kSkeletonFixtureAtlas);
+        const std::vector<uint8_t> page(64 * 64 * 4, 255);
+        ASSERT_TRUE(Image_WritePNG(m_files.game + "/body.png", page.data(), 64, 64));
+        m_device->draws.clear();
+    }
+    void TearDown() override
+    {
+        CSkeletonInstance_Delete(m_self.skeleton);
+        m_self.skeleton = nullptr;
+        Sprite_FreeAll();
+        GR_FlushBatch();
+        GR_Batch_FreeAll();
+        GR_Texture_FreeAll();
+    }
+
+    void Write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(m_files.game + "/" + name, std::ios::binary) << text;
+    }
+
+    double Add(const char* name)
+    {
+        return CallBuiltinReal("sprite_add", {MakeText(name), MakeReal(1), MakeReal(0), MakeReal(0), MakeReal(0),
+                                              MakeReal(0)});
+    }
+
+    RValue Call(const char* name, std::vector<RValue> args) { return CallBuiltin(name, std::move(args), &m_self); }
+    double Real(const char* name, std::vector<RValue> args) { return Call(name, std::move(args)).val; }
+    std::string Text(const char* name, std::vector<RValue> args)
+    {
+        RValue v = Call(name, std::move(args));
+        const std::string text = DescribeValue(v);
+        RValue_Release(&v);
+        return text;
+    }
+
+    NullDeviceScope m_device;
+    FileRulesScope m_files{"skeleton-sprites"};
+    BuiltinRegistryScope m_builtins;
+    CInstance m_self{100.0f, 100.0f, 100001, 0, false};
+};
+
+TEST_F(SkeletonSprites, AnInstanceDrivesItsSkeletonThroughTheBuiltins)
+{
+    // Without a skeleton sprite the builtins answer their defaults.
+    EXPECT_EQ(Real("skeleton_animation_set", {MakeText("wave")}), 0.0);
+    EXPECT_EQ(Real("skeleton_skin_set", {MakeText("red")}), -1.0);
+
+    const double index = Add("hero.json");
+    ASSERT_GE(index, 0.0);
+    const CSprite* sprite = Sprite_Data(int32_t(index));
+    EXPECT_EQ(sprite->kind, kSpriteKindSkeletal);
+    EXPECT_EQ(sprite->frameCount, kSpriteSkeletonFrames);
+    m_self.sprite_index = int32_t(index);
+    m_self.image_index = 7;
+
+    EXPECT_EQ(Text("skeleton_animation_get", {}), "'wave'") << "the first animation is set at first use";
+    EXPECT_EQ(Real("skeleton_animation_set", {MakeText("rest")}), 1.0);
+    EXPECT_EQ(m_self.image_index, 0.0f);
+    EXPECT_EQ(Text("skeleton_animation_get_ext", {MakeReal(0)}), "'rest'");
+    EXPECT_FLOAT_EQ(float(Real("skeleton_animation_get_duration", {MakeText("wave")})), 1.0f);
+    EXPECT_EQ(Real("skeleton_animation_get_frames", {MakeText("wave")}), 30.0) << "at 30 frames a second";
+    {
+        ScopedConsoleCapture debug(g_pDebugConsole);
+        EXPECT_EQ(Real("skeleton_animation_get_frames", {MakeText("dance")}), 0.0);
+        EXPECT_NE(debug.Text().find("WARNING: Could not find animation \"dance\""), std::string::npos);
+    }
+
+    EXPECT_EQ(Text("skeleton_skin_get", {}), "'default'");
+    EXPECT_EQ(Real("skeleton_skin_set", {MakeText("red")}), 1.0);
+    EXPECT_EQ(Text("skeleton_skin_get", {}), "'red'");
+    EXPECT_EQ(Text("skeleton_attachment_get", {MakeText("hand")}), "'hand'");
+    EXPECT_EQ(Real("skeleton_attachment_set", {MakeText("hand"), MakeReal(-1)}), 1.0);
+    EXPECT_EQ(Text("skeleton_attachment_get", {MakeText("hand")}), "''") << "a number that is no sprite clears";
+
+    // Bones: the setup data, and the pose with its world place (the arm is
+    // 10 right of the instance at (100, 100) until an animation turns it).
+    const int32_t map = DsMap_CreateIndex();
+    EXPECT_EQ(Real("skeleton_bone_data_get", {MakeText("arm"), MakeReal(map)}), 1.0);
+    EXPECT_EQ(MapReal(map, "x"), 10.0);
+    EXPECT_EQ(MapReal(map, "length"), 20.0);
+    EXPECT_EQ(MapText(map, "parent"), "root");
+    EXPECT_EQ(Real("skeleton_bone_data_get", {MakeText("leg"), MakeReal(map)}), 0.0);
+    CSkeletonInstance_Pose(m_self.skeleton, 0, 100, 100, 1, 1, 0);
+    EXPECT_EQ(Real("skeleton_bone_state_get", {MakeText("arm"), MakeReal(map)}), 1.0);
+    EXPECT_EQ(MapReal(map, "worldX"), 110.0);
+    EXPECT_EQ(MapReal(map, "worldY"), 100.0);
+    EXPECT_EQ(MapReal(map, "angle"), 0.0);
+    CallBuiltin("ds_map_destroy", {MakeReal(map)});
+
+    EXPECT_EQ(Real("skeleton_get_num_bounds", {}), 1.0);
+    RValue bounds = Call("skeleton_get_bounds", {MakeReal(0)});
+    EXPECT_EQ(Array_RowLength(bounds.pRefArray, 0), 10) << "count, name and four points";
+    EXPECT_EQ(Array_FindElement(bounds.pRefArray, 0, 0)->val, 4.0);
+    RValue_Release(&bounds);
+    RValue none = Call("skeleton_get_bounds", {MakeReal(3)});
+    EXPECT_EQ(Array_RowLength(none.pRefArray, 0), 2);
+    RValue_Release(&none);
+}
+
+TEST_F(SkeletonSprites, TheInstanceIsDrawnPosedAtItsFrame)
+{
+    const double index = Add("hero.json");
+    ASSERT_GE(index, 0.0);
+    m_self.sprite_index = int32_t(index);
+    ASSERT_EQ(Real("skeleton_animation_set", {MakeText("wave")}), 1.0);
+    // The bounding box draws nothing; the hand is the only region.
+    CInstance* saved = g_RoomDraw.drawingInstance;
+    g_RoomDraw.drawingInstance = &m_self;
+    // Frame 15 of 30 is half a second in: the arm at 45 degrees.
+    CSprite_DrawExt(Sprite_Data(int32_t(index)), 15, 100, 100, 1, 1, 0, 0xFFFFFF, 1);
+    g_RoomDraw.drawingInstance = saved;
+    GR_FlushBatch();
+    const std::vector<SkeletonVert> v = DrawnVertices<SkeletonVert>(*m_device);
+    ASSERT_EQ(v.size(), 6u);
+    float cx = 0, cy = 0;
+    for (const SkeletonVert& p : v) {
+        cx += p.x / 6;
+        cy += p.y / 6;
+    }
+    EXPECT_NEAR(cx, 110.0f + 24.0f * std::cos(0.785398f), 1e-3f);
+    EXPECT_NEAR(cy, 100.0f - 24.0f * std::sin(0.785398f), 1e-3f);
+    EXPECT_EQ(v[0].colour, 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(v[1].u, 8.0f / 64.0f) << "the region's right edge on the page";
+}
+
+TEST_F(SkeletonSprites, DamagedOrIncompleteSkeletonFilesAreNotSkeletons)
+{
+    Write("broken.json", "{\"bones\": [{\"name\": \"a\", \"parent\": \"b\"}]}");
+    Write("broken.atlas", kSkeletonFixtureAtlas);
+    Write("lonely.json", kSkeletonFixtureJson);  // no atlas beside it
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    EXPECT_EQ(Add("broken.json"), -1.0) << "nor a picture";
+    EXPECT_NE(debug.Text().find("Error: parent bone not found: b"), std::string::npos) << debug.Text();
+    EXPECT_EQ(Add("lonely.json"), -1.0);
+    EXPECT_EQ(Sprite_Number(), 0);
+}
+
+}  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "builtins/JS_Globals.h"
-#include "builtins/JS_Setup.h"
+#include "builtins/JS_BuiltinSetup.h"
 #include "foundation/JS_Call.h"
 #include "foundation/JS_Conversions.h"
 #include "foundation/JS_Library.h"
@@ -442,8 +442,8 @@ void ArrayConcat(RValue& result, CInstance* self, CInstance*, int argc, RValue* 
 // bytes of their texts.
 void SortDefaultCompare(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    const RValue* x = JS_Arg(argc, args, 0);
-    const RValue* y = JS_Arg(argc, args, 1);
+    const RValue* x = JS_Argument(argc, args, 0);
+    const RValue* y = JS_Argument(argc, args, 1);
     auto rank = [](const RValue* v) { return IsHole(v) ? 2 : RValue_Kind(v) == VALUE_UNDEFINED ? 1 : 0; };
     if (rank(x) != 0 || rank(y) != 0) {
         RValue_SetReal(&result, rank(x) == rank(y) ? 0 : rank(x) > rank(y) ? 1 : -1);
@@ -645,7 +645,7 @@ bool ConstructLength(const RValue* value, double* length)
 
 VVObjectBase* JS_Array_Store(VVObjectBase* array)
 {
-    if (!JS_HasClass(array, "Array") || array->m_pVarMap == nullptr) return nullptr;
+    if (!JS_IsClass(array, "Array") || array->m_pVarMap == nullptr) return nullptr;
     RValue** cell = VarMap_Find(array->m_pVarMap, 1);
     if (cell == nullptr || RValue_Kind(*cell) != VALUE_OBJECT) return nullptr;
     return (*cell)->pObj;
@@ -717,7 +717,7 @@ bool JS_Array_PutIndexed(const RValue* arrayValue, const RValue* key, const RVal
 void JS_DefineByName(VVObjectBase* object, const RValue* value, const char* name)
 {
     uint64_t index = 0;
-    if (DigitName(name, &index) && JS_HasClass(object, "Array")) {
+    if (DigitName(name, &index) && JS_IsClass(object, "Array")) {
         PutElement(object, index, name, value);
         return;
     }

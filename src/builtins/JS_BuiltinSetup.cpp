@@ -2,8 +2,11 @@
 
 #include <cstring>
 
+#include "builtins/Function_String.h"
 #include "foundation/JS_Call.h"
+#include "foundation/JS_Conversions.h"
 #include "foundation/JS_Object.h"
+#include "foundation/RefString.h"
 #include "foundation/VVObjectBase.h"
 #include "foundation/Variable_Slots.h"
 
@@ -85,4 +88,76 @@ double JS_PrimitiveNumber(VVObjectBase* object)
     if (kind == VALUE_INT32) return value->v32;
     if (kind == VALUE_INT64) return double(value->v64);
     return 0.0;
+}
+
+
+void JS_AddMethods(VVObjectBase* target, const JS_MethodRow* rows, size_t count, uint32_t flags)
+{
+    for (size_t i = 0; i < count; ++i)
+        VVObjectBase_SetObjectVar(target, rows[i].name, JS_MakeBuiltinFunction(rows[i].routine, rows[i].length),
+                                  flags);
+}
+
+CScriptRef* JS_InstallConstructor(const char* name, TRoutine call, int length, TRoutine construct,
+                                  VVObjectBase* prototype, uint32_t prototypeFlags)
+{
+    CScriptRef* constructor = JS_MakeBuiltinFunction(call, length);
+    constructor->m_construct = construct;
+    RValue* slot = VVObjectBase_GetSlotByIndex(constructor, 0);
+    RValue_Release(slot);
+    JS_SetObjectValue(slot, prototype);
+    slot->flags = prototypeFlags;
+    VVObjectBase_SetObjectVar(prototype, "constructor", constructor, 0);
+    if (g_pGlobalObject != nullptr) VVObjectBase_SetObjectVar(g_pGlobalObject, name, constructor, 0);
+    return constructor;
+}
+
+bool JS_IsClassObject(const RValue* value, const char* className)
+{
+    return RValue_Kind(value) == VALUE_OBJECT && JS_IsClass(value->pObj, className);
+}
+
+bool JS_BoolProperty(VVObjectBase* object, const char* name)
+{
+    RValue value;
+    RValue_SetUndefined(&value);
+    JS_Get(object, &value, name);
+    const bool on = RValue_Kind(&value) != VALUE_UNSET && JS_ToBoolean(&value);
+    RValue_Release(&value);
+    return on;
+}
+
+bool JS_TextOf(const RValue* value, std::string* out, int* code)
+{
+    RValue text;
+    RValue_SetUndefined(&text);
+    const int answer = JS_ToString(&text, value);
+    if (code != nullptr) *code = answer;
+    const char* bytes = RValue_GetStringPtr(&text);
+    const bool done = answer == JS_RESULT_DONE && RValue_Kind(&text) == VALUE_STRING;
+    if (done) out->assign(bytes != nullptr ? bytes : "");
+    RValue_Release(&text);
+    return done;
+}
+
+void JS_SetText(RValue& result, const std::string& text)
+{
+    // Every text the built-in objects make passes here: none passes the limit.
+    if (JS_RefuseLongText(text.size())) return;
+    RValue_Release(&result);
+    result.pRefString = RefString_CreateN(text.data(), int32_t(text.size()));
+    result.flags = 0;
+    result.kind = VALUE_STRING;
+}
+
+bool JS_RefuseLongText(size_t bytes)
+{
+    if (bytes <= kTextResultMaxBytes) return false;
+    JS_ThrowRangeError("Invalid string length");
+    return true;
+}
+
+void JS_Unimplemented(RValue&, CInstance*, CInstance*, int, RValue*)
+{
+    JS_ThrowReferenceError("unimplemented function");
 }

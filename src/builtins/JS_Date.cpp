@@ -7,7 +7,7 @@
 #include <string>
 
 #include "builtins/JS_Globals.h"
-#include "builtins/JS_Setup.h"
+#include "builtins/JS_BuiltinSetup.h"
 #include "foundation/JS_Call.h"
 #include "foundation/JS_Conversions.h"
 #include "foundation/JS_Library.h"
@@ -79,12 +79,12 @@ void JS_InitDate()
     };
     g_pJSDatePrototype = JS_NewBuiltinObject("Date");
     for (const char* name : kUnimplemented) {
-        const JS_MethodRow row = {name, 0, JS_Builtin_Unimplemented};
+        const JS_MethodRow row = {name, 0, JS_Unimplemented};
         JS_AddMethods(g_pJSDatePrototype, &row, 1, 6);
     }
     static const JS_MethodRow kLast[] = {
         {"toISOString", 0, DateToISOString},
-        {"toJSON", 0, JS_Builtin_Unimplemented},
+        {"toJSON", 0, JS_Unimplemented},
     };
     JS_AddMethods(g_pJSDatePrototype, kLast, std::size(kLast), 6);
     CScriptRef* constructor = JS_InstallConstructor("Date", DateCall, 7, JS_Date_Construct, g_pJSDatePrototype, 6);

@@ -150,11 +150,6 @@ void JS_Global_ParseFloat(RValue& result, CInstance*, CInstance*, int argc, RVal
     RValue_SetReal(&result, value);
 }
 
-void JS_Unimplemented(RValue&, CInstance*, CInstance*, int, RValue*)
-{
-    JS_ThrowReferenceError("unimplemented function");
-}
-
 void SetValueVar(VVObjectBase* object, const char* name, double value)
 {
     VVObjectBase_SetRealVar(object, name, value, 0);

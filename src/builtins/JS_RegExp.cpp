@@ -9,7 +9,7 @@
 
 #include "builtins/JS_Array.h"
 #include "builtins/JS_Globals.h"
-#include "builtins/JS_Setup.h"
+#include "builtins/JS_BuiltinSetup.h"
 #include "foundation/Console.h"
 #include "foundation/JS_Call.h"
 #include "foundation/JS_Conversions.h"
@@ -57,7 +57,7 @@ int64_t LastIndex(VVObjectBase* regexp)
 VVObjectBase* SelfRegExp(CInstance* self)
 {
     VVObjectBase* object = VVObjectBase_FromSelf(self);
-    if (JS_HasClass(object, "RegExp")) return object;
+    if (JS_IsClass(object, "RegExp")) return object;
     JS_ThrowTypeError("NoMessage");
     return nullptr;
 }
@@ -66,7 +66,7 @@ VVObjectBase* SelfRegExp(CInstance* self)
 bool SubjectText(int argc, RValue* args, std::string* text)
 {
     int code = 0;
-    if (JS_TextOf(JS_Arg(argc, args, 0), text, &code)) return true;
+    if (JS_TextOf(JS_Argument(argc, args, 0), text, &code)) return true;
     if (code != JS_RESULT_UNWINDING && !JS_Unwinding())
         JS_ThrowTypeError("Could not convert pattern argument to a string in new RegExp");
     return false;
@@ -157,8 +157,8 @@ void RegExpToString(RValue& result, CInstance* self, CInstance*, int, RValue*)
 // The pattern and flags texts of the constructor's arguments.
 bool PatternAndFlags(int argc, RValue* args, std::string* pattern, std::string* flags)
 {
-    const RValue* patternArg = JS_Arg(argc, args, 0);
-    const RValue* flagsArg = JS_Arg(argc, args, 1);
+    const RValue* patternArg = JS_Argument(argc, args, 0);
+    const RValue* flagsArg = JS_Argument(argc, args, 1);
     const bool noFlags = RValue_Kind(flagsArg) == VALUE_UNDEFINED || RValue_Kind(flagsArg) == VALUE_UNSET;
     if (JS_IsClassObject(patternArg, "RegExp")) {
         if (!noFlags) {

@@ -12,7 +12,7 @@
 #include "builtins/JS_Array.h"
 #include "builtins/JS_Globals.h"
 #include "builtins/JS_RegExp.h"
-#include "builtins/JS_Setup.h"
+#include "builtins/JS_BuiltinSetup.h"
 #include "foundation/JS_Call.h"
 #include "foundation/JS_Conversions.h"
 #include "foundation/JS_Library.h"
@@ -154,7 +154,7 @@ bool SelfText(CInstance* self, std::string* out)
 // ToInteger of argument `index`, as a clamped 64-bit number.
 int64_t IntegerArg(int argc, RValue* args, int index)
 {
-    const double value = JS_ToInteger(JS_Arg(argc, args, index));
+    const double value = JS_ToInteger(JS_Argument(argc, args, index));
     return int64_t(std::clamp(value, -9e15, 9e15));
 }
 
@@ -246,7 +246,7 @@ VVObjectBase* WrapText(const RValue* text)
 void StringValueOf(RValue& result, CInstance* self, CInstance*, int, RValue*)
 {
     VVObjectBase* object = SelfObject(self);
-    if (!JS_HasClass(object, "String")) {
+    if (!JS_IsClass(object, "String")) {
         JS_ThrowTypeError("NoMessage");
         return;
     }
@@ -303,7 +303,7 @@ void StringConcat(RValue& result, CInstance* self, CInstance*, int argc, RValue*
 bool SearchTexts(CInstance* self, int argc, RValue* args, std::u16string* text, std::u16string* search)
 {
     std::string self8, search8;
-    if (!SelfText(self, &self8) || !TextOrThrow(JS_Arg(argc, args, 0), &search8)) return false;
+    if (!SelfText(self, &self8) || !TextOrThrow(JS_Argument(argc, args, 0), &search8)) return false;
     *text = Utf16Of(self8);
     *search = Utf16Of(search8);
     return true;
@@ -342,7 +342,7 @@ void StringLastIndexOf(RValue& result, CInstance* self, CInstance*, int argc, RV
 void StringLocaleCompare(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     std::string text, that;
-    if (!SelfText(self, &text) || !TextOrThrow(JS_Arg(argc, args, 0), &that)) return;
+    if (!SelfText(self, &text) || !TextOrThrow(JS_Argument(argc, args, 0), &that)) return;
     const int order = text.compare(that);
     RValue_SetReal(&result, order < 0 ? -1 : order > 0 ? 1 : 0);
 }
@@ -361,7 +361,7 @@ void StringPart(RValue& result, CInstance* self, CInstance*, int argc, RValue* a
         return std::min(value, length);
     };
     int64_t from = clamp(IntegerArg(argc, args, 0));
-    int64_t to = RValue_Kind(JS_Arg(argc, args, 1)) == VALUE_UNDEFINED ? length : clamp(IntegerArg(argc, args, 1));
+    int64_t to = RValue_Kind(JS_Argument(argc, args, 1)) == VALUE_UNDEFINED ? length : clamp(IntegerArg(argc, args, 1));
     if (kSubstring && from > to) std::swap(from, to);
     if (to < from) to = from;
     SetUnits(result, units.data() + from, size_t(to - from));
@@ -409,7 +409,7 @@ void StringTrim(RValue& result, CInstance* self, CInstance*, int, RValue*)
 // construction threw.
 VVObjectBase* RegExpArg(int argc, RValue* args)
 {
-    const RValue* pattern = JS_Arg(argc, args, 0);
+    const RValue* pattern = JS_Argument(argc, args, 0);
     if (JS_IsClassObject(pattern, "RegExp")) return pattern->pObj;
     RValue made;
     RValue_SetUndefined(&made);
@@ -537,13 +537,13 @@ void StringReplace(RValue& result, CInstance* self, CInstance*, int argc, RValue
 {
     std::string text;
     if (!SelfText(self, &text)) return;
-    const RValue* replacement = JS_Arg(argc, args, 1);
-    if (JS_IsClassObject(JS_Arg(argc, args, 0), "RegExp")) {
+    const RValue* replacement = JS_Argument(argc, args, 1);
+    if (JS_IsClassObject(JS_Argument(argc, args, 0), "RegExp")) {
         ReplaceRegExp(result, text, args[0].pObj, replacement);
         return;
     }
     std::string search;
-    if (!TextOrThrow(JS_Arg(argc, args, 0), &search)) return;
+    if (!TextOrThrow(JS_Argument(argc, args, 0), &search)) return;
     const char* found = Utf8_FindSubstring(text.c_str(), search.c_str());
     if (found == nullptr) {
         JS_SetText(result, text);
@@ -643,7 +643,7 @@ void StringSplit(RValue& result, CInstance* self, CInstance*, int argc, RValue* 
         if (JS_ToUint32(&limit, &args[1]) != JS_RESULT_DONE) return;
         pieces.limit = uint32_t(limit.val);
     }
-    const RValue* separator = JS_Arg(argc, args, 0);
+    const RValue* separator = JS_Argument(argc, args, 0);
     if (RValue_Kind(separator) == VALUE_UNDEFINED) {
         pieces.Add(text);
         return;
@@ -693,9 +693,9 @@ void JS_InitString()
         {"split", 2, StringSplit},
         {"substring", 2, StringPart<true>},
         {"toLowerCase", 0, StringCase<Platform_CharToLower>},
-        {"toLocaleLowerCase", 0, JS_Builtin_Unimplemented},
+        {"toLocaleLowerCase", 0, JS_Unimplemented},
         {"toUpperCase", 0, StringCase<Platform_CharToUpper>},
-        {"toLocaleUpperCase", 0, JS_Builtin_Unimplemented},
+        {"toLocaleUpperCase", 0, JS_Unimplemented},
         {"trim", 0, StringTrim},
     };
     g_pJSStringPrototype = JS_NewBuiltinObject("[[String]]");

@@ -14,57 +14,6 @@
 
 namespace {
 
-void JS_JsonToValue(json_object* node, RValue* out);
-
-// An Array of the elements, each converted, with flags 6.
-void JS_JsonArrayToValue(json_object* node, RValue* out)
-{
-    const size_t count = json_object_array_length(node);
-    std::vector<RValue> elements(count);
-    for (size_t i = 0; i < count; ++i) {
-        RValue_SetUndefined(&elements[i]);
-        JS_JsonToValue(json_object_array_get_idx(node, i), &elements[i]);
-        elements[i].flags = 6;
-    }
-    VVObjectBase* array = JS_MakeArrayObject(int(count), elements.data());
-    for (RValue& element : elements) RValue_Release(&element);
-    RValue_Release(out);
-    JS_SetObjectValue(out, array);
-}
-
-// A plain object with one property per member, in the text's order.
-void JS_JsonObjectToValue(json_object* node, RValue* out)
-{
-    VVObjectBase* object = JS_NewPlainObject();
-    RValue_Release(out);
-    JS_SetObjectValue(out, object);
-    json_object_object_foreach(node, name, member)
-    {
-        RValue value;
-        RValue_SetUndefined(&value);
-        JS_JsonToValue(member, &value);
-        VVObjectBase_SetValueVar(object, name, &value, 7);
-        RValue_Release(&value);
-    }
-}
-
-// The tokener refuses text nested deeper than its depth limit, so this
-// recursion stays shallow whatever the text holds.
-void JS_JsonToValue(json_object* node, RValue* out)
-{
-    switch (json_object_get_type(node)) {
-    case json_type_array:
-        return JS_JsonArrayToValue(node, out);
-    case json_type_object:
-        return JS_JsonObjectToValue(node, out);
-    default:
-        // null (a missing node too) is undefined; the other scalars as
-        // json_decode reads them.
-        if (node == nullptr) return RValue_Release(out);
-        return Json_ToValue(node, out);
-    }
-}
-
 void JS_JSON_Parse(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
     RValue text;
@@ -94,7 +43,7 @@ void JS_JSON_Parse(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
         JS_ThrowSyntaxError("JSON.parse - error parsing input data");
     } else {
         RValue_Release(&result);
-        JS_JsonToValue(parsed, &result);
+        JS_ValueFromJson(parsed, &result);
     }
     if (parsed != nullptr) json_object_put(parsed);
 }

@@ -283,10 +283,7 @@ bool Json_EncodeMapToText(int32_t mapIndex, std::string& text)
     return true;
 }
 
-namespace {
-
-// A JSON value as the script-object model holds it.
-void ScriptValueFromJson(json_object* node, RValue* out)
+void JS_ValueFromJson(json_object* node, RValue* out)
 {
     switch (json_object_get_type(node)) {
     case json_type_object:
@@ -297,7 +294,8 @@ void ScriptValueFromJson(json_object* node, RValue* out)
         std::vector<RValue> elements(count);
         for (size_t i = 0; i < count; ++i) {
             RValue_SetUndefined(&elements[i]);
-            ScriptValueFromJson(json_object_array_get_idx(node, i), &elements[i]);
+            JS_ValueFromJson(json_object_array_get_idx(node, i), &elements[i]);
+            elements[i].flags = 6;
         }
         VVObjectBase* array = JS_MakeArrayObject(int(count), elements.data());
         array->m_pPrototype = g_pJSArrayPrototype;
@@ -312,8 +310,6 @@ void ScriptValueFromJson(json_object* node, RValue* out)
     }
 }
 
-} // namespace
-
 void JS_ObjectFromJson(json_object* object, RValue* result)
 {
     VVObjectBase* made = JS_NewPlainObject();
@@ -323,7 +319,7 @@ void JS_ObjectFromJson(json_object* object, RValue* result)
     {
         RValue value;
         RValue_SetUndefined(&value);
-        ScriptValueFromJson(member, &value);
+        JS_ValueFromJson(member, &value);
         VVObjectBase_SetValueVar(made, name, &value, 7);
         RValue_Release(&value);
     }

@@ -37,6 +37,10 @@ void Json_ToValue(json_object* node, RValue* out);
 // nested object becomes such an object, an array an "Array" object of its
 // elements converted alike, any other value what Json_ToValue gives.
 void JS_ObjectFromJson(json_object* object, RValue* result);
+// The script value of any node (released first): an object as
+// JS_ObjectFromJson makes it, an array an "Array" object of its elements
+// converted alike (attributes 6), any other value what Json_ToValue gives.
+void JS_ValueFromJson(json_object* node, RValue* out);
 
 // The index of a new ds_map holding the object's members (a member whose
 // value is null adds nothing); nested objects and arrays become nested maps

@@ -10,6 +10,7 @@
 #include "draw/Particle_System.h"
 #include "draw/Particle_Type.h"
 #include "foundation/RValue.h"
+#include "foundation/Shell_Services.h"
 #include "world/Layer_Builtin.h"
 #include "world/Layer_Main.h"
 
@@ -457,9 +458,12 @@ void Function_Particle_Register()
     Function_Bind("part_system_automatic_draw", F_PartSystemAutomaticDraw);
     Function_Bind("part_system_update", F_PartSystemUpdate);
     Function_Bind("part_system_drawit", F_PartSystemDrawit);
-    Function_Bind("part_system_create_layer", F_PartSystemCreateLayer);
-    Function_Bind("part_system_get_layer", F_PartSystemGetLayer);
-    Function_Bind("part_system_layer", F_PartSystemLayer);
+    // The layer forms exist only in the newer runtime model's registry.
+    if (g_NewerRuntimeModel) {
+        Function_Bind("part_system_create_layer", F_PartSystemCreateLayer);
+        Function_Bind("part_system_get_layer", F_PartSystemGetLayer);
+        Function_Bind("part_system_layer", F_PartSystemLayer);
+    }
     Function_Bind("part_particles_create", F_PartParticlesCreate);
     Function_BindSpellings("part_particles_create_colour", "part_particles_create_color",
                            F_PartParticlesCreateColour);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <json-c/json.h>
 
 #include <string>
 
@@ -14,11 +15,16 @@ class ScriptJson : public ScriptGlobalsFixture {
 protected:
     Outcome Parse(const std::string& text) { return Call("JSON.parse", {Str(text.c_str())}); }
     std::string Stringify(const RValue& value) { return Text(Call("JSON.stringify", {value}).value); }
-    // Text with whitespace taken out, so the writer's spacing does not matter.
-    static std::string Compact(std::string text)
+    // The same JSON value, members in any order: an object's members come in
+    // the order of its variable map, which the names made before it decide.
+    static bool SameJson(const std::string& written, const char* expected)
     {
-        std::erase(text, ' ');
-        return text;
+        json_object* a = json_tokener_parse(written.c_str());
+        json_object* b = json_tokener_parse(expected);
+        const bool same = a != nullptr && b != nullptr && json_object_equal(a, b) != 0;
+        json_object_put(a);
+        json_object_put(b);
+        return same;
     }
 };
 
@@ -80,7 +86,9 @@ TEST_F(ScriptJson, StringifyWritesValuesAndCutsCycles)
     const Outcome parsed = Parse(R"({"a": [1, 2.5, "t"], "b": {"c": 0}})");
     ASSERT_EQ(parsed.thrown, "");
     // Reals are written as json_encode writes them, whole ones with ".0".
-    EXPECT_EQ(Compact(Stringify(parsed.value)), R"({"a":[1.0,2.5,"t"],"b":{"c":0.0}})");
+    const std::string written = Stringify(parsed.value);
+    EXPECT_TRUE(SameJson(written, R"({"a":[1.0,2.5,"t"],"b":{"c":0.0}})")) << written;
+    EXPECT_NE(written.find("1.0"), std::string::npos) << written;
     EXPECT_EQ(Stringify(Num(3)), "3.0");
     EXPECT_EQ(Stringify(Str("q\"")), "\"q\\\"\"");
     EXPECT_EQ(Stringify(Undefined()), "null");
@@ -89,7 +97,8 @@ TEST_F(ScriptJson, StringifyWritesValuesAndCutsCycles)
     VVObjectBase* loop = JS_NewPlainObject();
     VVObjectBase_SetRealVar(loop, "n", 1, 7);
     VVObjectBase_SetObjectVar(loop, "self", loop, 7);
-    EXPECT_EQ(Compact(Stringify(Obj(loop))), R"({"n":1.0,"self":null})");
+    const std::string looped = Stringify(Obj(loop));
+    EXPECT_TRUE(SameJson(looped, R"({"n":1.0,"self":null})")) << looped;
     // Further arguments (a replacer, an indentation) change nothing.
     EXPECT_EQ(Text(Call("JSON.stringify", {parsed.value, Global("Math.abs"), Num(4)}).value),
               Stringify(parsed.value));

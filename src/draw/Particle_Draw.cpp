@@ -182,11 +182,6 @@ bool Particle_LoadEmbeddedImages(ByteReader& body)
     return true;
 }
 
-void Particle_CreateTextures()
-{
-    for (int32_t i = 0; i < kParticleShapeCount; ++i) ShapeTextureRecord(i);
-}
-
 void Particle_Shutdown()
 {
     Particle_ResetAll();

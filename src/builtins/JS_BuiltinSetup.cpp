@@ -75,8 +75,7 @@ bool JS_IsClass(const VVObjectBase* object, const char* className)
 
 void JS_SetResultText(RValue& result, const char* text)
 {
-    RValue_Release(&result);
-    RValue_MakeString(&result, text);
+    JS_SetText(result, text != nullptr ? std::string(text) : std::string());
 }
 
 double JS_PrimitiveNumber(VVObjectBase* object)

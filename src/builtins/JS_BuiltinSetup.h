@@ -36,7 +36,8 @@ const RValue* JS_Argument(int argc, const RValue* args, int index);
 bool JS_HasArgument(int argc, const RValue* args, int index);
 // Whether the object's class name is the text.
 bool JS_IsClass(const VVObjectBase* object, const char* className);
-// The result becomes a new string of the text (the old content released).
+// The result becomes a new string of the text (the old content released);
+// past the longest text a RangeError, as JS_SetText.
 void JS_SetResultText(RValue& result, const char* text);
 // The number in "[[PrimitiveValue]]" of a wrapper object (0 without one).
 double JS_PrimitiveNumber(VVObjectBase* object);

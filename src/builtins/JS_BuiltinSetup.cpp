@@ -92,9 +92,7 @@ double JS_PrimitiveNumber(VVObjectBase* object)
 
 void JS_AddMethods(VVObjectBase* target, const JS_MethodRow* rows, size_t count, uint32_t flags)
 {
-    for (size_t i = 0; i < count; ++i)
-        VVObjectBase_SetObjectVar(target, rows[i].name, JS_MakeBuiltinFunction(rows[i].routine, rows[i].length),
-                                  flags);
+    for (size_t i = 0; i < count; ++i) JS_AddMethod(target, rows[i].name, rows[i].routine, rows[i].length, flags);
 }
 
 CScriptRef* JS_InstallConstructor(const char* name, TRoutine call, int length, TRoutine construct,
@@ -102,12 +100,7 @@ CScriptRef* JS_InstallConstructor(const char* name, TRoutine call, int length, T
 {
     CScriptRef* constructor = JS_MakeBuiltinFunction(call, length);
     constructor->m_construct = construct;
-    RValue* slot = VVObjectBase_GetSlotByIndex(constructor, 0);
-    RValue_Release(slot);
-    JS_SetObjectValue(slot, prototype);
-    slot->flags = prototypeFlags;
-    VVObjectBase_SetObjectVar(prototype, "constructor", constructor, 0);
-    if (g_pGlobalObject != nullptr) VVObjectBase_SetObjectVar(g_pGlobalObject, name, constructor, 0);
+    JS_LinkConstructor(name, constructor, prototype, prototypeFlags);
     return constructor;
 }
 

@@ -26,8 +26,11 @@ bool FetchStructure(DebugClient& client, DebugStructure& structure)
 {
     std::vector<uint8_t> reply;
     if (!client.Send(2) || !client.Receive(reply)) return false;
-    // The newer runtime model leaves the builtin variables out: try both readings.
-    return DebugReadStructure(reply, true, structure) || DebugReadStructure(reply, false, structure = {});
+    // The newer runtime model leaves one word out before the variable names.
+    // Read as the older model first: a newer packet read that way runs off
+    // its end and fails, while an older packet read as the newer one takes
+    // that word for an empty list of globals and seems to succeed.
+    return DebugReadStructure(reply, false, structure) || DebugReadStructure(reply, true, structure = {});
 }
 
 void PrintValue(const DebugValue& value)

@@ -1,5 +1,5 @@
-// The read commands of the debugger and the writers of values, variables and
-// instances they share.
+// The read commands of the debugger: the frame update, instances, watches,
+// the game's state and the hovered instance.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +16,7 @@
 #include "code/vm/VM_Exec.h"
 #include "debugger/Debug_Internal.h"
 #include "debugger/Debug_Main.h"
+#include "debugger/Debug_Views.h"
 #include "foundation/Console.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/Profiler.h"
@@ -48,6 +49,7 @@ enum : int32_t {
     kStateGlobals = 1 << 3,
     kStateLocals = 1 << 4,
     kStateSelf = 1 << 5,
+    kStateCallStack = 1 << 6,
 };
 
 // The watch's bytecode is 4-byte words; a patch names a word inside it.
@@ -55,140 +57,24 @@ constexpr uint32_t kFixupWord = 0xC0070000u;
 // Branches a watch may take before it is stopped.
 constexpr uint64_t kWatchBranchLimit = 1000000;
 
-void WriteValue(DebugReply& reply, const RValue* value)
-{
-    reply.U32(value->kind);
-    switch (RValue_Kind(value)) {
-    case VALUE_REAL:
-    case VALUE_BOOL:
-        reply.F64(value->val);
-        break;
-    case VALUE_STRING:
-        reply.Text(RValue_GetStringPtr(value));
-        break;
-    case VALUE_ARRAY:
-    case VALUE_PTR:
-    case VALUE_OBJECT:
-        reply.U64(uint64_t(reinterpret_cast<uintptr_t>(value->ptr)));
-        break;
-    case VALUE_INT32:
-        reply.S32(value->v32);
-        break;
-    case VALUE_INT64:
-        reply.U64(uint64_t(value->v64));
-        break;
-    default:
-        break;
-    }
-}
+// A watch's code block made runnable: the bytecode with its patches applied
+// and the texts it pushes by index.
+struct CodeBlock {
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> strings;
+};
 
-// u32 count, then per set variable of the object s32 100000 + slot and its value.
-void WriteObjectVars(DebugReply& reply, VVObjectBase* object)
-{
-    const size_t count = reply.Placeholder();
-    uint32_t written = 0;
-    VarMap* map = object != nullptr ? object->m_pVarMap : nullptr;
-    if (map != nullptr) {
-        int cursor = 0;
-        int32_t slot = 0;
-        while (RValue** cell = VarMap_IterNext(map, cursor, &slot)) {
-            if (*cell == nullptr || RValue_Kind(*cell) == VALUE_UNSET) continue;
-            reply.S32(kVariableSlotBase + slot);
-            WriteValue(reply, *cell);
-            ++written;
-        }
-    }
-    reply.PatchU32(count, written);
-}
-
-void WriteInstance(DebugReply& reply, CInstance* inst)
-{
-    reply.U32(uint32_t(inst->id));
-    reply.U32(uint32_t(inst->object_index));
-    for (float v : {inst->x, inst->y, inst->direction, inst->friction, inst->gravity, inst->gravity_direction,
-                    inst->hspeed, inst->vspeed, inst->speed, inst->xprevious, inst->yprevious})
-        reply.F32(v);
-    reply.U32(uint32_t(inst->sprite_index));
-    reply.F32(inst->image_alpha);
-    reply.F32(inst->image_angle);
-    reply.U32(uint32_t(inst->image_blend));
-    reply.F32(inst->image_index);
-    reply.U32(0);  // image_number: the sprite's frame count is the drawing's to tell
-    reply.F32(inst->image_speed);
-    reply.F32(inst->image_xscale);
-    reply.F32(inst->image_yscale);
-    for (int32_t alarm : inst->alarm) reply.U32(uint32_t(alarm));
-    reply.U32(uint32_t(inst->path_index));
-    reply.F32(inst->path_position);
-    reply.F32(inst->path_positionprevious);
-    reply.U32(uint32_t(inst->path_endaction));
-    reply.F32(inst->path_scale);
-    reply.F32(inst->path_speed);
-    reply.F32(inst->path_orientation);
-    reply.F32(inst->xstart);
-    reply.F32(inst->ystart);
-    reply.U32(inst->persistent);
-    reply.F32(inst->depth);
-    reply.U32(inst->visible);
-    reply.S32(inst->mask_index);
-    reply.U32(inst->solid);
-    for (int32_t v : {inst->bbox_top, inst->bbox_bottom, inst->bbox_left, inst->bbox_right}) reply.S32(v);
-    for (int i = 0; i < 4; ++i) reply.F32(0.0f);  // sprite sizes and origin
-    // The physics block: zeros of its types for an instance without a body.
-    reply.U32(0);
-    reply.U32(0);
-    for (int i = 0; i < 8; ++i) reply.F32(0.0f);
-    reply.U32(0);
-    reply.F32(0.0f);
-    reply.F32(0.0f);
-    reply.U32(0);
-    reply.U32(0);
-    reply.F32(0.0f);
-    reply.F32(0.0f);
-    reply.F32(0.0f);
-    reply.U32(uint32_t(inst->timeline_index));
-    reply.U32(inst->timeline_running);
-    reply.F32(inst->timeline_speed);
-    reply.F32(inst->timeline_position);
-    reply.U32(inst->timeline_loop);
-    if (g_NewerRuntimeModel) reply.F32(float(inst->layer));
-    WriteObjectVars(reply, inst);
-}
-
-void WriteGlobals(DebugReply& reply, bool enabled)
-{
-    if (!enabled || g_pGlobalObject == nullptr) {
-        reply.U32(0);
-        return;
-    }
-    WriteObjectVars(reply, g_pGlobalObject);
-}
-
-void WriteInstanceList(DebugReply& reply, bool enabled)
-{
-    const size_t count = reply.Placeholder();
-    uint32_t written = 0;
-    if (enabled && Run_Room != nullptr) {
-        for (CInstance* inst = Run_Room->m_Active.GetFirst(); inst != nullptr; inst = inst->room_list_next) {
-            reply.U32(uint32_t(inst->id));
-            reply.U32(uint32_t(inst->object_index));
-            ++written;
-        }
-    }
-    reply.PatchU32(count, written);
-}
-
-// A watch's code block made runnable: the bytecode with its patches applied,
-// or empty when the block does not hold together.
-std::vector<uint8_t> ReadCodeBlock(DebugRequest& request)
+// Empty bytes when the block does not hold together.
+CodeBlock ReadCodeBlock(DebugRequest& request)
 {
     request.Text();  // the expression's source, carried along
     uint32_t length = 0;
     const uint8_t* code = request.Block(&length);
-    std::vector<uint8_t> bytes;
+    CodeBlock block;
+    std::vector<uint8_t>& bytes = block.bytes;
     if (code == nullptr || length == 0 || length % 4 != 0) {
         request.Fail();
-        return bytes;
+        return block;
     }
     bytes.assign(code, code + length);
     // The word at `offset` + 4, when it lies inside the code.
@@ -226,10 +112,10 @@ std::vector<uint8_t> ReadCodeBlock(DebugRequest& request)
             std::memcpy(word, &id, 4);
         }
     }
-    // Strings of the expression: this interpreter reads its strings from the
-    // game's string table, so watch code may not push texts of its own.
     const uint32_t strings = request.U32();
-    for (uint32_t i = 0; i < strings && request.Ok(); ++i) request.Text();
+    // Each text takes at least its length word.
+    if (strings > request.Left() / 4) request.Fail();
+    for (uint32_t i = 0; i < strings && request.Ok(); ++i) block.strings.push_back(request.Text());
     const uint32_t fixups = request.U32();
     for (uint32_t i = 0; i < fixups && request.Ok(); ++i) {
         const uint32_t offset = request.U32();
@@ -239,14 +125,24 @@ std::vector<uint8_t> ReadCodeBlock(DebugRequest& request)
         }
         std::memcpy(bytes.data() + offset - 4, &kFixupWord, 4);
     }
-    if (!request.Ok()) bytes.clear();
-    return bytes;
+    if (!request.Ok()) block = {};
+    return block;
+}
+
+// Watches asked for while no frame is paused run on this instance, made at
+// the first such watch and kept for the run.
+CInstance* ScratchInstance()
+{
+    static CInstance* scratch = nullptr;
+    if (scratch == nullptr) scratch = new CInstance(0.0f, 0.0f, 0, 0, false);
+    return scratch;
 }
 
 // Runs the watch's code in the paused frame (self, other and its locals), or
 // on its own without one; "Unable to evaluate" when the code fails.
-void EvaluateWatch(const std::vector<uint8_t>& bytes, RValue* result)
+void EvaluateWatch(const CodeBlock& block, RValue* result)
 {
+    const std::vector<uint8_t>& bytes = block.bytes;
     RValue_SetUndefined(result);
     auto* copy = static_cast<uint8_t*>(MEMORY_ALLOC(bytes.size()));
     std::memcpy(copy, bytes.data(), bytes.size());
@@ -254,8 +150,8 @@ void EvaluateWatch(const std::vector<uint8_t>& bytes, RValue* result)
     code.m_pName = "watch";
     code.m_pVM = new VMBuffer(copy, int32_t(bytes.size()), 0, 0);
     VMFrame* paused = VM_CurrentFrame;
-    CInstance* self = paused != nullptr ? paused->self : nullptr;
-    CInstance* other = paused != nullptr ? paused->other : nullptr;
+    CInstance* self = paused != nullptr ? paused->self : ScratchInstance();
+    CInstance* other = paused != nullptr ? paused->other : self;
     VVObjectBase* locals = paused != nullptr ? paused->locals : nullptr;
     const bool silent = g_ErrorSilent;
     const bool debugging = g_VMDebugging;
@@ -266,7 +162,13 @@ void EvaluateWatch(const std::vector<uint8_t>& bytes, RValue* result)
     // A watch that loops must not hold the game: its branches are limited.
     const uint64_t limit = g_VMBranchLimit;
     g_VMBranchLimit = std::min(limit, g_VMBranchCounter + kWatchBranchLimit);
+    std::vector<const char*> texts;
+    for (const std::string& text : block.strings) texts.push_back(text.c_str());
+    g_VMDebugStrings = texts.data();
+    g_VMDebugStringCount = int32_t(texts.size());
     VM_Exec(&code, self, other, result, locals, 0, nullptr, 0, nullptr);
+    g_VMDebugStrings = nullptr;
+    g_VMDebugStringCount = 0;
     g_VMBranchLimit = limit;
     g_VMDebugging = debugging;
     VM_CurrentFrame = paused;
@@ -288,12 +190,12 @@ void CmdWatches(DebugReply& reply, DebugRequest& request)
     reply.U32(count);
     for (uint32_t i = 0; i < count && request.Ok(); ++i) {
         const uint32_t id = request.U32();
-        const std::vector<uint8_t> bytes = ReadCodeBlock(request);
+        const CodeBlock block = ReadCodeBlock(request);
         if (!request.Ok()) return;
         RValue result;
-        EvaluateWatch(bytes, &result);
+        EvaluateWatch(block, &result);
         reply.U32(id);
-        WriteValue(reply, &result);
+        Debug_WriteValue(reply, &result);
         RValue_Release(&result);
     }
 }
@@ -315,7 +217,7 @@ void CmdInstances(DebugReply& reply, DebugRequest& request)
             continue;
         }
         reply.U32(1);
-        WriteInstance(reply, inst);
+        Debug_WriteInstance(reply, inst);
     }
 }
 
@@ -325,7 +227,7 @@ void CmdState(DebugReply& reply, DebugRequest& request)
     const bool paused = Debug_IsPaused();
     reply.U32(paused ? 1 : 0);
     if (paused) {
-        reply.U32(0);  // memory figure
+        reply.U32(Debug_MemoryFigure());
         reply.U64(0);
         const VMFrame* frame = VM_CurrentFrame;
         if (frame == nullptr || frame->run == nullptr) {
@@ -335,19 +237,19 @@ void CmdState(DebugReply& reply, DebugRequest& request)
             reply.U32(uint32_t(frame->executing));
             reply.U32(frame->self != nullptr ? uint32_t(frame->self->id) : 0);
             reply.U32(frame->other != nullptr ? uint32_t(frame->other->id) : 0);
-            if ((flags & kStateLocals) != 0) WriteObjectVars(reply, frame->locals);
-            else reply.U32(0);
+            Debug_WriteVarMap(reply, frame->locals, (flags & kStateLocals) != 0);
             if ((flags & kStateSelf) != 0 && frame->self != nullptr) {
                 reply.U32(1);
-                WriteInstance(reply, frame->self);
+                Debug_WriteInstance(reply, frame->self);
             } else {
                 reply.U32(0);
             }
-            reply.U32(0xFFFFFFFFu);  // the call stack is not sent
+            Debug_WriteCallStack(reply, frame, (flags & kStateCallStack) != 0);
         }
     }
-    WriteGlobals(reply, (flags & kStateGlobals) != 0);
-    WriteInstanceList(reply, (flags & kStateInstanceList) != 0);
+    Debug_WriteGlobals(reply, (flags & kStateGlobals) != 0);
+    if (paused) Debug_OutputFlush(reply);
+    Debug_WriteInstanceList(reply, (flags & kStateInstanceList) != 0);
 }
 
 void CmdFrameUpdate(DebugReply& reply, DebugRequest& request)
@@ -366,10 +268,10 @@ void CmdFrameUpdate(DebugReply& reply, DebugRequest& request)
         reply.S32(RValue_Kind(&fps) == VALUE_REAL ? int32_t(fps.val) : 0);
         RValue_Release(&fps);
     }
-    reply.U32(0);  // memory figure
+    reply.U32(Debug_MemoryFigure());
     reply.U64(0);
     if (g_NewerRuntimeModel) Debug_DrainTags(reply);
-    reply.Text("");  // the console's text since the last update
+    Debug_OutputFlush(reply);
     Profiler_SetEnabled((flags & kFrameProfilerOn) != 0);
     std::vector<uint8_t> profile;
     Profiler_WriteMessage(profile);

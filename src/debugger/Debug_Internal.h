@@ -14,6 +14,8 @@ bool Debug_ReadCommand(int32_t command, DebugReply& reply, DebugRequest& request
 // The game-structure packet's sections (after its head).
 void Debug_WriteGameStructure(DebugReply& reply);
 int32_t Debug_HoveredInstance();
+// The bytes in use on the heap, less the debugger's own buffers.
+uint32_t Debug_MemoryFigure();
 // Empties the frame-rate samples into the reply: with the newer runtime model
 // u32 n and n f32 samples, otherwise s32 their truncated mean.
 void Debug_DrainFrameRates(DebugReply& reply);

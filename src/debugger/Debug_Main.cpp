@@ -11,6 +11,7 @@
 #include "code/vm/VM_Lines.h"
 #include "debugger/DebugOverlay.h"
 #include "debugger/Debug_Internal.h"
+#include "debugger/Debug_Views.h"
 #include "foundation/Console.h"
 #include "foundation/Profiler.h"
 #include "foundation/Shell_Services.h"
@@ -346,6 +347,7 @@ bool Debug_StartServer(const char* address, int32_t port)
     g_DebuggerServerHooks.request = OnRequest;
     g_DebuggerServerHooks.gone = OnGone;
     g_VMDebugHook = BeforeInstruction;
+    Debug_OutputStart();
     g_pOutputConsole->Output("Debugger listening on %s:%d\n", address, int(server->m_pListen->m_port));
     return true;
 }
@@ -363,6 +365,8 @@ void Debug_StopServer()
     }
     delete server;
     s_debug = DebuggerState();
+    Debug_OutputStop();
+    Debug_ForgetGlobalNamesSent();
     g_VMDebugging = false;
     g_VMDebugHook = nullptr;
 }
@@ -524,4 +528,12 @@ bool Debug_HasBreakpoint(uint64_t address)
 {
     const auto& list = s_debug.breakpoints;
     return std::find(list.begin(), list.end(), address) != list.end();
+}
+
+uint32_t Debug_MemoryFigure()
+{
+    size_t own = s_debug.reply.Capacity() + s_debug.output.capacity() + Debug_OutputBufferSize();
+    if (s_debug.server != nullptr) own += s_debug.server->m_receive.capacity();
+    const size_t heap = Debug_HeapUsed();
+    return uint32_t(std::min<size_t>(heap > own ? heap - own : 0, UINT32_MAX));
 }

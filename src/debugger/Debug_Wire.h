@@ -15,6 +15,7 @@ class DebugReply {
 public:
     void Clear() { m_bytes.clear(); }
     size_t Size() const { return m_bytes.size(); }
+    size_t Capacity() const { return m_bytes.capacity(); }
     const uint8_t* Data() const { return m_bytes.data(); }
     void U8(uint8_t v) { m_bytes.push_back(v); }
     void U16(uint16_t v) { Raw(&v, 2); }

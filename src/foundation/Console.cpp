@@ -33,6 +33,7 @@ constinit Immortal<TConsole> s_traceFileConsole(0);
 constinit std::mutex s_consoleLock;
 char* s_outputPath = nullptr;       // "-output" file, process heap
 char* s_debugOutputPath = nullptr;  // "-debugoutput" file, process heap
+ConsoleTextSink s_debugSink = nullptr;
 
 // Messages up to this size are formatted on the stack; longer ones into a
 // heap block of their exact size.
@@ -97,6 +98,12 @@ void Console_SetDebugOutputFile(const char* path)
         g_pTraceConsole = &s_traceConsole.value;
 }
 
+void Console_SetDebugSink(ConsoleTextSink sink)
+{
+    std::lock_guard<std::mutex> guard(s_consoleLock);
+    s_debugSink = sink;
+}
+
 void TConsole::Output(const char* format, ...)
 {
     va_list args;
@@ -137,6 +144,7 @@ void TConsole::OutputV(const char* format, va_list args)
         if (path != nullptr) AppendToFile(path, text, length);
         if (!g_Headless && g_NewerRuntimeModel) WriteWithUnixLineEnds(text, length);
         std::fflush(stdout);
+        if (m_fileFlag == 1 && s_debugSink != nullptr) s_debugSink(text, length);
     }
     std::free(heap);
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 
 class tagIConsole {
 public:
@@ -68,5 +69,11 @@ void Console_SetOutputFile(const char* path);
 // "-debugoutput" file: the same for the debug console; it also wakes the trace
 // console, which then writes like the output console. Null undoes both.
 void Console_SetDebugOutputFile(const char* path);
+// Every message of the debug console is also handed to the sink while one is
+// set (a connected debugger gathers them). It runs under the consoles' lock,
+// on whatever thread wrote, and must not write to a console itself. Null
+// removes it.
+using ConsoleTextSink = void (*)(const char* text, size_t length);
+void Console_SetDebugSink(ConsoleTextSink sink);
 
 #define DebugConsoleOutput(...) g_pDebugConsole->Output(__VA_ARGS__)

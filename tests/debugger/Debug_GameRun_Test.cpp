@@ -143,13 +143,10 @@ TEST(DebugGameRun, TheClientPausesReadsAndResumesARunningGame)
                 if (!debugger.Send(11, DebugBytes().U32(1 << 3).Bytes()) || !debugger.Receive(reply)) break;
                 DebugBytes in(reply, 12);
                 if (in.ReadU32() != 0) continue;
-                const uint32_t count = in.ReadU32();
-                for (uint32_t g = 0; g < count && in.Ok(); ++g) {
-                    const int32_t id = in.ReadS32();
-                    DebugValue value;
-                    DebugReadValue(in, value);
-                    if (id == 100000 + version) text = value.text;
-                }
+                std::vector<DebugGlobal> globals;
+                DebugReadGlobals(in, g_NewerRuntimeModel, globals);
+                for (const DebugGlobal& global : globals)
+                    if (global.slot == version) text = global.value.text;
             }
             EXPECT_EQ(text, "Beta 0.9A");
         }

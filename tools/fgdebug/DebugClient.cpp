@@ -185,12 +185,50 @@ bool DebugReadValue(DebugBytes& bytes, DebugValue& value)
     return bytes.Ok();
 }
 
+bool DebugReadGlobals(DebugBytes& bytes, bool newerRuntimeModel, std::vector<DebugGlobal>& out)
+{
+    const uint32_t count = bytes.ReadU32();
+    for (uint32_t i = 0; i < count && bytes.Ok(); ++i) {
+        DebugGlobal global;
+        global.slot = bytes.ReadS32();
+        if (newerRuntimeModel) {
+            // A name sent before is left out: a length of 0 stands in for it.
+            const uint32_t length = bytes.ReadU32();
+            if (length != 0) global.name = bytes.ReadTextOfLength(length);
+        }
+        DebugReadValue(bytes, global.value);
+        out.push_back(global);
+    }
+    return bytes.Ok();
+}
+
+namespace {
+
+DebugStructure::CodeRef ReadCodeRef(DebugBytes& in)
+{
+    DebugStructure::CodeRef ref;
+    ref.index = in.ReadS32();
+    ref.reference = in.ReadU64();
+    return ref;
+}
+
+void ReadNames(DebugBytes& in, std::vector<std::pair<int32_t, std::string>>& names)
+{
+    const uint32_t count = in.ReadU32();
+    for (uint32_t i = 0; i < count && in.Ok(); ++i) {
+        const int32_t slot = in.ReadS32();
+        names.emplace_back(slot, in.ReadText());
+    }
+}
+
+} // namespace
+
 bool DebugReadStructure(const std::vector<uint8_t>& reply, bool newerRuntimeModel, DebugStructure& out)
 {
     DebugBytes in(reply, 12);
     if (in.ReadU32() != 0x5645525F) return false;
     out.version = in.ReadU32();
-    in.ReadU32();
+    out.osType = in.ReadU32();
     if (in.ReadU32() != 0x434F4445) return false;
     const uint32_t codes = in.ReadU32();
     for (uint32_t i = 0; i < codes && in.Ok(); ++i) {
@@ -201,7 +239,30 @@ bool DebugReadStructure(const std::vector<uint8_t>& reply, bool newerRuntimeMode
         in.Skip((code.bytecodeSize + 3) / 4 * 4);
         out.codes.push_back(code);
     }
-    if (in.ReadU32() != 0x4F424A5F || in.ReadU32() != 0) return false;
+    if (in.ReadU32() != 0x4F424A5F) return false;
+    const uint32_t objects = in.ReadU32();
+    for (uint32_t i = 0; i < objects && in.Ok(); ++i) {
+        DebugStructure::Object object;
+        object.index = in.ReadU32();
+        object.flags = in.ReadU32();
+        object.sprite = in.ReadS32();
+        object.mask = in.ReadS32();
+        object.depth = in.ReadS32();
+        object.parent = in.ReadS32();
+        object.name = in.ReadText();
+        for (uint32_t type = 0; type < 15 && in.Ok(); ++type) {
+            const uint32_t handlers = in.ReadU32();
+            for (uint32_t h = 0; h < handlers && in.Ok(); ++h) {
+                DebugStructure::Handler handler;
+                handler.type = type;
+                handler.subtype = in.ReadU32();
+                handler.code = ReadCodeRef(in);
+                handler.name = in.ReadText();
+                object.handlers.push_back(handler);
+            }
+        }
+        out.objects.push_back(object);
+    }
     if (in.ReadU32() != 0x53435254) return false;
     const uint32_t scripts = in.ReadU32();
     for (uint32_t i = 0; i < scripts && in.Ok(); ++i) {
@@ -217,13 +278,59 @@ bool DebugReadStructure(const std::vector<uint8_t>& reply, bool newerRuntimeMode
     if (in.ReadU32() != 0x46554E43) return false;
     const uint32_t builtins = in.ReadU32();
     for (uint32_t i = 0; i < builtins && in.Ok(); ++i) out.builtins.push_back(in.ReadText());
-    if (!newerRuntimeModel) in.ReadU32();
-    for (auto* names : {&out.globals, &out.instanceVariables}) {
-        const uint32_t count = in.ReadU32();
-        for (uint32_t i = 0; i < count && in.Ok(); ++i) {
-            const int32_t slot = in.ReadS32();
-            names->emplace_back(slot, in.ReadText());
-        }
+    if (!newerRuntimeModel) {
+        const uint32_t variables = in.ReadU32();
+        for (uint32_t i = 0; i < variables && in.Ok(); ++i) out.builtinVariables.push_back(in.ReadText());
     }
-    return in.Ok();
+    ReadNames(in, out.globals);
+    ReadNames(in, out.instanceVariables);
+    const uint32_t tables = in.ReadU32();
+    for (uint32_t t = 0; t < tables && in.Ok(); ++t) {
+        DebugStructure::Locals locals;
+        locals.code = in.ReadText();
+        const uint32_t names = in.ReadU32();
+        for (uint32_t i = 0; i < names && in.Ok(); ++i) {
+            const int32_t id = in.ReadS32();
+            locals.names.emplace_back(id, in.ReadText());
+        }
+        out.locals.push_back(locals);
+    }
+    if (!newerRuntimeModel) {
+        out.stringTable = in.ReadU64();
+        const uint32_t strings = in.ReadU32();
+        for (uint32_t i = 0; i < strings && in.Ok(); ++i) out.strings.push_back(in.ReadText());
+    }
+    if (in.ReadU32() != 0x43434F44) return false;
+    const uint32_t rooms = in.ReadU32();
+    for (uint32_t i = 0; i < rooms && in.Ok(); ++i) {
+        DebugStructure::Room room;
+        room.name = in.ReadText();
+        room.creation.index = in.ReadS32();
+        if (room.creation.index != -1) room.creation.reference = in.ReadU64();
+        const uint32_t placed = in.ReadU32();
+        for (uint32_t p = 0; p < placed && in.Ok(); ++p) {
+            DebugStructure::PlacedCode code;
+            code.code = ReadCodeRef(in);
+            code.name = in.ReadText();
+            code.object = in.ReadU32();
+            room.instances.push_back(code);
+        }
+        out.rooms.push_back(room);
+    }
+    if (in.ReadU32() != 0x544D4C4E) return false;
+    const uint32_t lines = in.ReadU32();
+    for (uint32_t i = 0; i < lines && in.Ok(); ++i) {
+        DebugStructure::TimeLine line;
+        line.name = in.ReadText();
+        const uint32_t moments = in.ReadU32();
+        for (uint32_t m = 0; m < moments && in.Ok(); ++m) {
+            DebugStructure::Moment moment;
+            moment.time = in.ReadU32();
+            moment.code = ReadCodeRef(in);
+            line.moments.push_back(moment);
+        }
+        out.timeLines.push_back(line);
+    }
+    // The whole packet read, and nothing left over.
+    return in.Ok() && in.Position() == reply.size();
 }

@@ -71,9 +71,10 @@ public:
     uint64_t ReadU64() { return Read<uint64_t>(); }
     float ReadF32() { return Read<float>(); }
     double ReadF64() { return Read<double>(); }
-    std::string ReadText()
+    std::string ReadText() { return ReadTextOfLength(ReadU32()); }
+    // The text whose length word (its NUL counted) was read already.
+    std::string ReadTextOfLength(uint32_t length)
     {
-        const uint32_t length = ReadU32();
         if (!m_ok || length == 0 || length > m_bytes.size() - m_at) {
             m_ok = false;
             return {};
@@ -117,12 +118,30 @@ struct DebugValue {
 // False when the bytes do not hold a whole value.
 bool DebugReadValue(DebugBytes& bytes, DebugValue& value);
 
-// The game-structure packet's code objects and scripts.
+// The game-structure packet.
 struct DebugStructure {
+    // A code object named by a handler, a room, a placed instance or a moment.
+    struct CodeRef {
+        int32_t index = -1;
+        uint64_t reference = 0;
+    };
     struct Code {
         uint32_t index;
         std::string name;
         uint32_t bytecodeSize;
+    };
+    struct Handler {
+        uint32_t type;
+        uint32_t subtype;
+        CodeRef code;
+        std::string name;
+    };
+    struct Object {
+        uint32_t index;
+        uint32_t flags;
+        int32_t sprite, mask, depth, parent;
+        std::string name;
+        std::vector<Handler> handlers;
     };
     struct Script {
         uint32_t codeIndex;
@@ -130,12 +149,53 @@ struct DebugStructure {
         uint64_t entry = 0;
         std::string name;
     };
+    struct Locals {
+        std::string code;
+        std::vector<std::pair<int32_t, std::string>> names;
+    };
+    struct PlacedCode {
+        CodeRef code;
+        std::string name;
+        uint32_t object;
+    };
+    struct Room {
+        std::string name;
+        CodeRef creation;  // index -1 without creation code
+        std::vector<PlacedCode> instances;
+    };
+    struct Moment {
+        uint32_t time;
+        CodeRef code;
+    };
+    struct TimeLine {
+        std::string name;
+        std::vector<Moment> moments;
+    };
     uint32_t version = 0;
+    uint32_t osType = 0;
     std::vector<Code> codes;
+    std::vector<Object> objects;
     std::vector<Script> scripts;
     std::vector<std::string> builtins;
     std::vector<std::pair<int32_t, std::string>> globals;
     std::vector<std::pair<int32_t, std::string>> instanceVariables;
+    std::vector<Locals> locals;
+    // The older runtime model's builtin variables and string table.
+    std::vector<std::string> builtinVariables;
+    uint64_t stringTable = 0;
+    std::vector<std::string> strings;
+    std::vector<Room> rooms;
+    std::vector<TimeLine> timeLines;
 };
+// The globals of a state reply, read from where they start: per global its
+// slot and value (the newer runtime model sends a name the first time,
+// which is kept in the names). False when they do not hold together.
+struct DebugGlobal {
+    int32_t slot;
+    std::string name;
+    DebugValue value;
+};
+bool DebugReadGlobals(DebugBytes& bytes, bool newerRuntimeModel, std::vector<DebugGlobal>& out);
+
 // Reads the reply to command 2 (its head included); false when it does not hold together.
 bool DebugReadStructure(const std::vector<uint8_t>& reply, bool newerRuntimeModel, DebugStructure& out);

@@ -22,15 +22,20 @@ int Usage()
     return 2;
 }
 
-bool FetchStructure(DebugClient& client, DebugStructure& structure)
+// The structure, and which runtime model the game runs: the newer one
+// leaves out the builtin variables and the string table, so only one reading
+// takes the packet whole.
+bool FetchStructure(DebugClient& client, DebugStructure& structure, bool* newer = nullptr)
 {
     std::vector<uint8_t> reply;
     if (!client.Send(2) || !client.Receive(reply)) return false;
-    // The newer runtime model leaves one word out before the variable names.
-    // Read as the older model first: a newer packet read that way runs off
-    // its end and fails, while an older packet read as the newer one takes
-    // that word for an empty list of globals and seems to succeed.
-    return DebugReadStructure(reply, false, structure) || DebugReadStructure(reply, true, structure = {});
+    bool isNewer = false;
+    if (!DebugReadStructure(reply, false, structure)) {
+        isNewer = true;
+        if (!DebugReadStructure(reply, true, structure = {})) return false;
+    }
+    if (newer != nullptr) *newer = isNewer;
+    return true;
 }
 
 void PrintValue(const DebugValue& value)
@@ -101,7 +106,8 @@ int main(int argc, char** argv)
     }
     if (command == "global" && arg < argc) {
         DebugStructure structure;
-        if (!FetchStructure(client, structure)) return 1;
+        bool newer = false;
+        if (!FetchStructure(client, structure, &newer)) return 1;
         int32_t slot = -1;
         for (const auto& global : structure.globals)
             if (global.second == argv[arg]) slot = global.first;
@@ -117,15 +123,12 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "fgdebug: the game is paused; resume it to read globals\n");
             return 1;
         }
-        const uint32_t count = in.ReadU32();
-        for (uint32_t i = 0; i < count && in.Ok(); ++i) {
-            const int32_t id = in.ReadS32();
-            DebugValue value;
-            if (!DebugReadValue(in, value)) break;
-            if (id == 100000 + slot) {
-                PrintValue(value);
-                return 0;
-            }
+        std::vector<DebugGlobal> globals;
+        DebugReadGlobals(in, newer, globals);
+        for (const DebugGlobal& global : globals) {
+            if (global.slot != slot) continue;
+            PrintValue(global.value);
+            return 0;
         }
         std::printf("<unset>\n");
         return 0;

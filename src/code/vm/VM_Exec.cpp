@@ -33,6 +33,8 @@ VMFrame* VM_CurrentFrame = nullptr;
 uint64_t g_VMBranchCounter = 0;
 bool g_VMDebugging = false;
 void (*g_VMDebugHook)(VMFrame* frame, int32_t position) = nullptr;
+const char* const* g_VMDebugStrings = nullptr;
+int32_t g_VMDebugStringCount = 0;
 uint64_t g_VMBranchLimit = UINT64_MAX;
 
 namespace {
@@ -680,6 +682,29 @@ const VMHandler g_VMHandlers[32] = {
     DoBranchFalse, DoCall, DoPushEnv,    DoPopEnv,      DoRet,        DoExit,
     DoPopNull, DoPopNullOrBreak,
 };
+
+std::vector<RValue> VM_StackValues(const VMFrame* frame)
+{
+    std::vector<RValue> values;
+    if (frame == nullptr || frame->run == nullptr || frame->run->buffer == nullptr || frame->savedFrame == nullptr ||
+        !KnownInstruction(frame, frame->handlerIndex))
+        return values;
+    const VMBuffer* buffer = frame->run->buffer;
+    const int32_t id = buffer->m_pShapes[frame->handlerIndex];
+    if (id < 0) return values;
+    // The entries lie below the script's saved frame, the first pushed highest.
+    auto* at = reinterpret_cast<uint8_t*>(frame->savedFrame);
+    for (const uint8_t type : buffer->m_stackShapes[size_t(id)]) {
+        if (type > VM_TYPE_STRING) {
+            at -= VM_WithFrameSize();
+            continue;
+        }
+        at -= VM_EntrySize(type);
+        RValue value;
+        if (VM_EntryToValue(type, at, &value)) values.push_back(value);
+    }
+    return values;
+}
 
 void VM_Install()
 {

@@ -127,6 +127,17 @@ extern uint64_t g_VMBranchLimit;
 // one test per run.
 extern bool g_VMDebugging;
 extern void (*g_VMDebugHook)(VMFrame* frame, int32_t position);
+// The texts of a debugger's watch while it runs: its code pushes them by
+// index as strings of their own (null outside the table, and no table
+// between watches).
+extern const char* const* g_VMDebugStrings;
+extern int32_t g_VMDebugStringCount;
+
+// What the run's current script has pushed on its operand stack before its
+// pre-decoded instruction handlerIndex, bottom first, as values borrowed from
+// the stack: they hold no reference of their own and are good until the run
+// goes on. Empty for a run that is not inside checked code.
+std::vector<RValue> VM_StackValues(const VMFrame* frame);
 
 // Connects the interpreter to the code objects (Code_Execute's bytecode path)
 // and to the error reports (the position line, the stop of a silenced run).

@@ -366,11 +366,14 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fra
         VM_Write<RefString*>(sp, text != nullptr ? RefString_Create(text) : nullptr);
         return sp;
     }
-    case VM_TYPE_DEBUG_STRING:
-        // Only a debugger's code blocks have such strings; none here.
+    case VM_TYPE_DEBUG_STRING: {
+        // Only a debugger's watches have such strings, from their own table.
+        const int32_t index = VM_Read<int32_t>(operand);
+        const char* text = index >= 0 && index < g_VMDebugStringCount ? g_VMDebugStrings[index] : nullptr;
         sp -= kVMStringEntry;
-        VM_Write<RefString*>(sp, nullptr);
+        VM_Write<RefString*>(sp, text != nullptr ? RefString_Create(text) : nullptr);
         return sp;
+    }
     case VM_TYPE_SHORT:
         sp -= kVMSlot;
         VM_Write<int32_t>(sp, VM_Immediate(word));

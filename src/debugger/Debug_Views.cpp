@@ -1,6 +1,10 @@
 #include "debugger/Debug_Views.h"
 
 #include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's allocator interface.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -12,7 +16,6 @@
 #include "code/Variable_Names.h"
 #include "code/vm/VM_Exec.h"
 #include "foundation/Console.h"
-#include "foundation/MemoryManager.h"
 #include "foundation/RValue.h"
 #include "foundation/RefArray.h"
 #include "foundation/Shell_Services.h"
@@ -375,9 +378,11 @@ size_t Debug_OutputBufferSize()
 
 size_t Debug_HeapUsed()
 {
-    // The allocator's blocks in use; a process whose allocator keeps no such
-    // figure falls back to the memory manager's own count.
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator serves every block and keeps its own figure.
+    return __sanitizer_get_current_allocated_bytes();
+#else
     const struct mallinfo2 info = mallinfo2();
-    const size_t heap = info.uordblks + info.hblkhd;
-    return heap > 0 ? heap : MemoryManager_UsedBytes();
+    return info.uordblks + info.hblkhd;
+#endif
 }

@@ -32,12 +32,13 @@ public:
         U32(uint32_t(length + 1));
         Raw(text, length + 1);
     }
-    // u32 length, the bytes, zeros up to a multiple of 4.
+    // u32 length, the bytes, zeros up to a multiple of 4 bytes (counted
+    // from the bytes' start: a reader skips by the length alone).
     void BytesPadded(const uint8_t* bytes, uint32_t length)
     {
         U32(length);
         Raw(bytes, length);
-        while (m_bytes.size() % 4 != 0) m_bytes.push_back(0);
+        m_bytes.insert(m_bytes.end(), (4 - length % 4) % 4, 0);
     }
     void Raw(const void* bytes, size_t length)
     {

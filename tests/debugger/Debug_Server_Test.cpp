@@ -15,7 +15,10 @@
 #include "builtins/Function_Misc.h"
 #include "code/Code_Function.h"
 #include "code/Script_Class.h"
+#include "code/GameData_Block.h"
+#include "code/GameData_Info.h"
 #include "code/Script_Main.h"
+#include "code/Variable_BuiltIn.h"
 #include "code/Variable_Global.h"
 #include "code/Variable_Names.h"
 #include "debugger/Debug_Main.h"
@@ -25,11 +28,16 @@
 #include "foundation/VVObjectBase.h"
 #include "platform/Platform_Clock.h"
 #include "support/ErrorCapture.h"
+#include "support/PhysicsDouble.h"
+#include "support/SpriteDouble.h"
 #include "support/VMGame.h"
 #include "support/VMRun.h"
 #include "support/WorldBuilder.h"
 #include "world/Object_Main.h"
+#include "world/Room_Class.h"
 #include "world/Room_Main.h"
+#include "world/TimeLine_Class.h"
+#include "world/TimeLine_Main.h"
 
 namespace {
 
@@ -270,6 +278,15 @@ TEST_F(DebugServer, AStepOutOfAScriptStopsInItsCaller)
 
 TEST_F(DebugServer, SendsTheGameStructure)
 {
+    // The older runtime model sends the game's string table too: records of
+    // a length word, the text and its NUL, by data offset (0 for none).
+    const bool newer = g_NewerRuntimeModel;
+    g_NewerRuntimeModel = false;
+    DebugBytes strings;
+    strings.U32(0).U32(4).Raw("dock", 5).U32(4).Raw("fuel", 5);
+    const std::vector<uint8_t> block = strings.Bytes();
+    GameData_SetBlock(block.data(), block.size());
+    g_GameDataHeader.stringRecords = {4, 0, 13};
     StartClient([this] {
         DebugClient client;
         ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
@@ -277,15 +294,20 @@ TEST_F(DebugServer, SendsTheGameStructure)
         ASSERT_TRUE(client.Send(2));
         ASSERT_TRUE(client.Receive(reply)) << client.Error();
         DebugStructure structure;
-        ASSERT_TRUE(DebugReadStructure(reply, g_NewerRuntimeModel, structure));
+        ASSERT_TRUE(DebugReadStructure(reply, false, structure));
         EXPECT_EQ(structure.version, 9u);
         ASSERT_EQ(structure.globals.size(), 1u);
         EXPECT_EQ(structure.globals[0].second, "score");
         ASSERT_EQ(structure.instanceVariables.size(), 1u);
         EXPECT_EQ(structure.instanceVariables[0], std::make_pair(100000, std::string("hp")));
         EXPECT_FALSE(structure.builtins.empty() && Function_Count() > 0);
+        EXPECT_EQ(structure.strings, (std::vector<std::string>{"dock", "<null>", "fuel"}));
+        EXPECT_NE(structure.stringTable, 0u);
     });
     ServeToEnd();
+    g_GameDataHeader.stringRecords.clear();
+    GameData_SetBlock(nullptr, 0);
+    g_NewerRuntimeModel = newer;
 }
 
 TEST_F(DebugServer, TheFrameUpdateCarriesTheFramesMessages)
@@ -307,7 +329,7 @@ TEST_F(DebugServer, TheFrameUpdateCarriesTheFramesMessages)
         EXPECT_GT(samples, 0u);
         in.Skip(samples * 4);
         in.ReadS32();
-        in.ReadU32();
+        EXPECT_GT(in.ReadU32(), 0u);  // the memory figure
         in.ReadU64();
         uint16_t tags = 0, kind = 0;
         const std::vector<uint8_t> rest(reply.begin() + long(in.Position()), reply.end());
@@ -318,8 +340,11 @@ TEST_F(DebugServer, TheFrameUpdateCarriesTheFramesMessages)
         EXPECT_EQ(kind, kDebugTagMessage);
         DebugBytes text(rest, 4);
         EXPECT_EQ(text.ReadText(), "docked");
+        // The debug console's text since the last update.
+        EXPECT_NE(text.ReadText().find("fuel low"), std::string::npos);
     });
     ServeUntil([] { return Debug_IsConnected(); });
+    g_pDebugConsole->Output("fuel low\n");
     RValue message;
     RValue_SetString(&message, "docked");
     Debug_PrintMessage(&message);
@@ -434,6 +459,262 @@ TEST_F(DebugServer, ClientsThatBreakTheProtocolAreDisconnected)
         EXPECT_TRUE(closed.load());
         EXPECT_FALSE(Debug_IsConnected());
     }
+}
+
+// Paused inside a script that a run called: the state carries what the
+// script has pushed, then its caller's record with the caller's own
+// arguments; the memory figure and the console's text come with it.
+TEST_F(DebugServer, ThePausedStateCarriesTheCallStack)
+{
+    const std::string pushSeven = "push.int 7\nconv.i.v\n";
+    VMGame game(VMGame::Scripts{{"dock", pushSeven + "popz.v\npush.int 0\nconv.i.v\nret.v"}});
+    ASSERT_TRUE(game.ok);
+    const CCode* script = Script_Get(0)->m_pCode;
+    const uint64_t afterPush = reinterpret_cast<uintptr_t>(script->m_pVM->m_pCode) + uint64_t(script->m_entryOffset) +
+                               VM_Assemble(pushSeven).size();
+    const std::string arguments = "push.int 4\nconv.i.v\npush.int 3\nconv.i.v\n";
+    std::unique_ptr<CCode> caller = VM_MakeCode(VM_Assemble(arguments + "call.i 100000 2\npopz.v"));
+    const uint64_t callerStart = reinterpret_cast<uintptr_t>(caller->m_pVM->m_pCode);
+    const uint32_t callAt = uint32_t(VM_Assemble(arguments).size());
+    constexpr uint32_t kLocals = 1 << 4, kCallStack = 1 << 6;
+    StartClient([&] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.SetBreakpoint(afterPush, true));
+        stage = 1;
+        DebugState state;
+        std::vector<uint8_t> reply;
+        for (int i = 0; i < kServeLimit && !state.paused; ++i) {
+            ASSERT_TRUE(client.Send(11, DebugBytes().U32(kLocals | kCallStack).Bytes()) && client.Receive(reply));
+            state = DebugState();
+            ASSERT_TRUE(DebugReadState(reply, g_NewerRuntimeModel, state));
+        }
+        ASSERT_TRUE(state.paused && state.inCode);
+        EXPECT_EQ(state.code + state.position, afterPush);
+        EXPECT_GT(state.memory, 0u);
+        EXPECT_NE(state.console.find("docking"), std::string::npos);
+        ASSERT_TRUE(state.hasCallStack);
+        ASSERT_EQ(state.stack.size(), 1u);
+        EXPECT_EQ(state.stack[0].real, 7.0);
+        ASSERT_EQ(state.calls.size(), 1u);
+        const DebugCall& call = state.calls[0];
+        EXPECT_EQ(call.code, callerStart);
+        EXPECT_EQ(call.position, callAt);
+        EXPECT_EQ(call.self, 100001u);
+        EXPECT_EQ(call.other, 100001u);
+        // The caller's own arguments, those its run was given.
+        ASSERT_EQ(call.arguments.size(), 1u);
+        EXPECT_EQ(call.arguments[0].real, 9.0);
+        client.Resume();
+    });
+    ServeUntil([&] { return stage.load() >= 1 && Debug_HasBreakpoint(afterPush); });
+    ASSERT_TRUE(Debug_HasBreakpoint(afterPush));
+    g_pDebugConsole->Output("docking\n");
+    RValue nine;
+    RValue_SetReal(&nine, 9.0);
+    VM_Exec(caller.get(), ship, ship, nullptr, nullptr, 1, &nine, 0, nullptr);
+    ServeToEnd();
+}
+
+// Objects with their handlers, rooms with their creation codes and those of
+// their placed instances, and time lines with their moments.
+TEST_F(DebugServer, TheGameStructureNamesObjectsRoomsAndTimeLines)
+{
+    VMGame game(VMGame::Scripts{{"dock", "push.int 0\npopz.i"}, {"undock", "push.int 1\npopz.i"},
+                                {"fuel", "push.int 2\npopz.i"}});
+    ASSERT_TRUE(game.ok);
+    CObject* ship = Object_Get(0);
+    ship->flags = OBJECT_SOLID | OBJECT_VISIBLE | COLLISION_INVOLVED;
+    ship->sprite_index = 4;
+    ship->depth = -10;
+    World_GiveEvent(0, EVENT_STEP, 0, 1);
+    World_GiveEvent(0, EVENT_ALARM, 2, 2);
+    CRoom* running = Run_Room;
+    Room_Init();
+    CRoom* dock = Room_Construct();
+    dock->m_pCode = Code_GetByIndex(Code_AddToTable(2, 0));
+    auto place = [](CRoom* room, int32_t object, int32_t code) {
+        RoomInstanceRecord record;
+        record.objectIndex = object;
+        record.creationCode = Code_AddToTable(code, 0);
+        room->m_InstanceRecords.push_back(record);
+    };
+    place(dock, 0, 0);
+    place(dock, -1, 1);  // no object: not listed
+    place(dock, 0, -1);  // no creation code: not listed
+    CRoom* bay = Room_Construct();
+    place(bay, 0, 1);
+    Room_SetSlot(0, dock, "rm_dock");
+    Room_SetSlot(1, bay, "rm_bay");
+    TimeLine_Init();
+    TimeLine_Get(TimeLine_Add())->AddMomentScript(30, 2);
+    StartClient([this] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        std::vector<uint8_t> reply;
+        ASSERT_TRUE(client.Send(2) && client.Receive(reply)) << client.Error();
+        DebugStructure s;
+        ASSERT_TRUE(DebugReadStructure(reply, g_NewerRuntimeModel, s));
+        ASSERT_EQ(s.scripts.size(), 3u);
+        auto codeOf = [&](int32_t index) { return std::make_pair(index, s.scripts[size_t(index)].start); };
+        auto pairOf = [](const DebugStructure::CodeRef& ref) { return std::make_pair(ref.index, ref.reference); };
+
+        ASSERT_EQ(s.objects.size(), 1u);
+        const DebugStructure::Object& object = s.objects[0];
+        EXPECT_EQ(object.name, "obj_ship");
+        EXPECT_EQ(object.flags, 3u);  // solid and visible
+        EXPECT_EQ(object.sprite, 4);
+        EXPECT_EQ(object.mask, -1);
+        EXPECT_EQ(object.depth, -10);
+        EXPECT_EQ(object.parent, -100);
+        ASSERT_EQ(object.handlers.size(), 2u);  // by type: the alarm, then the step
+        EXPECT_EQ(object.handlers[0].type, uint32_t(EVENT_ALARM));
+        EXPECT_EQ(object.handlers[0].subtype, 2u);
+        EXPECT_EQ(pairOf(object.handlers[0].code), codeOf(2));
+        EXPECT_EQ(object.handlers[0].name, "fsl_Script_fuel");
+        EXPECT_EQ(object.handlers[1].type, uint32_t(EVENT_STEP));
+        EXPECT_EQ(pairOf(object.handlers[1].code), codeOf(1));
+
+        ASSERT_EQ(s.rooms.size(), 2u);
+        EXPECT_EQ(s.rooms[0].name, "rm_dock");
+        EXPECT_EQ(pairOf(s.rooms[0].creation), codeOf(2));
+        ASSERT_EQ(s.rooms[0].instances.size(), 1u);
+        EXPECT_EQ(pairOf(s.rooms[0].instances[0].code), codeOf(0));
+        EXPECT_EQ(s.rooms[0].instances[0].name, "<null>");  // no debug information
+        EXPECT_EQ(s.rooms[0].instances[0].object, 0u);
+        EXPECT_EQ(s.rooms[1].creation.index, -1);
+        ASSERT_EQ(s.rooms[1].instances.size(), 1u);
+        EXPECT_EQ(pairOf(s.rooms[1].instances[0].code), codeOf(1));
+
+        ASSERT_EQ(s.timeLines.size(), 1u);
+        ASSERT_EQ(s.timeLines[0].moments.size(), 1u);
+        EXPECT_EQ(s.timeLines[0].moments[0].time, 30u);
+        EXPECT_EQ(pairOf(s.timeLines[0].moments[0].code), codeOf(2));
+    });
+    ServeToEnd();
+    TimeLine_FreeAll();
+    Room_FreeAll();
+    Run_Room = running;
+    // The code objects go while the game data they run from is still there.
+    Code_ResetTable();
+    Object_Free();
+    Object_Init();
+}
+
+// A watch's code pushes the texts it brings along; while no frame is paused
+// it runs on an instance of its own, whose variables it may use.
+TEST_F(DebugServer, WatchesRunWithTheirOwnTextsAndAnInstanceOfTheirOwn)
+{
+    struct Case {
+        const char* what;
+        const char* code;
+        std::vector<std::string> strings;
+        DebugValue expected;
+    };
+    auto real = [](double v) {
+        DebugValue value;
+        value.real = v;
+        return value;
+    };
+    auto text = [](const char* t) {
+        DebugValue value;
+        value.kind = 1;
+        value.text = t;
+        return value;
+    };
+    const Case cases[] = {
+        {"a text of its own", "push.ds 1\nconv.s.v\nret.v", {"dock", "fuel"}, text("fuel")},
+        {"an instance variable", "push.int 5\nconv.i.v\npop.v.v self 100000\npush.v self 100000\nret.v", {}, real(5)},
+    };
+    StartClient([&] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::vector<uint8_t> code = VM_Assemble(c.code);
+            DebugBytes request;
+            request.U32(1).U32(3).Text(c.code).U32(uint32_t(code.size())).Raw(code.data(), code.size());
+            request.U32(0).U32(0).U32(uint32_t(c.strings.size()));
+            for (const std::string& t : c.strings) request.Text(t);
+            request.U32(0);
+            std::vector<uint8_t> reply;
+            ASSERT_TRUE(client.Send(10, request.Bytes()) && client.Receive(reply)) << client.Error();
+            DebugBytes in(reply, 16);
+            EXPECT_EQ(in.ReadU32(), 3u);
+            DebugValue value;
+            ASSERT_TRUE(DebugReadValue(in, value));
+            EXPECT_EQ(value.kind & 0x00FFFFFF, c.expected.kind);
+            EXPECT_EQ(value.text, c.expected.text);
+            EXPECT_EQ(value.real, c.expected.real);
+        }
+    });
+    ServeToEnd();
+}
+
+// The instance record's frame count, sprite size and origin, bounding box
+// and physics block, read back as the fixture holds them.
+TEST_F(DebugServer, TheInstanceRecordCarriesItsSpriteAndBody)
+{
+    if (Variable_BuiltInFind("phy_mass") < 0) Variable_Init();
+    SpriteDouble sprites;
+    WorldSprite_Set(0, SpriteDouble::Box(32, 16, 8, 4, 0, 0, 31, 15, 3));
+    ship->sprite_index = 0;
+    ship->image_xscale = 2.0f;
+    Instance_SetPosition(ship, 100.0f, 50.0f);
+    FakePhysics physics;
+    PhysicsBodyState& b = physics.body;
+    b.type = PhysicsBodyState::kDynamic;
+    b.awake = false;
+    b.bullet = b.active = true;
+    b.angle = 3.1415927f / 2;
+    b.x = 12.0f;
+    b.y = 3.0f;
+    b.centreX = 1.0f;
+    b.centreY = 2.0f;
+    b.localCentreX = 1.0f;
+    b.velocityX = 6.0f;
+    b.velocityY = -3.0f;
+    b.angularVelocity = 3.1415927f;
+    b.mass = 2.0f;
+    b.inertia = 4.0f;
+    struct Item {
+        int number;
+        double value;
+    };
+    const Item expected[] = {
+        {19, 3},                                             // image_number
+        {49, 46}, {50, 61}, {51, 84}, {52, 147},             // the box, kept up to date
+        {53, 64}, {54, 16}, {55, 16}, {56, 4},               // sprite size and origin, scaled
+        {57, 1}, {58, 0}, {59, 180},                         // active, fixed rotation, degrees a second
+        {60, 60}, {61, -30}, {62, 2}, {63, -1},              // velocity, speed a step
+        {64, 120}, {65, 30}, {66, 90},                       // position, angle
+        {67, 1}, {68, 10}, {69, 20}, {70, 1}, {71, 0},       // bullet, centre, dynamic, kinematic
+        {72, 6}, {73, 2}, {74, 1},                           // inertia about the origin, mass, sleeping
+    };
+    IInstancePhysics* saved = g_pInstancePhysics;
+    std::vector<uint8_t> reply;
+    for (const bool withBody : {true, false}) {
+        g_pInstancePhysics = withBody ? &physics : nullptr;
+        StartClient([&] {
+            DebugClient client;
+            ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+            ASSERT_TRUE(client.Send(7, DebugBytes().U32(1).U32(100001).Bytes()) && client.Receive(reply));
+        });
+        ServeToEnd();
+        DebugBytes in(reply, 12);
+        ASSERT_EQ(in.ReadU32(), 1u);
+        ASSERT_EQ(in.ReadU32(), 100001u);
+        ASSERT_EQ(in.ReadU32(), 1u);
+        DebugInstance record;
+        ASSERT_TRUE(DebugReadInstance(in, g_NewerRuntimeModel, record));
+        for (const Item& item : expected) {
+            SCOPED_TRACE(item.number);
+            // Without a body the physics block is all zeros.
+            const double value = !withBody && item.number >= 57 ? 0.0 : item.value;
+            EXPECT_NEAR(record.items[size_t(item.number)], value, 1e-4);
+        }
+    }
+    g_pInstancePhysics = saved;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "foundation/RValue.h"
 #include "foundation/RefArray.h"
 #include "support/ErrorCapture.h"
+#include "support/PhysicsDouble.h"
 #include "support/SpriteDouble.h"
 #include "support/WorldBuilder.h"
 #include "world/Instance_Main.h"
@@ -337,55 +338,6 @@ TEST_F(InstanceVariables, PhysicsWithoutABodyOrWorld)
     EXPECT_NE(errors.Take().find("Can not set any physics properties as physics has not been in this room."),
               std::string::npos);
 }
-
-// One body in a world of 0.1 metres per pixel at 30 steps per second.
-class FakePhysics : public IInstancePhysics {
-public:
-    PhysicsBodyState body;
-    bool hasWorld = true;
-    std::string calls;
-
-    bool WorldScale(float& scale) override
-    {
-        scale = 0.1f;
-        return hasWorld;
-    }
-    double StepRate() override { return 30.0; }
-    bool GetBody(CInstance*, PhysicsBodyState& out) override
-    {
-        out = body;
-        return true;
-    }
-    void SetPosition(CInstance*, float x, float y) override { Record("position", x, y); }
-    void SetLinearVelocity(CInstance*, float vx, float vy) override { Record("velocity", vx, vy); }
-    void SetRotation(CInstance*, float degrees) override { Record("rotation", degrees, 0); }
-    void SetAngularVelocity(CInstance*, float degrees) override { Record("spin", degrees, 0); }
-    void SetDamping(CInstance*, float linear, float angular) override { Record("damping", linear, angular); }
-    void SetBullet(CInstance*, bool on) override { Record("bullet", on, 0); }
-    void SetFixedRotation(CInstance*, bool on) override { Record("fixed", on, 0); }
-    void SetActive(CInstance*, bool on) override { Record("active", on, 0); }
-    int ContactPointCount(CInstance*) override { return 2; }
-    bool ContactPoint(CInstance*, int point, float& x, float& y) override
-    {
-        x = 10.0f * point;
-        y = 20.0f * point;
-        return point < 2;
-    }
-    bool ContactNormal(CInstance*, int, float& x, float& y) override
-    {
-        x = 0;
-        y = -1;
-        return true;
-    }
-
-private:
-    void Record(const char* what, double a, double b)
-    {
-        char text[96];
-        std::snprintf(text, sizeof text, "%s %g %g;", what, a, b);
-        calls += text;
-    }
-};
 
 TEST_F(InstanceVariables, PhysicsBodyInPixelsDegreesAndSteps)
 {

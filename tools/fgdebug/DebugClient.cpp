@@ -204,6 +204,92 @@ bool DebugReadGlobals(DebugBytes& bytes, bool newerRuntimeModel, std::vector<Deb
 
 namespace {
 
+// The types of the instance record's items in order: u32, s32, f32.
+constexpr char kInstanceItems[] =
+    "uu" "fffffffffff" "u" "ff" "u" "f" "u" "fff" "uuuuuuuuuuuu" "u" "ff" "u" "fff" "ff" "u" "f" "u" "s" "u"
+    "ssss" "ffff" "uu" "f" "ffffff" "f" "u" "ff" "uu" "f" "f" "u" "u" "u" "ff" "u";
+
+void ReadVariables(DebugBytes& in, std::vector<std::pair<int32_t, DebugValue>>& out)
+{
+    const uint32_t count = in.ReadU32();
+    for (uint32_t i = 0; i < count && in.Ok(); ++i) {
+        const int32_t id = in.ReadS32();
+        DebugValue value;
+        DebugReadValue(in, value);
+        out.emplace_back(id, value);
+    }
+}
+
+} // namespace
+
+bool DebugReadInstance(DebugBytes& bytes, bool newerRuntimeModel, DebugInstance& out)
+{
+    out.items.assign(1, 0.0);
+    for (const char* type = kInstanceItems; *type != '\0'; ++type) {
+        if (*type == 'u') out.items.push_back(bytes.ReadU32());
+        else if (*type == 's') out.items.push_back(bytes.ReadS32());
+        else out.items.push_back(bytes.ReadF32());
+    }
+    if (newerRuntimeModel) out.items.push_back(bytes.ReadF32());
+    ReadVariables(bytes, out.variables);
+    return bytes.Ok();
+}
+
+bool DebugReadState(const std::vector<uint8_t>& reply, bool newerRuntimeModel, DebugState& out)
+{
+    DebugBytes in(reply, 12);
+    out.paused = in.ReadU32() != 0;
+    if (out.paused) {
+        out.memory = in.ReadU32();
+        in.ReadU64();
+        out.code = in.ReadU64();
+        out.inCode = out.code != ~uint64_t(0);
+        if (out.inCode) {
+            out.position = in.ReadU32();
+            out.self = in.ReadU32();
+            out.other = in.ReadU32();
+            ReadVariables(in, out.locals);
+            out.hasSelfRecord = in.ReadU32() != 0;
+            if (out.hasSelfRecord) DebugReadInstance(in, newerRuntimeModel, out.selfRecord);
+            const uint32_t values = in.ReadU32();
+            out.hasCallStack = values != 0xFFFFFFFFu;
+            if (out.hasCallStack) {
+                for (uint32_t i = 0; i < values && in.Ok(); ++i) {
+                    DebugValue value;
+                    DebugReadValue(in, value);
+                    out.stack.push_back(value);
+                }
+                const uint32_t calls = in.ReadU32();
+                for (uint32_t c = 0; c < calls && in.Ok(); ++c) {
+                    DebugCall call;
+                    call.code = in.ReadU64();
+                    call.position = in.ReadU32();
+                    call.self = in.ReadU32();
+                    call.other = in.ReadU32();
+                    const uint32_t arguments = in.ReadU32();
+                    for (uint32_t a = 0; a < arguments && in.Ok(); ++a) {
+                        DebugValue value;
+                        DebugReadValue(in, value);
+                        call.arguments.push_back(value);
+                    }
+                    ReadVariables(in, call.locals);
+                    out.calls.push_back(call);
+                }
+            }
+        }
+    }
+    DebugReadGlobals(in, newerRuntimeModel, out.globals);
+    if (out.paused) out.console = in.ReadText();
+    const uint32_t instances = in.ReadU32();
+    for (uint32_t i = 0; i < instances && in.Ok(); ++i) {
+        const uint32_t id = in.ReadU32();
+        out.instances.emplace_back(id, in.ReadU32());
+    }
+    return in.Ok() && in.Position() == reply.size();
+}
+
+namespace {
+
 DebugStructure::CodeRef ReadCodeRef(DebugBytes& in)
 {
     DebugStructure::CodeRef ref;

@@ -197,5 +197,40 @@ struct DebugGlobal {
 };
 bool DebugReadGlobals(DebugBytes& bytes, bool newerRuntimeModel, std::vector<DebugGlobal>& out);
 
+// An instance record: items[n] is item n of the record as a number (items[0]
+// unused; 79 items, 80 with the newer runtime model), then its variables.
+struct DebugInstance {
+    std::vector<double> items;
+    std::vector<std::pair<int32_t, DebugValue>> variables;
+};
+bool DebugReadInstance(DebugBytes& bytes, bool newerRuntimeModel, DebugInstance& out);
+
+// One call of the paused code's call stack.
+struct DebugCall {
+    uint64_t code = 0;
+    uint32_t position = 0, self = 0, other = 0;
+    std::vector<DebugValue> arguments;
+    std::vector<std::pair<int32_t, DebugValue>> locals;
+};
+
+// The reply to command 11 (its head included).
+struct DebugState {
+    bool paused = false;
+    uint32_t memory = 0;
+    bool inCode = false;  // a frame is paused (the next fields are its)
+    uint64_t code = 0;
+    uint32_t position = 0, self = 0, other = 0;
+    std::vector<std::pair<int32_t, DebugValue>> locals;
+    bool hasSelfRecord = false;
+    DebugInstance selfRecord;
+    bool hasCallStack = false;
+    std::vector<DebugValue> stack;
+    std::vector<DebugCall> calls;
+    std::vector<DebugGlobal> globals;
+    std::string console;
+    std::vector<std::pair<uint32_t, uint32_t>> instances;  // id, object_index
+};
+bool DebugReadState(const std::vector<uint8_t>& reply, bool newerRuntimeModel, DebugState& out);
+
 // Reads the reply to command 2 (its head included); false when it does not hold together.
 bool DebugReadStructure(const std::vector<uint8_t>& reply, bool newerRuntimeModel, DebugStructure& out);

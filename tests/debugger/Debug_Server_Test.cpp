@@ -717,4 +717,39 @@ TEST_F(DebugServer, TheInstanceRecordCarriesItsSpriteAndBody)
     g_pInstancePhysics = saved;
 }
 
+// With the newer runtime model a global's name comes with its value until
+// the game structure has named the globals; from then on a name goes once,
+// for a global the structure did not name, and never again.
+TEST_F(DebugServer, AGlobalsNameIsSentUntilItIsKnown)
+{
+    const bool newer = g_NewerRuntimeModel;
+    g_NewerRuntimeModel = true;
+    RValue three;
+    RValue_SetReal(&three, 3.0);
+    Variable_SetGlobal(100000, ARRAY_INDEX_NONE, &three);  // "score"
+    Variable_SetGlobal(100001, ARRAY_INDEX_NONE, &three);  // no name
+    std::vector<std::string> sent;
+    StartClient([&] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        std::vector<uint8_t> reply;
+        auto globals = [&] {
+            DebugState state;
+            ASSERT_TRUE(client.Send(11, DebugBytes().U32(1 << 3).Bytes()) && client.Receive(reply));
+            ASSERT_TRUE(DebugReadState(reply, true, state));
+            std::string names;
+            for (const DebugGlobal& global : state.globals) names += std::to_string(global.slot) + ":" + global.name + " ";
+            sent.push_back(names);
+        };
+        globals();
+        globals();
+        ASSERT_TRUE(client.Send(2) && client.Receive(reply));
+        globals();
+        globals();
+    });
+    ServeToEnd();
+    g_NewerRuntimeModel = newer;
+    EXPECT_EQ(sent, (std::vector<std::string>{"0:score 1:<null> ", "0:score 1:<null> ", "0: 1:<null> ", "0: 1: "}));
+}
+
 } // namespace

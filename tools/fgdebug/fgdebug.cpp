@@ -5,10 +5,13 @@
 // Commands: pause, resume, step into|over|out, break SCRIPT OFFSET (a
 // breakpoint at the byte offset of an instruction of the script's code),
 // unbreak SCRIPT OFFSET, global NAME (the global's value), structure (the
-// code objects, scripts and variable names of the game).
+// code objects, objects, scripts, variable names, rooms and time lines of the
+// game), stack (where the paused game stands and the calls that led there),
+// instance ID (the instance's record).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "DebugClient.h"
 
@@ -18,7 +21,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: fgdebug [-a ADDRESS] PORT pause|resume|step into|over|out|break SCRIPT OFFSET|"
-                 "unbreak SCRIPT OFFSET|global NAME|structure\n");
+                 "unbreak SCRIPT OFFSET|global NAME|structure|stack|instance ID\n");
     return 2;
 }
 
@@ -102,6 +105,61 @@ int main(int argc, char** argv)
                         static_cast<unsigned long long>(script.start));
         for (const auto& global : structure.globals) std::printf("global %d %s\n", global.first, global.second.c_str());
         for (const auto& v : structure.instanceVariables) std::printf("instance %d %s\n", v.first, v.second.c_str());
+        for (const auto& object : structure.objects) {
+            std::printf("object %u %s parent %d\n", object.index, object.name.c_str(), object.parent);
+            for (const auto& handler : object.handlers)
+                std::printf("  event %u,%u code %d %s\n", handler.type, handler.subtype, handler.code.index,
+                            handler.name.c_str());
+        }
+        for (const auto& room : structure.rooms) {
+            std::printf("room %s code %d\n", room.name.c_str(), room.creation.index);
+            for (const auto& placed : room.instances)
+                std::printf("  instance of object %u code %d\n", placed.object, placed.code.index);
+        }
+        for (const auto& line : structure.timeLines) {
+            std::printf("timeline %s\n", line.name.c_str());
+            for (const auto& moment : line.moments) std::printf("  step %u code %d\n", moment.time, moment.code.index);
+        }
+        return 0;
+    }
+    if (command == "stack" || (command == "instance" && arg < argc)) {
+        bool newer = false;
+        DebugStructure structure;
+        if (!FetchStructure(client, structure, &newer)) return 1;
+        std::vector<uint8_t> reply;
+        if (command == "instance") {
+            const uint32_t id = uint32_t(std::strtoul(argv[arg], nullptr, 0));
+            if (!client.Send(7, DebugBytes().U32(1).U32(id).Bytes()) || !client.Receive(reply)) return 1;
+            DebugBytes in(reply, 16);
+            DebugInstance record;
+            if (in.ReadU32() != 1 || !DebugReadInstance(in, newer, record)) {
+                std::fprintf(stderr, "fgdebug: no instance %u\n", id);
+                return 1;
+            }
+            for (size_t item = 1; item < record.items.size(); ++item) std::printf("%zu %g\n", item, record.items[item]);
+            for (const auto& variable : record.variables) {
+                std::printf("variable %d ", variable.first);
+                PrintValue(variable.second);
+            }
+            return 0;
+        }
+        constexpr uint32_t kCallStack = 1 << 6;
+        DebugState state;
+        if (!client.Send(11, DebugBytes().U32(kCallStack).Bytes()) || !client.Receive(reply) ||
+            !DebugReadState(reply, newer, state))
+            return 1;
+        if (!state.paused || !state.inCode) {
+            std::fprintf(stderr, "fgdebug: the game is not paused in code\n");
+            return 1;
+        }
+        std::printf("at 0x%llx+%u self %u\n", static_cast<unsigned long long>(state.code), state.position, state.self);
+        for (const DebugValue& value : state.stack) {
+            std::printf("  stack ");
+            PrintValue(value);
+        }
+        for (const DebugCall& call : state.calls)
+            std::printf("called from 0x%llx+%u self %u with %zu arguments\n", static_cast<unsigned long long>(call.code),
+                        call.position, call.self, call.arguments.size());
         return 0;
     }
     if (command == "global" && arg < argc) {

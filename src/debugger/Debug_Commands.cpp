@@ -149,7 +149,9 @@ void EvaluateWatch(const CodeBlock& block, RValue* result)
     CCode code(-1, 0);
     code.m_pName = "watch";
     code.m_pVM = new VMBuffer(copy, int32_t(bytes.size()), 0, 0);
-    VMFrame* paused = VM_CurrentFrame;
+    VMFrame* const running = VM_CurrentFrame;
+    // A request answered in the middle of a running script has no paused frame.
+    VMFrame* paused = Debug_IsPaused() ? running : nullptr;
     CInstance* self = paused != nullptr ? paused->self : ScratchInstance();
     CInstance* other = paused != nullptr ? paused->other : self;
     VVObjectBase* locals = paused != nullptr ? paused->locals : nullptr;
@@ -171,7 +173,7 @@ void EvaluateWatch(const CodeBlock& block, RValue* result)
     g_VMDebugStringCount = 0;
     g_VMBranchLimit = limit;
     g_VMDebugging = debugging;
-    VM_CurrentFrame = paused;
+    VM_CurrentFrame = running;
     g_ErrorSilent = silent;
     if (g_ErrorFlag) {
         g_ErrorFlag = false;

@@ -59,7 +59,9 @@ struct OutputBuffer {
     size_t length = 0;
     bool gathering = false;
 };
-OutputBuffer s_output;
+// Never destroyed: a console message written while the process ends may
+// still reach the sink.
+OutputBuffer& s_output = *new OutputBuffer;
 
 void Gather(const char* text, size_t length)
 {

@@ -277,6 +277,20 @@ TEST_F(RunGame, AnIniFileLeftOpenIsWrittenToTheSaveAreaAtTheEnd)
     EXPECT_EQ(TempFolder::Read(m_folder.Join("levels/zone.ini")), "[zone]\nstars=2\n");
 }
 
+// "-profiledump" with a bare name: the report lands in the save area at the
+// end of the run, naming the game and the phases that ran.
+TEST_F(RunGame, AProfileDumpIsWrittenToTheSaveAreaAtTheEnd)
+{
+    SaveArea_SetFolder(m_folder.Join("save"));
+    EXPECT_EQ(Run({"orbit-courier", "-headless", "-game", m_game, "-profiledump", "profile.txt", "0"}), 0)
+        << debug.Text();
+    SaveArea_SetFolder("");
+    const std::string report = TempFolder::Read(m_folder.Join("save/profile.txt"));
+    EXPECT_EQ(report.rfind(m_game + " (Win32)\nFrame Count:", 0), 0u) << report;
+    for (const char* phase : {"[DoAStep]", "[HandleStep]", "[UpdateActiveLists]", "[SoundTick]"})
+        EXPECT_NE(report.find(phase), std::string::npos) << phase << "\n" << report;
+}
+
 TEST_F(RunGame, TheWindowTakesTheColourOfTheGameOptions)
 {
     s_options.windowColour = 0x336699;
@@ -377,7 +391,6 @@ TEST_F(RunGame, AfterStartUpNoHookIsEmptyWhoseOwnerIsBuilt)
                                   offsetof(R, runExtensionFinals),
                                   offsetof(R, stopAllSounds),
                                   offsetof(R, quitSoundHardware),
-                                  offsetof(R, dumpProfiler),
                                   offsetof(R, freeGestures),
                                   offsetof(R, freeDataStructures),
                                   offsetof(R, freeMakerServices),

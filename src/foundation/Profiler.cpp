@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <unordered_map>
 
 #include "foundation/Console.h"
 #include "foundation/Shell_Services.h"
@@ -106,13 +107,15 @@ struct Merged {
 std::vector<Merged> MergedNodes()
 {
     std::vector<Merged> merged;
+    std::unordered_map<uint32_t, size_t> byKey;
     for (size_t i = 1; i < s_profiler.nodes.size(); ++i) {
         const Node& node = s_profiler.nodes[i];
-        auto same = std::find_if(merged.begin(), merged.end(), [&](const Merged& m) { return m.key == node.key; });
-        if (same == merged.end()) merged.push_back({node.key, node.calls, node.total});
-        else {
-            same->calls += node.calls;
-            same->total += node.total;
+        const auto [at, added] = byKey.try_emplace(node.key, merged.size());
+        if (added) {
+            merged.push_back({node.key, node.calls, node.total});
+        } else {
+            merged[at->second].calls += node.calls;
+            merged[at->second].total += node.total;
         }
     }
     std::stable_sort(merged.begin(), merged.end(), [](const Merged& a, const Merged& b) { return a.total > b.total; });

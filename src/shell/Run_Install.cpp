@@ -20,6 +20,7 @@
 #include "data/File_Handles.h"
 #include "data/File_Process.h"
 #include "data/LoadSave.h"
+#include "data/Support_File.h"
 #include "debugger/DebugOverlay.h"
 #include "debugger/DebugOverlay_Menu.h"
 #include "debugger/Debug_Main.h"
@@ -427,6 +428,8 @@ void InstallDebugger()
         Profiler_SetNaming(naming);
         std::string placed;
         if (file != nullptr && std::strpbrk(file, "/\\") == nullptr) placed = LoadSave_MapSavePath(file);
+        // The save area may not be made yet.
+        if (!placed.empty()) File_CreateParentDirectories(placed.c_str());
         Profiler_Init(placed.empty() ? file : placed.c_str(), interval);
     });
     Run_FillService(g_RunServices.dumpProfiler, &Profiler_DumpIfRequested);

@@ -10,9 +10,11 @@
 #include "debugger/DebugOverlay.h"
 #include "draw/GR_TextureData.h"
 #include "foundation/Shell_Services.h"
+#include "foundation/Timing.h"
 #include "gpu/GR_BuiltinFont.h"
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_Texture.h"
+#include "platform/Platform_Clock.h"
 #include "support/GLDeviceScope.h"
 #include "support/ManualClock.h"
 
@@ -94,12 +96,15 @@ protected:
         if (m_gl.Device() == nullptr) GTEST_SKIP() << "no GL context can be made here";
         m_gl.ResetDrawing();
         Texture_SetDecoder(Texture_DecodeImage);
+        Timing_Init();  // on the stepped clock
         m_savedFlags = g_DebugOverlayFlags;
     }
     void TearDown() override
     {
         Texture_SetDecoder(nullptr);
         g_DebugOverlayFlags = m_savedFlags;
+        Platform_SetClock(nullptr);
+        Timing_Init();
     }
 
     // The line as the glyph image and its metrics make it: each layer's

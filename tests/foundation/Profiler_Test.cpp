@@ -8,6 +8,8 @@
 
 #include "foundation/Console.h"
 #include "foundation/Profiler.h"
+#include "foundation/Timing.h"
+#include "platform/Platform_Clock.h"
 #include "support/CaptureConsole.h"
 #include "support/ManualClock.h"
 #include "support/TempFolder.h"
@@ -20,6 +22,7 @@ class ProfilerReport : public testing::Test {
 protected:
     void SetUp() override
     {
+        Timing_Init();  // on the stepped clock
         ProfilerNaming naming;
         naming.builtinName = [](int32_t index) -> const char* {
             return index == kSqrt ? "sqrt" : nullptr;
@@ -35,6 +38,8 @@ protected:
     {
         Profiler_Shutdown();
         Profiler_SetNaming({});
+        Platform_SetClock(nullptr);
+        Timing_Init();
     }
 
     void Wait(int64_t ms) { clock.AdvanceMicroseconds(ms * 1000); }

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr float kLineHeight = 14.0f;
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kRed = 0xFFFF0000u;
@@ -39,8 +38,8 @@ void Audio_DrawDebugOverlay(const AudioOverlayDraw& draw)
     const float w5 = draw.textWidth("MMMMM");
     const float w8 = draw.textWidth("MMMMMMMM");
     draw.text(10, 100, kBlack, kWhite, "Audio Debug!");
-    draw.text(10, 114, kBlack, kWhite, "Active Sources");
-    float y = 128;
+    draw.text(10, 100 + draw.lineHeight, kBlack, kWhite, "Active Sources");
+    float y = 100 + 2 * draw.lineHeight;
     for (const MixerSource* source = context->sourcesFirst; source != nullptr; source = source->next) {
         if (source->state == AL_INITIAL) continue;
         const uint32_t colour = StateColour(source->state);
@@ -57,15 +56,15 @@ void Audio_DrawDebugOverlay(const AudioOverlayDraw& draw)
         Text(draw, x5 + 2 * w8, y, kBlack, colour, "%08x", unsigned(source->readPosition));
         float boxX = x5 + 3 * w8;
         for (const MixerBuffer* buffer = source->queueFirst; buffer != nullptr; buffer = buffer->queueNext) {
-            draw.rect(boxX, y, boxX + 100, y + kLineHeight, colour);
+            draw.rect(boxX, y, boxX + 100, y + draw.lineHeight, colour);
             Text(draw, boxX + 40, y, 0, kRed, "%d", int(buffer->id));
             if (buffer == current && buffer->length > 0) {
                 const float marker = boxX + float(source->readPosition) * 100.0f / float(buffer->length);
-                draw.rect(marker, y, marker + 1, y + kLineHeight, kRed);
+                draw.rect(marker, y, marker + 1, y + draw.lineHeight, kRed);
             }
             boxX += 105;
         }
-        y += kLineHeight;
+        y += draw.lineHeight;
     }
 }
 

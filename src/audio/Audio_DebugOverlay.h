@@ -10,6 +10,7 @@ struct AudioOverlayDraw {
     void (*text)(float x, float y, uint32_t outline, uint32_t colour, const char* text) = nullptr;
     void (*rect)(float x1, float y1, float x2, float y2, uint32_t colour) = nullptr;
     float (*textWidth)(const char* text) = nullptr;
+    float lineHeight = 14.0f;
 };
 
 // Draws nothing without a mixer context; holds the mixer's lock throughout.

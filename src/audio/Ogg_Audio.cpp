@@ -348,18 +348,18 @@ void COggAudio_DrawDebug(const AudioOverlayDraw& draw)
     draw.text(10, 100, kBlack, kWhite, text);
     const MixerBatch batch;
     const MixerSource* source = batch.Context() != nullptr ? Mixer_FindSource(batch.Context(), group->source) : nullptr;
-    float y = 114;
+    float y = 100 + draw.lineHeight;
     int32_t queued = 0;
     float x = 10;
     for (const MixerBuffer* buffer = source != nullptr ? source->queueFirst : nullptr; buffer != nullptr;
          buffer = buffer->queueNext, ++queued, x += 105) {
-        draw.rect(x, y, x + 100, y + 14, kWhite);
+        draw.rect(x, y, x + 100, y + draw.lineHeight, kWhite);
         if (queued == 0 && buffer->length > 0) {
             const float marker = x + float(source->readPosition) * 100.0f / float(buffer->length);
-            draw.rect(marker, y, marker + 1, y + 14, 0xFFFF0000u);
+            draw.rect(marker, y, marker + 1, y + draw.lineHeight, 0xFFFF0000u);
         }
     }
-    y += 14;
+    y += draw.lineHeight;
     std::snprintf(text, sizeof text, "%d buffers queued", queued);
     draw.text(10, y, kBlack, kWhite, text);
     const ALint state = source != nullptr ? ALint(source->state) : AL_INITIAL;
@@ -369,7 +369,7 @@ void COggAudio_DrawDebug(const AudioOverlayDraw& draw)
         const SOggChannel& member = group->members[size_t(k)];
         const CAudioSound* sound = member.requestedSound;
         const long long total = member.totalSamples == std::numeric_limits<int64_t>::max() ? 0 : member.totalSamples;
-        y += 14;
+        y += draw.lineHeight;
         std::snprintf(text, sizeof text, "Channel %d : %s : %lld bytes %d channels %d hz synclen %lld (%lld)", k,
                       MemberName(sound), sounding ? total : 0LL, sound != nullptr ? sound->channels : 1,
                       sound != nullptr ? sound->frequency : 44100, total,

@@ -1,19 +1,28 @@
 #include "debugger/DebugOverlay.h"
 
+#include <climits>
+
 #include "audio/Audio_DebugOverlay.h"
+#include "debugger/DebugOverlay_Menu.h"
+#include "debugger/DebugOverlay_Text.h"
 #include "debugger/Debug_Main.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/Timing.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_Device.h"
 #include "gpu/GR_Frame.h"
+#include "gpu/GR_StateCache.h"
+#include "gpu/GR_Texture.h"
 
 namespace {
 
 constexpr uint32_t kTotalColour = 0xff000080;
 constexpr uint32_t kWhite = 0xffffffff;
 constexpr float kBarTop = 10.0f, kBarBottom = 20.0f, kTickTop = 8.0f;
-constexpr float kBarDepth = 0.5f, kTickDepth = 0.4f, kRectDepth = 0.0f;
+constexpr uint32_t kBlack = 0xff000000;
+constexpr float kBarDepth = 0.5f, kTickDepth = 0.4f;
+// Everything the overlay draws but the timeline.
+constexpr int32_t kDrawnFlags = kDebugOverlayMenu | kDebugOverlayShown | kDebugOverlayAudio | kDebugOverlaySyncGroup;
 
 struct Marker {
     int64_t start;
@@ -32,6 +41,7 @@ struct Overlay {
     int32_t depth = 0;
     int32_t overflowDepth = 0;  // openings past the deepest level, still to close
     float achievable = 0.0f;
+    int32_t frameRate = 0;
 };
 Overlay s_overlay;
 
@@ -39,12 +49,6 @@ struct Vertex16 {
     float x, y, z;
     uint32_t colour;
 };
-
-// Engine colour to the vertex colour's byte order (blue in the low byte).
-uint32_t ToVertexColour(uint32_t colour)
-{
-    return (colour & 0xff00ff00u) | ((colour >> 16) & 0xffu) | ((colour & 0xffu) << 16);
-}
 
 void Quad(Vertex16* v, float x1, float y1, float x2, float y2, float z, uint32_t colour)
 {
@@ -64,7 +68,7 @@ void DrawTimeline(int width)
         for (int32_t i = 0; i < s_overlay.count; ++i) {
             const Marker& m = s_overlay.markers[i];
             Quad(v + 6 * i, float(m.start - s_overlay.frameStart) * scale, kBarTop,
-                 float(m.end - s_overlay.frameStart) * scale, kBarBottom, kBarDepth, ToVertexColour(m.colour));
+                 float(m.end - s_overlay.frameStart) * scale, kBarBottom, kBarDepth, DebugOverlay_VertexColour(m.colour));
         }
     }
     auto* ticks = static_cast<Vertex16*>(GR_AllocVerts(kGR_LineList, nullptr, kGR_Vertex16, 10));
@@ -76,18 +80,16 @@ void DrawTimeline(int width)
     }
 }
 
-void Rect(float x1, float y1, float x2, float y2, uint32_t colour)
-{
-    Quad(static_cast<Vertex16*>(GR_AllocVerts(kGR_TriangleList, nullptr, kGR_Vertex16, 6)), x1, y1, x2, y2,
-         kRectDepth, colour);
-}
-
-// Window pixels with (0, 0) at the top left, for the time of the drawing.
+// Window pixels with (0, 0) at the top left, for the time of the drawing, with
+// blending on and depth test, culling, fog and lighting off.
 class WindowPixels {
 public:
     WindowPixels(int width, int height)
     {
         GR_FlushBatch();
+        GR_State_Push();
+        for (int state : {kGR_RS_ZTest, kGR_RS_CullMode, kGR_RS_Fog, kGR_RS_Lighting}) GR_RenderState_Set(state, 0);
+        GR_RenderState_Set(kGR_RS_AlphaBlend, 1);
         GR_GetMatrix(kGR_View, m_view);
         GR_GetMatrix(kGR_Projection, m_projection);
         GR_GetViewport(m_viewport);
@@ -103,6 +105,7 @@ public:
         GR_SetHalfPixelCorrection(false);
         GR_SetMatrix(kGR_Projection, m_projection);
         GR_SetHalfPixelCorrection(true);
+        GR_State_Pop();
     }
     WindowPixels(const WindowPixels&) = delete;
     WindowPixels& operator=(const WindowPixels&) = delete;
@@ -122,6 +125,8 @@ void DebugOverlay_BeginFrame()
     s_overlay.begun = true;
     s_overlay.frameStart = Timing_Time();
     s_overlay.count = 0;
+    Texture_ResetChangeCount();
+    GR_Batch_ResetDrawCalls();
     DebugOverlay_BeginMarker(kTotalColour, "Total");
 }
 
@@ -161,20 +166,36 @@ void DebugOverlay_Draw(int width, int height)
     s_overlay.depth = 0;
     s_overlay.overflowDepth = 0;
     const int64_t total = s_overlay.markers[0].end - s_overlay.markers[0].start;
+    const int64_t shown = total + GR_GetPresentTime();
+    s_overlay.frameRate = int32_t(1000000 / (shown > 0 ? shown : 1));
     s_overlay.achievable = 1000000.0f / float(total > 0 ? total : 1);
     s_overlay.begun = false;
+    DebugOverlay_HandleInput(width, height);
     const int32_t flags = g_DebugOverlayFlags;
-    if ((flags & (kDebugOverlayShown | kDebugOverlayAudio)) == 0 || width <= 0 || height <= 0) return;
+    if ((flags & kDrawnFlags) == 0 || width <= 0 || height <= 0) return;
+    const int swaps = Texture_ChangeCount(), drawCalls = GR_Batch_DrawCalls();
     WindowPixels pixels(width, height);
-    if ((flags & kDebugOverlayShown) != 0 && !Debug_IsPaused()) DrawTimeline(width);
-    if ((flags & kDebugOverlayAudio) != 0) {
-        AudioOverlayDraw draw;
-        // The overlay has no font of its own: the audio view shows its boxes.
-        draw.text = [](float, float, uint32_t, uint32_t, const char*) {};
-        draw.rect = Rect;
-        draw.textWidth = [](const char*) { return 0.0f; };
-        Audio_DrawDebugOverlay(draw);
+    if ((flags & kDebugOverlayShown) != 0) {
+        if (!Debug_IsPaused()) DrawTimeline(width);
+        DebugOverlay_DrawTextOutlined(0.0f, 0.0f, kBlack, kWhite, "%dfps\t\t(%d)(%d)", s_overlay.frameRate, swaps,
+                                      drawCalls);
     }
+    if ((flags & kDebugOverlayMenu) != 0) DebugOverlay_DrawMenu(width);
+    if ((flags & (kDebugOverlayAudio | kDebugOverlaySyncGroup)) == 0) return;
+    // The audio views hand in vertex colours (ARGB); the overlay's routines
+    // take engine colours, the same colours with red and blue swapped.
+    AudioOverlayDraw draw;
+    draw.text = [](float x, float y, uint32_t outline, uint32_t colour, const char* text) {
+        if (outline == 0) DebugOverlay_DrawTextf(x, y, DebugOverlay_VertexColour(colour), "%s", text);
+        else DebugOverlay_DrawTextOutlined(x, y, DebugOverlay_VertexColour(outline), DebugOverlay_VertexColour(colour), "%s", text);
+    };
+    draw.rect = [](float x1, float y1, float x2, float y2, uint32_t colour) {
+        DebugOverlay_DrawRect(x1, y1, x2 - x1, y2 - y1, DebugOverlay_VertexColour(colour));
+    };
+    draw.textWidth = [](const char* text) { return DebugOverlay_TextWidth(text, INT32_MAX); };
+    draw.lineHeight = DebugOverlay_LineHeight();
+    if ((flags & kDebugOverlayAudio) != 0) Audio_DrawDebugOverlay(draw);
+    if ((flags & kDebugOverlaySyncGroup) != 0) Audio_DrawSyncGroupDebug(draw);
 }
 
 float DebugOverlay_AchievableRate()

@@ -1,10 +1,12 @@
 // The debug overlay: timed markers that the main loop opens and closes around
 // the phases of each frame, and their drawing over the frame before it is
-// presented: one bar per marker on a timeline across the window (the window's
-// width spans 1/15 of a second), with ticks at its quarters, while overlay
-// flag kDebugOverlayShown is set; the audio engine's debug view while
-// kDebugOverlayAudio is. With every flag clear nothing is drawn, but markers
-// and the frame's achievable rate are still measured. Main thread only.
+// presented. While overlay flag kDebugOverlayShown is set: one bar per marker
+// on a timeline across the window (the window's width spans 1/15 of a second)
+// with ticks at its quarters, and a line with the frame rate, the texture
+// swaps and the draw calls. The hidden menu (DebugOverlay_Menu.h) while
+// kDebugOverlayMenu is set; the audio engine's debug views while theirs are.
+// With every flag clear nothing is drawn, but markers and the frame's
+// achievable rate are still measured. Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -31,12 +31,10 @@ int32_t s_atlasTextureSize = 1024;
 bool s_addAntialias = true;
 int64_t s_framesEnded = 0;
 
-// The default font and the shared texture of the built-in glyph image.
+// The default font.
 struct DefaultFont {
     std::unique_ptr<CFontFG> font;
     TPE entry{};
-    int32_t texture = -1;
-    const TextureRecord* record = nullptr;  // to notice a texture table made anew
 };
 DefaultFont s_default;
 
@@ -74,19 +72,6 @@ std::unique_ptr<CFontFG> SpriteFont(int32_t sprite, const char* characters, bool
     auto font = std::make_unique<CFontFG>();
     CFontFG_LoadFromSprite(font.get(), sprite, characters, proportional, separation);
     return font;
-}
-
-// The built-in glyph image's texture, made once and again only when the
-// texture table has been made anew since.
-int32_t BuiltinGlyphTexture()
-{
-    if (s_default.texture >= 0 && GR_Texture_Get(s_default.texture) == s_default.record) return s_default.texture;
-    TextureRecord* record = Texture_CreateBuiltin(kBuiltinFontImage);
-    s_default.record = record;
-    s_default.texture = record != nullptr
-                            ? GR_Texture_AddRecord(record, kBuiltinFontImageWidth, kBuiltinFontImageHeight)
-                            : -1;
-    return s_default.texture;
 }
 
 bool ReadWhole(const std::string& path, std::vector<uint8_t>& out)
@@ -244,7 +229,7 @@ void Font_CreateDefault()
 CFontFG* Font_GetDefault()
 {
     Font_CreateDefault();
-    s_default.entry.tp = int16_t(BuiltinGlyphTexture());
+    s_default.entry.tp = int16_t(BuiltinImages_FontTexture());
     return s_default.font.get();
 }
 

@@ -9,6 +9,7 @@
 #include "draw/Vector_Draw.h"
 #include "draw/skeleton/Skeleton_Instance.h"
 #include "foundation/Console.h"
+#include "foundation/Profiler.h"
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_StateCache.h"
 
@@ -64,6 +65,7 @@ Frame BitmapFrame(const CSprite* sprite, int32_t frame)
 void CSprite_DrawExt(CSprite* sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle,
                      uint32_t colour, float alpha)
 {
+    ProfilerScope measured(kSectionSpriteDraw);
     if (sprite->frameCount < 1) return;
     if (!GR_Get3DMode() && sprite->kind != kSpriteKindSkeletal) {
         float r = float(sprite->cullRadius);
@@ -89,6 +91,7 @@ void CSprite_DrawExt(CSprite* sprite, int32_t frame, float x, float y, float xsc
 
 void CSprite_DrawSimple(CSprite* sprite, int32_t frame, float x, float y)
 {
+    ProfilerScope measured(kSectionSpriteDrawSimple);
     if (sprite->frameCount < 1) return;
     if (sprite->kind != kSpriteKindSkeletal && !SquareSeen(x, y, float(sprite->cullRadius))) return;
     if (sprite->kind == kSpriteKindVector) {

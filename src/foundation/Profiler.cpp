@@ -1,7 +1,14 @@
 #include "foundation/Profiler.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <unordered_map>
 
+#include "foundation/Console.h"
+#include "foundation/Shell_Services.h"
 #include "foundation/Timing.h"
 
 bool g_ProfilerActive = false;
@@ -28,6 +35,11 @@ struct Profiler {
     bool paused = false;
     bool inFrame = false;
     bool keepSamples = false;
+    bool writeReports = false;
+    std::string reportFile;
+    int32_t interval = 0;     // seconds between reports
+    int64_t lastReport = -1;  // -1: the interval has not started
+    int64_t stepStart = 0;
     int64_t overhead = 0;
     std::vector<StackEntry> stack;
     std::vector<Node> nodes;
@@ -41,6 +53,17 @@ struct Profiler {
     std::vector<uint32_t> samples;
 };
 Profiler s_profiler;
+ProfilerNaming s_naming;
+
+constexpr const char* kSectionNames[kSectionCount] = {
+    "HandleCollision", "Collision_Instance", "Compute_BoundingBox", "PreciseCollision", "HandleStep",
+    "HandleInstanceMovement", "PhysicsWorldUpdate", "UpdateActiveLists", "HandleAlarm", "HandleMouse",
+    "HandleOther", "ParticleSystem_UpdateAll", "DrawRoom", "DrawTheRoom", "GraphicsFlush", "SpriteDraw",
+    "SpriteDrawSimple", "SoundTick", "ProcessMessages", "Mainloop_Process", "RoomSpeedSync", "DoAStep",
+    "RoundTrip", "ProfileCode", "TickDebugger", "Start_Frame", "End_Frame",
+};
+constexpr const char* kPlatformNames[] = {"Win32"};
+constexpr const char* kUnnamed = "<?>";
 
 void MakeRoot()
 {
@@ -63,12 +86,88 @@ void Put(std::vector<uint8_t>& out, T value)
     out.insert(out.end(), bytes, bytes + sizeof(T));
 }
 
+std::string KeyName(uint32_t key)
+{
+    const uint32_t kind = key >> 28;
+    const auto id = int32_t(key & 0x0FFFFFFF);
+    const char* name = nullptr;
+    if (kind == kProfileBuiltin && s_naming.builtinName != nullptr) name = s_naming.builtinName(id);
+    else if (kind == kProfileCode && s_naming.codeName != nullptr) name = s_naming.codeName(id);
+    else if (kind == kProfileSection && id < int32_t(kSectionCount)) return std::string("[") + kSectionNames[id] + "]";
+    return name != nullptr ? name : kUnnamed;
+}
+
+struct Merged {
+    uint32_t key;
+    uint64_t calls;
+    uint64_t total;
+};
+
+// Every node but the root, merged by key and sorted by total time, largest first.
+std::vector<Merged> MergedNodes()
+{
+    std::vector<Merged> merged;
+    std::unordered_map<uint32_t, size_t> byKey;
+    for (size_t i = 1; i < s_profiler.nodes.size(); ++i) {
+        const Node& node = s_profiler.nodes[i];
+        const auto [at, added] = byKey.try_emplace(node.key, merged.size());
+        if (added) {
+            merged.push_back({node.key, node.calls, node.total});
+        } else {
+            merged[at->second].calls += node.calls;
+            merged[at->second].total += node.total;
+        }
+    }
+    std::stable_sort(merged.begin(), merged.end(), [](const Merged& a, const Merged& b) { return a.total > b.total; });
+    return merged;
+}
+
+void WriteReport()
+{
+    const char* path = s_profiler.reportFile.c_str();
+    g_pDebugConsole->Output("Dumping profile data to %s\n", path);
+    FILE* file = std::fopen(path, "w");
+    if (file == nullptr) {
+        g_pDebugConsole->Output("...FAILED to open file\n");
+        return;
+    }
+    const int32_t os = s_naming.osType;
+    const bool known = os >= 0 && os < int32_t(std::size(kPlatformNames));
+    const char* game = s_naming.gameFile != nullptr ? s_naming.gameFile() : nullptr;
+    std::fprintf(file, "%s (%s)\n", game != nullptr ? game : "", known ? kPlatformNames[os] : "?");
+    // Per-frame figures of a report before any frame are of no frame, not a division by zero.
+    const double frames = double(std::max<int64_t>(s_profiler.frameCount, 1));
+    std::fprintf(file, "%-30s %d\n", "Frame Count:", int(s_profiler.frameCount));
+    std::fprintf(file, "%-30s %d\n", "Frame total ms:", int(s_profiler.totalFrameTime / 1000));
+    std::fprintf(file, "%-30s %.2f\n", "Average frame time(ms):", double(s_profiler.totalFrameTime) / 1000.0 / frames);
+    std::fprintf(file, "%-30s %.2f\n", "Average step time(ms):", double(s_profiler.totalStepTime) / 1000.0 / frames);
+    std::fprintf(file, "\n");
+    std::fprintf(file, "%-50s %-12s %-12s %s\n", "CALL", "MS/FRAME", "MS/CALL", "CALLS/FRAME");
+    for (const Merged& m : MergedNodes()) {
+        const double ms = double(m.total) / 1000.0;
+        std::fprintf(file, "%-50s %-12.3f %-12.3f %.3f\n", KeyName(m.key).c_str(), ms / frames,
+                     m.calls > 0 ? ms / double(m.calls) : 0.0, double(m.calls) / frames);
+    }
+    std::fclose(file);
+}
+
 } // namespace
 
-void Profiler_Init(bool keepSamples)
+void Profiler_SetNaming(const ProfilerNaming& naming)
 {
+    s_naming = naming;
+}
+
+void Profiler_Init(const char* reportFile, int32_t intervalSeconds)
+{
+    const bool reports = reportFile != nullptr && reportFile[0] != '\0';
+    const bool keepSamples = !reports && !g_NewerRuntimeModel;
     s_profiler = Profiler();
     s_profiler.setUp = true;
+    s_profiler.enabled = reports;
+    s_profiler.writeReports = reports;
+    if (reports) s_profiler.reportFile = reportFile;
+    s_profiler.interval = intervalSeconds;
     s_profiler.keepSamples = keepSamples;
     s_profiler.stack.reserve(10);
     s_profiler.nodes.reserve(128);
@@ -112,6 +211,15 @@ void Profiler_FrameEnd()
     ++s_profiler.frameCount;
     const int64_t frameTime = Timing_Time() - s_profiler.frameStart - s_profiler.overhead;
     s_profiler.totalFrameTime += frameTime;
+    if (s_profiler.writeReports && s_profiler.interval >= 1) {
+        const int64_t now = Timing_Time();
+        if (s_profiler.lastReport < 0) {
+            s_profiler.lastReport = now;
+        } else if (now - s_profiler.lastReport >= int64_t(s_profiler.interval) * 1000000) {
+            s_profiler.lastReport = now;
+            WriteReport();
+        }
+    }
     if (!s_profiler.keepSamples) return;
     std::vector<uint32_t>& samples = s_profiler.samples;
     const auto count = uint32_t(s_profiler.nodes.size());
@@ -127,6 +235,23 @@ void Profiler_FrameEnd()
     }
 }
 
+void Profiler_StepBegin()
+{
+    if (!g_ProfilerActive) return;
+    s_profiler.stepStart = Timing_Time() - s_profiler.overhead;
+    s_profiler.lastStepTime = 0;
+    Profiler_Enter(kProfileSection, kSectionDoAStep);
+}
+
+void Profiler_StepEnd()
+{
+    if (!g_ProfilerActive) return;
+    Profiler_Leave();
+    const int64_t step = Timing_Time() - s_profiler.overhead - s_profiler.stepStart;
+    s_profiler.totalStepTime += step;
+    s_profiler.lastStepTime = step;
+}
+
 int64_t Profiler_Overhead()
 {
     return s_profiler.overhead;
@@ -134,6 +259,7 @@ int64_t Profiler_Overhead()
 
 void Profiler_Enter(uint32_t kind, uint32_t id)
 {
+    if (!g_ProfilerActive) return;
     const int64_t began = Timing_Time();
     const uint32_t key = kind << 28 | (id & 0x0FFFFFFF);
     std::vector<Node>& nodes = s_profiler.nodes;
@@ -161,7 +287,7 @@ void Profiler_Enter(uint32_t kind, uint32_t id)
 
 void Profiler_Leave()
 {
-    if (s_profiler.stack.empty()) return;
+    if (!g_ProfilerActive || s_profiler.stack.empty()) return;
     const StackEntry top = s_profiler.stack.back();
     s_profiler.stack.pop_back();
     Node& node = s_profiler.nodes[size_t(top.node)];
@@ -210,6 +336,11 @@ void Profiler_Reset()
     s_profiler.totalStepTime = 0;
     s_profiler.lastStepTime = 0;
     MakeRoot();
+}
+
+void Profiler_DumpIfRequested()
+{
+    if (s_profiler.writeReports && !s_profiler.reportFile.empty()) WriteReport();
 }
 
 void Profiler_Shutdown()

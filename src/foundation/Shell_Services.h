@@ -21,9 +21,12 @@ extern bool g_Headless;
 extern bool g_NewerRuntimeModel;
 
 // The debug overlay's flag word: "-debug" and show_debug_overlay show the
-// overlay, "-audiodebug" adds the audio view to it.
+// overlay, "-audiodebug" adds the audio view to it; the hidden menu and its
+// switches are opened by tap sequences on the window.
 enum : int32_t {
+    kDebugOverlayMenu = 0x01,
     kDebugOverlayShown = 0x02,
+    kDebugOverlaySwitches = 0x08,
     kDebugOverlayAudio = 0x10,
     kDebugOverlaySyncGroup = 0x20,
 };

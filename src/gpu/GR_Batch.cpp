@@ -9,6 +9,7 @@
 
 #include "code/Code_Error.h"
 #include "foundation/Console.h"
+#include "foundation/Profiler.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_StateCache.h"
 #include "gpu/GR_Texture.h"
@@ -434,6 +435,7 @@ void GR_FlushBatch()
     if (GR_Device() == nullptr) return;
     BatchState& b = s_batch;
     if (b.kind >= 0) {
+        ProfilerScope measured(kSectionGraphicsFlush);
         Texture_SetStage(0, b.texture);
         if (b.method == kMethodMemory) {
             GR_DrawPrimitive(b.kind, int(b.count), b.vertexType);

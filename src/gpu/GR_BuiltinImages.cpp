@@ -24,6 +24,13 @@ struct Registered {
 };
 Registered s_registered;
 
+// The glyph image's texture and its record, to notice a texture table made anew.
+struct FontTexture {
+    int id = -1;
+    const TextureRecord* record = nullptr;
+};
+FontTexture s_fontTexture;
+
 uint32_t ReadWord(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -200,4 +207,13 @@ TextureRecord* Texture_CreateBuiltin(int index)
     const uint32_t size = ReadWord(entry);
     const uint32_t offset = ReadWord(entry + 4);
     return Texture_CreateFromData(s_registered.table + offset, size, nullptr, kTextureFormatDefault);
+}
+
+int BuiltinImages_FontTexture()
+{
+    if (s_fontTexture.id >= 0 && GR_Texture_Get(s_fontTexture.id) == s_fontTexture.record) return s_fontTexture.id;
+    TextureRecord* record = Texture_CreateBuiltin(kBuiltinFontImage);
+    s_fontTexture.record = record;
+    s_fontTexture.id = record != nullptr ? GR_Texture_AddRecord(record, kFontWidth, kFontHeight) : -1;
+    return s_fontTexture.id;
 }

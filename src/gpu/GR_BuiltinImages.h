@@ -25,3 +25,7 @@ bool BuiltinImages_Contains(const void* address);
 // A texture record of image `index`; an index past the table makes the same
 // call with no data, which gives none.
 TextureRecord* Texture_CreateBuiltin(int index);
+// The texture id of the glyph image (the default font and the debug overlay
+// draw with it), made once and again only when the texture table has been
+// made anew since; -1 when it cannot be made.
+int BuiltinImages_FontTexture();

@@ -58,7 +58,7 @@ struct RunnerSwitches {
     std::string exitGame;        // "-exit": the game to run when this one ends
     std::string directory;       // "-dir": kept, read by nothing
     std::string inputFile;       // "-record" / "-playback" file
-    std::string profileDumpFile; // "-profiledump" file and interval in frames
+    std::string profileDumpFile; // "-profiledump" file and interval in seconds
     int32_t profileDumpInterval = 0;
     std::string launchArgs; // "fgplayer:" token: ziz_player_launch_args
 };

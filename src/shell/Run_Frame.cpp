@@ -6,6 +6,7 @@
 #include "foundation/Console.h"
 #include "foundation/FrameTimer.h"
 #include "foundation/Game_State.h"
+#include "foundation/Profiler.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/Timing.h"
 #include "shell/Async_Queue.h"
@@ -106,7 +107,10 @@ bool RunUpdatePasses(bool anyTimeLine, bool anyPath)
     if (ApplyAndStop()) return false;
     Event_StepPass(2);
     if (ApplyAndStop()) return false;
-    Run_CallService(g_RunFrameServices.updateParticles);
+    {
+        ProfilerScope measured(kSectionParticleSystemUpdateAll);
+        Run_CallService(g_RunFrameServices.updateParticles);
+    }
     return true;
 }
 
@@ -182,7 +186,10 @@ int32_t Run_Frame()
     }
     ++g_FrameCount;
 
-    Run_CallService(services.soundTick);
+    {
+        ProfilerScope measured(kSectionSoundTick);
+        Run_CallService(services.soundTick);
+    }
 
     if (!g_PausedByDebugger) {
         if (g_ResizeCountdown > 1) {
@@ -192,10 +199,16 @@ int32_t Run_Frame()
             Run_CallService(services.restoreDevice);
             g_ResizeCountdown = 0;
         }
-        Run_CallService(services.startFrame);
+        {
+            ProfilerScope measured(kSectionStartFrame);
+            Run_CallService(services.startFrame);
+        }
         Run_Step();
         Run_CallService(services.drawVirtualButtons);
-        Run_CallService(services.endFrame, g_PendingRoomChange < 0 && g_DrawEnabled);
+        {
+            ProfilerScope measured(kSectionEndFrame);
+            Run_CallService(services.endFrame, g_PendingRoomChange < 0 && g_DrawEnabled);
+        }
         // fps_real: the rate the game would run at unpaced, from the time
         // this frame took between the end of its wait and its present.
         const int64_t duration = Timing_Time() - g_FrameStart;
@@ -211,6 +224,7 @@ int32_t Run_Frame()
 void Run_Step()
 {
     RunFrameServices& services = g_RunFrameServices;
+    const ProfilerStepScope step;
     const int64_t now = Timing_Time();
     g_DeltaTime = now - g_PreviousStepTime;
     g_PreviousStepTime = now;
@@ -254,7 +268,10 @@ void Run_Step()
         PhaseMarker marker(0xFF00FFFF, "Draw");
         if (Run_Room != nullptr) Room_RemoveDeadInstances(Run_Room);
         if (g_DrawEnabled) {
-            Run_CallService(services.drawRoom);
+            {
+                ProfilerScope measured(kSectionDrawRoom);
+                Run_CallService(services.drawRoom);
+            }
             Run_ApplyPendingChanges();
         }
     }
@@ -275,6 +292,7 @@ void Run_Step()
 
 void Run_ApplyPendingChanges()
 {
+    ProfilerScope measured(kSectionUpdateActiveLists);
     if (ActivationChangeList != nullptr && ActivationChangeList->GetCount() > 0) {
         if (Run_Room != nullptr) Room_ApplyActivationChanges(Run_Room);
         ActivationChangeList->Clear();
@@ -329,8 +347,10 @@ bool Run_MotionStep(bool anyPath)
     if (room == nullptr) return false;
     if (g_RunFrameServices.stepPhysicsWorld != nullptr) {
         const int32_t speed = g_NewerRuntimeModel ? int32_t(FrameTimer_GetFPS(g_ProcessFrameTimer)) : room->m_Speed;
+        ProfilerScope measured(kSectionPhysicsWorldUpdate);
         if (g_RunFrameServices.stepPhysicsWorld(room, speed, anyPath)) return true;
     }
+    ProfilerScope measured(kSectionHandleInstanceMovement);
     const int64_t pass = PassCounter_Take();
     RoomWalkAhead ahead(room, false);
     CInstance* instance = room->m_Active.GetFirst();

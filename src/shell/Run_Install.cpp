@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "audio/Audio_Main.h"
 #include "audio/Sound_Hardware.h"
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
+#include "code/Code_Function.h"
 #include "code/Code_Main.h"
 #include "code/Script_Main.h"
 #include "code/vm/VM_Exec.h"
@@ -17,7 +19,10 @@
 #include "data/Ds_Tables.h"
 #include "data/File_Handles.h"
 #include "data/File_Process.h"
+#include "data/LoadSave.h"
+#include "data/Support_File.h"
 #include "debugger/DebugOverlay.h"
+#include "debugger/DebugOverlay_Menu.h"
 #include "debugger/Debug_Main.h"
 #include "draw/Model3D.h"
 #include "draw/Camera_Class.h"
@@ -406,15 +411,39 @@ void InstallDebugger()
             Debug_StartServer(g_RunnerSwitches.debuggerAddress.c_str(), g_RunnerSwitches.debuggerPort);
     });
     Run_FillService(g_RunServices.stopDebugger, &Debug_StopServer);
-    // The profiler's samples go to the debugger (no report files are written).
-    Run_FillService(g_RunServices.initProfiler,
-                    +[](const char*, int32_t) { Profiler_Init(!g_NewerRuntimeModel); });
+    // "-profiledump" names the report file; a bare name lands in the save area.
+    Run_FillService(g_RunServices.initProfiler, +[](const char* file, int32_t interval) {
+        ProfilerNaming naming;
+        naming.builtinName = [](int32_t index) -> const char* {
+            const char* name = nullptr;
+            if (index < Function_Count()) Function_GetInfo(index, &name, nullptr, nullptr, nullptr);
+            return name;
+        };
+        naming.codeName = [](int32_t index) -> const char* {
+            for (const CCode* code = g_pCodeList; code != nullptr; code = code->m_pNext)
+                if (code->m_codeIndex == index) return code->m_pName;
+            return nullptr;
+        };
+        naming.gameFile = [] { return g_RunnerSwitches.gameFile.c_str(); };
+        Profiler_SetNaming(naming);
+        std::string placed;
+        if (file != nullptr && std::strpbrk(file, "/\\") == nullptr) placed = LoadSave_MapSavePath(file);
+        // The save area may not be made yet.
+        if (!placed.empty()) File_CreateParentDirectories(placed.c_str());
+        Profiler_Init(placed.empty() ? file : placed.c_str(), interval);
+    });
+    Run_FillService(g_RunServices.dumpProfiler, &Profiler_DumpIfRequested);
     Run_FillService(g_RunServices.stopProfiler, &Profiler_Shutdown);
     Run_FillService(g_RunFrameServices.beginProfilerFrame, &Profiler_FrameBegin);
     Run_FillService(g_RunFrameServices.endProfilerFrame, &Profiler_FrameEnd);
     Run_FillService(g_RunFrameServices.profilerOverhead, &Profiler_Overhead);
     Run_FillService(g_RunFrameServices.beginMarker, &DebugOverlay_BeginMarker);
     Run_FillService(g_RunFrameServices.endMarker, &DebugOverlay_EndMarker);
+    DebugOverlayInput overlayInput;
+    overlayInput.leftReleased = [] { return IO_MouseButtonReleased(1, 0); };
+    overlayInput.mouseX = [] { return IO_GetMouseX(0); };
+    overlayInput.mouseY = [] { return IO_GetMouseY(0); };
+    DebugOverlay_SetInput(overlayInput);
     Run_FillService(g_RunFrameServices.debuggerUpdate, +[] {
         Debug_Update();
         g_PausedByDebugger = Debug_IsPaused();

@@ -6,6 +6,7 @@
 
 #include "draw/Sprite_Collision.h"
 #include "draw/Sprite_Main.h"
+#include "foundation/Profiler.h"
 #include "world/Event_Lists.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Class.h"
@@ -468,6 +469,7 @@ bool Instance_CollisionLine(CInstance* instance, float x1, float y1, float x2, f
 
 bool Instance_CollidesWith(CInstance* a, CInstance* b, bool precise)
 {
+    ProfilerScope measured(kSectionCollisionInstance);
     if (a == b || a->marked || b->marked) return false;
     RefreshBox(a);
     RefreshBox(b);
@@ -481,6 +483,7 @@ bool Instance_CollidesWith(CInstance* a, CInstance* b, bool precise)
         return false;
     if (!precise || (fa->collision_kind != kSpriteCollisionPrecise && fb->collision_kind != kSpriteCollisionPrecise))
         return true;
+    ProfilerScope precisely(kSectionPreciseCollision);
     return MasksMeet(a, *fa, b, *fb);
 }
 
@@ -578,6 +581,7 @@ void Collision_RemoveInstance(CInstance* instance)
 
 void Collision_ProcessEvents()
 {
+    ProfilerScope measured(kSectionHandleCollision);
     s_Pairs.clear();
     if (g_CollisionTreeInUse) {
         if (CollisionTree != nullptr) ProcessWithTree();

@@ -1,5 +1,6 @@
 #include "world/Event_Passes.h"
 
+#include "foundation/Profiler.h"
 #include "foundation/Shell_Services.h"
 #include "world/Collision_Main.h"
 #include "world/Event_Perform.h"
@@ -313,6 +314,7 @@ void OtherViews(CRoom* room)
 
 void Event_OtherPass()
 {
+    ProfilerScope measured(kSectionHandleOther);
     if (Run_Room == nullptr) return;
     const Rect room = {0.0f, 0.0f, float(Run_Room->m_Width), float(Run_Room->m_Height)};
     OtherOutsideRoom(room);
@@ -327,6 +329,7 @@ void Event_SetInput(IEventInput* input)
 
 void Event_StepPass(int32_t subtype)
 {
+    ProfilerScope measured(kSectionHandleStep);
     PerformListed(EVENT_STEP, subtype);
 }
 
@@ -342,6 +345,7 @@ void Event_TimeLinePass()
 
 void Event_AlarmPass()
 {
+    ProfilerScope measured(kSectionHandleAlarm);
     const int64_t pass = PassCounter_Take();
     for (int32_t n = 0; n < kInstanceAlarmCount; ++n) {
         Event_ForEachListed(EVENT_ALARM, n, pass, [n](CInstance* instance) {
@@ -425,6 +429,7 @@ void Event_MouseUnderCursor(int32_t subtype)
 
 void Event_MousePass()
 {
+    ProfilerScope measured(kSectionHandleMouse);
     if (!s_input->WindowVisible()) return;
     if (g_NewerRuntimeModel) s_input->UpdateGestures();
     g_EventMousePreviousX = g_EventMouseX;

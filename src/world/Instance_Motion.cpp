@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "world/Instance_Class.h"
+#include "foundation/Profiler.h"
 #include "world/World_Services.h"
 
 namespace {
@@ -305,5 +306,6 @@ void Instance_ComputeBBox(CInstance* instance, bool updateTree)
 
 void Instance_RefreshBBox(CInstance* instance)
 {
+    ProfilerScope measured(kSectionComputeBoundingBox);
     if (instance->bbox_dirty) Instance_ComputeBBox(instance, true);
 }

@@ -12,6 +12,7 @@
 #include "draw/Sprite_Class.h"
 #include "draw/Sprite_Main.h"
 #include "foundation/Game_State.h"
+#include "foundation/Profiler.h"
 #include "foundation/Shell_Services.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_Frame.h"
@@ -599,6 +600,7 @@ void GUI_SetupProjection()
 
 void Room_Draw()
 {
+    ProfilerScope measured(kSectionDrawTheRoom);
     CRoom* room = Run_Room;
     if (room == nullptr) return;
 

@@ -361,7 +361,7 @@ TEST_F(DebugServer, TheFrameUpdateCarriesTheProfilersSamples)
 {
     const bool newer = g_NewerRuntimeModel;
     g_NewerRuntimeModel = false;
-    Profiler_Init(true);
+    Profiler_Init(nullptr, 0);
     std::unique_ptr<CCode> code = VM_MakeCode(VM_Assemble("push.int 1\npopz.i"));
     code->m_codeIndex = 3;
     constexpr int kFrames = 4;

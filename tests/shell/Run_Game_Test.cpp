@@ -79,6 +79,7 @@ std::string s_otherGame;  // when set, the first pass runs it and comes back
 int s_stepsInRoom = 0;
 int32_t s_lastRoom = -1;
 FormOptions s_options;        // the game data's options
+uint8_t s_debugOff = 1;       // the header's switch of the debugging aids
 uint32_t s_windowColour = 0;  // the window's colour at the create event
 void (*s_atCreate)() = nullptr; // what a test looks at as the game starts
 void (*s_atStep)() = nullptr;   // a test's own step in place of the courier's
@@ -131,6 +132,7 @@ std::vector<uint8_t> GameData(bool withRoomOrder = true, uint32_t infoFlags = 0)
     header.width = 320;
     header.height = 240;
     header.infoFlags = infoFlags;
+    header.debugOff = s_debugOff;
     if (withRoomOrder) header.roomOrder = {kStart, kNext, kTitle};
     form.AddGEN8(header);
     form.AddOPTN(s_options);
@@ -176,6 +178,7 @@ protected:
         s_endCode = kRoomChangeEndGame;
         s_otherGame.clear();
         s_options = FormOptions{};
+        s_debugOff = 1;
         s_windowColour = 0;
         s_atCreate = nullptr;
         s_atStep = nullptr;
@@ -275,6 +278,23 @@ TEST_F(RunGame, AnIniFileLeftOpenIsWrittenToTheSaveAreaAtTheEnd)
     EXPECT_EQ(TempFolder::Read(m_folder.Join("save/levels/zone.ini")),
               "[zone]\r\nstars=\"3.000000\"\r\n");
     EXPECT_EQ(TempFolder::Read(m_folder.Join("levels/zone.ini")), "[zone]\nstars=2\n");
+}
+
+// "-profiledump" with a bare name, in a game with its debugging aids on: the
+// report lands in the save area at the end of the run, naming the game and
+// the phases that ran.
+TEST_F(RunGame, AProfileDumpIsWrittenToTheSaveAreaAtTheEnd)
+{
+    s_debugOff = 0;
+    m_game = WriteGame("courier.fgd");
+    SaveArea_SetFolder(m_folder.Join("save"));
+    EXPECT_EQ(Run({"orbit-courier", "-headless", "-game", m_game, "-profiledump", "profile.txt", "0"}), 0)
+        << debug.Text();
+    SaveArea_SetFolder("");
+    const std::string report = TempFolder::Read(m_folder.Join("save/profile.txt"));
+    EXPECT_EQ(report.rfind(m_game + " (Win32)\nFrame Count:", 0), 0u) << report;
+    for (const char* phase : {"[DoAStep]", "[HandleStep]", "[UpdateActiveLists]", "[SoundTick]"})
+        EXPECT_NE(report.find(phase), std::string::npos) << phase << "\n" << report;
 }
 
 TEST_F(RunGame, TheWindowTakesTheColourOfTheGameOptions)
@@ -377,7 +397,6 @@ TEST_F(RunGame, AfterStartUpNoHookIsEmptyWhoseOwnerIsBuilt)
                                   offsetof(R, runExtensionFinals),
                                   offsetof(R, stopAllSounds),
                                   offsetof(R, quitSoundHardware),
-                                  offsetof(R, dumpProfiler),
                                   offsetof(R, freeGestures),
                                   offsetof(R, freeDataStructures),
                                   offsetof(R, freeMakerServices),

@@ -503,6 +503,7 @@ uint8_t* CallBuiltin(int32_t id, int argc, uint8_t* sp, VMFrame* frame)
     RValue_SetUndefined(&result);
     {
         VMOwner owner;
+        ProfilerScope measured(kProfileBuiltin, uint32_t(id));
         if (!Code_CallBuiltinInPlace(frame->self, frame->other, result, argc, id, VM_Var(sp))) {
             for (int i = 0; i < argc; ++i) VM_ReleaseVar(sp + 16 * i);
             VM_Error(frame, "DoCall :: no builtin function with id %d", int(id));

@@ -106,6 +106,23 @@ void DsList_AddInt64(int32_t index, int64_t value)
     CDS_List_Add(list, &v);
 }
 
+void DsList_AddReal(int32_t index, double value)
+{
+    if (CDS_List* list = Ds_Find(g_DsLists, index)) {
+        const RValue v = Real(value);
+        CDS_List_Add(list, &v);
+    }
+}
+
+void DsList_AddString(int32_t index, const char* value)
+{
+    if (CDS_List* list = Ds_Find(g_DsLists, index)) {
+        RValue v = Text(value);
+        CDS_List_Add(list, &v);
+        RValue_Release(&v);
+    }
+}
+
 void DsList_AddMap(int32_t index, int32_t map)
 {
     CDS_List* list = Ds_Find(g_DsLists, index);

@@ -25,8 +25,10 @@ void DsMap_AddString(int32_t map, const char* key, const char* value);
 // value" when it names none).
 void DsMap_AddList(int32_t map, const char* key, int32_t list);
 
-// Appends an int64 value to the list.
+// Appends an int64 value (a real, a copy of the text) to the list.
 void DsList_AddInt64(int32_t list, int64_t value);
+void DsList_AddReal(int32_t list, double value);
+void DsList_AddString(int32_t list, const char* value);
 // Appends the map's index and marks it: the list owns the map from now on.
 void DsList_AddMap(int32_t list, int32_t map);
 

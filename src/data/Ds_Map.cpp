@@ -297,3 +297,17 @@ bool DsMap_TryAddReal(int32_t index, const char* key, double value)
     CDS_Map_AddRealOrString(map, key, value, nullptr);
     return true;
 }
+
+bool DsMap_TryGetReal(int32_t index, const char* key, double* out)
+{
+    DsMutexGuard lock;
+    const CDS_Map* map = g_DsMaps.Get(index);
+    if (map == nullptr || key == nullptr) return false;
+    RValue keyValue{};
+    RValue_SetString(&keyValue, key);
+    const CDS_MapEntry* entry = CDS_Map_Find(map, &keyValue);
+    RValue_Release(&keyValue);
+    if (entry == nullptr) return false;
+    *out = DsValue_ToReal(&entry->value);
+    return true;
+}

@@ -109,3 +109,6 @@ int32_t DsMap_CreateWithPairs(int32_t count, ...);
 // Adds key -> real to the map at index; false for a null key or an index
 // that names no map.
 bool DsMap_TryAddReal(int32_t index, const char* key, double value);
+// The value of a text key in the map at index, read as a number; false, and
+// out untouched, when the index names no map or the key is absent.
+bool DsMap_TryGetReal(int32_t index, const char* key, double* out);

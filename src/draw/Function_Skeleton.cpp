@@ -5,13 +5,19 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "draw/Draw_Args.h"
 #include "draw/Sprite_Class.h"
 #include "draw/Sprite_Main.h"
+#include "draw/skeleton/Skeleton_Attachment.h"
 #include "draw/skeleton/Skeleton_Instance.h"
 #include "data/Ds_EventMaps.h"
+#include "data/Ds_Map.h"
+#include "data/Ds_Tables.h"
 #include "foundation/Console.h"
 #include "foundation/RefArray.h"
 #include "foundation/RValue.h"
@@ -177,16 +183,41 @@ void F_SkinGet(RValue& result, CInstance* self, CInstance*, int, RValue*)
     SetText(result, s != nullptr && s->skeleton.skin != nullptr ? s->skeleton.skin->name : "");
 }
 
-// skeleton_attachment_set(slot, attachment): a name, or any number to clear.
+// skeleton_attachment_set(slot, attachment): an attachment's name, or a
+// sprite whose frame 0 becomes the attachment named after it (made once), or
+// any other number to clear.
 void F_AttachmentSet(RValue& result, CInstance* self, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
     CSkeletonInstance* s = Skeleton_InstanceState(self);
     RValue_SetReal(&result, s != nullptr ? 1.0 : -1.0);
     if (s == nullptr) return;
-    const bool text = argc > 1 && RValue_Kind(&argv[1]) == VALUE_STRING;
-    SkSkeleton_SetAttachment(s->skeleton, Name(args, 0), text ? Name(args, 1) : "");
+    const std::string slot = Name(args, 0);
+    std::string name;
+    if (argc > 1 && RValue_Kind(&argv[1]) == VALUE_STRING) {
+        name = Name(args, 1);
+    } else if (const CSprite* sprite = Sprite_Data(I(args, 1))) {
+        name = sprite->name != nullptr ? sprite->name : "";
+        if (!CSkeletonInstance_FindAttachment(s, slot, name))
+            CSkeletonInstance_CreateAttachmentFromSprite(s, name, sprite, 0, float(sprite->xorigin),
+                                                         float(sprite->yorigin), 1.0f, 1.0f, 0.0f);
+    }
+    CSkeletonInstance_SetAttachment(s, slot, name, false);
     s->stale = true;
+}
+
+// skeleton_attachment_create(name, sprite, frame, xorigin, yorigin, xscale, yscale, rotation)
+void F_AttachmentCreate(RValue& result, CInstance* self, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    CSkeletonInstance* s = Skeleton_InstanceState(self);
+    const CSprite* sprite = Sprite_Data(I(args, 1));
+    const int32_t frame = I(args, 2);
+    const bool made = s != nullptr && sprite != nullptr && frame >= 0;
+    RValue_SetReal(&result, made ? 1.0 : -1.0);
+    if (made)
+        CSkeletonInstance_CreateAttachmentFromSprite(s, Name(args, 0), sprite, frame, F(args, 3), F(args, 4),
+                                                     F(args, 5), F(args, 6), F(args, 7));
 }
 
 // skeleton_attachment_get(slot)
@@ -339,12 +370,15 @@ void F_DrawSkeletonInstance(RValue& result, CInstance*, CInstance*, int argc, RV
         return;
     }
     CSkeletonInstance s(other->sprite);
+    s.created = other->created;
+    s.createdAtlases = other->createdAtlases;
     UseAnimationAndSkin(&s, Name(args, 1), Name(args, 2));
     CSkeletonInstance_Pose(&s, I(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7), F(args, 8));
-    // The other instance's choice of attachments shows.
+    // The other instance's choice of attachments shows, those it made included.
     for (size_t i = 0; i < s.skeleton.slots.size(); ++i) {
         const SkAttachment* shown = other->skeleton.slots[i].attachment;
-        SkSkeleton_SetAttachment(s.skeleton, s.sprite->data->slots[i].name, shown != nullptr ? shown->name : "");
+        CSkeletonInstance_SetAttachment(&s, s.sprite->data->slots[i].name, shown != nullptr ? shown->name : "",
+                                        false);
     }
     Skeleton_DrawSlots(s.skeleton, C(args, 9), F(args, 10));
 }
@@ -408,6 +442,105 @@ void F_BoneStateGet(RValue& result, CInstance* self, CInstance*, int argc, RValu
     if (b.parent >= 0) DsMap_AddString(map, "parent", s->sprite->data->bones[size_t(b.parent)].name.c_str());
 }
 
+using BoneFields = std::vector<std::pair<const char*, float*>>;
+
+// Sets the fields whose keys the map holds, leaving the others; false when
+// the index names no map.
+bool ReadBoneFields(int32_t map, const BoneFields& fields)
+{
+    DsMutexGuard lock;
+    if (DsMap_FromIndex(map) == nullptr) return false;
+    for (const auto& [key, field] : fields) {
+        double value = 0.0;
+        if (DsMap_TryGetReal(map, key, &value)) *field = float(value);
+    }
+    return true;
+}
+
+// The set form of a bone builtin: the fields that pick(state, bone) names,
+// read from the map; -1 without state, 0 for an unknown bone or map.
+template <typename Pick>
+void SetBoneFromMap(RValue& result, CInstance* self, int argc, RValue* argv, Pick pick)
+{
+    CSkeletonInstance* s;
+    int32_t map = -1;
+    const int32_t bone = BoneArgs(self, BuiltinArgs(argc, argv), s, map);
+    const bool read = s != nullptr && bone >= 0 && ReadBoneFields(map, pick(*s, size_t(bone)));
+    RValue_SetReal(&result, s == nullptr ? -1.0 : (read ? 1.0 : 0.0));
+}
+
+// skeleton_bone_data_set(bone, map): the bone's setup values, which every
+// instance of the sprite shares.
+void F_BoneDataSet(RValue& result, CInstance* self, CInstance*, int argc, RValue* argv)
+{
+    SetBoneFromMap(result, self, argc, argv, [](CSkeletonInstance& s, size_t bone) {
+        // The data is made writable by its reader; only the bones' setup
+        // values are ever changed after that.
+        SkBoneData& b = const_cast<SkSkeletonData&>(*s.sprite->data).bones[bone];
+        return BoneFields{{"length", &b.length}, {"x", &b.x},           {"y", &b.y},
+                          {"angle", &b.rotation}, {"xscale", &b.scaleX}, {"yscale", &b.scaleY}};
+    });
+}
+
+// skeleton_bone_state_set(bone, map): the bone's pose, drawn from the next
+// world transform on.
+void F_BoneStateSet(RValue& result, CInstance* self, CInstance*, int argc, RValue* argv)
+{
+    SetBoneFromMap(result, self, argc, argv, [](CSkeletonInstance& s, size_t bone) {
+        SkBone& b = s.skeleton.bones[bone];
+        return BoneFields{{"x", &b.x}, {"y", &b.y}, {"angle", &b.rotation}, {"xscale", &b.scaleX}, {"yscale", &b.scaleY}};
+    });
+}
+
+// The skeleton data of the sprite of argument 0 for the list builtins, with
+// the list of argument 1; null, with the builtin's report, when the sprite is
+// no skeleton sprite or the list does not exist.
+const SkSkeletonData* ListArgs(const BuiltinArgs& args, const char* builtin, int32_t& list)
+{
+    const CSprite* sprite = SkeletonSprite(args);
+    if (sprite == nullptr) {
+        Error_ReportRuntime((std::string(builtin) + ": Sprite is not a Skeleton").c_str(), false);
+        return nullptr;
+    }
+    list = I(args, 1);
+    return DsList_FromIndex(list) != nullptr ? sprite->skeleton->data.get() : nullptr;
+}
+
+// skeleton_animation_list(sprite, list): every animation's name.
+void F_AnimationList(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    RValue_SetReal(&result, -1.0);
+    int32_t list = -1;
+    if (const SkSkeletonData* data = ListArgs(BuiltinArgs(argc, argv), "skeleton_animation_list", list))
+        for (const SkAnimation& anim : data->animations) DsList_AddString(list, anim.name.c_str());
+}
+
+// skeleton_skin_list(sprite, list): every skin's name.
+void F_SkinList(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    RValue_SetReal(&result, -1.0);
+    int32_t list = -1;
+    if (const SkSkeletonData* data = ListArgs(BuiltinArgs(argc, argv), "skeleton_skin_list", list))
+        for (const SkSkin& skin : data->skins) DsList_AddString(list, skin.name.c_str());
+}
+
+// skeleton_slot_data(sprite, list): per slot a new map of its name, its
+// bone's name and its setup attachment's name; the game code owns the maps.
+void F_SlotData(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    RValue_SetReal(&result, -1.0);
+    int32_t list = -1;
+    const SkSkeletonData* data = ListArgs(BuiltinArgs(argc, argv), "skeleton_slot_map", list);
+    if (data == nullptr) return;
+    for (const SkSlotData& slot : data->slots) {
+        const char* attachment = slot.attachment.empty() ? "(none)" : slot.attachment.c_str();
+        const int32_t map = DsMap_CreateWithPairs(3, "name", 0.0, slot.name.c_str(), "bone", 0.0,
+                                                  data->bones[size_t(slot.bone)].name.c_str(), "attachment", 0.0,
+                                                  attachment);
+        DsList_AddReal(list, double(map));
+    }
+}
+
 // draw_skeleton_collision(sprite, animation, frame, x, y, xscale, yscale, angle, colour)
 void F_DrawSkeletonCollision(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
@@ -437,13 +570,19 @@ void Function_Skeleton_Register()
     Function_Bind("skeleton_skin_get", F_SkinGet);
     Function_Bind("skeleton_attachment_set", F_AttachmentSet);
     Function_Bind("skeleton_attachment_get", F_AttachmentGet);
+    Function_Bind("skeleton_attachment_create", F_AttachmentCreate);
     Function_Bind("skeleton_collision_draw_set", F_CollisionDrawSet);
     Function_Bind("draw_skeleton", F_DrawSkeleton);
     Function_Bind("draw_skeleton_time", F_DrawSkeletonTime);
     Function_Bind("draw_skeleton_instance", F_DrawSkeletonInstance);
     Function_Bind("draw_skeleton_collision", F_DrawSkeletonCollision);
     Function_Bind("skeleton_bone_data_get", F_BoneDataGet);
+    Function_Bind("skeleton_bone_data_set", F_BoneDataSet);
     Function_Bind("skeleton_bone_state_get", F_BoneStateGet);
+    Function_Bind("skeleton_bone_state_set", F_BoneStateSet);
+    Function_Bind("skeleton_animation_list", F_AnimationList);
+    Function_Bind("skeleton_skin_list", F_SkinList);
+    Function_Bind("skeleton_slot_data", F_SlotData);
     Function_Bind("skeleton_animation_get_frame", F_AnimationGetFrame);
     Function_Bind("skeleton_animation_set_frame", F_AnimationSetFrame);
     Function_Bind("skeleton_get_minmax", F_GetMinMax);

@@ -1,16 +1,20 @@
 // Skeleton sprites: a ".json" file with its atlas and page picture added with
 // sprite_add, an instance's state driven by the skeleton builtins (animations,
-// frames at the room's rate, skins, attachments, bounds), the instance drawn
-// posed at a frame with its hand region where the bones put it, and damaged
-// or missing files refused.
+// frames at the room's rate, skins, attachments, bounds, bones set through
+// maps, lists of the skeleton's parts, attachments made from sprite frames),
+// the instance drawn posed at a frame with its hand region where the bones put
+// it, and damaged or missing files refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../gpu/NullDeviceScope.h"
+#include "data/Ds_Containers.h"
 #include "data/Ds_EventMaps.h"
 #include "draw/Image_File.h"
 #include "draw/Sprite_Class.h"
@@ -25,6 +29,7 @@
 #include "support/CaptureConsole.h"
 #include "support/DrawnVertices.h"
 #include "support/DsMapRead.h"
+#include "support/ErrorCapture.h"
 #include "support/FileRulesScope.h"
 #include "support/SkeletonFixture.h"
 #include "world/Instance_Class.h"
@@ -37,6 +42,15 @@ struct SkeletonVert {
     uint32_t colour;
     float u, v;
 };
+
+// The box the vertices span: left, top, right, bottom.
+std::vector<float> Extent(const std::vector<SkeletonVert>& v)
+{
+    std::vector<float> box = {v[0].x, v[0].y, v[0].x, v[0].y};
+    for (const SkeletonVert& p : v)
+        box = {std::min(box[0], p.x), std::min(box[1], p.y), std::max(box[2], p.x), std::max(box[3], p.y)};
+    return box;
+}
 
 class SkeletonSprites : public testing::Test {
 protected:
@@ -64,10 +78,23 @@ protected:
         std::ofstream(m_files.game + "/" + name, std::ios::binary) << text;
     }
 
-    double Add(const char* name)
+    double Add(const char* name, double xorigin = 0, double yorigin = 0)
     {
-        return CallBuiltinReal("sprite_add", {MakeText(name), MakeReal(1), MakeReal(0), MakeReal(0), MakeReal(0),
-                                              MakeReal(0)});
+        return CallBuiltinReal("sprite_add", {MakeText(name), MakeReal(1), MakeReal(0), MakeReal(0),
+                                              MakeReal(xorigin), MakeReal(yorigin)});
+    }
+
+    // Draws self's sprite at (100, 100) at the frame, with self drawing, and
+    // answers what was drawn.
+    std::vector<SkeletonVert> DrawSelf(int32_t frame)
+    {
+        m_device->draws.clear();
+        CInstance* saved = g_RoomDraw.drawingInstance;
+        g_RoomDraw.drawingInstance = &m_self;
+        CSprite_DrawExt(Sprite_Data(m_self.sprite_index), frame, 100, 100, 1, 1, 0, 0xFFFFFF, 1);
+        g_RoomDraw.drawingInstance = saved;
+        GR_FlushBatch();
+        return DrawnVertices<SkeletonVert>(*m_device);
     }
 
     RValue Call(const char* name, std::vector<RValue> args) { return CallBuiltin(name, std::move(args), &m_self); }
@@ -150,14 +177,9 @@ TEST_F(SkeletonSprites, TheInstanceIsDrawnPosedAtItsFrame)
     ASSERT_GE(index, 0.0);
     m_self.sprite_index = int32_t(index);
     ASSERT_EQ(Real("skeleton_animation_set", {MakeText("wave")}), 1.0);
-    // The bounding box draws nothing; the hand is the only region.
-    CInstance* saved = g_RoomDraw.drawingInstance;
-    g_RoomDraw.drawingInstance = &m_self;
-    // Frame 15 of 30 is half a second in: the arm at 45 degrees.
-    CSprite_DrawExt(Sprite_Data(int32_t(index)), 15, 100, 100, 1, 1, 0, 0xFFFFFF, 1);
-    g_RoomDraw.drawingInstance = saved;
-    GR_FlushBatch();
-    const std::vector<SkeletonVert> v = DrawnVertices<SkeletonVert>(*m_device);
+    // The bounding box draws nothing; the hand is the only region. Frame 15
+    // of 30 is half a second in: the arm at 45 degrees.
+    const std::vector<SkeletonVert> v = DrawSelf(15);
     ASSERT_EQ(v.size(), 6u);
     float cx = 0, cy = 0;
     for (const SkeletonVert& p : v) {
@@ -168,6 +190,173 @@ TEST_F(SkeletonSprites, TheInstanceIsDrawnPosedAtItsFrame)
     EXPECT_NEAR(cy, 100.0f - 24.0f * std::sin(0.785398f), 1e-3f);
     EXPECT_EQ(v[0].colour, 0xFFFFFFFFu);
     EXPECT_FLOAT_EQ(v[1].u, 8.0f / 64.0f) << "the region's right edge on the page";
+}
+
+TEST_F(SkeletonSprites, BonesTakeTheirSetupAndPoseFromMaps)
+{
+    const int32_t values = DsMap_CreateIndex(), read = DsMap_CreateIndex();
+    for (const char* builtin : {"skeleton_bone_data_set", "skeleton_bone_state_set"})
+        EXPECT_EQ(Real(builtin, {MakeText("arm"), MakeReal(values)}), -1.0) << builtin << " without a skeleton";
+    m_self.sprite_index = int32_t(Add("hero.json"));
+    ASSERT_GE(m_self.sprite_index, 0);
+    for (const char* builtin : {"skeleton_bone_data_set", "skeleton_bone_state_set"}) {
+        EXPECT_EQ(Real(builtin, {MakeText("leg"), MakeReal(values)}), 0.0) << builtin << ": no such bone";
+        EXPECT_EQ(Real(builtin, {MakeText("arm"), MakeReal(read + 5)}), 0.0) << builtin << ": no such map";
+    }
+
+    // The hand's region sits 4 along the hand bone, 20 along the arm at
+    // (110, 100): centred at (134, 100).
+    std::vector<float> box = Extent(DrawSelf(0));
+    EXPECT_FLOAT_EQ((box[0] + box[2]) / 2, 134.0f);
+    EXPECT_FLOAT_EQ((box[1] + box[3]) / 2, 100.0f);
+
+    // The values present in the map change; the others stay.
+    using Pairs = std::vector<std::pair<const char*, double>>;
+    struct Case {
+        const char* set;
+        const char* get;
+        const char* bone;
+        Pairs given, read;
+    } sets[] = {
+        {"skeleton_bone_data_set", "skeleton_bone_data_get", "arm", {{"x", 12}, {"length", 25}},
+         {{"x", 12}, {"length", 25}, {"y", 0}, {"xscale", 1}}},
+        {"skeleton_bone_state_set", "skeleton_bone_state_get", "hand", {{"x", 30}, {"angle", 90}},
+         {{"x", 30}, {"angle", 90}, {"y", 0}, {"yscale", 1}}},
+    };
+    for (const Case& c : sets) {
+        DsMap_ClearIndex(values);
+        for (const auto& [key, value] : c.given) DsMap_AddReal(values, key, value);
+        EXPECT_EQ(Real(c.set, {MakeText(c.bone), MakeReal(values)}), 1.0) << c.set;
+        ASSERT_EQ(Real(c.get, {MakeText(c.bone), MakeReal(read)}), 1.0) << c.get;
+        for (const auto& [key, value] : c.read) EXPECT_EQ(MapReal(read, key), value) << c.set << " " << key;
+    }
+
+    // The hand moved to 30 along the arm and turned a quarter (y up): its
+    // region is centred 4 above the bone at (140, 100).
+    box = Extent(DrawSelf(0));
+    EXPECT_NEAR((box[0] + box[2]) / 2, 140.0f, 1e-4f);
+    EXPECT_NEAR((box[1] + box[3]) / 2, 96.0f, 1e-4f);
+    EXPECT_NEAR(box[2] - box[0], 4.0f, 1e-4f) << "the 8 x 4 region stands upright";
+    CallBuiltin("ds_map_destroy", {MakeReal(values)});
+    CallBuiltin("ds_map_destroy", {MakeReal(read)});
+}
+
+TEST_F(SkeletonSprites, ListsNameTheSkeletonsAnimationsSkinsAndSlots)
+{
+    // The fixture with a third slot that shows nothing at setup.
+    std::string json = kSkeletonFixtureJson;
+    const std::string box = R"({"name": "box", "bone": "root", "attachment": "box"})";
+    json.replace(json.find(box), box.size(), box + R"(, {"name": "empty", "bone": "arm"})");
+    Write("slots.json", json);
+    Write("slots.atlas", kSkeletonFixtureAtlas);
+    const double skeleton = Add("slots.json");
+    ASSERT_GE(skeleton, 0.0);
+    const std::vector<uint8_t> pixels(4 * 4 * 4, 255);
+    ASSERT_TRUE(Image_WritePNG(m_files.game + "/dot.png", pixels.data(), 4, 4));
+    const double picture = Add("dot.png");
+
+    const int32_t list = DsList_CreateIndex();
+    auto entries = [&](auto describe) {
+        std::string out;
+        const CDS_List* l = DsList_FromIndex(list);
+        for (int32_t i = 0; i < CDS_List_Size(l); ++i) out += (i > 0 ? "," : "") + describe(CDS_List_Get(l, i));
+        DsList_ClearIndex(list);
+        return out;
+    };
+    auto text = [](const RValue* v) { return std::string(RValue_GetStringPtr(v)); };
+    EXPECT_EQ(Real("skeleton_animation_list", {MakeReal(skeleton), MakeReal(list)}), -1.0);
+    EXPECT_EQ(entries(text), "wave,rest");
+    Real("skeleton_skin_list", {MakeReal(skeleton), MakeReal(list)});
+    EXPECT_EQ(entries(text), "default,red");
+    Real("skeleton_slot_data", {MakeReal(skeleton), MakeReal(list)});
+    EXPECT_EQ(entries([](const RValue* v) {
+                  const int32_t map = int32_t(v->val);
+                  const std::string out = MapText(map, "name") + "/" + MapText(map, "bone") + "/" +
+                                          MapText(map, "attachment");
+                  DsMap_DestroyIndex(map);
+                  return out;
+              }),
+              "hand/hand/hand,box/root/box,empty/arm/(none)");
+
+    struct Case {
+        const char* builtin;
+        double sprite;
+        int32_t list;
+        const char* report;
+    } refused[] = {
+        {"skeleton_animation_list", picture, list, "skeleton_animation_list: Sprite is not a Skeleton"},
+        {"skeleton_skin_list", -1, list, "skeleton_skin_list: Sprite is not a Skeleton"},
+        {"skeleton_slot_data", picture, list, "skeleton_slot_map: Sprite is not a Skeleton"},
+        {"skeleton_slot_data", skeleton, list + 3, "Data structure with index does not exist."},
+        {"skeleton_animation_list", skeleton, -1, "Data structure with index does not exist."},
+    };
+    ErrorCapture errors;
+    for (const Case& c : refused) {
+        EXPECT_EQ(Real(c.builtin, {MakeReal(c.sprite), MakeReal(c.list)}), -1.0) << c.builtin;
+        EXPECT_NE(errors.Take().find(c.report), std::string::npos) << c.builtin << ": " << c.report;
+    }
+    EXPECT_EQ(entries(text), "") << "nothing listed";
+    CallBuiltin("ds_list_destroy", {MakeReal(list)});
+}
+
+TEST_F(SkeletonSprites, SpriteFramesBecomeAttachmentsAtTheirSlot)
+{
+    const std::vector<uint8_t> pixels(8 * 4 * 4, 255);
+    ASSERT_TRUE(Image_WritePNG(m_files.game + "/patch.png", pixels.data(), 8, 4));
+    const double patch = Add("patch.png", 4, 2);
+    ASSERT_GE(patch, 0.0);
+    auto create = [&](const char* name, double sprite, double frame, double xscale, double rotation) {
+        return Real("skeleton_attachment_create", {MakeText(name), MakeReal(sprite), MakeReal(frame), MakeReal(4),
+                                                   MakeReal(2), MakeReal(xscale), MakeReal(1), MakeReal(rotation)});
+    };
+    EXPECT_EQ(create("patch", patch, 0, 1, 0), -1.0) << "without a skeleton";
+    const double hero = Add("hero.json");
+    m_self.sprite_index = int32_t(hero);
+
+    // A trimmed frame: its stored picture starts 2 right of and 1 below the
+    // full image's corner, so it hangs at origin minus that on the bone.
+    CSprite* source = Sprite_Data(int32_t(patch));
+    source->entries[0]->XOffset = 2;
+    source->entries[0]->YOffset = 1;
+    const std::string name = source->name;
+    for (int call = 0; call < 2; ++call) {
+        EXPECT_EQ(Real("skeleton_attachment_set", {MakeText("hand"), MakeReal(patch)}), 1.0);
+        EXPECT_EQ(Text("skeleton_attachment_get", {MakeText("hand")}), "'" + name + "'");
+    }
+    EXPECT_EQ(m_self.skeleton->created.size(), 1u) << "made once, then found by the sprite's name";
+    // The hand bone is at (130, 100); (4 - 2, 2 - 1) along it, y up.
+    std::vector<SkeletonVert> v = DrawSelf(0);
+    ASSERT_EQ(v.size(), 6u);
+    std::vector<float> box = Extent(v);
+    EXPECT_EQ(box, (std::vector<float>{128, 97, 136, 101}));
+    float u[2] = {v[0].u, v[0].u}, vv[2] = {v[0].v, v[0].v};
+    for (const SkeletonVert& p : v) {
+        u[0] = std::min(u[0], p.u), u[1] = std::max(u[1], p.u);
+        vv[0] = std::min(vv[0], p.v), vv[1] = std::max(vv[1], p.v);
+    }
+    EXPECT_EQ(u[0], 0.0f);
+    EXPECT_EQ(u[1], 1.0f) << "the whole frame";
+    EXPECT_EQ(vv[1], 1.0f);
+    EXPECT_EQ(m_device->draws[0].texture0, GR_Texture_Get(source->entries[0]->tp)->texture);
+
+    // Made with a placement of its own (frame 3 wraps to the only one):
+    // twice as wide and turned a quarter, it stands 4 wide and 16 tall.
+    EXPECT_EQ(create("turned", patch, 3, 2, 90), 1.0);
+    EXPECT_EQ(Real("skeleton_attachment_set", {MakeText("hand"), MakeText("turned")}), 1.0);
+    box = Extent(DrawSelf(0));
+    EXPECT_NEAR(box[2] - box[0], 4.0f, 1e-4f);
+    EXPECT_NEAR(box[3] - box[1], 16.0f, 1e-4f);
+    EXPECT_NEAR((box[0] + box[2]) / 2, 132.0f, 1e-4f);
+    EXPECT_NEAR((box[1] + box[3]) / 2, 99.0f, 1e-4f);
+
+    EXPECT_EQ(create("none", -1, 0, 1, 0), -1.0) << "no such sprite";
+    EXPECT_EQ(create("none", patch, -1, 1, 0), -1.0) << "a negative frame";
+    ScopedConsoleCapture output(g_pOutputConsole);
+    EXPECT_EQ(create("bones", hero, 0, 1, 0), 1.0);
+    EXPECT_NE(output.Text().find("ERROR: Sprite '" + std::string(Sprite_Data(int32_t(hero))->name) +
+                                 "' is not valid for use as an attachment"),
+              std::string::npos);
+    EXPECT_EQ(m_self.skeleton->created.size(), 2u) << "a skeleton sprite has no frame to make one from";
 }
 
 TEST_F(SkeletonSprites, DamagedOrIncompleteSkeletonFilesAreNotSkeletons)

@@ -438,3 +438,8 @@ const SkAttachment* SkSkin_Find(const SkSkin* skin, int32_t slot, const std::str
     auto it = skin->attachments.find({slot, name});
     return it != skin->attachments.end() ? it->second.get() : nullptr;
 }
+
+void SkRegionAttachment_UpdateOffsets(SkAttachment& attachment)
+{
+    RegionOffsets(attachment);
+}

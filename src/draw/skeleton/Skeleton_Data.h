@@ -1,7 +1,8 @@
 // Skeleton data read from a skeleton's JSON document: bones, slots, skins
 // with their attachments (regions on the atlas, meshes, bounding boxes) and
-// animations of bone and slot timelines and events. Read-only once made;
-// the posed skeletons and animation states of instances share it.
+// animations of bone and slot timelines and events. Read-only once made but
+// for the bones' setup values, which game code may change; the posed
+// skeletons and animation states of instances share it.
 #pragma once
 
 #include <cstddef>
@@ -101,3 +102,5 @@ int32_t SkSkeletonData_FindSlot(const SkSkeletonData& data, const std::string& n
 const SkSkin* SkSkeletonData_FindSkin(const SkSkeletonData& data, const std::string& name);
 const SkAnimation* SkSkeletonData_FindAnimation(const SkSkeletonData& data, const std::string& name);
 const SkAttachment* SkSkin_Find(const SkSkin* skin, int32_t slot, const std::string& name);
+// A region attachment's corners and uvs from its region, placement and size.
+void SkRegionAttachment_UpdateOffsets(SkAttachment& attachment);

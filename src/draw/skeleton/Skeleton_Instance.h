@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "draw/skeleton/Skeleton_Pose.h"
 
@@ -38,6 +39,10 @@ public:
     bool stale = true;
     bool drawCollision = false;
     float baseScaleX = 1, baseScaleY = 1;
+    // Region attachments made at run time, and the one-page atlas behind
+    // each (same index); copies of a state share them.
+    std::vector<SkAttachmentPtr> created;
+    std::vector<std::shared_ptr<SkAtlas>> createdAtlases;
 };
 
 void CSkeletonInstance_Delete(CSkeletonInstance* state);

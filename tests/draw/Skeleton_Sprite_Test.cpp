@@ -15,6 +15,7 @@
 #include "draw/Image_File.h"
 #include "draw/Sprite_Class.h"
 #include "draw/Sprite_Main.h"
+#include "draw/skeleton/Skeleton_Events.h"
 #include "draw/skeleton/Skeleton_Instance.h"
 #include "foundation/RefArray.h"
 #include "gpu/GR_Batch.h"
@@ -29,6 +30,7 @@
 #include "support/SkeletonFixture.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Draw.h"
+#include "world/World_Services.h"
 
 namespace {
 
@@ -168,6 +170,70 @@ TEST_F(SkeletonSprites, TheInstanceIsDrawnPosedAtItsFrame)
     EXPECT_NEAR(cy, 100.0f - 24.0f * std::sin(0.785398f), 1e-3f);
     EXPECT_EQ(v[0].colour, 0xFFFFFFFFu);
     EXPECT_FLOAT_EQ(v[1].u, 8.0f / 64.0f) << "the region's right edge on the page";
+}
+
+// What the instance's events saw: the subtype, the frame drawn, and the
+// event map's fields while it ran.
+struct SeenEvent {
+    int32_t subtype, frame;
+    std::string name, text;
+    double track, integer;
+};
+std::vector<SeenEvent> g_seen;
+int32_t g_drawnFrame = 0;
+
+void RecordEvent(CInstance*, CInstance*, int32_t type, int32_t subtype)
+{
+    ASSERT_EQ(type, 7);
+    const int32_t map = Skeleton_EventDataMap();
+    if (subtype != 59) {
+        EXPECT_EQ(map, -1);
+        g_seen.push_back({subtype, g_drawnFrame, "", "", -1, -1});
+        return;
+    }
+    g_seen.push_back({subtype, g_drawnFrame, MapText(map, "name"), MapText(map, "string"), MapReal(map, "track"),
+                      MapReal(map, "integer")});
+}
+
+TEST_F(SkeletonSprites, AnAnimationEventReachesTheInstanceOnceAPass)
+{
+    const double index = Add("hero.json");
+    ASSERT_GE(index, 0.0);
+    m_self.sprite_index = int32_t(index);
+    ASSERT_EQ(Real("skeleton_animation_set", {MakeText("wave")}), 1.0);
+    g_seen.clear();
+    World_SetEventPerformer(RecordEvent);
+    CInstance* saved = g_RoomDraw.drawingInstance;
+    g_RoomDraw.drawingInstance = &m_self;
+    // "clap" lies half way through the 30 frames of "wave": it is crossed
+    // going from frame 14 to 15, once in each of two passes; drawing frame
+    // 15 again crosses nothing.
+    const int32_t frames[] = {0, 5, 14, 15, 15, 16, 29, 0, 10, 14, 15, 20};
+    for (int32_t f : frames) {
+        g_drawnFrame = f;
+        CSprite_DrawExt(Sprite_Data(int32_t(index)), f, 100, 100, 1, 1, 0, 0xFFFFFF, 1);
+    }
+    g_RoomDraw.drawingInstance = saved;
+    World_SetEventPerformer(nullptr);
+    GR_FlushBatch();
+
+    std::vector<int32_t> clapped;
+    size_t updates = 0;
+    for (const SeenEvent& e : g_seen) {
+        if (e.subtype == 58) {
+            ++updates;
+            continue;
+        }
+        ASSERT_EQ(e.subtype, 59);
+        clapped.push_back(e.frame);
+        EXPECT_EQ(e.name, "clap");
+        EXPECT_EQ(e.text, "hands");
+        EXPECT_EQ(e.track, 0.0);
+        EXPECT_EQ(e.integer, 3.0);
+    }
+    EXPECT_EQ(clapped, (std::vector<int32_t>{15, 15}));
+    EXPECT_EQ(updates, std::size(frames)) << "Animation Update on every pose of the instance";
+    EXPECT_EQ(Skeleton_EventDataMap(), -1) << "no map after the event";
 }
 
 TEST_F(SkeletonSprites, DamagedOrIncompleteSkeletonFilesAreNotSkeletons)

@@ -9,6 +9,7 @@
 #include "draw/Sprite_Class.h"
 #include "draw/Sprite_Main.h"
 #include "draw/skeleton/Skeleton_Atlas.h"
+#include "draw/skeleton/Skeleton_Events.h"
 #include "foundation/Console.h"
 #include "foundation/FrameTimer.h"
 #include "foundation/Shell_Services.h"
@@ -158,13 +159,21 @@ void CSkeletonInstance_SetAnimation(CSkeletonInstance* s, const SkAnimation* ani
     s->stale = true;
 }
 
-void CSkeletonInstance_Pose(CSkeletonInstance* s, int32_t frame, float x, float y, float xscale, float yscale,
-                            float angle)
+bool CSkeletonInstance_Pose(CSkeletonInstance* s, int32_t frame, float x, float y, float xscale, float yscale,
+                            float angle, CInstance* instance)
 {
     SkBone& root = s->skeleton.bones[0];
     const float gx = std::fabs(xscale * s->baseScaleX), gy = std::fabs(yscale * s->baseScaleY);
     const bool changed = s->stale || frame != s->frame || x != s->skeleton.x || y != s->skeleton.y ||
                          gx != root.scaleX || gy != root.scaleY || angle != root.rotation;
+    if (!changed && instance == nullptr) {
+        SkSkeleton_UpdateWorldTransform(s->skeleton);
+        SkBounds_Update(s->bounds, s->skeleton);
+        return true;
+    }
+    // Events are gathered while the state changes and performed once it is
+    // whole: their game code may set animations or delete this state.
+    std::vector<std::pair<int32_t, SkEventKey>> fired;
     if (changed) {
         const int32_t length = Skeleton_AnimationFrames(s->current);
         if (length > 0 && s->current != nullptr) {
@@ -172,7 +181,8 @@ void CSkeletonInstance_Pose(CSkeletonInstance* s, int32_t frame, float x, float 
             int32_t step = now - last;
             if (last - now >= length - 1) step += length;
             SkAnimationState_Update(s->state, float(step) / float(length) * s->current->duration);
-            SkAnimationState_Apply(s->state, s->skeleton, nullptr);
+            const SkTrackEventSink sink = [&fired](int32_t track, const SkEventKey& e) { fired.emplace_back(track, e); };
+            SkAnimationState_Apply(s->state, s->skeleton, Skeleton_CurrentInstance != nullptr ? &sink : nullptr);
         }
         s->frame = frame;
         s->skeleton.x = x;
@@ -184,8 +194,14 @@ void CSkeletonInstance_Pose(CSkeletonInstance* s, int32_t frame, float x, float 
         root.rotation = angle;
         s->stale = false;
     }
+    const std::shared_ptr<bool> alive = s->live.flag;
+    for (const auto& [track, event] : fired) Skeleton_DeliverEvent(track, event);
+    if (!*alive) return false;
+    Skeleton_AnimationUpdate(instance);
+    if (!*alive) return false;
     SkSkeleton_UpdateWorldTransform(s->skeleton);
     SkBounds_Update(s->bounds, s->skeleton);
+    return true;
 }
 
 void Skeleton_DrawSlots(const SkSkeleton& skeleton, uint32_t colour, float alpha)
@@ -240,7 +256,8 @@ void CSkeletonSpriteData_DrawForInstance(CSprite* sprite, int32_t frame, float x
         temporary = std::make_unique<CSkeletonInstance>(sprite->skeleton);
         state = temporary.get();
     }
-    CSkeletonInstance_Pose(state, frame, x, y, xscale, yscale, angle);
+    SkeletonCurrentScope current(instance);
+    if (!CSkeletonInstance_Pose(state, frame, x, y, xscale, yscale, angle, temporary ? nullptr : instance)) return;
     Skeleton_DrawSlots(state->skeleton, colour, alpha);
     if (state->drawCollision) Skeleton_DrawBounds(state->bounds, 0x0000FF);
 }

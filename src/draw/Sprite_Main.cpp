@@ -417,8 +417,9 @@ void Sprite_PublishFacts(int32_t index)
     } else if (sprite->precise) {
         facts.masks = sprite->masks;
     }
-    // A precise sprite without masks never fails a test: its box decides.
-    if (sprite->precise && SpriteFacts_HasMasks(facts))
+    // A precise sprite without masks never fails a test: its box decides. A
+    // skeleton's bounding boxes are its mask.
+    if (sprite->precise && (SpriteFacts_HasMasks(facts) || sprite->kind == kSpriteKindSkeletal))
         facts.collision_kind = kSpriteCollisionPrecise;
     else if (sprite->rotatedBox)
         facts.collision_kind = kSpriteCollisionRotatedRect;

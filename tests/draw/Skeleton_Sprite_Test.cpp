@@ -28,6 +28,7 @@
 #include "support/DsMapRead.h"
 #include "support/FileRulesScope.h"
 #include "support/SkeletonFixture.h"
+#include "world/Collision_Main.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Draw.h"
 #include "world/World_Services.h"
@@ -234,6 +235,46 @@ TEST_F(SkeletonSprites, AnAnimationEventReachesTheInstanceOnceAPass)
     EXPECT_EQ(clapped, (std::vector<int32_t>{15, 15}));
     EXPECT_EQ(updates, std::size(frames)) << "Animation Update on every pose of the instance";
     EXPECT_EQ(Skeleton_EventDataMap(), -1) << "no map after the event";
+}
+
+TEST_F(SkeletonSprites, InstancesCollideThroughTheSkeletonsBoundingBoxes)
+{
+    const double index = Add("hero.json");
+    ASSERT_GE(index, 0.0);
+    // The 10 x 10 box on the root, turned 45 degrees at (100, 100): a diamond
+    // reaching 7.07 from the centre, inside the integer box 93..107.
+    m_self.sprite_index = int32_t(index);
+    m_self.image_angle = 45;
+    Instance_CollisionPoint(&m_self, 0, 0, false);
+    EXPECT_EQ(m_self.bbox_left, 93);
+    EXPECT_EQ(m_self.bbox_bottom, 107);
+    struct Case {
+        float x, y;
+        bool precise, hit;
+    } points[] = {
+        {100, 100, true, true},
+        {106, 100, true, true},
+        {106, 94, true, false},  // in the box, off the diamond
+        {106, 94, false, true},
+        {109, 100, false, false},
+    };
+    for (const Case& c : points)
+        EXPECT_EQ(Instance_CollisionPoint(&m_self, c.x, c.y, c.precise), c.hit) << c.x << ", " << c.y << " " << c.precise;
+    EXPECT_TRUE(Instance_CollisionLine(&m_self, 90, 100, 120, 100, true));
+    EXPECT_FALSE(Instance_CollisionRectangle(&m_self, 105, 93, 107, 95, true)) << "the box's corner, off the diamond";
+
+    // Another skeleton instance, its box upright: overlapping the diamond's
+    // right tip, then only the corner of its box.
+    CInstance other{110.0f, 100.0f, 100002, 0, false};
+    other.sprite_index = int32_t(index);
+    EXPECT_TRUE(Instance_CollidesWith(&m_self, &other, true));
+    other.x = 111;
+    other.y = 89;
+    other.bbox_dirty = 1;
+    EXPECT_FALSE(Instance_CollidesWith(&m_self, &other, true));
+    EXPECT_TRUE(Instance_CollidesWith(&m_self, &other, false)) << "the boxes alone overlap";
+    CSkeletonInstance_Delete(other.skeleton);
+    other.skeleton = nullptr;
 }
 
 TEST_F(SkeletonSprites, DamagedOrIncompleteSkeletonFilesAreNotSkeletons)

@@ -237,7 +237,7 @@ bool Sprite_Load(ByteReader& chunk)
         sprite->name = slot.name.c_str();
         sprite->index = int32_t(i);
         MapName(int32_t(i));
-        if (sprite->kind != kSpriteKindBitmap && sprite->kind != kSpriteKindVector)
+        if (sprite->kind != kSpriteKindBitmap && sprite->kind != kSpriteKindVector && sprite->kind != kSpriteKindSkeletal)
             g_pDebugConsole->Output("SPRT: sprite %s is of an unsupported kind (%d)\n", sprite->name, sprite->kind);
         slot.sprite = std::move(sprite);
         Sprite_PublishFacts(int32_t(i));

@@ -24,6 +24,13 @@ struct CSkeletonSpriteData {
 // The document at the path and its atlas; null, with the reason on the
 // debug console, when either is missing or damaged.
 std::shared_ptr<CSkeletonSpriteData> CSkeletonSpriteData_LoadFile(const std::string& path);
+// The skeleton block of a sprite entry: the JSON text, the atlas text and the
+// page picture (PNG) one after another, their lengths checked by the caller
+// against the data; the page's stored size. Null, with the reason on the
+// debug console, for a damaged block.
+std::shared_ptr<CSkeletonSpriteData> CSkeletonSpriteData_LoadStored(const uint8_t* bytes, uint32_t jsonLength,
+                                                                    uint32_t atlasLength, uint32_t pageLength,
+                                                                    int32_t pageWidth, int32_t pageHeight);
 
 // A flag that stays true while its owner lives; a copy has a flag of its own.
 struct SkLiveToken {

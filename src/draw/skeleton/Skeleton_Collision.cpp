@@ -116,6 +116,8 @@ SkeletonPlacement Skeleton_InstancePlacement(const CInstance* instance)
 
 bool Skeleton_InstanceBox(CInstance* instance, SpriteRect& box)
 {
+    // The state goes when the instance's sprite is no longer its skeleton's.
+    CSkeletonInstance* s = Skeleton_InstanceState(instance);
     SkeletonCurrentScope current(instance);
-    return CSkeletonInstance_GetBoundingBox(instance->skeleton, Skeleton_InstancePlacement(instance), box);
+    return s != nullptr && CSkeletonInstance_GetBoundingBox(s, Skeleton_InstancePlacement(instance), box);
 }

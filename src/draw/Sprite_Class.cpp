@@ -5,6 +5,7 @@
 
 #include "draw/GR_TPE.h"
 #include "draw/Vector_Data.h"
+#include "draw/skeleton/Skeleton_Instance.h"
 #include "foundation/ByteReader.h"
 #include "foundation/Console.h"
 #include "gpu/GR_Texture.h"
@@ -104,6 +105,23 @@ bool ReadBitmapBlock(CSprite* sprite, ByteReader& r, const ByteReader& data, boo
     return true;
 }
 
+// A word the reader skips, the JSON, atlas and page picture lengths, the
+// page's width and height, then those bytes.
+bool ReadSkeletonBlock(CSprite* sprite, ByteReader& r)
+{
+    uint32_t unused, json, atlas, page, width, height;
+    if (!r.u32(unused) || !r.u32(json) || !r.u32(atlas) || !r.u32(page) || !r.u32(width) || !r.u32(height))
+        return r.fail("skeleton block is cut short");
+    const uint64_t total = uint64_t(json) + atlas + page;
+    if (!r.require(total, 1)) return r.fail("skeleton of %llu bytes does not fit the data", (unsigned long long)total);
+    if (width < 1 || height < 1 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
+        return r.fail("skeleton page of %u x %u", width, height);
+    const uint8_t* bytes = r.block() + r.blockOffset();
+    sprite->skeleton = CSkeletonSpriteData_LoadStored(bytes, json, atlas, page, int32_t(width), int32_t(height));
+    if (sprite->skeleton == nullptr) return r.fail("skeleton block is damaged");
+    return r.skip(size_t(total));
+}
+
 }  // namespace
 
 bool CSprite_LoadFromChunk(CSprite* sprite, const ByteReader& data, uint32_t offset, bool newerFormat)
@@ -160,7 +178,7 @@ bool CSprite_LoadFromChunk(CSprite* sprite, const ByteReader& data, uint32_t off
     }
     case kSpriteKindSkeletal:
         sprite->frameCount = kSpriteSkeletonFrames;
-        return true;
+        return ReadSkeletonBlock(sprite, r);
     default:
         return true;
     }

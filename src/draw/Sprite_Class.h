@@ -72,8 +72,7 @@ public:
 // Fills the sprite from its SPRT entry at a data offset of the reader's
 // block, after CSprite_Free. False, with the reason through the reader, when
 // the entry or anything it points at lies outside the data or its vector
-// data is damaged. Skeleton sprites keep their slot and fields but no
-// drawable frames: their data is reported as of an unsupported kind.
+// or skeleton data is damaged.
 bool CSprite_LoadFromChunk(CSprite* sprite, const ByteReader& data, uint32_t offset, bool newerFormat);
 // Releases what the sprite owns and resets its fields to a new sprite's,
 // keeping playback speed and type, culling radius, rotated box, the

@@ -237,7 +237,7 @@ bool Sprite_Load(ByteReader& chunk)
         sprite->name = slot.name.c_str();
         sprite->index = int32_t(i);
         MapName(int32_t(i));
-        if (sprite->kind != kSpriteKindBitmap && sprite->kind != kSpriteKindVector)
+        if (sprite->kind != kSpriteKindBitmap && sprite->kind != kSpriteKindVector && sprite->kind != kSpriteKindSkeletal)
             g_pDebugConsole->Output("SPRT: sprite %s is of an unsupported kind (%d)\n", sprite->name, sprite->kind);
         slot.sprite = std::move(sprite);
         Sprite_PublishFacts(int32_t(i));
@@ -417,8 +417,9 @@ void Sprite_PublishFacts(int32_t index)
     } else if (sprite->precise) {
         facts.masks = sprite->masks;
     }
-    // A precise sprite without masks never fails a test: its box decides.
-    if (sprite->precise && SpriteFacts_HasMasks(facts))
+    // A precise sprite without masks never fails a test: its box decides. A
+    // skeleton's bounding boxes are its mask.
+    if (sprite->precise && (SpriteFacts_HasMasks(facts) || sprite->kind == kSpriteKindSkeletal))
         facts.collision_kind = kSpriteCollisionPrecise;
     else if (sprite->rotatedBox)
         facts.collision_kind = kSpriteCollisionRotatedRect;

@@ -2,6 +2,7 @@
 // event passes, the builtin variables, the run cycle and the error reports.
 
 #include "code/Code_Error.h"
+#include "draw/skeleton/Skeleton_Events.h"
 #include "platform/Platform_Window.h"
 #include "shell/Gamepad_Class.h"
 #include "shell/Gamepad_Devices.h"
@@ -50,6 +51,13 @@ public:
 
 IOEventInput s_eventInput;
 
+// event_data: the map of the skeleton animation event or gesture being performed.
+int32_t EventDataMap()
+{
+    const int32_t skeleton = Skeleton_EventDataMap();
+    return skeleton >= 0 ? skeleton : Gesture_EventDataMap();
+}
+
 }  // namespace
 
 void IO_InstallServices()
@@ -72,7 +80,7 @@ void IO_InstallServices()
     variables.typedText = IO_GetKeyboardString;
     variables.setTypedText = IO_SetKeyboardString;
 
-    Run_FillService(g_InstanceVariableGameState.eventDataMap, &Gesture_EventDataMap);
+    Run_FillService(g_InstanceVariableGameState.eventDataMap, &EventDataMap);
     Run_FillService(g_RunFrameServices.ioUpdate, &IO_Update);
     Run_FillService(g_RunFrameServices.copyTouchPoints, &IO_CopyTouchPoints);
     Run_FillService(g_IOServices.systemKeyDown, &Platform_Input_KeyDown);

@@ -7,6 +7,9 @@
 #include "draw/Sprite_Collision.h"
 #include "draw/Sprite_Main.h"
 #include "foundation/Profiler.h"
+#include "draw/skeleton/Skeleton_Collision.h"
+#include "draw/skeleton/Skeleton_Events.h"
+#include "draw/skeleton/Skeleton_Instance.h"
 #include "world/Event_Lists.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Class.h"
@@ -253,6 +256,44 @@ bool MaskMeetsSegment(const CInstance* instance, const SpriteFacts& facts, int32
     return false;
 }
 
+// The skeleton state of an instance whose sprite is a skeleton sprite (made
+// on first use), with the instance's box taken from its pose; other
+// instances refresh a stale box and have none.
+CSkeletonInstance* RefreshShape(CInstance* instance)
+{
+    if (Skeleton_InstanceState(instance) == nullptr) {
+        RefreshBox(instance);
+        return nullptr;
+    }
+    Instance_ComputeBBox(instance, true);
+    // Game code run by the pose's events may have changed the sprite.
+    return instance->skeleton;
+}
+
+bool BoxesOverlap(const CInstance* a, const CInstance* b)
+{
+    return b->bbox_left < a->bbox_right + 1 && a->bbox_left < b->bbox_right + 1 && b->bbox_top < a->bbox_bottom + 1 &&
+           a->bbox_top < b->bbox_bottom + 1;
+}
+
+// A skeleton instance against any other: their boxes, then, when precise is
+// asked and either sprite is precise, the skeleton's polygons against the
+// other's skeleton or mask.
+bool SkeletonCollidesWith(CInstance* a, CSkeletonInstance* sa, CInstance* b, CSkeletonInstance* sb, bool precise)
+{
+    if (!BoxesOverlap(a, b)) return false;
+    const SpriteFacts* fb = MaskFacts(b);
+    if (fb == nullptr) return false;
+    const SpriteFacts* fa = WorldSprite_Get(a->sprite_index);
+    const bool anyPrecise = fb->collision_kind == kSpriteCollisionPrecise ||
+                            (fa != nullptr && fa->collision_kind == kSpriteCollisionPrecise);
+    if (!precise || !anyPrecise) return true;
+    SkeletonCurrentScope current(a);
+    if (sb != nullptr) return CSkeletonInstance_CollideSkeleton(sa, Skeleton_InstancePlacement(a), sb, Skeleton_InstancePlacement(b));
+    CSprite* sprite = ListSprite(b);
+    return sprite != nullptr && CSkeletonInstance_CollideSprite(sa, Skeleton_InstancePlacement(a), sprite, PlacementOf(b));
+}
+
 bool BoxMissesRectangle(const CInstance* instance, double minX, double minY, double maxX, double maxY)
 {
     return instance->bbox_right + 1 <= minX || instance->bbox_left > maxX || instance->bbox_bottom + 1 <= minY ||
@@ -388,13 +429,17 @@ int32_t Instance_MaskSprite(const CInstance* instance)
 bool Instance_CollisionPoint(CInstance* instance, float x, float y, bool precise)
 {
     if (instance->marked) return false;
-    RefreshBox(instance);
+    CSkeletonInstance* skeleton = RefreshShape(instance);
     if (x < instance->bbox_left || x >= instance->bbox_right + 1 || y < instance->bbox_top ||
         y >= instance->bbox_bottom + 1)
         return false;
     const SpriteFacts* facts = MaskFacts(instance);
     if (facts == nullptr) return false;
     if (!precise || facts->collision_kind != kSpriteCollisionPrecise) return true;
+    if (skeleton != nullptr) {
+        SkeletonCurrentScope current(instance);
+        return CSkeletonInstance_CollidePoint(skeleton, Skeleton_InstancePlacement(instance), x, y);
+    }
     if (CSprite* sprite = ListSprite(instance))
         return CSprite_CollidePoint(sprite, PlacementOf(instance), int32_t(std::lround(x)), int32_t(std::lround(y)));
     return MaskHit(PlaceMask(instance, *facts), int32_t(std::lround(x)), int32_t(std::lround(y)));
@@ -403,12 +448,17 @@ bool Instance_CollisionPoint(CInstance* instance, float x, float y, bool precise
 bool Instance_CollisionRectangle(CInstance* instance, float x1, float y1, float x2, float y2, bool precise)
 {
     if (instance->marked) return false;
-    RefreshBox(instance);
+    CSkeletonInstance* skeleton = RefreshShape(instance);
     float minX = std::min(x1, x2), maxX = std::max(x1, x2), minY = std::min(y1, y2), maxY = std::max(y1, y2);
     if (BoxMissesRectangle(instance, minX, minY, maxX, maxY)) return false;
     if (!precise || !instance->bbox_precise) return true;
     const SpriteFacts* facts = MaskFacts(instance);
     if (facts == nullptr) return false;
+    if (skeleton != nullptr) {
+        SkeletonCurrentScope current(instance);
+        return CSkeletonInstance_CollideRectangle(skeleton, Skeleton_InstancePlacement(instance), std::round(minX),
+                                                  std::round(minY), std::round(maxX), std::round(maxY));
+    }
     return MaskMeetsArea(instance, *facts, int32_t(std::lround(minX)), int32_t(std::lround(minY)),
                          int32_t(std::lround(maxX)), int32_t(std::lround(maxY)), false);
 }
@@ -416,7 +466,7 @@ bool Instance_CollisionRectangle(CInstance* instance, float x1, float y1, float 
 bool Instance_CollisionEllipse(CInstance* instance, float x1, float y1, float x2, float y2, bool precise)
 {
     if (instance->marked) return false;
-    RefreshBox(instance);
+    CSkeletonInstance* skeleton = RefreshShape(instance);
     float minX = std::min(x1, x2), maxX = std::max(x1, x2), minY = std::min(y1, y2), maxY = std::max(y1, y2);
     if (BoxMissesRectangle(instance, minX, minY, maxX, maxY)) return false;
     int32_t l = int32_t(std::lround(minX)), t = int32_t(std::lround(minY));
@@ -432,13 +482,18 @@ bool Instance_CollisionEllipse(CInstance* instance, float x1, float y1, float x2
     if (!meets) return false;
     if (!precise || !instance->bbox_precise) return true;
     const SpriteFacts* facts = MaskFacts(instance);
-    return facts != nullptr && MaskMeetsArea(instance, *facts, l, t, r, b, true);
+    if (facts == nullptr) return false;
+    if (skeleton != nullptr) {
+        SkeletonCurrentScope current(instance);
+        return CSkeletonInstance_CollideEllipse(skeleton, Skeleton_InstancePlacement(instance), {l, t, r, b});
+    }
+    return MaskMeetsArea(instance, *facts, l, t, r, b, true);
 }
 
 bool Instance_CollisionLine(CInstance* instance, float x1, float y1, float x2, float y2, bool precise)
 {
     if (instance->marked) return false;
-    RefreshBox(instance);
+    CSkeletonInstance* skeleton = RefreshShape(instance);
     if (BoxMissesRectangle(instance, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)))
         return false;
     double ax = x1, ay = y1, bx = x2, by = y2;
@@ -463,6 +518,11 @@ bool Instance_CollisionLine(CInstance* instance, float x1, float y1, float x2, f
     if (UsesRotatedRectangle(*facts) && !OutlinesOverlap(InstanceQuad(instance, *facts), Outline{2, {ax, bx}, {ay, by}}))
         return false;
     if (!precise || !instance->bbox_precise) return true;
+    if (skeleton != nullptr) {
+        SkeletonCurrentScope current(instance);
+        return CSkeletonInstance_CollideLine(skeleton, Skeleton_InstancePlacement(instance), float(std::lround(ax)),
+                                             float(std::lround(ay)), float(std::lround(bx)), float(std::lround(by)));
+    }
     return MaskMeetsSegment(instance, *facts, int32_t(std::lround(ax)), int32_t(std::lround(ay)),
                             int32_t(std::lround(bx)), int32_t(std::lround(by)));
 }
@@ -471,11 +531,11 @@ bool Instance_CollidesWith(CInstance* a, CInstance* b, bool precise)
 {
     ProfilerScope measured(kSectionCollisionInstance);
     if (a == b || a->marked || b->marked) return false;
-    RefreshBox(a);
-    RefreshBox(b);
-    if (!(b->bbox_left < a->bbox_right + 1 && a->bbox_left < b->bbox_right + 1 && b->bbox_top < a->bbox_bottom + 1 &&
-          a->bbox_top < b->bbox_bottom + 1))
-        return false;
+    CSkeletonInstance* sa = RefreshShape(a);
+    CSkeletonInstance* sb = RefreshShape(b);
+    if (sa != nullptr) return SkeletonCollidesWith(a, sa, b, sb, precise);
+    if (sb != nullptr) return SkeletonCollidesWith(b, sb, a, nullptr, precise);
+    if (!BoxesOverlap(a, b)) return false;
     const SpriteFacts* fa = MaskFacts(a);
     const SpriteFacts* fb = MaskFacts(b);
     if (fa == nullptr || fb == nullptr) return false;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "draw/skeleton/Skeleton_Collision.h"
 #include "world/Instance_Class.h"
 #include "foundation/Profiler.h"
 #include "world/World_Services.h"
@@ -264,7 +265,15 @@ void Instance_ComputeBBox(CInstance* instance, bool updateTree)
     int32_t oldRight = instance->bbox_right, oldBottom = instance->bbox_bottom;
     int32_t maskSprite = instance->mask_index >= 0 ? instance->mask_index : instance->sprite_index;
     const SpriteFacts* facts = WorldSprite_Get(maskSprite);
-    if (facts == nullptr) {
+    SpriteRect skeletonBox;
+    if (instance->skeleton != nullptr && Skeleton_InstanceBox(instance, skeletonBox)) {
+        // A skeleton's box is that of its posed bounding boxes.
+        instance->bbox_left = skeletonBox.left;
+        instance->bbox_top = skeletonBox.top;
+        instance->bbox_right = skeletonBox.right;
+        instance->bbox_bottom = skeletonBox.bottom;
+        instance->bbox_precise = 1;
+    } else if (facts == nullptr) {
         instance->bbox_left = instance->bbox_right = int32_t(std::trunc(instance->x));
         instance->bbox_top = instance->bbox_bottom = int32_t(std::trunc(instance->y));
         instance->bbox_precise = 0;

@@ -19,6 +19,7 @@
 #include "draw/Image_File.h"
 #include "draw/Sprite_Class.h"
 #include "draw/Sprite_Main.h"
+#include "draw/skeleton/Skeleton_Events.h"
 #include "draw/skeleton/Skeleton_Instance.h"
 #include "foundation/RefArray.h"
 #include "gpu/GR_Batch.h"
@@ -32,8 +33,10 @@
 #include "support/ErrorCapture.h"
 #include "support/FileRulesScope.h"
 #include "support/SkeletonFixture.h"
+#include "world/Collision_Main.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Draw.h"
+#include "world/World_Services.h"
 
 namespace {
 
@@ -357,6 +360,110 @@ TEST_F(SkeletonSprites, SpriteFramesBecomeAttachmentsAtTheirSlot)
                                  "' is not valid for use as an attachment"),
               std::string::npos);
     EXPECT_EQ(m_self.skeleton->created.size(), 2u) << "a skeleton sprite has no frame to make one from";
+}
+
+// What the instance's events saw: the subtype, the frame drawn, and the
+// event map's fields while it ran.
+struct SeenEvent {
+    int32_t subtype, frame;
+    std::string name, text;
+    double track, integer;
+};
+std::vector<SeenEvent> g_seen;
+int32_t g_drawnFrame = 0;
+
+void RecordEvent(CInstance*, CInstance*, int32_t type, int32_t subtype)
+{
+    ASSERT_EQ(type, 7);
+    const int32_t map = Skeleton_EventDataMap();
+    if (subtype != 59) {
+        EXPECT_EQ(map, -1);
+        g_seen.push_back({subtype, g_drawnFrame, "", "", -1, -1});
+        return;
+    }
+    g_seen.push_back({subtype, g_drawnFrame, MapText(map, "name"), MapText(map, "string"), MapReal(map, "track"),
+                      MapReal(map, "integer")});
+}
+
+TEST_F(SkeletonSprites, AnAnimationEventReachesTheInstanceOnceAPass)
+{
+    const double index = Add("hero.json");
+    ASSERT_GE(index, 0.0);
+    m_self.sprite_index = int32_t(index);
+    ASSERT_EQ(Real("skeleton_animation_set", {MakeText("wave")}), 1.0);
+    g_seen.clear();
+    World_SetEventPerformer(RecordEvent);
+    CInstance* saved = g_RoomDraw.drawingInstance;
+    g_RoomDraw.drawingInstance = &m_self;
+    // "clap" lies half way through the 30 frames of "wave": it is crossed
+    // going from frame 14 to 15, once in each of two passes; drawing frame
+    // 15 again crosses nothing.
+    const int32_t frames[] = {0, 5, 14, 15, 15, 16, 29, 0, 10, 14, 15, 20};
+    for (int32_t f : frames) {
+        g_drawnFrame = f;
+        CSprite_DrawExt(Sprite_Data(int32_t(index)), f, 100, 100, 1, 1, 0, 0xFFFFFF, 1);
+    }
+    g_RoomDraw.drawingInstance = saved;
+    World_SetEventPerformer(nullptr);
+    GR_FlushBatch();
+
+    std::vector<int32_t> clapped;
+    size_t updates = 0;
+    for (const SeenEvent& e : g_seen) {
+        if (e.subtype == 58) {
+            ++updates;
+            continue;
+        }
+        ASSERT_EQ(e.subtype, 59);
+        clapped.push_back(e.frame);
+        EXPECT_EQ(e.name, "clap");
+        EXPECT_EQ(e.text, "hands");
+        EXPECT_EQ(e.track, 0.0);
+        EXPECT_EQ(e.integer, 3.0);
+    }
+    EXPECT_EQ(clapped, (std::vector<int32_t>{15, 15}));
+    EXPECT_EQ(updates, std::size(frames)) << "Animation Update on every pose of the instance";
+    EXPECT_EQ(Skeleton_EventDataMap(), -1) << "no map after the event";
+}
+
+TEST_F(SkeletonSprites, InstancesCollideThroughTheSkeletonsBoundingBoxes)
+{
+    const double index = Add("hero.json");
+    ASSERT_GE(index, 0.0);
+    // The 10 x 10 box on the root, turned 45 degrees at (100, 100): a diamond
+    // reaching 7.07 from the centre, inside the integer box 93..107.
+    m_self.sprite_index = int32_t(index);
+    m_self.image_angle = 45;
+    Instance_CollisionPoint(&m_self, 0, 0, false);
+    EXPECT_EQ(m_self.bbox_left, 93);
+    EXPECT_EQ(m_self.bbox_bottom, 107);
+    struct Case {
+        float x, y;
+        bool precise, hit;
+    } points[] = {
+        {100, 100, true, true},
+        {106, 100, true, true},
+        {106, 94, true, false},  // in the box, off the diamond
+        {106, 94, false, true},
+        {109, 100, false, false},
+    };
+    for (const Case& c : points)
+        EXPECT_EQ(Instance_CollisionPoint(&m_self, c.x, c.y, c.precise), c.hit) << c.x << ", " << c.y << " " << c.precise;
+    EXPECT_TRUE(Instance_CollisionLine(&m_self, 90, 100, 120, 100, true));
+    EXPECT_FALSE(Instance_CollisionRectangle(&m_self, 105, 93, 107, 95, true)) << "the box's corner, off the diamond";
+
+    // Another skeleton instance, its box upright: overlapping the diamond's
+    // right tip, then only the corner of its box.
+    CInstance other{110.0f, 100.0f, 100002, 0, false};
+    other.sprite_index = int32_t(index);
+    EXPECT_TRUE(Instance_CollidesWith(&m_self, &other, true));
+    other.x = 111;
+    other.y = 89;
+    other.bbox_dirty = 1;
+    EXPECT_FALSE(Instance_CollidesWith(&m_self, &other, true));
+    EXPECT_TRUE(Instance_CollidesWith(&m_self, &other, false)) << "the boxes alone overlap";
+    CSkeletonInstance_Delete(other.skeleton);
+    other.skeleton = nullptr;
 }
 
 TEST_F(SkeletonSprites, DamagedOrIncompleteSkeletonFilesAreNotSkeletons)

@@ -93,6 +93,64 @@ TEST_F(SkeletonRuntime, AnAnimationPosedAtATimePutsTheHandWhereTheBonesSay)
     EXPECT_NEAR(x, 100.0f - 24.0f * std::cos(1.178097f) - 10.0f, 1e-3f);
 }
 
+TEST_F(SkeletonRuntime, CurvedKeysEaseBetweenTheirValues)
+{
+    // The arm turns from 0 to 90 degrees in a second along the key's curve.
+    // Control times 1/3 and 2/3 keep the curve's parameter equal to the time,
+    // so at 0.25 the value share is 3 (0.75) (0.0625) + 0.015625 = 0.15625.
+    // Control points (0.5, 0, 0.5, 1) reach time 0.248 at parameter 0.2,
+    // where the value share is 3 (0.04) - 2 (0.008) = 0.104.
+    struct Case {
+        const char* curve;
+        float time, angle;
+    } cases[] = {
+        {"", 0.25f, 22.5f},
+        {R"(, "curve": "stepped")", 0.75f, 0.0f},
+        {R"(, "curve": [0.3333333, 0, 0.6666667, 1])", 0.25f, 90.0f * 0.15625f},
+        {R"(, "curve": 0.3333333, "c2": 0, "c3": 0.6666667, "c4": 1)", 0.25f, 90.0f * 0.15625f},
+        {R"(, "curve": [0.5, 0, 0.5, 1])", 0.248f, 90.0f * 0.104f},
+        {R"(, "curve": [0.5, 0, 0.5, 1])", 1.0f, 90.0f},
+    };
+    for (const Case& c : cases) {
+        const std::string json = std::string(R"({"bones": [{"name": "root"}, {"name": "arm", "parent": "root"}],
+            "animations": {"turn": {"bones": {"arm": {"rotate": [{"time": 0, "angle": 0)") +
+                                 c.curve + R"(}, {"time": 1, "angle": 90}]}}}}})";
+        auto data = std::make_shared<SkSkeletonData>();
+        std::string error;
+        ASSERT_TRUE(SkSkeletonData_Read(json.data(), json.size(), m_atlas, *data, error)) << c.curve << ": " << error;
+        SkSkeleton skeleton;
+        SkSkeleton_Init(skeleton, data);
+        SkAnimation_Apply(data->animations[0], skeleton, -1.0f, c.time, false, 1.0f, nullptr);
+        EXPECT_NEAR(skeleton.bones[1].rotation, c.angle, 1e-3f) << c.curve << " at " << c.time;
+    }
+}
+
+TEST_F(SkeletonRuntime, AWeightedMeshPointLiesAtTheWeightedSumOfItsBones)
+{
+    // Bone a sits 10 right of the root; bone b 20 up, turned 90 degrees (its
+    // x runs up the screen). Point 0 is (2, 0) in a at weight 0.25 and
+    // (4, 0) in b at 0.75: (112, 100) / 4 + 3 (100, 76) / 4 = (103, 82).
+    const char* json = R"({"bones": [{"name": "root"}, {"name": "a", "parent": "root", "x": 10},
+        {"name": "b", "parent": "root", "y": 20, "rotation": 90}],
+        "slots": [{"name": "skin", "bone": "root", "attachment": "m"}],
+        "skins": {"default": {"skin": {"m": {"type": "mesh", "path": "hand", "uvs": [0, 0, 1, 0, 0, 1],
+            "triangles": [0, 1, 2], "vertices": [2, 1, 2, 0, 0.25, 2, 4, 0, 0.75,  1, 1, 0, 0, 1,  1, 2, 0, 5, 1]}}}}})";
+    auto data = std::make_shared<SkSkeletonData>();
+    std::string error;
+    ASSERT_TRUE(SkSkeletonData_Read(json, std::strlen(json), m_atlas, *data, error)) << error;
+    SkSkeleton skeleton;
+    SkSkeleton_Init(skeleton, data);
+    skeleton.x = 100;
+    skeleton.y = 100;
+    SkSkeleton_UpdateWorldTransform(skeleton);
+    ASSERT_NE(skeleton.slots[0].attachment, nullptr);
+    std::vector<float> v;
+    SkSkeleton_WorldVertices(skeleton, 0, *skeleton.slots[0].attachment, v);
+    const float expected[] = {103, 82, 110, 100, 95, 80};
+    ASSERT_EQ(v.size(), 6u);
+    for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(v[i], expected[i], 1e-3f) << "coordinate " << i;
+}
+
 TEST_F(SkeletonRuntime, SkinsSwapTheAttachmentsTheSlotsShow)
 {
     const int32_t hand = SkSkeletonData_FindSlot(*m_data, "hand");
@@ -193,6 +251,22 @@ TEST_F(SkeletonRuntime, DamagedDocumentsAndAtlasesAreRefusedWithAMessage)
         {R"({"bones": [{"name": "a"}], "animations": {"x": {"bones": {"a": {"rotate": [{"time": 1}, {"time": 0}]}}}}})",
          "out of order"},
         {R"({"bones": [{"name": "a"}]} x)", "text after the document"},
+        {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}],
+            "skins": {"default": {"s": {"m": {"type": "mesh", "path": "hand", "uvs": [0,0, 1,0, 0,1],
+            "vertices": [1, 0, 0,0,1, 1, 1, 1,0,1, 1, 0, 0,1,1], "triangles": [0, 1, 2]}}}}})",
+         "weighted vertex bone outside the bones"},
+        {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}],
+            "skins": {"default": {"s": {"m": {"type": "mesh", "path": "hand", "uvs": [0,0, 1,0, 0,1],
+            "vertices": [1, 0, 0,0,1, 1, 0, 1,0,1, 9, 0, 0,1,1], "triangles": [0, 1, 2]}}}}})",
+         "bone count"},
+        {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}],
+            "skins": {"default": {"s": {"b": {"type": "boundingbox", "vertexCount": 2,
+            "vertices": [1, 0, 0,0,1, 1, 0, 1,0,1, 1, 0, 0,1,1]}}}}})",
+         "vertices do not match their count"},
+        {R"({"bones": [{"name": "a"}], "animations": {"x": {"bones": {"a": {"rotate": [{"time": 0, "curve": [0.5, 0]}]}}}}})",
+         "curve is not 4 numbers"},
+        {R"({"bones": [{"name": "a"}], "animations": {"x": {"bones": {"a": {"rotate": [{"time": 0, "curve": [2, 0, 0.5, 1]}]}}}}})",
+         "curve leaves its time span"},
     };
     for (const Case& c : cases) {
         SkSkeletonData data;

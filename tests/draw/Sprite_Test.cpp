@@ -12,6 +12,8 @@
 #include "draw/Sprite_Class.h"
 #include "draw/Sprite_Collision.h"
 #include "draw/Sprite_Main.h"
+#include "draw/skeleton/Skeleton_Atlas.h"
+#include "draw/skeleton/Skeleton_Instance.h"
 #include "foundation/ByteReader.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_Frame.h"
@@ -22,6 +24,7 @@
 #include "support/CaptureConsole.h"
 #include "support/DrawnVertices.h"
 #include "support/FormWriter.h"
+#include "support/SkeletonFixture.h"
 #include "support/VectorBlock.h"
 #include "support/WorldBuilder.h"
 #include "world/Collision_Main.h"
@@ -385,6 +388,7 @@ TEST_F(SpriteData, ExtendedEntriesByKindAndFormat)
         bool newer;
         uint32_t kind;
         std::vector<uint32_t> kindWords;
+        std::vector<uint8_t> kindBytes;
         size_t frames;  // frame labels written
         int32_t frameCount;
         size_t entries;
@@ -392,10 +396,12 @@ TEST_F(SpriteData, ExtendedEntriesByKindAndFormat)
         int32_t speedType;
         bool unsupported;
     } cases[] = {
-        {"bitmap, newer format", true, 0, {}, 2, 2, 2, 15.0f, 1, false},
-        {"bitmap, older format", false, 0, {}, 0, 0, 0, 30.0f, 0, false},
-        {"skeleton", false, 2, {0, 0, 0, 0, 0, 0}, 0, kSpriteSkeletonFrames, 0, 30.0f, 0, true},
-        {"vector with its entry list", false, 1, {8, 1, 0}, 0, 0, 1, 30.0f, 0, false},
+        {"bitmap, newer format", true, 0, {}, {}, 2, 2, 2, 15.0f, 1, false},
+        {"bitmap, older format", false, 0, {}, {}, 0, 0, 0, 30.0f, 0, false},
+        {"skeleton", false, 2, {},
+         SkeletonStoredBlock(kSkeletonFixtureJson, kSkeletonFixtureAtlas, kSkeletonFixturePage, 64, 64), 0,
+         kSpriteSkeletonFrames, 0, 30.0f, 0, false},
+        {"vector with its entry list", false, 1, {8, 1, 0}, {}, 0, 0, 1, 30.0f, 0, false},
     };
     for (const Case& c : cases) {
         FormWriter f;
@@ -406,6 +412,7 @@ TEST_F(SpriteData, ExtendedEntriesByKindAndFormat)
         s.extended = true;
         s.kind = c.kind;
         s.kindWords = c.kindWords;
+        s.kindBytes = c.kindBytes;
         if (c.kind == 1) {
             s.kindWords.back() = f.DataOffset(labels[0]);
             for (uint32_t w : VectorEmptyWords()) s.kindWords.push_back(w);
@@ -430,6 +437,63 @@ TEST_F(SpriteData, ExtendedEntriesByKindAndFormat)
         if (c.kind == 1) {
             EXPECT_NE(sprite->entries[0], nullptr) << c.name;
         }
+        Sprite_FreeAll();
+    }
+}
+
+TEST_F(SpriteData, StoredSkeletonBlocksAreReadAndDamagedOnesRefused)
+{
+    // Word 1 to 5 of the block: JSON, atlas and page lengths, page width and
+    // height; each case damages one thing.
+    const std::vector<uint8_t> good =
+        SkeletonStoredBlock(kSkeletonFixtureJson, kSkeletonFixtureAtlas, kSkeletonFixturePage, 64, 64);
+    auto withWord = [&good](size_t word, uint32_t value) {
+        std::vector<uint8_t> b = good;
+        std::memcpy(b.data() + 4 * word, &value, 4);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> block;
+        const char* message;  // null: read
+    } cases[] = {
+        {"whole", good, nullptr},
+        {"JSON past the data", withWord(1, 0xFFFFFF00u), "does not fit the data"},
+        {"lengths wrapping past 32 bits", withWord(2, 0xFFFFFFFFu - 100), "does not fit the data"},
+        {"no page width", withWord(4, 0), "skeleton page of 0 x 64"},
+        // What follows the entry in the chunk is read as the rest of the words.
+        {"cut short", std::vector<uint8_t>(good.begin(), good.begin() + 12), "sprite 0 at"},
+        {"damaged JSON", SkeletonStoredBlock("{\"bones\": [", kSkeletonFixtureAtlas, kSkeletonFixturePage, 64, 64),
+         "bad JSON"},
+        {"page no picture", SkeletonStoredBlock(kSkeletonFixtureJson, kSkeletonFixtureAtlas, {1, 2, 3}, 64, 64),
+         "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        FormWriter f;
+        FormSprite s;
+        s.name = "spr_skeleton";
+        s.extended = true;
+        s.kind = 2;
+        s.kindBytes = c.block;
+        f.AddSPRT({s}, false);
+        std::vector<uint8_t> d = f.Finish();
+        g_GameDataHeader.newerRuntimeModel = false;
+        ScopedConsoleCapture debug(g_pDebugConsole);
+        const size_t start = f.ChunkStart(0);
+        ByteReader body = ByteReader(d.data(), d.size(), "SPRT").Window(start + 8, Word(d, start + 4), "SPRT");
+        if (c.message != nullptr) {
+            EXPECT_FALSE(Sprite_Load(body)) << c.name;
+            EXPECT_NE(debug.Text().find(c.message), std::string::npos) << c.name << ": " << debug.Text();
+            EXPECT_EQ(Sprite_Number(), 0) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(Sprite_Load(body)) << c.name << ": " << debug.Text();
+        const CSprite* sprite = Sprite_Data(0);
+        ASSERT_NE(sprite->skeleton, nullptr);
+        ASSERT_EQ(sprite->skeleton->atlas->pages.size(), 1u);
+        EXPECT_EQ(sprite->skeleton->atlas->pages[0].width, 64) << "the stored size, not the picture's";
+        EXPECT_TRUE(GR_Texture_Exists(sprite->skeleton->atlas->pages[0].texture));
+        EXPECT_NE(SkSkeletonData_FindAnimation(*sprite->skeleton->data, "wave"), nullptr);
         Sprite_FreeAll();
     }
 }

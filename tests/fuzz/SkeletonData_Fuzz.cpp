@@ -1,12 +1,14 @@
 // Fuzz target of the skeleton readers over arbitrary bytes: the input is
 // split at its first zero byte into an atlas text and a skeleton document;
 // each is read whole or refused, and a document that was read can be posed,
-// animated and bounded without reading outside what it holds.
+// animated (its events fired), its attachments placed and bounded without
+// reading outside what it holds.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "draw/skeleton/Skeleton_Atlas.h"
 #include "draw/skeleton/Skeleton_Data.h"
@@ -34,12 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SkAnimationState state;
     state.data = skeletonData;
     for (const SkSkin& skin : skeletonData->skins) SkSkeleton_SetSkin(skeleton, skin.name);
+    size_t fired = 0;
+    const SkTrackEventSink sink = [&fired](int32_t, const SkEventKey&) { ++fired; };
     for (const SkAnimation& anim : skeletonData->animations) {
         SkAnimationState_SetAnimation(state, 0, &anim, true);
         SkAnimationState_Update(state, 0.37f);
-        SkAnimationState_Apply(state, skeleton, nullptr);
+        SkAnimationState_Apply(state, skeleton, &sink);
     }
     SkSkeleton_UpdateWorldTransform(skeleton);
+    // Region and mesh points, weighted ones through their bones.
+    std::vector<float> points;
+    for (size_t i = 0; i < skeleton.slots.size(); ++i)
+        if (const SkAttachment* a = skeleton.slots[i].attachment) SkSkeleton_WorldVertices(skeleton, int32_t(i), *a, points);
     SkBounds bounds;
     SkBounds_Update(bounds, skeleton);
     SkBounds_ContainsPoint(bounds, 0.0f, 0.0f);

@@ -539,6 +539,8 @@ FormChunk& FormWriter::AddSPRT(const std::vector<FormSprite>& sprites, bool newe
         }
         if (s.extended && s.kind != 0) {
             for (uint32_t w : s.kindWords) c.u32(w);
+            c.bytes(s.kindBytes);
+            while (c.data.size() % 4 != 0) c.u8(0);
             continue;
         }
         // The newer format gives the frame count again where it is still 0.

@@ -312,8 +312,8 @@ constexpr FormLabel kFormNoEntry = {SIZE_MAX, 0};
 // An SPRT entry. Frames are labels of texture-page entries (AddTPAG hands
 // them out); masks are rows of text, '#' solid, packed one bit per pixel.
 // Extended entries write -1, the version and the kind (and with newerFormat
-// the playback speed and type); kindWords are written raw after that for
-// kinds other than 0.
+// the playback speed and type); kindWords and then kindBytes (padded to a
+// whole word) are written raw after that for kinds other than 0.
 struct FormSprite {
     std::string name;
     bool empty = false;  // a slot without a sprite (offset 0)
@@ -331,6 +331,7 @@ struct FormSprite {
     std::vector<FormLabel> frames;
     std::vector<std::vector<std::string>> masks;
     std::vector<uint32_t> kindWords;
+    std::vector<uint8_t> kindBytes;
 };
 
 // A BGND entry: flags and the texture-page entry label (kFormNoEntry for

@@ -7,7 +7,10 @@
 // 64 × 64 page, "body.png".
 #pragma once
 
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 inline constexpr const char* kSkeletonFixtureAtlas = R"(
 body.png
@@ -62,3 +65,24 @@ inline constexpr const char* kSkeletonFixtureJson = R"({
     }
   }
 })";
+
+// A 1 x 1 white PNG, the page picture of stored skeleton blocks.
+inline const std::vector<uint8_t> kSkeletonFixturePage = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00,
+    0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00,
+    0x00, 0x00, 0x0b, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0x0f, 0x04, 0x00, 0x09, 0xfb, 0x03,
+    0xfd, 0xfb, 0x5e, 0x6b, 0x2b, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+// The skeleton block of a sprite entry: a word the reader skips, the JSON,
+// atlas and picture lengths, the page's width and height, then those bytes.
+inline std::vector<uint8_t> SkeletonStoredBlock(const std::string& json, const std::string& atlas,
+                                                const std::vector<uint8_t>& page, uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> block;
+    for (uint32_t w : {0u, uint32_t(json.size()), uint32_t(atlas.size()), uint32_t(page.size()), width, height})
+        for (int i = 0; i < 4; ++i) block.push_back(uint8_t(w >> (8 * i)));
+    block.insert(block.end(), json.begin(), json.end());
+    block.insert(block.end(), atlas.begin(), atlas.end());
+    block.insert(block.end(), page.begin(), page.end());
+    return block;
+}

@@ -2,6 +2,7 @@
 
 #include <json.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,8 @@ struct Reader {
     const SkAtlas& atlas;
     SkSkeletonData& data;
     std::string& error;
+    // The document's events by name, with the values their keys default to.
+    std::map<std::string, SkEventKey> events;
 
     bool Fail(const char* format, const char* name = "")
     {
@@ -99,6 +102,37 @@ void RegionOffsets(SkAttachment& a)
     std::memcpy(a.uvs, uv, sizeof(uv));
 }
 
+// The points of a mesh or bounding box: 2 numbers a point when unweighted;
+// otherwise, per point, a bone count and that many (bone, x, y, weight).
+bool ReadVertices(Reader& rd, json_object* array, size_t points, SkAttachment& a)
+{
+    std::vector<float> v;
+    if (!Numbers(array, v)) return rd.Fail("%s: vertices missing", a.name.c_str());
+    if (v.size() == points * 2) {
+        a.vertices = std::move(v);
+        return true;
+    }
+    a.vertices.clear();
+    a.bones.clear();
+    size_t at = 0;
+    for (size_t p = 0; p < points; ++p) {
+        if (at >= v.size()) return rd.Fail("%s: vertices do not match their count", a.name.c_str());
+        const float count = v[at++];
+        if (count < 1 || count != std::floor(count) || float(v.size() - at) < count * 4)
+            return rd.Fail("%s: vertices do not match their count (a weighted point's bone count)", a.name.c_str());
+        a.bones.push_back(int32_t(count));
+        for (int32_t k = 0; k < int32_t(count); ++k, at += 4) {
+            const float bone = v[at];
+            if (bone < 0 || bone >= float(rd.data.bones.size()) || bone != std::floor(bone))
+                return rd.Fail("%s: weighted vertex bone outside the bones", a.name.c_str());
+            a.bones.push_back(int32_t(bone));
+            a.vertices.insert(a.vertices.end(), {v[at + 1], v[at + 2], v[at + 3]});
+        }
+    }
+    if (at != v.size()) return rd.Fail("%s: vertices do not match their count", a.name.c_str());
+    return true;
+}
+
 bool ReadAttachment(Reader& rd, const std::string& key, json_object* o, SkAttachment& a)
 {
     const std::string type = Text(o, "type", "region");
@@ -122,9 +156,9 @@ bool ReadAttachment(Reader& rd, const std::string& key, json_object* o, SkAttach
     if (type == "boundingbox") {
         a.type = kSkBoundingBox;
         const float count = Number(o, "vertexCount", -1);
-        if (!Numbers(Field(o, "vertices"), a.vertices) || count < 0 || size_t(count) * 2 != a.vertices.size())
+        if (count < 0 || count > float(kMaxCount) || count != std::floor(count))
             return rd.Fail("bounding box %s: vertices do not match their count", a.name.c_str());
-        return true;
+        return ReadVertices(rd, Field(o, "vertices"), size_t(count), a);
     }
     if (type == "mesh") {
         a.type = kSkMesh;
@@ -133,13 +167,12 @@ bool ReadAttachment(Reader& rd, const std::string& key, json_object* o, SkAttach
         if (a.region == nullptr) return rd.Fail("region not found in atlas: %s", path.c_str());
         a.texture = rd.atlas.pages[size_t(a.region->page)].texture;
         std::vector<float> uvs, triangles;
-        if (!Numbers(Field(o, "uvs"), uvs) || !Numbers(Field(o, "vertices"), a.vertices) ||
-            !Numbers(Field(o, "triangles"), triangles))
+        if (!Numbers(Field(o, "uvs"), uvs) || !Numbers(Field(o, "triangles"), triangles))
             return rd.Fail("mesh %s: uvs, vertices or triangles missing", a.name.c_str());
-        if (uvs.size() % 2 != 0 || a.vertices.size() != uvs.size())
-            return rd.Fail("mesh %s: vertices do not match the uvs (weighted meshes are not read)", a.name.c_str());
-        if (triangles.size() % 3 != 0) return rd.Fail("mesh %s: triangles are not whole", a.name.c_str());
+        if (uvs.size() % 2 != 0) return rd.Fail("mesh %s: vertices do not match the uvs", a.name.c_str());
         const size_t points = uvs.size() / 2;
+        if (!ReadVertices(rd, Field(o, "vertices"), points, a)) return false;
+        if (triangles.size() % 3 != 0) return rd.Fail("mesh %s: triangles are not whole", a.name.c_str());
         for (float t : triangles) {
             if (t < 0 || t >= float(points) || t != std::floor(t) || points > 65536)
                 return rd.Fail("mesh %s: triangle index outside the vertices", a.name.c_str());
@@ -208,6 +241,31 @@ bool ReadSkins(Reader& rd, json_object* skins)
     return true;
 }
 
+// A key's curve to the next key: "stepped", a list of four control numbers,
+// or the first of them under "curve" and the others under "c2" to "c4".
+bool ReadCurve(Reader& rd, json_object* k, SkKey& key)
+{
+    json_object* curve = Field(k, "curve");
+    if (curve == nullptr) return true;
+    if (json_object_is_type(curve, json_type_string)) {
+        key.stepped = std::strcmp(json_object_get_string(curve), "stepped") == 0;
+        return true;
+    }
+    std::vector<float> c;
+    if (json_object_is_type(curve, json_type_array)) {
+        if (!Numbers(curve, c) || c.size() != 4) return rd.Fail("a key's curve is not 4 numbers");
+    } else {
+        const float nan = std::nanf("");
+        c = {Number(k, "curve", nan), Number(k, "c2", 0), Number(k, "c3", 1), Number(k, "c4", 1)};
+        if (std::isnan(c[0])) return rd.Fail("a key's curve is not 4 numbers");
+    }
+    // The time share runs 0..1 along the curve.
+    if (c[0] < 0 || c[0] > 1 || c[2] < 0 || c[2] > 1) return rd.Fail("a key's curve leaves its time span");
+    key.curved = true;
+    std::copy(c.begin(), c.begin() + 4, key.curve);
+    return true;
+}
+
 bool ReadKeys(Reader& rd, json_object* keys, int32_t kind, SkTimeline& timeline)
 {
     if (keys == nullptr || !json_object_is_type(keys, json_type_array)) return rd.Fail("timeline keys are not a list");
@@ -221,7 +279,7 @@ bool ReadKeys(Reader& rd, json_object* keys, int32_t kind, SkTimeline& timeline)
         key.time = Number(k, "time", 0);
         if (key.time < last || key.time < 0) return rd.Fail("timeline keys out of order");
         last = key.time;
-        key.stepped = Text(k, "curve") == "stepped";
+        if (!ReadCurve(rd, k, key)) return false;
         switch (kind) {
         case kSkRotate:
             key.value[0] = Number(k, "angle", Number(k, "value", 0));
@@ -291,6 +349,29 @@ bool ReadTargetTimelines(Reader& rd, json_object* targets, const char* what,
     return true;
 }
 
+// An event's values, each defaulting to the given one.
+SkEventKey ReadEventValues(json_object* o, const SkEventKey& defaults)
+{
+    SkEventKey key = defaults;
+    key.intValue = int32_t(std::clamp(Number(o, "int", float(defaults.intValue)), -2147483520.0f, 2147483520.0f));
+    key.floatValue = Number(o, "float", defaults.floatValue);
+    key.stringValue = Text(o, "string", defaults.stringValue);
+    return key;
+}
+
+bool ReadEvents(Reader& rd, json_object* events)
+{
+    if (events == nullptr) return true;
+    if (!json_object_is_type(events, json_type_object)) return rd.Fail("events are not an object");
+    json_object_object_foreach(events, name, value)
+    {
+        SkEventKey defaults;
+        defaults.name = name;
+        rd.events[name] = ReadEventValues(value, defaults);
+    }
+    return true;
+}
+
 bool ReadAnimation(Reader& rd, const char* name, json_object* o, SkAnimation& anim)
 {
     anim.name = name;
@@ -302,12 +383,12 @@ bool ReadAnimation(Reader& rd, const char* name, json_object* o, SkAnimation& an
         const size_t n = json_object_array_length(events);
         for (size_t i = 0; i < n && i < kMaxCount; ++i) {
             json_object* e = json_object_array_get_idx(events, i);
-            SkEventKey key;
+            const std::string eventName = Text(e, "name");
+            auto defined = rd.events.find(eventName);
+            if (defined == rd.events.end()) return rd.Fail("animation event not found: %s", eventName.c_str());
+            SkEventKey key = ReadEventValues(e, defined->second);
             key.time = Number(e, "time", 0);
-            key.name = Text(e, "name");
-            key.intValue = int32_t(Number(e, "int", 0));
-            key.floatValue = Number(e, "float", 0);
-            key.stringValue = Text(e, "string");
+            if (key.time < 0) return rd.Fail("animation %s: an event before the start", name);
             anim.events.push_back(std::move(key));
         }
     }
@@ -359,7 +440,7 @@ bool ReadDocument(Reader& rd, json_object* root)
             rd.data.slots.push_back(std::move(slot));
         }
     }
-    if (!ReadSkins(rd, Field(root, "skins"))) return false;
+    if (!ReadSkins(rd, Field(root, "skins")) || !ReadEvents(rd, Field(root, "events"))) return false;
     if (json_object* animations = Field(root, "animations")) {
         if (!json_object_is_type(animations, json_type_object)) return rd.Fail("animations are not an object");
         json_object_object_foreach(animations, name, value)
@@ -396,7 +477,7 @@ bool SkSkeletonData_Read(const char* json, size_t length, const SkAtlas& atlas, 
     } else if (used < length && std::strspn(json + used, " \t\r\n") != length - used) {
         error = "text after the document";
     } else {
-        Reader rd{atlas, out, error};
+        Reader rd{atlas, out, error, {}};
         ok = ReadDocument(rd, root);
     }
     json_object_put(root);

@@ -41,7 +41,11 @@ struct SkAttachment {
     float offset[8] = {};
     float uvs[8] = {};
     // Mesh and bounding box: points in bone space; mesh uvs and triangles.
+    // A weighted one binds each point to several bones instead: bones holds,
+    // per point, its bone count and then that many bone indices, and
+    // vertices an x, y and weight in each of those bones' space.
     std::vector<float> vertices;
+    std::vector<int32_t> bones;
     std::vector<float> meshUVs;
     std::vector<uint16_t> triangles;
 };
@@ -59,6 +63,10 @@ struct SkKey {
     float time = 0;
     float value[4] = {};
     bool stepped = false;
+    // A bezier from this key to the next: control points (x1, y1, x2, y2)
+    // in the unit square of time share and value share.
+    bool curved = false;
+    float curve[4] = {};
     std::string name;  // attachment keys; empty clears the slot
 };
 

@@ -9,6 +9,7 @@
 #include "draw/Sprite_Class.h"
 #include "draw/Sprite_Main.h"
 #include "draw/skeleton/Skeleton_Atlas.h"
+#include "draw/skeleton/Skeleton_Events.h"
 #include "foundation/Console.h"
 #include "foundation/FrameTimer.h"
 #include "foundation/Shell_Services.h"
@@ -30,6 +31,21 @@ std::string ReadText(const std::string& path, bool& ok)
     return ok ? std::string(reinterpret_cast<const char*>(block.get()), size) : std::string();
 }
 
+// A page's texture from its PNG bytes; its size is the picture's unless a
+// size is given. False, with a message, for bytes that are no picture.
+bool PageTexture(SkAtlasPage& page, const uint8_t* png, size_t size, int32_t width, int32_t height)
+{
+    DecodedImage image;
+    if (!Image_Decode(png, size, image)) {
+        g_pDebugConsole->Output("Skeleton atlas page %s cannot be read\n", page.name.c_str());
+        return false;
+    }
+    page.texture = GR_Texture_CreateFromData(image.width, image.height, image.pixels.data(), image.pixels.size() * 4);
+    page.width = width > 0 ? width : page.width > 0 ? page.width : image.width;
+    page.height = height > 0 ? height : page.height > 0 ? page.height : image.height;
+    return true;
+}
+
 // Each page's picture, beside the atlas; a page that cannot be read keeps no
 // texture and its attachments draw nothing.
 void LoadPages(SkAtlas& atlas, const std::string& directory)
@@ -43,19 +59,33 @@ void LoadPages(SkAtlas& atlas, const std::string& directory)
         }
         size_t size = 0;
         LoadSaveBlock block = LoadSave_ReadWholeFile((directory + page.name).c_str(), &size);
-        DecodedImage image;
-        if (block == nullptr || !Image_Decode(block.get(), size, image)) {
-            g_pDebugConsole->Output("Skeleton atlas page %s cannot be read\n", page.name.c_str());
-            continue;
-        }
-        page.texture = GR_Texture_CreateFromData(image.width, image.height, image.pixels.data(),
-                                                 image.pixels.size() * 4);
-        if (page.width <= 0 || page.height <= 0) {
-            page.width = image.width;
-            page.height = image.height;
-        }
+        if (block != nullptr) PageTexture(page, block.get(), size, 0, 0);
     }
     SkAtlas_UpdateUVs(atlas);
+}
+
+// The atlas from its text, then the skeleton data over it from the JSON;
+// null, with the reason on the debug console, for either damaged or for
+// pages whose pictures the loader refuses.
+template <typename LoadPagesFn>
+std::shared_ptr<CSkeletonSpriteData> MakeSkeletonData(const char* atlasText, size_t atlasLength, const char* json,
+                                                      size_t jsonLength, LoadPagesFn loadPages)
+{
+    auto out = std::make_shared<CSkeletonSpriteData>();
+    out->atlas = std::make_shared<SkAtlas>();
+    std::string error;
+    if (!SkAtlas_Read(atlasText, atlasLength, *out->atlas, error)) {
+        g_pDebugConsole->Output("Error: %s\n", error.c_str());
+        return nullptr;
+    }
+    if (!loadPages(*out->atlas)) return nullptr;
+    auto data = std::make_shared<SkSkeletonData>();
+    if (!SkSkeletonData_Read(json, jsonLength, *out->atlas, *data, error)) {
+        g_pDebugConsole->Output("Error: %s\n", error.c_str());
+        return nullptr;
+    }
+    out->data = std::move(data);
+    return out;
 }
 
 uint32_t SlotColour(const SkSkeleton& s, const SkSlot& slot, uint32_t colour, float alpha)
@@ -81,22 +111,28 @@ std::shared_ptr<CSkeletonSpriteData> CSkeletonSpriteData_LoadFile(const std::str
     const std::string atlasText = ReadText(directory + base + ".atlas", atlasRead);
     const std::string json = ReadText(directory + base + ".json", jsonRead);
     if (!atlasRead || !jsonRead) return nullptr;
+    return MakeSkeletonData(atlasText.data(), atlasText.size(), json.data(), json.size(),
+                            [&directory](SkAtlas& atlas) {
+                                LoadPages(atlas, directory);
+                                return true;
+                            });
+}
 
-    auto out = std::make_shared<CSkeletonSpriteData>();
-    out->atlas = std::make_shared<SkAtlas>();
-    std::string error;
-    if (!SkAtlas_Read(atlasText.data(), atlasText.size(), *out->atlas, error)) {
-        g_pDebugConsole->Output("Error: %s\n", error.c_str());
-        return nullptr;
-    }
-    LoadPages(*out->atlas, directory);
-    auto data = std::make_shared<SkSkeletonData>();
-    if (!SkSkeletonData_Read(json.data(), json.size(), *out->atlas, *data, error)) {
-        g_pDebugConsole->Output("Error: %s\n", error.c_str());
-        return nullptr;
-    }
-    out->data = std::move(data);
-    return out;
+std::shared_ptr<CSkeletonSpriteData> CSkeletonSpriteData_LoadStored(const uint8_t* bytes, uint32_t jsonLength,
+                                                                    uint32_t atlasLength, uint32_t pageLength,
+                                                                    int32_t pageWidth, int32_t pageHeight)
+{
+    // The texts are stored as they are, so there is nothing to undo.
+    const char* json = reinterpret_cast<const char*>(bytes);
+    const char* atlasText = json + jsonLength;
+    const uint8_t* page = bytes + uint64_t(jsonLength) + atlasLength;
+    return MakeSkeletonData(atlasText, atlasLength, json, jsonLength, [&](SkAtlas& atlas) {
+        // Every page shows the one stored picture.
+        for (SkAtlasPage& p : atlas.pages)
+            if (!PageTexture(p, page, pageLength, pageWidth, pageHeight)) return false;
+        SkAtlas_UpdateUVs(atlas);
+        return true;
+    });
 }
 
 CSkeletonInstance::CSkeletonInstance(std::shared_ptr<CSkeletonSpriteData> spriteData) : sprite(std::move(spriteData))
@@ -158,13 +194,21 @@ void CSkeletonInstance_SetAnimation(CSkeletonInstance* s, const SkAnimation* ani
     s->stale = true;
 }
 
-void CSkeletonInstance_Pose(CSkeletonInstance* s, int32_t frame, float x, float y, float xscale, float yscale,
-                            float angle)
+bool CSkeletonInstance_Pose(CSkeletonInstance* s, int32_t frame, float x, float y, float xscale, float yscale,
+                            float angle, CInstance* instance)
 {
     SkBone& root = s->skeleton.bones[0];
     const float gx = std::fabs(xscale * s->baseScaleX), gy = std::fabs(yscale * s->baseScaleY);
     const bool changed = s->stale || frame != s->frame || x != s->skeleton.x || y != s->skeleton.y ||
                          gx != root.scaleX || gy != root.scaleY || angle != root.rotation;
+    if (!changed && instance == nullptr) {
+        SkSkeleton_UpdateWorldTransform(s->skeleton);
+        SkBounds_Update(s->bounds, s->skeleton);
+        return true;
+    }
+    // Events are gathered while the state changes and performed once it is
+    // whole: their game code may set animations or delete this state.
+    std::vector<std::pair<int32_t, SkEventKey>> fired;
     if (changed) {
         const int32_t length = Skeleton_AnimationFrames(s->current);
         if (length > 0 && s->current != nullptr) {
@@ -172,7 +216,8 @@ void CSkeletonInstance_Pose(CSkeletonInstance* s, int32_t frame, float x, float 
             int32_t step = now - last;
             if (last - now >= length - 1) step += length;
             SkAnimationState_Update(s->state, float(step) / float(length) * s->current->duration);
-            SkAnimationState_Apply(s->state, s->skeleton, nullptr);
+            const SkTrackEventSink sink = [&fired](int32_t track, const SkEventKey& e) { fired.emplace_back(track, e); };
+            SkAnimationState_Apply(s->state, s->skeleton, Skeleton_CurrentInstance != nullptr ? &sink : nullptr);
         }
         s->frame = frame;
         s->skeleton.x = x;
@@ -184,8 +229,14 @@ void CSkeletonInstance_Pose(CSkeletonInstance* s, int32_t frame, float x, float 
         root.rotation = angle;
         s->stale = false;
     }
+    const std::shared_ptr<bool> alive = s->live.flag;
+    for (const auto& [track, event] : fired) Skeleton_DeliverEvent(track, event);
+    if (!*alive) return false;
+    Skeleton_AnimationUpdate(instance);
+    if (!*alive) return false;
     SkSkeleton_UpdateWorldTransform(s->skeleton);
     SkBounds_Update(s->bounds, s->skeleton);
+    return true;
 }
 
 void Skeleton_DrawSlots(const SkSkeleton& skeleton, uint32_t colour, float alpha)
@@ -240,7 +291,8 @@ void CSkeletonSpriteData_DrawForInstance(CSprite* sprite, int32_t frame, float x
         temporary = std::make_unique<CSkeletonInstance>(sprite->skeleton);
         state = temporary.get();
     }
-    CSkeletonInstance_Pose(state, frame, x, y, xscale, yscale, angle);
+    SkeletonCurrentScope current(instance);
+    if (!CSkeletonInstance_Pose(state, frame, x, y, xscale, yscale, angle, temporary ? nullptr : instance)) return;
     Skeleton_DrawSlots(state->skeleton, colour, alpha);
     if (state->drawCollision) Skeleton_DrawBounds(state->bounds, 0x0000FF);
 }

@@ -25,6 +25,22 @@ struct CSkeletonSpriteData {
 // The document at the path and its atlas; null, with the reason on the
 // debug console, when either is missing or damaged.
 std::shared_ptr<CSkeletonSpriteData> CSkeletonSpriteData_LoadFile(const std::string& path);
+// The skeleton block of a sprite entry: the JSON text, the atlas text and the
+// page picture (PNG) one after another, their lengths checked by the caller
+// against the data; the page's stored size. Null, with the reason on the
+// debug console, for a damaged block.
+std::shared_ptr<CSkeletonSpriteData> CSkeletonSpriteData_LoadStored(const uint8_t* bytes, uint32_t jsonLength,
+                                                                    uint32_t atlasLength, uint32_t pageLength,
+                                                                    int32_t pageWidth, int32_t pageHeight);
+
+// A flag that stays true while its owner lives; a copy has a flag of its own.
+struct SkLiveToken {
+    std::shared_ptr<bool> flag = std::make_shared<bool>(true);
+    SkLiveToken() = default;
+    SkLiveToken(const SkLiveToken&) : SkLiveToken() {}
+    SkLiveToken& operator=(const SkLiveToken&) { return *this; }
+    ~SkLiveToken() { *flag = false; }
+};
 
 class CSkeletonInstance {
 public:
@@ -43,6 +59,8 @@ public:
     // each (same index); copies of a state share them.
     std::vector<SkAttachmentPtr> created;
     std::vector<std::shared_ptr<SkAtlas>> createdAtlases;
+    // Tells a pose whether the events it performed deleted the state.
+    SkLiveToken live;
 };
 
 void CSkeletonInstance_Delete(CSkeletonInstance* state);
@@ -58,8 +76,11 @@ int32_t Skeleton_AnimationFrames(const SkAnimation* anim);
 void CSkeletonInstance_SetAnimation(CSkeletonInstance* s, const SkAnimation* anim, int32_t track);
 // Poses for a frame at a place: advances the animation by the frames stepped
 // since the last pose (a wrap from the last frame to the first is one step).
-void CSkeletonInstance_Pose(CSkeletonInstance* s, int32_t frame, float x, float y, float xscale, float yscale,
-                            float angle);
+// The keyed events crossed go to the current instance (Skeleton_Events.h);
+// with an instance, its "Animation Update" runs before the world transform.
+// False when game code run by those events deleted the state.
+bool CSkeletonInstance_Pose(CSkeletonInstance* s, int32_t frame, float x, float y, float xscale, float yscale,
+                            float angle, CInstance* instance = nullptr);
 // Region and mesh attachments in draw order, coloured by the engine colour and alpha.
 void Skeleton_DrawSlots(const SkSkeleton& skeleton, uint32_t colour, float alpha);
 // The bounding boxes as outlines in the colour.

@@ -18,6 +18,23 @@ float Wrap(float degrees)
     return degrees;
 }
 
+// The value share of a bezier from (0, 0) to (1, 1) at a time share: the
+// curve's parameter is found by halving (its time share only grows with it
+// while the control points' times lie in 0..1), then its value taken there.
+float CurveValue(const float c[4], float share)
+{
+    auto at = [](float p1, float p2, float t) {
+        const float u = 1.0f - t;
+        return 3.0f * u * u * t * p1 + 3.0f * u * t * t * p2 + t * t * t;
+    };
+    float lo = 0.0f, hi = 1.0f;
+    for (int i = 0; i < 30; ++i) {
+        const float mid = (lo + hi) / 2.0f;
+        (at(c[0], c[2], mid) < share ? lo : hi) = mid;
+    }
+    return at(c[1], c[3], (lo + hi) / 2.0f);
+}
+
 // The key at or before the time and the share of the way to the next one;
 // false before the first key.
 bool Locate(const std::vector<SkKey>& keys, float time, size_t& index, float& percent)
@@ -33,6 +50,7 @@ bool Locate(const std::vector<SkKey>& keys, float time, size_t& index, float& pe
     const SkKey& a = keys[index];
     const SkKey& b = keys[hi];
     percent = a.stepped || b.time <= a.time ? 0.0f : (time - a.time) / (b.time - a.time);
+    if (a.curved) percent = CurveValue(a.curve, percent);
     return true;
 }
 
@@ -226,6 +244,23 @@ bool SkSkeleton_SetAttachment(SkSkeleton& skeleton, const std::string& slot, con
 void SkSkeleton_WorldVertices(const SkSkeleton& skeleton, int32_t slot, const SkAttachment& attachment,
                               std::vector<float>& out)
 {
+    if (!attachment.bones.empty()) {
+        // Each point is the weighted sum of its place under each of its bones.
+        out.clear();
+        const float* v = attachment.vertices.data();
+        for (size_t i = 0; i < attachment.bones.size();) {
+            const int32_t count = attachment.bones[i++];
+            float x = 0, y = 0;
+            for (int32_t k = 0; k < count; ++k, v += 3) {
+                const SkBone& b = skeleton.bones[size_t(attachment.bones[i++])];
+                x += (v[0] * b.a + v[1] * b.b + b.worldX) * v[2];
+                y += (v[0] * b.c + v[1] * b.d + b.worldY) * v[2];
+            }
+            out.push_back(x);
+            out.push_back(y);
+        }
+        return;
+    }
     const SkBone& b = skeleton.bones[size_t(skeleton.data->slots[size_t(slot)].bone)];
     const float* local = attachment.type == kSkRegion ? attachment.offset : attachment.vertices.data();
     const size_t count = attachment.type == kSkRegion ? 8 : attachment.vertices.size();
@@ -242,8 +277,10 @@ void SkAnimation_Apply(const SkAnimation& anim, SkSkeleton& skeleton, float last
     if (loop && anim.duration > 0.0f) {
         const float wrapped = std::fmod(time, anim.duration);
         const float wrappedLast = lastTime < 0.0f ? lastTime : std::fmod(lastTime, anim.duration);
+        // A track's first application (no last time) starts at 0.
+        const float start = std::max(lastTime, 0.0f);
         if (events != nullptr && lastTime < time) {
-            if (time - lastTime >= anim.duration || wrapped < wrappedLast) {
+            if (time - start >= anim.duration || wrapped < wrappedLast) {
                 FireEvents(anim, wrappedLast, anim.duration, *events);
                 FireEvents(anim, -1.0f, wrapped, *events);
             } else {
@@ -312,16 +349,19 @@ void SkAnimationState_Update(SkAnimationState& state, float delta)
     }
 }
 
-void SkAnimationState_Apply(SkAnimationState& state, SkSkeleton& skeleton, const SkEventSink* events)
+void SkAnimationState_Apply(SkAnimationState& state, SkSkeleton& skeleton, const SkTrackEventSink* events)
 {
-    for (SkTrack& t : state.tracks) {
+    for (size_t i = 0; i < state.tracks.size(); ++i) {
+        SkTrack& t = state.tracks[i];
         if (t.animation == nullptr) continue;
+        SkEventSink sink;
+        if (events != nullptr) sink = [events, i](const SkEventKey& e) { (*events)(int32_t(i), e); };
         float alpha = 1.0f;
         if (t.previous != nullptr) {
             SkAnimation_Apply(*t.previous, skeleton, t.previousTime, t.previousTime, t.previousLoop, 1.0f, nullptr);
             alpha = std::min(1.0f, t.mixTime / t.mixDuration);
         }
-        SkAnimation_Apply(*t.animation, skeleton, t.lastTime, t.time, t.loop, alpha, events);
+        SkAnimation_Apply(*t.animation, skeleton, t.lastTime, t.time, t.loop, alpha, events != nullptr ? &sink : nullptr);
         t.lastTime = t.time;
     }
 }

@@ -85,7 +85,9 @@ void SkAnimationState_SetAnimation(SkAnimationState& state, int32_t track, const
 void SkAnimationState_ClearTrack(SkAnimationState& state, int32_t track);
 SkTrack* SkAnimationState_Track(SkAnimationState& state, int32_t track);
 void SkAnimationState_Update(SkAnimationState& state, float delta);
-void SkAnimationState_Apply(SkAnimationState& state, SkSkeleton& skeleton, const SkEventSink* events);
+// Events fired by a track's animation, with the track's index.
+using SkTrackEventSink = std::function<void(int32_t track, const SkEventKey&)>;
+void SkAnimationState_Apply(SkAnimationState& state, SkSkeleton& skeleton, const SkTrackEventSink* events);
 
 // The bounding-box polygons of the current pose and their box.
 struct SkBounds {

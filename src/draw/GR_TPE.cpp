@@ -160,8 +160,7 @@ bool GR_TPE_LoadTPAG(ByteReader& chunk)
         if (!ok)
             return chunk.fail("entry %u at %u lies outside the data", i, offset);
     }
-    Texture_SetPageEntryChunk(chunk.block() + chunk.blockOffset() - chunk.position(), chunk.windowSize());
-    return true;
+    return Texture_LoadPageEntries(chunk);
 }
 
 uint32_t GR_ColourToARGB(uint32_t colour, float alpha)

@@ -182,6 +182,11 @@ bool Particle_LoadEmbeddedImages(ByteReader& body)
     return true;
 }
 
+void Particle_CreateTextures()
+{
+    for (int32_t i = 0; i < kParticleShapeCount; ++i) ShapeTextureRecord(i);
+}
+
 void Particle_Shutdown()
 {
     Particle_ResetAll();

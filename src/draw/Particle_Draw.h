@@ -25,6 +25,9 @@ const char* Particle_ShapeName(int32_t shape);
 void Particle_InitShapes();
 // The EMBI chunk reader followed by Particle_InitShapes.
 bool Particle_LoadEmbeddedImages(ByteReader& body);
+// The shape textures, made at start-up (and again whenever the texture
+// table has been made anew since).
+void Particle_CreateTextures();
 // Every system and type, and the shape images and textures.
 void Particle_Shutdown();
 // Room drawing's particle hooks and the run's particle services.

@@ -15,6 +15,7 @@ struct PageState {
     const uint8_t* pageEntries = nullptr;  // the TPAG body
     size_t pageEntriesSize = 0;
     std::vector<int> pageIds;
+    bool pagesRead = false;  // this game's TXTR has been read
     std::vector<EmbeddedImage> embedded;
     // The entries' addresses, sorted: what a texture handle may name.
     std::vector<uintptr_t> entryAddresses;
@@ -63,6 +64,14 @@ void Texture_SetPageEntryChunk(const uint8_t* body, size_t size)
     s_pages.pageEntriesSize = size;
     // Entries of data read before are no longer there to be named.
     s_pages.entryAddresses.clear();
+    if (body == nullptr) s_pages.pagesRead = false;
+}
+
+bool Texture_LoadPageEntries(const ByteReader& chunk)
+{
+    Texture_SetPageEntryChunk(chunk.block() + chunk.blockOffset() - chunk.position(), chunk.windowSize());
+    // Pages read first wait for their entries: those are patched now.
+    return !s_pages.pagesRead || PatchPageEntries(chunk);
 }
 
 const std::vector<int>& Texture_PageIds()
@@ -102,6 +111,7 @@ bool Texture_LoadTXTR(ByteReader& body)
         }
         s_pages.pageIds.push_back(id);
     }
+    s_pages.pagesRead = true;
     return PatchPageEntries(body);
 }
 

@@ -13,10 +13,15 @@
 class ByteReader;
 struct TPE;
 
-// The TPAG chunk's body, kept by its reader when the chunk is met (it comes
-// before TXTR); the TXTR reader replaces each entry's page number by the
-// texture id of that page. The body lies in the loader's private copy.
+// The TPAG chunk's body, kept by its reader when the chunk is met; each
+// entry's page number is replaced by the texture id of that page by whichever
+// of TPAG and TXTR is read second (either order is found in game files). The
+// body lies in the loader's private copy. A null body starts a new game's
+// load: neither chunk read.
 void Texture_SetPageEntryChunk(const uint8_t* body, size_t size);
+// The TPAG reader's part: keeps the chunk's body, patched at once when this
+// game's pages have been read already.
+bool Texture_LoadPageEntries(const ByteReader& chunk);
 // The TXTR chunk reader; the ids of its pages, in order.
 bool Texture_LoadTXTR(ByteReader& body);
 const std::vector<int>& Texture_PageIds();

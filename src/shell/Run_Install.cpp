@@ -535,9 +535,7 @@ void Run_InstallServices()
     Background_InstallRoomHooks();
     Particle_InstallHooks();
     Run_FillService(run.freeParticles, &Particle_ResetAll);
-    // The particle shapes' textures are made when a particle first draws
-    // one: made at start, they left a game's blur of its application surface
-    // black (BlurGL tests).
+    Run_FillService(run.createParticleTextures, &Particle_CreateTextures);
     Run_FillService(g_RunFrameServices.updateParticles, &Particle_UpdateSystems);
     Run_FillService(g_RunFrameServices.clearEffectParticles, &Effect_Clear);
     Run_FillService(run.freeDataStructures, &FreeDataStructures);

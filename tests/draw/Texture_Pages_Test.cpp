@@ -1,7 +1,8 @@
 // The game data's texture pages on the null device: raw 32- and 16-bit pages
 // and PNG pages decoded into the record's own pixels with their entries
-// patched, pages whose sizes the bytes do not hold refused, the newer layout's
-// mip count, and the embedded images.
+// patched (whichever of the two chunks comes first), pages whose sizes the
+// bytes do not hold refused, the newer layout's mip count, and the embedded
+// images.
 #include "draw/Texture_Pages.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "../gpu/NullDeviceScope.h"
+#include "draw/GR_TPE.h"
 #include "draw/GR_TextureData.h"
 #include "draw/Image_File.h"
 #include "foundation/ByteReader.h"
@@ -123,6 +125,36 @@ TEST_F(TexturePagesTest, TXTRPagesBecomeTexturesAndPatchTheirEntries)
     std::memcpy(&number, data.data() + form.DataOffset(tpag.At(4 + 2 * 4 + 22 + 20)), 2);
     EXPECT_EQ(number, 7);
     EXPECT_NE(capture.Text().find("what!!!!\n"), std::string::npos);
+}
+
+TEST_F(TexturePagesTest, EntriesGetTheirPagesIdInEitherChunkOrder)
+{
+    // A texture made before the game's pages (as the runner's own are at
+    // start-up) takes id 0, so a page's id differs from its number and an
+    // entry left unpatched would draw with that texture.
+    const uint32_t pixel = 0xFFFFFFFFu;
+    const int first = GR_Texture_CreateFromData(1, 1, &pixel, sizeof pixel);
+    for (const bool pagesFirst : {false, true}) {
+        FormWriter form;
+        std::vector<uint8_t> image = Form_RawImage(1, 1, 0, {1, 2, 3, 4});
+        FormChunk* txtr = pagesFirst ? &form.AddTXTR({{0, 0, image}}) : nullptr;
+        FormChunk& tpag = form.AddTPAG({{0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 0}});
+        if (!pagesFirst) txtr = &form.AddTXTR({{0, 0, image}});
+        std::vector<uint8_t> data = form.Finish();
+        // What the loader does as it starts a game, then the chunks in the file's order.
+        Texture_SetPageEntryChunk(nullptr, 0);
+        ByteReader entries = BodyOf(data, form, tpag);
+        const bool entriesRead = pagesFirst || GR_TPE_LoadTPAG(entries);
+        ASSERT_TRUE(entriesRead && LoadTXTR(data, form, *txtr));
+        ASSERT_TRUE(!pagesFirst || GR_TPE_LoadTPAG(entries));
+
+        const int page = Texture_PageIds().at(0);
+        EXPECT_NE(page, first);
+        int16_t number;
+        std::memcpy(&number, data.data() + form.DataOffset(tpag.At(4 + 4 + 20)), 2);
+        EXPECT_EQ(number, page) << (pagesFirst ? "TXTR before TPAG" : "TPAG before TXTR");
+        GR_Texture_Free(page);
+    }
 }
 
 TEST_F(TexturePagesTest, RawPagesLargerThanTheirBytesAreRefused)

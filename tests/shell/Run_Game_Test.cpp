@@ -388,7 +388,6 @@ TEST_F(RunGame, AfterStartUpNoHookIsEmptyWhoseOwnerIsBuilt)
                                   offsetof(R, resetHighscores),
                                   offsetof(R, registerCameraBuiltins),
                                   offsetof(R, createVirtualButtons),
-                                  offsetof(R, createParticleTextures),
                                   offsetof(R, resetDebuggerState),
                                   offsetof(R, showSplash),
                                   offsetof(R, debuggerWaiting),

@@ -15,7 +15,6 @@ public:
     void Append(T* value)
     {
         m_items.push_back(value);
-        ++m_changes;
     }
 
     // Takes the first place holding the value off the list; false when none does.
@@ -23,7 +22,6 @@ public:
     {
         const auto found = std::find(m_items.begin() + std::ptrdiff_t(m_first), m_items.end(), value);
         if (found == m_items.end()) return false;
-        ++m_changes;
         if (found != m_items.begin() + std::ptrdiff_t(m_first)) {
             m_items.erase(found);
             return true;
@@ -39,23 +37,18 @@ public:
     {
         Compact();
         std::erase_if(m_items, test);
-        ++m_changes;
     }
 
     void Clear()
     {
         m_items.clear();
         m_first = 0;
-        ++m_changes;
     }
 
     size_t GetCount() const { return m_items.size() - m_first; }
     T* operator[](size_t n) const { return m_items[m_first + n]; }
     // The values in order; valid until the list next changes.
     T* const* Data() const { return m_items.data() + m_first; }
-    // Counts every change: a walk that holds Data() while other code runs
-    // knows by it whether to look at the list again.
-    uint32_t Changes() const { return m_changes; }
 
 private:
     void Compact()
@@ -66,5 +59,4 @@ private:
 
     std::vector<T*> m_items;
     size_t m_first = 0;
-    uint32_t m_changes = 0;
 };

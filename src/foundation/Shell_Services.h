@@ -40,10 +40,11 @@ extern bool g_ObjectModelFlag;
 // above 14 selects the scoped variable layout. 16 for this game.
 extern int g_GameDataVersion;
 
-// Counts the changes that end the straight calls of an event walk (a room
-// change set or dropped, the objects' handlers changed): a walk calls the
-// handler it found straight while the count stays where it was when it found
-// it. It starts at 1; 0 stands for no straight calls.
+// Counts the changes that end the straight calls of an event walk or move the
+// instances it walks (a room change set or dropped, the objects' handlers
+// changed, an instance added to or taken off an object's instance list): a
+// walk calls the handler it found straight, and keeps its place in the list,
+// while the count stays where it was when it last looked.
 extern uint64_t g_EventWalkEpoch;
 
 // The room change the frame loop acts on at the end of the frame: a room

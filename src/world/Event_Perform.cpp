@@ -210,8 +210,7 @@ public:
     // every instance, so it has no compiled function to call straight.
     EventHandlerFound Found() const
     {
-        const uint64_t epoch = m_version == g_ObjectHandlerVersion ? g_EventWalkEpoch : 0;
-        return {m_index, epoch, m_type != EVENT_CLEANUP ? m_found.compiled : nullptr};
+        return {m_index, m_version == g_ObjectHandlerVersion, m_type != EVENT_CLEANUP ? m_found.compiled : nullptr};
     }
 
 private:

@@ -91,7 +91,8 @@ void Async_DispatchEvent(int32_t subtype);
 // A walk over the object's instances, in list order: live ones not made
 // after the pass began. Instances appended during the walk are left out by
 // the stamp test, so the list is walked as it stands. The walk keeps its view
-// of the list while no handler changes it, and looks again after one did:
+// of the list while the event walks' epoch stays where it was (every change of
+// an object's instances moves it on), and looks again after it moved:
 //     for (EventInstanceWalk walk(definition, pass); CInstance* instance = walk.Next();) {
 //         ...handle the instance...
 //         walk.Handled(instance);
@@ -99,7 +100,7 @@ void Async_DispatchEvent(int32_t subtype);
 class EventInstanceWalk {
 public:
     EventInstanceWalk(const CObject* definition, int64_t pass)
-        : m_listed(definition->instance_array), m_pass(pass), m_seen(m_listed.Changes()),
+        : m_listed(definition->instance_array), m_pass(pass), m_seen(g_EventWalkEpoch),
           m_items(m_listed.Data()), m_at(m_items)
     {
         Ends(m_listed.GetCount());
@@ -110,24 +111,27 @@ public:
     // The next instance to handle; null at the end of the list.
     CInstance* Next()
     {
-        while (m_at < m_end) {
-            CInstance* instance = *m_at;
-            // Instances a few places on are fetched while this one's handler runs.
-            if (m_at < m_aheadEnd) Instance_Prefetch(m_at[kEventWalkAhead]);
-            ++m_at;
+        for (;;) {
+            // Instances a few places on are fetched while this one's handler
+            // runs; only the last few places can be the end.
+            if (m_at < m_aheadEnd) [[likely]] Instance_Prefetch(m_at[kEventWalkAhead]);
+            else if (m_at >= m_end) return nullptr;
+            CInstance* instance = *m_at++;
             if (Instance_IsLive(instance) && !Instance_MadeAfterPass(instance, m_pass)) return instance;
         }
-        return nullptr;
     }
+
+    // Nothing moved the epoch on since the walk last looked at the list.
+    bool Unchanged() const { return g_EventWalkEpoch == m_seen; }
 
     // After the instance Next gave was handled.
     void Handled(const CInstance* instance)
     {
-        if (m_listed.Changes() == m_seen) return;
+        if (Unchanged()) return;
         // A handler that makes an instance may move the array; when it took
         // this instance or one before it off the list, the next one has moved
         // into this place.
-        m_seen = m_listed.Changes();
+        m_seen = g_EventWalkEpoch;
         size_t next = size_t(m_at - m_items);
         m_items = m_listed.Data();
         const size_t count = m_listed.GetCount();
@@ -147,7 +151,7 @@ private:
 
     const SPackedList<CInstance>& m_listed;
     const int64_t m_pass;
-    uint32_t m_seen;
+    uint64_t m_seen;
     CInstance* const* m_items;
     CInstance* const* m_at;
     CInstance* const* m_end = nullptr;
@@ -173,7 +177,7 @@ void Event_ForEachInstanceOf(const CObject* definition, int64_t pass, Fn&& fn)
 class EventListedRun;
 struct EventHandlerFound {
     int32_t index;             // the object it was found for
-    uint64_t epoch;            // g_EventWalkEpoch, or 0 when handlers changed since it was found
+    bool current;              // false when handlers changed since it was found
     CompiledEventFn compiled;  // null: no straight call
 };
 EventHandlerFound Event_ListedFound(const EventListedRun* run);
@@ -183,32 +187,34 @@ EventHandlerFound Event_ListedPerform(EventListedRun* run, CInstance* instance);
 // Call::Takes(compiled) tells the compiled functions Call::Call(compiled,
 // instance) calls straight.
 // Whether a found handler is called straight is settled once, when it is
-// found: the walk keeps the epoch then (0 for no straight calls), and any
-// change that could end the straight calls moves the epoch on, so that each
-// instance needs one test besides its object. The code-execution flag is a
-// start-up setting that no handler changes.
+// found: the walk keeps the object index then (-1, no object's, for no
+// straight calls), so that each instance needs one test besides its place in
+// the list. Anything that could end the straight calls, or move the list,
+// moves the event walks' epoch on: one test after each straight call tells
+// both. The code-execution flag is a start-up setting that no handler changes.
 template <typename Call>
 void Event_WalkListed(EventListedRun* run, const CObject* definition, int64_t pass)
 {
-    auto straightWhile = [](const EventHandlerFound& found) -> uint64_t {
-        const bool straight =
-            Call::Takes(found.compiled) && g_CodeExecutionFlag && g_PendingRoomChange == kRoomChangeNone;
-        return straight ? found.epoch : 0;
+    auto straightFor = [](const EventHandlerFound& found) -> int32_t {
+        const bool straight = found.current && Call::Takes(found.compiled) && g_CodeExecutionFlag &&
+                              g_PendingRoomChange == kRoomChangeNone;
+        return straight ? found.index : -1;
     };
     EventHandlerFound found = Event_ListedFound(run);
-    // Kept apart so that each instance's tests read them as they are.
-    int32_t index = found.index;
-    uint64_t epoch = straightWhile(found);
+    // Kept apart so that each instance's test reads them as they are.
+    int32_t index = straightFor(found);
     CompiledEventFn compiled = found.compiled;
     for (EventInstanceWalk walk(definition, pass); CInstance* instance = walk.Next();) {
-        if (instance->object_index == index && epoch == g_EventWalkEpoch) [[likely]] {
+        if (instance->object_index == index) [[likely]] {
             g_ErrorFlag = false;
             g_ArgumentRelative = false;
             Call::Call(compiled, instance);
+            if (walk.Unchanged()) [[likely]] continue;
+            // The next instance goes the whole way, which finds afresh.
+            index = -1;
         } else {
             found = Event_ListedPerform(run, instance);
-            index = found.index;
-            epoch = straightWhile(found);
+            index = straightFor(found);
             compiled = found.compiled;
         }
         walk.Handled(instance);

@@ -19,6 +19,13 @@ namespace {
 constexpr int kObjectHashBuckets = 512;
 constexpr int32_t kObjectIndexLimit = 100000;
 
+// An event walk holding an object's instance array looks at it again once
+// the epoch moved on.
+void InstanceListsChanged()
+{
+    ++g_EventWalkEpoch;
+}
+
 // True when the definition is among the first `steps` links of the chain
 // from `start`: the chain has come round to it again.
 bool AlreadyOnChain(CObject* start, int32_t steps, const CObject* definition)
@@ -243,6 +250,7 @@ void Object_ClearAllInstanceLists()
         if (CObject* definition = Object_Get(index)) {
             definition->instances.Clear(kDisposeKeep);
             definition->instance_array.Clear();
+            InstanceListsChanged();
             definition->descendant_instances.Clear(kDisposeKeep);
         }
     }
@@ -288,13 +296,14 @@ void Object_AddInstance(CObject* definition, CInstance* instance)
     if (definition == nullptr) return;
     definition->instances.Append(instance);
     definition->instance_array.Append(instance);
+    InstanceListsChanged();
     Object_WalkAncestry(definition, [instance](CObject* d) { d->descendant_instances.Append(instance); });
 }
 
 void Object_RemoveInstance(CObject* definition, CInstance* instance)
 {
     if (definition == nullptr) return;
-    if (definition->instances.Remove(instance)) definition->instance_array.Remove(instance);
+    if (definition->instances.Remove(instance) && definition->instance_array.Remove(instance)) InstanceListsChanged();
     Object_WalkAncestry(definition, [instance](CObject* d) { d->descendant_instances.Remove(instance); });
 }
 
@@ -315,6 +324,7 @@ void Object_RemoveDeletedInstances(const std::vector<CInstance*>& instances)
     for (CObject* definition : holders) {
         definition->instances.RemoveIf(leaves);
         definition->instance_array.RemoveIf(leaves);
+        InstanceListsChanged();
         definition->descendant_instances.RemoveIf(leaves);
     }
 }

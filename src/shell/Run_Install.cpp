@@ -71,6 +71,7 @@
 #include "shell/Run_Score.h"
 #include "shell/Run_Main.h"
 #include "shell/Run_Services.h"
+#include "shell/Run_StartUp.h"
 #include "shell/Runner_Form.h"
 #include "shell/Usage_Report.h"
 #include "shell/Window_Main.h"
@@ -402,9 +403,17 @@ void CarryOutGameLoad()
 void InstallDebugger()
 {
     Run_FillService(g_RunServices.startDebugger, +[] {
-        if (g_RunnerSwitches.debuggerPort >= 0)
-            Debug_StartServer(g_RunnerSwitches.debuggerAddress.c_str(), g_RunnerSwitches.debuggerPort);
+        if (g_RunnerSwitches.debuggerPort < 0 ||
+            !Debug_StartServer(g_RunnerSwitches.debuggerAddress.c_str(), g_RunnerSwitches.debuggerPort))
+            return;
+        if (g_RunnerSwitches.debuggerPingPort >= 0)
+            Debug_StartKeepAlive(g_RunnerSwitches.debuggerPingHost.c_str(), g_RunnerSwitches.debuggerPingPort);
+        if (g_RunnerSwitches.debuggerWait) Debug_SetWaiting();
     });
+    Run_FillService(g_RunServices.debuggerWaiting, &Debug_IsWaiting);
+    // A modal dialog holds the main thread: the debugger is answered from a thread meanwhile.
+    g_ModalDialogHooks.begin = &Debug_StartPollThread;
+    g_ModalDialogHooks.end = &Debug_StopPollThread;
     Run_FillService(g_RunServices.stopDebugger, &Debug_StopServer);
     // The profiler's samples go to the debugger (no report files are written).
     Run_FillService(g_RunServices.initProfiler,
@@ -418,6 +427,8 @@ void InstallDebugger()
     Run_FillService(g_RunFrameServices.debuggerUpdate, +[] {
         Debug_Update();
         g_PausedByDebugger = Debug_IsPaused();
+        // Under the object model the game's scripts leave for the first room themselves.
+        if (Debug_TakeStartRelease() && !g_ObjectModelFlag) Run_EnterFirstRoom();
     });
 }
 

@@ -66,6 +66,7 @@ public:
 
     bool Ok() const { return m_ok; }
     size_t Position() const { return m_at; }
+    uint8_t ReadU8() { return Read<uint8_t>(); }
     uint32_t ReadU32() { return Read<uint32_t>(); }
     int32_t ReadS32() { return Read<int32_t>(); }
     uint64_t ReadU64() { return Read<uint64_t>(); }

@@ -4,6 +4,11 @@
 // packet, and the clients that break the protocol.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -25,6 +30,7 @@
 #include "data/Ds_Tables.h"
 #include "data/IBuffer.h"
 #include "debugger/Debug_Main.h"
+#include "foundation/Dialog_Message.h"
 #include "foundation/Profiler.h"
 #include "foundation/RefArray.h"
 #include "foundation/Shell_Services.h"
@@ -32,9 +38,11 @@
 #include "platform/Platform_Clock.h"
 #include "support/BuiltinCall.h"
 #include "support/ErrorCapture.h"
+#include "support/SpriteDouble.h"
 #include "support/VMGame.h"
 #include "support/VMRun.h"
 #include "support/WorldBuilder.h"
+#include "world/Event_Passes.h"
 #include "world/Object_Main.h"
 #include "world/Room_Main.h"
 
@@ -712,6 +720,116 @@ TEST_F(DebugServer, AnswersMissingTexturesInPlace)
     EXPECT_EQ(in.ReadS32(), -1);
     EXPECT_EQ(in.ReadS32(), -1);
     EXPECT_TRUE(in.Ok());
+}
+
+// Until a debugger logs in, the game announces itself to the debugger's
+// address by a framed datagram "FGS:Ping"; the login switches it off.
+TEST_F(DebugServer, AnnouncesTheGameUntilADebuggerLogsIn)
+{
+    const int udp = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(udp, reinterpret_cast<sockaddr*>(&at), sizeof(at)), 0);
+    socklen_t size = sizeof(at);
+    getsockname(udp, reinterpret_cast<sockaddr*>(&at), &size);
+    timeval wait{5, 0};
+    setsockopt(udp, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    ASSERT_TRUE(Debug_StartKeepAlive("127.0.0.1", ntohs(at.sin_port)));
+    std::vector<uint8_t> datagram(64);
+    StartClient([&] {
+        const ssize_t n = recv(udp, datagram.data(), datagram.size(), 0);
+        datagram.resize(n > 0 ? size_t(n) : 0);
+    });
+    ServeToEnd();
+    close(udp);
+    ASSERT_EQ(datagram.size(), 20u);
+    DebugBytes in(datagram);
+    EXPECT_EQ(in.ReadU32(), 0xdeadc0deu);
+    EXPECT_EQ(in.ReadU32(), 12u);
+    in.Skip(4);
+    EXPECT_EQ(std::string(datagram.begin() + 12, datagram.end()), "FGS:Ping");
+    EXPECT_TRUE(Debug_KeepAliveOn());
+    StartClient([this] {
+        DebugClient client;
+        EXPECT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+    });
+    ServeUntil([] { return Debug_IsConnected(); });
+    EXPECT_FALSE(Debug_KeepAliveOn());
+    ServeToEnd();
+}
+
+// While a modal dialog holds the main thread, a thread of the debugger's
+// answers the requests that would otherwise wait for the dialog to close.
+TEST_F(DebugServer, AnswersWhileAModalDialogHoldsTheMainThread)
+{
+    std::atomic<bool> answered{false};
+    StartClient([&] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        while (stage.load() < 1) Platform_Sleep(1);
+        std::vector<uint8_t> reply;
+        answered = client.Send(15) && client.Receive(reply) && reply.size() == 16;
+    });
+    ServeUntil([] { return Debug_IsConnected(); });
+    g_ModalDialogHooks = {Debug_StartPollThread, Debug_StopPollThread};
+    {
+        ModalDialogScope dialog;
+        stage = 1;
+        // The main thread does not serve here: only the poll thread can answer.
+        for (int i = 0; i < kServeLimit && !m_done; ++i) Platform_Sleep(1);
+    }
+    g_ModalDialogHooks = {};
+    ServeToEnd();
+    EXPECT_TRUE(answered.load());
+}
+
+// Input of the test's own: the left button and the pointer in the room.
+class PointerInput : public IEventInput {
+public:
+    bool MouseButtonDown(int32_t button) override { return button == 1 && down; }
+    int32_t MouseRoomX() override { return x; }
+    int32_t MouseRoomY() override { return y; }
+    bool down = false;
+    int32_t x = 0, y = 0;
+};
+
+// While paused, a new press of the left button picks the live instance
+// under the pointer; holding the button picks nothing new.
+TEST_F(DebugServer, PicksTheInstanceUnderThePointerWhilePaused)
+{
+    SpriteDouble sprites;
+    sprites.Add(0, SpriteDouble::Box(10, 10, 0, 0, 0, 0, 9, 9));
+    CInstance* beacon = World_AddAt(100002, 0, 100, 100);
+    beacon->sprite_index = 0;
+    beacon->mask_index = -1;
+    beacon->bbox_dirty = 1;
+    PointerInput input;
+    Event_SetInput(&input);
+    auto hovered = [this] { return Ask(15, {}).ReadS32(); };
+    struct Case {
+        const char* what;
+        bool down;
+        int32_t x, y;
+        int32_t hovered;
+    };
+    const Case cases[] = {
+        {"the button up", false, 105, 105, -1},
+        {"pressed over the beacon", true, 105, 105, 100002},
+        {"held while the pointer moves off", true, 300, 300, 100002},
+        {"pressed again over nothing", false, 300, 300, 100002},
+        {"... and down", true, 300, 300, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        input.down = c.down;
+        input.x = c.x;
+        input.y = c.y;
+        Debug_SetPaused(true);
+        Debug_Update();
+        EXPECT_EQ(hovered(), c.hovered);
+    }
+    Event_SetInput(nullptr);
 }
 
 } // namespace

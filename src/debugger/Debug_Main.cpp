@@ -68,6 +68,7 @@ struct DebuggerState {
     bool quitRequested = false;
     bool waiting = false;         // the game waits for a debugger to resume it before its first room
     bool startReleased = false;   // ... and the debugger has: the first room is to be entered
+    bool breakpointsReceived = false;
     bool leftButton = false;      // the left mouse button at the last pick
     // The keep-alive datagram to a debugger that has not connected yet.
     int32_t pingSocket = -1;
@@ -153,6 +154,7 @@ void ClearStep()
 bool SetBreakpoints(DebugRequest& request)
 {
     const uint32_t count = request.U32();
+    s_debug.breakpointsReceived = true;
     for (uint32_t i = 0; i < count && request.Ok(); ++i) {
         const uint64_t address = request.U64();
         const uint32_t set = request.U32();
@@ -697,4 +699,14 @@ void Debug_StopPollThread()
     Thread_Wait(*thread);
     delete thread;
     s_debug.pollThread = nullptr;
+}
+
+void Debug_AwaitBreakpoints()
+{
+    if (!s_debug.waiting) return;
+    while (s_debug.server != nullptr && !(s_debug.client != nullptr && s_debug.breakpointsReceived)) {
+        Debug_Update();
+        // A short nap: the wait may be long and the machine is shared.
+        Platform_Sleep(1);
+    }
 }

@@ -44,6 +44,9 @@ void Debug_SetWaiting();
 bool Debug_IsWaiting();
 // True once after a debugger released a waiting game: its first room is due.
 bool Debug_TakeStartRelease();
+// A waiting game under the object model is held here, answering requests,
+// until a debugger has connected and sent its breakpoints.
+void Debug_AwaitBreakpoints();
 
 // While no debugger is connected, a datagram twice a second to the host and
 // port announces the game; off once a debugger logs in. False without a

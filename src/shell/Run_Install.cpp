@@ -411,6 +411,7 @@ void InstallDebugger()
         if (g_RunnerSwitches.debuggerWait) Debug_SetWaiting();
     });
     Run_FillService(g_RunServices.debuggerWaiting, &Debug_IsWaiting);
+    g_ScriptAwaitDebugger = &Debug_AwaitBreakpoints;
     // A modal dialog holds the main thread: the debugger is answered from a thread meanwhile.
     g_ModalDialogHooks.begin = &Debug_StartPollThread;
     g_ModalDialogHooks.end = &Debug_StopPollThread;
@@ -427,8 +428,9 @@ void InstallDebugger()
     Run_FillService(g_RunFrameServices.debuggerUpdate, +[] {
         Debug_Update();
         g_PausedByDebugger = Debug_IsPaused();
-        // Under the object model the game's scripts leave for the first room themselves.
-        if (Debug_TakeStartRelease() && !g_ObjectModelFlag) Run_EnterFirstRoom();
+        // A game that waited for the debugger enters its first room once
+        // released, under the object model too: nothing else would.
+        if (Debug_TakeStartRelease()) Run_EnterFirstRoom();
     });
 }
 

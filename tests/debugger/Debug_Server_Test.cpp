@@ -832,4 +832,31 @@ TEST_F(DebugServer, PicksTheInstanceUnderThePointerWhilePaused)
     Event_SetInput(nullptr);
 }
 
+// A game that waits for the debugger under the object model is held, serving
+// requests, until a debugger has connected and sent its breakpoints.
+TEST_F(DebugServer, HoldsAWaitingGameUntilTheBreakpointsCome)
+{
+    Debug_SetWaiting();
+    EXPECT_TRUE(Debug_IsWaiting());
+    EXPECT_TRUE(Debug_IsPaused());
+    std::atomic<bool> sent{false};
+    StartClient([&] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        // Connected, the game is still held: a request is answered meanwhile.
+        std::vector<uint8_t> reply;
+        EXPECT_TRUE(client.Send(15) && client.Receive(reply));
+        sent = true;
+        ASSERT_TRUE(client.Send(9, DebugBytes().U32(0).Bytes()));
+        // Should the game never let go, quitting ends its wait.
+        for (int i = 0; i < kServeLimit && stage.load() == 0; ++i) Platform_Sleep(1);
+        if (stage.load() == 0) client.Send(20);
+    });
+    Debug_AwaitBreakpoints();
+    stage = 1;
+    EXPECT_TRUE(sent.load());
+    EXPECT_TRUE(Debug_ServerRunning());
+    ServeToEnd();
+}
+
 } // namespace

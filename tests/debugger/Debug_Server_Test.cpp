@@ -448,6 +448,9 @@ TEST_F(DebugServer, ClientsThatBreakTheProtocolAreDisconnected)
         {"a length over the limit", [](DebugClient& c) { c.SendRaw(DebugBytes().U32(0xbe11c0de).U32(44).U32(0x7fffffff).U32(1).Bytes()); }},
         {"an unknown command", [](DebugClient& c) { c.Send(5); }},
         {"a short argument", [](DebugClient& c) { c.Send(7, DebugBytes().U32(3).U32(100001).Bytes()); }},
+        {"more structures than the request holds", [](DebugClient& c) { c.Send(13, DebugBytes().U32(1000).U32(0).U32(0).U32(0).Bytes()); }},
+        {"a negative count of buffers", [](DebugClient& c) { c.Send(16, DebugBytes().U32(0xFFFFFFFFu).Bytes()); }},
+        {"an element's text cut short", [](DebugClient& c) { c.Send(17, DebugBytes().U32(0).U32(0).U32(0).U32(0).U32(1).U32(40).Bytes()); }},
         {"a flood of requests", [](DebugClient& c) {
              DebugBytes many;
              for (int i = 0; i < 300; ++i) many.U32(0xbe11c0de).U32(44).U32(16).U32(15);

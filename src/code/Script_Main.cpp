@@ -212,6 +212,8 @@ bool Script_Perform(int index, CInstance* self, CInstance* other, int argc, RVal
     return true;
 }
 
+void (*g_ScriptAwaitDebugger)() = nullptr;
+
 bool Script_Prepare()
 {
     for (int i = 0; i < g_ScriptTableCount; ++i) {
@@ -233,9 +235,8 @@ bool Script_Prepare()
         }
     }
 
-    // A remote debugger that holds the game at its start would be served here;
-    // this runner has none yet.
     if (g_ObjectModelFlag) {
+        if (g_ScriptAwaitDebugger != nullptr) g_ScriptAwaitDebugger();
         for (int i = 0; i < g_ScriptTableCount; ++i) {
             const CScript* script = g_ppScriptTable[i];
             if (script == nullptr || script->m_pCode == nullptr || script->m_pCode->m_entryOffset != 0)

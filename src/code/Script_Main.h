@@ -56,6 +56,11 @@ bool Script_Perform(int index, CInstance* self, CInstance* other, int argc, RVal
 // with the object-model flag, also runs every script whose bytecode starts its
 // block once.
 bool Script_Prepare();
+// Under the object-model flag, run by Script_Prepare after the global
+// initialisation and before the scripts: a game that waits for the remote
+// debugger is held there until the debugger has connected and sent its
+// breakpoints. Null: nothing waits.
+extern void (*g_ScriptAwaitDebugger)();
 
 // The reset before the game data's chunks are read, and the shutdown step:
 // both delete every script and name and forget the global-initialisation entries.

@@ -282,6 +282,11 @@ void CmdFrameUpdate(DebugReply& reply, DebugRequest& request)
 
 } // namespace
 
+void Debug_WriteValue(DebugReply& reply, const RValue* value)
+{
+    WriteValue(reply, value);
+}
+
 bool Debug_ReadCommand(int32_t command, DebugReply& reply, DebugRequest& request)
 {
     switch (command) {
@@ -301,6 +306,7 @@ bool Debug_ReadCommand(int32_t command, DebugReply& reply, DebugRequest& request
         reply.U32(uint32_t(Debug_HoveredInstance()));
         return true;
     default:
+        if (Debug_ReadDataCommand(command, reply, request)) return true;
         g_pDebugConsole->Output("Debug_ReadCommand: unknown command %d\n", command);
         return false;
     }

@@ -15,11 +15,19 @@
 #include "foundation/Console.h"
 #include "foundation/Profiler.h"
 #include "foundation/Shell_Services.h"
+#include "foundation/Thread.h"
 #include "foundation/Timing.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Socket.h"
+#include "services/Network_Main.h"
 #include "services/vvServer.h"
 #include "services/vvSocket.h"
+#include "world/Collision_Main.h"
+#include "world/Event_Passes.h"
+#include "world/Instance_Class.h"
+#include "world/Instance_Commands.h"
+#include "world/Room_Class.h"
+#include "world/Room_Main.h"
 
 namespace {
 
@@ -32,6 +40,9 @@ constexpr size_t kMaxUnsentBytes = 8u << 20;
 constexpr int32_t kMaxRateSamples = 128;
 constexpr int64_t kPollInterval = 500000;
 constexpr int32_t kInstructionsPerPollCheck = 20000;
+constexpr int64_t kPingInterval = 500000;
+constexpr uint32_t kPollThreadNapMs = 16;
+constexpr char kPingPayload[] = {'F', 'G', 'S', ':', 'P', 'i', 'n', 'g'};
 
 enum : int32_t {
     kCmdGameStructure = 2,
@@ -56,6 +67,17 @@ struct DebuggerState {
     vvSocket* client = nullptr;  // the logged-in debugger, one at a time
     bool paused = false;
     bool quitRequested = false;
+    bool waiting = false;         // the game waits for a debugger to resume it before its first room
+    bool startReleased = false;   // ... and the debugger has: the first room is to be entered
+    bool breakpointsReceived = false;
+    bool leftButton = false;      // the left mouse button at the last pick
+    // The keep-alive datagram to a debugger that has not connected yet.
+    int32_t pingSocket = -1;
+    bool pingOn = false;
+    std::string pingHost;
+    int32_t pingPort = 0;
+    int64_t lastPing = 0;
+    Thread* pollThread = nullptr;
     int32_t stepMode = -1;
     int32_t stepLine = -1;
     const CCode* stepCode = nullptr;
@@ -133,6 +155,7 @@ void ClearStep()
 bool SetBreakpoints(DebugRequest& request)
 {
     const uint32_t count = request.U32();
+    s_debug.breakpointsReceived = true;
     for (uint32_t i = 0; i < count && request.Ok(); ++i) {
         const uint64_t address = request.U64();
         const uint32_t set = request.U32();
@@ -141,6 +164,16 @@ bool SetBreakpoints(DebugRequest& request)
         else Debug_RemoveBreakpoint(address);
     }
     return request.Ok();
+}
+
+bool IsReadCommand(int32_t command)
+{
+    switch (command) {
+    case 1: case 7: case 8: case 10: case 11: case 12: case 13: case kCmdHovered: case 16: case 17: case 18:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The commands that change the game or answer with a packet of their own.
@@ -174,6 +207,9 @@ bool Dispatch(int32_t command, DebugRequest& request, bool& answer)
     case kCmdQuit:
         Debug_Quit();
         return true;
+    case kCmdRestart:
+        Game_RequestRestart();
+        return true;
     case kCmdDebugInfo:
         // No debug-information file is kept for the debugger: the packet says so.
         s_debug.reply.Clear();
@@ -200,7 +236,7 @@ bool Dispatch(int32_t command, DebugRequest& request, bool& answer)
     default:
         break;
     }
-    if (command == 1 || command == 7 || command == 10 || command == 11 || command == kCmdHovered) {
+    if (IsReadCommand(command)) {
         BeginReply(uint32_t(command));
         if (!Debug_ReadCommand(command, s_debug.reply, request) || !request.Ok()) return false;
         FinishReply();
@@ -231,7 +267,9 @@ void Flush(vvSocket* client)
 
 void Queue(vvSocket* client, const uint8_t* bytes, size_t length)
 {
-    if (s_debug.output.size() - s_debug.outputSent + length > kMaxUnsentBytes) {
+    // Only what is already waiting counts: one large reply (a texture's
+    // pixels) goes out, a debugger that leaves replies unread is let go.
+    if (s_debug.output.size() - s_debug.outputSent > kMaxUnsentBytes) {
         DropClient(client, "too slow to take its replies");
         return;
     }
@@ -248,6 +286,7 @@ void OnLoggedIn(vvSocket* client)
     }
     s_debug.client = client;
     g_VMDebugging = true;
+    DebuggerDestroyIPSocket();
     g_pOutputConsole->Output("Debugger connected\n");
 }
 
@@ -280,6 +319,45 @@ void OnGone(vvSocket* client)
     s_debug.tags.clear();
     Profiler_SetEnabled(false);
     g_pOutputConsole->Output("Debugger disconnected\n");
+}
+
+// One look at the server: the replies left over go out first, then the
+// requests that arrived are answered.
+void Poll()
+{
+    s_debug.lastPoll = Timing_Time();
+    s_debug.requestsThisPoll = 0;
+    if (s_debug.client != nullptr) Flush(s_debug.client);
+    s_debug.server->Process();
+}
+
+// The keep-alive: a datagram twice a second to the debugger's address.
+void PingIP()
+{
+    const int64_t now = Timing_Time();
+    if (now - s_debug.lastPing <= kPingInterval) return;
+    s_debug.lastPing = now;
+    g_pOutputConsole->Output("PingIP %s Port:%d\n", s_debug.pingHost.c_str(), int(s_debug.pingPort));
+    vvSocket* socket = Network_SocketOf(s_debug.pingSocket);
+    if (socket == nullptr) return;
+    const int32_t sent = socket->SendTo(s_debug.pingHost.c_str(), s_debug.pingPort,
+                                        reinterpret_cast<const uint8_t*>(kPingPayload), int32_t(sizeof(kPingPayload)),
+                                        true);
+    g_pDebugConsole->Output("---sent= %d\n", int(sent));
+}
+
+// The poll thread's body: answers the debugger while a modal dialog holds
+// the main thread, until its owner sets the stop flag.
+uint32_t PollThreadMain(Thread* thread)
+{
+    for (;;) {
+        if (s_debug.server != nullptr) Poll();
+        thread->m_termMutex.Lock();
+        const bool stop = thread->m_stop.load();
+        thread->m_termMutex.Unlock();
+        if (stop) return 0;
+        Platform_Sleep(kPollThreadNapMs);
+    }
 }
 
 // Before every instruction while a debugger is connected.
@@ -355,6 +433,8 @@ bool Debug_StartServer(const char* address, int32_t port)
 void Debug_StopServer()
 {
     if (s_debug.server == nullptr) return;
+    Debug_StopPollThread();
+    DebuggerDestroyIPSocket();
     vvServer* server = s_debug.server;
     for (vvSocket*& entry : server->m_master.entries) {
         if (entry == nullptr || entry == server->m_pListen) continue;
@@ -384,11 +464,15 @@ int32_t Debug_ServerPort()
 void Debug_Update()
 {
     if (s_debug.server == nullptr) return;
-    s_debug.lastPoll = Timing_Time();
-    s_debug.requestsThisPoll = 0;
-    if (s_debug.client != nullptr) Flush(s_debug.client);
-    s_debug.server->Process();
-    if (s_debug.server != nullptr && !s_debug.paused) {
+    Poll();
+    if (s_debug.waiting && !s_debug.paused) {
+        // The debugger resumed a game that waited for it: the first room is entered now.
+        s_debug.waiting = false;
+        s_debug.startReleased = true;
+    }
+    if (s_debug.pingOn) PingIP();
+    if (s_debug.paused) Debug_PickInstance();
+    if (!s_debug.paused) {
         // One sample a frame of the rate the frame could have run at.
         const float rate = DebugOverlay_AchievableRate();
         if (g_NewerRuntimeModel) {
@@ -442,10 +526,8 @@ int Debug_PauseLoop()
     if (s_debug.server == nullptr) return 0;
     s_debug.paused = true;
     for (;;) {
-        s_debug.lastPoll = Timing_Time();
-        s_debug.requestsThisPoll = 0;
-        if (s_debug.client != nullptr) Flush(s_debug.client);
-        s_debug.server->Process();
+        Debug_PickInstance();
+        Poll();
         if (s_debug.server == nullptr) return 0;
         if (s_debug.stepMode >= 0) return 1;
         if (!s_debug.paused || s_debug.client == nullptr) return 0;
@@ -536,4 +618,107 @@ uint32_t Debug_MemoryFigure()
     if (s_debug.server != nullptr) own += s_debug.server->m_receive.capacity();
     const size_t heap = Debug_HeapUsed();
     return uint32_t(std::min<size_t>(heap > own ? heap - own : 0, UINT32_MAX));
+}
+
+void Debug_SetWaiting()
+{
+    if (s_debug.server == nullptr) return;
+    s_debug.waiting = true;
+    Debug_SetPaused(true);
+}
+
+bool Debug_IsWaiting()
+{
+    return s_debug.waiting;
+}
+
+bool Debug_TakeStartRelease()
+{
+    const bool released = s_debug.startReleased;
+    s_debug.startReleased = false;
+    return released;
+}
+
+bool Debug_StartKeepAlive(const char* host, int32_t port)
+{
+    if (s_debug.server == nullptr || s_debug.client != nullptr) return false;
+    DebuggerDestroyIPSocket();
+    const int32_t id = Network_CreateSocket(kSocketUDP);
+    if (id < 0) return false;
+    s_debug.pingSocket = id;
+    s_debug.pingHost = host;
+    s_debug.pingPort = port;
+    s_debug.pingOn = true;
+    s_debug.lastPing = 0;
+    return true;
+}
+
+bool Debug_KeepAliveOn()
+{
+    return s_debug.pingOn;
+}
+
+void DebuggerDestroyIPSocket()
+{
+    if (s_debug.pingSocket >= 0) {
+        g_pOutputConsole->Output("DebuggerDestroyIPSocket %d\n", int(s_debug.pingSocket));
+        Network_DestroySocket(s_debug.pingSocket);
+        s_debug.pingSocket = -1;
+    }
+    s_debug.pingOn = false;
+}
+
+void Debug_PickInstance()
+{
+    IEventInput& input = Event_Input();
+    const bool down = input.MouseButtonDown(1);
+    const bool pressed = down && !s_debug.leftButton;
+    s_debug.leftButton = down;
+    if (!pressed) return;
+    s_debug.hovered = -1;
+    if (Run_Room == nullptr) return;
+    const float x = float(input.MouseRoomX()), y = float(input.MouseRoomY());
+    for (CInstance* inst = Run_Room->m_Active.GetFirst(); inst != nullptr; inst = inst->room_list_next) {
+        if (Instance_IsLive(inst) && Instance_CollisionPoint(inst, x, y, true)) {
+            s_debug.hovered = inst->id;
+            return;
+        }
+    }
+}
+
+void Debug_StartPollThread()
+{
+    if (s_debug.server == nullptr || s_debug.client == nullptr) return;
+    Profiler_SetPaused(true);
+    if (s_debug.pollThread != nullptr) return;
+    s_debug.pollThread = new Thread();
+    if (!Thread_Start(*s_debug.pollThread, PollThreadMain, nullptr, 1)) {
+        g_pOutputConsole->Output("Debugger: the poll thread could not start\n");
+        delete s_debug.pollThread;
+        s_debug.pollThread = nullptr;
+        Profiler_SetPaused(false);
+    }
+}
+
+void Debug_StopPollThread()
+{
+    Thread* thread = s_debug.pollThread;
+    if (thread == nullptr) return;
+    Profiler_SetPaused(false);
+    thread->m_termMutex.Lock();
+    thread->m_stop = true;
+    thread->m_termMutex.Unlock();
+    Thread_Wait(*thread);
+    delete thread;
+    s_debug.pollThread = nullptr;
+}
+
+void Debug_AwaitBreakpoints()
+{
+    if (!s_debug.waiting) return;
+    while (s_debug.server != nullptr && !(s_debug.client != nullptr && s_debug.breakpointsReceived)) {
+        Debug_Update();
+        // A short nap: the wait may be long and the machine is shared.
+        Platform_Sleep(1);
+    }
 }

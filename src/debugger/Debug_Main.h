@@ -37,6 +37,34 @@ void Debug_SetStepMode(int32_t mode);
 int Debug_PauseLoop();
 void Debug_Quit();
 
+// The game waits for a debugger: it starts paused and enters its first room
+// only once a debugger resumes it. Nothing without a server, which alone
+// could release it.
+void Debug_SetWaiting();
+bool Debug_IsWaiting();
+// True once after a debugger released a waiting game: its first room is due.
+bool Debug_TakeStartRelease();
+// A waiting game under the object model is held here, answering requests,
+// until a debugger has connected and sent its breakpoints.
+void Debug_AwaitBreakpoints();
+
+// While no debugger is connected, a datagram twice a second to the host and
+// port announces the game; off once a debugger logs in. False without a
+// server or when the socket cannot be made.
+bool Debug_StartKeepAlive(const char* host, int32_t port);
+bool Debug_KeepAliveOn();
+// Closes the keep-alive's socket; the keep-alive is off.
+void DebuggerDestroyIPSocket();
+
+// While paused: a new press of the left mouse button picks the first live
+// instance of the running room under the pointer as the hovered instance.
+void Debug_PickInstance();
+
+// Around a modal dialog that holds the main thread: a thread of its own
+// answers the debugger meanwhile. Nothing without a connected debugger.
+void Debug_StartPollThread();
+void Debug_StopPollThread();
+
 // Kinds of tags.
 constexpr uint16_t kDebugTagMessage = 1;   // show_debug_message, debug_event, dialogs
 constexpr uint16_t kDebugTagGameEvent = 2; // restarts, room switches, loads and saves

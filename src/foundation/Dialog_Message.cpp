@@ -7,10 +7,12 @@
 #include "platform/Platform_Process.h"
 
 const char* g_DisplayName = "Orbit Courier";
+ModalDialogHooks g_ModalDialogHooks;
 
 void Dialog_ShowMessage(const char* text)
 {
     if (g_Headless) return;
+    ModalDialogScope modal;
     Platform_MessageBox(g_DisplayName, text);
 }
 

@@ -12,6 +12,29 @@ extern const char* g_DisplayName;
 // Shows the text and returns when the box is closed.
 void Dialog_ShowMessage(const char* text);
 
+// What runs around every modal dialog while it holds the main thread (the
+// remote debugger answers from a thread of its own meanwhile). Null: nothing.
+struct ModalDialogHooks {
+    void (*begin)() = nullptr;
+    void (*end)() = nullptr;
+};
+extern ModalDialogHooks g_ModalDialogHooks;
+
+// The hooks around a scope that shows a modal dialog.
+class ModalDialogScope {
+public:
+    ModalDialogScope()
+    {
+        if (g_ModalDialogHooks.begin != nullptr) g_ModalDialogHooks.begin();
+    }
+    ~ModalDialogScope()
+    {
+        if (g_ModalDialogHooks.end != nullptr) g_ModalDialogHooks.end();
+    }
+    ModalDialogScope(const ModalDialogScope&) = delete;
+    ModalDialogScope& operator=(const ModalDialogScope&) = delete;
+};
+
 // The text form of a value as messages (and the captions the actions draw)
 // show it: each "#" a line break, "\#" a "#"; with hashBreaks false the
 // text form as it is.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "code/Code_Error.h"
+#include "foundation/Dialog_Message.h"
 #include "foundation/Shell_Services.h"
 #include "platform/Platform_Spawn.h"
 
@@ -128,6 +129,7 @@ void Dialog_SetFileDialogRunner(FileDialogRunner runner)
 
 bool Dialog_RunProgram(const std::vector<std::string>& args, std::string& output, int& exitCode)
 {
+    ModalDialogScope modal;
     if (s_runner != nullptr) return s_runner(args, output, exitCode);
     if (!Platform_HasDisplay() || !Platform_FindOnPath(kDialogProgram)) return false;
     return Platform_RunCapture(args, output, exitCode);

@@ -108,6 +108,12 @@ const Switch kSwitches[] = {
     {"-networkdebug", 0, [](const std::string*) { g_RunnerSwitches.networkDebug = true; }},
     {"-debugger", 1, [](const std::string* v) { g_RunnerSwitches.debuggerPort = Ini_TextToInt(v[0].c_str()); }},
     {"-debuggeraddress", 1, [](const std::string* v) { g_RunnerSwitches.debuggerAddress = v[0]; }},
+    {"-debuggerwait", 0, [](const std::string*) { g_RunnerSwitches.debuggerWait = true; }},
+    {"-debuggerping", 2,
+     [](const std::string* v) {
+         g_RunnerSwitches.debuggerPingHost = v[0];
+         g_RunnerSwitches.debuggerPingPort = Ini_TextToInt(v[1].c_str());
+     }},
     {"-vanillaGFX", 0, [](const std::string*) { g_RunnerSwitches.vanillaGFX = true; }},
     {"-playback", 1,
      [](const std::string* v) {

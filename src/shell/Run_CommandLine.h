@@ -38,6 +38,13 @@ struct RunnerSwitches {
     // "-debuggeraddress ADDRESS" lets it listen on another address than this machine's own.
     int32_t debuggerPort = -1;
     std::string debuggerAddress = "127.0.0.1";
+    // "-debuggerwait": the game starts paused and enters its first room once
+    // the debugger resumes it.
+    bool debuggerWait = false;
+    // "-debuggerping HOST PORT": until a debugger connects, a datagram twice a
+    // second there tells it the game is up (-1: none).
+    std::string debuggerPingHost;
+    int32_t debuggerPingPort = -1;
     // Switches that make options.ini leave its own value alone.
     bool sleepMarginGiven = false;        // "-sleepmargin"
     bool vertexBufferMethodGiven = false; // "-multivb", "-novb"

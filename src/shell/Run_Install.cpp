@@ -76,6 +76,7 @@
 #include "shell/Run_Score.h"
 #include "shell/Run_Main.h"
 #include "shell/Run_Services.h"
+#include "shell/Run_StartUp.h"
 #include "shell/Runner_Form.h"
 #include "shell/Usage_Report.h"
 #include "shell/Window_Main.h"
@@ -407,9 +408,18 @@ void CarryOutGameLoad()
 void InstallDebugger()
 {
     Run_FillService(g_RunServices.startDebugger, +[] {
-        if (g_RunnerSwitches.debuggerPort >= 0)
-            Debug_StartServer(g_RunnerSwitches.debuggerAddress.c_str(), g_RunnerSwitches.debuggerPort);
+        if (g_RunnerSwitches.debuggerPort < 0 ||
+            !Debug_StartServer(g_RunnerSwitches.debuggerAddress.c_str(), g_RunnerSwitches.debuggerPort))
+            return;
+        if (g_RunnerSwitches.debuggerPingPort >= 0)
+            Debug_StartKeepAlive(g_RunnerSwitches.debuggerPingHost.c_str(), g_RunnerSwitches.debuggerPingPort);
+        if (g_RunnerSwitches.debuggerWait) Debug_SetWaiting();
     });
+    Run_FillService(g_RunServices.debuggerWaiting, &Debug_IsWaiting);
+    g_ScriptAwaitDebugger = &Debug_AwaitBreakpoints;
+    // A modal dialog holds the main thread: the debugger is answered from a thread meanwhile.
+    g_ModalDialogHooks.begin = &Debug_StartPollThread;
+    g_ModalDialogHooks.end = &Debug_StopPollThread;
     Run_FillService(g_RunServices.stopDebugger, &Debug_StopServer);
     // "-profiledump" names the report file; a bare name lands in the save area.
     Run_FillService(g_RunServices.initProfiler, +[](const char* file, int32_t interval) {
@@ -447,6 +457,9 @@ void InstallDebugger()
     Run_FillService(g_RunFrameServices.debuggerUpdate, +[] {
         Debug_Update();
         g_PausedByDebugger = Debug_IsPaused();
+        // A game that waited for the debugger enters its first room once
+        // released, under the object model too: nothing else would.
+        if (Debug_TakeStartRelease()) Run_EnterFirstRoom();
     });
 }
 

@@ -250,13 +250,16 @@ void Run_StartGame()
     Run_FreeCarriedInstances();
 
     const bool waiting = g_RunServices.debuggerWaiting != nullptr && g_RunServices.debuggerWaiting();
-    if (!waiting) {
-        g_PendingRoomChange = Room_First();
-        Run_StartRoom(g_PendingRoomChange, true);
-        // The first room's creation code may already have asked for another.
-        if (g_PendingRoomChange >= 0) SwitchRoom(g_PendingRoomChange);
-    }
+    if (!waiting) Run_EnterFirstRoom();
     MemoryManager_DumpTotal();
+}
+
+void Run_EnterFirstRoom()
+{
+    g_PendingRoomChange = Room_First();
+    Run_StartRoom(g_PendingRoomChange, true);
+    // The first room's creation code may already have asked for another.
+    if (g_PendingRoomChange >= 0) SwitchRoom(g_PendingRoomChange);
 }
 
 void Run_ShowSplash()

@@ -24,6 +24,9 @@ bool Run_PrepareGame();
 void Run_Start();
 // Starts the game in the first room of the room order (also the restart).
 void Run_StartGame();
+// The first room of the room order, entered at the start of a game (or once
+// the debugger releases a game that waited for it).
+void Run_EnterFirstRoom();
 // The splash screen; nothing headless or when no splash is available.
 void Run_ShowSplash();
 // Ends the running game (also the restart).

@@ -327,6 +327,11 @@ void Event_SetInput(IEventInput* input)
     s_input = input != nullptr ? input : &s_idleInput;
 }
 
+IEventInput& Event_Input()
+{
+    return *s_input;
+}
+
 void Event_StepPass(int32_t subtype)
 {
     ProfilerScope measured(kSectionHandleStep);

@@ -43,6 +43,8 @@ public:
 };
 // Null goes back to the idle input.
 void Event_SetInput(IEventInput* input);
+// The input the passes read now.
+IEventInput& Event_Input();
 
 // The mouse position the mouse pass read last, and the one before.
 extern int32_t g_EventMouseX, g_EventMouseY;

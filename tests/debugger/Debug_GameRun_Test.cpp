@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,11 +21,16 @@
 
 #include "DebugClient.h"
 #include "foundation/Shell_Services.h"
+#include "debugger/Debug_Main.h"
+#include "foundation/Game_State.h"
 #include "game/Game_Link.h"
+#include "shell/Run_CommandLine.h"
+#include "shell/Run_Frame.h"
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Services.h"
 #include "shell/Runner_Form.h"
 #include "support/RunMain.h"
+#include "world/Room_Main.h"
 
 namespace {
 
@@ -94,9 +100,110 @@ int RunGame(std::vector<std::string> switches)
     const int status = Run_MainWith(arguments);
     g_RunFrameServices = RunFrameServices{};
     g_RunServices = RunServices{};
+    g_RunnerSwitches = RunnerSwitches{};
     Runner_SetLinkRecordInit(nullptr);
     g_Headless = headless;
     return status;
+}
+
+// What every frame shows, paused or not: the room it is in (-1 before the
+// first) and the steps run since the game began.
+std::atomic<int> s_room{-1};
+std::atomic<int> s_steps{0};
+std::atomic<bool> s_roomWhileWaiting{false};
+std::atomic<bool> s_resumed{false};
+std::atomic<int> s_restarts{0};
+std::atomic<int> s_roomAfterRestart{-1};
+int s_allFrames = 0;
+
+void WatchFrame()
+{
+    s_room = Run_Room != nullptr ? g_CurrentRoomIndex : -1;
+    // The step count starts again from 0 when the game starts over.
+    if (g_StepCounter < s_steps) {
+        s_roomAfterRestart = s_room.load();
+        ++s_restarts;
+    }
+    s_steps = g_StepCounter;
+    if (!s_resumed && Run_Room != nullptr) s_roomWhileWaiting = true;
+    // A run whose client never comes still ends.
+    if (++s_allFrames >= kFrameLimit) {
+        Debug_SetPaused(false);
+        g_PendingRoomChange = kRoomChangeEndGame;
+    }
+}
+
+// Runs the game with a client of its own that connects on the port and does its part.
+void RunWithClient(std::vector<std::string> switches, int port, const std::function<void(DebugClient&)>& part)
+{
+    s_clientDone = false;
+    s_room = -1;
+    s_steps = 0;
+    s_restarts = 0;
+    s_roomAfterRestart = -1;
+    s_allFrames = 0;
+    std::thread client([port, &part] {
+        DebugClient debugger;
+        bool connected = false;
+        for (int i = 0; i < 500 && !connected; ++i) {
+            connected = debugger.Connect("127.0.0.1", port, 2000);
+            if (!connected) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(connected) << debugger.Error();
+        if (connected) part(debugger);
+        s_clientDone = true;
+    });
+    g_RunFrameServices.soundTick = WatchFrame;
+    RunGame(std::move(switches));
+    client.join();
+}
+
+// Waits (a bounded number of tries) until the frames show the condition.
+bool Await(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 2000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return condition();
+}
+
+// Started with the switch to wait, the game holds before its first room
+// until the debugger resumes it.
+TEST(DebugGameRun, WaitsForTheDebuggerBeforeItsFirstRoom)
+{
+    const int port = FreePort();
+    s_roomWhileWaiting = false;
+    s_resumed = false;
+    RunWithClient({"-debugger", std::to_string(port), "-debuggerwait"}, port, [](DebugClient& debugger) {
+        std::vector<uint8_t> reply;
+        ASSERT_TRUE(debugger.Send(11, DebugBytes().U32(0).Bytes()) && debugger.Receive(reply)) << debugger.Error();
+        EXPECT_EQ(DebugBytes(reply, 12).ReadU32(), 1u);  // paused
+        const int before = s_allFrames;
+        EXPECT_TRUE(Await([before] { return s_allFrames > before + 3; }));
+        EXPECT_EQ(s_room.load(), -1);
+        s_resumed = true;
+        EXPECT_TRUE(debugger.Resume());
+        EXPECT_TRUE(Await([] { return s_room.load() >= 0; }));
+    });
+    EXPECT_FALSE(s_roomWhileWaiting.load());
+    EXPECT_TRUE(s_resumed.load());
+    EXPECT_LT(s_allFrames, kFrameLimit);
+}
+
+// A restart from the debugger starts the game over in its first room.
+TEST(DebugGameRun, RestartBringsTheFirstRoomBack)
+{
+    const int port = FreePort();
+    s_resumed = true;
+    int first = -2;
+    RunWithClient({"-debugger", std::to_string(port)}, port, [&first](DebugClient& debugger) {
+        first = Room_First();
+        ASSERT_TRUE(Await([] { return s_steps.load() > 30; }));
+        EXPECT_EQ(s_restarts.load(), 0);
+        EXPECT_TRUE(debugger.Send(14));
+        EXPECT_TRUE(Await([] { return s_restarts.load() > 0; }));
+    });
+    EXPECT_EQ(s_restarts.load(), 1);
+    EXPECT_EQ(s_roomAfterRestart.load(), first);
+    EXPECT_LT(s_allFrames, kFrameLimit);
 }
 
 TEST(DebugGameRun, WithoutTheSwitchNothingListens)

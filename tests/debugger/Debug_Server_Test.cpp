@@ -4,6 +4,11 @@
 // packet, and the clients that break the protocol.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -21,18 +26,27 @@
 #include "code/Variable_BuiltIn.h"
 #include "code/Variable_Global.h"
 #include "code/Variable_Names.h"
+#include "data/Buffer_Manager.h"
+#include "data/Ds_Containers.h"
+#include "data/Ds_Grid.h"
+#include "data/Ds_Map.h"
+#include "data/Ds_Tables.h"
+#include "data/IBuffer.h"
 #include "debugger/Debug_Main.h"
+#include "foundation/Dialog_Message.h"
 #include "foundation/Profiler.h"
 #include "foundation/RefArray.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/VVObjectBase.h"
 #include "platform/Platform_Clock.h"
+#include "support/BuiltinCall.h"
 #include "support/ErrorCapture.h"
 #include "support/PhysicsDouble.h"
 #include "support/SpriteDouble.h"
 #include "support/VMGame.h"
 #include "support/VMRun.h"
 #include "support/WorldBuilder.h"
+#include "world/Event_Passes.h"
 #include "world/Object_Main.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
@@ -95,6 +109,26 @@ protected:
     }
 
     static double Real(RValue* cell) { return cell != nullptr && RValue_Kind(cell) == VALUE_REAL ? cell->val : -1.0; }
+
+    // One request from a client of its own, answered while the test serves:
+    // the reply's data after its command word.
+    DebugBytes Ask(uint32_t command, const std::vector<uint8_t>& arguments)
+    {
+        std::vector<uint8_t> reply;
+        StartClient([&] {
+            DebugClient client;
+            ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+            ASSERT_TRUE(client.Send(command, arguments));
+            ASSERT_TRUE(client.Receive(reply)) << client.Error();
+        });
+        ServeToEnd();
+        ServeUntil([] { return !Debug_IsConnected(); });
+        EXPECT_GE(reply.size(), 12u);
+        if (reply.size() >= 12) {
+            EXPECT_EQ(DebugBytes(reply, 8).ReadU32(), command);
+        }
+        return DebugBytes(reply, 12);
+    }
 
     VMScope vm;
     ErrorCapture errors;
@@ -438,6 +472,9 @@ TEST_F(DebugServer, ClientsThatBreakTheProtocolAreDisconnected)
         {"a length over the limit", [](DebugClient& c) { c.SendRaw(DebugBytes().U32(0xbe11c0de).U32(44).U32(0x7fffffff).U32(1).Bytes()); }},
         {"an unknown command", [](DebugClient& c) { c.Send(5); }},
         {"a short argument", [](DebugClient& c) { c.Send(7, DebugBytes().U32(3).U32(100001).Bytes()); }},
+        {"more structures than the request holds", [](DebugClient& c) { c.Send(13, DebugBytes().U32(1000).U32(0).U32(0).U32(0).Bytes()); }},
+        {"a negative count of buffers", [](DebugClient& c) { c.Send(16, DebugBytes().U32(0xFFFFFFFFu).Bytes()); }},
+        {"an element's text cut short", [](DebugClient& c) { c.Send(17, DebugBytes().U32(0).U32(0).U32(0).U32(0).U32(1).U32(40).Bytes()); }},
         {"a flood of requests", [](DebugClient& c) {
              DebugBytes many;
              for (int i = 0; i < 300; ++i) many.U32(0xbe11c0de).U32(44).U32(16).U32(15);
@@ -750,6 +787,394 @@ TEST_F(DebugServer, AGlobalsNameIsSentUntilItIsKnown)
     ServeToEnd();
     g_NewerRuntimeModel = newer;
     EXPECT_EQ(sent, (std::vector<std::string>{"0:score 1:<null> ", "0:score 1:<null> ", "0: 1:<null> ", "0: 1: "}));
+}
+
+// Values of a structure's dump, read as reals (every element here is one).
+std::vector<double> ReadReals(DebugBytes& in, uint32_t count)
+{
+    std::vector<double> values;
+    for (uint32_t i = 0; i < count && in.Ok(); ++i) {
+        DebugValue value;
+        if (!DebugReadValue(in, value)) break;
+        values.push_back(value.real);
+    }
+    return values;
+}
+
+int32_t ListOf(int32_t n)
+{
+    auto* list = new CDS_List();
+    for (int32_t i = 0; i < n; ++i) {
+        RValue v = MakeReal(i);
+        CDS_List_Add(list, &v);
+    }
+    return g_DsLists.Store(list);
+}
+
+int32_t GridOf(int32_t width, int32_t height)
+{
+    auto* grid = new CDS_Grid(width, height);
+    for (int32_t i = 0; i < width * height; ++i) RValue_SetReal(&grid->m_pCells[i], i);
+    return g_DsGrids.Store(grid);
+}
+
+// Lists, stacks and queues paged by the range rule; grids by columns; a
+// missing structure answers 0xFFFFFFFF in place of its size.
+TEST_F(DebugServer, DumpsDataStructuresAPageAtATime)
+{
+    const int32_t list50 = ListOf(50), list51 = ListOf(51), list120 = ListOf(120);
+    auto* stack = new CDS_Stack();
+    auto* queue = new CDS_Queue();
+    for (double v : {1.0, 2.0, 3.0}) {
+        RValue r = MakeReal(v);
+        CDS_Stack_Push(stack, &r);
+        CDS_Queue_Enqueue(queue, &r);
+    }
+    const int32_t stackIndex = g_DsStacks.Store(stack), queueIndex = g_DsQueues.Store(queue);
+    auto* priority = new CDS_Priority();
+    RValue seven = MakeReal(7), half = MakeReal(0.5);
+    CDS_Priority_Add(priority, &seven, &half);
+    const int32_t priorityIndex = g_DsPriorities.Store(priority);
+    struct Case {
+        const char* what;
+        uint32_t kind;
+        int32_t index, start;
+        uint32_t size, count;
+        std::vector<double> values;  // the first ones sent
+    };
+    const Case cases[] = {
+        {"50 from -1: all", 0, list50, -1, 50, 50, {0, 1}},
+        {"51 from -1: none", 0, list51, -1, 51, 0, {}},
+        {"120 from 100: 20", 0, list120, 100, 120, 20, {100, 101}},
+        {"120 from 130: none", 0, list120, 130, 120, 0, {}},
+        {"a stack from its top", 2, stackIndex, -1, 3, 3, {3, 2, 1}},
+        {"a queue from its head", 3, queueIndex, 1, 3, 2, {2, 3}},
+        {"a priority queue: value and priority", 4, priorityIndex, -1, 1, 1, {7}},
+        {"a missing list", 0, 77, -1, 0xFFFFFFFFu, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DebugBytes in = Ask(13, DebugBytes().U32(1).U32(c.kind).U32(uint32_t(c.index)).U32(uint32_t(c.start)).Bytes());
+        EXPECT_EQ(in.ReadU32(), 1u);
+        EXPECT_EQ(in.ReadU32(), c.kind);
+        EXPECT_EQ(in.ReadS32(), c.index);
+        EXPECT_EQ(in.ReadS32(), std::max(c.start, 0));
+        EXPECT_EQ(in.ReadU32(), c.size);
+        if (c.size == 0xFFFFFFFFu) continue;
+        EXPECT_EQ(in.ReadU32(), c.count);
+        const std::vector<double> values = ReadReals(in, uint32_t(c.values.size()));
+        EXPECT_EQ(values, c.values);
+        if (c.kind == 4) {
+            EXPECT_EQ(in.ReadF64(), 0.5);
+        }
+    }
+    const int32_t small = GridOf(20, 20), wide = GridOf(21, 20);
+    struct GridCase {
+        int32_t index, start;
+        uint32_t width, columns;
+        double firstCell;
+    };
+    for (const GridCase& g : {GridCase{small, -1, 20, 20, 0}, GridCase{wide, -1, 21, 0, 0}, GridCase{wide, 3, 21, 1, 3},
+                              GridCase{wide, 21, 21, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << "grid " << g.width << " from " << g.start);
+        DebugBytes in = Ask(13, DebugBytes().U32(1).U32(5).U32(uint32_t(g.index)).U32(uint32_t(g.start)).Bytes());
+        in.Skip(16);
+        EXPECT_EQ(in.ReadU32(), g.width);
+        EXPECT_EQ(in.ReadU32(), 20u);
+        EXPECT_EQ(in.ReadU32(), g.columns);
+        if (g.columns > 0) {
+            EXPECT_EQ(ReadReals(in, 2), (std::vector<double>{g.firstCell, g.firstCell + g.width}));
+        }
+    }
+    Ds_DestroyAll();
+}
+
+// Command 17 sets an element that exists and answers 1; anything else 0.
+TEST_F(DebugServer, SetsADataStructureElement)
+{
+    const int32_t list = ListOf(3);
+    const int32_t grid = GridOf(4, 3);
+    auto* map = new CDS_Map();
+    RValue key, one = MakeReal(1);
+    RValue_SetString(&key, "fuel");
+    CDS_Map_Add(map, &key, &one);
+    RValue_Release(&key);
+    const int32_t mapIndex = [&] {
+        DsMutexGuard lock;
+        return g_DsMaps.Store(map);
+    }();
+    auto set = [this](uint32_t kind, int32_t index, uint32_t x, uint32_t y, double value) {
+        DebugBytes in = Ask(17, DebugBytes().U32(kind).U32(uint32_t(index)).U32(x).U32(y).U32(0).Raw(&value, 8).Bytes());
+        return in.ReadU32();
+    };
+    struct Case {
+        const char* what;
+        uint32_t kind;
+        int32_t index;
+        uint32_t x, y;
+        uint32_t answer;
+        const RValue* cell;  // where the value lands, when it is set
+    };
+    const Case cases[] = {
+        {"list element 1", 0, list, 1, 0, 1, CDS_List_Get(g_DsLists.Get(list), 1)},
+        {"list element 3 of 3", 0, list, 3, 0, 0, nullptr},
+        {"grid cell (2, 1)", 5, grid, 2, 1, 1, &g_DsGrids.Get(grid)->m_pCells[2 + 1 * 4]},
+        {"grid cell (4, 0) outside", 5, grid, 4, 0, 0, nullptr},
+        {"the map's first entry", 1, mapIndex, 0, 0, 1, &CDS_Map_FindFirst(map)->value},
+        {"a missing stack", 2, 5, 0, 0, 0, nullptr},
+        {"a kind that is none", 9, 0, 0, 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(set(c.kind, c.index, c.x, c.y, 42.0), c.answer);
+        if (c.cell != nullptr) {
+            EXPECT_EQ(Real(const_cast<RValue*>(c.cell)), 42.0);
+        }
+    }
+    // A text value: type 1.
+    DebugBytes in = Ask(17, DebugBytes().U32(0).U32(uint32_t(list)).U32(0).U32(0).U32(1).Text("docked").Bytes());
+    EXPECT_EQ(in.ReadU32(), 1u);
+    EXPECT_STREQ(RValue_GetStringPtr(CDS_List_Get(g_DsLists.Get(list), 0)), "docked");
+    Ds_DestroyAll();
+}
+
+// Arrays named by the reference the debugger was sent: 10 rows at most at a
+// time; a reference that names no live array answers no rows.
+TEST_F(DebugServer, PagesThroughAnArrayByItsReference)
+{
+    RValue array;
+    RValue_SetReal(&array, 0);
+    Array_CreateFromReals(array, 0, nullptr);
+    for (int32_t row = 0; row < 12; ++row)
+        for (int32_t column = 0; column <= row % 3; ++column) {
+            RValue v = MakeReal(row * 10 + column);
+            Array_SetElement(&array, &v, Array_PackIndex(row, column));
+        }
+    Variable_SetGlobal(100000, ARRAY_INDEX_NONE, &array);
+    RValue_Release(&array);
+    const uint64_t reference = reinterpret_cast<uintptr_t>(Variable_SlotCell(g_pGlobalObject, 0)->pRefArray);
+    int32_t stale = 0;
+    struct Case {
+        uint64_t reference;
+        int32_t first;
+        uint32_t rows, firstSent, sent;
+    };
+    const Case cases[] = {
+        {reference, -1, 12, 0, 0}, {reference, 5, 12, 5, 7}, {reference, 20, 12, 20, 0}, {reference, 0, 12, 0, 10},
+        {reinterpret_cast<uintptr_t>(&stale), 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.first);
+        DebugBytes in = Ask(12, DebugBytes().U32(1).U64(c.reference).U32(uint32_t(c.first)).Bytes());
+        EXPECT_EQ(in.ReadU32(), 1u);
+        EXPECT_EQ(in.ReadU64(), c.reference);
+        EXPECT_EQ(in.ReadU32(), c.rows);
+        EXPECT_EQ(in.ReadU32(), c.firstSent);
+        EXPECT_EQ(in.ReadU32(), c.sent);
+        if (c.sent == 0) continue;
+        // Row 5 holds 50, 51, 52.
+        const uint32_t length = in.ReadU32();
+        EXPECT_EQ(length, uint32_t(c.firstSent % 3 + 1));
+        EXPECT_EQ(ReadReals(in, 1), std::vector<double>{c.firstSent * 10.0});
+    }
+}
+
+// An object named by its reference lists its properties by name; a
+// reference that names no object answers 0.
+TEST_F(DebugServer, ListsAnObjectsProperties)
+{
+    RValue three = MakeReal(3);
+    Variable_SetGlobal(100000, ARRAY_INDEX_NONE, &three);
+    const uint64_t global = reinterpret_cast<uintptr_t>(g_pGlobalObject);
+    DebugBytes in = Ask(8, DebugBytes().U32(2).U64(global).U64(global + 8).Bytes());
+    EXPECT_EQ(in.ReadU32(), 2u);
+    EXPECT_EQ(in.ReadU64(), global);
+    EXPECT_EQ(in.ReadU32(), 1u);
+    EXPECT_EQ(in.ReadU32(), 1u);
+    EXPECT_EQ(in.ReadText(), "score");
+    EXPECT_EQ(ReadReals(in, 1), std::vector<double>{3.0});
+    EXPECT_EQ(in.ReadU64(), global + 8);
+    EXPECT_EQ(in.ReadU32(), 0u);
+}
+
+// Buffers a kilobyte page at a time: a page past the end sends the last one.
+TEST_F(DebugServer, SendsABufferAPageAtATime)
+{
+    const int32_t index = Buffer_Create(2500, 0, 1);
+    IBuffer* buffer = Buffer_FromIndex(index);
+    for (int32_t i = 0; i < 2500; ++i) buffer->m_pData[i] = uint8_t(i % 251);
+    struct Case {
+        int32_t index;
+        uint32_t page;
+        uint32_t offset, length;
+    };
+    for (const Case& c : {Case{index, 0, 0, 1024}, Case{index, 2, 2048, 452}, Case{index, 9, 2048, 452},
+                          Case{index + 1, 0, 0xFFFFFFFFu, 0}}) {
+        SCOPED_TRACE(testing::Message() << "page " << c.page);
+        DebugBytes in = Ask(16, DebugBytes().U32(1).U32(uint32_t(c.index)).U32(c.page).Bytes());
+        EXPECT_EQ(in.ReadU32(), 1u);
+        EXPECT_EQ(in.ReadS32(), c.index);
+        if (c.offset == 0xFFFFFFFFu) {
+            EXPECT_EQ(in.ReadU32(), 0xFFFFFFFFu);
+            continue;
+        }
+        EXPECT_EQ(in.ReadU32(), 2500u);
+        in.Skip(12);  // kind, alignment, position
+        EXPECT_EQ(in.ReadU32(), c.offset);
+        EXPECT_EQ(in.ReadU32(), c.length);
+        bool same = true;
+        for (uint32_t i = 0; i < c.length; ++i) same = same && in.ReadU8() == uint8_t((c.offset + i) % 251);
+        EXPECT_TRUE(same && in.Ok());
+    }
+    Buffer_FreeIndex(index);
+}
+
+// Textures and surfaces that do not exist answer -1 alone, and the rest of
+// the reply goes on.
+TEST_F(DebugServer, AnswersMissingTexturesInPlace)
+{
+    DebugBytes in = Ask(18, DebugBytes().U32(2).U32(999).U32(1).U32(999).U32(0).Bytes());
+    EXPECT_EQ(in.ReadU32(), 2u);
+    EXPECT_EQ(in.ReadS32(), -1);
+    EXPECT_EQ(in.ReadS32(), -1);
+    EXPECT_TRUE(in.Ok());
+}
+
+// Until a debugger logs in, the game announces itself to the debugger's
+// address by a framed datagram "FGS:Ping"; the login switches it off.
+TEST_F(DebugServer, AnnouncesTheGameUntilADebuggerLogsIn)
+{
+    const int udp = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(udp, reinterpret_cast<sockaddr*>(&at), sizeof(at)), 0);
+    socklen_t size = sizeof(at);
+    getsockname(udp, reinterpret_cast<sockaddr*>(&at), &size);
+    timeval wait{5, 0};
+    setsockopt(udp, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    ASSERT_TRUE(Debug_StartKeepAlive("127.0.0.1", ntohs(at.sin_port)));
+    std::vector<uint8_t> datagram(64);
+    StartClient([&] {
+        const ssize_t n = recv(udp, datagram.data(), datagram.size(), 0);
+        datagram.resize(n > 0 ? size_t(n) : 0);
+    });
+    ServeToEnd();
+    close(udp);
+    ASSERT_EQ(datagram.size(), 20u);
+    DebugBytes in(datagram);
+    EXPECT_EQ(in.ReadU32(), 0xdeadc0deu);
+    EXPECT_EQ(in.ReadU32(), 12u);
+    in.Skip(4);
+    EXPECT_EQ(std::string(datagram.begin() + 12, datagram.end()), "FGS:Ping");
+    EXPECT_TRUE(Debug_KeepAliveOn());
+    StartClient([this] {
+        DebugClient client;
+        EXPECT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+    });
+    ServeUntil([] { return Debug_IsConnected(); });
+    EXPECT_FALSE(Debug_KeepAliveOn());
+    ServeToEnd();
+}
+
+// While a modal dialog holds the main thread, a thread of the debugger's
+// answers the requests that would otherwise wait for the dialog to close.
+TEST_F(DebugServer, AnswersWhileAModalDialogHoldsTheMainThread)
+{
+    std::atomic<bool> answered{false};
+    StartClient([&] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        while (stage.load() < 1) Platform_Sleep(1);
+        std::vector<uint8_t> reply;
+        answered = client.Send(15) && client.Receive(reply) && reply.size() == 16;
+    });
+    ServeUntil([] { return Debug_IsConnected(); });
+    g_ModalDialogHooks = {Debug_StartPollThread, Debug_StopPollThread};
+    {
+        ModalDialogScope dialog;
+        stage = 1;
+        // The main thread does not serve here: only the poll thread can answer.
+        for (int i = 0; i < kServeLimit && !m_done; ++i) Platform_Sleep(1);
+    }
+    g_ModalDialogHooks = {};
+    ServeToEnd();
+    EXPECT_TRUE(answered.load());
+}
+
+// Input of the test's own: the left button and the pointer in the room.
+class PointerInput : public IEventInput {
+public:
+    bool MouseButtonDown(int32_t button) override { return button == 1 && down; }
+    int32_t MouseRoomX() override { return x; }
+    int32_t MouseRoomY() override { return y; }
+    bool down = false;
+    int32_t x = 0, y = 0;
+};
+
+// While paused, a new press of the left button picks the live instance
+// under the pointer; holding the button picks nothing new.
+TEST_F(DebugServer, PicksTheInstanceUnderThePointerWhilePaused)
+{
+    SpriteDouble sprites;
+    sprites.Add(0, SpriteDouble::Box(10, 10, 0, 0, 0, 0, 9, 9));
+    CInstance* beacon = World_AddAt(100002, 0, 100, 100);
+    beacon->sprite_index = 0;
+    beacon->mask_index = -1;
+    beacon->bbox_dirty = 1;
+    PointerInput input;
+    Event_SetInput(&input);
+    auto hovered = [this] { return Ask(15, {}).ReadS32(); };
+    struct Case {
+        const char* what;
+        bool down;
+        int32_t x, y;
+        int32_t hovered;
+    };
+    const Case cases[] = {
+        {"the button up", false, 105, 105, -1},
+        {"pressed over the beacon", true, 105, 105, 100002},
+        {"held while the pointer moves off", true, 300, 300, 100002},
+        {"pressed again over nothing", false, 300, 300, 100002},
+        {"... and down", true, 300, 300, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        input.down = c.down;
+        input.x = c.x;
+        input.y = c.y;
+        Debug_SetPaused(true);
+        Debug_Update();
+        EXPECT_EQ(hovered(), c.hovered);
+    }
+    Event_SetInput(nullptr);
+}
+
+// A game that waits for the debugger under the object model is held, serving
+// requests, until a debugger has connected and sent its breakpoints.
+TEST_F(DebugServer, HoldsAWaitingGameUntilTheBreakpointsCome)
+{
+    Debug_SetWaiting();
+    EXPECT_TRUE(Debug_IsWaiting());
+    EXPECT_TRUE(Debug_IsPaused());
+    std::atomic<bool> sent{false};
+    StartClient([&] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        // Connected, the game is still held: a request is answered meanwhile.
+        std::vector<uint8_t> reply;
+        EXPECT_TRUE(client.Send(15) && client.Receive(reply));
+        sent = true;
+        ASSERT_TRUE(client.Send(9, DebugBytes().U32(0).Bytes()));
+        // Should the game never let go, quitting ends its wait.
+        for (int i = 0; i < kServeLimit && stage.load() == 0; ++i) Platform_Sleep(1);
+        if (stage.load() == 0) client.Send(20);
+    });
+    Debug_AwaitBreakpoints();
+    stage = 1;
+    EXPECT_TRUE(sent.load());
+    EXPECT_TRUE(Debug_ServerRunning());
+    ServeToEnd();
 }
 
 } // namespace

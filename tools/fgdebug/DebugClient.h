@@ -48,7 +48,11 @@ private:
 class DebugBytes {
 public:
     DebugBytes() = default;
-    explicit DebugBytes(std::vector<uint8_t> bytes, size_t start = 0) : m_bytes(std::move(bytes)), m_at(start) {}
+    // Reading from `start`; nothing can be read when the bytes end before it.
+    explicit DebugBytes(std::vector<uint8_t> bytes, size_t start = 0)
+        : m_bytes(std::move(bytes)), m_at(start), m_ok(start <= m_bytes.size())
+    {
+    }
     DebugBytes& U32(uint32_t v) { return Raw(&v, 4); }
     DebugBytes& U64(uint64_t v) { return Raw(&v, 8); }
     DebugBytes& Text(const std::string& text)
@@ -66,6 +70,7 @@ public:
 
     bool Ok() const { return m_ok; }
     size_t Position() const { return m_at; }
+    uint8_t ReadU8() { return Read<uint8_t>(); }
     uint32_t ReadU32() { return Read<uint32_t>(); }
     int32_t ReadS32() { return Read<int32_t>(); }
     uint64_t ReadU64() { return Read<uint64_t>(); }
@@ -85,7 +90,7 @@ public:
     }
     void Skip(size_t n)
     {
-        if (n > m_bytes.size() - m_at) m_ok = false;
+        if (!m_ok || n > m_bytes.size() - m_at) m_ok = false;
         else m_at += n;
     }
 

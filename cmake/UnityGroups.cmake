@@ -1,22 +1,36 @@
-# orbit_unity_groups(target sources): the target's sources compiled a batch to
-# a unit. Test files define their helpers at file scope (functions, types and
-# constants in an anonymous namespace), and the tests' own headers define
+# orbit_unity_groups(target sources batch): the target's sources compiled up to
+# `batch` files to a unit. Files define their helpers at file scope (functions,
+# types and constants, often in an anonymous namespace), and headers define
 # some too; where two files of a unit would bring the same name from different
 # places, equal definitions would clash and different ones would quietly
 # become one overload set. A using-directive reaches every file after it in a
-# unit: files share a unit only with files that make the same ones. Each file
-# goes into the first batch that has room, none of its names from elsewhere
-# and its using-directives.
+# unit: files share a unit only with files that make the same ones. A macro
+# defined in a file reaches every file after it too: such a file is compiled
+# alone. Each other file goes into the first batch that has room, none of its
+# names from elsewhere and its using-directives.
 
-# orbit_unity_names(file out_names out_directives out_includes): the names a
-# file defines at the left margin, its using-directives and the tests' own
-# headers it includes.
-function(orbit_unity_names file out_names out_directives out_includes)
+# orbit_unity_names(file out_names out_directives out_includes out_macros): the
+# names a file defines at the left margin, its using-directives, the project's
+# own headers it includes and whether it defines a macro. A header's answer is
+# kept for the next file that includes it.
+function(orbit_unity_names file out_names out_directives out_includes out_macros)
+    get_property(known GLOBAL PROPERTY "orbit_unity_known_${CMAKE_CURRENT_SOURCE_DIR}_${file}" SET)
+    if(known)
+        foreach(part names directives includes macros)
+            get_property(${part} GLOBAL PROPERTY "orbit_unity_${part}_${CMAKE_CURRENT_SOURCE_DIR}_${file}")
+        endforeach()
+        set(${out_names} "${names}" PARENT_SCOPE)
+        set(${out_directives} "${directives}" PARENT_SCOPE)
+        set(${out_includes} "${includes}" PARENT_SCOPE)
+        set(${out_macros} "${macros}" PARENT_SCOPE)
+        return()
+    endif()
     file(STRINGS "${file}" lines)
     get_filename_component(folder "${file}" DIRECTORY)
     set(names "")
     set(directives "")
     set(includes "")
+    set(macros OFF)
     # Inside the body of an unscoped enum, whose enumerators are file-scope names.
     set(in_enum OFF)
     foreach(line IN LISTS lines)
@@ -31,7 +45,9 @@ function(orbit_unity_names file out_names out_directives out_includes)
         if(NOT line MATCHES "^[A-Za-z_#]")
             continue()
         endif()
-        if(line MATCHES "^#include \"([^\"]+)\"")
+        if(line MATCHES "^#define ")
+            set(macros ON)
+        elseif(line MATCHES "^#include \"([^\"]+)\"")
             foreach(candidate "${folder}/${CMAKE_MATCH_1}" "${CMAKE_CURRENT_SOURCE_DIR}/${CMAKE_MATCH_1}")
                 if(EXISTS "${candidate}")
                     get_filename_component(candidate "${candidate}" REALPATH)
@@ -57,6 +73,8 @@ function(orbit_unity_names file out_names out_directives out_includes)
             string(REGEX REPLACE "=[^,}]*" "" body "${body}")
             string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" enumerators "${body}")
             list(APPEND names ${enumerators})
+        elseif(line MATCHES "^(struct|class|union) +[A-Za-z_][A-Za-z0-9_]* *;")
+            # A declaration ahead of use: the type is defined elsewhere.
         elseif(line MATCHES "^(struct|class|union) +([A-Za-z_][A-Za-z0-9_]*)")
             list(APPEND names "${CMAKE_MATCH_2}")
         elseif(line MATCHES "^using +([A-Za-z_][A-Za-z0-9_]*) *=")
@@ -75,43 +93,97 @@ function(orbit_unity_names file out_names out_directives out_includes)
         endif()
     endforeach()
     list(REMOVE_DUPLICATES names)
+    foreach(part names directives includes macros)
+        set_property(GLOBAL PROPERTY "orbit_unity_${part}_${CMAKE_CURRENT_SOURCE_DIR}_${file}" "${${part}}")
+    endforeach()
+    set_property(GLOBAL PROPERTY "orbit_unity_known_${CMAKE_CURRENT_SOURCE_DIR}_${file}" ON)
     set(${out_names} "${names}" PARENT_SCOPE)
     set(${out_directives} "${directives}" PARENT_SCOPE)
     set(${out_includes} "${includes}" PARENT_SCOPE)
+    set(${out_macros} "${macros}" PARENT_SCOPE)
 endfunction()
 
-function(orbit_unity_groups target sources)
-    if(NOT ORBIT_UNITY_TESTS)
-        return()
-    endif()
-    set(group_count 0)
+function(orbit_unity_groups target sources batch)
+    # The project's headers every source reaches, and every place each name is
+    # defined: a name defined in one place only can never clash, and only the
+    # others are weighed below. A source's name that a header it reaches
+    # declares too is that header's (the source implements it).
+    set(index 0)
+    set(headers "")
     foreach(source IN LISTS sources)
-        # Every (name, where it is defined) pair the file brings: its own and
-        # those of the tests' headers it reaches.
-        orbit_unity_names("${source}" names directives pending)
-        set(pairs "")
-        foreach(name IN LISTS names)
-            list(APPEND pairs "${name}" "${source}")
-        endforeach()
-        set(seen "")
+        orbit_unity_names("${source}" names directives pending macros)
+        set(reached "")
         while(pending)
             list(POP_FRONT pending header)
-            if(header IN_LIST seen)
+            if(NOT header IN_LIST reached)
+                list(APPEND reached "${header}")
+                orbit_unity_names("${header}" header_names header_directives header_includes header_macros)
+                list(APPEND pending ${header_includes})
+            endif()
+        endwhile()
+        set(source_${index}_reached "${reached}")
+        list(APPEND headers ${reached})
+        math(EXPR index "${index} + 1")
+    endforeach()
+    list(REMOVE_DUPLICATES headers)
+    foreach(header IN LISTS headers)
+        orbit_unity_names("${header}" names directives includes macros)
+        foreach(name IN LISTS names)
+            if(DEFINED header_place_${name} AND NOT header_place_${name} STREQUAL header)
+                set(clash_${name} ON)
+            endif()
+            set(header_place_${name} "${header}")
+        endforeach()
+    endforeach()
+    set(index -1)
+    foreach(source IN LISTS sources)
+        math(EXPR index "${index} + 1")
+        orbit_unity_names("${source}" names directives includes macros)
+        foreach(name IN LISTS names)
+            if(DEFINED header_place_${name} AND header_place_${name} IN_LIST source_${index}_reached)
                 continue()
             endif()
-            list(APPEND seen "${header}")
-            orbit_unity_names("${header}" header_names header_directives header_includes)
+            if(DEFINED header_place_${name} OR (DEFINED source_place_${name} AND
+               NOT source_place_${name} STREQUAL source))
+                set(clash_${name} ON)
+            endif()
+            set(source_place_${name} "${source}")
+        endforeach()
+    endforeach()
+
+    set(group_count 0)
+    set(index -1)
+    foreach(source IN LISTS sources)
+        math(EXPR index "${index} + 1")
+        orbit_unity_names("${source}" names directives includes macros)
+        if(macros)
+            continue()
+        endif()
+        # Every (name, where it is defined) pair the file brings that another
+        # place defines too.
+        set(pairs "")
+        foreach(name IN LISTS names)
+            if(NOT clash_${name})
+            elseif(DEFINED header_place_${name} AND header_place_${name} IN_LIST source_${index}_reached)
+                list(APPEND pairs "${name}" "${header_place_${name}}")
+            else()
+                list(APPEND pairs "${name}" "${source}")
+            endif()
+        endforeach()
+        foreach(header IN LISTS source_${index}_reached)
+            orbit_unity_names("${header}" header_names header_directives header_includes header_macros)
             foreach(name IN LISTS header_names)
-                list(APPEND pairs "${name}" "${header}")
+                if(clash_${name})
+                    list(APPEND pairs "${name}" "${header}")
+                endif()
             endforeach()
-            list(APPEND pending ${header_includes})
-        endwhile()
+        endforeach()
 
         set(chosen -1)
         if(group_count GREATER 0)
             math(EXPR last "${group_count} - 1")
             foreach(group RANGE ${last})
-                if(group_${group}_size GREATER_EQUAL ORBIT_UNITY_TESTS_BATCH OR
+                if(group_${group}_size GREATER_EQUAL batch OR
                    NOT group_${group}_directives STREQUAL directives)
                     continue()
                 endif()
@@ -146,8 +218,9 @@ function(orbit_unity_groups target sources)
         endwhile()
     endforeach()
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
-    # Included into a unit, a test file looks like a header to GCC, which then
-    # warns of every fixture in an anonymous namespace that a test derives from.
+    # Included into a unit, a source looks like a header to GCC, which then
+    # warns of every type in an anonymous namespace that another type uses
+    # (a test's fixture, a helper's member).
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     if(group_count GREATER 0)
         math(EXPR last "${group_count} - 1")

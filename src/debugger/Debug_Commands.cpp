@@ -282,11 +282,6 @@ void CmdFrameUpdate(DebugReply& reply, DebugRequest& request)
 
 } // namespace
 
-void Debug_WriteValue(DebugReply& reply, const RValue* value)
-{
-    WriteValue(reply, value);
-}
-
 bool Debug_ReadCommand(int32_t command, DebugReply& reply, DebugRequest& request)
 {
     switch (command) {

@@ -16,6 +16,7 @@
 #include "data/Ds_Tables.h"
 #include "data/IBuffer.h"
 #include "debugger/Debug_Internal.h"
+#include "debugger/Debug_Views.h"
 #include "foundation/Console.h"
 #include "foundation/RefArray.h"
 #include "foundation/RValue.h"

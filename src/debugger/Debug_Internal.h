@@ -13,9 +13,6 @@ class vvSocket;
 bool Debug_ReadCommand(int32_t command, DebugReply& reply, DebugRequest& request);
 // The read commands on the game's data (8, 12, 13, 16, 17, 18); false for any other number.
 bool Debug_ReadDataCommand(int32_t command, DebugReply& reply, DebugRequest& request);
-// A value in the debugger's encoding: its kind word and the payload of its kind.
-struct RValue;
-void Debug_WriteValue(DebugReply& reply, const RValue* value);
 // The game-structure packet's sections (after its head).
 void Debug_WriteGameStructure(DebugReply& reply);
 int32_t Debug_HoveredInstance();

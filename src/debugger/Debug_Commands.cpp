@@ -16,6 +16,7 @@
 #include "code/vm/VM_Exec.h"
 #include "debugger/Debug_Internal.h"
 #include "debugger/Debug_Main.h"
+#include "debugger/Debug_StateViews.h"
 #include "debugger/Debug_Views.h"
 #include "foundation/Console.h"
 #include "foundation/MemoryManager.h"
@@ -46,6 +47,8 @@ constexpr int32_t kFrameProfilerOn = 1 << 0;
 // Flags of the state command.
 enum : int32_t {
     kStateInstanceList = 1 << 0,
+    kStateRenderState = 1 << 1,
+    kStateSurfaces = 1 << 2,
     kStateGlobals = 1 << 3,
     kStateLocals = 1 << 4,
     kStateSelf = 1 << 5,
@@ -223,6 +226,19 @@ void CmdInstances(DebugReply& reply, DebugRequest& request)
     }
 }
 
+// Under the object model self and other go as object values, else as ids.
+void WriteSelfAndOther(DebugReply& reply, CInstance* self, CInstance* other)
+{
+    for (CInstance* instance : {self, other}) {
+        if (g_ObjectModelFlag) {
+            reply.U32(VALUE_OBJECT);
+            reply.U64(uint64_t(reinterpret_cast<uintptr_t>(static_cast<VVObjectBase*>(instance))));
+        } else {
+            reply.U32(instance != nullptr ? uint32_t(instance->id) : 0);
+        }
+    }
+}
+
 void CmdState(DebugReply& reply, DebugRequest& request)
 {
     const int32_t flags = request.S32();
@@ -237,8 +253,7 @@ void CmdState(DebugReply& reply, DebugRequest& request)
         } else {
             reply.U64(uint64_t(reinterpret_cast<uintptr_t>(frame->run->bytes)));
             reply.U32(uint32_t(frame->executing));
-            reply.U32(frame->self != nullptr ? uint32_t(frame->self->id) : 0);
-            reply.U32(frame->other != nullptr ? uint32_t(frame->other->id) : 0);
+            WriteSelfAndOther(reply, frame->self, frame->other);
             Debug_WriteVarMap(reply, frame->locals, (flags & kStateLocals) != 0);
             if ((flags & kStateSelf) != 0 && frame->self != nullptr) {
                 reply.U32(1);
@@ -251,7 +266,12 @@ void CmdState(DebugReply& reply, DebugRequest& request)
     }
     Debug_WriteGlobals(reply, (flags & kStateGlobals) != 0);
     if (paused) Debug_OutputFlush(reply);
+    Debug_WriteDsCounts(reply);
     Debug_WriteInstanceList(reply, (flags & kStateInstanceList) != 0);
+    if (!paused) return;
+    Debug_WriteRenderState(reply, (flags & kStateRenderState) != 0);
+    Debug_WriteSurfaces(reply, (flags & kStateSurfaces) != 0);
+    Debug_WritePendingError(reply);
 }
 
 void CmdFrameUpdate(DebugReply& reply, DebugRequest& request)

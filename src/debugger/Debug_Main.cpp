@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "code/Code_Error.h"
 #include "code/GameData_Info.h"
 #include "code/vm/VM_Exec.h"
 #include "code/vm/VM_Lines.h"
 #include "debugger/DebugOverlay.h"
 #include "debugger/Debug_Internal.h"
+#include "debugger/Debug_StateViews.h"
 #include "debugger/Debug_Views.h"
 #include "foundation/Console.h"
 #include "foundation/Profiler.h"
@@ -406,6 +408,20 @@ bool Debug_AnswerRequest(const uint8_t* bytes, size_t size, const uint8_t** repl
     return true;
 }
 
+namespace {
+
+// A runtime error while a debugger is connected pauses the game instead of
+// showing its box; the debugger reads the error's text with the paused state.
+int PauseOnError()
+{
+    Debug_SetPendingError(g_pErrorForm != nullptr ? g_pErrorForm->text : std::string());
+    const int stepping = Debug_PauseLoop();
+    Debug_ForgetPendingError();
+    return stepping;
+}
+
+} // namespace
+
 bool Debug_StartServer(const char* address, int32_t port)
 {
     if (s_debug.server != nullptr) return true;
@@ -425,6 +441,8 @@ bool Debug_StartServer(const char* address, int32_t port)
     g_DebuggerServerHooks.request = OnRequest;
     g_DebuggerServerHooks.gone = OnGone;
     g_VMDebugHook = BeforeInstruction;
+    g_ErrorServices.debugIsConnected = Debug_IsConnected;
+    g_ErrorServices.debugPauseLoop = PauseOnError;
     Debug_OutputStart();
     g_pOutputConsole->Output("Debugger listening on %s:%d\n", address, int(server->m_pListen->m_port));
     return true;
@@ -449,6 +467,8 @@ void Debug_StopServer()
     Debug_ForgetGlobalNamesSent();
     g_VMDebugging = false;
     g_VMDebugHook = nullptr;
+    g_ErrorServices.debugIsConnected = nullptr;
+    g_ErrorServices.debugPauseLoop = nullptr;
 }
 
 bool Debug_ServerRunning()

@@ -285,6 +285,14 @@ bool Surface_Resize(int32_t id, int32_t width, int32_t height)
     return Surface_Create(width, height, id) != -1;
 }
 
+std::vector<int32_t> Surface_Ids()
+{
+    std::vector<int32_t> ids;
+    ids.reserve(s_surf.map.size());
+    for (const auto& entry : s_surf.map) ids.push_back(entry.first);
+    return ids;
+}
+
 void Surface_FreeAll()
 {
     // Nothing may stay saved on either stack once the textures are gone.

@@ -45,6 +45,8 @@ void Surface_Free(int32_t id, bool force);
 bool Surface_Resize(int32_t id, int32_t width, int32_t height);
 // Before a device reset and at shutdown: every surface and both stacks go.
 void Surface_FreeAll();
+// The ids of the surfaces there are, in the table's order.
+std::vector<int32_t> Surface_Ids();
 // A surface's texture, through one of two doors (-1 for an unknown surface).
 // Reading its pixels or drawing with it: the texture with every pixel drawn
 // so far. Writing into it other than as a target (copies, pixel blocks), or

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -18,6 +19,7 @@
 
 #include "DebugClient.h"
 #include "builtins/Function_Misc.h"
+#include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "code/Script_Class.h"
 #include "code/GameData_Block.h"
@@ -33,11 +35,13 @@
 #include "data/Ds_Tables.h"
 #include "data/IBuffer.h"
 #include "debugger/Debug_Main.h"
+#include "draw/Draw_State.h"
 #include "foundation/Dialog_Message.h"
 #include "foundation/Profiler.h"
 #include "foundation/RefArray.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/VVObjectBase.h"
+#include "gpu/GR_Texture.h"
 #include "platform/Platform_Clock.h"
 #include "support/BuiltinCall.h"
 #include "support/ErrorCapture.h"
@@ -1178,3 +1182,55 @@ TEST_F(DebugServer, HoldsAWaitingGameUntilTheBreakpointsCome)
 }
 
 } // namespace
+
+// A runtime error while a debugger is connected pauses the game in place of
+// its box; the paused state carries the error's text once, beside the pool
+// sizes, the render state and the surfaces, each only when asked for.
+TEST_F(DebugServer, AnErrorPausesTheGameAndThePausedStateCarriesItsText)
+{
+    ListOf(3);
+    ListOf(4);
+    GridOf(2, 2);
+    Draw_SetColour(0x123456);  // red 0x56, blue in the high byte
+    Draw_SetAlpha(1.0f);
+    constexpr uint32_t kRenderState = 1 << 1, kSurfaces = 1 << 2;
+    std::vector<DebugState> states(3);
+    StartClient([&] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        std::vector<uint8_t> reply;
+        ASSERT_TRUE(client.Send(11, DebugBytes().U32(0).Bytes()) && client.Receive(reply));
+        ASSERT_TRUE(DebugReadState(reply, g_NewerRuntimeModel, states[0])) << "running: no paused fields";
+        stage = 1;
+        while (!states[1].paused) {
+            ASSERT_TRUE(client.Send(11, DebugBytes().U32(kRenderState | kSurfaces).Bytes()) && client.Receive(reply));
+            ASSERT_TRUE(DebugReadState(reply, g_NewerRuntimeModel, states[1] = {}));
+        }
+        ASSERT_TRUE(client.Send(11, DebugBytes().U32(0).Bytes()) && client.Receive(reply));
+        ASSERT_TRUE(DebugReadState(reply, g_NewerRuntimeModel, states[2]));
+        client.Resume();
+    });
+    ServeUntil([this] { return stage.load() == 1; });
+    EXPECT_FALSE(ErrorBox_Show("Variable not set before reading it.", false));
+    ServeToEnd();
+    Draw_ResetColour();
+
+    EXPECT_FALSE(states[0].paused);
+    EXPECT_EQ(states[0].dsCounts[0], uint32_t(g_DsLists.Count()));
+    EXPECT_TRUE(states[0].renderState.empty());
+    const DebugState& paused = states[1];
+    EXPECT_NE(paused.pendingError.find("Variable not set before reading it."), std::string::npos) << paused.pendingError;
+    const uint32_t expected[6] = {uint32_t(g_DsLists.Count()),      uint32_t(g_DsStacks.Count()),
+                                  uint32_t(g_DsMaps.Count()),       uint32_t(g_DsQueues.Count()),
+                                  uint32_t(g_DsPriorities.Count()), uint32_t(g_DsGrids.Count())};
+    EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), paused.dsCounts));
+    EXPECT_GE(paused.dsCounts[0], 2u);
+    EXPECT_GE(paused.dsCounts[5], 1u);
+    ASSERT_EQ(paused.renderState.size(), 38u);
+    EXPECT_EQ(paused.renderState[35], 0xFF563412u) << "the draw colour as ARGB with the draw alpha";
+    EXPECT_EQ(paused.renderState[36], 255u);
+    EXPECT_EQ(paused.textureSlots, GR_Texture_Count());
+    EXPECT_TRUE(states[2].pendingError.empty()) << "the error's text goes once";
+    EXPECT_TRUE(states[2].renderState.empty());
+    Ds_DestroyAll();
+}

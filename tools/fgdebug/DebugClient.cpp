@@ -280,10 +280,22 @@ bool DebugReadState(const std::vector<uint8_t>& reply, bool newerRuntimeModel, D
     }
     DebugReadGlobals(in, newerRuntimeModel, out.globals);
     if (out.paused) out.console = in.ReadText();
+    for (uint32_t& count : out.dsCounts) count = in.ReadU32();
     const uint32_t instances = in.ReadU32();
     for (uint32_t i = 0; i < instances && in.Ok(); ++i) {
         const uint32_t id = in.ReadU32();
         out.instances.emplace_back(id, in.ReadU32());
+    }
+    if (out.paused) {
+        const uint32_t words = in.ReadU32();
+        for (uint32_t i = 0; i < words && in.Ok(); ++i) out.renderState.push_back(in.ReadU32());
+        out.textureSlots = in.ReadS32();
+        if (out.textureSlots > 0) {
+            out.applicationSurface = in.ReadS32();
+            const uint32_t surfaces = in.ReadU32();
+            for (uint32_t i = 0; i < surfaces && in.Ok(); ++i) out.surfaces.push_back(in.ReadU32());
+        }
+        out.pendingError = in.ReadText();
     }
     return in.Ok() && in.Position() == reply.size();
 }

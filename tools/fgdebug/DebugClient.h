@@ -233,7 +233,17 @@ struct DebugState {
     std::vector<DebugCall> calls;
     std::vector<DebugGlobal> globals;
     std::string console;
+    // Pool sizes of lists, stacks, maps, queues, priority queues and grids.
+    uint32_t dsCounts[6] = {};
     std::vector<std::pair<uint32_t, uint32_t>> instances;  // id, object_index
+    // Paused only: render states 1 to 35, the draw colour (ARGB), alpha and
+    // the 3D flag, when asked for.
+    std::vector<uint32_t> renderState;
+    // Paused only, when asked for: texture slots, the application surface
+    // and the surfaces' ids.
+    int32_t textureSlots = 0, applicationSurface = -1;
+    std::vector<uint32_t> surfaces;
+    std::string pendingError;  // paused only: the error that paused the game
 };
 bool DebugReadState(const std::vector<uint8_t>& reply, bool newerRuntimeModel, DebugState& out);
 

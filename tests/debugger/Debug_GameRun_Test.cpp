@@ -133,6 +133,17 @@ void WatchFrame()
     }
 }
 
+// The game opens its port during start-up: a client tries for a while.
+bool ConnectToGame(DebugClient& debugger, int port)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (debugger.Connect("127.0.0.1", port, 2000)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << debugger.Error();
+    return false;
+}
+
 // Runs the game with a client of its own that connects on the port and does its part.
 void RunWithClient(std::vector<std::string> switches, int port, const std::function<void(DebugClient&)>& part)
 {
@@ -144,12 +155,7 @@ void RunWithClient(std::vector<std::string> switches, int port, const std::funct
     s_allFrames = 0;
     std::thread client([port, &part] {
         DebugClient debugger;
-        bool connected = false;
-        for (int i = 0; i < 500 && !connected; ++i) {
-            connected = debugger.Connect("127.0.0.1", port, 2000);
-            if (!connected) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        EXPECT_TRUE(connected) << debugger.Error();
+        const bool connected = ConnectToGame(debugger, port);
         if (connected) part(debugger);
         s_clientDone = true;
     });
@@ -220,12 +226,7 @@ TEST(DebugGameRun, TheClientPausesReadsAndResumesARunningGame)
     s_clientDone = false;
     std::thread client([port] {
         DebugClient debugger;
-        bool connected = false;
-        for (int i = 0; i < 500 && !connected; ++i) {
-            connected = debugger.Connect("127.0.0.1", port, 2000);
-            if (!connected) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        EXPECT_TRUE(connected) << debugger.Error();
+        const bool connected = ConnectToGame(debugger, port);
         if (connected) {
             EXPECT_TRUE(debugger.Pause());
             // The state says paused once the game has taken the pause.

@@ -71,6 +71,8 @@ struct LoadedGame {
     MemoryBlock data;  // the private copy
     size_t dataSize = 0;
     std::unique_ptr<GameLinkRecord> linkRecord;
+    // The data run is the one embedded beside the compiled code.
+    bool embeddedData = false;
     std::unique_ptr<IniFile> ini;
     std::string iniPath;
 };
@@ -429,6 +431,7 @@ bool RunnerLoadGame()
         g_pTraceConsole->Output("Reading File %s\n", path.c_str());
     }
 
+    s_game.embeddedData = !readFile;
     if (!readFile) {
         // The private copy: fix-ups made while loading stay out of the embedded image.
         s_game.dataSize = record->gameDataSize;
@@ -536,7 +539,11 @@ bool GameData_ProcessChunks(const uint8_t* data, size_t size)
     });
     if (!read) return false;
 
-    if (!Code_ResolveLinkNames(Code_LinkRecord())) return false;
+    // The compiled code was made for the embedded data: a name it needs that
+    // nothing provides stops that game. Another game file (a test scene, a
+    // benchmark) need not carry the compiled game's extensions; the names are
+    // still reported, and a call that reaches a missing one stops with an error.
+    if (!Code_ResolveLinkNames(Code_LinkRecord()) && s_game.embeddedData) return false;
     return !unknown;
 }
 

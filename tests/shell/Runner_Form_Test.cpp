@@ -558,6 +558,8 @@ TEST_F(RunnerForm, LinkRecordGivesTheVariableTablesAndIsResolvedAfterTheChunks)
     EXPECT_EQ(Code_LinkRecord()->variableNames, s_variableNames);
 }
 
+// A name the compiled code needs and nothing provides stops the embedded game,
+// and is named.
 TEST_F(RunnerForm, AFunctionNameNothingProvidesStopsTheLoadAndIsNamed)
 {
     LinkNameEntry missing{"runner_form_missing", 0};
@@ -568,6 +570,24 @@ TEST_F(RunnerForm, AFunctionNameNothingProvidesStopsTheLoadAndIsNamed)
     s_record.builtinNames = names;
     const std::vector<uint8_t> data = Game();
     EXPECT_FALSE(Load(data));
+    EXPECT_TRUE(Contains(debug.Text(), "function runner_form_missing is not known")) << debug.Text();
+    EXPECT_EQ(missing.id, -1);
+}
+
+// Another game file (a test scene, a benchmark) need not carry the compiled
+// game's extensions: it loads, the missing name reported all the same.
+TEST_F(RunnerForm, AGameFileLoadsWithoutTheCompiledGamesFunctions)
+{
+    TempFolder folder("runner_form_names");
+    g_RunnerSwitches.gameFile = folder.Write("scene.fgd", Game());
+    LinkNameEntry missing{"runner_form_missing", 0};
+    LinkNameEntry* names[] = {&s_known, &missing, nullptr};
+    s_record.globalCount = 3;
+    s_record.instanceCount = 2;
+    s_record.variableNames = s_variableNames;
+    s_record.builtinNames = names;
+    const std::vector<uint8_t> data = Game();
+    EXPECT_TRUE(Load(data));
     EXPECT_TRUE(Contains(debug.Text(), "function runner_form_missing is not known")) << debug.Text();
     EXPECT_EQ(missing.id, -1);
 }

@@ -28,7 +28,7 @@ protected:
             return index == kSqrt ? "sqrt" : nullptr;
         };
         naming.codeName = [](int32_t index) -> const char* {
-            return index == 0 ? "gml_Script_a" : index == 1 ? "gml_Script_b" : nullptr;
+            return index == 0 ? "scr_launch_a" : index == 1 ? "scr_launch_b" : nullptr;
         };
         naming.gameFile = [] { return "fixture.fgd"; };
         Profiler_SetNaming(naming);
@@ -117,8 +117,8 @@ TEST_F(ProfilerReport, NamesMergesAndSortsWhatTheRunMeasured)
         "[DoAStep]                                          6.000        6.000        1.000\n"
         "sqrt                                               4.000        2.000        2.000\n"
         "[DrawRoom]                                         4.000        4.000        1.000\n"
-        "gml_Script_a                                       3.000        3.000        1.000\n"
-        "gml_Script_b                                       3.000        3.000        1.000\n"
+        "scr_launch_a                                       3.000        3.000        1.000\n"
+        "scr_launch_b                                       3.000        3.000        1.000\n"
         "<?>                                                0.000        0.000        1.000\n");
 }
 

@@ -16,8 +16,8 @@ constexpr int kRenderStatesSent = 35;
 // The states, then colour, alpha and the 3D flag.
 constexpr uint32_t kRenderStateWords = kRenderStatesSent + 3;
 
+// Empty without one: the reply's text is empty then too.
 std::string s_pendingError;
-bool s_hasPendingError = false;
 
 } // namespace
 
@@ -65,17 +65,15 @@ void Debug_WriteSurfaces(DebugReply& reply, bool enabled)
 void Debug_SetPendingError(const std::string& text)
 {
     s_pendingError = text;
-    s_hasPendingError = true;
 }
 
 void Debug_ForgetPendingError()
 {
     s_pendingError.clear();
-    s_hasPendingError = false;
 }
 
 void Debug_WritePendingError(DebugReply& reply)
 {
-    reply.Text(s_hasPendingError ? s_pendingError.c_str() : "");
+    reply.Text(s_pendingError.c_str());
     Debug_ForgetPendingError();
 }

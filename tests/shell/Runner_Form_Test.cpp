@@ -532,6 +532,19 @@ LinkNameEntry s_builtinVar{"test_builtin_var", -1};
 LinkNameEntry* s_variableNames[] = {&s_score, &s_speed, &s_zone, &s_builtinVar, nullptr};
 LinkNameEntry s_known{"debug_get_callstack", 0};
 LinkNameEntry* s_builtinNames[] = {&s_known, nullptr};
+// A builtin name nothing provides, beside a known one.
+LinkNameEntry s_missing{"runner_form_missing", 0};
+LinkNameEntry* s_namesWithAMissingOne[] = {&s_known, &s_missing, nullptr};
+
+// The link record names the variables and, among its builtins, s_missing.
+void NameAMissingFunction()
+{
+    s_missing.id = 0;
+    s_record.globalCount = 3;
+    s_record.instanceCount = 2;
+    s_record.variableNames = s_variableNames;
+    s_record.builtinNames = s_namesWithAMissingOne;
+}
 
 TEST_F(RunnerForm, LinkRecordGivesTheVariableTablesAndIsResolvedAfterTheChunks)
 {
@@ -562,16 +575,11 @@ TEST_F(RunnerForm, LinkRecordGivesTheVariableTablesAndIsResolvedAfterTheChunks)
 // and is named.
 TEST_F(RunnerForm, AFunctionNameNothingProvidesStopsTheLoadAndIsNamed)
 {
-    LinkNameEntry missing{"runner_form_missing", 0};
-    LinkNameEntry* names[] = {&s_known, &missing, nullptr};
-    s_record.globalCount = 3;
-    s_record.instanceCount = 2;
-    s_record.variableNames = s_variableNames;
-    s_record.builtinNames = names;
+    NameAMissingFunction();
     const std::vector<uint8_t> data = Game();
     EXPECT_FALSE(Load(data));
     EXPECT_TRUE(Contains(debug.Text(), "function runner_form_missing is not known")) << debug.Text();
-    EXPECT_EQ(missing.id, -1);
+    EXPECT_EQ(s_missing.id, -1);
 }
 
 // Another game file (a test scene, a benchmark) need not carry the compiled
@@ -580,16 +588,11 @@ TEST_F(RunnerForm, AGameFileLoadsWithoutTheCompiledGamesFunctions)
 {
     TempFolder folder("runner_form_names");
     g_RunnerSwitches.gameFile = folder.Write("scene.fgd", Game());
-    LinkNameEntry missing{"runner_form_missing", 0};
-    LinkNameEntry* names[] = {&s_known, &missing, nullptr};
-    s_record.globalCount = 3;
-    s_record.instanceCount = 2;
-    s_record.variableNames = s_variableNames;
-    s_record.builtinNames = names;
+    NameAMissingFunction();
     const std::vector<uint8_t> data = Game();
     EXPECT_TRUE(Load(data));
     EXPECT_TRUE(Contains(debug.Text(), "function runner_form_missing is not known")) << debug.Text();
-    EXPECT_EQ(missing.id, -1);
+    EXPECT_EQ(s_missing.id, -1);
 }
 
 TEST_F(RunnerForm, AVariableNameNothingKnowsStopsTheLoadAndIsNamed)

@@ -178,6 +178,16 @@ public:
     // Texture 0 on either side is the back buffer, where the caps say so.
     virtual bool CopyRect(GRTexture source, int sx, int sy, int width, int height,
                           GRTexture dest, int dx, int dy) = 0;
+    // The back buffer's top-left width × height into dest, as it stands now,
+    // made when something first needs it: dest read, drawn with or written,
+    // or the back buffer written. A device whose copies cost little makes it
+    // at once. Dropped when dest is about to be written whole, so a frame
+    // whose copy nobody reads costs nothing.
+    virtual bool CopyBackBufferLater(GRTexture dest, int width, int height)
+    {
+        return CopyRect(0, 0, 0, width, height, dest, 0, 0);
+    }
+    virtual void DropBackBufferCopy(GRTexture /*dest*/) {}
     // A render target of that format, with or without a depth-stencil
     // buffer. A device with only one kind makes that.
     virtual GRTexture CreateTarget(int width, int height, GRTargetFormat, bool /*depth*/)

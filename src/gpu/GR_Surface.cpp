@@ -174,6 +174,10 @@ bool Surface_BeginWindowFrame(int32_t id, bool keepContents)
     if (keepContents) {
         GR_FlushBatch();
         if (!device->CopyRect(record->texture, 0, 0, record->width, record->height, 0, 0, 0)) return false;
+    } else {
+        // The last frame's image, still waiting to be copied in, is drawn
+        // over whole by this one.
+        device->DropBackBufferCopy(record->texture);
     }
     s_surf.window = record;
     return true;
@@ -181,9 +185,14 @@ bool Surface_BeginWindowFrame(int32_t id, bool keepContents)
 
 bool Surface_EndWindowFrame()
 {
-    if (s_surf.window == nullptr) return false;
-    CopyWindowIn();
+    TextureRecord* record = s_surf.window;
+    if (record == nullptr) return false;
     s_surf.window = nullptr;
+    // The texture takes the frame when something needs it: a frame that
+    // only shows the room never waits for its drawing to be copied.
+    GR_FlushBatch();
+    if (IGRDevice* device = GR_Device()) device->CopyBackBufferLater(record->texture, record->width, record->height);
+    record->flags |= kTexture_PendingDraw;
     return true;
 }
 

@@ -65,7 +65,9 @@ int32_t Surface_GetTextureForWrite(int32_t id);
 // copy its back buffer).
 bool Surface_BeginWindowFrame(int32_t id, bool keepContents);
 // Ends the stretch once the room is drawn: the texture receives the window's
-// pixels. True when the window still holds exactly the surface.
+// pixels of now when the device first needs them (see
+// IGRDevice::CopyBackBufferLater). True when the window still holds exactly
+// the surface.
 bool Surface_EndWindowFrame();
 
 // Whether a surface may be made at this size: 1 up to the largest texture.

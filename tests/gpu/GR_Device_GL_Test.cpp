@@ -152,6 +152,66 @@ TEST_F(GLDeviceTest, FramesInTheWindowAndInTheTextureDrawAlike)
     ASSERT_TRUE(m_device->Present());
 }
 
+// A copy of the back buffer put off until needed holds the frame as it stood
+// when asked for, whatever comes next: the texture read at once, the back
+// buffer drawn over or the frame presented first. Dropped, or its texture
+// freed, it is never made.
+TEST_F(GLDeviceTest, ALateCopyHoldsTheFrameAsItStoodWhenAskedFor)
+{
+    constexpr uint32_t kFrame = 0xFF3366CC, kOver = 0xFF00FF00, kBefore = 0xFF804020;
+    const uint32_t all = kGR_ClearColour | kGR_ClearDepth | kGR_ClearStencil;
+    enum class Then { Read, DrawOver, Present, PresentThenDrawOver, Drop, Free };
+    const struct {
+        const char* name;
+        Then then;
+        uint32_t expected;  // the texture's pixels afterwards
+    } cases[] = {
+        {"read at once", Then::Read, kFrame},
+        {"back buffer drawn over", Then::DrawOver, kFrame},
+        {"frame presented", Then::Present, kFrame},
+        {"presented, next frame drawn", Then::PresentThenDrawOver, kFrame},
+        {"dropped", Then::Drop, kBefore},
+        {"texture freed", Then::Free, 0},
+    };
+    m_device->SetViewport(0, 0, kSize, kSize, 0.0f, 1.0f);
+    for (const auto& c : cases) {
+        const GRTexture texture = m_device->CreateTarget(kSize, kSize, GRTargetFormat::RGBA8, false);
+        ASSERT_NE(texture, 0u) << c.name;
+        ASSERT_TRUE(m_device->SetRenderTarget(0, texture));
+        m_device->Clear(kGR_ClearColour, kBefore, 1.0f, 0);
+        ASSERT_TRUE(m_device->SetRenderTarget(0, 0));
+        m_device->Clear(all, kFrame, 1.0f, 0);  // a whole clear: the frame is drawn in the window
+        ASSERT_TRUE(m_device->CopyBackBufferLater(texture, kSize, kSize)) << c.name;
+        switch (c.then) {
+        case Then::Read: break;
+        case Then::DrawOver: m_device->Clear(kGR_ClearColour, kOver, 1.0f, 0); break;
+        case Then::Present: ASSERT_TRUE(m_device->Present()); break;
+        case Then::PresentThenDrawOver:
+            ASSERT_TRUE(m_device->Present());
+            m_device->Clear(all, kOver, 1.0f, 0);
+            break;
+        case Then::Drop:
+            m_device->DropBackBufferCopy(texture);
+            m_device->Clear(all, kOver, 1.0f, 0);
+            break;
+        case Then::Free:
+            m_device->DestroyTexture(texture);
+            m_device->Clear(all, kOver, 1.0f, 0);
+            break;
+        }
+        if (c.then == Then::Free) {
+            EXPECT_EQ(ReadTarget()[0], kOver) << c.name;
+            continue;
+        }
+        std::vector<uint32_t> pixels(kSize * kSize, 0);
+        ASSERT_TRUE(m_device->ReadTexture(texture, 0, 0, kSize, kSize, pixels.data(), kSize * 4)) << c.name;
+        EXPECT_EQ(pixels, std::vector<uint32_t>(kSize * kSize, c.expected)) << c.name;
+        m_device->DestroyTexture(texture);
+        ASSERT_TRUE(m_device->Present());
+    }
+    EXPECT_FALSE(m_device->CopyBackBufferLater(12345, kSize, kSize)) << "no such texture";
+}
+
 // A game's own program, which knows nothing of the window's rows, draws the
 // same whether the frame began in the window's buffer or in the texture:
 // drawing with it moves the frame into the texture.

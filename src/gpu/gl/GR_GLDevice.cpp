@@ -166,6 +166,7 @@ bool CGLDevice::Reset(const GRDeviceConfig& config)
     Platform_GL_MakeCurrent(m_context);
     m_config = config;
     if (config.width != m_backBuffer.width || config.height != m_backBuffer.height) {
+        m_lateCopy = LateCopy();
         FreeBackBuffer();
         if (!MakeBackBuffer(config.width, config.height)) return false;
     }
@@ -176,6 +177,7 @@ bool CGLDevice::Reset(const GRDeviceConfig& config)
 
 void CGLDevice::Destroy()
 {
+    m_lateCopy = LateCopy();
     if (!m_context) return;
     Platform_GL_MakeCurrent(m_context);
     if (gl.DeleteTextures) {
@@ -416,6 +418,7 @@ void CGLDevice::SetViewport(int x, int y, int width, int height, float minZ, flo
 void CGLDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil)
 {
     if (!m_context || !(flags & 7)) return;
+    MakeLateCopy();
     if (m_targets[0] == 0) {
         const int* v = m_viewport;
         UseBackBuffer((flags & 7) == 7 && v[0] == 0 && v[1] == 0 && v[2] == m_backBuffer.width &&
@@ -566,6 +569,7 @@ void CGLDevice::DestroyTexture(GRTexture texture)
 {
     Texture* t = Find(texture);
     if (!t) return;
+    if (m_lateCopy.dest == texture) m_lateCopy = LateCopy();
     bool wasTarget = false;
     for (GRTexture& target : m_targets)
         if (target == texture) {
@@ -587,6 +591,7 @@ bool CGLDevice::UpdateTexture(GRTexture texture, int x, int y, int width, int he
     if (!t || !pixels || pitch % 4 != 0 || pitch < width * 4 || x < 0 || y < 0 || width <= 0 || height <= 0 ||
         x > t->width - width || y > t->height - height)
         return false;
+    MakeLateCopy();
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, t->id);
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, pitch / 4);
@@ -613,6 +618,7 @@ bool CGLDevice::ReadTexture(GRTexture texture, int x, int y, int width, int heig
     if (!t || !pixels || pitch % 4 != 0 || pitch < width * 4 || x < 0 || y < 0 || width <= 0 || height <= 0 ||
         x > t->width - width || y > t->height - height)
         return false;
+    MakeLateCopy();
     bool ok = BindForRead(texture);
     if (ok) {
         gl.PixelStorei(GL_PACK_ROW_LENGTH, pitch / 4);
@@ -649,6 +655,7 @@ bool CGLDevice::CopyRect(GRTexture source, int sx, int sy, int width, int height
         dy < 0 || sx > s->width - width || sy > s->height - height || dx > d->width - width ||
         dy > d->height - height)
         return false;
+    MakeLateCopy();
     // The back buffer is settled first: in the window or in its texture.
     if (source == 0 || dest == 0) UseBackBuffer(false);
     const bool fromWindow = BindCopySide(GL_READ_FRAMEBUFFER, source, m_readFbo);
@@ -661,6 +668,30 @@ bool CGLDevice::CopyRect(GRTexture source, int sx, int sy, int width, int height
     gl.BlitFramebuffer(sx, s0, sx + width, s1, dx, d0, dx + width, d1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     ApplyTargets();
     return true;
+}
+
+bool CGLDevice::CopyBackBufferLater(GRTexture dest, int width, int height)
+{
+    const Texture* d = Find(dest);
+    if (!m_context || !d || width <= 0 || height <= 0 || width > std::min(d->width, m_backBuffer.width) ||
+        height > std::min(d->height, m_backBuffer.height))
+        return false;
+    // One waits at a time: an earlier one is made before its source changes.
+    MakeLateCopy();
+    m_lateCopy = {dest, width, height};
+    return true;
+}
+
+void CGLDevice::DropBackBufferCopy(GRTexture dest)
+{
+    if (m_lateCopy.dest == dest) m_lateCopy = LateCopy();
+}
+
+void CGLDevice::MakeLateCopyNow()
+{
+    const LateCopy copy = m_lateCopy;
+    m_lateCopy = LateCopy();
+    CopyRect(0, 0, 0, copy.width, copy.height, copy.dest, 0, 0);
 }
 
 void CGLDevice::SetTexture(int stage, GRTexture texture)
@@ -690,6 +721,7 @@ bool CGLDevice::ReadRenderTarget(int x, int y, int width, int height, void* pixe
     if (!m_context || !pixels || pitch % 4 != 0 || pitch < width * 4 || x < 0 || y < 0 || width <= 0 ||
         height <= 0 || x > target->width - width || y > target->height - height)
         return false;
+    MakeLateCopy();
     if (m_targets[0] == 0) UseBackBuffer(false);
     const bool window = DrawingToWindow();
     gl.PixelStorei(GL_PACK_ROW_LENGTH, pitch / 4);
@@ -779,6 +811,7 @@ bool CGLDevice::Draw(GRPrimitive primitive, GRVertexLayout layout, const void* v
     if (!m_context || it == m_layouts.end() || !GR_GL_Primitive(primitive, mode) || !vertices ||
         vertexCount <= 0)
         return false;
+    MakeLateCopy();
     const Layout& l = it->second;
     if (m_targets[0] == 0) UseBackBuffer(false);
     UseDrawProgram();
@@ -821,6 +854,7 @@ bool CGLDevice::DrawStatic(GRPrimitive primitive, GRVertexLayout layout, uint32_
     if (!m_context || it == m_layouts.end() || stored == m_staticStores.end() || !GR_GL_Primitive(primitive, mode) ||
         vertexCount <= 0)
         return false;
+    MakeLateCopy();
     if (m_targets[0] == 0) UseBackBuffer(false);
     UseDrawProgram();
     gl.BindVertexArray(m_vao);

@@ -48,6 +48,8 @@ public:
                      int pitch) override;
     bool CopyRect(GRTexture source, int sx, int sy, int width, int height, GRTexture dest, int dx,
                   int dy) override;
+    bool CopyBackBufferLater(GRTexture dest, int width, int height) override;
+    void DropBackBufferCopy(GRTexture dest) override;
     void SetTexture(int stage, GRTexture texture) override;
     void SetTextureBlending(bool modulate) override;
     bool SetRenderTarget(int index, GRTexture texture) override;
@@ -145,6 +147,13 @@ private:
     // Attaches a texture to the scratch framebuffer for reading.
     bool BindForRead(GRTexture texture);
     void ApplyDefaults();
+    // Makes the copy put off by CopyBackBufferLater, if one waits: before
+    // anything reads or writes the back buffer or a texture.
+    void MakeLateCopy()
+    {
+        if (m_lateCopy.dest != 0) MakeLateCopyNow();
+    }
+    void MakeLateCopyNow();
 
     GRGLFunctions gl;
     PlatformGLContext* m_context = nullptr;
@@ -193,6 +202,13 @@ private:
     GRTexture m_stages[kGRStageCount] = {};
     bool m_textureModulate = true;  // stage 0 blends the texture with the vertex colour
     GRTexture m_targets[4] = {};
+    // A copy of the back buffer waiting to be made. Copying a frame out of
+    // the back buffer makes the driver finish drawing it first; put off, the
+    // copy is often never needed (the next frame draws the texture anew).
+    struct LateCopy {
+        GRTexture dest = 0;
+        int width = 0, height = 0;
+    } m_lateCopy;
 
     std::map<GRTexture, Texture> m_textures;
     std::map<GRVertexLayout, Layout> m_layouts;

@@ -196,6 +196,8 @@ void CGLDevice::Destroy()
         if (m_quadIndices != 0) gl.DeleteBuffers(1, &m_quadIndices);
         for (auto& [handle, buffer] : m_staticStores) gl.DeleteBuffers(1, &buffer);
         FreeStream();
+        if (m_lastFrame != nullptr) gl.DeleteSync(m_lastFrame);
+        m_lastFrame = nullptr;
         gl.DeleteSamplers(kGRStageCount, m_samplers);
     }
     m_textures.clear();
@@ -383,6 +385,7 @@ bool CGLDevice::Present()
     if (m_home == BackBufferHome::Window ||
         (m_home == BackBufferHome::Undecided && m_shown == BackBufferHome::Window)) {
         Platform_GL_Swap(m_context);
+        LimitFramesInFlight();
         m_shown = BackBufferHome::Window;
         m_home = BackBufferHome::Undecided;
         ApplyTargets();
@@ -400,8 +403,18 @@ bool CGLDevice::Present()
     gl.BlitFramebuffer(0, 0, m_backBuffer.width, m_backBuffer.height, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
                        same ? GL_NEAREST : GL_LINEAR);
     Platform_GL_Swap(m_context);
+    LimitFramesInFlight();
     ApplyTargets();
     return true;
+}
+
+void CGLDevice::LimitFramesInFlight()
+{
+    AwaitFence(m_lastFrame);
+    m_lastFrame = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    // Sent now, the frame is drawn while the next one is made; the fence then
+    // marks its end alone, not the end of whatever follows it.
+    gl.Flush();
 }
 
 void CGLDevice::SetViewport(int x, int y, int width, int height, float minZ, float maxZ)
@@ -964,13 +977,8 @@ void CGLDevice::NextStreamStore(GLsizeiptr bytes)
         m_streamStore = (m_streamStore + 1) % kStreamStores;
     }
     StreamStore& next = m_stream[m_streamStore];
-    if (next.fence != nullptr) {
-        // Its draws were sent two stores ago; they are normally done by now.
-        while (gl.ClientWaitSync(next.fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) == GL_TIMEOUT_EXPIRED) {
-        }
-        gl.DeleteSync(next.fence);
-        next.fence = nullptr;
-    }
+    // Its draws were sent two stores ago; they are normally done by now.
+    AwaitFence(next.fence);
     if (next.buffer == 0) gl.GenBuffers(1, &next.buffer);
     if (next.size < bytes) {
         GLsizeiptr size = std::max(next.size, kStreamBytes);
@@ -981,6 +989,15 @@ void CGLDevice::NextStreamStore(GLsizeiptr bytes)
         m_streamBytesMade += size;
     }
     m_streamOffset = 0;
+}
+
+void CGLDevice::AwaitFence(GLsync& fence)
+{
+    if (fence == nullptr) return;
+    while (gl.ClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) == GL_TIMEOUT_EXPIRED) {
+    }
+    gl.DeleteSync(fence);
+    fence = nullptr;
 }
 
 void CGLDevice::FreeStream()

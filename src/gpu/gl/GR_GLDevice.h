@@ -139,6 +139,12 @@ private:
     // Binds the quad index list to the vertex array, grown for `quads` quads.
     void BindQuadIndices(GLsizei quads);
     void FreeStream();
+    // Waits until the device has passed the fence, then deletes it.
+    void AwaitFence(GLsync& fence);
+    // After a present: waits until the frame before it is drawn, so that one
+    // frame at most is drawn while the next is being sent. The driver's
+    // memory for frames waiting to be drawn stays that of two frames.
+    void LimitFramesInFlight();
     // The built-in program's features that the current states turn on.
     uint32_t BuiltinFeatures() const;
     // The built-in program of a set of features, linked on first use.
@@ -186,6 +192,7 @@ private:
     int m_streamStore = 0;
     GLintptr m_streamOffset = 0;
     int64_t m_streamBytesMade = 0;
+    GLsync m_lastFrame = nullptr;  // after the last present's commands
     // The index list of quad lists, shared by every quad draw: 0 1 2 2 3 0
     // for each quad, made for the most quads drawn so far (doubling).
     GLuint m_quadIndices = 0;

@@ -67,6 +67,7 @@
     X(FENCESYNC, FenceSync)                                                \
     X(CLIENTWAITSYNC, ClientWaitSync)                                      \
     X(DELETESYNC, DeleteSync)                                              \
+    X(FLUSH, Flush)                                                        \
     X(GENVERTEXARRAYS, GenVertexArrays)                                    \
     X(DELETEVERTEXARRAYS, DeleteVertexArrays)                              \
     X(BINDVERTEXARRAY, BindVertexArray)                                    \

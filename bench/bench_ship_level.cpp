@@ -28,8 +28,10 @@
 #include "data/Save_Area.h"
 #include "foundation/Game_State.h"
 #include "game/Game_Link.h"
+#include "gpu/GR_Batch.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_Frame.h"
+#include "gpu/GR_Texture.h"
 #include "shell/Run_FrameServices.h"
 #include "world/Instance_Commands.h"
 #include "world/Room_Main.h"
@@ -67,6 +69,9 @@ std::vector<Placed> Level()
 int s_frames = 0;
 Clock::time_point s_start;
 double s_seconds = 0;
+// Draw calls and texture changes over the timed frames: how much the level's
+// drawing is broken up by its sprites lying on different texture pages.
+int s_drawCalls = 0, s_textureChanges = 0;
 
 // Thrusters 0 to 3 of obj_ship3 in turn, a quarter second each at 60 steps;
 // the frames after the warm-up are timed.
@@ -129,6 +134,11 @@ int32_t s_piecesFrame = 0;
 void PiecesEndFrame(bool present)
 {
     GR_D3D_EndFrame(present);
+    // The counts start afresh with every frame.
+    if (s_frames > 0 && s_frames <= kMeasuredFrames) {
+        s_drawCalls += GR_Batch_DrawCalls();
+        s_textureChanges += Texture_ChangeCount();
+    }
     if (s_piecesFrame++ == 0) {
         StartFlight("3", "rm_pieces");
         return;
@@ -154,6 +164,7 @@ void BM_PiecesLevel(benchmark::State& state)
         s_frames = 0;
         s_seconds = 0;
         s_piecesFrame = 0;
+        s_drawCalls = s_textureChanges = 0;
         std::vector<std::string> words = {"orbit-courier", "-noaudio"};
         if (headless) words.insert(words.begin() + 1, "-headless");
         if (Run_MainWith(words) != 0 || s_frames < kMeasuredFrames) {
@@ -167,7 +178,11 @@ void BM_PiecesLevel(benchmark::State& state)
     Runner_SetLinkRecordInit(nullptr);
     SaveArea_SetFolder("");
     std::filesystem::remove_all(folder);
-    if (seconds > 0) state.counters["fps"] = kMeasuredFrames / seconds;
+    if (seconds > 0) {
+        state.counters["fps"] = kMeasuredFrames / seconds;
+        state.counters["draw_calls"] = double(s_drawCalls) / kMeasuredFrames;
+        state.counters["texture_changes"] = double(s_textureChanges) / kMeasuredFrames;
+    }
     state.SetLabel(headless ? "headless" : "offscreen GL");
 }
 

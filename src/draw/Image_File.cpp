@@ -89,8 +89,9 @@ void ChooseTransformations(png_structp png, png_infop info)
     png_set_interlace_handling(png);
 }
 
-// Reads the header (and with pixels, the whole image) of the holder's data.
-bool ReadPNGStages(DecodedPNG* holder, bool pixels)
+// Reads the header (and with pixels, the whole image) of the holder's data:
+// into the holder's own block, or straight into `into` when one is given.
+bool ReadPNGStages(DecodedPNG* holder, bool pixels, std::vector<uint32_t>* into = nullptr)
 {
     if (holder->size < 8 || png_sig_cmp(holder->data, 0, 8) != 0) {
         g_pDebugConsole->Output("Not a PNG\n");
@@ -118,17 +119,22 @@ bool ReadPNGStages(DecodedPNG* holder, bool pixels)
     if (rowBytes != size_t(holder->width) * 4) png_error(holder->png, "unexpected row size");
     if (int64_t(holder->width) * holder->height > kImageMaxPixels)
         png_error(holder->png, "the image is too large");
-    holder->pixels = static_cast<uint8_t*>(Mem_Alloc(rowBytes * size_t(holder->height)));
+    uint8_t* block;
+    if (into != nullptr) {
+        into->resize(size_t(holder->width) * size_t(holder->height));
+        block = reinterpret_cast<uint8_t*>(into->data());
+    } else {
+        block = holder->pixels = static_cast<uint8_t*>(Mem_Alloc(rowBytes * size_t(holder->height)));
+    }
     holder->rows = static_cast<png_bytep*>(Mem_Alloc(sizeof(png_bytep) * size_t(holder->height)));
-    for (int32_t y = 0; y < holder->height; ++y)
-        holder->rows[y] = holder->pixels + size_t(y) * rowBytes;
+    for (int32_t y = 0; y < holder->height; ++y) holder->rows[y] = block + size_t(y) * rowBytes;
     png_read_image(holder->png, holder->rows);
     return true;
 }
 
-bool ReadPNGWith(DecodedPNG* holder, bool pixels)
+bool ReadPNGWith(DecodedPNG* holder, bool pixels, std::vector<uint32_t>* into = nullptr)
 {
-    if (ReadPNGStages(holder, pixels)) return true;
+    if (ReadPNGStages(holder, pixels, into)) return true;
     g_pDebugConsole->Output("ReadPNG :: a PNG error occured\n");
     FreeLibraryState(holder);
     holder->failed = true;
@@ -253,17 +259,25 @@ bool Image_Decode(const void* data, size_t size, DecodedImage& out)
     const auto* bytes = static_cast<const uint8_t*>(data);
     int32_t width = 0, height = 0;
     uint32_t* pixels = nullptr;
-    bool held = false;
     if (bytes != nullptr && size >= 8 && png_sig_cmp(bytes, 0, 8) == 0) {
         // The holder may be occupied by an image someone else still uses.
         if (s_pDecoded != nullptr) {
             g_pDebugConsole->Output("Image_Decode: a PNG image is still held\n");
             return false;
         }
-        pixels = PNG_Decode(data, size, &width, &height, false);
-        held = true;
-    } else if (bytes != nullptr && size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 &&
-               bytes[2] == 0xFF) {
+        // Decoded straight into the result: a large page is never held twice.
+        DecodedPNG* holder = NewHolder(data, size);
+        const bool read = ReadPNGWith(holder, true, &out.pixels);
+        if (read) {
+            out.width = holder->width;
+            out.height = holder->height;
+        } else {
+            out.pixels.clear();
+        }
+        FreeHolder(holder);
+        return read;
+    }
+    if (bytes != nullptr && size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
         pixels = JPEG_Decode(data, size, &width, &height);
     } else if (bytes != nullptr && size >= 6 && std::memcmp(bytes, "GIF8", 4) == 0) {
         pixels = GIF_Decode(data, size, &width, &height);
@@ -275,10 +289,7 @@ bool Image_Decode(const void* data, size_t size, DecodedImage& out)
     out.pixels.assign(pixels, pixels + size_t(width) * size_t(height));
     out.width = width;
     out.height = height;
-    if (held)
-        PNG_FreeDecoded();
-    else
-        Mem_Free(pixels);
+    Mem_Free(pixels);
     return true;
 }
 

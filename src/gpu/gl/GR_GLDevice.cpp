@@ -196,8 +196,10 @@ void CGLDevice::Destroy()
         if (m_quadIndices != 0) gl.DeleteBuffers(1, &m_quadIndices);
         for (auto& [handle, buffer] : m_staticStores) gl.DeleteBuffers(1, &buffer);
         FreeStream();
-        if (m_lastFrame != nullptr) gl.DeleteSync(m_lastFrame);
-        m_lastFrame = nullptr;
+        for (GLsync& frameEnd : m_frameEnds) {
+            if (frameEnd != nullptr) gl.DeleteSync(frameEnd);
+            frameEnd = nullptr;
+        }
         gl.DeleteSamplers(kGRStageCount, m_samplers);
     }
     m_textures.clear();
@@ -410,8 +412,11 @@ bool CGLDevice::Present()
 
 void CGLDevice::LimitFramesInFlight()
 {
-    AwaitFence(m_lastFrame);
-    m_lastFrame = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    // The slot holds the end of the frame presented kFramesQueued presents ago.
+    GLsync& frameEnd = m_frameEnds[m_frameEnd];
+    AwaitFence(frameEnd);
+    frameEnd = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    m_frameEnd = (m_frameEnd + 1) % kFramesQueued;
     // Sent now, the frame is drawn while the next one is made; the fence then
     // marks its end alone, not the end of whatever follows it.
     gl.Flush();

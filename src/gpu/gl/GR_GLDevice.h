@@ -141,9 +141,10 @@ private:
     void FreeStream();
     // Waits until the device has passed the fence, then deletes it.
     void AwaitFence(GLsync& fence);
-    // After a present: waits until the frame before it is drawn, so that one
-    // frame at most is drawn while the next is being sent. The driver's
-    // memory for frames waiting to be drawn stays that of two frames.
+    // After a present: waits until the frame kFramesQueued presents back is
+    // drawn, so that the driver has at most that many frames waiting while
+    // the next is made. Its memory for them stays that of those frames; one
+    // frame alone would leave its threads idle between frames.
     void LimitFramesInFlight();
     // The built-in program's features that the current states turn on.
     uint32_t BuiltinFeatures() const;
@@ -192,7 +193,9 @@ private:
     int m_streamStore = 0;
     GLintptr m_streamOffset = 0;
     int64_t m_streamBytesMade = 0;
-    GLsync m_lastFrame = nullptr;  // after the last present's commands
+    static constexpr int kFramesQueued = 2;
+    GLsync m_frameEnds[kFramesQueued] = {};  // after the commands of recent presents, in turn
+    int m_frameEnd = 0;
     // The index list of quad lists, shared by every quad draw: 0 1 2 2 3 0
     // for each quad, made for the most quads drawn so far (doubling).
     GLuint m_quadIndices = 0;

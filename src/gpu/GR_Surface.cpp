@@ -77,14 +77,19 @@ GRTexture DeviceTarget(const TextureRecord* record)
     return record == nullptr || record == s_surf.window ? 0 : record->texture;
 }
 
-// The window's pixels into the texture of the surface that is the window.
-void CopyWindowIn()
+// The window's pixels into the texture of the surface that is the window: at
+// once, or when the device first needs them (a frame that only shows the
+// room then never waits for its drawing to be copied).
+void CopyWindowIn(bool whenNeeded = false)
 {
     IGRDevice* device = GR_Device();
     TextureRecord* record = s_surf.window;
     if (device == nullptr || record == nullptr) return;
     GR_FlushBatch();
-    device->CopyRect(0, 0, 0, record->width, record->height, record->texture, 0, 0);
+    if (whenNeeded)
+        device->CopyBackBufferLater(record->texture, record->width, record->height);
+    else
+        device->CopyRect(0, 0, 0, record->width, record->height, record->texture, 0, 0);
     record->flags |= kTexture_PendingDraw;
 }
 
@@ -185,14 +190,9 @@ bool Surface_BeginWindowFrame(int32_t id, bool keepContents)
 
 bool Surface_EndWindowFrame()
 {
-    TextureRecord* record = s_surf.window;
-    if (record == nullptr) return false;
+    if (s_surf.window == nullptr) return false;
+    CopyWindowIn(true);
     s_surf.window = nullptr;
-    // The texture takes the frame when something needs it: a frame that
-    // only shows the room never waits for its drawing to be copied.
-    GR_FlushBatch();
-    if (IGRDevice* device = GR_Device()) device->CopyBackBufferLater(record->texture, record->width, record->height);
-    record->flags |= kTexture_PendingDraw;
     return true;
 }
 

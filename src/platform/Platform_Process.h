@@ -20,6 +20,13 @@ using PlatformMessageBoxHook = void (*)(const char* title, const char* text);
 void Platform_SetMessageBoxHook(PlatformMessageBoxHook hook);  // null: the box or standard error
 void Platform_MessageBox(const char* title, const char* text);
 
+// Keeps memory the process frees for its next use instead of handing it back
+// to the system at once. The software graphics driver builds each frame's
+// scene in blocks of the C heap and frees them once it is drawn: returned to
+// the system every frame, they were faulted in again every frame, a tenth of
+// a frame's time with many sprites. Up to `bytes` stay with the process.
+void Platform_KeepFreedMemory(size_t bytes);
+
 // The value of an environment variable, or false when it is not set.
 bool Platform_GetEnv(const char* name, std::string& value);
 // The user's application-data folder, without a trailing slash:

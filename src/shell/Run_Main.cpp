@@ -22,6 +22,9 @@ namespace {
 constexpr const char* kBesideDataFile = "data.fgd";
 // The exit status of a run that did not start or ended in an error.
 constexpr int kFailedRunStatus = 1;
+// Freed memory held for reuse: a frame's driver scene with tens of thousands
+// of sprites stays well under it.
+constexpr size_t kFreedMemoryKept = size_t(64) << 20;
 
 std::string s_workingDirectory;
 std::string s_savePrefix;
@@ -178,6 +181,7 @@ int Run_Main(int argc, char** argv)
     static bool s_unflattened = false;
     if (!s_unflattened) {
         s_unflattened = true;
+        Platform_KeepFreedMemory(kFreedMemoryKept);
         Win32_UnflattenAllFiles(ExecutableFolder());
     }
     g_FirstPass = true;

@@ -3,7 +3,10 @@
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <malloc.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -44,6 +47,13 @@ void Platform_MessageBox(const char* title, const char* text)
     if (Platform_HasDisplay() && Platform_ShowMessageBox(title, text)) return;
     std::fprintf(stderr, "%s: %s\n", title ? title : "", text ? text : "");
     std::fflush(stderr);
+}
+
+void Platform_KeepFreedMemory(size_t bytes)
+{
+    // Only the top of the heap is held; large blocks stay mapped apart and
+    // are still returned when freed.
+    mallopt(M_TRIM_THRESHOLD, int(std::min<size_t>(bytes, size_t(INT32_MAX))));
 }
 
 bool Platform_GetEnv(const char* name, std::string& value)

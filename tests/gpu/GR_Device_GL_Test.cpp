@@ -512,11 +512,22 @@ TEST_F(GLDeviceTest, ProgramChosenByStatesDrawsAsTheProgramOfEveryFeature)
         uint32_t colour;
         float u, v;
     };
-    // Colours, alphas and depths that differ at every corner.
-    const TexturedVertex quad[] = {
+    // Colours, alphas and depths that differ at every corner; then all
+    // opaque white (drawn without carrying the colour), and white but for
+    // the last vertex (which must still be carried).
+    const TexturedVertex coloured[] = {
         {0, 0, 0.1f, 0xFFFF0000, 0, 0},     {32, 0, 0.4f, 0x8000FF00, 1, 0}, {0, 32, 0.6f, 0x400000FF, 0, 1},
         {32, 0, 0.4f, 0x8000FF00, 1, 0},    {32, 32, 0.9f, 0xC0FFFF00, 1, 1}, {0, 32, 0.6f, 0x400000FF, 0, 1},
     };
+    TexturedVertex white[6], lastTinted[6];
+    for (int v = 0; v < 6; ++v) {
+        white[v] = coloured[v];
+        white[v].colour = 0xFFFFFFFF;
+        lastTinted[v] = white[v];
+    }
+    lastTinted[5].colour = 0x80FF00FF;
+    const std::pair<const char*, const TexturedVertex*> quads[] = {
+        {"coloured", coloured}, {"white", white}, {"white but the last", lastTinted}};
     const GRVertexElement elements[] = {
         {0, kGR_Float3, kGR_Position, 0},
         {12, kGR_Colour, kGR_Colour0, 0},
@@ -549,15 +560,20 @@ TEST_F(GLDeviceTest, ProgramChosenByStatesDrawsAsTheProgramOfEveryFeature)
     for (const Case& c : cases) {
         for (const auto& [state, value] : c.states) m_device->SetRenderState(state, value);
         m_device->SetTexture(0, c.textured ? texture : 0);
-        std::vector<uint32_t> drawn[2];
-        for (int pass = 0; pass < 2; ++pass) {
-            ASSERT_TRUE(m_device->SetProgram(pass == 0 ? 0 : everyFeature));
-            m_device->Clear(kGR_ClearColour, 0xFF202020, 1.0f, 0);
-            ASSERT_TRUE(m_device->Draw(kGR_TriangleList, layout, quad, 6)) << c.name;
-            drawn[pass] = ReadTarget();
+        for (const auto& [colours, quad] : quads) {
+            std::vector<uint32_t> drawn[2];
+            for (int pass = 0; pass < 2; ++pass) {
+                ASSERT_TRUE(m_device->SetProgram(pass == 0 ? 0 : everyFeature));
+                m_device->Clear(kGR_ClearColour, 0xFF202020, 1.0f, 0);
+                ASSERT_TRUE(m_device->Draw(kGR_TriangleList, layout, quad, 6)) << c.name;
+                drawn[pass] = ReadTarget();
+            }
+            EXPECT_EQ(drawn[0], drawn[1]) << c.name << ", " << colours;
+            // (White fails the "<" alpha test everywhere.)
+            if (quad == coloured) {
+                EXPECT_NE(drawn[0], std::vector<uint32_t>(kSize * kSize, 0xFF202020)) << c.name << " drew nothing";
+            }
         }
-        EXPECT_EQ(drawn[0], drawn[1]) << c.name;
-        EXPECT_NE(drawn[0], std::vector<uint32_t>(kSize * kSize, 0xFF202020)) << c.name << " drew nothing";
         m_device->SetProgram(0);
         for (const auto& [state, value] : c.states)
             m_device->SetRenderState(state, state == kGR_RS_ShadeMode ? 2 : 0);

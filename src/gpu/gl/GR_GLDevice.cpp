@@ -769,7 +769,10 @@ GRVertexLayout CGLDevice::CreateVertexLayout(const GRVertexElement* elements, in
 {
     if (!m_context || !elements || count <= 0 || count > kGRMaxVertexElements || stride <= 0) return 0;
     GRVertexLayout handle = m_nextHandle++;
-    m_layouts[handle] = Layout{std::vector<GRVertexElement>(elements, elements + count), stride};
+    Layout layout{std::vector<GRVertexElement>(elements, elements + count), stride};
+    for (const GRVertexElement& e : layout.elements)
+        if (e.usage == kGR_Colour0 && e.type == kGR_Colour && e.offset + 4 <= stride) layout.colourOffset = e.offset;
+    m_layouts[handle] = std::move(layout);
     return handle;
 }
 
@@ -832,7 +835,7 @@ bool CGLDevice::Draw(GRPrimitive primitive, GRVertexLayout layout, const void* v
     MakeLateCopy();
     const Layout& l = it->second;
     if (m_targets[0] == 0) UseBackBuffer(false);
-    UseDrawProgram();
+    UseDrawProgram(AllWhite(l, vertices, vertexCount) ? uint32_t(kGR_GL_WhiteVertices) : 0u);
     gl.BindVertexArray(m_vao);
     const uintptr_t base = uintptr_t(StreamVertices(vertices, GLsizeiptr(vertexCount) * l.stride));
     BindAttributes(l, base);
@@ -882,7 +885,22 @@ bool CGLDevice::DrawStatic(GRPrimitive primitive, GRVertexLayout layout, uint32_
     return true;
 }
 
-void CGLDevice::UseDrawProgram()
+bool CGLDevice::AllWhite(const Layout& l, const void* vertices, int vertexCount)
+{
+    // Without a colour element the colour attribute stands at white.
+    if (l.colourOffset < 0) return !std::any_of(l.elements.begin(), l.elements.end(), [](const GRVertexElement& e) {
+        return e.usage == kGR_Colour0;
+    });
+    const auto* at = static_cast<const unsigned char*>(vertices) + l.colourOffset;
+    for (int v = 0; v < vertexCount; ++v, at += l.stride) {
+        uint32_t colour;
+        std::memcpy(&colour, at, sizeof colour);
+        if (colour != 0xFFFFFFFFu) return false;
+    }
+    return true;
+}
+
+void CGLDevice::UseDrawProgram(uint32_t vertexFeatures)
 {
     auto program = m_programs.find(m_program);
     if (program != m_programs.end() && DrawingToWindow()) {
@@ -892,7 +910,10 @@ void CGLDevice::UseDrawProgram()
         m_home = BackBufferHome::Texture;
         ApplyTargets();
     }
-    const Program& p = program != m_programs.end() ? program->second : Builtin(BuiltinFeatures());
+    uint32_t features = BuiltinFeatures();
+    // Lit vertices take their colour from the lights, white or not.
+    if (!(features & kGR_GL_Lighting)) features |= vertexFeatures;
+    const Program& p = program != m_programs.end() ? program->second : Builtin(features);
     gl.UseProgram(p.id);
     ApplyUniforms(p);
 }

@@ -83,6 +83,7 @@ private:
     struct Layout {
         std::vector<GRVertexElement> elements;
         int stride = 0;
+        int colourOffset = -1;  // of its kGR_Colour element; -1 when it has none
     };
     // Uniform locations of a program; -1 where the program has no such uniform.
     struct Uniforms {
@@ -128,7 +129,9 @@ private:
     void ApplyUniforms(const Program& program);
     // The program of a draw with its uniforms, then the layout's attributes
     // for vertices from `base` in the bound array buffer.
-    void UseDrawProgram();
+    // True when every vertex of the draw has an opaque white colour.
+    static bool AllWhite(const Layout& l, const void* vertices, int vertexCount);
+    void UseDrawProgram(uint32_t vertexFeatures = 0);
     void BindAttributes(const Layout& layout, uintptr_t base);
     void Submit(GRPrimitive primitive, GLenum mode, int vertexCount);
     // Copies a draw's vertices into the stream buffer (bound as the array

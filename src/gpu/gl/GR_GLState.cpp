@@ -75,7 +75,9 @@ int GR_GL_FogMode(uint32_t tableMode, uint32_t vertexMode)
 //
 // Each feature (TEXTURED, FLAT, ALPHA_TEST, FOG, LIGHTING) is compiled in
 // only when a draw's states turn it on, so a plain 2D draw runs a texture
-// fetch and a multiply per pixel. ON(u) is true in those builds; built with
+// fetch and a multiply per pixel; with WHITE_VERTICES (every vertex opaque
+// white, as for most sprites) not even the multiply, and no colour is
+// interpolated across the pixels. ON(u) is true in those builds; built with
 // ALL_FEATURES every feature is in and ON(u) reads the uniform, which makes
 // one program for every state.
 const char* const kGR_GL_BuiltinVertexSource = R"(
@@ -197,7 +199,9 @@ bool Compare(int func, float a, float b)
 }
 void main()
 {
-#ifdef FLAT
+#ifdef WHITE_VERTICES
+    vec4 colour = vec4(1.0);
+#elif defined(FLAT)
     vec4 colour = ON(u_flat) ? v_flatColour : v_colour;
 #else
     vec4 colour = v_colour;
@@ -232,7 +236,8 @@ std::string GR_GL_BuiltinSource(const char* body, uint32_t features)
         uint32_t bit;
         const char* name;
     } kFeatures[] = {{kGR_GL_Textured, "TEXTURED"}, {kGR_GL_Flat, "FLAT"},       {kGR_GL_AlphaTest, "ALPHA_TEST"},
-                     {kGR_GL_Fog, "FOG"},           {kGR_GL_Lighting, "LIGHTING"}};
+                     {kGR_GL_Fog, "FOG"},           {kGR_GL_Lighting, "LIGHTING"},
+                     {kGR_GL_WhiteVertices, "WHITE_VERTICES"}};
     for (const auto& feature : kFeatures)
         if (features & feature.bit) source += std::string("#define ") + feature.name + "\n";
     source += features == kGR_GL_AllFeatures ? "#define ON(flag) (flag)\n" : "#define ON(flag) true\n";

@@ -34,8 +34,11 @@ enum : uint32_t {
     kGR_GL_Fog = 8,
     kGR_GL_Lighting = 16,
     kGR_GL_AllFeatures = 31,
+    // Not a state: every vertex of the draw is opaque white, so its colour
+    // need not be carried to the pixels (never with lighting).
+    kGR_GL_WhiteVertices = 32,
 };
-constexpr int kGR_GL_FeatureSets = 32;
+constexpr int kGR_GL_FeatureSets = 64;
 
 // The bodies of the built-in program's two stages; GR_GL_BuiltinSource makes
 // the source of a stage for a set of features.

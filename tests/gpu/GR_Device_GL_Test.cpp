@@ -623,6 +623,24 @@ TEST(GLDeviceCreation, OffscreenGivesTheSameDeviceAndDisplayFacts)
 // to do with them) reuse the stream's stores: after 2,000 frames the device
 // has asked the driver for no more vertex storage than after 200, and a draw
 // into a reused store still draws what it was given.
+TEST_F(GLDeviceTest, WithoutPresentsTheVertexStreamStopsGrowingAndWaits)
+{
+    // Draws never presented (a long load drawing to a target, say) free no
+    // store by the frame count: the stream must wait for the device rather
+    // than grow with everything sent.
+    auto* device = dynamic_cast<CGLDevice*>(m_device);
+    ASSERT_NE(device, nullptr);
+    constexpr int kStride = 4096, kVertices = 768;  // 3 MB a draw, off the target
+    const GRVertexElement position = {0, kGR_Float3, kGR_Position, 0};
+    const GRVertexLayout wide = m_device->CreateVertexLayout(&position, 1, kStride);
+    ASSERT_NE(wide, 0u);
+    std::vector<float> vertices(size_t(kStride) * kVertices / sizeof(float), -8.0f);
+    constexpr int64_t kSent = int64_t(kStride) * kVertices * 60;
+    for (int64_t sent = 0; sent < kSent; sent += int64_t(kStride) * kVertices)
+        ASSERT_TRUE(m_device->Draw(kGR_TriangleList, wide, vertices.data(), kVertices));
+    EXPECT_LT(device->StreamBytesMade(), kSent / 2);
+}
+
 TEST_F(GLDeviceTest, TheVertexStreamsMemoryStaysFlatOverFrames)
 {
     auto* device = dynamic_cast<CGLDevice*>(m_device);

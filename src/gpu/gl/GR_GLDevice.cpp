@@ -211,7 +211,7 @@ void CGLDevice::Destroy()
     m_targetFbo = m_readFbo = m_drawFbo = m_vao = 0;
     m_quadIndices = 0;
     m_quadIndexQuads = 0;
-    std::fill(std::begin(m_stream), std::end(m_stream), StreamStore());
+    m_stream.clear();
     m_streamStore = 0;
     m_streamOffset = 0;
     m_home = BackBufferHome::Undecided;
@@ -417,6 +417,7 @@ void CGLDevice::LimitFramesInFlight()
     AwaitFence(frameEnd);
     frameEnd = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     m_frameEnd = (m_frameEnd + 1) % kFramesQueued;
+    ++m_presents;
     // Sent now, the frame is drawn while the next one is made; the fence then
     // marks its end alone, not the end of whatever follows it.
     gl.Flush();
@@ -974,9 +975,9 @@ void CGLDevice::BindQuadIndices(GLsizei quads)
 
 GLintptr CGLDevice::StreamVertices(const void* vertices, GLsizeiptr bytes)
 {
-    const StreamStore& current = m_stream[m_streamStore];
-    if (current.buffer == 0 || m_streamOffset + bytes > current.size) NextStreamStore(bytes);
-    const StreamStore& store = m_stream[m_streamStore];
+    if (m_stream.empty() || m_streamOffset + bytes > m_stream[m_streamStore].size) NextStreamStore(bytes);
+    StreamStore& store = m_stream[m_streamStore];
+    store.frame = m_presents;
     gl.BindBuffer(GL_ARRAY_BUFFER, store.buffer);
     const GLintptr offset = m_streamOffset;
     // No draw sent reads this range (the store's last readers are done), so
@@ -996,25 +997,42 @@ GLintptr CGLDevice::StreamVertices(const void* vertices, GLsizeiptr bytes)
 
 void CGLDevice::NextStreamStore(GLsizeiptr bytes)
 {
-    StreamStore& full = m_stream[m_streamStore];
-    if (full.buffer != 0) {
-        if (full.fence != nullptr) gl.DeleteSync(full.fence);
-        full.fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-        m_streamStore = (m_streamStore + 1) % kStreamStores;
+    if (m_stream.empty()) {
+        m_stream.emplace_back();
+        m_streamStore = 0;
+    } else {
+        const size_t next = (m_streamStore + 1) % m_stream.size();
+        // After present p the frames up to p - kFramesQueued are drawn.
+        if (m_stream[next].frame + kFramesQueued < m_presents) {
+            m_streamStore = next;
+        } else if (StreamBytes() + std::max(bytes, kStreamBytes) <= kMaxStreamBytes) {
+            m_streamStore += 1;
+            m_stream.insert(m_stream.begin() + std::ptrdiff_t(m_streamStore), StreamStore());
+        } else {
+            GLsync sent = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            AwaitFence(sent);
+            for (StreamStore& store : m_stream) store.frame = kStreamStoreFree;
+            m_streamStore = next;
+        }
     }
-    StreamStore& next = m_stream[m_streamStore];
-    // Its draws were sent two stores ago; they are normally done by now.
-    AwaitFence(next.fence);
-    if (next.buffer == 0) gl.GenBuffers(1, &next.buffer);
-    if (next.size < bytes) {
-        GLsizeiptr size = std::max(next.size, kStreamBytes);
+    StreamStore& store = m_stream[m_streamStore];
+    if (store.buffer == 0) gl.GenBuffers(1, &store.buffer);
+    if (store.size < bytes) {
+        GLsizeiptr size = std::max(store.size, kStreamBytes);
         while (size < bytes) size *= 2;
-        gl.BindBuffer(GL_ARRAY_BUFFER, next.buffer);
+        gl.BindBuffer(GL_ARRAY_BUFFER, store.buffer);
         gl.BufferData(GL_ARRAY_BUFFER, size, nullptr, GL_STREAM_DRAW);
-        next.size = size;
-        m_streamBytesMade += size;
+        m_streamBytesMade += size - store.size;
+        store.size = size;
     }
     m_streamOffset = 0;
+}
+
+GLsizeiptr CGLDevice::StreamBytes() const
+{
+    GLsizeiptr bytes = 0;
+    for (const StreamStore& store : m_stream) bytes += store.size;
+    return bytes;
 }
 
 void CGLDevice::AwaitFence(GLsync& fence)
@@ -1028,11 +1046,10 @@ void CGLDevice::AwaitFence(GLsync& fence)
 
 void CGLDevice::FreeStream()
 {
-    for (StreamStore& store : m_stream) {
-        if (store.fence != nullptr) gl.DeleteSync(store.fence);
+    for (StreamStore& store : m_stream)
         if (store.buffer != 0) gl.DeleteBuffers(1, &store.buffer);
-        store = StreamStore();
-    }
+    m_stream.clear();
+    m_streamStore = 0;
 }
 
 namespace {

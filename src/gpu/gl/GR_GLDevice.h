@@ -179,26 +179,33 @@ private:
     GLuint m_readFbo = 0;
     GLuint m_drawFbo = 0;
     GLuint m_vao = 0;
-    // The vertex stream: draws take consecutive ranges of one of a few
-    // stores made once and reused in turn. A draw that finds no room left
-    // moves on to the next store, waiting, when it is still read by draws
-    // sent before, until the device is done with them; no store is given up
-    // and made again, so the memory behind the stream stays the same however
-    // long the run. A store grows (doubling) only for a draw larger than it.
+    // The vertex stream: draws take consecutive ranges of one of a ring of
+    // stores, reused in turn. A draw that finds no room left moves on to the
+    // next store. A store is free again once the frames that wrote it are
+    // drawn, which the limit on frames in flight makes known without asking
+    // the driver (a fence mid-frame would cut the driver's frame in two).
+    // When the next store is not yet free, a new one joins the ring in front
+    // of it; at kMaxStreamBytes the stream waits for every draw sent. The
+    // ring so grows to what the frames in flight hold and stays that size
+    // however long the run: no store is given up and made again. A store
+    // grows (doubling) only for a draw larger than it.
     struct StreamStore {
         GLuint buffer = 0;
         GLsizeiptr size = 0;
-        GLsync fence = nullptr;  // after the last draw that reads it
+        int64_t frame = kStreamStoreFree;  // the present count when it was last written
     };
-    static constexpr GLsizeiptr kStreamBytes = 8 << 20;
-    static constexpr int kStreamStores = 3;
-    StreamStore m_stream[kStreamStores];
-    int m_streamStore = 0;
+    static constexpr int64_t kStreamStoreFree = INT64_MIN / 2;
+    static constexpr GLsizeiptr kStreamBytes = 1 << 20;
+    static constexpr GLsizeiptr kMaxStreamBytes = 64 << 20;
+    GLsizeiptr StreamBytes() const;  // of every store in the ring
+    std::vector<StreamStore> m_stream;
+    size_t m_streamStore = 0;
     GLintptr m_streamOffset = 0;
     int64_t m_streamBytesMade = 0;
     static constexpr int kFramesQueued = 2;
     GLsync m_frameEnds[kFramesQueued] = {};  // after the commands of recent presents, in turn
     int m_frameEnd = 0;
+    int64_t m_presents = 0;
     // The index list of quad lists, shared by every quad draw: 0 1 2 2 3 0
     // for each quad, made for the most quads drawn so far (doubling).
     GLuint m_quadIndices = 0;

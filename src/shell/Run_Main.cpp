@@ -177,7 +177,8 @@ const std::string& Run_FirstGameFile()
 int Run_Main(int argc, char** argv)
 {
     Run_Arguments().assign(argv, argv + argc);
-    // Once per process: later passes find the files already in place.
+    // Once per process: the heap's setting stays, and later passes find the
+    // files already in place.
     static bool s_unflattened = false;
     if (!s_unflattened) {
         s_unflattened = true;

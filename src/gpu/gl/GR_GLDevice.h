@@ -127,10 +127,11 @@ private:
     void ApplyBlend();
     void ApplyStencil();
     void ApplyUniforms(const Program& program);
-    // The program of a draw with its uniforms, then the layout's attributes
-    // for vertices from `base` in the bound array buffer.
     // True when every vertex of the draw has an opaque white colour.
     static bool AllWhite(const Layout& l, const void* vertices, int vertexCount);
+    // The program of a draw with its uniforms (vertexFeatures: what the
+    // vertices allow, kGR_GL_WhiteVertices), then the layout's attributes
+    // for vertices from `base` in the bound array buffer.
     void UseDrawProgram(uint32_t vertexFeatures = 0);
     void BindAttributes(const Layout& layout, uintptr_t base);
     void Submit(GRPrimitive primitive, GLenum mode, int vertexCount);

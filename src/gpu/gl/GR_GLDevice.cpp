@@ -836,7 +836,9 @@ bool CGLDevice::Draw(GRPrimitive primitive, GRVertexLayout layout, const void* v
     MakeLateCopy();
     const Layout& l = it->second;
     if (m_targets[0] == 0) UseBackBuffer(false);
-    UseDrawProgram(AllWhite(l, vertices, vertexCount) ? uint32_t(kGR_GL_WhiteVertices) : 0u);
+    // Only the built-in program has a form for white vertices.
+    const bool white = m_program == 0 && AllWhite(l, vertices, vertexCount);
+    UseDrawProgram(white ? uint32_t(kGR_GL_WhiteVertices) : 0u);
     gl.BindVertexArray(m_vao);
     const uintptr_t base = uintptr_t(StreamVertices(vertices, GLsizeiptr(vertexCount) * l.stride));
     BindAttributes(l, base);

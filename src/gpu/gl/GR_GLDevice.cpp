@@ -413,10 +413,9 @@ bool CGLDevice::Present()
 void CGLDevice::LimitFramesInFlight()
 {
     // The slot holds the end of the frame presented kFramesQueued presents ago.
-    GLsync& frameEnd = m_frameEnds[m_frameEnd];
+    GLsync& frameEnd = m_frameEnds[m_presents % kFramesQueued];
     AwaitFence(frameEnd);
     frameEnd = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    m_frameEnd = (m_frameEnd + 1) % kFramesQueued;
     ++m_presents;
     // Sent now, the frame is drawn while the next one is made; the fence then
     // marks its end alone, not the end of whatever follows it.
@@ -772,7 +771,8 @@ GRVertexLayout CGLDevice::CreateVertexLayout(const GRVertexElement* elements, in
     GRVertexLayout handle = m_nextHandle++;
     Layout layout{std::vector<GRVertexElement>(elements, elements + count), stride};
     for (const GRVertexElement& e : layout.elements)
-        if (e.usage == kGR_Colour0 && e.type == kGR_Colour && e.offset + 4 <= stride) layout.colourOffset = e.offset;
+        if (e.usage == kGR_Colour0)
+            layout.colourOffset = e.type == kGR_Colour && e.offset + 4 <= stride ? e.offset : kColourOther;
     m_layouts[handle] = std::move(layout);
     return handle;
 }
@@ -890,10 +890,8 @@ bool CGLDevice::DrawStatic(GRPrimitive primitive, GRVertexLayout layout, uint32_
 
 bool CGLDevice::AllWhite(const Layout& l, const void* vertices, int vertexCount)
 {
-    // Without a colour element the colour attribute stands at white.
-    if (l.colourOffset < 0) return !std::any_of(l.elements.begin(), l.elements.end(), [](const GRVertexElement& e) {
-        return e.usage == kGR_Colour0;
-    });
+    if (l.colourOffset == kColourNone) return true;
+    if (l.colourOffset == kColourOther) return false;
     const auto* at = static_cast<const unsigned char*>(vertices) + l.colourOffset;
     for (int v = 0; v < vertexCount; ++v, at += l.stride) {
         uint32_t colour;

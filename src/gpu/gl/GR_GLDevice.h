@@ -80,10 +80,14 @@ private:
         GLuint depth = 0;  // render targets: their depth-stencil buffer, when they have one
         bool target = false;
     };
+    static constexpr int kColourNone = -1, kColourOther = -2;
     struct Layout {
         std::vector<GRVertexElement> elements;
         int stride = 0;
-        int colourOffset = -1;  // of its kGR_Colour element; -1 when it has none
+        // Where its colour lies, as bytes: kColourNone when it has no colour
+        // (the attribute then stands at white), kColourOther when the colour
+        // is in another form.
+        int colourOffset = kColourNone;
     };
     // Uniform locations of a program; -1 where the program has no such uniform.
     struct Uniforms {
@@ -205,7 +209,6 @@ private:
     int64_t m_streamBytesMade = 0;
     static constexpr int kFramesQueued = 2;
     GLsync m_frameEnds[kFramesQueued] = {};  // after the commands of recent presents, in turn
-    int m_frameEnd = 0;
     int64_t m_presents = 0;
     // The index list of quad lists, shared by every quad draw: 0 1 2 2 3 0
     // for each quad, made for the most quads drawn so far (doubling).

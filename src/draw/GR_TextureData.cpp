@@ -133,3 +133,10 @@ bool Texture_DecodeImage(const uint8_t* data, size_t size, TextureImage& out, bo
     out.raw = false;
     return true;
 }
+
+TextureBands Texture_DecodeImageBands(const uint8_t* data, size_t size, int32_t width, int32_t height,
+                                      int32_t bandRows, TextureBandSink sink, void* context)
+{
+    // Raw blocks and the other picture files are read whole.
+    return PNG_DecodeBands(data, size, width, height, bandRows, sink, context);
+}

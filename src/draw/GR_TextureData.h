@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-struct TextureImage;
+#include "gpu/GR_Texture.h"
 
 // False, with a line on the debug console, for a block that cannot be read:
 // an unknown raw pixel format, a raw page larger than the bytes that remain
@@ -17,3 +17,8 @@ struct TextureImage;
 // format and kind are read (a PNG's pixels are not decoded, so a file whose
 // head is sound may still fail when decoded).
 bool Texture_DecodeImage(const uint8_t* data, size_t size, TextureImage& out, bool headOnly = false);
+
+// The band reader the start-up installs beside it (Texture_SetBandDecoder):
+// PNG files in bands; every other block is read whole (NotBands).
+TextureBands Texture_DecodeImageBands(const uint8_t* data, size_t size, int32_t width, int32_t height,
+                                      int32_t bandRows, TextureBandSink sink, void* context);

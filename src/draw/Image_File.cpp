@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -141,6 +142,28 @@ bool ReadPNGWith(DecodedPNG* holder, bool pixels, std::vector<uint32_t>* into = 
     return false;
 }
 
+// The rows after the header, a band at a time. The jump target is set here,
+// where libpng reads the rows, and nothing with a destructor lives between.
+TextureBands ReadBands(DecodedPNG* holder, int32_t bandRows, TextureBandSink sink, void* context)
+{
+    const size_t rowBytes = png_get_rowbytes(holder->png, holder->info);
+    if (rowBytes != size_t(holder->width) * 4) return TextureBands::NotBands;
+    holder->pixels = static_cast<uint8_t*>(Mem_Alloc(rowBytes * size_t(bandRows)));
+    holder->rows = static_cast<png_bytep*>(Mem_Alloc(sizeof(png_bytep) * size_t(bandRows)));
+    for (int32_t y = 0; y < bandRows; ++y) holder->rows[y] = holder->pixels + size_t(y) * rowBytes;
+    if (setjmp(png_jmpbuf(holder->png))) {
+        g_pDebugConsole->Output("ReadPNG :: a PNG error occured\n");
+        return TextureBands::Failed;
+    }
+    for (int32_t first = 0; first < holder->height; first += bandRows) {
+        const int32_t rows = std::min(bandRows, holder->height - first);
+        png_read_rows(holder->png, holder->rows, nullptr, png_uint_32(rows));
+        if (!sink(context, first, rows, reinterpret_cast<const uint32_t*>(holder->pixels)))
+            return TextureBands::Failed;
+    }
+    return TextureBands::Read;
+}
+
 DecodedPNG* NewHolder(const void* data, size_t size)
 {
     auto* holder = static_cast<DecodedPNG*>(MEMORY_ALLOC_CLEAR(sizeof(DecodedPNG)));
@@ -252,6 +275,24 @@ void Image_BoxDownscale(int32_t destWidth, int32_t destHeight, uint32_t* dest,
             dest[int64_t(i) * destWidth + j] = out;
         }
     }
+}
+
+TextureBands PNG_DecodeBands(const void* data, size_t size, int32_t width, int32_t height, int32_t bandRows,
+                             TextureBandSink sink, void* context)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (bytes == nullptr || size < 8 || png_sig_cmp(bytes, 0, 8) != 0 || bandRows <= 0 || sink == nullptr)
+        return TextureBands::NotBands;
+    DecodedPNG* holder = NewHolder(data, size);
+    TextureBands result = TextureBands::Failed;
+    if (ReadPNGWith(holder, false)) {
+        const bool sameSize = holder->width == width && holder->height == height;
+        result = sameSize && png_get_interlace_type(holder->png, holder->info) == PNG_INTERLACE_NONE
+                     ? ReadBands(holder, bandRows, sink, context)
+                     : TextureBands::NotBands;
+    }
+    FreeHolder(holder);
+    return result;
 }
 
 bool Image_Decode(const void* data, size_t size, DecodedImage& out)

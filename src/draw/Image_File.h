@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "gpu/GR_Texture.h"
+
 // The texture global scale (a power of two, default 1): PNG images decoded
 // with the downscale flag are halved until reduced by this factor.
 extern int32_t g_TextureGlobalScale;
@@ -31,6 +33,13 @@ bool PNG_GetSize(const void* data, size_t size, int32_t* width, int32_t* height,
 // for data that does not begin as a PNG file, and with -1 × -1 (and a line on
 // the debug console) for a PNG whose header cannot be read.
 bool PNG_ReadSize(const void* data, size_t size, int32_t* width, int32_t* height);
+
+// A PNG of width × height decoded a band of rows at a time into the sink (the
+// texture records' band reader, see TextureBandDecoder): NotBands for data
+// that is not a PNG, is interlaced or has another size; Failed, reported on
+// the debug console, for a PNG that is corrupt or cut short.
+TextureBands PNG_DecodeBands(const void* data, size_t size, int32_t width, int32_t height, int32_t bandRows,
+                             TextureBandSink sink, void* context);
 
 // Averages 2 × 2 blocks of the source into the destination; the destination
 // may be the source itself (written front to back).

@@ -170,6 +170,9 @@ public:
     // byte; rows top-down; pitch in bytes. A texture is made with its pixels
     // (width × height, pitch width × 4) when given, else cleared to zero.
     virtual GRTexture CreateTexture(int width, int height, bool renderTarget, const void* pixels = nullptr) = 0;
+    // A texture whose every pixel the caller writes (UpdateTexture) before it
+    // is drawn or read, so a device need not clear it first.
+    virtual GRTexture CreateTextureToFill(int width, int height) { return CreateTexture(width, height, false); }
     virtual void DestroyTexture(GRTexture texture) = 0;
     virtual bool UpdateTexture(GRTexture texture, int x, int y, int width, int height,
                                const void* pixels, int pitch) = 0;

@@ -13,6 +13,8 @@ namespace {
 constexpr int kUnknownMaxSize = 8192;
 // The result code reported when the device refuses a texture.
 constexpr uint32_t kResultInvalidCall = 0x8876086C;
+// The decoded pixels held at once while an image goes to the device in bands.
+constexpr int64_t kBandBytes = int64_t(1) << 20;
 
 struct TextureState {
     std::vector<std::unique_ptr<GR_TextureEntry>> table;
@@ -22,6 +24,7 @@ struct TextureState {
     int changes = 0;
     const TextureRecord* lastSet[kGRStageCount] = {};
     TextureDecoder decoder = nullptr;
+    TextureBandDecoder bandDecoder = nullptr;
 };
 TextureState s_tex;
 
@@ -169,6 +172,48 @@ TextureRecord* RecordFromPixels(const uint32_t* pixels, int width, int height, i
     return FinishRecord(record);
 }
 
+// The device texture of an image of the record's own size, filled a band of
+// rows at a time as the image is decoded: a page never lies decoded whole in
+// memory beside the device's copy. The texture is made at the first band;
+// one left part-filled by a failure is destroyed. `refused` tells a device
+// that would not take a band from a block that could not be read.
+struct BandUpload {
+    IGRDevice* device;
+    int width, height;
+    GRTexture texture = 0;
+    bool refused = false;
+};
+
+bool UploadBand(void* context, int32_t firstRow, int32_t rows, const uint32_t* pixels)
+{
+    auto* upload = static_cast<BandUpload*>(context);
+    if (upload->texture == 0) upload->texture = upload->device->CreateTextureToFill(upload->width, upload->height);
+    upload->refused = upload->texture == 0 || !upload->device->UpdateTexture(upload->texture, 0, firstRow,
+                                                                             upload->width, rows, pixels,
+                                                                             upload->width * 4);
+    return !upload->refused;
+}
+
+TextureBands TextureInBands(const TextureRecord* record, BandUpload& upload)
+{
+    if (s_tex.bandDecoder == nullptr) return TextureBands::NotBands;
+    const int32_t bandRows = int32_t(std::max<int64_t>(1, kBandBytes / (int64_t(record->width) * 4)));
+    const TextureBands read = s_tex.bandDecoder(record->imageData, record->imageSize, record->width,
+                                                record->height, bandRows, UploadBand, &upload);
+    if (read != TextureBands::Read && upload.texture != 0) {
+        upload.device->DestroyTexture(upload.texture);
+        upload.texture = 0;
+    }
+    return read;
+}
+
+// Nothing to make it from again: the record draws nothing from now on.
+void ForgetImage(TextureRecord* record)
+{
+    record->imageData = nullptr;
+    record->imageSize = 0;
+}
+
 // The device texture of a record made from its image block. The decoded
 // pixels go to the device and are dropped; an image grown to the record's
 // power-of-two size is padded with clear pixels.
@@ -177,12 +222,21 @@ GRTexture TextureFromImage(TextureRecord* record, IGRDevice* device)
     // A device that keeps no pixels gets none: decoding a large page only to
     // drop it is most of a headless run's first frames.
     const bool pixelsWanted = device->Caps().holdsPixels;
+    if (pixelsWanted) {
+        BandUpload upload{device, record->width, record->height};
+        const TextureBands bands = TextureInBands(record, upload);
+        if (bands == TextureBands::Read) return upload.texture;
+        if (bands == TextureBands::Failed) {
+            // A device that refused may take the page later; a block that
+            // cannot be read is not read again.
+            if (!upload.refused) ForgetImage(record);
+            return 0;
+        }
+    }
     TextureImage image;
     if (s_tex.decoder == nullptr ||
         !s_tex.decoder(record->imageData, record->imageSize, image, !pixelsWanted)) {
-        // Nothing to make it from again: the record draws nothing from now on.
-        record->imageData = nullptr;
-        record->imageSize = 0;
+        ForgetImage(record);
         return 0;
     }
     if (!pixelsWanted) return device->CreateTexture(record->width, record->height, false, nullptr);
@@ -211,6 +265,11 @@ int Texture_MaxSize()
 void Texture_SetDecoder(TextureDecoder decoder)
 {
     s_tex.decoder = decoder;
+}
+
+void Texture_SetBandDecoder(TextureBandDecoder decoder)
+{
+    s_tex.bandDecoder = decoder;
 }
 
 void Texture_SetOnDemand(bool on)

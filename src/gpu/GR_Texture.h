@@ -90,6 +90,19 @@ struct TextureImage {
 using TextureDecoder = bool (*)(const uint8_t* data, size_t size, TextureImage& out, bool headOnly);
 void Texture_SetDecoder(TextureDecoder decoder);
 
+// Reads an image block of width × height a band of at most bandRows rows at a
+// time, handing each band on (its first row, its row count and the pixels,
+// rows top-down without padding) before the next is decoded, so that the
+// whole image is never held: a large page goes to the device that way.
+// NotBands, with nothing handed on, for a block this reader does not take in
+// bands or of another size (read it whole instead); Failed when the block
+// turns out unreadable or the sink answers false.
+enum class TextureBands { Read, NotBands, Failed };
+using TextureBandSink = bool (*)(void* context, int32_t firstRow, int32_t rows, const uint32_t* pixels);
+using TextureBandDecoder = TextureBands (*)(const uint8_t* data, size_t size, int32_t width, int32_t height,
+                                            int32_t bandRows, TextureBandSink sink, void* context);
+void Texture_SetBandDecoder(TextureBandDecoder decoder);
+
 // Texture table. Every creation answers the new id, or -1.
 // Raw 32-bit pixels (B, G, R, A bytes) when size is width × height × 4, else
 // an image block (PNG or "RAW "); the entry's image size is width × height.

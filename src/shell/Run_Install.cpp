@@ -573,6 +573,7 @@ void Run_InstallServices()
     Run_FillService(run.applyTextureInterpolation, &ApplyTextureInterpolation);
     // The texture records read image blocks through the picture decoders.
     Texture_SetDecoder(Texture_DecodeImage);
+    Texture_SetBandDecoder(Texture_DecodeImageBands);
     Screen_SetReadHook(ReadScreen);
 
     // What the device's reset and release ask of the state cache and the batcher.

@@ -1,14 +1,16 @@
 // The game data's texture pages on the null device: raw 32- and 16-bit pages
 // and PNG pages decoded into the record's own pixels with their entries
 // patched (whichever of the two chunks comes first), pages whose sizes the
-// bytes do not hold refused, the newer layout's mip count, and the embedded
-// images.
+// bytes do not hold refused, the newer layout's mip count, the embedded
+// images, and PNG pages made on first use a band of rows at a time.
 #include "draw/Texture_Pages.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../gpu/NullDeviceScope.h"
@@ -31,12 +33,15 @@ protected:
     {
         GR_Texture_ResetTable();
         Texture_SetDecoder(Texture_DecodeImage);
+        Texture_SetBandDecoder(Texture_DecodeImageBands);
     }
     void TearDown() override
     {
         GR_Texture_FreeAll();
         Texture_SetPageEntryChunk(nullptr, 0);
         Texture_SetDecoder(nullptr);
+        Texture_SetBandDecoder(nullptr);
+        Texture_SetOnDemand(false);
         g_GameDataHeader.newerRuntimeModel = false;
     }
 
@@ -234,6 +239,63 @@ TEST_F(TexturePagesTest, EmbeddedImagesAreFoundByNameOrPart)
         EXPECT_EQ(EmbeddedImage_Find("flare", false), nullptr);
     }
     EmbeddedImage_Clear();
+}
+
+// A page as wide as the game's pages is larger than one band: it reaches the
+// device in bands, each pixel where it belongs, and is never handed over whole.
+// A page whose data ends part way leaves no texture behind and is not read
+// again.
+TEST_F(TexturePagesTest, OnDemandPNGPagesReachTheDeviceABandAtATime)
+{
+    Texture_SetOnDemand(true);
+    constexpr int kWidth = 1024, kHeight = 600;
+    // Noise, so that the compressed rows fill the file evenly.
+    std::vector<uint8_t> rgba(size_t(kWidth) * kHeight * 4);
+    uint32_t seed = 7;
+    for (uint8_t& byte : rgba) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = uint8_t(seed >> 24);
+    }
+    auto expected = [&](int x, int y) {
+        const uint8_t* p = &rgba[(size_t(y) * kWidth + x) * 4];
+        return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    };
+    const std::vector<uint8_t> png = PngBytes(kWidth, kHeight, rgba);
+
+    const int id = GR_Texture_CreateFromData(kWidth, kHeight, png.data(), png.size());
+    ASSERT_GE(id, 0);
+    TextureRecord* record = GR_Texture_Get(id);
+    ASSERT_EQ(record->texture, 0u) << "made on first use";
+    ASSERT_TRUE(SetupD3DTexture(record));
+    int uploads = 0, rows = 0;
+    for (const std::string& line : m_device->log) {
+        int texture = 0, x = 0, y = 0, width = 0, height = 0;
+        if (std::sscanf(line.c_str(), "UpdateTexture(%d, %d, %d, %d, %d)", &texture, &x, &y, &width, &height) != 5)
+            continue;
+        ++uploads;
+        EXPECT_EQ(y, rows) << "bands in order, one after the other";
+        EXPECT_LT(height, kHeight) << line;
+        rows += height;
+    }
+    EXPECT_GT(uploads, 1);
+    EXPECT_EQ(rows, kHeight);
+    for (auto [x, y] : {std::pair{0, 0}, {kWidth - 1, 0}, {3, kHeight / 2 - 1}, {kWidth / 2, kHeight / 2},
+                        {9, kHeight - 1}, {kWidth - 1, kHeight - 1}})
+        EXPECT_EQ(DevicePixel(id, x, y), expected(x, y)) << x << ", " << y;
+
+    std::vector<uint8_t> cut(png.begin(), png.begin() + std::ptrdiff_t(png.size() * 3 / 4));
+    const int cutId = GR_Texture_CreateFromData(kWidth, kHeight, cut.data(), cut.size());
+    ASSERT_GE(cutId, 0);
+    TextureRecord* cutRecord = GR_Texture_Get(cutId);
+    const size_t textures = m_device->textures.size();
+    ScopedConsoleCapture capture(g_pDebugConsole);
+    EXPECT_FALSE(SetupD3DTexture(cutRecord));
+    EXPECT_EQ(cutRecord->texture, 0u);
+    EXPECT_EQ(m_device->textures.size(), textures) << "the part-filled texture is destroyed";
+    EXPECT_NE(capture.Text().find("libpng"), std::string::npos) << capture.Text();
+    m_device->log.clear();
+    EXPECT_FALSE(SetupD3DTexture(cutRecord));
+    EXPECT_EQ(m_device->CountCalls("CreateTexture"), 0) << "a page that failed is not decoded again";
 }
 
 }  // namespace

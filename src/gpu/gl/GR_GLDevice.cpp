@@ -557,8 +557,13 @@ GRTexture CGLDevice::CreateTarget(int width, int height, GRTargetFormat format, 
     return MakeTexture(width, height, internal, true, depth, nullptr);
 }
 
+GRTexture CGLDevice::CreateTextureToFill(int width, int height)
+{
+    return MakeTexture(width, height, GL_RGBA8, false, false, nullptr, true);
+}
+
 GRTexture CGLDevice::MakeTexture(int width, int height, GLenum format, bool target, bool depth,
-                                 const void* pixels)
+                                 const void* pixels, bool fill)
 {
     if (!m_context || width <= 0 || height <= 0 || width > m_caps.maxTextureSize || height > m_caps.maxTextureSize)
         return 0;
@@ -569,12 +574,13 @@ GRTexture CGLDevice::MakeTexture(int width, int height, GLenum format, bool targ
     gl.GenTextures(1, &t.id);
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, t.id);
-    // One upload: the given pixels, or zeros for a texture made empty.
+    // One upload: the given pixels, or zeros for a texture made empty; none
+    // for one its maker fills.
     std::vector<uint32_t> zeros;
-    if (pixels == nullptr) zeros.assign(size_t(width) * size_t(height), 0);
+    if (pixels == nullptr && !fill) zeros.assign(size_t(width) * size_t(height), 0);
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                  pixels != nullptr ? pixels : zeros.data());
+                  pixels != nullptr ? pixels : fill ? nullptr : zeros.data());
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     gl.BindTexture(GL_TEXTURE_2D, Find(m_stages[0]) ? Find(m_stages[0])->id : 0);
     if (depth) MakeTargetStorage(t);

@@ -40,6 +40,7 @@ public:
     void SetTransform(GRTransform which, const float matrix[16]) override;
     void SetLights(const LightState& lights) override { m_lights = lights; }
     GRTexture CreateTexture(int width, int height, bool renderTarget, const void* pixels = nullptr) override;
+    GRTexture CreateTextureToFill(int width, int height) override;
     GRTexture CreateTarget(int width, int height, GRTargetFormat format, bool depth) override;
     void DestroyTexture(GRTexture texture) override;
     bool UpdateTexture(GRTexture texture, int x, int y, int width, int height, const void* pixels,
@@ -105,7 +106,10 @@ private:
     bool MakeBackBuffer(int width, int height);
     void FreeBackBuffer();
     bool MakeTargetStorage(Texture& t);
-    GRTexture MakeTexture(int width, int height, GLenum format, bool target, bool depth, const void* pixels);
+    // Without pixels the texture is cleared to zero, unless `fill` says the
+    // caller writes every pixel itself.
+    GRTexture MakeTexture(int width, int height, GLenum format, bool target, bool depth, const void* pixels,
+                          bool fill = false);
     // Binds the back buffer or a texture as the read or draw framebuffer;
     // true when that is the window, whose rows run bottom-up.
     bool BindCopySide(GLenum side, GRTexture texture, GLuint fbo);

@@ -36,8 +36,9 @@ bool PNG_ReadSize(const void* data, size_t size, int32_t* width, int32_t* height
 
 // A PNG of width × height decoded a band of rows at a time into the sink (the
 // texture records' band reader, see TextureBandDecoder): NotBands for data
-// that is not a PNG, is interlaced or has another size; Failed, reported on
-// the debug console, for a PNG that is corrupt or cut short.
+// that is not a PNG, is interlaced or has another size; Failed for a PNG that
+// is corrupt or cut short (reported on the debug console) or when the sink
+// answers false.
 TextureBands PNG_DecodeBands(const void* data, size_t size, int32_t width, int32_t height, int32_t bandRows,
                              TextureBandSink sink, void* context);
 

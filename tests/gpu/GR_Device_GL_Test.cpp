@@ -617,17 +617,11 @@ TEST(GLDeviceCreation, OffscreenGivesTheSameDeviceAndDisplayFacts)
 
 } // namespace
 
-// The vertex stream of a long run: frames of a 20,000-sprite scene's vertex
-// bytes (2,000 sprites of six 24-byte vertices a draw, as the batcher sends
-// them; carried here by fewer, wider vertices, so that the driver has little
-// to do with them) reuse the stream's stores: after 2,000 frames the device
-// has asked the driver for no more vertex storage than after 200, and a draw
-// into a reused store still draws what it was given.
+// Draws never presented (a long load drawing to a target, say) free no store
+// by the frame count: the stream must wait for the device rather than grow
+// with everything sent.
 TEST_F(GLDeviceTest, WithoutPresentsTheVertexStreamStopsGrowingAndWaits)
 {
-    // Draws never presented (a long load drawing to a target, say) free no
-    // store by the frame count: the stream must wait for the device rather
-    // than grow with everything sent.
     auto* device = dynamic_cast<CGLDevice*>(m_device);
     ASSERT_NE(device, nullptr);
     constexpr int kStride = 4096, kVertices = 768;  // 3 MB a draw, off the target
@@ -641,6 +635,12 @@ TEST_F(GLDeviceTest, WithoutPresentsTheVertexStreamStopsGrowingAndWaits)
     EXPECT_LT(device->StreamBytesMade(), kSent / 2);
 }
 
+// The vertex stream of a long run: frames of a 20,000-sprite scene's vertex
+// bytes (2,000 sprites of six 24-byte vertices a draw, as the batcher sends
+// them; carried here by fewer, wider vertices, so that the driver has little
+// to do with them) reuse the stream's stores: after 2,000 frames the device
+// has asked the driver for no more vertex storage than after 200, and a draw
+// into a reused store still draws what it was given.
 TEST_F(GLDeviceTest, TheVertexStreamsMemoryStaysFlatOverFrames)
 {
     auto* device = dynamic_cast<CGLDevice*>(m_device);

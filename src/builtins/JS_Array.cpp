@@ -336,13 +336,49 @@ void ArraySplice(RValue& result, CInstance* self, CInstance*, int argc, RValue* 
     PutLength(object, double(length) - deleteCount + itemCount);
 }
 
+// The arrays whose join (or toLocaleString) is under way, outermost first.
+// Each element's text can join a nested array in turn, a native call deeper
+// every time: an array met again inside its own join joins as the empty text,
+// so that an array holding itself ends, and nesting past the bound throws a
+// RangeError the script can catch before the native stack runs out.
+constexpr size_t kJoinMaxNesting = 512;
+std::vector<VVObjectBase*> s_joining;
+
+class JoinScope {
+public:
+    // False when the object's join must not go on: the result is then the
+    // empty text of a cycle, or a RangeError has been thrown.
+    bool Enter(VVObjectBase* object, RValue& result)
+    {
+        if (std::find(s_joining.begin(), s_joining.end(), object) != s_joining.end()) {
+            JS_SetText(result, "");
+            return false;
+        }
+        if (s_joining.size() >= kJoinMaxNesting) {
+            JS_ThrowRangeError("Array.join : arrays nested too deep to join");
+            return false;
+        }
+        s_joining.push_back(object);
+        m_entered = true;
+        return true;
+    }
+    ~JoinScope()
+    {
+        if (m_entered) s_joining.pop_back();
+    }
+
+private:
+    bool m_entered = false;
+};
+
 // join and toLocaleString: an absent element adds nothing and takes the next
 // separator with it; undefined and null add nothing.
 template <typename ElementText>
 void JoinElements(RValue& result, VVObjectBase* object, const std::string& separator, ElementText elementText)
 {
+    JoinScope scope;
     uint32_t length = 0;
-    if (object == nullptr || !ReadLength(object, &length)) return;
+    if (object == nullptr || !scope.Enter(object, result) || !ReadLength(object, &length)) return;
     std::string out;
     bool previousAbsent = false;
     for (uint32_t k = 0; k < length; ++k) {

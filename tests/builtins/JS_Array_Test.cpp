@@ -183,6 +183,57 @@ TEST_F(ScriptArray, JoinConcatAndToStringOnHoles)
     EXPECT_EQ(KindOf(JS_Array_Store(joined.pObj)->m_pSlots[1]), KindOf(Text(""))) << "a number item is its text";
 }
 
+void LocaleText(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    RValue_MakeString(&result, "L");
+}
+
+// An array met again inside its own join (directly or through another array)
+// joins as the empty text, whichever method began the join; arrays nested past
+// the bound throw a RangeError the script can catch, and the next join works.
+TEST_F(ScriptArray, JoinCutsCyclesAndBoundsTheNesting)
+{
+    VVObjectBase* localised = JS_NewPlainObject();
+    VVObjectBase_SetObjectVar(localised, "toLocaleString", JS_MakeBuiltinFunction(LocaleText, 0), 6);
+    const RValue self = Make({Real(1), Text("x")}), local = Make({Object(localised)});
+    Call(self, "push", {self});
+    Call(local, "push", {local});
+    const RValue outer = Make({Real(1)}), inner = Make({Real(2), outer});
+    Call(outer, "push", {inner});
+    const struct {
+        const char* what;
+        RValue array;
+        const char* method;
+        std::vector<RValue> args;
+        const char* joined;
+    } cases[] = {
+        {"join", self, "join", {Text("-")}, "1-x-"},
+        {"toString", self, "toString", {}, "1,x,"},
+        {"toLocaleString", local, "toLocaleString", {}, "L,"},
+        {"a cycle through another array", outer, "join", {}, "1,2,"},
+        {"the other way round", inner, "toString", {}, "2,1,"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Str(Call(c.array, c.method, c.args)), c.joined) << c.what;
+        EXPECT_EQ(Thrown(), "") << c.what;
+    }
+    EXPECT_EQ(Str(self), "1,x,") << "String(a)";
+
+    const auto nest = [&](int depth) {
+        RValue array = Make({Text("core")});
+        for (int i = 0; i < depth; ++i) array = Make({array});
+        return array;
+    };
+    EXPECT_EQ(Str(Call(nest(200), "join")), "core");
+    EXPECT_EQ(Thrown(), "");
+    const RValue deep = nest(20000);
+    for (const char* method : {"join", "toString", "toLocaleString"}) {
+        Call(deep, method);
+        EXPECT_EQ(Thrown().rfind("RangeError: ", 0), 0u) << method;
+        EXPECT_EQ(Str(Call(self, "join")), "1,x,") << "nothing of the cut join is left behind";
+    }
+}
+
 TEST_F(ScriptArray, PropertyMethodsWorkOnHolesAndOnGenericObjects)
 {
     const struct {

@@ -127,13 +127,34 @@ json_object* EncodeArray(const RValue* value, EncodeWalk& walk)
     return array;
 }
 
+// An "Array" object's elements, each at its index: a hole is null, and a
+// named property is no element.
+json_object* EncodeElements(VVObjectBase* array, EncodeWalk& walk)
+{
+    json_object* node = json_object_new_array();
+    const VVObjectBase* store = JS_ElementStore(array);
+    const int32_t count = store != nullptr ? store->m_slotCount : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%d", i);
+        RValue cell;
+        JS_GetOwnProperty(array, &cell, name);
+        json_object_array_add(node, Encode(&cell, walk));
+    }
+    return node;
+}
+
 // A script object: its own enumerable properties under their names (an
 // accessor's as null), an "Array" object's elements as a JSON array.
 json_object* EncodeObject(VVObjectBase* object, EncodeWalk& walk)
 {
     if (!walk.Enter(object)) return nullptr;
-    const bool array = object->m_className != nullptr && std::strcmp(object->m_className, "Array") == 0;
-    json_object* node = array ? json_object_new_array() : json_object_new_object();
+    if (object->m_className != nullptr && std::strcmp(object->m_className, "Array") == 0) {
+        json_object* elements = EncodeElements(object, walk);
+        walk.Leave(object);
+        return elements;
+    }
+    json_object* node = json_object_new_object();
     JS_ForInIterator it;
     JS_ForInInit(&it, object, VALUE_FLAG_ENUMERABLE);
     RValue name;
@@ -143,8 +164,7 @@ json_object* EncodeObject(VVObjectBase* object, EncodeWalk& walk)
         RValue cell;
         JS_GetOwnProperty(object, &cell, text != nullptr ? text : "");
         json_object* member = JS_AccessorPairOf(&cell) != nullptr ? nullptr : Encode(&cell, walk);
-        if (array) json_object_array_add(node, member);
-        else json_object_object_add(node, text != nullptr ? text : "", member);
+        json_object_object_add(node, text != nullptr ? text : "", member);
         RValue_Release(&name);
     }
     JS_ForInRelease(&it);

@@ -114,6 +114,11 @@ void JS_ArrayGetOwnProperty(VVObjectBase* object, RValue* out, const char* name)
     else RValue_SetUndefined(out);
 }
 
+VVObjectBase* JS_ElementStore(VVObjectBase* object)
+{
+    return ElementStore(object);
+}
+
 void JS_ArgumentsGetOwnProperty(VVObjectBase* object, RValue* out, const char* name)
 {
     uint32_t index = 0;

@@ -38,6 +38,9 @@ void JS_OrdinaryGetOwnProperty(VVObjectBase* object, RValue* out, const char* na
 // digits (the empty name too) reads an element of the store in slot 1.
 void JS_ArrayGetOwnProperty(VVObjectBase* object, RValue* out, const char* name);
 void JS_ArgumentsGetOwnProperty(VVObjectBase* object, RValue* out, const char* name);
+// The element store of an "Array" or arguments object (its length is the
+// count of elements, holes included), null for an object without one.
+VVObjectBase* JS_ElementStore(VVObjectBase* object);
 void JS_GetOwnProperty(VVObjectBase* object, RValue* out, const char* name);
 void JS_GetPropertyChain(VVObjectBase* object, RValue* out, const char* name);
 // The value of the property: unset when the name exists nowhere; a data value

@@ -104,4 +104,35 @@ TEST_F(ScriptJson, StringifyWritesValuesAndCutsCycles)
               Stringify(parsed.value));
 }
 
+// Every element keeps its index: a hole is written as null, and a named
+// property of an array is no element. What is written reads back with each
+// value at its place.
+TEST_F(ScriptJson, StringifyKeepsEveryElementAtItsIndex)
+{
+    const Outcome deleted = Construct("Array", {Num(1), Num(2), Num(3)});
+    RValue gone = Undefined();
+    JS_CallDelete(deleted.value.pObj, &gone, "1", false);
+    const Outcome sparse = Construct("Array", {Num(3)});
+    const RValue last = Str("last"), tag = Str("x");
+    JS_Put(sparse.value.pObj, &last, "2", false);
+    const Outcome named = Construct("Array", {Num(1), Num(2)});
+    JS_Put(named.value.pObj, &tag, "tag", false);
+    const struct {
+        const char* what;
+        RValue array;
+        const char* written;
+    } cases[] = {
+        {"a deleted element", deleted.value, "[1.0, null, 3.0]"},
+        {"new Array(3) with only [2] set", sparse.value, "[null, null, \"last\"]"},
+        {"a named property", named.value, "[1.0, 2.0]"},
+    };
+    for (const auto& c : cases) {
+        const std::string written = Stringify(c.array);
+        EXPECT_TRUE(SameJson(written, c.written)) << c.what << ": " << written;
+        const Outcome back = Parse(written);
+        EXPECT_EQ(Text(Get(back.value, "length")), Text(Get(c.array, "length"))) << c.what;
+    }
+    EXPECT_EQ(Text(Get(Parse(Stringify(deleted.value)).value, "2")), "3");
+}
+
 } // namespace

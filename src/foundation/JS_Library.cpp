@@ -229,8 +229,13 @@ void JS_Date_Construct(RValue& result, CInstance* self, CInstance* other, int ar
         JS_Date_Parse(time, self, other, argc, args);
         RValue_SetReal(&time, JS_Date_TimeClip(time.val));
     } else if (argc == 1) {
-        // A time value is a whole millisecond within 8.64e15 of 1970, else NaN.
-        RValue_SetReal(&time, JS_Date_TimeClip(ArgReal(argc, args, 0, 0)));
+        // A number is read as the game's builtins read one, NaN and the
+        // infinities as 0; a time value is a whole millisecond within 8.64e15
+        // of 1970, else NaN.
+        const uint32_t kind = RValue_Kind(&args[0]);
+        double number = ArgReal(argc, args, 0, 0);
+        if ((kind == VALUE_REAL || kind == VALUE_BOOL) && !std::isfinite(number)) number = 0;
+        RValue_SetReal(&time, JS_Date_TimeClip(number));
     } else {
         double year = ArgReal(argc, args, 0, 0);
         if (!std::isnan(year) && year >= 0 && year <= 99) year += 1900;

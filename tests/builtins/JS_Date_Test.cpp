@@ -85,6 +85,11 @@ TEST_F(ScriptDate, FieldsCombineAsUTCInEveryTimeZone)
         {"past it", {Real(8.64e15 + 1)}, "RangeError: Invalid time value"},
         {"a fraction rounds down", {Real(1.5)}, "1970-01-01T00:00:00.001Z"},
         {"an early year", {Real(-62198755200000.0)}, "-000001-01-01T00:00:00.000Z"},
+        // One number argument is read as the game's builtins read numbers.
+        {"NaN reads as 0", {Real(std::nan(""))}, "1970-01-01T00:00:00.000Z"},
+        {"so does Infinity", {Real(INFINITY)}, "1970-01-01T00:00:00.000Z"},
+        {"and -Infinity", {Real(-INFINITY)}, "1970-01-01T00:00:00.000Z"},
+        {"NaN among the fields is no time", {Real(std::nan("")), Real(0)}, "RangeError: Invalid time value"},
     };
     for (const char* zone : {"UTC", "America/New_York", "Asia/Kolkata", "Pacific/Chatham"}) {
         TimeZoneScope scope(zone);

@@ -6,6 +6,7 @@
 // the block that follows the action.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "audio/Audio_Main.h"
@@ -490,8 +491,18 @@ void F_IfDice(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
         Action_SetCondition(result, true);
         return;
     }
-    const int32_t n = int32_t(std::lround(sides * 1000));
-    Action_SetCondition(result, Random_IRandom(n) <= 1000);
+    // n counts the sides in thousandths: a random whole number below n comes
+    // up when it is at most 1000.
+    const double n = std::round(sides * 1000);
+    if (n <= double(INT32_MAX)) {
+        Action_SetCondition(result, Random_IRandom(int32_t(n)) <= 1000);
+        return;
+    }
+    // Past 32 bits a draw of 64 bits comes up when it lies in the first
+    // 1001 / n of the draws (for the largest counts only the draw 0 does).
+    const uint64_t high = Random_Next();
+    const uint64_t draw = high << 32 | Random_Next();
+    Action_SetCondition(result, double(draw) < 1001.0 / n * 18446744073709551616.0);
 }
 
 void F_IfVariable(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)

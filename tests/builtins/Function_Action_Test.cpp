@@ -213,6 +213,25 @@ TEST_F(Actions, Conditions)
     EXPECT_EQ(Call("action_if_health", {99, 2}), 1);
 }
 
+// A die of n sides comes up about once in n rolls however many sides it has:
+// a side count past 32 bits must not wrap round to a sure thing.
+TEST_F(Actions, ADieComesUpAboutOnceInItsSides)
+{
+    const struct {
+        double sides;
+        int rolls, least, most;
+    } cases[] = {
+        {4, 4000, 850, 1150}, {1e6, 4000, 0, 2},    {3e9, 4000, 0, 0},
+        {1e18, 4000, 0, 0},   {1e300, 4000, 0, 0}, {0.5, 10, 10, 10},
+    };
+    for (const auto& c : cases) {
+        int up = 0;
+        for (int i = 0; i < c.rolls; ++i) up += Call("action_if_dice", {c.sides}) != 0;
+        EXPECT_GE(up, c.least) << c.sides << " sides";
+        EXPECT_LE(up, c.most) << c.sides << " sides";
+    }
+}
+
 // The event code branches on a condition's answer: a false answer skips the
 // block that follows the action.
 TEST_F(Actions, AFalseConditionSkipsTheNextBlock)

@@ -100,7 +100,7 @@ void ParticleEmitter_Burst(int32_t system, int32_t emitter, int32_t type, int32_
         number = 1;
     }
     CPartSystem* s = ParticleSystem_Get(system);
-    if (!ParticleType_Exists(type)) return;
+    if (!ParticleType_Exists(type) || !ParticleSystem_HasRoom(*s, number, "part_emitter_burst")) return;
     s->particles.reserve(s->particles.size() + size_t(number));
     // The region is copied: appending never moves the emitters, but a copy
     // keeps the loop independent of that.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "code/Code_Error.h"
@@ -42,16 +43,34 @@ void RemoveElement(CPartSystem& system)
     system.elementId = -1;
 }
 
-// Spawns `number` particles of `type` at the point (nothing for a type that is gone).
-void Spawn(CPartSystem& system, float x, float y, int32_t type, int32_t number)
+bool HasRoomFor(const CPartSystem& system, int64_t number)
 {
-    if (!ParticleType_Exists(type)) return;
+    return number <= int64_t(kParticleSystemMaxParticles) - int64_t(system.particles.size());
+}
+
+void ReportNoRoom(const char* what)
+{
+    const std::string text = std::string(what) + " :: too many particles, a system holds at most " +
+                             std::to_string(kParticleSystemMaxParticles);
+    Error_ReportRuntime(text.c_str(), false);
+}
+
+// Spawns `number` particles of `type` at the point (nothing for a type that
+// is gone). False, with nothing spawned, when the system has no room for them.
+bool Spawn(CPartSystem& system, float x, float y, int32_t type, int32_t number)
+{
+    if (!ParticleType_Exists(type)) return true;
+    if (!HasRoomFor(system, number)) return false;
     for (int32_t i = 0; i < number; ++i) ParticleSystem_Append(system, x, y, type);
+    return true;
 }
 
 void UpdateLife(CPartSystem& system)
 {
-    // Particles spawned here are appended and visited in the same pass.
+    // Particles spawned here are appended and visited in the same pass, so
+    // a type that dies or steps into itself could spawn without end: the
+    // system's bound ends it, reported once.
+    bool refused = false;
     for (size_t i = 0; i < system.particles.size(); ++i) {
         CParticle& p = system.particles[i];
         ++p.age;
@@ -63,7 +82,7 @@ void UpdateLife(CPartSystem& system)
             if (type == nullptr) continue;
             int32_t n = type->deathNumber;
             if (n < 0) n = Random_Real(1.0) * double(-n) == 0.0 ? 1 : 0;
-            Spawn(system, x, y, type->deathType, n);
+            if (!Spawn(system, x, y, type->deathType, n)) refused = true;
             continue;
         }
         if (type == nullptr) continue;
@@ -74,8 +93,9 @@ void UpdateLife(CPartSystem& system)
             Error_ReportRuntime("Error: a particle cannot spawn another of the same type", false);
             continue;
         }
-        Spawn(system, x, y, type->stepType, n);
+        if (!Spawn(system, x, y, type->stepType, n)) refused = true;
     }
+    if (refused) ReportNoRoom("part_system_update");
     std::erase_if(system.particles, [](const CParticle& p) { return !p.alive; });
 }
 
@@ -287,10 +307,17 @@ void ParticleSystem_Append(CPartSystem& system, float x, float y, int32_t type)
     Particle_Init(system.particles.emplace_back(), x, y, type, *t);
 }
 
+bool ParticleSystem_HasRoom(const CPartSystem& system, int32_t number, const char* what)
+{
+    if (HasRoomFor(system, number)) return true;
+    ReportNoRoom(what);
+    return false;
+}
+
 void ParticleSystem_CreateParticles(int32_t system, float x, float y, int32_t type, int32_t number)
 {
     CPartSystem* s = CreationTarget(system, type);
-    if (s == nullptr) return;
+    if (s == nullptr || !ParticleSystem_HasRoom(*s, number, "part_particles_create")) return;
     for (int32_t i = 0; i < number; ++i) ParticleSystem_Append(*s, x, y, type);
 }
 
@@ -298,7 +325,7 @@ void ParticleSystem_CreateParticlesColour(int32_t system, float x, float y, int3
                                           int32_t number)
 {
     CPartSystem* s = CreationTarget(system, type);
-    if (s == nullptr) return;
+    if (s == nullptr || !ParticleSystem_HasRoom(*s, number, "part_particles_create_colour")) return;
     for (int32_t i = 0; i < number; ++i) {
         ParticleSystem_Append(*s, x, y, type);
         s->particles.back().colour = int32_t(colour);

@@ -9,6 +9,12 @@
 
 #include "draw/Particle_Class.h"
 
+// The most particles a system holds, the dead of a life pass included: a
+// creation or a spawn that would take it past this is refused with a runtime
+// error, so a runaway burst or a type that dies into itself cannot take all
+// memory.
+constexpr int32_t kParticleSystemMaxParticles = 1000000;
+
 // layerId -1: no layer. Newer runtime model: -1 when the layer or its room
 // is missing or the element cannot be added.
 int32_t ParticleSystem_Create(int32_t layerId, bool persistent);
@@ -35,6 +41,9 @@ void ParticleSystem_CreateParticlesColour(int32_t system, float x, float y, int3
                                           int32_t number);
 void ParticleSystem_ClearParticles(int32_t system);
 int32_t ParticleSystem_Count(int32_t system);
+// Whether `number` more particles fit in the system; when they do not, the
+// runtime error names `what` (the builtin asking).
+bool ParticleSystem_HasRoom(const CPartSystem& system, int32_t number, const char* what);
 // Appends one particle of an existing type (emitters and spawning).
 void ParticleSystem_Append(CPartSystem& system, float x, float y, int32_t type);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,52 @@ TEST_F(ParticleSystemTest, ATypeThatSpawnsItselfIsAnErrorEachStepAndSpawnsNothin
          at = text.find("cannot spawn another", at + 1))
         ++reports;
     EXPECT_EQ(reports, 2u) << text;
+}
+
+// A system holds a bounded number of particles: a request that would take it
+// past the bound is refused with one runtime error and leaves the particles
+// as they were, and a type of life 0 that dies into itself stops at the bound
+// instead of spawning without end.
+TEST_F(ParticleSystemTest, ParticlesPastTheLimitAreRefusedWithAnError)
+{
+    ErrorCapture errors;
+    const int32_t type = ParticleType_Create();
+    const int32_t system = ParticleSystem_Create(-1, true);
+    const int32_t emitter = ParticleEmitter_Create(system);
+    ParticleSystem_CreateParticles(system, 0.0f, 0.0f, type, 3);
+    const auto refused = [&](const char* what) {
+        const std::string text = errors.Take();
+        EXPECT_NE(text.find(what + std::string(" :: too many particles")), std::string::npos) << text;
+    };
+    ParticleEmitter_Burst(system, emitter, type, INT32_MAX);
+    refused("part_emitter_burst");
+    ParticleSystem_CreateParticles(system, 0.0f, 0.0f, type, INT32_MAX);
+    refused("part_particles_create");
+    EXPECT_EQ(ParticleSystem_Count(system), 3);
+
+    // Up to the bound is fine, one past it is not.
+    ParticleSystem_Get(system)->particles.resize(kParticleSystemMaxParticles - 3);
+    ParticleSystem_CreateParticles(system, 0.0f, 0.0f, type, 3);
+    EXPECT_EQ(ParticleSystem_Count(system), kParticleSystemMaxParticles);
+    EXPECT_TRUE(errors.Empty());
+    ParticleSystem_CreateParticlesColour(system, 0.0f, 0.0f, type, 0xFF, 1);
+    refused("part_particles_create_colour");
+    ParticleEmitter_Burst(system, emitter, type, 1);
+    refused("part_emitter_burst");
+    EXPECT_EQ(ParticleSystem_Count(system), kParticleSystemMaxParticles);
+    ParticleSystem_ClearParticles(system);
+
+    const int32_t phoenix = ParticleType_Create();
+    ParticleType_Life(phoenix, 0, 0);
+    ParticleType_Death(phoenix, 1, phoenix);
+    ParticleSystem_CreateParticles(system, 0.0f, 0.0f, phoenix, 1);
+    ParticleSystem_Update(system);
+    const std::string text = errors.Take();
+    EXPECT_NE(text.find("part_system_update :: too many particles"), std::string::npos) << text;
+    EXPECT_EQ(text.find("too many particles"), text.rfind("too many particles")) << "reported once a step";
+    EXPECT_EQ(ParticleSystem_Count(system), 0) << "each of life 0 died in the pass";
+    ParticleSystem_CreateParticles(system, 0.0f, 0.0f, type, 2);
+    EXPECT_EQ(ParticleSystem_Count(system), 2) << "the system still takes particles";
 }
 
 TEST_F(ParticleSystemTest, AParticleOfADestroyedTypeAgesAndDiesWithoutMoving)

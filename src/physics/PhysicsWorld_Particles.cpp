@@ -231,6 +231,10 @@ int32_t PhysicsWorld_GroupEnd(CPhysicsWorld* world)
     default: Physics_ReportRefusal(what, "the group has no shape"); return -1;
     }
     if (!Physics_CheckFinite(what, {def.shape->m_radius})) return -1;
+    if (world->particles->LatticePoints(*def.shape) > double(kParticleGroupMaxLattice)) {
+        Physics_ReportRefusal(what, "the group's shape would hold too many particles");
+        return -1;
+    }
     CParticleGroup* group = world->particles->CreateGroup(def);
     if (group == nullptr) {
         Physics_ReportRefusal(what, "no particle fits in the group's shape");

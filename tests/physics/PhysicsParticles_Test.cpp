@@ -3,6 +3,7 @@
 // particles do, and the world's group table, data export and builtins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -223,6 +224,86 @@ TEST_F(PhysicsParticles, TheGroupTableReusesFreedSlotsAndJoinsGroups)
     ErrorCapture errors;
     EXPECT_EQ(PhysicsWorld_GroupEnd(World()), -1) << "two points enclose nothing";
     EXPECT_FALSE(errors.Take().empty());
+}
+
+// A group whose lattice would hold more particles than a system can is
+// refused with an error, with or without a maximum count; under a maximum
+// count a group that can be walked stops at the count.
+TEST_F(PhysicsParticles, AGroupTooLargeForTheSystemIsRefusedWithAnError)
+{
+    ErrorCapture errors;
+    struct Case {
+        const char* what;
+        int32_t maxCount;
+        void (*shape)();
+    } cases[] = {
+        {"a box of half size 1e9 pixels", 0, [] { PhysicsWorld_GroupBox(World(), 1e9f, 1e9f); }},
+        {"the box under a maximum count", 100, [] { PhysicsWorld_GroupBox(World(), 1e9f, 1e9f); }},
+        {"a circle of radius 1e9 pixels", 0, [] { PhysicsWorld_GroupCircle(World(), 1e9f); }},
+        {"a thin box a billion pixels long", 0, [] { PhysicsWorld_GroupBox(World(), 1e9f, 1.0f); }},
+    };
+    for (const Case& c : cases) {
+        System().SetMaxCount(c.maxCount);
+        PhysicsWorld_GroupBegin(World(), 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 1, 1, 0);
+        c.shape();
+        EXPECT_EQ(PhysicsWorld_GroupEnd(World()), -1) << c.what;
+        EXPECT_EQ(System().Count(), 0) << c.what;
+        const std::string text = errors.Take();
+        EXPECT_NE(text.find("too many particles"), std::string::npos) << c.what << ": " << text;
+    }
+    System().SetMaxCount(50);
+    EXPECT_GE(Group(0, 0, 100, 100), 0);
+    EXPECT_EQ(System().Count(), 50) << "cut at the maximum count";
+    EXPECT_TRUE(errors.Empty());
+}
+
+// Spring, elastic and barrier groups pair each particle with the group
+// neighbours within one and a half lattice steps, lower index first, in
+// index order: the pairs every shape and turn makes are those of a search
+// over every two particles of the group.
+TEST_F(PhysicsParticles, GroupNeighboursArePairedAsEveryTwoParticlesWouldBe)
+{
+    const auto box = [] { PhysicsWorld_GroupBox(World(), 40, 25); };
+    const auto circle = [] { PhysicsWorld_GroupCircle(World(), 33); };
+    const auto triangle = [] {
+        PhysicsWorld_GroupPolygon(World());
+        for (const b2Vec2& p : {b2Vec2(-30, -20), b2Vec2(35, -10), b2Vec2(0, 40)})
+            PhysicsWorld_GroupAddPoint(World(), p.x, p.y);
+    };
+    struct Case {
+        uint32_t flags;
+        float x, angle, strength;
+        std::function<void()> shape;
+    } cases[] = {
+        {kParticleSpring, 0, 0, 1.0f, box},
+        {kParticleElastic, -500, 30, 0.5f, circle},
+        {kParticleBarrier | kParticleWall, 700, 0, 2.0f, triangle},
+        {kParticleSpring, 1e4f, 77, 1.0f, box},
+        {kParticleWater, 300, 0, 1.0f, box},
+    };
+    std::vector<CParticleSystem::Pair> expected;
+    for (const Case& c : cases) {
+        PhysicsWorld_GroupBegin(World(), c.flags, 0, c.x, 50, c.angle, 0, 0, 0, 0xFF, 1, c.strength, 0);
+        c.shape();
+        const CParticleGroup* g = PhysicsWorld_Group(World(), PhysicsWorld_GroupEnd(World()));
+        ASSERT_NE(g, nullptr);
+        ASSERT_GT(g->Count(), 50);
+        if (!(c.flags & kParticlePairFlags)) continue;
+        const float reach = 1.5f * System().Stride();
+        for (int32_t a = g->firstIndex; a < g->lastIndex; ++a)
+            for (int32_t b = a + 1; b < g->lastIndex; ++b) {
+                const float d = b2Distance(System().positions[size_t(a)], System().positions[size_t(b)]);
+                if (d < reach) expected.push_back({a, b, c.strength, d});
+            }
+    }
+    const std::vector<CParticleSystem::Pair>& pairs = System().Pairs();
+    ASSERT_EQ(pairs.size(), expected.size());
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        EXPECT_EQ(pairs[i].a, expected[i].a) << i;
+        EXPECT_EQ(pairs[i].b, expected[i].b) << i;
+        EXPECT_EQ(pairs[i].strength, expected[i].strength) << i;
+        EXPECT_EQ(pairs[i].distance, expected[i].distance) << i;
+    }
 }
 
 TEST_F(PhysicsParticles, DataGoesIntoABufferAndItsPositionStays)

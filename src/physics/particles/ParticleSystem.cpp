@@ -122,6 +122,60 @@ uint64_t CellKey(int32_t x, int32_t y)
     return (uint64_t(uint32_t(y) ^ 0x80000000u) << 32) | uint64_t(uint32_t(x) ^ 0x80000000u);
 }
 
+// The grid cell of a coordinate; far-off coordinates share the outermost
+// cells, which keeps the neighbour cells of every cell in range.
+int32_t CellOf(float coordinate, float inverseCell)
+{
+    constexpr float kOutermost = float(1 << 30);
+    const float cell = std::floor(coordinate * inverseCell);
+    if (!(cell > -kOutermost)) return -(1 << 30);
+    if (!(cell < kOutermost)) return 1 << 30;
+    return int32_t(cell);
+}
+
+// Calls fn(a, b) once for each two proxies in the same or in neighbouring
+// cells; the proxies sorted by cell.
+template <typename Proxy, typename Fn>
+void ForNeighbours(const std::vector<Proxy>& proxies, Fn&& fn)
+{
+    const auto lower = [&](uint64_t key) {
+        return std::lower_bound(proxies.begin(), proxies.end(), key,
+                                [](const Proxy& p, uint64_t k) { return p.key < k; });
+    };
+    for (auto it = proxies.begin(); it != proxies.end(); ++it) {
+        // The rest of this cell and the next one on the row.
+        const uint64_t rowEnd = CellKey(it->x + 1, it->y);
+        for (auto other = it + 1; other != proxies.end() && other->key <= rowEnd; ++other)
+            fn(it->index, other->index);
+        // The three cells of the row below.
+        const uint64_t belowEnd = CellKey(it->x + 1, it->y + 1);
+        for (auto other = lower(CellKey(it->x - 1, it->y + 1));
+             other != proxies.end() && other->key <= belowEnd; ++other)
+            fn(it->index, other->index);
+    }
+}
+
+// The lattice points of a box, in lattice steps: columns [x0, x1), rows [y0, y1).
+struct Lattice {
+    int64_t x0, x1, y0, y1;
+    double Points() const { return double(x1 - x0) * double(y1 - y0); }
+};
+
+Lattice LatticeOf(const b2AABB& box, float stride)
+{
+    // A box as far out as a float reaches still fits: 2^128 over the
+    // smallest stride is far below 2^63, and such a box is refused anyway.
+    const auto step = [&](float v, bool up) {
+        const double s = double(v) / double(stride);
+        return int64_t(std::clamp(up ? std::ceil(s) : std::floor(s), -4e18, 4e18));
+    };
+    Lattice lattice{step(box.lowerBound.x, false), step(box.upperBound.x, true),
+                    step(box.lowerBound.y, false), step(box.upperBound.y, true)};
+    lattice.x1 = std::max(lattice.x1, lattice.x0);
+    lattice.y1 = std::max(lattice.y1, lattice.y0);
+    return lattice;
+}
+
 } // namespace
 
 // ---- Groups ----------------------------------------------------------------
@@ -227,8 +281,23 @@ int32_t CParticleSystem::DestroyParticlesInShape(const b2Shape& shape, const b2T
     return destroyed;
 }
 
+double CParticleSystem::LatticePoints(const b2Shape& shape) const
+{
+    const float stride = Stride();
+    if (!(stride > 0.0f)) return 0.0;
+    double points = 0.0;
+    for (int32_t child = 0; child < shape.GetChildCount(); ++child) {
+        b2AABB box;
+        shape.ComputeAABB(&box, b2Transform(b2Vec2(0, 0), b2Rot(0)), child);
+        points += LatticeOf(box, stride).Points();
+    }
+    return points;
+}
+
 CParticleGroup* CParticleSystem::CreateGroup(const ParticleGroupDef& def)
 {
+    if (def.shape != nullptr && LatticePoints(*def.shape) > double(kParticleGroupMaxLattice))
+        return nullptr;
     const b2Transform transform(def.position, b2Rot(def.angle));
     auto group = std::make_unique<CParticleGroup>();
     group->firstIndex = group->lastIndex = Count();
@@ -237,27 +306,31 @@ CParticleGroup* CParticleSystem::CreateGroup(const ParticleGroupDef& def)
     group->userData = def.userData;
     group->transform = transform;
     const float stride = Stride();
+    const b2Transform identity(b2Vec2(0, 0), b2Rot(0));
+    // Lattice points are counted in whole steps: a float coordinate added to
+    // step by step stops moving once the step is below its precision.
+    const auto fill = [&](const Lattice& lattice) {
+        for (int64_t y = lattice.y0; y < lattice.y1; ++y) {
+            for (int64_t x = lattice.x0; x < lattice.x1; ++x) {
+                const b2Vec2 local(float(double(x) * stride), float(double(y) * stride));
+                if (!def.shape->TestPoint(identity, local)) continue;
+                if (m_maxCount > 0 && Count() >= m_maxCount) return;
+                ParticleDef particle;
+                particle.flags = def.flags;
+                particle.position = b2Mul(transform, local);
+                particle.velocity = def.linearVelocity +
+                                    b2Cross(def.angularVelocity, particle.position - def.position);
+                particle.colour = def.colour;
+                particle.userData = def.userData;
+                Append(particle);
+            }
+        }
+    };
     if (def.shape != nullptr && stride > 0.0f) {
         for (int32_t child = 0; child < def.shape->GetChildCount(); ++child) {
             b2AABB box;
-            def.shape->ComputeAABB(&box, b2Transform(b2Vec2(0, 0), b2Rot(0)), child);
-            for (float y = std::floor(box.lowerBound.y / stride) * stride; y < box.upperBound.y;
-                 y += stride) {
-                for (float x = std::floor(box.lowerBound.x / stride) * stride;
-                     x < box.upperBound.x; x += stride) {
-                    const b2Vec2 local(x, y);
-                    if (!def.shape->TestPoint(b2Transform(b2Vec2(0, 0), b2Rot(0)), local)) continue;
-                    if (m_maxCount > 0 && Count() >= m_maxCount) break;
-                    ParticleDef particle;
-                    particle.flags = def.flags;
-                    particle.position = b2Mul(transform, local);
-                    particle.velocity = def.linearVelocity +
-                                        b2Cross(def.angularVelocity, particle.position - def.position);
-                    particle.colour = def.colour;
-                    particle.userData = def.userData;
-                    Append(particle);
-                }
-            }
+            def.shape->ComputeAABB(&box, identity, child);
+            fill(LatticeOf(box, stride));
         }
     }
     group->lastIndex = Count();
@@ -269,14 +342,36 @@ CParticleGroup* CParticleSystem::CreateGroup(const ParticleGroupDef& def)
     return m_groups.back().get();
 }
 
+void CParticleSystem::SortedProxies(int32_t first, int32_t last, float cell,
+                                    std::vector<Proxy>& proxies) const
+{
+    const float inverse = 1.0f / cell;
+    proxies.resize(size_t(last - first));
+    for (int32_t i = first; i < last; ++i) {
+        const int32_t x = CellOf(positions[size_t(i)].x, inverse);
+        const int32_t y = CellOf(positions[size_t(i)].y, inverse);
+        proxies[size_t(i - first)] = {CellKey(x, y), i, x, y};
+    }
+    std::sort(proxies.begin(), proxies.end(),
+              [](const Proxy& a, const Proxy& b) { return a.key < b.key; });
+}
+
 void CParticleSystem::AddPairs(int32_t first, int32_t last, float strength)
 {
+    // Neighbours lie within one cell of a grid of the reach; the pairs go in
+    // in index order, as a walk over every two particles would give them.
     const float reach = 1.5f * Stride();
-    for (int32_t a = first; a < last; ++a)
-        for (int32_t b = a + 1; b < last; ++b) {
-            const float d = b2Distance(positions[size_t(a)], positions[size_t(b)]);
-            if (d < reach) m_pairs.push_back({a, b, strength, d});
-        }
+    std::vector<Proxy> proxies;
+    SortedProxies(first, last, reach, proxies);
+    const size_t start = m_pairs.size();
+    ForNeighbours(proxies, [&](int32_t a, int32_t b) {
+        if (a > b) std::swap(a, b);
+        const float d = b2Distance(positions[size_t(a)], positions[size_t(b)]);
+        if (d < reach) m_pairs.push_back({a, b, strength, d});
+    });
+    std::sort(m_pairs.begin() + ptrdiff_t(start), m_pairs.end(), [](const Pair& p, const Pair& q) {
+        return p.a != q.a ? p.a < q.a : p.b < q.b;
+    });
 }
 
 void CParticleSystem::Rotate(int32_t start, int32_t mid, int32_t end)
@@ -373,19 +468,10 @@ void CParticleSystem::RemoveZombies()
 void CParticleSystem::FindContacts()
 {
     m_contacts.clear();
-    const int32_t n = Count();
     const float inverse = 1.0f / m_diameter;
-    std::vector<Proxy>& proxies = m_proxies;
-    proxies.resize(size_t(n));
-    for (int32_t i = 0; i < n; ++i) {
-        const int32_t x = int32_t(std::floor(positions[size_t(i)].x * inverse));
-        const int32_t y = int32_t(std::floor(positions[size_t(i)].y * inverse));
-        proxies[size_t(i)] = {CellKey(x, y), i, x, y};
-    }
-    std::sort(proxies.begin(), proxies.end(),
-              [](const Proxy& a, const Proxy& b) { return a.key < b.key; });
+    SortedProxies(0, Count(), m_diameter, m_proxies);
     const float d2 = m_diameter * m_diameter;
-    const auto consider = [&](int32_t a, int32_t b) {
+    ForNeighbours(m_proxies, [&](int32_t a, int32_t b) {
         const b2Vec2 d = positions[size_t(b)] - positions[size_t(a)];
         const float l2 = d.LengthSquared();
         if (l2 >= d2) return;
@@ -395,22 +481,7 @@ void CParticleSystem::FindContacts()
         const float length = std::sqrt(l2);
         const b2Vec2 normal = length > b2_epsilon ? (1.0f / length) * d : b2Vec2(0.0f, 1.0f);
         m_contacts.push_back({a, b, 1.0f - length * inverse, normal});
-    };
-    const auto lower = [&](uint64_t key) {
-        return std::lower_bound(proxies.begin(), proxies.end(), key,
-                                [](const Proxy& p, uint64_t k) { return p.key < k; });
-    };
-    for (auto it = proxies.begin(); it != proxies.end(); ++it) {
-        // The rest of this cell and the next one on the row.
-        const uint64_t rowEnd = CellKey(it->x + 1, it->y);
-        for (auto other = it + 1; other != proxies.end() && other->key <= rowEnd; ++other)
-            consider(it->index, other->index);
-        // The three cells of the row below.
-        const uint64_t belowEnd = CellKey(it->x + 1, it->y + 1);
-        for (auto other = lower(CellKey(it->x - 1, it->y + 1));
-             other != proxies.end() && other->key <= belowEnd; ++other)
-            consider(it->index, other->index);
-    }
+    });
 }
 
 void CParticleSystem::FindBodyContacts()
@@ -618,10 +689,10 @@ void CParticleSystem::SolveBarrier(float dt)
         const b2Vec2 e0 = positions[b] - pa, de = velocities[b] - va;
         const b2Vec2 low = b2Min(b2Min(pa, positions[b]), b2Min(pa + dt * va, positions[b] + dt * velocities[b]));
         const b2Vec2 high = b2Max(b2Max(pa, positions[b]), b2Max(pa + dt * va, positions[b] + dt * velocities[b]));
-        const int32_t x0 = int32_t(std::floor(low.x * inverse)) - 1;
-        const int32_t x1 = int32_t(std::floor(high.x * inverse)) + 1;
-        const int32_t y0 = int32_t(std::floor(low.y * inverse)) - 1;
-        const int32_t y1 = int32_t(std::floor(high.y * inverse)) + 1;
+        const int32_t x0 = CellOf(low.x, inverse) - 1;
+        const int32_t x1 = CellOf(high.x, inverse) + 1;
+        const int32_t y0 = CellOf(low.y, inverse) - 1;
+        const int32_t y1 = CellOf(high.y, inverse) + 1;
         for (int32_t y = y0; y <= y1; ++y) {
             const uint64_t end = CellKey(x1, y);
             for (auto it = lower(CellKey(x0, y)); it != m_proxies.end() && it->key <= end; ++it) {

@@ -37,6 +37,11 @@ enum ParticleFlag : uint32_t {
 // The flags that keep group neighbours paired.
 constexpr uint32_t kParticlePairFlags = kParticleSpring | kParticleElastic | kParticleBarrier;
 
+// The most lattice points a group's shape may span (the points of the
+// boxes around its children): a larger group is refused, as one whose
+// particles could neither be held nor walked.
+constexpr int32_t kParticleGroupMaxLattice = 1 << 20;
+
 // Group flags.
 enum ParticleGroupFlag : uint32_t {
     kParticleGroupSolid = 1u << 0, // other particles are pushed out of it
@@ -123,8 +128,12 @@ public:
     void DestroyParticle(int32_t index);
     // Every particle whose centre lies in the shape placed by the transform.
     int32_t DestroyParticlesInShape(const b2Shape& shape, const b2Transform& transform);
-    // Particles on a lattice filling the shape; null when none fits in it.
+    // Particles on a lattice filling the shape, up to the maximum count;
+    // null when none fits in it, or when the shape spans more lattice
+    // points than kParticleGroupMaxLattice.
     CParticleGroup* CreateGroup(const ParticleGroupDef& def);
+    // The lattice points of the boxes around the shape's children.
+    double LatticePoints(const b2Shape& shape) const;
     // B's particles join A's, and B goes.
     void JoinGroups(CParticleGroup* a, CParticleGroup* b);
     // The group's particles go at the next step, and the group with them.
@@ -152,6 +161,14 @@ public:
     float Stride() const;
     float ParticleMass() const;
 
+    // Two particles held at their distance: group neighbours of the pair
+    // flags and what reactive particles meet. Lower index first.
+    struct Pair {
+        int32_t a, b;
+        float strength, distance;
+    };
+    const std::vector<Pair>& Pairs() const { return m_pairs; }
+
     // The particle buffers, one entry per particle.
     std::vector<uint32_t> flags;
     std::vector<b2Vec2> positions;
@@ -173,11 +190,6 @@ private:
         b2Vec2 normal; // from the fixture's surface out to the particle
         float mass;    // the pair's effective mass along the normal
     };
-    struct Pair {
-        int32_t a, b;
-        float strength, distance;
-    };
-
     struct Proxy {
         uint64_t key;
         int32_t index;
@@ -185,6 +197,9 @@ private:
     };
 
     void Append(const ParticleDef& def);
+    // Proxies of the particles [first, last) on a grid of the cell size,
+    // sorted by cell.
+    void SortedProxies(int32_t first, int32_t last, float cell, std::vector<Proxy>& proxies) const;
     void AddPairs(int32_t first, int32_t last, float strength);
     // Each particle's group, null for none; filled when a solver needs it.
     void FindGroups();

@@ -3,6 +3,7 @@
 #include "physics/PhysicsJoint_Class.h"
 #include "physics/PhysicsWorld_Class.h"
 #include "physics/Physics_Checks.h"
+#include "world/Instance_Class.h"
 
 CPhysicsObject::CPhysicsObject(CPhysicsWorld* owner, b2Body* made, int32_t slot, float dx, float dy)
     : world(owner), body(made), offsetX(dx), offsetY(dy), previousX(made->GetPosition().x),
@@ -57,6 +58,19 @@ void ForBoundFixtures(CPhysicsObject* object, int32_t bindingId, Fn&& fn)
 b2Fixture* CPhysicsObject_GetFixture(const CPhysicsObject* object, int32_t bindingId)
 {
     return object->bindings.Find(bindingId);
+}
+
+bool PhysicsFixture_IsBackOfChain(const b2Fixture* fixture)
+{
+    if (fixture->GetType() != b2Shape::e_chain) return false;
+    const CInstance* instance = PhysicsBody_Instance(const_cast<b2Fixture*>(fixture)->GetBody());
+    const CPhysicsObject* object = instance != nullptr ? instance->physics_object : nullptr;
+    if (object == nullptr) return false;
+    HashIterator<b2Fixture> it;
+    for (const b2Fixture* back = HashIterator_Begin(it, &object->backs); back != nullptr;
+         back = HashIterator_Next(it))
+        if (back == fixture) return true;
+    return false;
 }
 
 void CPhysicsObject_SetPosition(CPhysicsObject* object, float x, float y)

@@ -46,6 +46,9 @@ int32_t CPhysicsObject_AddFixture(CPhysicsObject* object, b2Fixture* fixture,
                                   b2Fixture* back = nullptr);
 // Null when the id is not bound.
 b2Fixture* CPhysicsObject_GetFixture(const CPhysicsObject* object, int32_t bindingId);
+// Whether the library fixture is the back of a bound chain (on the body of
+// an instance's physics object).
+bool PhysicsFixture_IsBackOfChain(const b2Fixture* fixture);
 
 // Moves and turns keep the other half of the transform and wake the body.
 void CPhysicsObject_SetPosition(CPhysicsObject* object, float x, float y);

@@ -40,6 +40,8 @@ CPhysicsWorld* NewWorld(float scale, int32_t updateSpeed, int32_t iterations, b2
     PhysicsContactStack_Init(world->contacts);
     world->world = std::make_unique<b2World>(gravity);
     world->particles = std::make_unique<CParticleSystem>(world->world.get());
+    // Particles meet a chain once: they take its line from both sides.
+    world->particles->SetHiddenFixtures(PhysicsFixture_IsBackOfChain);
     world->listener = std::make_unique<CRunnerContactListener>(world);
     world->world->SetContactListener(world->listener.get());
     world->world->SetContactFilter(&world->filter);

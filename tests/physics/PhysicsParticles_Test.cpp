@@ -306,6 +306,53 @@ TEST_F(PhysicsParticles, GroupNeighboursArePairedAsEveryTwoParticlesWouldBe)
     }
 }
 
+// A chain has no side and the world binds a second one of its points taken
+// backwards beside it: particles see the line once, from either side, so a
+// pile comes to rest on a chain floor as it does on an edge floor on the same
+// line, whichever way the chain was drawn.
+TEST_F(PhysicsParticles, ParticlesRestOnAChainFloorAsOnAnEdgeFloor)
+{
+    // Each floor in turn under the same pile, in the same place, an edge and
+    // a chain of the same points: a fluid's path depends on every rounding,
+    // so the piles must start alike.
+    struct Rest {
+        float lowest, centre;
+    };
+    const auto pile = [&](bool chain, float from, float to) {
+        CPhysicsFixture* fixture = PhysicsFixture_Create();
+        const float y = 200 * kScale;
+        if (chain) {
+            PhysicsFixture_SetChainShape(fixture, false);
+            PhysicsFixture_AddPoint(fixture, from * kScale, y);
+            PhysicsFixture_AddPoint(fixture, to * kScale, y);
+        } else {
+            PhysicsFixture_SetEdgeShape(fixture, from * kScale, y, to * kScale, y);
+        }
+        CInstance* instance = Add(kFloor, 0, 0);
+        EXPECT_GE(PhysicsFixture_Bind(World(), fixture, instance, 0, 0), 0);
+        PhysicsFixture_Delete(fixture->id);
+        const int32_t group = Group(500, 170, 20, 10);
+        Frames(180);
+        const CParticleGroup* g = PhysicsWorld_Group(World(), group);
+        Rest rest{0.0f, PhysicsWorld_GroupValue(World(), group, kGroupCentreY)};
+        for (int32_t i = g->firstIndex; i < g->lastIndex; ++i)
+            rest.lowest = std::max(rest.lowest, System().positions[size_t(i)].y / kScale);
+        PhysicsWorld_GroupDelete(World(), group);
+        Room_DeleteInstance(Run_Room, instance);
+        Frame();
+        EXPECT_EQ(System().Count(), 0);
+        return rest;
+    };
+    for (const auto& [from, to] : {std::pair(0.0f, 1000.0f), std::pair(1000.0f, 0.0f)}) {
+        const Rest edge = pile(false, from, to);
+        EXPECT_GT(edge.lowest, 185.0f) << from << " to " << to << ": the pile lies on the edge";
+        EXPECT_LT(edge.lowest, 200.0f) << from << " to " << to;
+        const Rest chain = pile(true, from, to);
+        EXPECT_NEAR(chain.lowest, edge.lowest, 0.01f) << from << " to " << to;
+        EXPECT_NEAR(chain.centre, edge.centre, 0.01f) << from << " to " << to;
+    }
+}
+
 TEST_F(PhysicsParticles, DataGoesIntoABufferAndItsPositionStays)
 {
     PhysicsWorld_CreateParticle(World(), kParticleViscous, 10, 20, 0, 0, 0x336699, 0.5f, 7);

@@ -96,24 +96,39 @@ bool ShapeDistance(const b2Fixture* fixture, int32_t child, b2Vec2 p, float& dis
     }
 }
 
-// Calls fn(fixture, child) for each solid fixture child whose box meets the box.
+// Calls fn(fixture, child) for each solid fixture child whose box meets the
+// box, but those the test hides.
 template <typename Fn>
-void ForFixturesIn(b2World* world, const b2AABB& box, Fn&& fn)
+void ForFixturesIn(b2World* world, CParticleSystem::FixtureTest hidden, const b2AABB& box, Fn&& fn)
 {
     struct Query : b2QueryCallback {
         const b2AABB* box;
+        CParticleSystem::FixtureTest hidden;
         Fn* fn;
         bool ReportFixture(b2Fixture* fixture) override
         {
-            if (fixture->IsSensor()) return true;
+            if (fixture->IsSensor() || (hidden != nullptr && hidden(fixture))) return true;
             for (int32_t child = 0; child < fixture->GetShape()->GetChildCount(); ++child)
                 if (b2TestOverlap(fixture->GetAABB(child), *box)) (*fn)(fixture, child);
             return true;
         }
     } query;
     query.box = &box;
+    query.hidden = hidden;
     query.fn = &fn;
     world->QueryAABB(&query, box);
+}
+
+// A ray against a fixture child. A chain holds on both sides, as an edge
+// does: the library's chains stop rays from one side only.
+bool RayCastChild(const b2Fixture* fixture, int32_t child, const b2RayCastInput& input,
+                  b2RayCastOutput& output)
+{
+    if (fixture->GetType() != b2Shape::e_chain) return fixture->RayCast(&output, input, child);
+    b2EdgeShape edge;
+    static_cast<const b2ChainShape*>(fixture->GetShape())->GetChildEdge(&edge, child);
+    edge.m_oneSided = false;
+    return edge.RayCast(&output, input, fixture->GetBody()->GetTransform(), 0);
 }
 
 // A cell of the neighbour grid, rows above columns, for sorting.
@@ -499,7 +514,7 @@ void CParticleSystem::FindBodyContacts()
     box.lowerBound -= margin;
     box.upperBound += margin;
     const float particleInverseMass = 1.0f / ParticleMass();
-    ForFixturesIn(m_world, box, [&](b2Fixture* fixture, int32_t child) {
+    ForFixturesIn(m_world, m_hidden, box, [&](b2Fixture* fixture, int32_t child) {
         b2AABB near = fixture->GetAABB(child);
         near.lowerBound -= margin;
         near.upperBound += margin;
@@ -897,11 +912,11 @@ void CParticleSystem::SolveCollision(float dt)
         float fraction = 1.0f;
         b2Vec2 normal(0.0f, 0.0f);
         b2Body* hit = nullptr;
-        ForFixturesIn(m_world, box, [&](b2Fixture* fixture, int32_t child) {
+        ForFixturesIn(m_world, m_hidden, box, [&](b2Fixture* fixture, int32_t child) {
             if (!ShouldCollide(fixture, i)) return;
             b2RayCastInput input{a, b, fraction};
             b2RayCastOutput output;
-            if (fixture->RayCast(&output, input, child) && output.fraction < fraction) {
+            if (RayCastChild(fixture, child, input, output) && output.fraction < fraction) {
                 fraction = output.fraction;
                 normal = output.normal;
                 hit = fixture->GetBody();

@@ -154,6 +154,11 @@ public:
     void SetDamping(float damping) { m_damping = damping; }
     float GravityScale() const { return m_gravityScale; }
     void SetGravityScale(float scale) { m_gravityScale = scale; }
+    // Fixtures the particles pass by as if they were not there; null (the
+    // default) hides none. A world that keeps a second copy of a shape
+    // beside the first hides the copy, so particles meet it once.
+    using FixtureTest = bool (*)(const b2Fixture* fixture);
+    void SetHiddenFixtures(FixtureTest hidden) { m_hidden = hidden; }
     // Neither is owned; null (the default) reports and asks nothing.
     void SetContactListener(ParticleContactListener* listener) { m_listener = listener; }
     void SetContactFilter(ParticleContactFilter* filter) { m_filter = filter; }
@@ -241,6 +246,7 @@ private:
     std::vector<float> m_staticPressures;
     std::vector<std::pair<int32_t, int32_t>> m_touching; // reported particle pairs, sorted
     std::vector<std::pair<int32_t, b2Fixture*>> m_touchingFixtures; // sorted
+    FixtureTest m_hidden = nullptr;
     ParticleContactListener* m_listener = nullptr;
     ParticleContactFilter* m_filter = nullptr;
     std::vector<float> m_weights;

@@ -19,7 +19,7 @@ void MakeGroup(benchmark::State& state, uint32_t flags)
     b2PolygonShape square;
     // 160 lattice steps of 0.375 metres a side.
     square.SetAsBox(29.9f, 29.9f);
-    int64_t particles = 0;
+    int64_t particles = 0, pairs = 0;
     for (auto _ : state) {
         CParticleSystem system(&world);
         system.SetRadius(0.25f);
@@ -28,9 +28,10 @@ void MakeGroup(benchmark::State& state, uint32_t flags)
         def.shape = &square;
         const CParticleGroup* group = system.CreateGroup(def);
         particles = group != nullptr ? group->Count() : 0;
-        benchmark::DoNotOptimize(system.Pairs().size());
+        pairs = int64_t(system.Pairs().size());
     }
     state.counters["particles"] = double(particles);
+    state.counters["pairs"] = double(pairs);
 }
 
 void BM_SpringGroup(benchmark::State& state)

@@ -178,8 +178,8 @@ struct Lattice {
 
 Lattice LatticeOf(const b2AABB& box, float stride)
 {
-    // A box as far out as a float reaches still fits: 2^128 over the
-    // smallest stride is far below 2^63, and such a box is refused anyway.
+    // Steps past what 64 bits hold are held at a bound within them: a box
+    // that reaches there spans far too many points and is refused anyway.
     const auto step = [&](float v, bool up) {
         const double s = double(v) / double(stride);
         return int64_t(std::clamp(up ? std::ceil(s) : std::floor(s), -4e18, 4e18));

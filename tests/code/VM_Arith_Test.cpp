@@ -164,7 +164,6 @@ TEST_F(VMArith, FaultsAreReportedWithTheHandlersText)
         {"string shifted", "push.v -13 0\npush.int 1\nshl.i.v\nret.v",
          "DoShl :2: Execution Engine - Cannot operate on string type"},
         {"negated string", "push.v -13 0\nneg.v\nret.v", "DoNeg :1: Execution Engine - Cannot operate on string type"},
-        {"script-object form", "push.int 1\npush.int 1\nadd.i.i es 1\nret.v", "script-object instructions"},
     };
     RValue ab, undefined;
     RValue_MakeString(&ab, "ab");

@@ -6,6 +6,7 @@
 
 #include "code/Code_Function.h"
 #include "code/vm/VM_Lines.h"
+#include "foundation/GC_Main.h"
 #include "foundation/RefString.h"
 #include "foundation/Shell_Services.h"
 #include "support/BuiltinRegistry.h"
@@ -444,6 +445,13 @@ TEST_F(VMExec, RandomProgramsRunOrAreRefusedSafely)
     }
     g_VMBranchLimit = UINT64_MAX;
     EXPECT_GT(ran, 0) << "some programs pass the check and run to their end";
+    // The script errors that programs of the object model's forms threw are
+    // garbage once their runs ended; a collection takes them.
+    const bool savedModel = g_ObjectModelFlag;
+    g_ObjectModelFlag = true;
+    GC_Collect();
+    g_ObjectModelFlag = savedModel;
+    EXPECT_EQ(g_ObjectTable.count, 0);
 }
 
 } // namespace

@@ -194,8 +194,11 @@ std::vector<uint8_t> VM_Assemble(const std::string& source)
             else
                 word |= uint32_t(std::stoi(arg(1))) & 0xFF;
             break;
-        case 20:
-            if (f.size() > 1 && f[1] == "logical") word |= 0x8000;
+        case 20:  // shr [logical] [es N]
+            for (size_t i = 1; i < f.size(); ++i) {
+                if (f[i] == "logical") word |= 0x8000;
+                if (f[i] == "es") word |= uint32_t(std::stoi(arg(i + 1))) << 8;
+            }
             break;
         case 21: {  // set
             static const std::map<std::string, int> kKinds = {{"lt", 1}, {"le", 2}, {"eq", 3},

@@ -18,7 +18,7 @@
 // push.int @label pushes the label's byte position; push.l push.g push.b take an id; push.i an immediate; call.i a function
 // (id or builtin name) and an argument count; set.<t>.<t> a kind (lt le eq ne
 // ge gt, or a number); dup.<t> N, dup.<t> at N, dup.<t> swap E F; pop.e.<t> N M
-// (counts in words); shr.<t>.<t> logical; popenv drop (leaves the with);
+// (counts in words); shr.<t>.<t> logical (and "es N" beside it); popenv drop (leaves the with);
 // "word 0x..." a raw word; ";" starts a comment. Bad input throws
 // std::invalid_argument naming the line.
 #pragma once

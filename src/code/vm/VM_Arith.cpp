@@ -1,6 +1,7 @@
 // Arithmetic, bitwise, shift, negation and conversion instructions. The
 // typed forms compute on the stack entries in their own width; a variable
-// entry takes part through the kind of the value it holds.
+// entry takes part through the kind of the value it holds. The sub-kind bits
+// of a word select the script-object forms instead (VM_ObjectArith.cpp).
 #include <array>
 #include <cinttypes>
 #include <cstdarg>
@@ -441,10 +442,7 @@ uint8_t* Binary(int op, uint32_t word, uint8_t* sp, VMFrame* frame)
         ReleaseOperandString(typeA, atA);
         return end;
     };
-    if (op != VM_OP_REM && (word & 0xF00) != 0) {
-        VM_Unsupported(frame, texts.name);
-        return failed();
-    }
+    if (op != VM_OP_REM && (word & 0xF00) != 0) return VM_ObjectBinary(op, word, sp, frame);
     // A real variable with a real variable, an int or a double (either side), the
     // commonest case, straight away: the result is a real variable.
     if (op <= VM_OP_SUB && op != VM_OP_REM && op != VM_OP_MOD &&
@@ -587,11 +585,7 @@ namespace {
 uint8_t* Unary(bool negate, uint32_t word, uint8_t* sp, VMFrame* frame)
 {
     const char* name = negate ? "DoNeg" : "DoNot";
-    if ((word & 0xF00) != 0) {
-        ReleaseOperandString(VM_Type1(word), sp);
-        VM_Unsupported(frame, name);
-        return sp;
-    }
+    if ((word & 0xF00) != 0) return VM_ObjectUnary(negate ? VM_OP_NEG : VM_OP_NOT, word, sp, frame);
     auto flipReal = [negate](double d) {
         if (negate) {
             uint64_t bits;
@@ -698,11 +692,7 @@ uint8_t* DoConvIntToVar(uint32_t, uint8_t* sp, const uint8_t*, VMFrame*)
 
 uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame)
 {
-    if ((word & 0x300) != 0) {
-        ReleaseOperandString(VM_Type1(word), sp);
-        VM_Unsupported(frame, "DoConv");
-        return sp;
-    }
+    if ((word & 0x300) != 0) return VM_ObjectUnary(VM_OP_CONV, word, sp, frame);
     int from = VM_Type1(word);
     const int to = VM_Type2(word);
     uint8_t* out = sp + VM_EntrySize(from) - VM_EntrySize(to);

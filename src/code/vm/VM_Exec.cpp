@@ -367,11 +367,6 @@ void VM_Error(VMFrame* frame, const char* format, ...)
         VM_StopAll(frame);
 }
 
-void VM_Unsupported(VMFrame* frame, const char* handler)
-{
-    VM_Error(frame, "%s :: Execution Error - script-object instructions are not supported", handler);
-}
-
 void VM_StopAll(VMFrame* frame)
 {
     for (VMFrame* f = frame; f != nullptr; f = f->previous) Stop(f);

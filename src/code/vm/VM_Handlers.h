@@ -137,12 +137,14 @@ using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operan
 // which the run stops (every script call of it unwound). A fatal report also
 // stops the runs that enclose it, since the game is ending.
 void VM_Error(VMFrame* frame, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// An instruction of the script-object model, which this runner does not run
-// yet: reported like a runtime error naming the handler.
-void VM_Unsupported(VMFrame* frame, const char* handler);
 // The script-object forms (VM_Objects.cpp): the comparison kinds 7-15, and
 // the end of a run whose exception no handler takes.
 uint8_t* VM_ObjectCompare(int kind, uint32_t word, uint8_t* sp, VMFrame* frame);
+// The script-object forms of the arithmetic, logic and conversion handlers
+// (VM_ObjectArith.cpp), which the word's sub-kind bits select: the two-operand
+// handlers, and `op` VM_OP_NEG, VM_OP_NOT or VM_OP_CONV on the top entry.
+uint8_t* VM_ObjectBinary(int op, uint32_t word, uint8_t* sp, VMFrame* frame);
+uint8_t* VM_ObjectUnary(int op, uint32_t word, uint8_t* sp, VMFrame* frame);
 // A call whose callee is the top value, the receiver below it, then the arguments.
 uint8_t* VM_CallValue(uint32_t word, uint8_t* sp, VMFrame* frame);
 // The code a call of the function with `argc` arguments enters inside the

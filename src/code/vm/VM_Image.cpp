@@ -475,10 +475,15 @@ private:
             return ApplyPop(word, operand, shape) || bad("a store does not find what it stores");
         case VM_OP_DUP:
             return ApplyDup(word, shape) || bad("a duplication does not find its entries");
-        case VM_OP_CONV:
-            if (!HasEntry(t1) || !HasEntry(t2) || !Pop(shape, t1)) return bad("a conversion lacks its operand");
-            Push(shape, (word & 0x100) != 0 ? VM_TYPE_BOOL : (word & 0x200) != 0 ? VM_TYPE_VARIABLE : t2);
+        case VM_OP_CONV: {
+            // The script-object forms read any type (undefined and the types
+            // without an entry take no room) and make a bool or a variable.
+            const bool scriptObject = (word & 0x300) != 0;
+            if ((!scriptObject && (!HasEntry(t1) || !HasEntry(t2))) || !Pop(shape, t1))
+                return bad("a conversion lacks its operand");
+            Push(shape, (word & 0x100) != 0 ? VM_TYPE_BOOL : scriptObject ? VM_TYPE_VARIABLE : t2);
             return true;
+        }
         case VM_OP_NEG:
         case VM_OP_NOT: {
             const int form = int((word >> 8) & 15);

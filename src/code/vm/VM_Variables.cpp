@@ -128,7 +128,8 @@ RValue* ArgumentCell(VMFrame* frame, const VarRef& ref)
 }
 
 // Reads the variable into `out` by the target; false when the read failed.
-bool ReadVariable(VMFrame* frame, const VarRef& ref, RValue* out, bool& unsupported)
+// The object targets (-9, -10) never come here: they read a property.
+bool ReadVariable(VMFrame* frame, const VarRef& ref, RValue* out)
 {
     switch (ref.target) {
     case kTargetSelf: return Variable_GetValue(AsObject(frame->self), ref.id, ref.index, out);
@@ -147,10 +148,6 @@ bool ReadVariable(VMFrame* frame, const VarRef& ref, RValue* out, bool& unsuppor
         if (cell != nullptr && RValue_GetIndexed(out, cell, ref.index)) return true;
         return Variable_GetValue(AsObject(frame->self), ref.id, ref.index, out);
     }
-    case kTargetProperty:
-    case kTargetKey:
-        unsupported = true;
-        return false;
     case kTargetGlobalScope: return Variable_GetInScope(ref.id, ref.index, out);
     case kTargetScope: {
         const int32_t slot = ref.id - kVariableSlotBase;
@@ -221,12 +218,7 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFram
     RValue_SetUndefined(out);
     out->kind = VALUE_UNSET;
     g_VariableNoInstance = 0;
-    bool unsupported = false;
-    const bool read = ReadVariable(frame, ref, out, unsupported);
-    if (unsupported) {
-        VM_Unsupported(frame, "Push");
-        return sp;
-    }
+    const bool read = ReadVariable(frame, ref, out);
     if (!read) {
         const char* name = NameOf(frame, ref);
         const int32_t shown = ShownTarget(frame, ref.target);
@@ -250,9 +242,9 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFram
     return sp;
 }
 
-// Writes (or deletes) the variable by the target. `result` is the delete's answer.
-bool WriteVariable(VMFrame* frame, const VarRef& ref, RValue* value, bool remove, bool& result,
-                   bool& unsupported)
+// Writes (or deletes) the variable by the target. `result` is the delete's
+// answer. The object targets (-9, -10) never come here: they write a property.
+bool WriteVariable(VMFrame* frame, const VarRef& ref, RValue* value, bool remove, bool& result)
 {
     auto invalid = [&] {
         VM_Error(frame, "Pop :: Execution Error - Variable references invalid object (%d).%s", int(ref.target),
@@ -274,8 +266,6 @@ bool WriteVariable(VMFrame* frame, const VarRef& ref, RValue* value, bool remove
             if (result) RValue_Release(cell);
             return true;
         }
-        case kTargetProperty:
-        case kTargetKey: unsupported = true; return true;
         default: result = false; return true;
         }
     }
@@ -297,8 +287,6 @@ bool WriteVariable(VMFrame* frame, const VarRef& ref, RValue* value, bool remove
         RValue_SetIndexed(cell, value, ref.index);
         return g_ArrayIndexError.flag == 0;
     }
-    case kTargetProperty:
-    case kTargetKey: unsupported = true; return true;
     case kTargetGlobalScope: Variable_SetInScope(ref.id, ref.index, value); return true;
     case kTargetScope: {
         VVObjectBase* holder = nullptr;
@@ -553,13 +541,8 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fram
     }
 
     g_ArrayIndexError.flag = 0;
-    bool deleted = false, unsupported = false;
-    const bool written = WriteVariable(frame, ref, &value, remove, deleted, unsupported);
-    if (unsupported) {
-        RValue_Release(&value);
-        VM_Unsupported(frame, "Pop");
-        return sp;
-    }
+    bool deleted = false;
+    const bool written = WriteVariable(frame, ref, &value, remove, deleted);
     if (remove) {
         sp -= 16;
         RValue_SetBool(VM_Var(sp), deleted);

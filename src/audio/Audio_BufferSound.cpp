@@ -1,6 +1,7 @@
 // Buffer sounds and play queues. A buffer sound plays the bytes of a game
 // buffer in place, so it raises the buffer's use count for as long as it
-// lives. A play queue is a source fed buffer sounds one after another; each
+// lives, which keeps the bytes from being freed or moved (deleted, resized or
+// grown). A play queue is a source fed buffer sounds one after another; each
 // buffer it has played comes back as an asynchronous event and its buffer
 // sound is freed.
 #include <algorithm>

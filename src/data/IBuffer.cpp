@@ -11,6 +11,7 @@
 #include "data/Digest.h"
 #include "data/LoadSave.h"
 #include "foundation/Console.h"
+#include "foundation/Error_Report.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/RefString.h"
 #include "gpu/GR_Surface.h"
@@ -263,7 +264,7 @@ bool IBuffer::GrowTo(int64_t end)
     int64_t grown = m_size > 0 ? m_size : 1;
     while (grown < end) grown *= 2;
     Resize(int32_t(std::min<int64_t>(grown, kBufferMaxSize)));
-    return true;
+    return end <= m_size;
 }
 
 void IBuffer::NoteUsed(int64_t end)
@@ -413,6 +414,12 @@ void IBuffer::Poke(int32_t offset, int32_t type, RValue* value)
 
 void IBuffer::Resize(int32_t newSize)
 {
+    // A holder such as a buffer sound reads the bytes where they lie: a new
+    // block would leave it reading freed memory.
+    if (m_useCount > 0) {
+        Error_Fatal("Cannot resize buffer, it's in use by %d others", m_useCount);
+        return;
+    }
     newSize = std::clamp(newSize, 0, kBufferMaxSize);
     uint8_t* block;
     int32_t blockSize;
@@ -444,6 +451,7 @@ int32_t IBuffer::WriteBytes(const void* source, int32_t elementSize, int32_t cou
         if (m_position < 0) m_position = 0;
         if (m_position + n > kBufferMaxSize) return 0;
         if (m_position + n > m_size) Resize(int32_t(m_position + n));
+        if (m_position + n > m_size) return 0;  // refused: the buffer is held
     } else if (m_size <= 0) {
         return 0;
     }
@@ -591,6 +599,7 @@ int32_t Buffer_CopyIntoBuffer(IBuffer* buffer, const uint8_t* source, int32_t so
         if (to < 0) to = 0;
         if (to + n > kBufferMaxSize) return -1;
         if (to + n > buffer->m_size) buffer->Resize(int32_t(to + n));
+        if (to + n > buffer->m_size) return -1;  // refused: the buffer is held
         destWrap = false;
     } else if (!SettleDestination(buffer->m_size, to, n, destWrap)) {
         return -1;

@@ -100,6 +100,8 @@ public:
     virtual void MD5(RValue* result, int32_t offset, int32_t size);
     virtual void SHA1(RValue* result, int32_t offset, int32_t size);
     // A new block of the size; the bytes that still fit are kept, the rest 0.
+    // Refused with a fatal report while the use count is above 0; so is every
+    // growth of a grow buffer, which resizes.
     virtual void Resize(int32_t newSize);
     virtual void Copy(int32_t sourceOffset, int32_t size, IBuffer* dest, int32_t destOffset);
     // Writes the value at every aligned place of the region (every `stride`
@@ -143,7 +145,7 @@ public:
     int32_t m_position = 0;
     int32_t m_usedSize = 0;      // the high-water mark of written bytes
     int32_t m_wrapOffset = 0;    // how far the current lap's start is out of step with the alignment
-    int32_t m_useCount = 0;      // holders such as buffer sounds; deleting is refused while above 0
+    int32_t m_useCount = 0;      // holders such as buffer sounds; deleting and resizing are refused while above 0
     RValue m_scratch = {{0.0}, 0, VALUE_REAL};
     bool m_ownsMemory = true;
 

@@ -7,6 +7,7 @@
 #include "AudioFixture.h"
 #include "data/Buffer_Manager.h"
 #include "data/IBuffer.h"
+#include "support/BuiltinCall.h"
 #include "support/CaptureConsole.h"
 #include "support/DsMapRead.h"
 #include "support/ErrorCapture.h"
@@ -38,9 +39,9 @@ public:
 };
 
 // A game buffer of signed 16-bit samples, all of one value.
-int32_t SampleBuffer(int16_t value, int32_t frames)
+int32_t SampleBuffer(int16_t value, int32_t frames, int32_t kind = eBuffer_Fixed)
 {
-    const int32_t index = Buffer_Create(frames * 2, 0, 1);
+    const int32_t index = Buffer_Create(frames * 2, kind, 1);
     IBuffer* buffer = Buffer_FromIndex(index);
     for (int32_t i = 0; i < frames; ++i) buffer->WriteBytes(&value, 2, 1);
     return index;
@@ -203,6 +204,48 @@ TEST(AudioPlayQueue, FreeingGivesBackWhatWasStillQueued)
     EXPECT_EQ(Audio_FreePlayQueue(queue), 0);
     EXPECT_EQ(Audio_CreatePlayQueue(1, 100, 1), queue);  // the slot serves again
     FreeBuffers(buffers);
+}
+
+// A game that grows the buffer a sound plays would leave the mixer reading the
+// freed block. While a buffer sound or a queued buffer holds the buffer, the
+// move is refused, and the sound plays on from the bytes where they lie.
+TEST(AudioBufferSound, TheBytesASoundPlaysAreNeverMoved)
+{
+    BuiltinRegistryScope registry;
+    MadeSoundScope scope;
+    ASSERT_TRUE(scope.loaded);
+    EventScope events;
+    ErrorCapture errors;
+    const int32_t buffer = SampleBuffer(8000, 48000, eBuffer_Grow);  // 96,000 bytes
+    const uint8_t* data = Buffer_FromIndex(buffer)->m_pData;
+    const auto resize = [&] {
+        RValue result = CallBuiltin("buffer_resize", {MakeReal(buffer), MakeReal(400000)});
+        RValue_Release(&result);
+        return errors.Take();
+    };
+    const auto level = [&] {
+        const std::vector<float> out = scope.audio.mixer.MixFloat(480);
+        return out[out.size() - 2];
+    };
+
+    const int32_t sound = Audio_CreateBufferSound(buffer, 4, 48000, 0, 0, 0);
+    ASSERT_GE(Audio_PlaySound(sound, 1.0f, 0), kAudioVoiceBase);
+    const float before = level();
+    ASSERT_GT(before, 0.0f);
+    EXPECT_NE(resize().find("Cannot resize buffer, it's in use by 1 others"), std::string::npos);
+    EXPECT_EQ(Buffer_FromIndex(buffer)->m_pData, data);
+    EXPECT_EQ(level(), before);
+    EXPECT_EQ(Audio_FreeBufferSound(sound), 1);
+
+    // A queued buffer is held the same way until the queue gives it back.
+    const int32_t queue = Audio_CreatePlayQueue(4, 48000, 0);
+    ASSERT_GE(Audio_QueueSound(queue, buffer, 0, 0), kAudioVoiceBase);
+    EXPECT_NE(resize().find("in use by 1 others"), std::string::npos);
+    EXPECT_EQ(Buffer_FromIndex(buffer)->m_pData, data);
+    EXPECT_EQ(Audio_FreePlayQueue(queue), 1);
+    EXPECT_EQ(resize(), "");
+    EXPECT_EQ(Buffer_FromIndex(buffer)->m_size, 400000);
+    FreeBuffers({buffer});
 }
 
 TEST(AudioRecorder, WithoutCaptureDevicesEveryCallAnswersItsLine)

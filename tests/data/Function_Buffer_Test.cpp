@@ -3,6 +3,7 @@
 // transforms that make new buffers.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,53 @@ TEST_F(BufferBuiltins, QueriesOfMissingBuffersAreQuietAndOthersFatal)
     Create(4);
     EXPECT_EQ(Number("buffer_copy", {MakeReal(0), MakeReal(0), MakeReal(1), MakeReal(0), MakeReal(0)}), 0);
     EXPECT_NE(Reported().find("Source and Destination buffers can't be the same"), std::string::npos);
+}
+
+// A holder (a buffer sound) reads the bytes where they lie: while one holds
+// the buffer, nothing may move them to a new block, and each attempt is a
+// fatal report like that of buffer_delete. Once let go, the same calls work.
+TEST_F(BufferBuiltins, BytesOfAHeldBufferAreNeverMoved)
+{
+    const double b = Create(8, eBuffer_Grow, 1);
+    const double source = Create(64, eBuffer_Fixed, 1);
+    IBuffer* held = Buffer_FromIndex(int32_t(b));
+    struct Case {
+        const char* label;
+        std::function<void()> act;
+    } cases[] = {
+        {"buffer_resize", [&] { Text("buffer_resize", {MakeReal(b), MakeReal(400)}); }},
+        {"buffer_resize to the same size", [&] { Text("buffer_resize", {MakeReal(b), MakeReal(8)}); }},
+        {"a write past the end of a grow buffer",
+         [&] {
+             Number("buffer_seek", {MakeReal(b), MakeReal(eBuffer_SeekStart), MakeReal(6)});
+             Number("buffer_write", {MakeReal(b), MakeReal(eBuffer_U32), MakeReal(7)});
+         }},
+        {"a growing copy",
+         [&] { Number("buffer_copy", {MakeReal(source), MakeReal(0), MakeReal(64), MakeReal(b), MakeReal(0)}); }},
+        {"a growing decode", [&] { Text("buffer_base64_decode_ext", {MakeReal(b), MakeText("QUJDREVGR0hJSktM"), MakeReal(4)}); }},
+    };
+    for (bool inUse : {true, false}) {
+        for (const Case& c : cases) {
+            held = Buffer_FromIndex(int32_t(b));
+            held->m_useCount = inUse ? 1 : 0;
+            const uint8_t* data = held->m_pData;
+            const int32_t size = held->m_size;
+            c.act();
+            bool fatal = false;
+            const std::string text = Reported(&fatal);
+            if (inUse) {
+                EXPECT_NE(text.find("Cannot resize buffer, it's in use by 1 others"), std::string::npos)
+                    << c.label << ": " << text;
+                EXPECT_TRUE(fatal) << c.label;
+                EXPECT_EQ(held->m_pData, data) << c.label;
+                EXPECT_EQ(held->m_size, size) << c.label;
+            } else {
+                EXPECT_TRUE(text.empty()) << c.label << ": " << text;
+                EXPECT_NE(held->m_pData, data) << c.label;
+                Text("buffer_resize", {MakeReal(b), MakeReal(8)});
+            }
+        }
+    }
 }
 
 TEST_F(BufferBuiltins, TypedAccessThroughIndicesAndSurvivableReadsPastTheEnd)

@@ -112,7 +112,9 @@ void Audio_TickFades()
 
 void Audio_SetPitch(int32_t id, float pitch)
 {
-    if (!Audio_EngineOn()) return;
+    // NaN is no pitch at all (and would pass the clamp untouched): the pitch
+    // stays as it was, as an emitter's does.
+    if (!Audio_EngineOn() || std::isnan(pitch)) return;
     pitch = std::clamp(pitch, 0.0039f, 256.0f);
     if (Audio_IsVoiceId(id)) {
         CAudioVoice* voice = Audio_FindVoice(id);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -224,7 +225,7 @@ TEST(AudioPitch, ClampsAndEmitterPitch)
     ASSERT_TRUE(audio.Load(TwoSounds(), TwoBlocks()));
     struct Case {
         float asked, stored;
-    } cases[] = {{0.0f, 0.0039f}, {1000.0f, 256.0f}, {1.5f, 1.5f}};
+    } cases[] = {{0.0f, 0.0039f}, {1000.0f, 256.0f}, {1.5f, 1.5f}, {std::nanf(""), 1.5f}};
     for (const Case& c : cases) {
         Audio_SetPitch(0, c.asked);
         EXPECT_FLOAT_EQ(Audio_GetPitch(0), c.stored) << c.asked;
@@ -242,6 +243,10 @@ TEST(AudioPitch, ClampsAndEmitterPitch)
     Audio_SetPitch(voice, 0.75f);  // a voice's own pitch leaves out the emitter's
     alGetSourcef(source, AL_PITCH, &pitch);
     EXPECT_FLOAT_EQ(pitch, 0.75f);
+    Audio_SetPitch(voice, std::nanf(""));  // not a pitch: the voice keeps its own
+    alGetSourcef(source, AL_PITCH, &pitch);
+    EXPECT_FLOAT_EQ(pitch, 0.75f);
+    EXPECT_FLOAT_EQ(Audio_GetPitch(voice), 0.75f);
 }
 
 TEST(AudioTrack, StartPositionAndLength)

@@ -90,13 +90,18 @@ uint32_t DecompressOgg(CAudioSound* sound)
     SOggChannel channel;
     channel.sound = sound;
     channel.readOffset = 0;
-    const int opened = ov_open_callbacks(&channel, &channel.decoder, nullptr, 0, kOggMemoryCallbacks);
-    const vorbis_info* info = opened == 0 ? ov_info(&channel.decoder, -1) : nullptr;
-    if (opened != 0 || info == nullptr || info->channels < 1 || info->rate < 1) {
-        if (opened == 0) ov_clear(&channel.decoder);
-        g_pDebugConsole->Output("Error %d opening ogg stream for %s\n", opened != 0 ? opened : OV_EBADHEADER, name);
+    int opened = ov_open_callbacks(&channel, &channel.decoder, nullptr, 0, kOggMemoryCallbacks);
+    char problem[kOggProblemSize] = "";
+    if (opened == 0) {
+        opened = Ogg_SettleOpened(&channel.decoder, channel.format, problem);
+        if (opened != 0) ov_clear(&channel.decoder);
+    }
+    if (opened != 0) {
+        g_pDebugConsole->Output("Error %d opening ogg stream for %s\n", opened, name);
+        if (problem[0] != '\0') g_pDebugConsole->Output("Ogg %s: %s\n", name, problem);
         return 0;
     }
+    const vorbis_info* info = channel.format;
     channel.streamState = kOggOnce;  // the channel's destructor clears the decoder
     const ALenum format = Ogg_FormatOf(info);
     const int64_t frameBytes = format == AL_FORMAT_MONO16 ? 2 : 4;
@@ -116,9 +121,8 @@ uint32_t DecompressOgg(CAudioSound* sound)
             capacity = std::min(expected, capacity * 2);
             block = static_cast<uint8_t*>(MemoryManager_Realloc(block, size_t(capacity), __FILE__, __LINE__));
         }
-        int bitstream = 0;
         const int chunk = int(std::min<int64_t>(capacity - decoded, 1 << 16));
-        const long got = ov_read(&channel.decoder, reinterpret_cast<char*>(block + decoded), chunk, &bitstream);
+        const long got = SOggChannel_Read(&channel, reinterpret_cast<char*>(block + decoded), chunk);
         if (got == 0) break;
         if (got < 0) {
             g_pDebugConsole->Output("ov_read error: %ld\n", got);
@@ -149,7 +153,7 @@ void COggAudio_ProbeStream(CAudioSound* sound)
     if (!SOggChannel_Open(&channel, sound, true)) return;
     const ogg_int64_t total = ov_pcm_total(&channel.decoder, -1);
     sound->frequency = int32_t(channel.format->rate);
-    sound->channels = channel.format->channels;
+    sound->channels = Ogg_DecodedChannels(channel.format);  // what plays: more than two are mixed down
     sound->totalFrames = int64_t(total);
     sound->length = total == OV_EINVAL || total < 0 ? 0.0f : float(double(total) / double(channel.format->rate));
 }

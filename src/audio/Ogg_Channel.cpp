@@ -1,8 +1,11 @@
 #include "audio/Ogg_Channel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "audio/Audio_Main.h"
 #include "foundation/Console.h"
@@ -128,9 +131,106 @@ void Ogg_SleepRestOfPass(int64_t start)
     if (rest > 0) Platform_Sleep(uint32_t(rest));
 }
 
+int32_t Ogg_DecodedChannels(const vorbis_info* info)
+{
+    return info != nullptr && info->channels == 1 ? 1 : 2;
+}
+
 ALenum Ogg_FormatOf(const vorbis_info* info)
 {
-    return info != nullptr && info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    return Ogg_DecodedChannels(info) == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+}
+
+int Ogg_SettleOpened(OggVorbis_File* decoder, const vorbis_info*& format, char (&problem)[kOggProblemSize])
+{
+    problem[0] = '\0';
+    format = nullptr;
+    const long links = ov_streams(decoder);
+    if (links > 1 && ov_seekable(decoder) != 0) {
+        const int result = ov_raw_seek(decoder, 0);
+        if (result != 0) {
+            std::snprintf(problem, sizeof problem, "ov_raw_seek error %d", result);
+            return result;
+        }
+    }
+    const vorbis_info* first = ov_info(decoder, 0);
+    if (first == nullptr || first->channels < 1 || first->rate < 1) return OV_EBADHEADER;
+    for (int link = 1; link < links; ++link) {
+        const vorbis_info* info = ov_info(decoder, link);
+        if (info != nullptr && info->channels == first->channels && info->rate == first->rate) continue;
+        std::snprintf(problem, sizeof problem,
+                      "link %d has %d channels at %ld Hz where link 0 has %d at %ld Hz; the links of a chained "
+                      "Ogg file must share one format",
+                      link, info != nullptr ? info->channels : 0, info != nullptr ? info->rate : 0L, first->channels,
+                      first->rate);
+        return OV_EBADLINK;
+    }
+    format = first;
+    return 0;
+}
+
+namespace {
+
+// The weight of each channel on the left and on the right of a stereo
+// down-mix, in the channel order Vorbis gives layouts of three to eight
+// channels: front speakers on their own side, centres on both at -3 dB,
+// surrounds on their side at -3 dB, the low-frequency channel left out. More
+// channels have no defined order, and each goes to both sides. Each side's
+// weights add up to 1, so no mix of full-scale channels can clip.
+void DownMixWeights(int channels, float* left, float* right)
+{
+    static const char* const kLayouts[] = {"LCR", "LRlr", "LCRlr", "LCRlrX", "LCRlrcX", "LCRlrlrX"};
+    constexpr float kHalfPower = 0.70710678f;
+    const char* layout = channels >= 3 && channels <= 8 ? kLayouts[channels - 3] : nullptr;
+    float leftSum = 0.0f, rightSum = 0.0f;
+    for (int k = 0; k < channels; ++k) {
+        const char place = layout != nullptr ? layout[k] : 'C';
+        const bool centre = place == 'C' || place == 'c';
+        left[k] = place == 'L' ? 1.0f : centre || place == 'l' ? kHalfPower : 0.0f;
+        right[k] = place == 'R' ? 1.0f : centre || place == 'r' ? kHalfPower : 0.0f;
+        leftSum += left[k];
+        rightSum += right[k];
+    }
+    for (int k = 0; k < channels; ++k) {
+        left[k] /= leftSum;
+        right[k] /= rightSum;
+    }
+}
+
+int16_t ToSample(float value)
+{
+    return int16_t(std::clamp(std::lround(value), -32768L, 32767L));
+}
+
+} // namespace
+
+long SOggChannel_Read(SOggChannel* channel, char* out, int bytes)
+{
+    int link = 0;
+    const int channels = channel->format->channels;
+    if (channels <= 2) return ov_read(&channel->decoder, out, bytes, &link);
+    // The decoder gives every channel; they are read a block of frames at a
+    // time and mixed down into the stereo frames asked for.
+    int16_t scratch[4096];
+    const int frames = std::min(bytes / 4, int(std::size(scratch)) / channels);
+    if (frames < 1) return 0;
+    const long got = ov_read(&channel->decoder, reinterpret_cast<char*>(scratch), frames * 2 * channels, &link);
+    if (got <= 0) return got;
+    float left[256], right[256];  // the header gives the channel count in one byte
+    DownMixWeights(channels, left, right);
+    const int read = int(got / (2 * channels));
+    int16_t* stereo = reinterpret_cast<int16_t*>(out);
+    for (int f = 0; f < read; ++f) {
+        const int16_t* frame = scratch + f * channels;
+        float l = 0.0f, r = 0.0f;
+        for (int k = 0; k < channels; ++k) {
+            l += left[k] * frame[k];
+            r += right[k] * frame[k];
+        }
+        stereo[2 * f] = ToSample(l);
+        stereo[2 * f + 1] = ToSample(r);
+    }
+    return long(read) * 4;
 }
 
 void SOggChannel_Init(SOggChannel* channel, ALuint source, OggMessages* messages)
@@ -185,10 +285,15 @@ bool SOggChannel_Open(SOggChannel* channel, CAudioSound* sound, bool quiet)
             return false;
         }
     }
-    channel->format = ov_info(&channel->decoder, -1);
-    if (channel->format == nullptr || channel->format->channels < 1 || channel->format->rate < 1) {
+    char problem[kOggProblemSize];
+    const int settled = Ogg_SettleOpened(&channel->decoder, channel->format, problem);
+    if (settled != 0) {
         ov_clear(&channel->decoder);
-        if (!quiet) OggMessages::Log(channel->messages, "ov_open error %d\n", OV_EBADHEADER);
+        if (quiet) return false;
+        if (problem[0] != '\0')
+            OggMessages::Log(channel->messages, "Ogg %s: %s\n", sound->fileName.c_str(), problem);
+        else
+            OggMessages::Log(channel->messages, "ov_open error %d\n", settled);
         return false;
     }
     channel->streamState = kOggOnce;
@@ -221,8 +326,7 @@ int32_t SOggChannel_DecodeHalf(SOggChannel* channel, bool loop)
     // ever; one wrap without a byte ends the fill.
     bool wrappedEmpty = false;
     while (filled < int32_t(kOggHalfSize)) {
-        int bitstream = 0;
-        const long got = ov_read(&channel->decoder, half + filled, int(kOggHalfSize) - filled, &bitstream);
+        const long got = SOggChannel_Read(channel, half + filled, int(kOggHalfSize) - filled);
         if (got > 0) {
             filled += int32_t(got);
             wrappedEmpty = false;

@@ -51,7 +51,7 @@ struct SOggChannel {
     SOggChannel& operator=(const SOggChannel&) = delete;
 
     OggVorbis_File decoder{};
-    vorbis_info* format = nullptr;
+    const vorbis_info* format = nullptr;
     uint8_t* block = nullptr;
     uint8_t* halves[2] = {};
     int32_t currentHalf = 0;
@@ -101,8 +101,22 @@ void SOggChannel_Deactivate(SOggChannel* channel);
 // A worker's pass lasts 16 ms: sleeps what is left of it after `start`
 // (microseconds of the runtime's clock).
 void Ogg_SleepRestOfPass(int64_t start);
-// Mono 16-bit for one channel, stereo 16-bit for any other count.
+// What a stream decodes to: mono for one channel, stereo for any other count
+// (more than two are mixed down), as a channel count and as a mixer format.
+int32_t Ogg_DecodedChannels(const vorbis_info* info);
 ALenum Ogg_FormatOf(const vorbis_info* info);
+
+constexpr size_t kOggProblemSize = 192;
+// After a successful open, the stream's format, or the error that refuses the
+// stream: OV_EBADHEADER without a usable format, OV_EBADLINK when a link of a
+// chained stream (files joined one after another) differs from the first in
+// channel count or rate, which one mixer format cannot play, or a failed
+// seek. A chained stream is put back on its first link, where the decoder
+// leaves it on its last. `problem` gets a line for the last two, else is empty.
+int Ogg_SettleOpened(OggVorbis_File* decoder, const vorbis_info*& format, char (&problem)[kOggProblemSize]);
+// ov_read into 16-bit frames of the decoded layout: the bytes given, 0 at the
+// end of the data, or the decoder's error.
+long SOggChannel_Read(SOggChannel* channel, char* out, int bytes);
 
 // The memory callbacks: the data source is the channel, whose sound holds the
 // bytes of a whole Ogg file.

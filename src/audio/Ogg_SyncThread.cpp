@@ -79,9 +79,7 @@ void MixStep(COggSyncThread* group, int32_t count, bool loop)
 // Frames in one block, by member 0's channel count.
 int64_t BlockFrames(COggSyncThread* group)
 {
-    const vorbis_info* info = group->members[0].format;
-    const int channels = info != nullptr && info->channels == 1 ? 1 : 2;
-    return int64_t(kOggHalfSize) / (channels * 2);
+    return int64_t(kOggHalfSize) / (Ogg_DecodedChannels(group->members[0].format) * 2);
 }
 
 void ClearMix(COggSyncThread* group, int32_t which)

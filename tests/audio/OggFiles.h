@@ -36,13 +36,14 @@ inline bool Ogg_RunTool(std::vector<std::string> arguments)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// A tone of two partials with a slow swell, never a run of zero samples.
-inline std::vector<uint8_t> Ogg_TonePcm(uint32_t frames, uint16_t channels, uint32_t rate)
+// A tone of two partials with a slow swell, never a run of zero samples; each
+// channel has its own upper partial, and `pitch` raises all of them.
+inline std::vector<uint8_t> Ogg_TonePcm(uint32_t frames, uint16_t channels, uint32_t rate, double pitch = 1.0)
 {
     std::vector<uint8_t> pcm;
     for (uint32_t i = 0; i < frames; ++i)
         for (uint16_t c = 0; c < channels; ++c) {
-            const double t = double(i) / rate;
+            const double t = double(i) / rate * pitch;
             const double v = 0.45 * std::sin(2 * M_PI * (330 + 110 * c) * t) + 0.2 * std::sin(2 * M_PI * 97 * t) +
                              0.15 * std::sin(2 * M_PI * 0.7 * t) + 0.05;
             const int16_t s = int16_t(std::lround(v * 20000));
@@ -61,10 +62,11 @@ struct OggFile {
 
 // Encodes the tone and decodes it again with oggdec, in the folder given.
 inline OggFile Ogg_Make(const TempFolder& folder, const std::string& name, uint32_t frames, uint16_t channels,
-                        uint32_t rate)
+                        uint32_t rate, double pitch = 1.0)
 {
     OggFile file;
-    const std::string wav = folder.Write(name + ".wav", Wav_Image(Ogg_TonePcm(frames, channels, rate), channels, 16, rate));
+    const std::string wav =
+        folder.Write(name + ".wav", Wav_Image(Ogg_TonePcm(frames, channels, rate, pitch), channels, 16, rate));
     file.path = folder.Join(name + ".ogg");
     const std::string raw = folder.Join(name + ".raw");
     if (!Ogg_RunTool({"oggenc", "-Q", "-q", "3", "-o", file.path, wav})) return file;
@@ -76,4 +78,19 @@ inline OggFile Ogg_Make(const TempFolder& folder, const std::string& name, uint3
     std::memcpy(file.reference.data(), pcm.data(), file.reference.size() * 2);
     file.made = !file.bytes.empty() && !file.reference.empty();
     return file;
+}
+
+// A chained file: the links one after another, as `cat` joins them; its
+// reference is the links' references in turn.
+inline OggFile Ogg_Chain(const TempFolder& folder, const std::string& name, const std::vector<OggFile>& links)
+{
+    OggFile chain;
+    chain.made = !links.empty();
+    for (const OggFile& link : links) {
+        chain.bytes.insert(chain.bytes.end(), link.bytes.begin(), link.bytes.end());
+        chain.reference.insert(chain.reference.end(), link.reference.begin(), link.reference.end());
+        chain.made = chain.made && link.made;
+    }
+    chain.path = folder.Write(name + ".ogg", chain.bytes);
+    return chain;
 }

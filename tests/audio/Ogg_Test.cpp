@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "AudioFixture.h"
 #include "OggFiles.h"
@@ -366,4 +369,163 @@ TEST(OggStream, TrackPositionFollowsRefillsAndSeeks)
     EXPECT_NEAR(Audio_GetTrackPos(voice), 2.5, 0.05);
     Audio_StopSound(voice);
     EXPECT_TRUE(VoiceEnds(voice));
+}
+
+namespace {
+
+// The PCM of a sound decoded whole, and the format the mixer was given.
+struct WholeDecode {
+    uint32_t format = 0;
+    int32_t rate = 0;
+    std::vector<int16_t> samples;
+};
+
+WholeDecode DecodeWhole(AudioScope& scope)
+{
+    WholeDecode whole;
+    const CAudioSound* sound = Audio_GetSound(0);
+    const MixerBuffer* buffer =
+        sound->mixerBuffer > 0 ? Mixer_FindBuffer(scope.mixer.context, ALuint(sound->mixerBuffer)) : nullptr;
+    if (buffer == nullptr) return whole;
+    whole.format = buffer->format;
+    whole.rate = buffer->sampleRate;
+    const int16_t* pcm = reinterpret_cast<const int16_t*>(buffer->data);
+    whole.samples.assign(pcm, pcm + buffer->size / 2);
+    return whole;
+}
+
+// The largest difference, sample by sample; the count must agree.
+int WorstDifference(const std::vector<int16_t>& decoded, const std::vector<double>& expected)
+{
+    if (decoded.size() != expected.size()) return 1 << 20;
+    int worst = 0;
+    for (size_t i = 0; i < decoded.size(); ++i)
+        worst = std::max(worst, int(std::lround(std::fabs(decoded[i] - expected[i]))));
+    return worst;
+}
+
+std::vector<double> AsDoubles(const std::vector<int16_t>& samples)
+{
+    return std::vector<double>(samples.begin(), samples.end());
+}
+
+} // namespace
+
+TEST(OggChain, EveryLinkDecodesInTurnWholeAndStreamed)
+{
+    TempFolder folder("ogg_chain");
+    struct Case { uint16_t channels; uint32_t rate; } cases[] = {{1, 48000}, {2, 44100}};
+    for (const Case& c : cases) {
+        const std::string tag = std::to_string(c.channels);
+        const OggFile chain = Ogg_Chain(folder, "chain" + tag,
+                                        {Ogg_Make(folder, "a" + tag, 33600, c.channels, c.rate),
+                                         Ogg_Make(folder, "b" + tag, 24000, c.channels, c.rate, 1.5)});
+        ASSERT_TRUE(chain.made) << "oggenc and oggdec (vorbis-tools) are needed";
+        ScopedConsoleCapture capture(g_pDebugConsole);
+        AudioScope scope;
+        ASSERT_TRUE(scope.Load({OggSound(kKindDecodeOnLoad)}, {chain.bytes}));
+        const WholeDecode whole = DecodeWhole(scope);
+        EXPECT_EQ(whole.rate, int32_t(c.rate));
+        EXPECT_LE(WorstDifference(whole.samples, AsDoubles(chain.reference)), 4) << c.channels << " channels";
+        EXPECT_EQ(capture.Text().find("unexpected decompressed size"), std::string::npos) << capture.Text();
+    }
+
+    // Streamed from memory and from a file beside the game, once through and
+    // looping: a loop starts again at the first link.
+    FileRulesScope files("ogg_chain_files");
+    const OggFile chain = Ogg_Chain(folder, "mono", {Ogg_Make(folder, "ma", 33600, 1, 48000),
+                                                     Ogg_Make(folder, "mb", 24000, 1, 48000, 1.5)});
+    ASSERT_TRUE(chain.made);
+    std::filesystem::copy_file(chain.path, files.game + "/chain.ogg");
+    for (const int32_t kind : {kKindCompressed, kKindStreamedFile}) {
+        for (const int32_t loop : {0, 1}) {
+            AudioScope scope;
+            ASSERT_TRUE(scope.Load({OggSound(kind, "chain.ogg")}, {chain.bytes}));
+            EXPECT_NEAR(Audio_GetSoundLength(0), 1.2f, 0.001f);  // 57,600 frames at 48 kHz
+            const int32_t voice = Audio_PlaySound(0, 1.0f, loop);
+            const size_t frames = chain.reference.size() * (loop != 0 ? 3 : 2) / 2;
+            const std::vector<float> out = MixStream(scope, voice, loop != 0 ? frames : frames + 20000);
+            ExpectSameSignal(out, Repeated(chain.reference), frames, loop != 0 ? "looping chain" : "chain");
+            if (loop != 0) Audio_StopSound(voice);
+            EXPECT_TRUE(VoiceEnds(voice));
+        }
+    }
+}
+
+// Links that disagree in rate or channel count cannot share one mixer format:
+// the file is refused with a line that says so, whole and streamed.
+TEST(OggChain, LinksOfAnotherFormatAreRefused)
+{
+    TempFolder folder("ogg_chain_mixed");
+    struct Case { const char* label; uint16_t channels; uint32_t rate; } cases[] = {
+        {"a stereo link after a mono one", 2, 48000},
+        {"a link of another rate", 1, 44100},
+    };
+    const OggFile first = Ogg_Make(folder, "first", 24000, 1, 48000);
+    for (const Case& c : cases) {
+        const OggFile chain = Ogg_Chain(folder, "chain", {first, Ogg_Make(folder, "second", 24000, c.channels, c.rate)});
+        ASSERT_TRUE(chain.made);
+        for (const int32_t kind : {kKindDecodeOnLoad, kKindCompressed}) {
+            ScopedConsoleCapture capture(g_pDebugConsole);
+            AudioScope scope;
+            ASSERT_TRUE(scope.Load({OggSound(kind)}, {chain.bytes}));
+            if (kind == kKindDecodeOnLoad) {
+                EXPECT_TRUE(DecodeWhole(scope).samples.empty()) << c.label;
+            } else {
+                const int32_t voice = Audio_PlaySound(0, 1.0f, 1);
+                EXPECT_TRUE(VoiceEnds(voice)) << c.label;
+            }
+            EXPECT_NE(capture.Text().find("link 1 has"), std::string::npos) << c.label << ": " << capture.Text();
+        }
+    }
+}
+
+// More than two channels are mixed down to stereo, each speaker on its own
+// side and the centre on both, with nothing lost: every frame is there.
+TEST(OggManyChannels, AreMixedDownToStereo)
+{
+    TempFolder folder("ogg_many");
+    constexpr double h = 0.70710678;
+    struct Case {
+        uint16_t channels;
+        // Weights of each channel (in the decoder's order) on the left and
+        // the right.
+        std::vector<std::pair<double, double>> weights;
+    } cases[] = {
+        {3, {{1, 0}, {h, h}, {0, 1}}},                                  // left, centre, right
+        {6, {{1, 0}, {h, h}, {0, 1}, {h, 0}, {0, h}, {0, 0}}},          // and rear left, rear right, LFE
+    };
+    for (const Case& c : cases) {
+        const OggFile file = Ogg_Make(folder, "many" + std::to_string(c.channels), 30000, c.channels, 48000);
+        ASSERT_TRUE(file.made);
+        double leftSum = 0, rightSum = 0;
+        for (const auto& [l, r] : c.weights) leftSum += l, rightSum += r;
+        std::vector<double> expected;
+        for (size_t f = 0; f < file.reference.size() / c.channels; ++f) {
+            double left = 0, right = 0;
+            for (size_t k = 0; k < c.channels; ++k) {
+                left += c.weights[k].first * file.reference[f * c.channels + k];
+                right += c.weights[k].second * file.reference[f * c.channels + k];
+            }
+            expected.push_back(left / leftSum);
+            expected.push_back(right / rightSum);
+        }
+        {
+            AudioScope scope;
+            ASSERT_TRUE(scope.Load({OggSound(kKindDecodeOnLoad)}, {file.bytes}));
+            const WholeDecode whole = DecodeWhole(scope);
+            EXPECT_EQ(whole.format, uint32_t(AL_FORMAT_STEREO16));
+            EXPECT_LE(WorstDifference(whole.samples, expected), 2) << c.channels << " channels";
+        }
+        AudioScope scope;
+        ASSERT_TRUE(scope.Load({OggSound(kKindCompressed)}, {file.bytes}));
+        const int32_t voice = Audio_PlaySound(0, 1.0f, 0);
+        std::vector<float> out = MixStream(scope, voice, 16000);
+        // The position counts the stereo frames that play.
+        EXPECT_NEAR(Audio_GetTrackPos(voice), double(out.size()) / 48000, 0.01) << c.channels << " channels";
+        const std::vector<float> rest = MixStream(scope, voice, 40000);
+        out.insert(out.end(), rest.begin(), rest.end());
+        ExpectSameSignal(out, [&](size_t i) { return expected[2 * i]; }, 30000, "streamed left");
+        EXPECT_TRUE(VoiceEnds(voice));
+    }
 }

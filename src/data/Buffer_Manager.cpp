@@ -72,7 +72,9 @@ IBuffer* Buffer_FromIndex(int32_t index)
     return buffer == kReserved ? nullptr : buffer;
 }
 
-void Buffer_FreeIndex(int32_t index)
+namespace {
+
+void DeleteAt(int32_t index)
 {
     IBuffer* buffer = Buffer_FromIndex(index);
     if (buffer == nullptr) return;
@@ -80,9 +82,19 @@ void Buffer_FreeIndex(int32_t index)
     delete buffer;
 }
 
+} // namespace
+
+void Buffer_FreeIndex(int32_t index)
+{
+    // A holder such as a buffer sound still reads the bytes: the buffer stays
+    // at its index, the game's to delete once nothing holds it.
+    if (IBuffer* buffer = Buffer_FromIndex(index); buffer != nullptr && buffer->m_useCount > 0) return;
+    DeleteAt(index);
+}
+
 void Buffer_FreeAll()
 {
-    for (int32_t i = 0; i < s_capacity; ++i) Buffer_FreeIndex(i);
+    for (int32_t i = 0; i < s_capacity; ++i) DeleteAt(i);
     // The end of a run: the next run starts from an empty table.
     MemoryManager_Free(s_pTable);
     s_pTable = nullptr;

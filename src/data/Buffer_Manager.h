@@ -18,10 +18,11 @@ int32_t Buffer_WrapMemory(uint8_t* memory, int32_t size, bool owns);
 int32_t Buffer_Adopt(IBuffer* buffer);
 // The buffer of a valid index, else null.
 IBuffer* Buffer_FromIndex(int32_t index);
-// Deletes the buffer of a valid index (whatever its use count) and frees the
-// slot; nothing for any other index.
+// Deletes the buffer of a valid index and frees the slot; nothing for any
+// other index, or for a buffer whose use count is above 0 (a buffer sound
+// plays its bytes), which stays for the game to delete.
 void Buffer_FreeIndex(int32_t index);
-// Deletes every buffer; at shutdown.
+// Deletes every buffer, held or not; at shutdown.
 void Buffer_FreeAll();
 // The table's capacity: 0 until the first buffer, then 32, doubling.
 int32_t Buffer_TableCapacity();

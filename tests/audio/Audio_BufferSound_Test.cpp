@@ -208,7 +208,8 @@ TEST(AudioPlayQueue, FreeingGivesBackWhatWasStillQueued)
 
 // A game that grows the buffer a sound plays would leave the mixer reading the
 // freed block. While a buffer sound or a queued buffer holds the buffer, the
-// move is refused, and the sound plays on from the bytes where they lie.
+// move is refused and the buffer is not deleted, and the sound plays on from
+// the bytes where they lie.
 TEST(AudioBufferSound, TheBytesASoundPlaysAreNeverMoved)
 {
     BuiltinRegistryScope registry;
@@ -234,6 +235,11 @@ TEST(AudioBufferSound, TheBytesASoundPlaysAreNeverMoved)
     ASSERT_GT(before, 0.0f);
     EXPECT_NE(resize().find("Cannot resize buffer, it's in use by 1 others"), std::string::npos);
     EXPECT_EQ(Buffer_FromIndex(buffer)->m_pData, data);
+    EXPECT_EQ(level(), before);
+    // The engine deletes the buffer an asynchronous event handed to the game
+    // once the event is over; one that a sound was made from stays.
+    Buffer_FreeIndex(buffer);
+    ASSERT_NE(Buffer_FromIndex(buffer), nullptr);
     EXPECT_EQ(level(), before);
     EXPECT_EQ(Audio_FreeBufferSound(sound), 1);
 

@@ -163,6 +163,15 @@ TEST_F(BufferBuiltins, BytesOfAHeldBufferAreNeverMoved)
             }
         }
     }
+    // The engine's own deletion (of the buffer an event handed to the game)
+    // leaves a held buffer at its index, for buffer_delete once let go.
+    held->m_useCount = 1;
+    Buffer_FreeIndex(int32_t(b));
+    EXPECT_EQ(Buffer_FromIndex(int32_t(b)), held);
+    held->m_useCount = 0;
+    Text("buffer_delete", {MakeReal(b)});
+    EXPECT_EQ(Buffer_FromIndex(int32_t(b)), nullptr);
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
 }
 
 TEST_F(BufferBuiltins, TypedAccessThroughIndicesAndSurvivableReadsPastTheEnd)

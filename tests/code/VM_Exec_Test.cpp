@@ -9,6 +9,7 @@
 #include "foundation/GC_Main.h"
 #include "foundation/RefString.h"
 #include "foundation/Shell_Services.h"
+#include "foundation/VVObjectBase.h"
 #include "support/BuiltinRegistry.h"
 #include "support/ErrorCapture.h"
 #include "support/VMGame.h"

@@ -15,6 +15,7 @@ struct RefArrayRow {
 
 struct RefArray {
     int32_t count;       // values holding the record
+    int32_t gcMark;      // the script-object collection that last walked it
     RefArrayRow* rows;   // memory manager, zero-filled; null when no rows
     RValue* owner;       // the value that may write in place, or null
     int32_t visitMark;   // step of the last text conversion that wrote it

@@ -10,6 +10,7 @@
 #include "foundation/JS_Conversions.h"
 #include "foundation/JS_Object.h"
 #include "foundation/MemoryManager.h"
+#include "foundation/RefArray.h"
 #include "foundation/VM_Context.h"
 #include "foundation/Variable_Slots.h"
 
@@ -421,9 +422,9 @@ bool MarkOne(VVObjectBase* object, uint32_t* markSet, int bitCount)
     return true;
 }
 
-// The objects a value holds: an object or accessor value's, and what a for-in
-// loop's iterator walks (an object the loop was given may be held by nothing
-// else).
+// The objects a value holds directly: an object or accessor value's, and what
+// a for-in loop's iterator walks (an object the loop was given may be held by
+// nothing else).
 template <typename Visit>
 void ForEachHeld(const RValue* value, Visit visit)
 {
@@ -435,46 +436,86 @@ void ForEachHeld(const RValue* value, Visit visit)
                 if (object != nullptr) visit(object);
 }
 
-void Push(std::vector<VVObjectBase*>& pending, const RValue* value, uint32_t* markSet, int bitCount)
-{
-    ForEachHeld(value, [&](VVObjectBase* object) {
-        if (MarkOne(object, markSet, bitCount)) pending.push_back(object);
-    });
-}
+// One mark keeps its own lists of what is still to visit, so that a long chain
+// of prototypes, references or nested arrays costs no native stack. An engine
+// array is walked once per collection: arrays are shared by reference, nest,
+// and may hold themselves.
+class MarkWork {
+public:
+    MarkWork(uint32_t* markSet, int bitCount) : m_markSet(markSet), m_bitCount(bitCount) {}
+
+    void Object(VVObjectBase* object)
+    {
+        if (MarkOne(object, m_markSet, m_bitCount)) m_objects.push_back(object);
+    }
+
+    void Value(const RValue* value)
+    {
+        if (RValue_Kind(value) == VALUE_ARRAY) {
+            RefArray* record = value->pRefArray;
+            if (record != nullptr && record->gcMark != g_GCCollectionNumber) {
+                record->gcMark = g_GCCollectionNumber;
+                m_arrays.push_back(record);
+            }
+            return;
+        }
+        ForEachHeld(value, [&](VVObjectBase* object) { Object(object); });
+    }
+
+    void Drain()
+    {
+        while (!m_objects.empty() || !m_arrays.empty()) {
+            if (!m_arrays.empty()) {
+                const RefArray* record = m_arrays.back();
+                m_arrays.pop_back();
+                for (int32_t row = 0; row < record->rowCount; ++row)
+                    for (int32_t i = 0; i < record->rows[row].length; ++i) Value(&record->rows[row].elements[i]);
+                continue;
+            }
+            VVObjectBase* object = m_objects.back();
+            m_objects.pop_back();
+            Visit(object);
+        }
+    }
+
+private:
+    void Visit(VVObjectBase* object)
+    {
+        if (object->m_objectKind == OBJECT_KIND_FUNCTION) {
+            CScriptRef* function = static_cast<CScriptRef*>(object);
+            Value(&function->m_capturedScope);
+            Value(&function->m_boundReceiver);
+        }
+        if (object->m_pPrototype != nullptr) Object(object->m_pPrototype);
+        if (object->m_pEnclosingScope != nullptr) Object(object->m_pEnclosingScope);
+        if (object->m_pVarMap != nullptr) {
+            int cursor = 0;
+            while (RValue** cell = VarMap_IterNext(object->m_pVarMap, cursor, nullptr)) Value(*cell);
+        }
+        if (object->m_pSlots != nullptr)
+            for (int i = 0; i < object->m_slotCount; ++i) Value(&object->m_pSlots[i]);
+    }
+
+    uint32_t* m_markSet;
+    int m_bitCount;
+    std::vector<VVObjectBase*> m_objects;
+    std::vector<const RefArray*> m_arrays;
+};
 
 } // namespace
 
-// Marking keeps its own list of objects still to visit, so that a long chain
-// of prototypes or references costs no native stack.
 void VVObjectBase_Mark(VVObjectBase* first, uint32_t* markSet, int bitCount)
 {
-    if (!MarkOne(first, markSet, bitCount)) return;
-    std::vector<VVObjectBase*> pending{first};
-    while (!pending.empty()) {
-        VVObjectBase* object = pending.back();
-        pending.pop_back();
-        if (object->m_objectKind == OBJECT_KIND_FUNCTION) {
-            CScriptRef* function = static_cast<CScriptRef*>(object);
-            Push(pending, &function->m_capturedScope, markSet, bitCount);
-            Push(pending, &function->m_boundReceiver, markSet, bitCount);
-        }
-        if (object->m_pPrototype != nullptr && MarkOne(object->m_pPrototype, markSet, bitCount))
-            pending.push_back(object->m_pPrototype);
-        if (object->m_pEnclosingScope != nullptr && MarkOne(object->m_pEnclosingScope, markSet, bitCount))
-            pending.push_back(object->m_pEnclosingScope);
-        if (object->m_pVarMap != nullptr) {
-            int cursor = 0;
-            while (RValue** cell = VarMap_IterNext(object->m_pVarMap, cursor, nullptr))
-                Push(pending, *cell, markSet, bitCount);
-        }
-        if (object->m_pSlots != nullptr)
-            for (int i = 0; i < object->m_slotCount; ++i) Push(pending, &object->m_pSlots[i], markSet, bitCount);
-    }
+    MarkWork work(markSet, bitCount);
+    work.Object(first);
+    work.Drain();
 }
 
 void RValue_MarkObject(const RValue* value, uint32_t* markSet, int bitCount)
 {
-    ForEachHeld(value, [&](VVObjectBase* object) { VVObjectBase_Mark(object, markSet, bitCount); });
+    MarkWork work(markSet, bitCount);
+    work.Value(value);
+    work.Drain();
 }
 
 int Object_CallIfCallable(VVObjectBase* self, RValue* result, const RValue* value, int argc,

@@ -222,7 +222,9 @@ inline bool VVObjectBase_IsExtensible(const VVObjectBase* object)
 // Marks the object and what it reaches for the current collection; bit i of
 // markSet (bitCount bits) stands for table entry i.
 void VVObjectBase_Mark(VVObjectBase* object, uint32_t* markSet, int bitCount);
-// Marks the object of a value of kind object or accessor; ignores the rest.
+// Marks the objects a value holds: the object of a value of kind object or
+// accessor, what an iterator walks, and whatever an engine array holds at any
+// depth; ignores the rest.
 void RValue_MarkObject(const RValue* value, uint32_t* markSet, int bitCount);
 
 // Calls the value when it is a function object, with self as self and other:

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "foundation/GC_Main.h"
 #include "foundation/JS_Call.h"
 #include "foundation/JS_Object.h"
+#include "foundation/RefArray.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/VVObjectBase.h"
 #include "foundation/Variable_Slots.h"
@@ -108,6 +111,64 @@ TEST_F(Collector, AllocationInALoopStaysBounded)
     }
     EXPECT_EQ(g_ObjectTable.count, 0);
     EXPECT_LE(peak, 256) << "the table does not grow with the rounds";
+}
+
+// Engine arrays hold objects too: in any row, nested deep, in an array that
+// holds itself, whether the array sits in an object's variable or is a root
+// value of its own.
+TEST_F(Collector, ObjectsHeldOnlyInEngineArraysAreReached)
+{
+    std::vector<VVObjectBase*> held;
+    auto element = [&] {
+        held.push_back(JS_NewPlainObject());
+        RValue value;
+        JS_SetObjectValue(&value, held.back());
+        return value;
+    };
+    auto undefinedValue = [] {
+        RValue value;
+        RValue_SetUndefined(&value);
+        return value;
+    };
+
+    VVObjectBase* root = JS_NewPlainObject();
+    s_pRoot = root;
+    RValue rows = undefinedValue();
+    RValue first = element();
+    RValue_SetIndexed(&rows, &first, 1);
+    RValue second = element();
+    RValue_SetIndexed(&rows, &second, Array_PackIndex(2, 0));
+    JS_Put(root, &rows, "rows", false);
+    RValue_Release(&rows);
+
+    // 20,000 arrays deep, the object at the bottom; kept as a native frame's value.
+    RValue deep = element();
+    for (int i = 0; i < 20000; ++i) {
+        RValue outer = undefinedValue();
+        RValue_SetIndexed(&outer, &deep, 0);
+        RValue_Assign(&deep, &outer);
+        RValue_Release(&outer);
+    }
+    RValue cycle = undefinedValue();
+    RValue last = element();
+    RValue_SetIndexed(&cycle, &last, 1);
+    RValue_SetIndexed(&cycle, &cycle, 0);
+    ASSERT_EQ(RValue_Kind(Array_ElementPtr(&cycle, 0)), VALUE_ARRAY);
+    ASSERT_EQ(Array_ElementPtr(&cycle, 0)->pRefArray, cycle.pRefArray) << "the array holds itself";
+    {
+        const RValue frame[] = {deep, cycle};
+        GC_FrameRoots roots(frame, 2);
+        EXPECT_EQ(GC_Collect(), 0);
+        for (VVObjectBase* object : held) EXPECT_GE(object->m_tableIndex, 0);
+        EXPECT_EQ(GC_Collect(), 0) << "a second collection walks them again";
+    }
+    s_pRoot = nullptr;
+    EXPECT_EQ(GC_Collect(), int(held.size()) + 1);
+
+    RValue none = undefinedValue();
+    RValue_SetIndexed(&cycle, &none, 0);
+    RValue_Release(&cycle);
+    RValue_Release(&deep);
 }
 
 // A dispose routine that throws or makes new objects while the sweep runs.

@@ -582,13 +582,20 @@ bool Room_Assign(int32_t target, int32_t source)
 
 namespace {
 
-// The running room's instances are roots of the script-object collector.
-void MarkRoomInstances(uint32_t* markSet, int bitCount)
+void MarkInstancesOf(CRoom* room, uint32_t* markSet, int bitCount)
 {
-    if (Run_Room == nullptr) return;
-    for (RoomInstanceList* list : {&Run_Room->m_Active, &Run_Room->m_Deactivated})
+    if (room == nullptr) return;
+    for (RoomInstanceList* list : {&room->m_Active, &room->m_Deactivated})
         for (CInstance* instance = list->GetFirst(); instance != nullptr; instance = instance->room_list_next)
             VVObjectBase_Mark(instance, markSet, bitCount);
+}
+
+// The instances of the running room and of every kept room (they wait for a
+// return with all they hold) are roots of the script-object collector.
+void MarkRoomInstances(uint32_t* markSet, int bitCount)
+{
+    MarkInstancesOf(Run_Room, markSet, bitCount);
+    for (CRoom* kept : KeptRooms) MarkInstancesOf(kept, markSet, bitCount);
 }
 
 const bool s_roomInstancesAreRoots = (GC_AddRootMarker(MarkRoomInstances), true);

@@ -8,6 +8,9 @@
 #include "code/Code_Main.h"
 #include "code/VM_Mode.h"
 #include "foundation/ByteReader.h"
+#include "foundation/GC_Main.h"
+#include "foundation/Shell_Services.h"
+#include "foundation/VVObjectBase.h"
 #include "shell/GameData_Header.h"
 #include "support/FormWriter.h"
 #include "world/Instance_Main.h"
@@ -200,6 +203,41 @@ TEST_F(RoomTest, PersistentRoomIsKeptAndReturnedTo)
     Room_LeaveRunningCopy(title, 0);
     EXPECT_EQ(Instance_FindById(id), nullptr);
     EXPECT_EQ(KeptRooms[0], nullptr);
+}
+
+// A kept room waits for a return: the objects its instances hold, active or
+// deactivated, outlive collections made while another room runs.
+TEST_F(RoomTest, KeptRoomInstancesKeepTheirObjects)
+{
+    ASSERT_TRUE(Load(Fixture())) << m_error;
+    const bool savedFlag = g_ObjectModelFlag;
+    g_ObjectModelFlag = true;
+    CRoom* orbit = Room_TakeRunningCopy(2);
+    CInstance* active = Instance_FindById(100005);
+    CInstance* resting = Instance_FindById(100002);
+    Room_UnlinkInstance(orbit, resting);
+    orbit->m_Deactivated.Append(resting);
+    resting->deactivated = 1;
+    VVObjectBase* held[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        held[i] = VVObjectBase_Alloc(0, VALUE_UNSET, false);
+        RValue* cell = VVObjectBase_GetMapSlot(i == 0 ? active : resting, 0);
+        cell->pObj = held[i];
+        cell->flags = 0;
+        cell->kind = VALUE_OBJECT;
+    }
+    Room_LeaveRunningCopy(orbit, 2);
+    Run_Room = Room_TakeRunningCopy(0);
+
+    GC_Collect();
+    EXPECT_GE(held[0]->m_tableIndex, 0) << "held by an active instance of the kept room";
+    EXPECT_GE(held[1]->m_tableIndex, 0) << "held by a deactivated instance of the kept room";
+
+    Room_Destroy(KeptRooms[2]);
+    KeptRooms[2] = nullptr;
+    EXPECT_EQ(GC_Collect(), 2) << "the room is gone, and its objects with it";
+    VVObjectBase_FreePool();
+    g_ObjectModelFlag = savedFlag;
 }
 
 TEST_F(RoomTest, DeadInstancesAreRemoved)

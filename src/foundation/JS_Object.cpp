@@ -176,7 +176,9 @@ void JS_OrdinaryGetOwnProperty(VVObjectBase* object, RValue* out, const char* na
 {
     SetUnset(out);
     if (object->m_pVarMap == nullptr) return;
-    const int slot = Variable_FindOrAdd(object, name);
+    // Looked up, never entered: a name no object holds has no cell to read,
+    // and entering every name read would grow the name table for good.
+    const int slot = Variable_Find(object, name);
     if (slot < 0) return;
     if (RValue** cell = VarMap_Find(object->m_pVarMap, slot)) *out = **cell;
 }

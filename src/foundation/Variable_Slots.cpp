@@ -62,6 +62,7 @@ void VariableNameTable::Reset(int capacity)
     m_Names.SetLength(0);
     if (capacity > 0) m_Names.SetLength(capacity);
     m_Count = 0;
+    m_FirstHole = 0;
 }
 
 void VariableNameTable::Set(int position, const char* name)
@@ -75,14 +76,17 @@ void VariableNameTable::Set(int position, const char* name)
 
 int VariableNameTable::Add(const char* name, int step)
 {
-    for (int i = 0; i < m_Count; ++i) {
+    for (int i = m_FirstHole; i < m_Count; ++i) {
         if (m_Names[i] == nullptr) {
             m_Names[i] = Variable_CopyName(name);
+            m_FirstHole = i + 1;
             return i;
         }
     }
-    if (m_Count >= m_Names.GetLength()) m_Names.SetLength(m_Names.GetLength() + step);
+    const int length = m_Names.GetLength();
+    if (m_Count >= length) m_Names.SetLength(length + (length > step ? length : step));
     m_Names[m_Count] = Variable_CopyName(name);
+    m_FirstHole = m_Count + 1;
     return m_Count++;
 }
 

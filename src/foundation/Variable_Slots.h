@@ -27,7 +27,9 @@ public:
     // count becomes at least position + 1.
     void Set(int position, const char* name);
     // Stores a copy in the first empty position below the count, else at the
-    // count, growing by `step` when full; gives the position.
+    // count; a full table grows by `step` or by its own length, whichever is
+    // more, so that names made at run time cost no copy of the table each.
+    // Gives the position.
     int Add(const char* name, int step);
     // Position of the first equal name, or -1.
     int Find(const char* name) const;
@@ -40,6 +42,8 @@ public:
 private:
     cARRAY_CLASS_NO_DELETE<char> m_Names;
     int m_Count = 0;
+    // No position below it is empty: Add looks for a hole from here on.
+    int m_FirstHole = 0;
 };
 
 // Name -> instance slot index; keys are copies owned by the name tables.

@@ -210,7 +210,7 @@ TEST_F(VariableNames, FindAndFindOrAddByObject)
     }
 
     // A new name is added once, at the end of its table (capacities 3 and 4),
-    // which grows by 8 when full.
+    // which grows by 8 when full (by its own length once that is more).
     struct AddCase {
         VVObjectBase* object;
         bool objectModel;

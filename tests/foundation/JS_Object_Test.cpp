@@ -154,6 +154,34 @@ TEST_F(ScriptObjects, GetPutAndDeleteAlongThePrototypeChain)
     EXPECT_EQ(gone.val, 1.0);
 }
 
+// A read looks names up and never enters them: a name that exists nowhere
+// (an index read of a generic object, a probe for an optional property) would
+// otherwise grow the name table for good with every distinct name read.
+TEST_F(ScriptObjects, ReadsOfMissingNamesEnterNoNames)
+{
+    VVObjectBase* base = JS_NewPlainObject();
+    VVObjectBase* derived = JS_NewPlainObject();
+    derived->m_pPrototype = base;
+    Put(base, "present", Real(1));
+    Put(derived, "own", Real(2));
+    const int before = g_InstanceVariableNames.GetCount();
+    for (const char* name : {"missing", "0", "79999", ""}) {
+        const RValue read = Get(derived, name);
+        EXPECT_EQ(RValue_Kind(&read), VALUE_UNSET) << name;
+        RValue own;
+        JS_GetOwnProperty(derived, &own, name);
+        EXPECT_EQ(RValue_Kind(&own), VALUE_UNSET) << name;
+        EXPECT_FALSE(VVObjectBase_HasVar(derived, name)) << name;
+        EXPECT_EQ(Variable_Find(derived, name), -1) << name;
+    }
+    EXPECT_EQ(g_InstanceVariableNames.GetCount(), before);
+    EXPECT_EQ(Get(derived, "present").val, 1) << "names that exist are still found";
+
+    Put(derived, "missing", Real(3));
+    EXPECT_EQ(g_InstanceVariableNames.GetCount(), before + 1) << "a write enters the name";
+    EXPECT_EQ(Get(derived, "missing").val, 3);
+}
+
 TEST_F(ScriptObjects, DefineFollowsTheAttributeRules)
 {
     constexpr uint32_t E = VALUE_FLAG_ENUMERABLE, C = VALUE_FLAG_CONFIGURABLE, W = VALUE_FLAG_WRITABLE;

@@ -13,6 +13,7 @@
 #include "foundation/Shell_Services.h"
 #include "foundation/VM_Context.h"
 #include "foundation/VVObjectBase.h"
+#include "foundation/Variable_Slots.h"
 #include "support/ObjectModelFixture.h"
 
 namespace {
@@ -120,6 +121,30 @@ TEST_F(ObjectModel, NamedSettersStoreTheirKindAndAttributes)
         VVObjectBase_SetRealVar(sealed, "unnamed", 1, 0);
         EXPECT_EQ(g_InstanceVariableNames.GetCount(), before) << c.name;
     }
+}
+
+// A table of names fills the holes it has before it appends, and grows in
+// proportion to its size: a game that makes many names at run time must not
+// copy the table every few names.
+TEST(VariableNameTable, FillsHolesFirstAndGrowsGeometrically)
+{
+    VariableNameTable table;
+    table.Reset(6);
+    table.Set(4, "fourth");  // positions 0 to 3 are holes
+    for (int expected : {0, 1, 2, 3, 5, 6}) EXPECT_EQ(table.Add(("n" + std::to_string(expected)).c_str(), 8), expected);
+    EXPECT_STREQ(table.Get(4), "fourth");
+    EXPECT_EQ(table.GetCount(), 7);
+    EXPECT_EQ(table.Find("n5"), 5);
+
+    int growths = 0;
+    for (int i = 0, capacity = table.GetCapacity(); i < 100000; ++i) {
+        table.Add(("name" + std::to_string(i)).c_str(), 8);
+        if (table.GetCapacity() != capacity) ++growths;
+        capacity = table.GetCapacity();
+    }
+    EXPECT_EQ(table.GetCount(), 100007);
+    EXPECT_LE(growths, 20) << "grown in proportion, not a few entries at a time";
+    EXPECT_STREQ(table.Get(100006), "name99999");
 }
 
 TEST_F(ObjectModel, SetValueVarSharesStringsAndArrays)

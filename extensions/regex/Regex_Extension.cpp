@@ -6,6 +6,13 @@
 // byte outside ASCII is never a letter, a digit or white space. One input and
 // one expression are kept at a time (the runner calls from its main thread);
 // a text answer lives until the next call.
+//
+// Matching is bounded: PCRE's interpreter recurses once per backtracking
+// point, so a long input could run the game's stack out. Expressions are
+// compiled to machine code that keeps its own heap stack, and the
+// interpreter (for what does not compile) gets a recursion bound that fits
+// the thread's stack; both get a step bound. A match that passes a bound is
+// an error, not "no match": regex_search and regex_match answer -1.
 #include <pcre.h>
 
 #include <string>
@@ -18,47 +25,95 @@ pcre* s_expression = nullptr;
 pcre_extra* s_study = nullptr;
 // The expression bound to the end of the input, for whole-input matches.
 pcre* s_whole = nullptr;
+pcre_extra* s_wholeStudy = nullptr;
 std::vector<std::string> s_matches;
 std::string s_answer;
+
+// The bounds. The machine-code stack is reserved once and filled as needed.
+constexpr unsigned long kMatchSteps = 10'000'000;
+constexpr int kJitStackStart = 32 * 1024;
+constexpr int kJitStackMax = 16 * 1024 * 1024;
+constexpr long kInterpreterStack = 1024 * 1024;
+pcre_jit_stack* s_jitStack = nullptr;
+
+// The expression's study data with the bounds set, made when study gave none.
+pcre_extra* BoundedStudy(pcre* expression, int options)
+{
+    const char* error = nullptr;
+    pcre_extra* extra = pcre_study(expression, options, &error);
+    if (extra == nullptr) {
+        extra = static_cast<pcre_extra*>(pcre_malloc(sizeof(pcre_extra)));
+        if (extra == nullptr) return nullptr;
+        *extra = pcre_extra{};
+    }
+    // A call with no expression answers minus the size of one recursion.
+    const long frame = -long(pcre_exec(nullptr, nullptr, nullptr, -999, -999, 0, nullptr, 0));
+    extra->flags |= PCRE_EXTRA_MATCH_LIMIT | PCRE_EXTRA_MATCH_LIMIT_RECURSION;
+    extra->match_limit = kMatchSteps;
+    extra->match_limit_recursion = (unsigned long)(kInterpreterStack / (frame > 0 ? frame : 1024));
+    if (s_jitStack == nullptr) s_jitStack = pcre_jit_stack_alloc(kJitStackStart, kJitStackMax);
+    pcre_assign_jit_stack(extra, nullptr, s_jitStack);
+    return extra;
+}
+
+// The outcome of one bounded match: found, not found, or passed a bound (or
+// failed otherwise).
+enum class Outcome { Found, None, Error };
+
+Outcome Run(const pcre* expression, const pcre_extra* extra, size_t start, int options, int (&vector)[30])
+{
+    const int found =
+        pcre_exec(expression, extra, s_input.data(), int(s_input.size()), int(start), options, vector, 30);
+    if (found >= 0) return Outcome::Found;
+    return found == PCRE_ERROR_NOMATCH ? Outcome::None : Outcome::Error;
+}
 
 void FreeExpression()
 {
     if (s_study != nullptr) pcre_free_study(s_study);
     if (s_expression != nullptr) pcre_free(s_expression);
+    if (s_wholeStudy != nullptr) pcre_free_study(s_wholeStudy);
     if (s_whole != nullptr) pcre_free(s_whole);
     s_study = nullptr;
+    s_wholeStudy = nullptr;
     s_expression = nullptr;
     s_whole = nullptr;
 }
 
 // What the expressions hold goes when the runner unloads the library.
 struct FreeOnUnload {
-    ~FreeOnUnload() { FreeExpression(); }
+    ~FreeOnUnload()
+    {
+        FreeExpression();
+        if (s_jitStack != nullptr) pcre_jit_stack_free(s_jitStack);
+    }
 } s_freeOnUnload;
 
-// The next match at or after `start`: its start and end in the input, or
-// false when there is none (or no expression is set).
-bool FindFrom(size_t start, size_t& begin, size_t& end)
+// The next match at or after `start`: its start and end in the input. None
+// when there is no expression set.
+Outcome FindFrom(size_t start, size_t& begin, size_t& end)
 {
-    if (s_expression == nullptr || start > s_input.size()) return false;
+    if (s_expression == nullptr || start > s_input.size()) return Outcome::None;
     int vector[30];
-    const int found =
-        pcre_exec(s_expression, s_study, s_input.data(), int(s_input.size()), int(start), 0, vector, 30);
-    if (found < 0) return false;
+    const Outcome outcome = Run(s_expression, s_study, start, 0, vector);
+    if (outcome != Outcome::Found) return outcome;
     begin = size_t(vector[0]);
     end = size_t(vector[1]);
-    return true;
+    return Outcome::Found;
 }
 
-// Every match, left to right, none overlapping; an empty match moves on by one.
+// Every match, left to right, none overlapping; an empty match moves on by
+// one. False when a match passed a bound.
 template <typename Visit>
-void EachMatch(Visit visit)
+bool EachMatch(Visit visit)
 {
     size_t start = 0, begin = 0, end = 0;
-    while (FindFrom(start, begin, end)) {
+    Outcome outcome;
+    while ((outcome = FindFrom(start, begin, end)) == Outcome::Found) {
         visit(begin, end);
         start = end > begin ? end : end + 1;
     }
+    return outcome == Outcome::None;
 }
 
 } // namespace
@@ -83,28 +138,40 @@ __attribute__((visibility("default"))) double regex_setkey(const char* pattern)
     int errorOffset = 0;
     s_expression = pcre_compile(pattern, 0, &error, &errorOffset, nullptr);
     if (s_expression == nullptr) return 0;
-    s_study = pcre_study(s_expression, 0, &error);
+    s_study = BoundedStudy(s_expression, PCRE_STUDY_JIT_COMPILE);
     const std::string whole = "(?:" + std::string(pattern) + ")\\z";
-    s_whole = pcre_compile(whole.c_str(), 0, &error, &errorOffset, nullptr);
+    // Anchored when compiled, not when run: the machine code takes no anchor
+    // at run time, and the interpreter would then match in its place.
+    s_whole = pcre_compile(whole.c_str(), PCRE_ANCHORED, &error, &errorOffset, nullptr);
+    if (s_whole != nullptr) s_wholeStudy = BoundedStudy(s_whole, PCRE_STUDY_JIT_COMPILE);
     return 1;
 }
 
 // 1 when the expression occurs somewhere in the input; the matches are kept
-// for regex_matchcount and regex_getmatch.
+// for regex_matchcount and regex_getmatch. -1 when a match passed a bound,
+// and then no matches are kept.
 __attribute__((visibility("default"))) double regex_search()
 {
     s_matches.clear();
-    EachMatch([](size_t begin, size_t end) { s_matches.push_back(s_input.substr(begin, end - begin)); });
+    if (!EachMatch([](size_t begin, size_t end) { s_matches.push_back(s_input.substr(begin, end - begin)); })) {
+        s_matches.clear();
+        return -1;
+    }
     return s_matches.empty() ? 0 : 1;
 }
 
-// 1 when the expression matches the whole input.
+// 1 when the expression matches the whole input; -1 when the match passed a
+// bound.
 __attribute__((visibility("default"))) double regex_match()
 {
     if (s_whole == nullptr) return 0;
     int vector[30];
-    return pcre_exec(s_whole, nullptr, s_input.data(), int(s_input.size()), 0, PCRE_ANCHORED, vector, 30) >= 0 ? 1
-                                                                                                              : 0;
+    switch (Run(s_whole, s_wholeStudy, 0, 0, vector)) {
+    case Outcome::Found: return 1;
+    case Outcome::None: return 0;
+    case Outcome::Error: break;
+    }
+    return -1;
 }
 
 __attribute__((visibility("default"))) double regex_matchcount()
@@ -121,17 +188,20 @@ __attribute__((visibility("default"))) const char* regex_getmatch(double index)
 }
 
 // The input with every match replaced by the text; the input itself stays.
+// When a match passes a bound nothing is replaced: the input comes back as it
+// is rather than half replaced.
 __attribute__((visibility("default"))) const char* regex_replace(const char* replacement)
 {
     const std::string with = replacement != nullptr ? replacement : "";
     s_answer.clear();
     size_t copied = 0;
-    EachMatch([&](size_t begin, size_t end) {
+    const bool whole = EachMatch([&](size_t begin, size_t end) {
         s_answer.append(s_input, copied, begin - copied);
         s_answer += with;
         copied = end;
     });
-    s_answer.append(s_input, copied, std::string::npos);
+    if (!whole) s_answer = s_input;
+    else s_answer.append(s_input, copied, std::string::npos);
     return s_answer.c_str();
 }
 

@@ -152,6 +152,41 @@ TEST_F(Extensions, TheGamesRegexPackageAnswersATableOfPatterns)
     EXPECT_EQ(Call("regex_replace", {MakeText("-")}), "'a-a-'");
 }
 
+// Long inputs and runaway backtracking: the library neither runs the game's
+// stack out nor reports a match that passed its bounds as "no match" (-1);
+// a replacement that passes a bound leaves the input as it was.
+TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
+{
+    Place(ORBIT_REGEX_EXTENSION, "regex.so");
+    ASSERT_TRUE(LoadTheGamesPackages());
+    ASSERT_TRUE(Extension_Prepare());
+
+    auto repeat = [](const std::string& unit, size_t length) {
+        std::string text;
+        while (text.size() < length) text += unit;
+        return text.substr(0, length);
+    };
+    struct Case {
+        const char* name;
+        std::string input, pattern;
+        const char *search, *match, *count;
+    };
+    const Case cases[] = {
+        {"deep backtracking that fits", repeat("ab", 19'999) + "c", "(?:a|b)*c", "1", "1", "1"},
+        {"deeper than any bound", repeat("ab", 2'000'000) + "c", "(?:a|b)*c", "-1", "-1", "0"},
+        {"too many steps", repeat("a", 30) + "!", "(a+)+$", "-1", "-1", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Call("regex_setinput", {MakeText(c.input.c_str())});
+        EXPECT_EQ(Call("regex_setexpression", {MakeText(c.pattern.c_str())}), "1");
+        EXPECT_EQ(Call("regex_search"), c.search);
+        EXPECT_EQ(Call("regex_keycount"), c.count);
+        EXPECT_EQ(Call("regex_match"), c.match);
+    }
+    EXPECT_EQ(Call("regex_replace", {MakeText("-")}), "'" + repeat("a", 30) + "!'");
+}
+
 // A library that is not in the game folder, one without the exports, and a
 // file that is no library: each is reported at preparation with the
 // package's and the function's names, and calls answer the real 0.

@@ -213,10 +213,18 @@ void Network_DestroySocket(int32_t id)
     slot->inUse = false;
     slot->serverClient = false;
     if (vvServer* server = slot->server) {
-        // Its clients stay in the table as ordinary sockets under their ids.
-        for (NetSlot& other : s_slots)
-            if (other.inUse && other.serverClient && other.socket != nullptr && server->RemoveClient(other.socket))
-                other.serverClient = false;
+        // Its clients stay in the table as ordinary sockets under their ids;
+        // one that never logged in is known to the server alone (the game
+        // never heard of it), so it closes with the server.
+        for (NetSlot& other : s_slots) {
+            vvSocket* client = other.socket;
+            if (!other.inUse || !other.serverClient || client == nullptr || !server->RemoveClient(client)) continue;
+            other.serverClient = false;
+            if (client->m_state != kSocketAwaitingAnswer) continue;
+            other = NetSlot();
+            client->Close();
+            Network_Delete(client);
+        }
         Network_Delete(server);
     }
     if (vvSocket* socket = slot->socket) {

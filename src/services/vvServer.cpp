@@ -121,7 +121,7 @@ void vvServer::Process()
 void vvServer::ProcessTCP()
 {
     NetworkDeferScope defer;
-    DropClientsThatDidNotLogIn();
+    DropOverdueClients();
     if (defer.Doomed(this)) return;
     // The entries looked at, in walk order, and their readiness.
     int handles[kSocketSetSize];
@@ -155,7 +155,7 @@ void vvServer::ProcessTCP()
     }
 }
 
-void vvServer::DropClientsThatDidNotLogIn()
+void vvServer::DropOverdueClients()
 {
     const int64_t now = Timing_Time();
     for (vvSocket* entry : m_master.entries) {
@@ -165,11 +165,20 @@ void vvServer::DropClientsThatDidNotLogIn()
             ClientGone(entry);
             continue;
         }
-        const bool overdue = now - entry->m_handshakeStart > int64_t(g_NetConnectTimeout) * 1000;
-        if (entry->m_state != kSocketAwaitingAnswer || !overdue) continue;
-        g_pDebugConsole->Output("Client(%d) did not log in within %d ms: %s\n", entry->m_slot, g_NetConnectTimeout,
-                                entry->m_address);
-        ClientGone(entry);
+        const int64_t timeout = int64_t(g_NetConnectTimeout) * 1000;
+        if (entry->m_state == kSocketAwaitingAnswer && now - entry->m_handshakeStart > timeout) {
+            g_pDebugConsole->Output("Client(%d) did not log in within %d ms: %s\n", entry->m_slot,
+                                    g_NetConnectTimeout, entry->m_address);
+            ClientGone(entry);
+            continue;
+        }
+        // A packet begun has the same time to arrive whole: a client that
+        // announces much and sends little holds its buffer no longer.
+        if (entry->m_gathered > 0 && now - entry->m_packetStart > timeout) {
+            g_pDebugConsole->Output("Client(%d) did not send its packet within %d ms: %s\n", entry->m_slot,
+                                    g_NetConnectTimeout, entry->m_address);
+            ClientGone(entry);
+        }
     }
 }
 

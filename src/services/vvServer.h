@@ -70,7 +70,7 @@ private:
     void Accept();
     void Refuse(vvSocket* client);
     void ClientGone(vvSocket* client);
-    // Ends the clients that have not logged in within the connect time-out,
-    // and those whose connection broke.
-    void DropClientsThatDidNotLogIn();
+    // Ends the clients that have not logged in, or not sent a packet they
+    // began, within the connect time-out, and those whose connection broke.
+    void DropOverdueClients();
 };

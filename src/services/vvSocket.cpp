@@ -476,7 +476,9 @@ bool vvSocket::ParseHeader()
         m_expected = -1;
         return true;
     }
-    if (total > uint64_t(m_packetLimit) || !GrowReceive(int64_t(total))) {
+    // The buffer grows as the packet's bytes arrive, not to what the header
+    // announces: an announcement alone costs the peer nothing.
+    if (total > uint64_t(m_packetLimit)) {
         FailConnection("announced packet length", total);
         return false;
     }
@@ -499,6 +501,7 @@ bool vvSocket::ReadHeader()
     const int32_t r = Receive(m_pReceive, int32_t(kFrameHeaderSize));
     if (r <= 0) return false;
     m_gathered = r;
+    m_packetStart = Timing_Time();
     if (r < int32_t(kFrameHeaderSize)) {
         m_expected = m_framed && IsHeaderStart(m_pReceive, r) ? kExpectHeaderRest : -1;
         return true;
@@ -519,10 +522,13 @@ bool vvSocket::ReadPackets(vvServer* server)
         if (m_peerGone) return false;
         const bool whole = m_expected > 0 && m_gathered >= m_expected;
         if (!whole) {
-            if (m_gathered >= m_receiveCapacity && !GrowReceive(int64_t(m_receiveCapacity) * 2)) break;
+            // Doubling, and for a packet no further than its length.
+            const int64_t grown = m_expected > 0 ? std::min<int64_t>(int64_t(m_receiveCapacity) * 2, m_expected)
+                                                 : int64_t(m_receiveCapacity) * 2;
+            if (m_gathered >= m_receiveCapacity && !GrowReceive(grown)) break;
             const int32_t want = m_expected == kExpectHeaderRest ? int32_t(kFrameHeaderSize) - m_gathered
-                                 : m_expected > 0              ? m_expected - m_gathered
-                                                               : m_receiveCapacity - m_gathered;
+                                 : m_expected > 0 ? std::min(m_expected, m_receiveCapacity) - m_gathered
+                                                  : m_receiveCapacity - m_gathered;
             const int32_t r = Receive(m_pReceive + m_gathered, want);
             if (r <= 0) break;
             m_gathered += r;

@@ -155,6 +155,8 @@ public:
     // packet's whole length with its header.
     int32_t m_expected = 0;
     int32_t m_gathered = 0;
+    // When the first bytes of the packet being gathered came in.
+    int64_t m_packetStart = 0;
     int64_t m_packetLimit = kDefaultPacketLimit;
 
 private:

@@ -361,6 +361,64 @@ TEST_F(NetTest, ClientsThatDoNotLogInHoldLittleAndAreDroppedAfterTheConnectTimeO
     EXPECT_EQ(m_events.OfType(1).size(), 1u);
 }
 
+// After the login a header may announce up to the packet limit: the buffer
+// grows only with the bytes that come, and a packet that stops coming ends
+// the client after the connect time-out.
+TEST_F(NetTest, APacketHoldsWhatHasArrivedAndMustArriveWithinTheConnectTimeOut)
+{
+    SteppedTime time;
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)});
+    Bytes header(12);
+    Net_WriteFrameHeader(header.data(), uint32_t(kDefaultPacketLimit) - kFrameHeaderSize);
+    ScriptedPeer greedy;
+    greedy.Connect(PortOf(server))
+        .Expect(kNetGreetingSize)
+        .Send(ScriptedPeer::Answer())
+        .Expect(kServerReplySize)
+        .Send(ScriptedPeer::Join({header, Bytes(6000, 'x')}))
+        .Gate();
+    greedy.Start();
+    ASSERT_TRUE(PollUntil([&] { return !m_events.OfType(1).empty(); }));
+    ASSERT_TRUE(greedy.Settle());
+    for (int i = 0; i < 5; ++i) Network_PollAll();
+    const int32_t client = int32_t(m_events.OfType(1).at(0).Number("socket"));
+    ASSERT_NE(Network_Slot(client), nullptr);
+    EXPECT_LE(Network_Slot(client)->socket->m_receiveCapacity, 16384);
+
+    time.AdvanceMs(g_NetConnectTimeout - 10);
+    for (int i = 0; i < 3; ++i) Network_PollAll();
+    EXPECT_NE(Network_Slot(client), nullptr) << "not yet";
+    time.AdvanceMs(20);
+    Network_PollAll();
+    EXPECT_EQ(Network_Slot(client), nullptr);
+    EXPECT_EQ(m_events.OfType(2).size(), 1u) << "the game hears that its client went";
+    EXPECT_NE(debug.Text().find("did not send its packet"), std::string::npos) << debug.Text();
+    greedy.Open();
+}
+
+// A client the server greeted but that never logged in has no place of its
+// own in the game: it closes with its server.
+TEST_F(NetTest, DestroyingAServerClosesClientsThatNeverLoggedIn)
+{
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)});
+    ScriptedPeer silent;
+    silent.Connect(PortOf(server)).Expect(kNetGreetingSize).Gate().Expect(1);
+    silent.Start();
+    ASSERT_TRUE(PollUntil([&] { return silent.Received().size() == size_t(kNetGreetingSize); }));
+    int32_t waiting = -1;
+    for (int32_t id = 0; id < kNetworkSlots; ++id)
+        if (Network_Slot(id) != nullptr && Network_Slot(id)->serverClient) waiting = id;
+    ASSERT_GE(waiting, 0);
+
+    Call("network_destroy", {MakeReal(server)});
+    EXPECT_EQ(Network_Slot(waiting), nullptr);
+    silent.Open();
+    ASSERT_TRUE(silent.Finish());
+    EXPECT_TRUE(silent.PeerClosed());
+    EXPECT_TRUE(m_events.events.empty());
+}
+
 TEST_F(NetTest, AFramedSendThatCannotGoWholeClosesTheConnection)
 {
     ScopedConsoleCapture debug(g_pDebugConsole);

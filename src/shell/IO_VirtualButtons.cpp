@@ -1,6 +1,8 @@
 #include "shell/IO_VirtualButtons.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "data/IBuffer.h"
 #include "data/IniFile.h"
 #include "data/RValue_Serialise.h"
+#include "foundation/Console.h"
 #include "foundation/RValue.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_WindowSpace.h"
@@ -70,6 +73,20 @@ bool ReadItem(IBuffer* buffer, int32_t type, int32_t& out)
     return ok;
 }
 
+// The button's rectangle; an edge past the integer range stops at its end.
+void SetRectangle(VirtualButton& b, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    auto edge = [](int32_t start, int32_t size) {
+        return int32_t(std::clamp<int64_t>(int64_t(start) + size, INT32_MIN, INT32_MAX));
+    };
+    b.x = x;
+    b.y = y;
+    b.w = w;
+    b.h = h;
+    b.right = edge(x, w);
+    b.bottom = edge(y, h);
+}
+
 } // namespace
 
 void IO_CreateVirtualButtons()
@@ -82,21 +99,24 @@ void IO_ReadVirtualButtonsIni(const IniFile& ini)
 {
     constexpr const char* kSection = "IO_VIRTUAL_BUTTONS";
     if (const char* texture = ini.ReadString(kSection, "TEXTURE", nullptr)) s_texture = texture;
-    const int32_t count = ini.ReadInt(kSection, "NUM_BUTTONS", 0);
+    int32_t count = ini.ReadInt(kSection, "NUM_BUTTONS", 0);
+    // Past the table's slots no button could be placed: they are not read.
+    if (count > kVirtualButtonSlots) {
+        g_pDebugConsole->Output("options.ini: NUM_BUTTONS %d is more than the %d virtual buttons; only the first %d "
+                                "are read\n",
+                                int(count), int(kVirtualButtonSlots), int(kVirtualButtonSlots));
+        count = kVirtualButtonSlots;
+    }
     for (int32_t i = 0; i < count; ++i) {
         const int32_t slot = IO_FindFreeVirtualButton();
         if (slot < 0) continue;
         char section[32];
         std::snprintf(section, sizeof(section), "IO_BUTTON_%d", int(i));
         VirtualButton& b = s_table->slots[size_t(slot)];
-        b.x = ini.ReadInt(section, "X", 0);
-        b.y = ini.ReadInt(section, "Y", 0);
-        b.w = ini.ReadInt(section, "W", 0);
-        b.h = ini.ReadInt(section, "H", 0);
+        SetRectangle(b, ini.ReadInt(section, "X", 0), ini.ReadInt(section, "Y", 0), ini.ReadInt(section, "W", 0),
+                     ini.ReadInt(section, "H", 0));
         b.u = ini.ReadInt(section, "U", 0);
         b.v = ini.ReadInt(section, "V", 0);
-        b.right = b.x + b.w;
-        b.bottom = b.y + b.h;
         b.key = IniKeyCode(ini.ReadString(section, "KEY", nullptr));
         const char* button = ini.ReadString(section, "BUTTON", nullptr);
         b.button = button != nullptr && StartsWith(button, "MB_") ? ConstantByte(button) : 0;
@@ -200,13 +220,8 @@ void F_VirtualKeyAdd(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     RValue_SetReal(&result, -1.0);
     if (slot < 0) return;
     VirtualButton& b = *IO_GetVirtualButton(slot);
-    b.x = VVGetInt32(args, 0);
-    b.y = VVGetInt32(args, 1);
-    b.w = VVGetInt32(args, 2);
-    b.h = VVGetInt32(args, 3);
+    SetRectangle(b, VVGetInt32(args, 0), VVGetInt32(args, 1), VVGetInt32(args, 2), VVGetInt32(args, 3));
     b.key = VVGetInt32(args, 4);
-    b.right = b.x + b.w;
-    b.bottom = b.y + b.h;
     b.u = b.v = 0;
     b.button = 0;
     b.flags = kVirtualButtonInUse;

@@ -2,6 +2,7 @@
 // table emptied, and its saved-game block read back whole or refused whole.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -188,4 +189,22 @@ TEST_F(VirtualButtons, OptionsIniDescribesButtons)
     EXPECT_EQ(IO_GetVirtualButton(6)->flags, 0);
     EXPECT_STREQ(IO_VirtualButtonsTexture(), "pad.png");
     Constant_Free();
+}
+
+// A count past the table fills every slot and reads no further; edges past
+// the integer range stop at its ends instead of wrapping round.
+TEST_F(VirtualButtons, OptionsIniIsBoundedByTheTable)
+{
+    IniFile ini;
+    ini.OpenFromString("[IO_VIRTUAL_BUTTONS]\nNUM_BUTTONS=2147483647\n"
+                       "[IO_BUTTON_0]\nX=2147483000\nW=1000\nY=-2147483000\nH=-1000\n"
+                       "[IO_BUTTON_1]\nX=-5\nW=2147483647\nY=2147483647\nH=-2147483647\n");
+    IO_ReadVirtualButtonsIni(ini);
+    for (int32_t i = 0; i < kVirtualButtonSlots; ++i) EXPECT_EQ(IO_GetVirtualButton(i)->flags, kVirtualButtonInUse);
+    const VirtualButton& far = *IO_GetVirtualButton(0);
+    EXPECT_EQ(far.right, INT32_MAX);
+    EXPECT_EQ(far.bottom, INT32_MIN);
+    const VirtualButton& wide = *IO_GetVirtualButton(1);
+    EXPECT_EQ(wide.right, 2147483642);
+    EXPECT_EQ(wide.bottom, 0);
 }

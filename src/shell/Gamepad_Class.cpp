@@ -14,7 +14,9 @@
 namespace {
 
 std::vector<std::unique_ptr<Gamepad>> s_pads;
-std::vector<GamepadMapping> s_mappings;  // newest first
+// Newest first: each mapping goes in at the front, in constant time, so a
+// long mapping file loads in time linear in its lines.
+std::deque<GamepadMapping> s_mappings;
 
 constexpr int32_t kAsyncGamepadEvent = 75;
 constexpr int32_t kConstantFirst = 32769;  // gp_face1
@@ -256,7 +258,7 @@ bool GamepadMapping_Parse(const std::string& line)
         }
         at = end + 1;
     }
-    s_mappings.insert(s_mappings.begin(), std::move(mapping));
+    s_mappings.push_front(std::move(mapping));
     // The controller system reads the devices by the same line.
     Platform_Gamepad_AddMapping(line.c_str());
     return true;
@@ -287,7 +289,7 @@ int32_t GamepadMapping_LoadFile(const char* name)
     return GamepadMapping_ParseBlock(reinterpret_cast<const char*>(block.get()), size);
 }
 
-const std::vector<GamepadMapping>& GamepadMapping_List()
+const std::deque<GamepadMapping>& GamepadMapping_List()
 {
     return s_mappings;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,7 +77,7 @@ bool GamepadMapping_Parse(const std::string& line);
 int32_t GamepadMapping_ParseBlock(const char* text, size_t length);
 // The file from the save area, else from the game's folder; lines parsed.
 int32_t GamepadMapping_LoadFile(const char* name);
-const std::vector<GamepadMapping>& GamepadMapping_List();  // newest first
+const std::deque<GamepadMapping>& GamepadMapping_List();  // newest first
 // Every mapping written back as text, the newest first.
 std::string GamepadMapping_Text();
 void GamepadMapping_Clear();

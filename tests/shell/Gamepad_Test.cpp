@@ -230,6 +230,26 @@ TEST(GamepadMappings, ParseWriteBackAndReportWhatCannotBeRead)
     GamepadMapping_Clear();
 }
 
+// A long mapping file keeps every line, the newest first, as a short one does.
+TEST(GamepadMappings, ALongBlockKeepsEveryLineNewestFirst)
+{
+    constexpr int32_t kLines = 3000;
+    std::string block;
+    for (int32_t i = 0; i < kLines; ++i)
+        block += std::to_string(i) + ",Pad " + std::to_string(i) + ",a:b" + std::to_string(i % 16) + "\n";
+    EXPECT_EQ(GamepadMapping_ParseBlock(block.data(), block.size()), kLines);
+    ASSERT_EQ(GamepadMapping_List().size(), size_t(kLines));
+    int32_t expected = kLines;
+    for (const GamepadMapping& m : GamepadMapping_List()) {
+        --expected;
+        ASSERT_EQ(m.guid, std::to_string(expected));
+        ASSERT_EQ(m.entries[0].index, expected % 16);
+    }
+    const std::string text = GamepadMapping_Text(), oldest = "\n0,Pad 0,platform:Windows,a:b0,\n";
+    EXPECT_EQ(text.substr(text.size() - oldest.size()), oldest);
+    GamepadMapping_Clear();
+}
+
 TEST(GamepadSettings, ThresholdAndDeadZoneOutsideZeroToOneAreRefused)
 {
     BuiltinRegistryScope registry;

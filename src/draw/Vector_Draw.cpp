@@ -111,19 +111,30 @@ Blends MakeBlends(uint32_t colour, float alpha)
     return b;
 }
 
+// The multipliers and additions are words of the file, any 32-bit value:
+// each channel is worked out in 64 bits, where no product or sum of them can
+// overflow, and only then clamped to a byte.
+uint32_t JoinWide(const int64_t (&c)[4])
+{
+    Channels out;
+    for (int i = 0; i < 4; ++i) out.v[i] = int32_t(std::clamp<int64_t>(c[i], 0, 255));
+    return Join(out);
+}
+
 uint32_t FillColour(uint32_t fill, const Channels& blend, const Channels& multiply, const Channels& add)
 {
     const Channels f = Split(fill);
-    Channels out;
-    for (int i = 0; i < 4; ++i) out.v[i] = (((f.v[i] * blend.v[i]) >> 8) * multiply.v[i] >> 8) + add.v[i];
-    return Join(out);
+    int64_t out[4];
+    for (int i = 0; i < 4; ++i)
+        out[i] = ((int64_t(f.v[i] * blend.v[i]) >> 8) * multiply.v[i] >> 8) + add.v[i];
+    return JoinWide(out);
 }
 
 uint32_t TextureColour(const Channels& blend, const Channels& multiply, const Channels& add)
 {
-    Channels out;
-    for (int i = 0; i < 4; ++i) out.v[i] = multiply.v[i] * blend.v[i] / 256 + add.v[i];
-    return Join(out);
+    int64_t out[4];
+    for (int i = 0; i < 4; ++i) out[i] = int64_t(multiply.v[i]) * blend.v[i] / 256 + add.v[i];
+    return JoinWide(out);
 }
 
 TextureRecord* WhiteTexture()

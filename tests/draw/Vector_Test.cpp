@@ -5,6 +5,8 @@
 // point limit).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -337,6 +339,65 @@ TEST_F(VectorSprites, DrawingPlacesColoursAndFringesTheTriangles)
     ASSERT_TRUE(Load(old, VectorBlock(spec).data)) << m_debug;
     CSprite_DrawVector(&old, 0, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1.0f);
     EXPECT_EQ(Drawn().size(), 3u);
+}
+
+// A placed item's colour transform is file data: words far outside the
+// usual 0..256 multipliers and 0..255 additions still give each channel
+// clamped to 0..255, for solid fills (through the fill colour) and for
+// gradients (through the multipliers alone).
+template <typename Vertex>
+std::vector<uint32_t> Colours(const std::vector<Vertex>& vertices)
+{
+    std::vector<uint32_t> out;
+    for (const Vertex& v : vertices) out.push_back(v.colour);
+    return out;
+}
+
+TEST_F(VectorSprites, ColourTransformWordsOfAnySizeClampEachChannel)
+{
+    struct Case {
+        const char* name;
+        int32_t multiply[4];
+        int32_t add[4];
+        uint32_t solid, gradient;  // the first vertex's colour
+    } cases[] = {
+        {"usual words", {256, 256, 256, 256}, {0, 0, 0, 0}, 0xFEC76331u, 0xFFFFFFFFu},
+        {"huge red multiplier", {0x7F800000, 256, 256, 256}, {0, 0, 0, 0}, 0xFEFF6331u, 0xFFFFFFFFu},
+        {"most negative red multiplier", {INT32_MIN, 256, 256, 256}, {0, 0, 0, 0}, 0xFE006331u, 0xFF00FFFFu},
+        {"largest green addition", {256, 256, 256, 256}, {0, INT32_MAX, 0, 0}, 0xFEC7FF31u, 0xFFFFFFFFu},
+        {"most negative of both on blue", {256, 256, INT32_MIN, 256}, {0, 0, INT32_MIN, 0}, 0xFEC76300u,
+         0xFFFFFF00u},
+        {"huge alpha multiplier", {256, 256, 256, INT32_MAX}, {0, 0, 0, 0}, 0xFFC76331u, 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases) {
+        for (bool gradient : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (gradient ? ", gradient" : ", solid"));
+            VectorBlockSpec spec = CornerBlock();
+            VectorFillSpec& fill = spec.shapes[0].fills[0];
+            fill.colour = VectorRGBA(200, 100, 50, 255);
+            if (gradient) {
+                fill.type = 2;
+                fill.stops = {0, VectorRGBA(255, 255, 255), 255, VectorRGBA(255, 255, 255)};
+            }
+            std::copy(std::begin(c.multiply), std::end(c.multiply), spec.frames[0][0].multiply);
+            std::copy(std::begin(c.add), std::end(c.add), spec.frames[0][0].add);
+            CSprite sprite;
+            ASSERT_TRUE(Load(sprite, VectorBlock(spec).data)) << m_debug;
+            CSprite_DrawVector(&sprite, 0, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1.0f);
+            GR_FlushBatch();
+            // A gradient's vertices carry texture coordinates too.
+            struct TexturedVert {
+                float x, y, z;
+                uint32_t colour;
+                float u, v;
+            };
+            const std::vector<uint32_t> colours =
+                gradient ? Colours(DrawnVertices<TexturedVert>(*m_device)) : Colours(Drawn());
+            m_device->draws.clear();
+            ASSERT_EQ(colours.size(), 3u);
+            EXPECT_EQ(colours[0], gradient ? c.gradient : c.solid) << std::hex << colours[0];
+        }
+    }
 }
 
 TEST_F(VectorSprites, ASubshapeOfTooManyPointsIsSkippedWithAMessage)

@@ -47,6 +47,8 @@ struct VectorPlacedSpec {
     int32_t clipDepth = 0;
     bool drawn = true;
     float matrix[6] = {1, 0, 0, 0, 1, 0};
+    int32_t multiply[4] = {256, 256, 256, 256};  // the colour transform: red, green, blue, alpha
+    int32_t add[4] = {0, 0, 0, 0};
 };
 
 struct VectorBlockSpec {
@@ -137,8 +139,8 @@ inline ByteBuilder VectorBlock(const VectorBlockSpec& spec)
             b.u32(p.item);
             b.u32(uint32_t(p.depth));
             b.u32(uint32_t(p.clipDepth));
-            for (int i = 0; i < 4; ++i) b.u32(256);
-            for (int i = 0; i < 4; ++i) b.u32(0);
+            for (int32_t m : p.multiply) b.u32(uint32_t(m));
+            for (int32_t a : p.add) b.u32(uint32_t(a));
             for (int i = 0; i < 4; ++i) b.f32(0);
             for (float m : p.matrix) b.f32(m);
             for (int i = 0; i < 3; ++i) b.u32(0);

@@ -47,7 +47,6 @@ int main()
     buffer.vertexCount = n * 3;
     buffer.formatId = format->id;
     buffer.buildingFormatId = -1;
-    buffer.buildingFormat = nullptr;
     VertexBuffer_Freeze(buffer);
 
     for (;;) {

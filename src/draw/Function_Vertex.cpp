@@ -165,7 +165,6 @@ void F_VertexEnd(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
     }
     buffer->formatId = buffer->buildingFormatId;
     buffer->buildingFormatId = -1;
-    buffer->buildingFormat = nullptr;
 }
 
 // The element writers: the buffer id first, then the values.
@@ -221,10 +220,11 @@ int Encode(const Writer& w, const BuiltinArgs& args, uint8_t out[16])
     }
 }
 
-const VertexElement* NextElement(const VertexBuffer& buffer, const Writer& w, bool& anyMatch)
+const VertexElement* NextElement(const VertexBuffer& buffer, const VertexFormat& format, const Writer& w,
+                                 bool& anyMatch)
 {
     anyMatch = false;
-    for (const VertexElement& e : buffer.buildingFormat->elements) {
+    for (const VertexElement& e : format.elements) {
         if (e.type != w.type || (w.usage != 0 && e.usage != w.usage)) continue;
         anyMatch = true;
         if ((buffer.writtenMask & e.bit) == 0) return &e;
@@ -250,15 +250,15 @@ void F_WriteChecked(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
         Fatal("VERTEX BUILDER: Must use vertex_begin() before writing to buffer");
         return;
     }
-    // The format may have been deleted since vertex_begin.
-    VertexFormat* format = VertexFormat_Get(buffer->buildingFormatId);
-    if (format == nullptr || format != buffer->buildingFormat) {
+    // The format may have been deleted since vertex_begin (ids are not reused).
+    const VertexFormat* format = VertexFormat_Get(buffer->buildingFormatId);
+    if (format == nullptr) {
         Fatal("VERTEX BUILDER: vertex format invalid\n\n");
         return;
     }
     if (buffer->writtenMask == 0) VertexBuffer_Reserve(*buffer, format->vertexSize);
     bool anyMatch = false;
-    const VertexElement* e = NextElement(*buffer, w, anyMatch);
+    const VertexElement* e = NextElement(*buffer, *format, w, anyMatch);
     if (e == nullptr) {
         Fatal(anyMatch ? "VERTEX BUILDER: element already written, must write the whole vertex first\n\n"
                        : "VERTEX BUILDER: Vertex format does not contain selected type.\n\n");
@@ -281,9 +281,12 @@ void F_WriteFast(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
     const Writer& w = kWriters[I];
     const BuiltinArgs args(argc, argv);
     VertexBuffer* buffer = VertexBuffer_Get(VVGetInt32(args, 0));
-    // Only what keeps the write inside the block is checked here.
-    if (buffer == nullptr || buffer->frozen || buffer->buildingFormat == nullptr) return;
-    VertexBuffer_Reserve(*buffer, buffer->buildingFormat->vertexSize);
+    // Only what keeps the write inside the block is checked here: the
+    // buffer, and the format, which may have been deleted since vertex_begin.
+    if (buffer == nullptr || buffer->frozen) return;
+    const VertexFormat* format = VertexFormat_Get(buffer->buildingFormatId);
+    if (format == nullptr) return;
+    VertexBuffer_Reserve(*buffer, format->vertexSize);
     uint8_t bytes[16];
     const int n = Encode(w, args, bytes);
     if (int64_t(buffer->writeOffset) + n > buffer->Capacity()) return;

@@ -66,14 +66,13 @@ void VertexBuffer_Reserve(VertexBuffer& buffer, int32_t vertexSize)
     buffer.data.resize(size_t(capacity + capacity / 2 + vertexSize));
 }
 
-void VertexBuffer_Begin(VertexBuffer& buffer, VertexFormat& format)
+void VertexBuffer_Begin(VertexBuffer& buffer, const VertexFormat& format)
 {
     buffer.writeOffset = 0;
     buffer.elementCounter = 0;
     buffer.writtenMask = 0;
     buffer.vertexCount = 0;
     buffer.buildingFormatId = format.id;
-    buffer.buildingFormat = &format;
     buffer.formatElementCount = int32_t(format.elements.size());
 }
 

@@ -20,9 +20,10 @@ struct VertexBuffer {
     uint32_t writtenMask = 0;        // checked writers
     int32_t vertexCount = 0;
     bool frozen = false;
+    // The format being written in: by id alone, as it may be deleted before
+    // vertex_end.
     int32_t buildingFormatId = -1;
     int32_t formatId = -1;
-    VertexFormat* buildingFormat = nullptr;
     GR_VertexBuffer device{};
     bool hasDevice = false;
 
@@ -41,7 +42,7 @@ void VertexBuffer_FreeAll();
 // growing by half the capacity plus a vertex.
 void VertexBuffer_Reserve(VertexBuffer& buffer, int32_t vertexSize);
 // Starts writing from the beginning in the format.
-void VertexBuffer_Begin(VertexBuffer& buffer, VertexFormat& format);
+void VertexBuffer_Begin(VertexBuffer& buffer, const VertexFormat& format);
 // The written vertices move to a device vertex buffer; the block is freed.
 void VertexBuffer_Freeze(VertexBuffer& buffer);
 void VertexBuffer_ReleaseDeviceBuffers();

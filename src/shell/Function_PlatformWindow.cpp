@@ -11,6 +11,7 @@
 #include "foundation/RValue.h"
 #include "gpu/GR_D3D.h"
 #include "platform/Platform_Dialog.h"
+#include "shell/Option_Main.h"
 #include "shell/Run_CommandLine.h"
 #include "shell/Run_Main.h"
 #include "shell/Run_StartUp.h"
@@ -102,11 +103,11 @@ void F_ZizPlayerLaunchArgs(RValue& result, CInstance*, CInstance*, int, RValue*)
     RValue_SetString(&result, g_RunnerSwitches.launchArgs.c_str());
 }
 
-// fsl_release_mode(on): every builtin here checks its arguments in either
-// mode, so the switch is read and has nothing to change.
+// fsl_release_mode(on): release mode (on at 0.5 and above) trades the
+// checks of the grid accessors and the vertex writers for speed.
 void F_FslReleaseMode(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 {
-    (void)VVGetReal(BuiltinArgs(argc, argv), 0);
+    Run_SetChecksEnabled(VVGetReal(BuiltinArgs(argc, argv), 0) < 0.5);
 }
 
 } // namespace

@@ -123,6 +123,39 @@ TEST_F(VertexTest, CheckedWritersTakeElementsInAnyOrderAndFillRepeatsInFormatOrd
     EXPECT_NE(m_errors.Take().find("vertex_submit: Primitive type error."), std::string::npos);
 }
 
+// fsl_release_mode(1) puts the fast writers in place, which check nothing
+// but what keeps a write safe: a format deleted after vertex_begin stops
+// them without a message (the checked writers report it), and the vertex
+// they were writing is never counted.
+TEST_F(VertexTest, ReleaseModeSelectsTheFastWritersWhichStopAtADeletedFormat)
+{
+    const double format = PosColourTwoUV();
+    const double vb = Call("vertex_create_buffer");
+    Call("fsl_release_mode", {1});
+    Call("vertex_position", {vb, 1, 2});
+    EXPECT_TRUE(m_errors.Take().empty()) << "a fast writer does not ask for vertex_begin";
+
+    Call("vertex_begin", {vb, format});
+    Call("vertex_position", {vb, 1, 2});
+    Call("vertex_format_delete", {format});
+    // Another format may take the deleted one's memory.
+    const double other = PosColourTwoUV();
+    for (int i = 0; i < 2000; ++i) {
+        Call("vertex_colour", {vb, 0x112233, 1});
+        Call("vertex_texcoord", {vb, 3, 4});
+        Call("vertex_texcoord", {vb, 5, 6});
+        Call("vertex_position", {vb, 1, 2});
+    }
+    EXPECT_TRUE(m_errors.Take().empty());
+    EXPECT_EQ(Call("vertex_get_number", {vb}), 0.0);
+    EXPECT_EQ(VertexBuffer_Get(int32_t(vb))->writeOffset, 8) << "only the write before the deletion";
+
+    Call("fsl_release_mode", {0});
+    Call("vertex_position", {vb, 1, 2});
+    EXPECT_NE(m_errors.Take().find("VERTEX BUILDER: vertex format invalid"), std::string::npos);
+    Call("vertex_format_delete", {other});
+}
+
 TEST_F(VertexTest, BuffersAndVertexBuffersExchangeWholeVerticesOnly)
 {
     Call("vertex_format_begin");

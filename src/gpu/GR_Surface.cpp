@@ -176,6 +176,9 @@ bool Surface_BeginWindowFrame(int32_t id, bool keepContents)
     TextureRecord* record = GR_Texture_Get(surface->texture);
     if (record == nullptr || (record->texture == 0 && !SetupD3DTexture(record))) return false;
     if (record->width != g_GRDevice.backBufferWidth || record->height != g_GRDevice.backBufferHeight) return false;
+    // The back buffer always has a depth buffer: drawn into it, a surface
+    // made without one would depth-test.
+    if (!record->depth) return false;
     if (keepContents) {
         GR_FlushBatch();
         if (!device->CopyRect(record->texture, 0, 0, record->width, record->height, 0, 0, 0)) return false;

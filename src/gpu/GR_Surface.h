@@ -62,7 +62,8 @@ int32_t Surface_GetTextureForWrite(int32_t id);
 // drawn into it. The two doors above keep it exact: a read first copies the
 // window into the texture, a write ends the stretch there and the frame goes
 // on in the texture. True when the stretch began (the device must be able to
-// copy its back buffer).
+// copy its back buffer, and the surface must have the depth buffer that the
+// back buffer has).
 bool Surface_BeginWindowFrame(int32_t id, bool keepContents);
 // Ends the stretch once the room is drawn: the texture receives the window's
 // pixels of now when the device first needs them (see

@@ -2,7 +2,8 @@
 // is the same whether the surface has the window's size (when frames may go
 // straight into the window) or a smaller one (when they always go through its
 // texture). Each case reads or writes the surface in its own way over two
-// frames; the window and what the game read must agree at both sizes.
+// frames; the window and what the game read must agree at both sizes: its
+// alpha after translucent drawing, and its depth buffer (or the lack of one).
 // Skipped where no GL context can be made.
 #include <gtest/gtest.h>
 
@@ -28,19 +29,22 @@ constexpr int kWindow = 64;
 constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
 constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;  // engine colours, red low
 
+constexpr uint32_t kCmpLess = 2;  // depth comparison codes
 constexpr int32_t kDrawEnd = 73, kPostDraw = 77, kDrawGui = 64;
 
 // One way a game looks at or changes the application surface. `during` runs
 // in the named draw event of the object with events (-1: none); `between`
-// runs after each frame, as a step event would. `window` lists what the
-// window shows after the second frame (window pixels); `read` what the
-// case's own reading gave (a colour per probe, filled by the case).
+// runs after each frame, as a step event would; `before` before the first
+// frame makes the surface. `window` lists what the window shows after the
+// second frame (window pixels); `read` what the case's own reading gave (a
+// colour per probe, filled by the case).
 struct Case {
     const char* name;
     int32_t subtype;
     std::function<void(int surfaceSize)> during;
     std::function<void(int surfaceSize)> between;
     std::vector<std::pair<int, uint32_t>> window;  // x = y of the probe, colour
+    std::function<void()> before = nullptr;
 };
 
 class AppSurfaceGLTest : public ::testing::Test {
@@ -86,6 +90,23 @@ uint32_t SurfaceColour(double surface, int p, int surfaceSize)
 {
     const int at = p * surfaceSize / kWindow;
     return uint32_t(Real("surface_getpixel", {MakeReal(surface), MakeReal(at), MakeReal(at)}));
+}
+
+// The same with its alpha on top.
+uint32_t SurfaceARGB(double surface, int p, int surfaceSize)
+{
+    const int at = p * surfaceSize / kWindow;
+    return uint32_t(Real("surface_getpixel_ext", {MakeReal(surface), MakeReal(at), MakeReal(at)}));
+}
+
+// A half-alpha white square over window pixels (32, 32) to (47, 47) of the
+// room's black.
+void HalfAlphaWhiteSquare()
+{
+    Draw_SetColour(kWhite);
+    Draw_SetAlpha(0.5f);
+    Draw_Rectangle(32, 32, 47, 47, false);
+    Draw_SetAlpha(1.0f);
 }
 
 TEST_F(AppSurfaceGLTest, WhatTheGameSeesOfItIsTheSameAtTheWindowsSizeAndBelow)
@@ -149,10 +170,50 @@ TEST_F(AppSurfaceGLTest, WhatTheGameSeesOfItIsTheSameAtTheWindowsSizeAndBelow)
              read = {SurfaceColour(other, 12, size), SurfaceColour(other, 40, size)};
          },
          {{12, kWhite}, {40, kBlack}}},
+        // Translucent drawing leaves the surface translucent: its alpha is
+        // the blend of the draw's over the clear's, what the window shows is
+        // its colour alone, and drawn over red the red shows through.
+        {"translucent drawing read with its alpha", kDrawEnd, [](int) { HalfAlphaWhiteSquare(); },
+         [&](int size) {
+             read = {SurfaceARGB(g_ApplicationSurface, 40, size), SurfaceARGB(g_ApplicationSurface, 12, size),
+                     SurfaceARGB(g_ApplicationSurface, 20, size)};
+         },
+         {{40, 0x7F7F7F}, {12, kWhite}}},
+        {"translucent drawing drawn over red", kDrawEnd, [](int) { HalfAlphaWhiteSquare(); },
+         [&](int size) {
+             Real("surface_set_target", {MakeReal(other)});
+             // Clears wait for a frame: between frames the red is drawn.
+             Draw_SetColour(kRed);
+             Draw_Rectangle(0, 0, float(size), float(size), false);
+             Real("draw_surface", {MakeReal(g_ApplicationSurface), MakeReal(0), MakeReal(0)});
+             Real("surface_reset_target", {});
+             read = {SurfaceColour(other, 40, size), SurfaceColour(other, 12, size)};
+         },
+         {{40, 0x7F7F7F}}},
+        // Without a depth buffer nothing is depth-tested, though the window
+        // has one: blue drawn where red already lies, which a "less" test
+        // would reject, still covers it.
+        {"depth switched off before the surface is made", kDrawEnd,
+         [](int) {
+             const uint32_t func = GR_RenderState_Get(kGR_RS_ZFunc);
+             GR_RenderState_Set(kGR_RS_ZTest, 1);
+             GR_RenderState_Set(kGR_RS_ZWrite, 1);
+             GR_RenderState_Set(kGR_RS_ZFunc, kCmpLess);
+             Draw_SetColour(kRed);
+             Draw_Rectangle(32, 32, 47, 47, false);
+             Draw_SetColour(kBlue);
+             Draw_Rectangle(32, 32, 47, 47, false);
+             GR_RenderState_Set(kGR_RS_ZFunc, func);
+             GR_RenderState_Set(kGR_RS_ZTest, 0);
+             GR_RenderState_Set(kGR_RS_ZWrite, 0);
+         },
+         nullptr, {{40, kBlue}, {12, kWhite}},
+         [] { Real("surface_depth_disable", {MakeReal(1)}); }},
     };
     // What the case's own reading must give, the same at both sizes.
     const std::vector<uint32_t> expectedReads[] = {
         {}, {}, {kWhite, kBlack}, {}, {}, {kWhite, kBlack}, {kWhite, kBlack},
+        {0xBF7F7F7Fu, 0xFFFFFFFFu, 0xFF000000u}, {0x5F5F9Fu, kWhite}, {},
     };
 
     int index = 0;
@@ -183,6 +244,7 @@ TEST_F(AppSurfaceGLTest, WhatTheGameSeesOfItIsTheSameAtTheWindowsSizeAndBelow)
             };
             g_ApplicationSurfacePendingWidth = g_ApplicationSurfacePendingHeight = size;
             g_ApplicationSurfaceResizePending = size != kWindow;
+            if (c.before) c.before();
             other = Real("surface_create", {MakeReal(size), MakeReal(size)});
             read.clear();
 
@@ -197,6 +259,7 @@ TEST_F(AppSurfaceGLTest, WhatTheGameSeesOfItIsTheSameAtTheWindowsSizeAndBelow)
             EXPECT_EQ(read, wantRead);
 
             g_ApplicationSurfaceDrawn = true;
+            Real("surface_depth_disable", {MakeReal(0)});
             Surface_FreeAll();
             g_ApplicationSurface = kNoSurface;
             world.reset();

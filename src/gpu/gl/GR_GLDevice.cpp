@@ -113,15 +113,17 @@ bool CGLDevice::Create(const GRDeviceConfig& config)
     gl.GenSamplers(kGRStageCount, m_samplers);
     for (int stage = 0; stage < kGRStageCount; ++stage) gl.BindSampler(GLuint(stage), m_samplers[stage]);
 
-    GLint windowDepth = 0, windowStencil = 0;
+    GLint windowDepth = 0, windowStencil = 0, windowAlpha = 0;
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
                                            &windowDepth);
     gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
                                            &windowStencil);
+    gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE,
+                                           &windowAlpha);
     // A window without such buffers may refuse the query: its error is not a draw's.
     gl.GetError();
-    m_windowDepthStencil = windowDepth == 24 && windowStencil == 8;
+    m_windowLikeTarget = windowDepth == 24 && windowStencil == 8 && windowAlpha == 8;
 
     // The program of every feature stands in for any other that will not link.
     if (!Builtin(kGR_GL_AllFeatures).id) {
@@ -216,7 +218,7 @@ void CGLDevice::Destroy()
     m_streamOffset = 0;
     m_home = BackBufferHome::Undecided;
     m_shown = BackBufferHome::Texture;
-    m_windowDepthStencil = false;
+    m_windowLikeTarget = false;
     std::fill(std::begin(m_samplers), std::end(m_samplers), 0u);
     std::fill(std::begin(m_stages), std::end(m_stages), 0u);
     m_textureModulate = true;
@@ -312,7 +314,7 @@ void CGLDevice::ApplyTargets()
 
 bool CGLDevice::WindowCanServe()
 {
-    if (!m_windowDepthStencil || m_config.depthBits == 16) return false;
+    if (!m_windowLikeTarget || m_config.depthBits == 16) return false;
     for (int i = 1; i < 4; ++i)
         if (m_targets[i] != 0) return false;
     int width = 0, height = 0;

@@ -183,7 +183,9 @@ private:
     Texture m_backBuffer;
     BackBufferHome m_home = BackBufferHome::Undecided;
     BackBufferHome m_shown = BackBufferHome::Texture;  // of the frame presented last
-    bool m_windowDepthStencil = false;  // the window has 24 depth and 8 stencil bits
+    // The window has what the back buffer texture has: 8 alpha, 24 depth and
+    // 8 stencil bits; else the window cannot stand for it.
+    bool m_windowLikeTarget = false;
     GLuint m_targetFbo = 0;
     GLuint m_readFbo = 0;
     GLuint m_drawFbo = 0;

@@ -60,7 +60,9 @@ void Platform_SDL_SetGLAttributes()
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // The device draws a frame that begins with a clear of the whole screen
-    // straight into the window, with the depth and stencil of its own targets.
+    // straight into the window, with the alpha, depth and stencil of its own
+    // targets: a game reads alpha back from what it drew.
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 }

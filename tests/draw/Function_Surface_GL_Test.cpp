@@ -81,7 +81,7 @@ TEST_F(SurfaceGLTest, WhatIsDrawnIntoASurfaceIsReadAndDrawnBack)
     EXPECT_EQ(Real("surface_getpixel_ext", {MakeReal(s), MakeReal(5), MakeReal(5)}), 4278190335.0);
     EXPECT_EQ(Real("surface_getpixel", {MakeReal(s), MakeReal(0), MakeReal(3)}), double(kBlue));
 
-    Draw_Clear(0x000000);
+    Real("draw_clear", {MakeReal(0)});  // black, opaque
     Real("draw_surface", {MakeReal(s), MakeReal(10), MakeReal(12)});
     const std::vector<uint32_t> screen = Screen();
     struct Case {

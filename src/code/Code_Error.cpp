@@ -230,6 +230,12 @@ void Error_ReportRuntime(const char* message, bool fatal)
 void Error_Show(const char* text, bool fatal)
 {
     if (g_FatalErrorShown) return;
+    // An expression the debugger evaluates fails quietly: no box, no pause,
+    // no end of the game; the evaluation reads the flag.
+    if (g_ErrorSilent) {
+        g_ErrorFlag = true;
+        return;
+    }
     if (g_AllErrorsFatal) fatal = true;
     if (text == nullptr) text = "";
 

@@ -193,7 +193,7 @@ void CmdWatches(DebugReply& reply, DebugRequest& request)
         return;
     }
     reply.U32(count);
-    for (uint32_t i = 0; i < count && request.Ok(); ++i) {
+    for (uint32_t i = 0; i < count && request.Ok() && !reply.Full(); ++i) {
         const uint32_t id = request.U32();
         const CodeBlock block = ReadCodeBlock(request);
         if (!request.Ok()) return;
@@ -213,7 +213,7 @@ void CmdInstances(DebugReply& reply, DebugRequest& request)
         return;
     }
     reply.U32(count);
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count && !reply.Full(); ++i) {
         const int32_t id = request.S32();
         reply.U32(uint32_t(id));
         CInstance* inst = Instance_FindById(id);

@@ -325,7 +325,7 @@ void CmdDataStructures(DebugReply& reply, DebugRequest& request)
     const uint32_t count = request.U32();
     if (!ReadCount(request, count, 12)) return;
     reply.U32(count);
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count && !reply.Full(); ++i) {
         const uint32_t kind = request.U32();
         const int32_t index = request.S32();
         const int32_t start = request.S32();
@@ -351,7 +351,7 @@ void CmdBuffers(DebugReply& reply, DebugRequest& request)
     const int32_t count = request.S32();
     if (count < 0 || !ReadCount(request, uint32_t(count), 8)) return request.Fail();
     reply.U32(uint32_t(count));
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count && !reply.Full(); ++i) {
         const int32_t index = request.S32();
         const uint32_t page = request.U32();
         reply.U32(uint32_t(index));
@@ -454,7 +454,7 @@ void CmdTextures(DebugReply& reply, DebugRequest& request)
     if (count < 0 || !ReadCount(request, uint32_t(count), 8)) return request.Fail();
     GR_FlushBatch();
     reply.U32(uint32_t(count));
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count && !reply.Full(); ++i) {
         const int32_t id = request.S32();
         const bool isTexture = request.U32() != 0;
         int32_t textureId = id, surfaceId = -1;
@@ -465,7 +465,9 @@ void CmdTextures(DebugReply& reply, DebugRequest& request)
         }
         TextureRecord* texture = textureId >= 0 ? GR_Texture_Get(textureId) : nullptr;
         std::vector<uint32_t> pixels;
-        if (texture != nullptr && texture->width > 0 && texture->height > 0)
+        // The pixels are not even read when they would not fit.
+        if (texture != nullptr && texture->width > 0 && texture->height > 0 &&
+            reply.Fits(size_t(texture->width) * size_t(texture->height) * 4 + 20))
             pixels = GR_ReadTexture(texture, 0, 0, texture->width, texture->height);
         if (pixels.empty()) {
             reply.S32(-1);

@@ -1,6 +1,7 @@
 #include "debugger/Debug_Main.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -33,8 +34,10 @@
 
 namespace {
 
-// Requests one client may send between two polls before it counts as a flood.
-constexpr int32_t kRequestsPerPoll = 256;
+// Requests, and their bytes, one client may send between two polls before it
+// counts as a flood. A client that waits for each reply has one at a time.
+constexpr size_t kRequestsPerPoll = 256;
+constexpr size_t kRequestBytesPerPoll = 4u << 20;
 constexpr int32_t kMaxBreakpoints = 256;
 constexpr int32_t kMaxTags = 4096;
 // Replies a debugger may leave unread before it counts as too slow.
@@ -86,7 +89,10 @@ struct DebuggerState {
     int32_t stepDepth = 0;
     int32_t hovered = -1;
     int64_t lastPoll = 0;
-    int32_t requestsThisPoll = 0;
+    // The requests read by this poll, copied out of the socket's buffer and
+    // answered once the reading is over, in the order they came.
+    std::vector<std::vector<uint8_t>> arrived;
+    size_t arrivedBytes = 0;
     int32_t instructions = 0;
     std::vector<uint64_t> breakpoints;
     std::vector<Tag> tags;
@@ -99,6 +105,11 @@ struct DebuggerState {
     DebugReply reply;
 };
 DebuggerState s_debug;
+// Set while a request is being answered (by the main thread, or by the poll
+// thread while a dialog holds the main thread): nothing is read from the
+// debugger meanwhile, no pause can begin and no dialog opens, so no request
+// is ever handled inside another.
+std::atomic<bool> s_answering{false};
 
 // The source line of an instruction; without a line table each instruction
 // stands for a line of its own.
@@ -225,7 +236,7 @@ bool Dispatch(int32_t command, DebugRequest& request, bool& answer)
         const int32_t count = request.S32();
         if (!request.Ok() || count < 0 || uint64_t(count) * 4 > request.Left()) return false;
         s_debug.reply.U32(uint32_t(count));
-        for (int32_t i = 0; i < count && request.Ok(); ++i) {
+        for (int32_t i = 0; i < count && request.Ok() && !s_debug.reply.Full(); ++i) {
             const int32_t sub = request.S32();
             s_debug.reply.U32(uint32_t(sub));
             if (!Debug_ReadCommand(sub, s_debug.reply, request)) return false;
@@ -292,26 +303,46 @@ void OnLoggedIn(vvSocket* client)
     g_pOutputConsole->Output("Debugger connected\n");
 }
 
+// The bytes are the socket's own and may move at its next read: the request
+// is copied out, to be answered once this poll has read all there is.
 void OnRequest(vvSocket* client, const uint8_t* bytes, int32_t size)
 {
     if (client != s_debug.client || client->m_peerGone) return;
-    if (++s_debug.requestsThisPoll > kRequestsPerPoll) {
+    if (s_debug.arrived.size() >= kRequestsPerPoll || s_debug.arrivedBytes + size_t(size) > kRequestBytesPerPoll) {
+        s_debug.arrived.clear();
+        s_debug.arrivedBytes = 0;
         DropClient(client, "too many requests");
         return;
     }
-    const uint8_t* reply = nullptr;
-    size_t length = 0;
-    if (!Debug_AnswerRequest(bytes, size_t(size), &reply, &length)) {
-        DropClient(client, "a request that cannot be answered");
-        return;
+    s_debug.arrived.emplace_back(bytes, bytes + size);
+    s_debug.arrivedBytes += size_t(size);
+}
+
+// Answers the requests this poll read, each whole before the next.
+void AnswerArrived()
+{
+    std::vector<std::vector<uint8_t>> arrived;
+    arrived.swap(s_debug.arrived);
+    s_debug.arrivedBytes = 0;
+    for (const std::vector<uint8_t>& request : arrived) {
+        vvSocket* client = s_debug.client;
+        if (client == nullptr || client->m_peerGone) return;
+        const uint8_t* reply = nullptr;
+        size_t length = 0;
+        if (!Debug_AnswerRequest(request.data(), request.size(), &reply, &length)) {
+            DropClient(client, "a request that cannot be answered");
+            return;
+        }
+        if (reply != nullptr) Queue(client, reply, length);
     }
-    if (reply != nullptr) Queue(client, reply, length);
 }
 
 void OnGone(vvSocket* client)
 {
     if (client != s_debug.client) return;
     s_debug.client = nullptr;
+    s_debug.arrived.clear();
+    s_debug.arrivedBytes = 0;
     s_debug.output.clear();
     s_debug.outputSent = 0;
     Debug_ClearBreakpoints();
@@ -323,14 +354,37 @@ void OnGone(vvSocket* client)
     g_pOutputConsole->Output("Debugger disconnected\n");
 }
 
+// When every place of the server is taken and another connection waits, the
+// oldest connection that has not logged in gives way to it: idle connections
+// cannot keep a debugger out.
+void MakeRoomForANewcomer()
+{
+    vvServer* server = s_debug.server;
+    if (server->m_clientCount < server->m_maxClients ||
+        (Sock_Wait(server->m_pListen->m_socket, true, false, 0) & kSockReadable) == 0)
+        return;
+    vvSocket* oldest = nullptr;
+    for (vvSocket* entry : server->m_master.entries) {
+        if (entry == nullptr || entry == server->m_pListen || entry->m_state != kSocketAwaitingAnswer ||
+            entry->m_socket < 0)
+            continue;
+        if (oldest == nullptr || entry->m_handshakeStart < oldest->m_handshakeStart) oldest = entry;
+    }
+    // The server ends it at the start of its look, before it accepts.
+    if (oldest != nullptr) DropClient(oldest, "idle, and another connection waits");
+}
+
 // One look at the server: the replies left over go out first, then the
-// requests that arrived are answered.
+// requests that arrived are read and answered. Nothing while a request is
+// being answered: its reply goes out before anything more is read.
 void Poll()
 {
+    if (s_answering.load()) return;
     s_debug.lastPoll = Timing_Time();
-    s_debug.requestsThisPoll = 0;
     if (s_debug.client != nullptr) Flush(s_debug.client);
+    MakeRoomForANewcomer();
     s_debug.server->Process();
+    if (s_debug.server != nullptr) AnswerArrived();
 }
 
 // The keep-alive: a datagram twice a second to the debugger's address.
@@ -394,18 +448,27 @@ bool Debug_AnswerRequest(const uint8_t* bytes, size_t size, const uint8_t** repl
 {
     *reply = nullptr;
     *length = 0;
+    // One request at a time: one asked for inside another is refused.
+    if (s_answering.exchange(true)) return false;
     DebugRequest request(bytes, size);
     request.Skip(8);
     const uint32_t total = request.U32();
     const int32_t command = request.S32();
-    if (!request.Ok() || total != size) return false;
     bool answer = false;
-    if (!Dispatch(command, request, answer)) return false;
-    if (answer) {
+    const bool ok = request.Ok() && total == size && Dispatch(command, request, answer);
+    if (ok && answer && s_debug.reply.Full()) {
+        // Refused whole, and said so: the head alone answers it.
+        g_pOutputConsole->Output("Debugger: the reply to command %d would pass %zu bytes: not sent\n", int(command),
+                                 kDebugReplyLimit);
+        BeginReply(uint32_t(command));
+        FinishReply();
+    }
+    if (ok && answer) {
         *reply = s_debug.reply.Data();
         *length = s_debug.reply.Size();
     }
-    return true;
+    s_answering = false;
+    return ok;
 }
 
 namespace {
@@ -418,6 +481,18 @@ int PauseOnError()
     const int stepping = Debug_PauseLoop();
     Debug_ForgetPendingError();
     return stepping;
+}
+
+// The protocol has no login and the debugger runs any builtin: whoever
+// reaches the port runs programs as this user. Beyond 127.0.0.0/8 that is
+// worth a word where the person starting the game sees it.
+void WarnIfReachable(const char* address, uint32_t bound)
+{
+    if (reinterpret_cast<const uint8_t*>(&bound)[0] == 127) return;  // the address as it goes on the wire
+    std::fprintf(stderr,
+                 "Warning: the debugger listens on %s, which other machines may reach. It has no login: anyone "
+                 "who can reach it can run programs as this user.\n",
+                 address);
 }
 
 } // namespace
@@ -437,6 +512,7 @@ bool Debug_StartServer(const char* address, int32_t port)
         return false;
     }
     s_debug.server = server;
+    WarnIfReachable(address, bound);
     g_DebuggerServerHooks.loggedIn = OnLoggedIn;
     g_DebuggerServerHooks.request = OnRequest;
     g_DebuggerServerHooks.gone = OnGone;
@@ -483,7 +559,8 @@ int32_t Debug_ServerPort()
 
 void Debug_Update()
 {
-    if (s_debug.server == nullptr) return;
+    // Code a request runs (a watch) is no frame of the game.
+    if (s_debug.server == nullptr || s_answering.load()) return;
     Poll();
     if (s_debug.waiting && !s_debug.paused) {
         // The debugger resumed a game that waited for it: the first room is entered now.
@@ -543,7 +620,8 @@ void Debug_SetStepMode(int32_t mode)
 
 int Debug_PauseLoop()
 {
-    if (s_debug.server == nullptr) return 0;
+    // Inside a request nothing could let the game go again.
+    if (s_debug.server == nullptr || s_answering.load()) return 0;
     s_debug.paused = true;
     for (;;) {
         Debug_PickInstance();
@@ -706,11 +784,15 @@ void Debug_PickInstance()
     }
 }
 
-void Debug_StartPollThread()
+bool Debug_StartPollThread()
 {
-    if (s_debug.server == nullptr || s_debug.client == nullptr) return;
+    if (s_answering.load()) {
+        g_ErrorFlag = true;
+        return false;
+    }
+    if (s_debug.server == nullptr || s_debug.client == nullptr) return true;
     Profiler_SetPaused(true);
-    if (s_debug.pollThread != nullptr) return;
+    if (s_debug.pollThread != nullptr) return true;
     s_debug.pollThread = new Thread();
     if (!Thread_Start(*s_debug.pollThread, PollThreadMain, nullptr, 1)) {
         g_pOutputConsole->Output("Debugger: the poll thread could not start\n");
@@ -718,6 +800,7 @@ void Debug_StartPollThread()
         s_debug.pollThread = nullptr;
         Profiler_SetPaused(false);
     }
+    return true;
 }
 
 void Debug_StopPollThread()

@@ -62,7 +62,9 @@ void Debug_PickInstance();
 
 // Around a modal dialog that holds the main thread: a thread of its own
 // answers the debugger meanwhile. Nothing without a connected debugger.
-void Debug_StartPollThread();
+// False, refusing the dialog, while a request is being answered: a watch
+// that would open one fails instead.
+bool Debug_StartPollThread();
 void Debug_StopPollThread();
 
 // Kinds of tags.

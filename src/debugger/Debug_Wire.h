@@ -4,20 +4,37 @@
 // request is refused whole instead of being read out of bounds.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 constexpr uint32_t kDebugReplyMagic = 0xbe11c0de;
+// The largest reply: room for the pixels of one 4096x4096 texture and their
+// head. A reply that would pass it stops growing and is refused whole.
+constexpr size_t kDebugReplyLimit = (size_t(64) << 20) + 4096;
 
 class DebugReply {
 public:
-    void Clear() { m_bytes.clear(); }
+    void Clear()
+    {
+        m_bytes.clear();
+        m_full = false;
+    }
     size_t Size() const { return m_bytes.size(); }
     size_t Capacity() const { return m_bytes.capacity(); }
     const uint8_t* Data() const { return m_bytes.data(); }
-    void U8(uint8_t v) { m_bytes.push_back(v); }
+    // True once something did not fit under the limit: nothing more is added.
+    bool Full() const { return m_full; }
+    // Whether n more bytes fit; false also marks the reply full, so that a
+    // writer can refuse before it gathers what it would add.
+    bool Fits(size_t n)
+    {
+        if (!m_full && n > kDebugReplyLimit - m_bytes.size()) m_full = true;
+        return !m_full;
+    }
+    void U8(uint8_t v) { Raw(&v, 1); }
     void U16(uint16_t v) { Raw(&v, 2); }
     void U32(uint32_t v) { Raw(&v, 4); }
     void S32(int32_t v) { Raw(&v, 4); }
@@ -38,10 +55,16 @@ public:
     {
         U32(length);
         Raw(bytes, length);
-        m_bytes.insert(m_bytes.end(), (4 - length % 4) % 4, 0);
+        static const uint8_t zeros[4] = {};
+        Raw(zeros, (4 - length % 4) % 4);
     }
     void Raw(const void* bytes, size_t length)
     {
+        if (!Fits(length)) return;
+        // Grows by doubling, but never past the limit.
+        const size_t need = m_bytes.size() + length;
+        if (need > m_bytes.capacity())
+            m_bytes.reserve(std::min(std::max(need, m_bytes.capacity() * 2), kDebugReplyLimit));
         const auto* p = static_cast<const uint8_t*>(bytes);
         m_bytes.insert(m_bytes.end(), p, p + length);
     }
@@ -51,10 +74,15 @@ public:
         U32(0);
         return m_bytes.size() - 4;
     }
-    void PatchU32(size_t at, uint32_t v) { std::memcpy(m_bytes.data() + at, &v, 4); }
+    void PatchU32(size_t at, uint32_t v)
+    {
+        // A full reply is refused whole: what it holds no longer matters.
+        if (!m_full && at + 4 <= m_bytes.size()) std::memcpy(m_bytes.data() + at, &v, 4);
+    }
 
 private:
     std::vector<uint8_t> m_bytes;
+    bool m_full = false;
 };
 
 class DebugRequest {

@@ -13,6 +13,7 @@ void Dialog_ShowMessage(const char* text)
 {
     if (g_Headless) return;
     ModalDialogScope modal;
+    if (modal.Refused()) return;
     Platform_MessageBox(g_DisplayName, text);
 }
 

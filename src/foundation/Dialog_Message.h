@@ -14,25 +14,28 @@ void Dialog_ShowMessage(const char* text);
 
 // What runs around every modal dialog while it holds the main thread (the
 // remote debugger answers from a thread of its own meanwhile). Null: nothing.
+// A begin that answers false refuses the dialog: it does not open.
 struct ModalDialogHooks {
-    void (*begin)() = nullptr;
+    bool (*begin)() = nullptr;
     void (*end)() = nullptr;
 };
 extern ModalDialogHooks g_ModalDialogHooks;
 
-// The hooks around a scope that shows a modal dialog.
+// The hooks around a scope that shows a modal dialog; a refused dialog is
+// not shown (its caller answers as if it were cancelled).
 class ModalDialogScope {
 public:
-    ModalDialogScope()
-    {
-        if (g_ModalDialogHooks.begin != nullptr) g_ModalDialogHooks.begin();
-    }
+    ModalDialogScope() : m_refused(g_ModalDialogHooks.begin != nullptr && !g_ModalDialogHooks.begin()) {}
     ~ModalDialogScope()
     {
-        if (g_ModalDialogHooks.end != nullptr) g_ModalDialogHooks.end();
+        if (!m_refused && g_ModalDialogHooks.end != nullptr) g_ModalDialogHooks.end();
     }
+    bool Refused() const { return m_refused; }
     ModalDialogScope(const ModalDialogScope&) = delete;
     ModalDialogScope& operator=(const ModalDialogScope&) = delete;
+
+private:
+    bool m_refused;
 };
 
 // The text form of a value as messages (and the captions the actions draw)

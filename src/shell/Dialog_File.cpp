@@ -130,6 +130,7 @@ void Dialog_SetFileDialogRunner(FileDialogRunner runner)
 bool Dialog_RunProgram(const std::vector<std::string>& args, std::string& output, int& exitCode)
 {
     ModalDialogScope modal;
+    if (modal.Refused()) return false;
     if (s_runner != nullptr) return s_runner(args, output, exitCode);
     if (!Platform_HasDisplay() || !Platform_FindOnPath(kDialogProgram)) return false;
     return Platform_RunCapture(args, output, exitCode);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "DebugClient.h"
+#include "DebugServerFixture.h"
 #include "builtins/Function_Misc.h"
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
@@ -59,10 +60,8 @@
 
 namespace {
 
-constexpr int kServeLimit = 20000;  // polls of 1 ms: a stuck test fails instead of hanging
-
 // Instance variable "hp" is id 100000, global "score" id 100000 of the global object.
-class DebugServer : public testing::Test {
+class DebugServer : public DebugServerFixture {
 protected:
     void SetUp() override
     {
@@ -71,45 +70,14 @@ protected:
         Variable_RegisterName("score", kVariableScopeGlobal, 0);
         m_savedGlobal = g_pGlobalObject;
         g_pGlobalObject = new VVObjectBase(2, VALUE_UNSET);
-        World_Build({{"obj_ship", -100}});
-        ship = World_AddToRoom(100001, 0);
-        ASSERT_TRUE(Debug_StartServer("127.0.0.1", 0));
-        port = Debug_ServerPort();
+        DebugServerFixture::SetUp();
     }
     void TearDown() override
     {
-        if (m_client.joinable()) m_client.join();
-        Debug_StopServer();
-        Room_Destroy(Run_Room);
-        Run_Room = nullptr;
-        Object_Free();
+        DebugServerFixture::TearDown();
         delete g_pGlobalObject;
         g_pGlobalObject = m_savedGlobal;
         Variable_FreeNameStorage();
-    }
-
-    // Runs the client's part on a thread of its own.
-    void StartClient(std::function<void()> part)
-    {
-        m_done = false;
-        m_client = std::thread([this, part] {
-            part();
-            m_done = true;
-        });
-    }
-    // The game's side: polls the debugger once a frame until the condition
-    // holds (or the client has finished).
-    void ServeUntil(const std::function<bool()>& condition)
-    {
-        for (int i = 0; i < kServeLimit && !condition(); ++i) {
-            Debug_Update();
-            Platform_Sleep(1);
-        }
-    }
-    void ServeToEnd()
-    {
-        ServeUntil([this] { return m_done.load(); });
-        m_client.join();
     }
 
     static double Real(RValue* cell) { return cell != nullptr && RValue_Kind(cell) == VALUE_REAL ? cell->val : -1.0; }
@@ -136,14 +104,10 @@ protected:
 
     VMScope vm;
     ErrorCapture errors;
-    CInstance* ship = nullptr;
-    int port = -1;
-    std::atomic<bool> m_done{false};
     std::atomic<int> stage{0};
 
 private:
     VVObjectBase* m_savedGlobal = nullptr;
-    std::thread m_client;
 };
 
 // A watch request of one code block (no patches).

@@ -1,0 +1,87 @@
+// The debugger's tests: a room with one ship (instance 100001) and a
+// debugger server on 127.0.0.1, and a debugger client's part run on a thread
+// of its own while the test's thread plays the game and polls the debugger.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "debugger/Debug_Main.h"
+#include "platform/Platform_Clock.h"
+#include "support/WorldBuilder.h"
+#include "world/Object_Main.h"
+#include "world/Room_Class.h"
+#include "world/Room_Main.h"
+
+class DebugClientThread {
+public:
+    // Polls of 1 ms: a stuck test fails instead of hanging.
+    static constexpr int kServeLimit = 20000;
+
+    ~DebugClientThread() { Join(); }
+
+    void Start(std::function<void()> part)
+    {
+        done = false;
+        m_thread = std::thread([this, part] {
+            part();
+            done = true;
+        });
+    }
+    // The game's side: polls the debugger once a frame until the condition
+    // holds.
+    static void ServeUntil(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < kServeLimit && !condition(); ++i) {
+            Debug_Update();
+            Platform_Sleep(1);
+        }
+    }
+    // ... until the client has finished.
+    void ServeToEnd()
+    {
+        ServeUntil([this] { return done.load(); });
+        Join();
+    }
+    void Join()
+    {
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+    std::atomic<bool> done{false};
+
+private:
+    std::thread m_thread;
+};
+
+class DebugServerFixture : public testing::Test {
+protected:
+    static constexpr int kServeLimit = DebugClientThread::kServeLimit;
+
+    void SetUp() override
+    {
+        World_Build({{"obj_ship", -100}});
+        ship = World_AddToRoom(100001, 0);
+        ASSERT_TRUE(Debug_StartServer("127.0.0.1", 0));
+        port = Debug_ServerPort();
+    }
+    void TearDown() override
+    {
+        m_client.Join();
+        Debug_StopServer();
+        Room_Destroy(Run_Room);
+        Run_Room = nullptr;
+        Object_Free();
+    }
+    void StartClient(std::function<void()> part) { m_client.Start(std::move(part)); }
+    static void ServeUntil(const std::function<bool()>& condition) { DebugClientThread::ServeUntil(condition); }
+    void ServeToEnd() { m_client.ServeToEnd(); }
+
+    CInstance* ship = nullptr;
+    int port = -1;
+    DebugClientThread m_client;
+    std::atomic<bool>& m_done = m_client.done;
+};

@@ -1,0 +1,242 @@
+// The remote debugger under requests that once hurt it: watches that fail or
+// open a dialog while a larger request waits behind them, replies that would
+// grow without end, clients that wait for each reply, idle connections that
+// fill the server, and a listening address other machines can reach.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DebugClient.h"
+#include "DebugServerFixture.h"
+#include "code/Code_Error.h"
+#include "data/Buffer_Manager.h"
+#include "debugger/Debug_Main.h"
+#include "debugger/Debug_Wire.h"
+#include "foundation/Dialog_Message.h"
+#include "foundation/Shell_Services.h"
+#include "platform/Platform_Clock.h"
+#include "shell/Dialog_File.h"
+#include "support/BuiltinCall.h"
+#include "support/ErrorCapture.h"
+#include "support/VMRun.h"
+
+namespace {
+
+class DebugHostile : public DebugServerFixture {
+protected:
+    VMScope vm;
+    BuiltinRegistryScope builtins;
+    ErrorCapture errors;
+};
+
+// One watch of a batch: command 10 with one code block and its texts.
+void AddWatch(DebugBytes& batch, uint32_t id, const char* source, const std::vector<std::string>& strings)
+{
+    const std::vector<uint8_t> code = VM_Assemble(source);
+    batch.U32(10).U32(1).U32(id).Text(source).U32(uint32_t(code.size())).Raw(code.data(), code.size());
+    batch.U32(0).U32(0).U32(uint32_t(strings.size()));
+    for (const std::string& text : strings) batch.Text(text);
+    batch.U32(0);
+}
+
+// Instance records of an instance that does not exist: eight bytes each.
+std::vector<uint8_t> ManyMissingInstances(uint32_t count)
+{
+    DebugBytes request;
+    request.U32(count);
+    for (uint32_t i = 0; i < count; ++i) request.U32(999);
+    return request.Bytes();
+}
+
+std::atomic<bool> s_dialogOpened{false};
+
+bool DialogThatWaits(const std::vector<std::string>&, std::string&, int&)
+{
+    s_dialogOpened = true;
+    // Long enough for a request sent behind the watch to arrive and be read.
+    for (int i = 0; i < 300; ++i) Platform_Sleep(1);
+    return false;
+}
+
+// A watch whose builtin reports an error, and one that asks for a dialog,
+// each in a windowed game with a larger request sent right behind it: the
+// watch answers "Unable to evaluate", the game neither pauses nor opens
+// anything, the next watch of the batch is still read from its own request,
+// and each request gets its own reply, in order.
+TEST_F(DebugHostile, AWatchThatFailsOrOpensADialogAnswersInPlace)
+{
+    struct Case {
+        const char* what;
+        const char* source;
+        std::vector<std::string> strings;
+    };
+    const Case cases[] = {
+        {"a builtin's runtime error", "push.ds 0\nconv.s.v\ncall.i url_open 1\nret.v", {"-foo"}},
+        {"a modal dialog", "push.ds 0\nconv.s.v\npush.ds 1\nconv.s.v\ncall.i get_string 2\nret.v", {"name?", "pilot"}},
+    };
+    const bool headless = g_Headless, dialogs = g_ErrorDialogEnabled;
+    g_Headless = false;
+    g_ErrorDialogEnabled = true;
+    g_ModalDialogHooks = {Debug_StartPollThread, Debug_StopPollThread};
+    Dialog_SetFileDialogRunner(DialogThatWaits);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s_dialogOpened = false;
+        std::vector<uint8_t> first, second;
+        StartClient([&] {
+            DebugClient client;
+            ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+            DebugBytes batch;
+            batch.U32(2);
+            AddWatch(batch, 1, c.source, c.strings);
+            AddWatch(batch, 2, "push.int 5\nconv.i.v\nret.v", {});
+            ASSERT_TRUE(client.Send(19, batch.Bytes()));
+            ASSERT_TRUE(client.Send(7, ManyMissingInstances(60000)));
+            // Lets a game that paused on the error go on (a stray resume otherwise).
+            ASSERT_TRUE(client.Resume());
+            EXPECT_TRUE(client.Receive(first)) << client.Error();
+            EXPECT_TRUE(client.Receive(second)) << client.Error();
+        });
+        ServeToEnd();
+        EXPECT_FALSE(s_dialogOpened.load());
+        EXPECT_FALSE(Debug_IsPaused());
+        ASSERT_GE(first.size(), 12u);
+        DebugBytes in(first, 8);
+        EXPECT_EQ(in.ReadU32(), 19u);
+        EXPECT_EQ(in.ReadU32(), 2u);
+        EXPECT_EQ(in.ReadU32(), 10u);
+        EXPECT_EQ(in.ReadU32(), 1u);
+        EXPECT_EQ(in.ReadU32(), 1u);
+        DebugValue failed, five;
+        ASSERT_TRUE(DebugReadValue(in, failed));
+        EXPECT_EQ(failed.text, "Unable to evaluate");
+        EXPECT_EQ(in.ReadU32(), 10u);
+        EXPECT_EQ(in.ReadU32(), 1u);
+        EXPECT_EQ(in.ReadU32(), 2u);
+        ASSERT_TRUE(DebugReadValue(in, five));
+        EXPECT_EQ(five.real, 5.0);
+        ASSERT_GE(second.size(), 12u);
+        EXPECT_EQ(DebugBytes(second, 8).ReadU32(), 7u);
+        EXPECT_EQ(second.size(), 16u + 60000u * 8u);
+    }
+    Dialog_SetFileDialogRunner(nullptr);
+    g_ModalDialogHooks = {};
+    g_Headless = headless;
+    g_ErrorDialogEnabled = dialogs;
+    errors.Take();
+}
+
+// A request whose reply would pass the bound is answered by its head alone,
+// with a line that says why, and the connection goes on; the game stops
+// building the reply at the bound.
+TEST_F(DebugHostile, AReplyThatWouldPassTheBoundIsAnsweredByItsHeadAlone)
+{
+    const int32_t buffer = Buffer_Create(1024, 0, 1);
+    // A page of 1024 bytes for each 8 bytes asked: enough pages to pass the bound.
+    const uint32_t pages = uint32_t(kDebugReplyLimit / 1024 + 16);
+    DebugBytes many;
+    many.U32(pages);
+    for (uint32_t i = 0; i < pages; ++i) many.U32(uint32_t(buffer)).U32(0);
+    std::vector<uint8_t> refused, next;
+    StartClient([&] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.Send(16, many.Bytes()));
+        EXPECT_TRUE(client.Receive(refused, 20000)) << client.Error();
+        ASSERT_TRUE(client.Send(15));
+        EXPECT_TRUE(client.Receive(next)) << client.Error();
+    });
+    ServeToEnd();
+    Buffer_FreeIndex(buffer);
+    ASSERT_EQ(refused.size(), 12u);
+    EXPECT_EQ(DebugBytes(refused, 8).ReadU32(), 16u);
+    EXPECT_EQ(next.size(), 16u);
+    EXPECT_NE(errors.Take().find("would pass"), std::string::npos);
+}
+
+// A debugger that waits for its replies is never taken for a flood, however
+// many round trips it makes: here it keeps a few requests ahead of the reply
+// it waits for, and each takes the game a while to answer, so the next
+// request is always there when the game reads.
+TEST_F(DebugHostile, AClientThatWaitsForItsRepliesIsNeverDropped)
+{
+    constexpr int kRoundTrips = 600, kAhead = 4;
+    DebugBytes records;
+    records.U32(100);
+    for (int i = 0; i < 100; ++i) records.U32(100001);
+    std::atomic<int> answered{0};
+    StartClient([&] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        std::vector<uint8_t> reply;
+        for (int i = 0; i < kAhead; ++i) ASSERT_TRUE(client.Send(7, records.Bytes()));
+        for (int i = 0; i < kRoundTrips; ++i) {
+            if (!client.Receive(reply)) break;
+            ++answered;
+            if (i + kAhead < kRoundTrips && !client.Send(7, records.Bytes())) break;
+        }
+    });
+    ServeToEnd();
+    EXPECT_EQ(answered.load(), kRoundTrips);
+}
+
+// Connections that never log in fill the server's places; a debugger that
+// comes after them takes the place of the oldest.
+TEST_F(DebugHostile, IdleConnectionsGiveWayToANewDebugger)
+{
+    std::vector<int> idle;
+    for (int i = 0; i < 6; ++i) {
+        const int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(uint16_t(port));
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&at), sizeof(at)), 0);
+        idle.push_back(s);
+        for (int k = 0; k < 5; ++k) {
+            Debug_Update();
+            Platform_Sleep(1);
+        }
+    }
+    std::atomic<bool> answered{false};
+    StartClient([&] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        std::vector<uint8_t> reply;
+        answered = client.Send(15) && client.Receive(reply);
+    });
+    ServeToEnd();
+    EXPECT_TRUE(answered.load());
+    for (int s : idle) close(s);
+}
+
+// Anyone who reaches the debugger can run programs as this user: listening
+// where other machines can reach it says so on standard error.
+TEST_F(DebugHostile, ListeningBeyondThisMachineWarnsOnStandardError)
+{
+    Debug_StopServer();
+    struct Case {
+        const char* address;
+        bool warns;
+    };
+    for (const Case& c : {Case{"127.0.0.1", false}, Case{"127.3.0.9", false}, Case{"0.0.0.0", true}}) {
+        SCOPED_TRACE(c.address);
+        testing::internal::CaptureStderr();
+        const bool started = Debug_StartServer(c.address, 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        Debug_StopServer();
+        if (!started) continue;  // an address this machine cannot listen on
+        EXPECT_EQ(said.find("can run programs") != std::string::npos, c.warns) << said;
+    }
+    ASSERT_TRUE(Debug_StartServer("127.0.0.1", 0));
+}
+
+} // namespace

@@ -432,11 +432,17 @@ TEST_F(ErrorReportTest, SilentErrorsOnlyRaiseTheFlag)
     EXPECT_FALSE(g_FatalErrorShown);
     EXPECT_EQ(g_ErrorExitCode, 0);
 
-    // A finished text still shows, but is not logged.
-    Error_Show("shown", false);
-    EXPECT_EQ(dialog.shown.size(), 1u);
+    // A finished text, fatal or not, neither shows, nor is logged, nor ends
+    // the game: an expression the debugger evaluates only fails.
+    for (bool fatal : {false, true}) {
+        g_ErrorFlag = false;
+        Error_Show("not shown", fatal);
+        EXPECT_TRUE(g_ErrorFlag);
+    }
+    Error_ReportRuntime("not reported", false);
+    EXPECT_TRUE(dialog.shown.empty());
     EXPECT_EQ(output.console.text, "");
-    EXPECT_STREQ(g_pErrorLastText->text, "shown");
+    EXPECT_FALSE(g_FatalErrorShown);
 }
 
 TEST_F(ErrorReportTest, ConnectedDebuggerTakesTheBox)

@@ -12,6 +12,7 @@
 #include "foundation/Shell_Services.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Dialog.h"
+#include "platform/Platform_Process.h"
 #include "world/Instance_Class.h"  // Object_Main.h needs CInstance complete
 #include "world/Object_Main.h"
 
@@ -192,6 +193,21 @@ void Error_ReportVM(VMFrame* frame, const char* format, ...)
     va_start(args, format);
     ReportFatalV(kErrorVMExitCode, format, args);
     va_end(args);
+}
+
+void Error_StackOverflow(const char* runName)
+{
+    if (runName == nullptr) runName = "";
+    if (g_Headless || g_ErrorSilent) {
+        Error_Fatal("Stack overflow detected - %s", runName);
+        return;
+    }
+    if (g_FatalErrorShown) return;
+    if (g_ErrorDialogEnabled) Platform_MessageBox("Stack overflow...", runName);
+    g_pOutputConsole->Output("Stack overflow detected - %s\n", runName);
+    g_ErrorOccurred = true;
+    g_FatalErrorShown = true;
+    EndRunAfterFatal(kErrorFatalExitCode);
 }
 
 void Error_ReportRuntime(const char* message, bool fatal)

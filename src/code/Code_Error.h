@@ -89,6 +89,12 @@ void Code_InstallErrorReport();
 // raises the error flag and stops the frame.
 void Error_ReportVM(VMFrame* frame, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
+// A stack overflow in the run of that name. With "-headless" (or while errors
+// are silent) it goes through Error_Fatal as "Stack overflow detected - <name>";
+// otherwise a message box captioned "Stack overflow..." shows the name (not
+// with "-noerrors") and the line is logged. Either way the run ends as after
+// a fatal Error_Fatal, with kErrorFatalExitCode.
+void Error_StackOverflow(const char* runName);
 void Error_ReportRuntime(const char* message, bool fatal);
 void Error_Show(const char* text, bool fatal);
 // The "Code Error" box (or the connected debugger): true when the user chose Abort.

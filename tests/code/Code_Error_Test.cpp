@@ -9,6 +9,7 @@
 #include "foundation/RefString.h"
 #include "foundation/Shell_Services.h"
 #include "platform/Platform_Dialog.h"
+#include "platform/Platform_Process.h"
 #include "support/CaptureConsole.h"
 #include "support/ManualClock.h"
 #include "support/WorldBuilder.h"
@@ -411,6 +412,51 @@ TEST_F(ErrorReportTest, FatalErrorsEndTheRunAndReturn)
         EXPECT_FALSE(g_GameRunning);
         EXPECT_EQ(g_ErrorFlag, c.vm);
     }
+}
+
+// A stack overflow: headless, the runtime's fatal report; in a window, a
+// message box of its own naming the run (none with "-noerrors") and one line
+// in the log. The run ends with exit code 1 every way.
+TEST_F(ErrorReportTest, AStackOverflowEndsTheRunWithCodeOne)
+{
+    static std::vector<std::string> boxes;
+    Platform_SetMessageBoxHook([](const char* title, const char* text) {
+        boxes.push_back(std::string(title) + "|" + text);
+    });
+    struct Case {
+        const char* name;
+        bool headless, dialogs;
+        const char* box;  // null: none
+        std::string logged;
+    } cases[] = {
+        {"headless", true, true, nullptr, "Stack overflow detected - fsl_Script_deep\n"},
+        {"window", false, true, "Stack overflow...|fsl_Script_deep", "Stack overflow detected - fsl_Script_deep\n"},
+        {"window, -noerrors", false, false, nullptr, "Stack overflow detected - fsl_Script_deep\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        g_Headless = c.headless;
+        g_ErrorDialogEnabled = c.dialogs;
+        g_FatalErrorShown = false;
+        g_ErrorExitCode = 0;
+        g_PendingRoomChange = kRoomChangeNone;
+        Error_StackOverflow("fsl_Script_deep");
+        const std::string text = output.console.text;
+        output.console.text.clear();
+        if (c.headless) {
+            EXPECT_NE(text.find("FATAL ERROR in\n"), std::string::npos) << text;
+            EXPECT_NE(text.find("\n\n\n" + c.logged), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(text, c.logged);
+        }
+        EXPECT_EQ(boxes, c.box != nullptr ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+        EXPECT_EQ(g_ErrorExitCode, kErrorFatalExitCode);
+        EXPECT_EQ(g_PendingRoomChange, kRoomChangeErrorEnd);
+        EXPECT_TRUE(g_FatalErrorShown);
+    }
+    EXPECT_TRUE(dialog.shown.empty()) << "not the Code Error box";
+    Platform_SetMessageBoxHook(nullptr);
 }
 
 TEST_F(ErrorReportTest, SilentErrorsOnlyRaiseTheFlag)

@@ -162,6 +162,7 @@ TEST_F(VMExec, DeepRecursionGrowsTheStackAndRunawayRecursionIsReported)
     // A recursion without end meets the stack's limit and is reported; every
     // call is left again (the sanitizers see their arguments released).
     RValue r = VM_RunSource("push.int 0\nconv.i.v\ncall.i 100001 1\nret.v");
+    EXPECT_EQ(g_ErrorExitCode, kErrorFatalExitCode) << "as a native stack overflow ends the game";
     const std::string report = errors.Take();
     EXPECT_NE(report.find("Stack overflow detected - fsl_Script_forever"), std::string::npos) << report;
     EXPECT_EQ(RValue_Kind(&r), VALUE_UNDEFINED);

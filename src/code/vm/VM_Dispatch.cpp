@@ -520,7 +520,8 @@ const VMCodeRun* CalleeOf(CScript* script, int argc, uint8_t*& sp, VMFrame* fram
             const VMOp& call = frame->run->ops[returnIndex - 1];
             frame->executing = call.position;
             frame->position = call.next;
-            VM_Error(frame, "Stack overflow detected - %s", VM_FrameName(frame));
+            frame->failedHere = true;
+            VM_StackOverflow(frame, VM_FrameName(frame));
             return nullptr;
         }
         sp = grown;

@@ -199,6 +199,44 @@ void ReleaseStopped(VMFrame* frame, int32_t instruction, bool failed)
         ReleaseShape(frame, buffer->m_pShapesAfter[instruction], SIZE_MAX, nullptr);
 }
 
+// Runs nest on the native stack wherever native code runs bytecode again: a
+// builtin that runs a script (action_execute_script), an event performed from
+// code, a built-in method or a conversion that calls a script function back.
+// A recursion through them without end is stopped at this many runs. Each
+// takes some 1.5 KB of native stack optimised and 5 KB in the sanitizer build
+// (a callback of Array.prototype.sort, the largest measured): the limit is met
+// within a third of the main thread's 8 MB. Nested events meet their own
+// limit long before.
+constexpr int kNativeRunLimit = 500;
+int s_nativeRuns = 0;
+// Set when a run was refused at the limit: until the outermost run ends, every
+// run asked for is refused, so that the recursion unwinds at once however
+// many calls each of its levels still makes.
+bool s_nativeOverflow = false;
+
+// Counts a run begun for the lifetime of the scope.
+struct NativeRunScope {
+    NativeRunScope() { ++s_nativeRuns; }
+    ~NativeRunScope()
+    {
+        if (--s_nativeRuns == 0) s_nativeOverflow = false;
+    }
+    NativeRunScope(const NativeRunScope&) = delete;
+    NativeRunScope& operator=(const NativeRunScope&) = delete;
+};
+
+// Whether the code may run now; a run refused at the limit is reported as a
+// stack overflow naming the code, and the runs it is nested in stop.
+bool NativeRunAllowed(const CCode* code)
+{
+    if (s_nativeRuns < kNativeRunLimit && !s_nativeOverflow) return true;
+    if (s_nativeOverflow) return false;
+    // The calling run's instruction ends as usual once the refused call returns.
+    s_nativeOverflow = !g_ErrorSilent;
+    VM_StackOverflow(VM_CurrentFrame, code->m_pName != nullptr ? code->m_pName : "");
+    return false;
+}
+
 // The end of a script's code at depth above 0: back to the caller, which
 // gets the real 0.
 uint8_t* ReturnZero(VMFrame* frame, int32_t instruction)
@@ -367,6 +405,17 @@ void VM_Error(VMFrame* frame, const char* format, ...)
         VM_StopAll(frame);
 }
 
+void VM_StackOverflow(VMFrame* frame, const char* name)
+{
+    const bool silent = g_ErrorSilent;
+    Error_StackOverflow(name);
+    if (frame == nullptr) return;
+    if (silent)
+        Stop(frame);
+    else
+        VM_StopAll(frame);
+}
+
 void VM_StopAll(VMFrame* frame)
 {
     for (VMFrame* f = frame; f != nullptr; f = f->previous) Stop(f);
@@ -393,6 +442,8 @@ void VM_Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, VVO
     if (code == nullptr || code->m_pVM == nullptr || code->m_pVM->m_size <= 0) return;
     if (VM_TraceFlag) g_pDebugConsole->Output("script = %s\n", code->m_pName ? code->m_pName : "");
     if (argc < 0 || args == nullptr) argc = 0;
+    if (!NativeRunAllowed(code)) return;
+    const NativeRunScope nested;
 
     VMFrame frame;
     frame.self = self;

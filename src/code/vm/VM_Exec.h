@@ -106,7 +106,9 @@ extern VMFrame* VM_CurrentFrame;
 // Runs the code object's bytecode from its entry offset to its end and leaves
 // what it returns in the result (when given). The arguments are copied bit
 // for bit: the caller keeps their references. A locals object given by the
-// caller is not freed by the run. The call flag has no effect.
+// caller is not freed by the run. The call flag has no effect. A run asked
+// for while too many are nested on the native stack is refused and reported
+// as a stack overflow that ends the game.
 void VM_Exec(CCode* code, CInstance* self, CInstance* other, RValue* result,
              VVObjectBase* locals, int argc, const RValue* args, int callFlag,
              const RValue* extra);

@@ -137,6 +137,11 @@ using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operan
 // which the run stops (every script call of it unwound). A fatal report also
 // stops the runs that enclose it, since the game is ending.
 void VM_Error(VMFrame* frame, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// A stack overflow: reported as Error_StackOverflow does, naming the code,
+// after which the run stops with every run of its chain (only the run itself
+// while errors are silent). Unlike VM_Error it leaves the run's current
+// instruction to end as it would.
+void VM_StackOverflow(VMFrame* frame, const char* name);
 // The script-object forms (VM_Objects.cpp): the comparison kinds 7-15, and
 // the end of a run whose exception no handler takes.
 uint8_t* VM_ObjectCompare(int kind, uint32_t word, uint8_t* sp, VMFrame* frame);

@@ -72,6 +72,7 @@ void ReadBoard(Cursor& cursor, RecordsMessage& out)
 bool Records_ReadMessage(const uint8_t* data, size_t size, RecordsMessage& out)
 {
     out = RecordsMessage{};
+    if (size > kRecordsMessageMax) return false;
     Cursor cursor(data, data != nullptr ? size : 0);
     uint8_t id = 0;
     if (!cursor.U8(id)) return false;

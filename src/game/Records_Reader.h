@@ -1,7 +1,8 @@
 // The messages of the records server, read from a received payload with
 // every length checked: nothing is read outside the payload, a board holds
 // only the rows the payload carries whole, and the texts are cut to a length
-// the panel can show. A fuzz target feeds it arbitrary bytes.
+// the panel can show; a payload larger than the protocol allows is refused
+// unread. A fuzz target feeds it arbitrary bytes.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,10 @@ enum : int32_t {
     kRecordsBoard = 105,
     kRecordsVersion = 111,
 };
+
+// The largest message the client takes, in bytes: a board of thousands of
+// rows fits; anything larger is refused unread.
+constexpr size_t kRecordsMessageMax = 64 * 1024;
 
 // The longest name text kept from a board row, in bytes.
 constexpr size_t kRecordsNameMax = 64;

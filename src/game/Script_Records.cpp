@@ -30,13 +30,15 @@ void Say(const char* text)
 }
 
 // The message the script's self last received, read whole from the buffer
-// the runner made for it (argument 0, else the instance's `buffer`).
-RecordsMessage Received(CInstance* self, RValue* argument)
+// the runner made for it (argument 0, else the instance's `buffer`). One
+// larger than the protocol allows is refused unread (no id); `refused` says so.
+RecordsMessage Received(CInstance* self, RValue* argument, bool* refused = nullptr)
 {
     if (argument != nullptr && RValue_Kind(argument) != VALUE_UNDEFINED) Access_Assign(Access_Var(self, iv::buffer), argument);
     RecordsMessage message;
     const IBuffer* buffer = Buffer_FromIndex(Game_RealToInt32(Access_Real(self, iv::buffer)));
     if (buffer != nullptr) Records_ReadMessage(buffer->m_pData, size_t(buffer->m_size), message);
+    if (refused != nullptr) *refused = buffer != nullptr && size_t(buffer->m_size) > kRecordsMessageMax;
     return message;
 }
 
@@ -141,7 +143,9 @@ RValue* fsl_Script_scr_packet_client(CInstance* self, CInstance* other, RValue* 
 {
     GameFrame frame("fsl_Script_scr_packet_client");
     Game_ScriptResultInit(result);
-    const RecordsMessage message = Received(self, Game_Arg(argc, args, 0));
+    bool refused = false;
+    const RecordsMessage message = Received(self, Game_Arg(argc, args, 0), &refused);
+    if (refused) Say("Records message refused: larger than the protocol allows");
     frame.SetLine(1);
     Access_SetReal(self, iv::message_id, message.id);
     frame.SetLine(2);

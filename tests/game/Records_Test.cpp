@@ -223,6 +223,57 @@ TEST_F(Records, WithoutAServerThatAnswersTheGamePlaysOffline)
     }
 }
 
+// A message past the protocol's largest size is refused whole before it is
+// read: a board of a hundred thousand rows is not built (it would stall the
+// frame and take memory by the hundred megabytes), the board in the game
+// stays as it was and the game stays online.
+TEST_F(Records, AnOversizedBoardIsRefusedUnread)
+{
+    WriteSave("save", "[name]\r\nname=\"Ada\"\r\n");
+    ScriptedRecordsServer::Script script;
+    Message board;
+    board.U8(105).U32(100000);
+    for (int32_t row = 0; row < 100000; ++row) board.Text("n").F64(row);
+    ASSERT_GT(board.bytes.size(), kRecordsMessageMax);
+    script.board = board.bytes;
+    ScriptedRecordsServer server(script);
+    UseServer(server.Port());
+
+    int32_t stage = 0, askedAt = 0;
+    double rows = -1, loaded = -1, online = -1, messageId = 0;
+    s_watch = [&](int32_t frame) {
+        CInstance* start = StartObject();
+        if (stage == 0 && g_CurrentRoomIndex == Rm::rm_start_windows && start != nullptr &&
+            Access_Equals(Access_Global(gv::online), 1)) {
+            GameTemp ignored;
+            Access_SetGlobalReal(gv::zone, 1);
+            Access_SetGlobalReal(gv::level, 2);
+            Access_SetReal(start, iv::message_id, 0);  // set anew by the next message
+            Game_CallScript(fsl_Script_get_board, start, start, &ignored);
+            stage = 1;
+            askedAt = frame;
+        } else if (stage == 1) {
+            messageId = start != nullptr ? Access_Real(start, iv::message_id) : 0;
+            if (messageId == 0 && frame - askedAt < 500) return true;
+            CInstance* any = Room_GetActiveInstance(Run_Room, 0);
+            rows = Access_Call(any, any, bf::ds_grid_height, {Access_GlobalReal(gv::board)});
+            loaded = Access_GlobalReal(gv::board_loaded);
+            online = Access_GlobalReal(gv::online);
+            return false;
+        }
+        return true;
+    };
+    ASSERT_EQ(Run(), 0);
+    const std::string output = errors.Take();  // the game's debug messages come this way too
+    ASSERT_EQ(stage, 1) << "the start menu was reached online";
+    EXPECT_EQ(messageId, -1) << "no message id was read";
+    EXPECT_NE(output.find("Records message refused"), std::string::npos) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    EXPECT_EQ(loaded, 0);
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(online, 1);
+}
+
 // A hit while online reports message 107: the player, the zone and level,
 // where the ship was and the direction of the collision. Offline a hit
 // sends nothing.
@@ -299,7 +350,9 @@ TEST(RecordsReader, ReadsOnlyWhatThePayloadHolds)
         {"a count far past the bytes", Message().U8(105).U32(0xFFFFFFFFu).Text("a").F64(1).bytes, 105, 1, false},
         {"a text without its end", Message().U8(105).U32(1).U8('a').U8('b').bytes, 105, 0, false},
         {"a time that is no number", Message().U8(105).U32(2).Text("a").F64(nan).Text("b").F64(3).bytes, 105, 1, false},
+        {"one byte past the largest size", Message().U8(104).F64(1).bytes, -1, 0, false},
     };
+    cases[8].payload.resize(kRecordsMessageMax + 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecordsMessage message;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "data/Buffer_Manager.h"
 #include "data/Ds_Map.h"
@@ -100,9 +101,16 @@ bool HeaderText(const RValue& value, std::string& out)
     return true;
 }
 
+// A CR or LF would end the line it is in and start another on the wire.
+bool HasLineBreak(const std::string& text)
+{
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
 struct HeaderWalk {
     std::string text;
     int32_t contentLength = -1;
+    bool lineBreak = false;  // a name or value holds CR or LF
 };
 
 void AddHeaderLine(const CDS_MapEntry* entry, void* context)
@@ -112,6 +120,7 @@ void AddHeaderLine(const CDS_MapEntry* entry, void* context)
     // Header lines need a name and a value text; anything else is left out.
     if (RValue_Kind(&entry->key) != VALUE_STRING || !HeaderText(entry->key, key) || !HeaderText(entry->value, value))
         return;
+    walk.lineBreak = walk.lineBreak || HasLineBreak(key) || HasLineBreak(value);
     walk.text += key + ": " + value + "\r\n";
     if (key == "Content-Length") walk.contentLength = std::atoi(value.c_str());
 }
@@ -184,6 +193,12 @@ void F_HttpRequest(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     const std::string method = VVGetString(args, 1) != nullptr ? VVGetString(args, 1) : "";
     const HeaderWalk headers = Http_HeaderMapToText(VVGetInt32(args, 2));
     const RValue& body = args[3];
+    // Sent as they are, these would add header lines or a second request.
+    if (HasLineBreak(method) || headers.lineBreak) {
+        Error_ReportRuntime("http_request: the method and the header names and values may not contain CR or LF",
+                            false);
+        return;
+    }
     if (!IsWebAddress(url.c_str())) return;
     if (RValue_Kind(&body) == VALUE_STRING) {
         SetResult(result, Http_Request(url.c_str(), method.c_str(), headers.text.c_str(), RValue_GetStringPtr(&body),

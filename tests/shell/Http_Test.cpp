@@ -33,6 +33,7 @@
 #include "support/BuiltinCall.h"
 #include "support/CaptureConsole.h"
 #include "support/CompiledCodeScope.h"
+#include "support/ErrorCapture.h"
 #include "support/FileRulesScope.h"
 #include "support/HttpTestServer.h"
 #include "support/WorldBuilder.h"
@@ -266,6 +267,37 @@ TEST_F(Http, PostAndFreeFormRequestsSendTheirBodiesAndHeaders)
     EXPECT_EQ(Buffer_FromIndex(empty)->m_position, 5);
     Buffer_FreeIndex(filled);
     Buffer_FreeIndex(empty);
+}
+
+// A CR or LF in the method or in a header's name or value would put more
+// header lines, or a second request, on the wire: refused with a runtime
+// error, nothing is sent.
+TEST_F(Http, LineBreaksInTheMethodOrHeadersAreRefused)
+{
+    ErrorCapture errors;
+    struct Case {
+        const char* name;
+        const char* method;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"method with CR LF", "GET / HTTP/1.1\r\nHost: x\r\n\r\nGET", "X-Key", "v"},
+        {"method with LF", "GET\nX-Evil: 1", "X-Key", "v"},
+        {"header value with CR LF", "GET", "X-Key", "v\r\nX-Evil: 1"},
+        {"header value with CR", "POST", "X-Key", "v\rX-Evil: 1"},
+        {"header name with LF", "GET", "X-Evil: 1\nX-Key", "v"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double headers = Call("ds_map_create", {});
+        Call("ds_map_add", {MakeReal(headers), MakeText(c.key), MakeText(c.value)});
+        EXPECT_EQ(Call("http_request", {MakeText(Url("/echo")), MakeText(c.method), MakeReal(headers), MakeText("b")}),
+                  -1);
+        EXPECT_NE(errors.Take().find("http_request"), std::string::npos);
+        EXPECT_EQ(Async_RequestList, nullptr);
+        Call("ds_map_destroy", {MakeReal(headers)});
+    }
+    EXPECT_TRUE(m_server.Requests().empty());
 }
 
 TEST_F(Http, GetFileWritesTheBodyIntoTheSaveArea)

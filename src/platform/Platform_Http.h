@@ -44,5 +44,7 @@ enum class PlatformHttpStage { None, Connect, Send, Read };
 
 // Runs the exchange. True when the whole response was read; otherwise the
 // stage that failed and a message (at most size - 1 characters) in `error`.
+// Characters an address may not hold as they are (blanks, quotes, bytes
+// past ASCII and the like) are sent percent-encoded.
 bool Platform_HttpPerform(const PlatformHttpRequest& request, PlatformHttpSink& sink, PlatformHttpStage* stage,
                           char* error, size_t errorSize);

@@ -96,7 +96,7 @@ HttpTestAnswer Route(const HttpTestRequest& request)
     if (path == "/moved") return {HttpTestServer::Response(302, "", "Location: /text\r\n")};
     if (path == "/empty") return {HttpTestServer::Response(200, "")};
     if (path == "/nul") return {HttpTestServer::Response(200, std::string("ab\0cd", 5))};
-    if (path == "/echo")
+    if (path.rfind("/echo", 0) == 0)
         return {HttpTestServer::Response(201, request.method + " " + request.body, "X-Echo: yes\r\n")};
     if (path == "/stall") return {"HTTP/1.1 200 Answer\r\nContent-Length: 100\r\n\r\nsta", true};
     if (path == "/hold") return {HttpTestServer::Response(200, "held"), true};
@@ -298,6 +298,31 @@ TEST_F(Http, LineBreaksInTheMethodOrHeadersAreRefused)
         Call("ds_map_destroy", {MakeReal(headers)});
     }
     EXPECT_TRUE(m_server.Requests().empty());
+}
+
+// Characters that an address may not hold as they are (a blank, quotes,
+// bytes past ASCII) go out percent-encoded; the event keeps the address as
+// the game gave it. What is already encoded stays as it is.
+TEST_F(Http, AnAddressWithBlanksIsSentPercentEncoded)
+{
+    struct Case {
+        const char* given;
+        const char* sent;
+    } cases[] = {
+        {"/echo?q=a b", "/echo?q=a%20b"},
+        {"/echo?q=\"x\"<y>{|}^`\\", "/echo?q=%22x%22%3Cy%3E%7B%7C%7D%5E%60%5C"},
+        {"/echo?name=\xC3\xA9t\xC3\xA9&a=%41", "/echo?name=%C3%A9t%C3%A9&a=%41"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        s_events.clear();
+        ASSERT_GE(Call("http_get", {MakeText(Url(c.given))}), 0);
+        ASSERT_TRUE(PumpUntil(1));
+        EXPECT_EQ(Finals().at(0).Real("http_status"), 201) << Finals().at(0).Text("result");
+        EXPECT_EQ(Finals().at(0).Text("url"), Url(c.given));
+        ASSERT_FALSE(m_server.Requests().empty());
+        EXPECT_EQ(m_server.Requests().back().path, c.sent);
+    }
 }
 
 TEST_F(Http, GetFileWritesTheBodyIntoTheSaveArea)

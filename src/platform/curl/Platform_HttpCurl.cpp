@@ -104,6 +104,28 @@ std::string SecureWhenPort443(const char* url)
     return result;
 }
 
+// The address with every byte that may not stand in one as it is written as
+// %XX: what is left are letters, digits, the marks "-._~", the delimiters
+// ":/?#[]@!$&'()*+,;=" and "%" (so what is already encoded stays as it is).
+std::string PercentEncoded(const char* url)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string result;
+    for (const char* at = url; *at != '\0'; ++at) {
+        const auto byte = static_cast<unsigned char>(*at);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || std::strchr("-._~:/?#[]@!$&'()*+,;=%", byte) != nullptr;
+        if (plain) {
+            result += char(byte);
+        } else {
+            result += '%';
+            result += kHex[byte >> 4];
+            result += kHex[byte & 15];
+        }
+    }
+    return result;
+}
+
 void CopyError(char* error, size_t errorSize, const char* text)
 {
     if (error == nullptr || errorSize == 0) return;
@@ -139,7 +161,7 @@ bool Platform_HttpPerform(const PlatformHttpRequest& request, PlatformHttpSink& 
     exchange.timeoutMs = request.timeoutMs;
     exchange.lastActivity = Clock::now();
 
-    const std::string url = SecureWhenPort443(request.url != nullptr ? request.url : "");
+    const std::string url = SecureWhenPort443(PercentEncoded(request.url != nullptr ? request.url : "").c_str());
     char message[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);

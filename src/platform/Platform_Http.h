@@ -21,6 +21,11 @@ struct PlatformHttpRequest {
     size_t bodyLength = 0;
     bool hasBody = false;               // a POST-like request even with 0 bytes
     int32_t timeoutMs = 0;              // connect and silence limit; 0 for none
+    // Slower than lowSpeedBytes a second for lowSpeedSeconds, or longer than
+    // totalLimitMs as a whole, and the transfer ends timed out; 0 for none.
+    int32_t lowSpeedBytes = 0;
+    int32_t lowSpeedSeconds = 0;
+    int32_t totalLimitMs = 0;
 };
 
 class PlatformHttpSink {
@@ -43,8 +48,9 @@ void Platform_HttpCancelAll(bool cancel);
 enum class PlatformHttpStage { None, Connect, Send, Read };
 
 // Runs the exchange. True when the whole response was read; otherwise the
-// stage that failed and a message (at most size - 1 characters) in `error`.
+// stage that failed and a message (at most size - 1 characters) in `error`,
+// and `timedOut` (when given) tells whether a time or speed limit ended it.
 // Characters an address may not hold as they are (blanks, quotes, bytes
 // past ASCII and the like) are sent percent-encoded.
 bool Platform_HttpPerform(const PlatformHttpRequest& request, PlatformHttpSink& sink, PlatformHttpStage* stage,
-                          char* error, size_t errorSize);
+                          char* error, size_t errorSize, bool* timedOut = nullptr);

@@ -30,6 +30,9 @@ public:
 
     int32_t m_BodyLength = 0;      // request-body bytes at the start of the data buffer
     char* m_pErrorText = nullptr;  // 512 bytes, made on the first error
+    // A time or speed limit ended the transfer: the request failed, whatever
+    // arrived before. Read once the request is finished.
+    bool m_TimedOut = false;
 };
 
 class HTTP_REQ_CONTEXT_FULL : public HTTP_REQ_CONTEXT_WIN32 {
@@ -44,10 +47,16 @@ public:
 
 // The limits of every request: a transfer silent for longer than the
 // time-out ends with an error, and a response body may not outgrow the
-// largest size (what arrived up to it is kept, with an error text).
+// largest size (what arrived up to it is kept, with an error text). A
+// transfer slower than the low speed (bytes a second, 0: no such limit) for
+// the low-speed time, or longer than the whole-transfer limit (0: none),
+// ends as a failed request.
 struct HttpSettings {
     int32_t timeoutMs = 60000;
     int32_t maxResponseBytes = 64 << 20;
+    int32_t lowSpeedBytes = 100;
+    int32_t lowSpeedSeconds = 30;
+    int32_t totalLimitMs = 10 * 60 * 1000;
 };
 extern HttpSettings g_HttpSettings;
 
@@ -74,6 +83,10 @@ void Http_DeleteRequest(HTTP_REQ_CONTEXT* request);
 // Waits for every running worker (game end), leaving their requests finished.
 void Http_JoinAll();
 int32_t Http_RunningThreads();
+
+// True when a time or speed limit ended the finished request (a record of
+// the HTTP client, as every completion function of it is handed).
+bool Http_TimedOut(const HTTP_REQ_CONTEXT* request);
 
 // Stores "<call>: <message>\n" as the request's error text (at most 512 bytes).
 void Http_SetErrorText(HTTP_REQ_CONTEXT_WIN32* request, const char* call, const char* message);

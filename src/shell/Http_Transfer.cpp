@@ -75,8 +75,10 @@ uint32_t Exchange(HTTP_REQ_CONTEXT_WIN32* request, const PlatformHttpRequest& wi
     RecordSink sink(request);
     PlatformHttpStage stage = PlatformHttpStage::None;
     char message[kHttpErrorTextSize] = {};
-    if (Platform_HttpPerform(wire, sink, &stage, message, sizeof(message))) return 0;
+    bool timedOut = false;
+    if (Platform_HttpPerform(wire, sink, &stage, message, sizeof(message), &timedOut)) return 0;
     Http_SetErrorText(request, CallName(stage), message);
+    request->m_TimedOut = timedOut;
     // A failed read keeps what arrived, like a finished one.
     return stage == PlatformHttpStage::Read ? 0 : kWorkerFailed;
 }
@@ -87,6 +89,9 @@ PlatformHttpRequest WireRequest(HTTP_REQ_CONTEXT_WIN32* request, const char* met
     wire.url = request->m_pURL;
     wire.method = method;
     wire.timeoutMs = g_HttpSettings.timeoutMs;
+    wire.lowSpeedBytes = g_HttpSettings.lowSpeedBytes;
+    wire.lowSpeedSeconds = g_HttpSettings.lowSpeedSeconds;
+    wire.totalLimitMs = g_HttpSettings.totalLimitMs;
     return wire;
 }
 
@@ -172,4 +177,9 @@ int32_t Http_MakeProgressEvent(HTTP_REQ_CONTEXT* request, int32_t* mapId)
                                    request->m_pURL, "contentLength", double(Http_LoadWord(request->m_ContentLength)),
                                    nullptr, "sizeDownloaded", double(Http_LoadWord(request->m_Received)), nullptr);
     return kAsyncEventHttp;
+}
+
+bool Http_TimedOut(const HTTP_REQ_CONTEXT* request)
+{
+    return static_cast<const HTTP_REQ_CONTEXT_WIN32*>(request)->m_TimedOut;
 }

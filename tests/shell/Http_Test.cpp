@@ -101,6 +101,7 @@ HttpTestAnswer Route(const HttpTestRequest& request)
     if (path == "/stall") return {"HTTP/1.1 200 Answer\r\nContent-Length: 100\r\n\r\nsta", true};
     if (path == "/hold") return {HttpTestServer::Response(200, "held"), true};
     if (path == "/big") return {HttpTestServer::Response(200, std::string(300000, 'b'), "", false)};
+    if (path == "/trickle") return {"HTTP/1.1 200 Answer\r\nContent-Length: 100000\r\n\r\ntr", false, 50};
     if (path == "/claims") return {"HTTP/1.1 200 Answer\r\nContent-Length: 2000000000\r\n\r\n0123456789"};
     return {HttpTestServer::Response(500, "no route")};
 }
@@ -350,6 +351,44 @@ TEST_F(Http, AStalledServerEndsInAnErrorAfterTheTimeOut)
     ASSERT_FALSE(s_events.empty());
     EXPECT_EQ(s_events.front().Real("status"), 1);
     EXPECT_EQ(s_events.front().Real("contentLength"), 100);
+}
+
+// A server that sends a byte now and then never goes quiet, yet never ends:
+// the low-speed limit or the whole-transfer limit ends it as a failed request
+// (what arrived is kept), so it cannot hold a worker for ever.
+TEST_F(Http, ATricklingServerEndsAsAFailedRequestAtTheSpeedOrTimeLimit)
+{
+    g_HttpSettings.timeoutMs = 500;  // longer than the gaps between the bytes
+    struct Case {
+        const char* name;
+        int32_t lowSpeedBytes, lowSpeedSeconds, totalLimitMs;
+    } cases[] = {
+        {"too slow", 1000, 1, 0},
+        {"too long", 0, 0, 800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_events.clear();
+        m_console.text.clear();
+        g_HttpSettings.lowSpeedBytes = c.lowSpeedBytes;
+        g_HttpSettings.lowSpeedSeconds = c.lowSpeedSeconds;
+        g_HttpSettings.totalLimitMs = c.totalLimitMs;
+        const auto start = std::chrono::steady_clock::now();
+        Call("http_get", {MakeText(Url("/trickle"))});
+        ASSERT_TRUE(PumpUntil(1));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        const Delivered event = Finals().at(0);
+        EXPECT_EQ(event.Real("status"), -1);
+        EXPECT_EQ(event.Text("result").substr(0, 2), "tr");
+        EXPECT_NE(m_console.text.find("HttpError:InternetReadFile"), std::string::npos) << m_console.text;
+    }
+    // Into a file: nothing half-received is left behind.
+    FileRulesScope files("http-trickle");
+    s_events.clear();
+    Call("http_get_file", {MakeText(Url("/trickle")), MakeText("part.txt")});
+    ASSERT_TRUE(PumpUntil(1));
+    EXPECT_EQ(Finals().at(0).Real("status"), -1);
+    EXPECT_FALSE(std::filesystem::exists(files.save + "/part.txt"));
 }
 
 TEST_F(Http, ABodyPastTheLimitIsCutWithAnError)

@@ -135,6 +135,15 @@ void HttpTestServer::Serve(int connection)
         }
         sent += size_t(count);
     }
+    while (answer.trickleMs > 0 && std::chrono::steady_clock::now() < deadline) {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_changed.wait_for(lock, std::chrono::milliseconds(answer.trickleMs),
+                                   [this] { return m_released || m_stop; }))
+                break;
+        }
+        if (Sock_Send(connection, "x", 1) < 0 && Sock_LastError() != kSockErrWouldBlock) break;
+    }
     if (answer.hold) {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait_for(lock, kBound, [this] { return m_released || m_stop; });

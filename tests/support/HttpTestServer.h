@@ -1,7 +1,8 @@
 // A small HTTP server on 127.0.0.1 for the HTTP tests. Each connection is
 // served on a thread of its own: the request (head and a Content-Length
 // body) is read and kept, and the route answers it with raw response bytes,
-// or holds the connection silent until the server is released or stopped.
+// holds the connection silent, or trickles bytes, until the server is
+// released or stopped.
 // Every wait is bounded.
 #pragma once
 
@@ -25,6 +26,9 @@ struct HttpTestRequest {
 struct HttpTestAnswer {
     std::string bytes;  // sent whole, then the connection closes
     bool hold = false;  // after the bytes, stay silent until released
+    // After the bytes, one more byte every this many milliseconds until
+    // released (0: none): a server that never goes quiet and never ends.
+    int32_t trickleMs = 0;
 };
 
 class HttpTestServer {

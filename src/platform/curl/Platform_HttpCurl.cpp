@@ -146,9 +146,10 @@ bool Platform_HttpOpen()
 }
 
 bool Platform_HttpPerform(const PlatformHttpRequest& request, PlatformHttpSink& sink, PlatformHttpStage* stage,
-                          char* error, size_t errorSize)
+                          char* error, size_t errorSize, bool* timedOut)
 {
     *stage = PlatformHttpStage::None;
+    if (timedOut != nullptr) *timedOut = false;
     CURL* curl = curl_easy_init();
     if (curl == nullptr) {
         *stage = PlatformHttpStage::Connect;
@@ -181,6 +182,13 @@ bool Platform_HttpPerform(const PlatformHttpRequest& request, PlatformHttpSink& 
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &exchange);
     if (request.timeoutMs > 0) curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(request.timeoutMs));
+    // A server that keeps sending a byte now and then is never silent: these
+    // end it all the same.
+    if (request.lowSpeedBytes > 0 && request.lowSpeedSeconds > 0) {
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, long(request.lowSpeedBytes));
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(request.lowSpeedSeconds));
+    }
+    if (request.totalLimitMs > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(request.totalLimitMs));
 
     const char* method = request.method != nullptr ? request.method : "GET";
     if (request.hasBody) {
@@ -226,6 +234,8 @@ bool Platform_HttpPerform(const PlatformHttpRequest& request, PlatformHttpSink& 
         if (exchange.headDelivered) *stage = PlatformHttpStage::Read;
         else if (connectTime <= 0) *stage = PlatformHttpStage::Connect;
         else *stage = PlatformHttpStage::Send;
+        const bool silent = code == CURLE_ABORTED_BY_CALLBACK && !s_cancelled.load(std::memory_order_relaxed);
+        if (timedOut != nullptr) *timedOut = silent || code == CURLE_OPERATION_TIMEDOUT;
         const char* text = exchange.bodyRefused             ? "the response is larger than allowed"
                            : code == CURLE_ABORTED_BY_CALLBACK ? "the server stopped answering (timed out)"
                            : message[0] != '\0'            ? message

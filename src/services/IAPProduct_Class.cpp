@@ -26,7 +26,7 @@ const char* NonEmptyText(const RValue* value)
 const RValue* MapFindValue(int32_t map, const char* key)
 {
     RValue k;
-    RValue_SetString(&k, key);
+    RValue_MakeString(&k, key);
     const CDS_MapEntry* entry = CDS_Map_Find(DsMap_FromIndex(map), &k);
     RValue_Release(&k);
     return entry != nullptr ? &entry->value : nullptr;

@@ -11,7 +11,7 @@
 inline std::string MapText(int32_t map, const char* key)
 {
     RValue k;
-    RValue_SetString(&k, key);
+    RValue_MakeString(&k, key);
     const CDS_MapEntry* entry = CDS_Map_Find(DsMap_FromIndex(map), &k);
     RValue_Release(&k);
     const char* text = entry != nullptr ? RValue_GetStringPtr(&entry->value) : nullptr;
@@ -22,7 +22,7 @@ inline std::string MapText(int32_t map, const char* key)
 inline double MapReal(int32_t map, const char* key)
 {
     RValue k;
-    RValue_SetString(&k, key);
+    RValue_MakeString(&k, key);
     const CDS_MapEntry* entry = CDS_Map_Find(DsMap_FromIndex(map), &k);
     RValue_Release(&k);
     return entry != nullptr ? entry->value.val : -99;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -92,14 +91,28 @@ TEST_F(BuiltinNames, EveryCategoryRegistersItsGoldenList)
     }
 }
 
-// Later work only makes these numbers shrink.
-TEST_F(BuiltinNames, CountsOfNamesStillWithoutARoutine)
+// A name bound to no routine stops a game that calls it: every name this
+// game's runtime model registers has its own, in either data format and
+// whether or not the game runs restricted. (The newer model's names are
+// registered only for games of that model.)
+TEST_F(BuiltinNames, EveryRegisteredNameHasItsRoutine)
 {
-    for (int i = 0; i < Function_CategoryCount(); ++i) {
-        const BuiltinCategoryRange range = Function_CategoryRange(i);
-        int missing = 0;
-        for (int k = range.first; k < range.first + range.count; ++k)
-            if (Function_IsNotImplemented(k)) ++missing;
-        std::printf("%-14s %4d of %4d names not implemented\n", range.trace, missing, range.count);
-    }
+    for (const int32_t format : {kFormatVariantGEN8, kFormatVariantGEN7})
+        for (const bool restricted : {false, true}) {
+            Function_Free();
+            g_GameDataHeader = GameDataHeader{};
+            g_GameDataHeader.formatVariant = format;
+            g_GameDataHeader.steam = restricted;
+            InitFSLFunctions();
+            for (int i = 0; i < Function_CategoryCount(); ++i) {
+                const BuiltinCategoryRange range = Function_CategoryRange(i);
+                for (int k = range.first; k < range.first + range.count; ++k) {
+                    const char* name = nullptr;
+                    Function_GetInfo(k, &name, nullptr, nullptr, nullptr);
+                    EXPECT_FALSE(Function_IsNotImplemented(k)) << name << " (" << range.trace
+                                                                << ") has no routine; format " << format
+                                                                << ", restricted " << restricted;
+                }
+            }
+        }
 }

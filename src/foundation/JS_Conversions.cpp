@@ -17,7 +17,7 @@
 #include "foundation/Utf8.h"
 #include "foundation/VVObjectBase.h"
 
-RValue JS_NaNValue{};
+RValue JS_NaNValue = {{0.0}, 0, VALUE_REAL};  // the real 0 until the object model stores NaN
 
 namespace {
 

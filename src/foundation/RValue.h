@@ -45,18 +45,22 @@ public:
     virtual ~IOwnedObject() = default;
 };
 
+// A value made without an initialiser is undefined, so that the first setter,
+// which releases what the value held, never releases stray bytes; braces with
+// members ({{d}, flags, kind}) still make any value at once. Blocks of values
+// from the memory manager are not made this way: they come cleared (real 0).
 struct RValue {
     union {
         double val;          // real and bool
         int32_t v32;         // int32 (low word)
-        int64_t v64;         // int64
+        int64_t v64 = 0;     // int64
         void* ptr;           // ptr, iterator
         RefString* pRefString;
         RefArray* pRefArray;
         VVObjectBase* pObj;
     };
-    uint32_t flags;
-    uint32_t kind;
+    uint32_t flags = 0;
+    uint32_t kind = VALUE_UNDEFINED;
 };
 static_assert(sizeof(RValue) == 16, "RValue is stored 16 bytes wide");
 

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
+#include <type_traits>
 
 #include "foundation/VVObjectBase.h"
 #include "foundation/RValue.h"
@@ -173,7 +175,7 @@ TEST(RValueCopy, CopiesTheWholePayloadOfEachKind)
         source.flags = VALUE_FLAG_ENUMERABLE | VALUE_FLAG_WRITABLE;
         source.kind = c.kind;
         RValue target;
-        std::memset(&target, 0xAB, sizeof(target));
+        std::memset(static_cast<void*>(&target), 0xAB, sizeof(target));
         RValue_CopyConstruct(&target, &source);
         EXPECT_EQ(target.kind, c.kind) << c.kind;
         EXPECT_EQ(target.flags, source.flags) << c.kind;
@@ -283,6 +285,28 @@ TEST(RValueFree, AnOwnedPointerIsDestroyedOnlyWhenOwned)
     RValue_SetString(&overwritten, "after");
     EXPECT_EQ(destroyed, 2);
     RValue_Release(&overwritten);
+}
+
+// A value made without an initialiser, wherever it is made, is undefined: the
+// first setter, which releases what the value held, then finds nothing to
+// release, whatever bytes lay there before.
+TEST(RValueMade, WithoutAnInitialiserItIsUndefined)
+{
+    alignas(RValue) unsigned char storage[sizeof(RValue)];
+    std::memset(storage, 0xA5, sizeof storage);
+    RValue* made = new (storage) RValue;
+    EXPECT_EQ(made->kind, uint32_t(VALUE_UNDEFINED));
+    EXPECT_EQ(made->flags, 0u);
+    EXPECT_EQ(made->v64, 0);
+    RValue_SetString(made, "first");
+    EXPECT_STREQ(RValue_GetStringPtr(made), "first");
+    RValue_Release(made);
+
+    RValue braced{};
+    EXPECT_EQ(braced.kind, uint32_t(VALUE_UNDEFINED)) << "empty braces make the same value";
+    const RValue given = {{2.5}, 0, VALUE_REAL};
+    EXPECT_EQ(given.val, 2.5) << "a value given in braces keeps what it is given";
+    static_assert(std::is_trivially_copyable_v<RValue>, "values are copied as bytes");
 }
 
 TEST(RValueKindName, NamesEveryKind)

@@ -257,7 +257,7 @@ TEST_F(RunnerForm, InfoFlagsSetTheObjectModelAndSteamFlags)
     GC_FreeAllObjects();
     VVObjectBase_FreePool();
     g_pGlobalObject = nullptr;
-    std::memset(&JS_NaNValue, 0, sizeof JS_NaNValue);
+    RValue_SetReal(&JS_NaNValue, 0);
 }
 
 TEST_F(RunnerForm, WithTheObjectModelOffNoBuiltInObjectIsMade)

@@ -52,7 +52,7 @@ protected:
                                  "TypeError", "URIError"})
             JS_ErrorPrototype(kind) = nullptr;
         g_pJSHostObject = nullptr;
-        std::memset(&JS_NaNValue, 0, sizeof JS_NaNValue);
+        RValue_SetReal(&JS_NaNValue, 0);
         g_pGlobalObject = m_savedGlobal;
         ObjectModelFixture::TearDown();
     }

@@ -6,10 +6,10 @@
 #include "builtins/Action_Support.h"
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
-#include "draw/Particle_Effect.h"
-#include "draw/Particle_Emitter.h"
-#include "draw/Particle_System.h"
-#include "draw/Particle_Type.h"
+#include "world/Particle_Effect.h"
+#include "world/Particle_Emitter.h"
+#include "world/Particle_System.h"
+#include "world/Particle_Type.h"
 #include "foundation/RValue.h"
 
 namespace {

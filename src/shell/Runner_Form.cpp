@@ -29,7 +29,7 @@
 #include "draw/Camera_Class.h"
 #include "draw/Font_Main.h"
 #include "draw/GR_TPE.h"
-#include "draw/Particle_Draw.h"
+#include "world/Particle_Draw.h"
 #include "draw/Sprite_Main.h"
 #include "draw/Texture_Pages.h"
 #include "foundation/ByteReader.h"

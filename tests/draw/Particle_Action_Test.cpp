@@ -3,9 +3,9 @@
 // action_effect's relative point.
 #include <gtest/gtest.h>
 
-#include "draw/Particle_Effect.h"
-#include "draw/Particle_System.h"
-#include "draw/Particle_Type.h"
+#include "world/Particle_Effect.h"
+#include "world/Particle_System.h"
+#include "world/Particle_Type.h"
 #include "foundation/Game_State.h"
 #include "support/BuiltinCall.h"
 #include "support/ErrorCapture.h"

@@ -2,7 +2,7 @@
 // draw order, additive blending switched per particle and back to normal,
 // and the systems' places in room drawing, by depth among the instances in
 // the older model and as layer elements in the newer one.
-#include "draw/Particle_Draw.h"
+#include "world/Particle_Draw.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "../world/RoomDrawWorld.h"
 #include "draw/GR_TPE.h"
 #include "draw/GR_TextureData.h"
-#include "draw/Particle_System.h"
-#include "draw/Particle_Type.h"
+#include "world/Particle_System.h"
+#include "world/Particle_Type.h"
 #include "foundation/Shell_Services.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_StateCache.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "draw/GR_TextureData.h"
-#include "draw/Particle_Draw.h"
-#include "draw/Particle_Effect.h"
-#include "draw/Particle_System.h"
+#include "world/Particle_Draw.h"
+#include "world/Particle_Effect.h"
+#include "world/Particle_System.h"
 #include "draw/Draw_State.h"
 #include "foundation/Random.h"
 #include "gpu/GR_D3D.h"

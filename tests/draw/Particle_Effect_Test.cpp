@@ -1,14 +1,14 @@
 // The particle builtins and the ready-made effects: every name bound to a
 // routine of its own, the colour aliases, and what each effect puts into its
 // system (counts, colours, growth, lives scaled to the frame rate).
-#include "draw/Particle_Effect.h"
+#include "world/Particle_Effect.h"
 
 #include <gtest/gtest.h>
 
 #include "code/Function_Table.h"
 #include "code/GameData_Info.h"
-#include "draw/Particle_System.h"
-#include "draw/Particle_Type.h"
+#include "world/Particle_System.h"
+#include "world/Particle_Type.h"
 #include "foundation/Random.h"
 #include "foundation/Shell_Services.h"
 #include "support/BuiltinCall.h"

@@ -1,7 +1,7 @@
 // Particle types, systems and emitters without drawing: the same seed gives
 // the same particles, emitters place particles inside their region shapes,
 // the life, motion and appearance passes, spawning, and the index rules.
-#include "draw/Particle_System.h"
+#include "world/Particle_System.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "draw/Colour.h"
-#include "draw/Particle_Emitter.h"
-#include "draw/Particle_Type.h"
+#include "world/Particle_Emitter.h"
+#include "world/Particle_Type.h"
 #include "foundation/Random.h"
 #include "support/CaptureConsole.h"
 #include "support/ErrorCapture.h"

@@ -1,11 +1,11 @@
-#include "draw/Particle_Draw.h"
+#include "world/Particle_Draw.h"
 
 #include <cmath>
 
 #include "draw/Draw_State.h"
 #include "draw/GR_TPE.h"
-#include "draw/Particle_System.h"
-#include "draw/Particle_Type.h"
+#include "world/Particle_System.h"
+#include "world/Particle_Type.h"
 #include "draw/Sprite_Class.h"
 #include "draw/Sprite_Main.h"
 #include "draw/Texture_Pages.h"

@@ -1,4 +1,4 @@
-#include "draw/Particle_Type.h"
+#include "world/Particle_Type.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "builtins/Function_Math.h"
 #include "draw/Colour.h"
-#include "draw/Particle_Effect.h"
+#include "world/Particle_Effect.h"
 #include "foundation/Random.h"
 
 namespace {

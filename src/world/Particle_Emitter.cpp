@@ -1,10 +1,10 @@
-#include "draw/Particle_Emitter.h"
+#include "world/Particle_Emitter.h"
 
 #include <cmath>
 
 #include "builtins/Function_Math.h"
-#include "draw/Particle_System.h"
-#include "draw/Particle_Type.h"
+#include "world/Particle_System.h"
+#include "world/Particle_Type.h"
 #include "foundation/Console.h"
 #include "foundation/Random.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "draw/Particle_Class.h"
+#include "world/Particle_Class.h"
 
 // The most particles a system holds, the dead of a life pass included: a
 // creation or a spawn that would take it past this is refused with a runtime

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "draw/Particle_Class.h"
+#include "world/Particle_Class.h"
 
 int32_t ParticleType_Create();
 void ParticleType_Destroy(int32_t type);

@@ -1,4 +1,4 @@
-#include "draw/Particle_System.h"
+#include "world/Particle_System.h"
 
 #include <cmath>
 #include <memory>
@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "code/Code_Error.h"
-#include "draw/Particle_Effect.h"
-#include "draw/Particle_Emitter.h"
-#include "draw/Particle_Type.h"
+#include "world/Particle_Effect.h"
+#include "world/Particle_Emitter.h"
+#include "world/Particle_Type.h"
 #include "foundation/Console.h"
 #include "foundation/Random.h"
 #include "foundation/Shell_Services.h"

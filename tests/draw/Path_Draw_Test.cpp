@@ -1,7 +1,7 @@
 // draw_path on the null device: one line strip of a vertex every four pixels
 // of length, where the path lies or moved to a point, the closed path's extra
 // vertex, and the error for a path that does not exist.
-#include "draw/Path_Draw.h"
+#include "world/Path_Draw.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "draw/Path_Draw.h"
+#include "world/Path_Draw.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 #include "foundation/RValue.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "draw/Colour.h"
 #include "draw/Sprite_Class.h"
 #include "draw/Sprite_Main.h"
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 #include "foundation/Game_State.h"
 #include "foundation/Random.h"
 #include "foundation/RValue.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "foundation/RValue.h"

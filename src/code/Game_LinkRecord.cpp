@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "code/Variable_Global.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "builtins/Function_Geometry.h"
+#include "code/Function_Geometry.h"
 #include "draw/Draw_State.h"
 #include "draw/GR_TPE.h"
 #include "draw/Sprite_Class.h"

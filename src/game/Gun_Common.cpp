@@ -1,6 +1,6 @@
 #include "game/Gun_Common.h"
 
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 #include "game/Game_Access.h"
 #include "game/Game_Code.h"
 #include "game/Ship_Common.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 #include "code/Function_Table.h"
 #include "code/Game_LinkRecord.h"
 #include "draw/Draw_State.h"

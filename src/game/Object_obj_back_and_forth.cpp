@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 #include "code/Game_LinkRecord.h"
 #include "foundation/RValue.h"
 #include "game/Game_Access.h"

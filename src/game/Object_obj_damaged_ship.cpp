@@ -2,7 +2,7 @@
 // thrusters misfire. Every 120 to 240 steps it picks one of the ship's
 // thrusters and holds its command at 1 for 15 to 35 steps, whatever the
 // player does, then drops it to 0.
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 #include "code/Game_LinkRecord.h"
 #include "code/Variable_Target.h"
 #include "foundation/RValue.h"

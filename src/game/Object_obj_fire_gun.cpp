@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "builtins/Function_Game.h"
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 #include "code/Game_LinkRecord.h"
 #include "draw/Graphics_Builtins.h"
 #include "draw/Sprite_Main.h"

@@ -1,7 +1,7 @@
 // The events of obj_gun, compiled: the gun rides on the ship, turns to the
 // mouse unless it is fixed, and fires one fast bullet on a left press when it
 // has reloaded, pushing the ship back.
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 #include "draw/Sprite_Main.h"
 #include "game/Game_Access.h"
 #include "game/Game_Code.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 #include "builtins/Function_Misc.h"
 #include "code/Game_LinkRecord.h"
 #include "code/Variable_Target.h"

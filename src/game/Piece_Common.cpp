@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 #include "draw/Draw_State.h"
 #include "draw/Graphics_Builtins.h"
 #include "draw/Sprite_Main.h"

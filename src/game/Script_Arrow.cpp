@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 #include "code/Game_LinkRecord.h"
 #include "code/Variable_Target.h"
 #include "draw/Draw_State.h"

@@ -4,7 +4,7 @@
 // energizer whether a battery faces it with an open side.
 #include <cmath>
 
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 #include "code/Game_LinkRecord.h"
 #include "foundation/RValue.h"
 #include "game/Game_Access.h"

@@ -1,7 +1,7 @@
 // The thruster scripts: keyboard (thrust commands and engine sounds from the
 // thruster keys), keygrid (the force's game-speed scaling and the on-screen
 // key grid) and sliderProp (a thruster's angle and sense copied into a control).
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 #include "builtins/Function_String.h"
 #include "code/Game_LinkRecord.h"
 #include "foundation/RValue.h"

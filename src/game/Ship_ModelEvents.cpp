@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 #include "builtins/Function_Misc.h"
 #include "code/Game_LinkRecord.h"
 #include "draw/Graphics_Builtins.h"

@@ -4,7 +4,7 @@
 
 #include <iterator>
 
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 #include "game/Game_Assets.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 #include "world/Particle_System.h"
 #include "world/Particle_Type.h"
 #include "foundation/Console.h"

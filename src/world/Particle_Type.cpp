@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 #include "draw/Colour.h"
 #include "world/Particle_Effect.h"
 #include "foundation/Random.h"

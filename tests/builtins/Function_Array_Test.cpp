@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 #include "foundation/RefArray.h"
 #include "support/BuiltinCall.h"
 #include "support/ErrorCapture.h"

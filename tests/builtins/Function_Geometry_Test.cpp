@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "builtins/Function_Geometry.h"
+#include "code/Function_Geometry.h"
 #include "support/BuiltinCall.h"
 
 namespace {

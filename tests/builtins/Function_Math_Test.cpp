@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 #include "foundation/Random.h"
 #include "foundation/Timing.h"
 #include "support/BuiltinCall.h"

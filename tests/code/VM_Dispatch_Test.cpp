@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 #include "code/Code_Function.h"
 #include "code/Script_Class.h"
 #include "code/Script_Main.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 #include "code/Code_Function.h"
 #include "foundation/JS_Conversions.h"
 #include "foundation/MemoryManager.h"

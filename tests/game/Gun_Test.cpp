@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "builtins/Function_Game.h"
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 #include "game/PiecesRoom.h"
 #include "game/ShipLevel.h"
 #include "game/Ship_Common.h"

@@ -5,7 +5,7 @@
 
 #include "code/vm/VM_Handlers.h"
 #include "foundation/RefString.h"
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 
 namespace {
 

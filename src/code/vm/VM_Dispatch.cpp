@@ -18,7 +18,7 @@
 #include "code/Variable_Names.h"
 #include "code/vm/VM_Handlers.h"
 #include "code/vm/VM_Image.h"
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 #include "foundation/Console.h"
 #include "foundation/JS_Object.h"
 #include "foundation/VM_Context.h"

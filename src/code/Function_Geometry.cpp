@@ -1,4 +1,4 @@
-#include "builtins/Function_Geometry.h"
+#include "code/Function_Geometry.h"
 
 #include <algorithm>
 #include <cmath>

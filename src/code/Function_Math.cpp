@@ -1,4 +1,4 @@
-#include "builtins/Function_Math.h"
+#include "code/Function_Math.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,9 +6,9 @@
 
 #include "data/IBuffer.h"
 #include "data/RValue_Serialise.h"
+#include "draw/Room_View.h"
 #include "foundation/RValue.h"
 #include "gpu/GR_Frame.h"
-#include "world/Room_Class.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/Room_View.h"
 #include "foundation/LinkedList.h"
 #include "world/Instance_Class.h"
 #include "world/Layer_Class.h"
@@ -29,18 +30,6 @@ struct RoomBackground {
     float xscale = 1.0f, yscale = 1.0f;
     int32_t blend = 0xFFFFFF;
     float alpha = 1.0f;
-};
-
-struct RoomView {
-    bool visible = false;
-    float viewX = 0.0f, viewY = 0.0f, viewW = 640.0f, viewH = 480.0f;
-    int32_t portX = 0, portY = 0, portW = 640, portH = 480;
-    float angle = 0.0f;
-    int32_t borderH = 32, borderV = 32;
-    int32_t speedH = -1, speedV = -1;
-    int32_t objectFollowing = -1;
-    int32_t surfaceId = -1;
-    int32_t cameraId = -1;
 };
 
 // A placed instance of the room data. The two code fields hold code-table

@@ -40,5 +40,3 @@ int32_t Background_Duplicate(int32_t index);
 bool Background_Assign(int32_t destination, int32_t source);
 bool Background_Delete(int32_t index);
 
-// Room drawing and tiles draw through the table from now on.
-void Background_InstallRoomHooks();

@@ -84,6 +84,7 @@
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Main.h"
+#include "world/Room_Backgrounds.h"
 #include "world/Room_Class.h"
 #include "world/Room_Draw.h"
 #include "world/Room_Main.h"

@@ -24,6 +24,7 @@
 #include "support/FileRulesScope.h"
 #include "support/FormWriter.h"
 #include "support/GLDeviceScope.h"
+#include "world/Room_Backgrounds.h"
 #include "world/Room_Class.h"
 #include "world/Room_Draw.h"
 

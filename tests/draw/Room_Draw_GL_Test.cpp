@@ -14,6 +14,7 @@
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_StateCache.h"
 #include "support/GLDeviceScope.h"
+#include "world/Room_Backgrounds.h"
 #include "world/Room_Class.h"
 
 namespace {

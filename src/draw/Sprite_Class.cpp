@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "draw/GR_TPE.h"
+#include "draw/Sprite_Facts.h"
 #include "draw/Vector_Data.h"
 #include "draw/skeleton/Skeleton_Instance.h"
 #include "foundation/ByteReader.h"
 #include "foundation/Console.h"
 #include "gpu/GR_Texture.h"
-#include "world/World_Services.h"
 
 CSprite::~CSprite()
 {

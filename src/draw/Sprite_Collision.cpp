@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "draw/Sprite_Class.h"
+#include "draw/Sprite_Facts.h"
 #include "draw/Sprite_Runtime.h"
-#include "world/World_Services.h"
 
 namespace {
 

@@ -14,16 +14,12 @@
 #include "draw/Draw_Web.h"
 #include "draw/Image_File.h"
 #include "draw/Sprite_Class.h"
+#include "draw/Sprite_Facts.h"
 #include "draw/Vector_Data.h"
 #include "draw/Sprite_Runtime.h"
 #include "foundation/ByteReader.h"
 #include "foundation/CHashMap.h"
 #include "foundation/Console.h"
-#include "world/Collision_Main.h"
-#include "world/Instance_Class.h"
-#include "world/Room_Class.h"
-#include "world/Room_Main.h"
-#include "world/World_Services.h"
 
 namespace {
 
@@ -372,7 +368,7 @@ bool Sprite_Delete(int32_t index)
     slot.sprite.reset();
     slot.name.clear();
     WorldSprite_Remove(index);
-    Sprite_InvalidateInstances(index);
+    WorldSprite_Changed(index);
     return true;
 }
 
@@ -381,18 +377,7 @@ void Sprite_Changed(int32_t index)
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
     Sprite_PublishFacts(index);
-    Sprite_InvalidateInstances(index);
-}
-
-void Sprite_InvalidateInstances(int32_t index)
-{
-    if (Run_Room == nullptr) return;
-    for (RoomInstanceList* list : {&Run_Room->m_Active, &Run_Room->m_Deactivated})
-        for (CInstance* instance = list->GetFirst(); instance != nullptr; instance = instance->room_list_next)
-            if (instance->sprite_index == index) {
-                instance->bbox_dirty = 1;
-                Collision_MarkMoved(instance);
-            }
+    WorldSprite_Changed(index);
 }
 
 void Sprite_PublishFacts(int32_t index)

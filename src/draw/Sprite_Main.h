@@ -54,9 +54,6 @@ bool Sprite_Delete(int32_t index);
 // After a change of a sprite's origin, box, masks or frames: its facts go to
 // the world again and every instance showing it recomputes its box.
 void Sprite_Changed(int32_t index);
-// Marks the boxes of the running room's instances that show the sprite for
-// recomputation and tells the collision tree they moved.
-void Sprite_InvalidateInstances(int32_t index);
 
 // Puts the sprite's facts (size, origin, box, collision kind, byte masks)
 // into the world's sprite table under its index.

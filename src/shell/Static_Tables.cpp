@@ -1,6 +1,7 @@
 // The runtime's initialisers that reach above the foundation: the error
-// report of game code, installed right after the allocator, and the global
-// tables of every subsystem in their fixed order. Linked as an object into
+// report of game code, installed right after the allocator, what the lower
+// floors need of the higher ones, and the global tables of every subsystem in
+// their fixed order. Linked as an object into
 // every program of the runtime (nothing references it by name).
 #include <cstdlib>
 #include <iterator>
@@ -13,12 +14,16 @@
 #include "foundation/VVObjectBase.h"
 #include "physics/PhysicsFixture_Class.h"
 #include "world/Instance_Main.h"
+#include "world/World_Hooks.h"
 
 namespace {
 
 // Before anything can raise an error: the values' and arrays' fatal errors
 // reach the report of game code from the first initialiser on.
 StaticInitialiser s_initErrorReport STATIC_INIT_PRIORITY(kInitPriorityErrorReport)(Code_InstallErrorReport);
+
+// Then what the floors below the world need of it, before anything can ask.
+StaticInitialiser s_initWorldHooks STATIC_INIT_PRIORITY(kInitPriorityErrorReport)(World_InstallHooks);
 
 // One global table of the runtime: how it is built and, when there is
 // anything to take down, its exit routine.

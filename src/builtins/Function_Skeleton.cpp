@@ -23,6 +23,7 @@
 #include "foundation/RValue.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
+#include "world/Instance_Skeleton.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "draw/skeleton/Skeleton_Instance.h"
 #include "world/Event_Lists.h"
 #include "world/Instance_Main.h"
+#include "world/Instance_Skeleton.h"
 #include "world/Object_Class.h"
 #include "world/Object_Main.h"
 #include "world/Room_Class.h"

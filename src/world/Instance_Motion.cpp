@@ -4,6 +4,7 @@
 
 #include "draw/skeleton/Skeleton_Collision.h"
 #include "world/Instance_Class.h"
+#include "world/Instance_Skeleton.h"
 #include "foundation/Profiler.h"
 #include "world/World_Services.h"
 

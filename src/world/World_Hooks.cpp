@@ -3,10 +3,16 @@
 #include <cstdint>
 
 #include "draw/Sprite_Facts.h"
+#include "draw/Sprite_Main.h"
+#include "draw/skeleton/Skeleton_Events.h"
 #include "world/Collision_Main.h"
 #include "world/Instance_Class.h"
+#include "world/Instance_Skeleton.h"
+#include "world/Object_Class.h"
 #include "world/Room_Class.h"
+#include "world/Room_Draw.h"
 #include "world/Room_Main.h"
+#include "world/World_Services.h"
 
 namespace {
 
@@ -23,9 +29,24 @@ void InvalidateSpriteInstances(int32_t sprite)
             }
 }
 
+CSkeletonInstance* DrawingSkeleton(const CSprite* sprite, CInstance*& instance)
+{
+    instance = g_RoomDraw.drawingInstance;
+    if (instance == nullptr || Sprite_Data(instance->sprite_index) != sprite) return nullptr;
+    return Skeleton_InstanceState(instance);
+}
+
 } // namespace
 
 void World_InstallHooks()
 {
     WorldSprite_SetChangedHook(InvalidateSpriteInstances);
+
+    SkeletonWorldHooks skeletons;
+    skeletons.performEvent = [](CInstance* instance, int32_t subtype) {
+        World_PerformEvent(instance, instance, EVENT_OTHER, subtype);
+    };
+    skeletons.drawingState = DrawingSkeleton;
+    skeletons.roomSpeed = [] { return Run_Room != nullptr ? Run_Room->m_Speed : 0; };
+    Skeleton_InstallWorldHooks(skeletons);
 }

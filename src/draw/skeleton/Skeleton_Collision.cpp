@@ -6,7 +6,6 @@
 #include "draw/Sprite_Class.h"
 #include "draw/skeleton/Skeleton_Events.h"
 #include "draw/skeleton/Skeleton_Instance.h"
-#include "world/Instance_Class.h"
 
 namespace {
 
@@ -106,18 +105,4 @@ bool CSkeletonInstance_CollideSkeleton(CSkeletonInstance* s, const SkeletonPlace
                 return true;
     }
     return false;
-}
-
-SkeletonPlacement Skeleton_InstancePlacement(const CInstance* instance)
-{
-    return {int32_t(std::floor(instance->image_index)), instance->x, instance->y, instance->image_xscale,
-            instance->image_yscale, instance->image_angle};
-}
-
-bool Skeleton_InstanceBox(CInstance* instance, SpriteRect& box)
-{
-    // The state goes when the instance's sprite is no longer its skeleton's.
-    CSkeletonInstance* s = Skeleton_InstanceState(instance);
-    SkeletonCurrentScope current(instance);
-    return s != nullptr && CSkeletonInstance_GetBoundingBox(s, Skeleton_InstancePlacement(instance), box);
 }

@@ -9,7 +9,6 @@
 
 #include "draw/Sprite_Collision.h"
 
-class CInstance;
 class CSkeletonInstance;
 class CSprite;
 
@@ -36,10 +35,3 @@ bool CSkeletonInstance_CollideSprite(CSkeletonInstance* s, const SkeletonPlaceme
 // An edge of the other's polygons meets this skeleton's.
 bool CSkeletonInstance_CollideSkeleton(CSkeletonInstance* s, const SkeletonPlacement& p, CSkeletonInstance* other,
                                        const SkeletonPlacement& op);
-
-// Where the instance shows its skeleton: its frame (image_index), position,
-// scales and angle.
-SkeletonPlacement Skeleton_InstancePlacement(const CInstance* instance);
-// The box of the instance's skeleton state posed where it shows it, with
-// the instance current for the pose's events; false without bounding boxes.
-bool Skeleton_InstanceBox(CInstance* instance, SpriteRect& box);

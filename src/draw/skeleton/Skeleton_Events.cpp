@@ -3,14 +3,13 @@
 #include "data/Ds_EventMaps.h"
 #include "data/Ds_Map.h"
 #include "draw/skeleton/Skeleton_Data.h"
-#include "world/Object_Class.h"
-#include "world/World_Services.h"
 
 CInstance* Skeleton_CurrentInstance = nullptr;
 
 namespace {
 
 int32_t s_eventData = -1;
+SkeletonWorldHooks s_world;
 
 }  // namespace
 
@@ -32,12 +31,29 @@ void Skeleton_DeliverEvent(int32_t track, const SkEventKey& event)
     // An event performed from within another keeps the outer one's map after it.
     const int32_t saved = s_eventData;
     s_eventData = map;
-    World_PerformEvent(instance, instance, EVENT_OTHER, kSkeletonAnimationEvent);
+    if (s_world.performEvent != nullptr) s_world.performEvent(instance, kSkeletonAnimationEvent);
     s_eventData = saved;
     DsMap_DestroyIndex(map);
 }
 
 void Skeleton_AnimationUpdate(CInstance* instance)
 {
-    if (instance != nullptr) World_PerformEvent(instance, instance, EVENT_OTHER, kSkeletonAnimationUpdateEvent);
+    if (instance != nullptr && s_world.performEvent != nullptr)
+        s_world.performEvent(instance, kSkeletonAnimationUpdateEvent);
+}
+
+void Skeleton_InstallWorldHooks(const SkeletonWorldHooks& hooks)
+{
+    s_world = hooks;
+}
+
+CSkeletonInstance* Skeleton_DrawingState(const CSprite* sprite, CInstance*& instance)
+{
+    instance = nullptr;
+    return s_world.drawingState != nullptr ? s_world.drawingState(sprite, instance) : nullptr;
+}
+
+int32_t Skeleton_RoomSpeed()
+{
+    return s_world.roomSpeed != nullptr ? s_world.roomSpeed() : 0;
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 class CInstance;
+class CSkeletonInstance;
+class CSprite;
 struct SkEventKey;
 
 // Other-event subtypes of skeleton animations.
@@ -39,3 +41,19 @@ int32_t Skeleton_EventDataMap();
 void Skeleton_DeliverEvent(int32_t track, const SkEventKey& event);
 // Performs "Animation Update" on the instance.
 void Skeleton_AnimationUpdate(CInstance* instance);
+
+// What skeletons need of the world, installed at start-up. Until it is, no
+// instance is being drawn, events go nowhere and no room sets the speed.
+struct SkeletonWorldHooks {
+    // Performs the other-event subtype on the instance, as both self and other.
+    void (*performEvent)(CInstance* instance, int32_t subtype) = nullptr;
+    // The instance being drawn (null outside instance drawing) and, when it
+    // shows the sprite, its skeleton state (made on first use).
+    CSkeletonInstance* (*drawingState)(const CSprite* sprite, CInstance*& instance) = nullptr;
+    // The running room's speed; 0 without one.
+    int32_t (*roomSpeed)() = nullptr;
+};
+void Skeleton_InstallWorldHooks(const SkeletonWorldHooks& hooks);
+// Through the hooks.
+CSkeletonInstance* Skeleton_DrawingState(const CSprite* sprite, CInstance*& instance);
+int32_t Skeleton_RoomSpeed();

@@ -16,10 +16,6 @@
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_Colour.h"
 #include "gpu/GR_Texture.h"
-#include "world/Instance_Class.h"
-#include "world/Room_Class.h"
-#include "world/Room_Draw.h"
-#include "world/Room_Main.h"
 
 namespace {
 
@@ -151,30 +147,14 @@ void CSkeletonInstance_Delete(CSkeletonInstance* state)
     delete state;
 }
 
-CSkeletonInstance* Skeleton_InstanceState(CInstance* instance)
-{
-    if (instance == nullptr) return nullptr;
-    const CSprite* sprite = Sprite_Data(instance->sprite_index);
-    if (sprite == nullptr || sprite->kind != kSpriteKindSkeletal || sprite->skeleton == nullptr) {
-        CSkeletonInstance_Delete(instance->skeleton);
-        instance->skeleton = nullptr;
-        return nullptr;
-    }
-    if (instance->skeleton != nullptr && instance->skeleton->sprite != sprite->skeleton) {
-        CSkeletonInstance_Delete(instance->skeleton);
-        instance->skeleton = nullptr;
-    }
-    if (instance->skeleton == nullptr) instance->skeleton = new CSkeletonInstance(sprite->skeleton);
-    return instance->skeleton;
-}
-
 float Skeleton_FramesPerSecond()
 {
     if (g_NewerRuntimeModel) {
         const double fps = FrameTimer_GetFPS(g_ProcessFrameTimer);
         return fps > 0.0 ? float(fps) : 30.0f;
     }
-    return Run_Room != nullptr && Run_Room->m_Speed > 0 ? float(Run_Room->m_Speed) : 30.0f;
+    const int32_t speed = Skeleton_RoomSpeed();
+    return speed > 0 ? float(speed) : 30.0f;
 }
 
 int32_t Skeleton_AnimationFrames(const SkAnimation* anim)
@@ -283,10 +263,9 @@ void CSkeletonSpriteData_DrawForInstance(CSprite* sprite, int32_t frame, float x
                                          float yscale, float angle, uint32_t colour, float alpha)
 {
     if (sprite->skeleton == nullptr) return;
-    CInstance* instance = g_RoomDraw.drawingInstance;
-    CSkeletonInstance* state = nullptr;
+    CInstance* instance = nullptr;
+    CSkeletonInstance* state = Skeleton_DrawingState(sprite, instance);
     std::unique_ptr<CSkeletonInstance> temporary;
-    if (instance != nullptr && Sprite_Data(instance->sprite_index) == sprite) state = Skeleton_InstanceState(instance);
     if (state == nullptr) {
         temporary = std::make_unique<CSkeletonInstance>(sprite->skeleton);
         state = temporary.get();

@@ -64,9 +64,6 @@ public:
 };
 
 void CSkeletonInstance_Delete(CSkeletonInstance* state);
-// The instance's state, made on first use (and made again when its sprite
-// changed); null when its sprite is not a skeleton sprite.
-CSkeletonInstance* Skeleton_InstanceState(CInstance* instance);
 
 // Frames per second of skeleton animations: the game's speed, 30 without one.
 float Skeleton_FramesPerSecond();

@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstring>
 
-#include "data/IBuffer.h"
 #include "foundation/Console.h"
 #include "foundation/RValue.h"
 #include "gpu/GR_Colour.h"
@@ -535,13 +534,4 @@ void GR_State_ResetDefaults()
     GR_Texture_SetRepeat(s_settings.repeat[0]);
     GR_State_ApplyAll();
     GR_Light_Apply();
-}
-
-void GR_RenderState_Write(IBuffer* buffer)
-{
-    for (int i = 1; i < kRenderStateCount; ++i) {
-        RValue value;
-        RValue_SetReal(&value, double(g_StateCache.wanted.render[i]));
-        buffer->Write(eBuffer_U32, &value);
-    }
 }

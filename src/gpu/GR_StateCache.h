@@ -50,9 +50,6 @@ void GR_State_Push();
 void GR_State_Pop();
 // Re-sends the engine's defaults after device creation and every reset.
 void GR_State_ResetDefaults();
-class IBuffer;
-// The wanted values of render states 1 to 35 as 32-bit values, for the remote debugger.
-void GR_RenderState_Write(IBuffer* buffer);
 
 // The setters of the drawing builtins.
 void GR_SetBlendModeExt(uint32_t source, uint32_t destination);

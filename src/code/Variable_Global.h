@@ -1,7 +1,7 @@
 // Reads and writes of variables by id: builtin variables through the builtin
 // table, script variables through an object's slots. This module also owns the
 // global object's variables, the global-variable flag table, the global scope
-// chain and the global variables' block of a saved game. Main thread only.
+// chain and the globals read from a saved game. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,6 @@
 #include "foundation/Variable_Slots.h"  // g_pGlobalObject
 
 class VVObjectBase;
-class IBuffer;
 
 // Set by the target reads when no instance matched, cleared at their start;
 // the interpreter picks its message by it.
@@ -58,11 +57,12 @@ void Variable_ResetGlobalFlags();
 uint8_t Variable_GetGlobalFlag(int32_t id);
 void Variable_FreeGlobalFlags();
 
-// The global variables' block of a saved game: the global count N, N value
-// records, the flag count M and M flags as s32 items.
-void Variable_SaveGlobals(IBuffer* buffer);
-// The block read aside, so that a load refused later leaves the running
-// globals the very values they were. Values not installed are released.
+// The flags' count: 0 until reset, then the table's length.
+int32_t Variable_GlobalFlagCount();
+
+// The global variables' block of a saved game (world/Game_SaveGlobals.h) read
+// aside, so that a load refused later leaves the running globals the very
+// values they were. Values not installed are released.
 struct SavedGlobals {
     std::vector<RValue> values;
     std::vector<uint8_t> flags;
@@ -71,14 +71,8 @@ struct SavedGlobals {
     SavedGlobals& operator=(const SavedGlobals&) = delete;
     ~SavedGlobals();
 };
-// Reads the block into `saved`, the running globals untouched. Refuses a
-// block whose global count is not the running game's ("Save game format has
-// changed", fatal) and one that ends early; true when read.
-bool Variable_ReadGlobals(IBuffer* buffer, SavedGlobals& saved);
 // The read values and flags become the globals (the old values released).
 void Variable_InstallGlobals(SavedGlobals& saved);
-// Read and installed at once.
-bool Variable_LoadGlobals(IBuffer* buffer);
 
 // What later modules plug in. Until they do, an unset global never reads as a
 // function and accessor pairs read and write as plain values.

@@ -8,6 +8,7 @@
 
 #include "code/Code_Function.h"
 #include "code/Variable_Global.h"
+#include "world/Game_SaveGlobals.h"
 #include "data/Buffer_Manager.h"
 #include "data/IBuffer.h"
 #include "data/LoadSave.h"

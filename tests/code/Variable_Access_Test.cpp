@@ -15,6 +15,7 @@
 #include "foundation/VVObjectBase.h"
 #include "support/ErrorCapture.h"
 #include "support/WorldBuilder.h"
+#include "world/Game_SaveGlobals.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Main.h"
 #include "world/Room_Main.h"

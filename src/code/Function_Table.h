@@ -40,6 +40,21 @@ void Function_BindSpellings(const char* colourName, const char* colorName, TRout
 // True while the record at the registry position has no routine of its own.
 bool Function_IsNotImplemented(int index);
 
+// The builtin categories in their fixed order: each announces itself on the
+// trace console, takes its start-up step and registers its name table; then
+// the modules listed with the categories bind their routines.
+using BuiltinRegistrar = void (*)();
+struct BuiltinCategory {
+    const char* trace;
+    BuiltinNameTable (*names)();        // null: the category registers no builtins
+    BuiltinRegistrar registrars[24];    // unused places stay null
+    BuiltinRegistrar step = nullptr;    // run when the category announces itself
+};
+// The categories InitFSLFunctions registers, installed at start-up by the
+// builtins, which know every module; until then it registers none. The table
+// outlives the process's use of it.
+void Function_InstallCategories(std::span<const BuiltinCategory> categories);
+
 // The registry positions each category took in the last InitFSLFunctions.
 struct BuiltinCategoryRange {
     const char* trace;  // the category's trace text, such as "Game.."

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "builtins/Builtin_Registry.h"
 #include "code/Code_Error.h"
 #include "code/Variable_Global.h"
 #include "foundation/FrameTimer.h"
@@ -22,8 +23,15 @@ namespace {
 // reach the report of game code from the first initialiser on.
 StaticInitialiser s_initErrorReport STATIC_INIT_PRIORITY(kInitPriorityErrorReport)(Code_InstallErrorReport);
 
-// Then what the floors below the world need of it, before anything can ask.
-StaticInitialiser s_initWorldHooks STATIC_INIT_PRIORITY(kInitPriorityErrorReport)(World_InstallHooks);
+// Then what the lower floors need of the higher ones, before anything can
+// ask: the world's side of instances, sprites and skeletons, and the builtin
+// categories with the modules that bind them.
+void InstallFloorHooks()
+{
+    World_InstallHooks();
+    Builtin_InstallCategories();
+}
+StaticInitialiser s_initFloorHooks STATIC_INIT_PRIORITY(kInitPriorityErrorReport)(InstallFloorHooks);
 
 // One global table of the runtime: how it is built and, when there is
 // anything to take down, its exit routine.

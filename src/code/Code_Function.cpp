@@ -16,7 +16,6 @@
 #include "foundation/MemoryManager.h"
 #include "foundation/RValue.h"
 #include "foundation/VM_Context.h"
-#include "services/Extension_Main.h"
 
 namespace {
 
@@ -64,7 +63,14 @@ int BuiltinIndex(const char* name)
     return found != s_positionsByName.end() ? found->second : -1;
 }
 
+ExtensionHooks s_extensions;
+
 } // namespace
+
+void Code_InstallExtensions(const ExtensionHooks& hooks)
+{
+    s_extensions = hooks;
+}
 
 const FunctionRecord* g_pCurrentFunction = nullptr;
 
@@ -131,7 +137,7 @@ bool Function_Find(const char* name, int* id)
         return true;
     }
     // Extension functions come between scripts and builtins.
-    const int32_t extension = Extension_FindFunctionId(name);
+    const int32_t extension = s_extensions.findFunctionId != nullptr ? s_extensions.findFunctionId(name) : -1;
     if (extension >= 0) {
         *id = kFunctionIdExtensionBase + extension;
         return true;
@@ -217,7 +223,7 @@ RValue& Code_CallExtension(CInstance* self, CInstance* other, RValue& result, in
     // The result stays as it was when no function has the id.
     RValue answer;
     RValue_SetUndefined(&answer);
-    if (Extension_CallById(id, argc, copies, &answer)) {
+    if (s_extensions.callById != nullptr && s_extensions.callById(id, argc, copies, &answer)) {
         RValue_Release(&result);
         std::memcpy(&result, &answer, sizeof(RValue));
         return result;

@@ -74,6 +74,13 @@ RValue& Code_CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& resul
 // for a position outside the registry.
 bool Code_CallBuiltinInPlace(CInstance* self, CInstance* other, RValue& result, int argc, int index,
                              RValue* args);
+// The game's extension functions, which the services load and call,
+// installed at start-up; until then no extension function exists.
+struct ExtensionHooks {
+    int32_t (*findFunctionId)(const char* name) = nullptr;  // -1 when no function has the name
+    bool (*callById)(int32_t registryId, int32_t argc, const RValue* args, RValue* result) = nullptr;
+};
+void Code_InstallExtensions(const ExtensionHooks& hooks);
 // The compiled code's call of an extension function by id (500000 + its
 // extension id), through the function's library. An id no prepared function
 // has is reported as a non-fatal runtime error, the result left as it was.

@@ -8,12 +8,14 @@
 
 #include "builtins/Builtin_Registry.h"
 #include "code/Code_Error.h"
+#include "code/Code_Function.h"
 #include "code/Variable_Global.h"
 #include "foundation/FrameTimer.h"
 #include "foundation/Random.h"
 #include "foundation/Static_Init.h"
 #include "foundation/VVObjectBase.h"
 #include "physics/PhysicsFixture_Class.h"
+#include "services/Extension_Main.h"
 #include "world/Instance_Main.h"
 #include "world/World_Hooks.h"
 
@@ -24,12 +26,13 @@ namespace {
 StaticInitialiser s_initErrorReport STATIC_INIT_PRIORITY(kInitPriorityErrorReport)(Code_InstallErrorReport);
 
 // Then what the lower floors need of the higher ones, before anything can
-// ask: the world's side of instances, sprites and skeletons, and the builtin
-// categories with the modules that bind them.
+// ask: the world's side of instances, sprites and skeletons, the builtin
+// categories with the modules that bind them, and the extension functions.
 void InstallFloorHooks()
 {
     World_InstallHooks();
     Builtin_InstallCategories();
+    Code_InstallExtensions({Extension_FindFunctionId, Extension_CallById});
 }
 StaticInitialiser s_initFloorHooks STATIC_INIT_PRIORITY(kInitPriorityErrorReport)(InstallFloorHooks);
 

@@ -10,7 +10,6 @@
 #include "foundation/MemoryManager.h"
 #include "foundation/RefArray.h"
 #include "foundation/VVObjectBase.h"
-#include "world/Instance_Class.h"
 
 CallFrame* CallStackHead = nullptr;
 
@@ -76,7 +75,7 @@ RValue* Game_Slot(VVObjectBase* object, int32_t slot)
 
 RValue* Game_SelfSlot(CInstance* self, int32_t slot)
 {
-    return Game_Slot(self, slot);
+    return Game_Slot(VVObjectBase_FromSelf(self), slot);
 }
 
 RValue* Game_GlobalSlot(int32_t slot)

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "code/Script_Main.h"
-#include "draw/Sprite_Main.h"
 #include "foundation/Console.h"
 #include "foundation/Dialog_Message.h"
 #include "foundation/MemoryManager.h"
@@ -17,15 +16,11 @@
 #include "foundation/RefArray.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/VM_Context.h"
-#include "world/Instance_Class.h"
-#include "world/Object_Main.h"
-#include "world/Room_Main.h"
 
+// The sprites', objects' and rooms' finders are installed by the world at
+// start-up; the scripts are the interpreter's own.
 ConstantServices g_ConstantServices = {
-    .spriteFind = Sprite_Find,
-    .objectFind = Object_FindByName,
     .scriptFind = Script_Find,
-    .roomFind = Room_Find,
 };
 
 namespace {

@@ -64,7 +64,7 @@ using ConstantAssetFind = int32_t (*)(const char* name);
 struct ConstantServices {
     ConstantAssetFind spriteFind = nullptr;      // Sprite_Find
     ConstantAssetFind soundFind = nullptr;       // Sound_FindByName
-    ConstantAssetFind objectFind;                // Object_FindByName
+    ConstantAssetFind objectFind = nullptr;      // Object_FindByName
     ConstantAssetFind audioFind = nullptr;       // Audio_FindByName
     ConstantAssetFind backgroundFind = nullptr;  // Background_Find
     ConstantAssetFind pathFind = nullptr;        // Path_Find

@@ -4,8 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "builtins/Function_Game.h"
 #include "code/Code_Function.h"
+#include "code/Code_Instances.h"
 #include "code/Code_Main.h"
 #include "foundation/Console.h"
 #include "foundation/RefString.h"
@@ -13,8 +13,6 @@
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Dialog.h"
 #include "platform/Platform_Process.h"
-#include "world/Instance_Class.h"  // Object_Main.h needs CInstance complete
-#include "world/Object_Main.h"
 
 bool g_ErrorFlag = false;
 bool g_ErrorSilent = false;
@@ -61,7 +59,7 @@ std::string Format(const char* format, ...)
 void EndRunAfterFatal(int exitCode)
 {
     if (g_LaunchedGame) {
-        Game_End();
+        g_PendingRoomChange = kRoomChangeEndGame;  // as game_end does
         return;
     }
     if (g_ErrorExitCode == 0) g_ErrorExitCode = exitCode;
@@ -127,7 +125,7 @@ std::string ReportHeader(const char* message, bool fatal, int32_t actionNumber)
     }
     return Format("%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s", prefix,
                   actionNumber, Event_GetName(g_CurrentEventType, g_CurrentEventNumber).c_str(),
-                  Object_GetName(g_CurrentEventObject), message);
+                  Code_ObjectName(g_CurrentEventObject), message);
 }
 
 // The box shows each line ended by "\r\n", whatever ended it in the text: a
@@ -401,7 +399,7 @@ std::string Event_GetName(int32_t type, int32_t number)
     case 1: return "Destroy Event";
     case 2: return Format("Alarm Event for alarm %d", number);
     case 3: return Format(" Step Event%d", number);
-    case 4: return Format("Collision Event with %s", Object_GetName(number));
+    case 4: return Format("Collision Event with %s", Code_ObjectName(number));
     case 5: return "Keyboard Event for " + Event_KeyName(number) + " Key";
     case 6: return "Mouse Event for " + Event_MouseName(number);
     case 7:

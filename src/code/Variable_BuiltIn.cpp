@@ -6,8 +6,6 @@
 #include "foundation/CHashMap.h"
 #include "foundation/Dialog_Message.h"
 #include "foundation/MemoryManager.h"
-#include "world/Variable_GameGlobals.h"
-#include "world/Variable_Instance.h"
 
 BuiltinVariableEntry g_BuiltinVariables[kBuiltinVariableMax];
 int g_BuiltinVariableCount = 0;
@@ -21,11 +19,9 @@ constexpr int kBuiltinNameMapCapacity = 128;
 CHashMap<const char*, int>* s_pBuiltinNames = nullptr;
 int s_InstanceBuiltinCount = 0;
 
-// The registrars of the runtime, in registration order: the instance
-// builtins', then the global builtins' (the platform services' last).
-const std::initializer_list<BuiltinVariableRegistrar> kInstanceRegistrars = {Variable_RegisterInstanceBuiltins};
-const std::initializer_list<BuiltinVariableRegistrar> kGlobalRegistrars = {Variable_RegisterGlobalBuiltins,
-                                                                           Variable_RegisterPlatformBuiltins};
+// The registrars of the runtime, as installed.
+std::span<const BuiltinVariableRegistrar> s_instanceRegistrars;
+std::span<const BuiltinVariableRegistrar> s_globalRegistrars;
 
 void ClearTable()
 {
@@ -37,20 +33,8 @@ void ClearTable()
     s_InstanceBuiltinCount = 0;
 }
 
-}  // namespace
-
-int Variable_BuiltInInstanceCount()
-{
-    return s_InstanceBuiltinCount;
-}
-
-void Variable_Init()
-{
-    Variable_InitWith(kInstanceRegistrars, kGlobalRegistrars);
-}
-
-void Variable_InitWith(std::initializer_list<BuiltinVariableRegistrar> instanceRegistrars,
-                       std::initializer_list<BuiltinVariableRegistrar> globalRegistrars)
+void InitWith(std::span<const BuiltinVariableRegistrar> instanceRegistrars,
+              std::span<const BuiltinVariableRegistrar> globalRegistrars)
 {
     delete s_pBuiltinNames;
     s_pBuiltinNames = new CHashMap<const char*, int>(kBuiltinNameMapCapacity);
@@ -58,6 +42,32 @@ void Variable_InitWith(std::initializer_list<BuiltinVariableRegistrar> instanceR
     for (BuiltinVariableRegistrar registrar : instanceRegistrars) registrar();
     s_InstanceBuiltinCount = g_BuiltinVariableCount;
     for (BuiltinVariableRegistrar registrar : globalRegistrars) registrar();
+}
+
+}  // namespace
+
+int Variable_BuiltInInstanceCount()
+{
+    return s_InstanceBuiltinCount;
+}
+
+void Variable_InstallRegistrars(std::span<const BuiltinVariableRegistrar> instanceRegistrars,
+                                std::span<const BuiltinVariableRegistrar> globalRegistrars)
+{
+    s_instanceRegistrars = instanceRegistrars;
+    s_globalRegistrars = globalRegistrars;
+}
+
+void Variable_Init()
+{
+    InitWith(s_instanceRegistrars, s_globalRegistrars);
+}
+
+void Variable_InitWith(std::initializer_list<BuiltinVariableRegistrar> instanceRegistrars,
+                       std::initializer_list<BuiltinVariableRegistrar> globalRegistrars)
+{
+    InitWith({instanceRegistrars.begin(), instanceRegistrars.size()},
+             {globalRegistrars.begin(), globalRegistrars.size()});
 }
 
 void Variable_BuiltInAdd(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 
 class VVObjectBase;
 struct RValue;
@@ -39,6 +40,10 @@ int Variable_BuiltInInstanceCount();
 // A routine that registers a group of builtin variables with Variable_BuiltInAdd.
 using BuiltinVariableRegistrar = void (*)();
 
+// The registrars of the runtime, installed at start-up by the world, which
+// owns the instance and global builtins; the lists outlive their use.
+void Variable_InstallRegistrars(std::span<const BuiltinVariableRegistrar> instanceRegistrars,
+                                std::span<const BuiltinVariableRegistrar> globalRegistrars);
 // Makes a new name map, empties the table and runs the registrars of the
 // runtime: the instance builtins', then the global builtins'.
 void Variable_Init();

@@ -1,7 +1,8 @@
-#include "code/Variable_Target.h"
+#include "world/Instance_Targets.h"
 
 #include "code/Code_Error.h"
 #include "code/Variable_Global.h"
+#include "code/Variable_Target.h"
 #include "foundation/RefArray.h"
 #include "world/Instance_Main.h"
 #include "world/Object_Main.h"
@@ -90,9 +91,7 @@ void Variable_ReportNoInstance(int32_t target)
                 name != nullptr ? name : "(null)");
 }
 
-} // namespace
-
-bool Variable_GetFromTarget(int32_t target, int32_t id, int32_t arrayIndex, RValue* result)
+bool GetFromTarget(int32_t target, int32_t id, int32_t arrayIndex, RValue* result)
 {
     g_VariableNoInstance = 0;
     CInstance* instance = Variable_FirstOfTarget(target, kWalkById);
@@ -103,7 +102,7 @@ bool Variable_GetFromTarget(int32_t target, int32_t id, int32_t arrayIndex, RVal
     return Variable_GetValue(instance, id, arrayIndex, result);
 }
 
-bool Variable_GetSlotFromTarget(int32_t target, int32_t slot, int32_t arrayIndex, RValue* result)
+bool GetSlotFromTarget(int32_t target, int32_t slot, int32_t arrayIndex, RValue* result)
 {
     CInstance* instance = Variable_FirstOfTarget(target, kWalkBySlot);
     RValue* cell = instance != nullptr ? Variable_SlotCell(instance, slot) : nullptr;
@@ -112,7 +111,7 @@ bool Variable_GetSlotFromTarget(int32_t target, int32_t slot, int32_t arrayIndex
     return true;
 }
 
-bool Variable_SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, RValue* value)
+bool SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, RValue* value)
 {
     if (target < 0 && target != kInstanceTargetAll) return false;
     bool found = false;
@@ -126,7 +125,7 @@ bool Variable_SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, RValue
     return written;
 }
 
-bool Variable_SetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, RValue* value)
+bool SetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, RValue* value)
 {
     if (target < 0 && target != kInstanceTargetAll) return false;
     Variable_VisitTarget(target, kWalkSlotWrite, [&](CInstance* instance) {
@@ -136,7 +135,7 @@ bool Variable_SetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, 
     return true;
 }
 
-const char* Variable_GetTargetObjectName(int32_t target)
+const char* GetTargetObjectName(int32_t target)
 {
     constexpr const char* kUnknownObject = "<unknown_object>";
     if (target == kInstanceTargetAll) {
@@ -152,4 +151,15 @@ const char* Variable_GetTargetObjectName(int32_t target)
         return instance != nullptr && !instance->marked ? Object_GetName(instance->object_index) : kUnknownObject;
     }
     return target >= 0 ? Object_GetName(target) : kUnknownObject;
+}
+
+} // namespace
+
+void InstanceTargets_Fill(CodeInstanceHooks& hooks)
+{
+    hooks.getFromTarget = GetFromTarget;
+    hooks.getSlotFromTarget = GetSlotFromTarget;
+    hooks.setOnTarget = SetOnTarget;
+    hooks.setSlotOnTarget = SetSlotOnTarget;
+    hooks.targetObjectName = GetTargetObjectName;
 }

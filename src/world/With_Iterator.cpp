@@ -176,12 +176,3 @@ bool WithIterator_Next(WithIterator* iterator, CInstance** self)
     }
     return false;
 }
-
-void WithIterator_End(WithIterator* iterator, CInstance** self, CInstance** other)
-{
-    if (iterator->list != nullptr) MemoryManager_Free(iterator->list);
-    iterator->list = nullptr;
-    iterator->cursor = nullptr;
-    *self = iterator->saved_self;
-    *other = iterator->saved_other;
-}

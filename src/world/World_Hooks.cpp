@@ -2,19 +2,33 @@
 
 #include <cstdint>
 
+#include "code/Code_Constant.h"
+#include "code/Code_Instances.h"
+#include "code/Variable_BuiltIn.h"
 #include "draw/Sprite_Facts.h"
 #include "draw/Sprite_Main.h"
 #include "draw/skeleton/Skeleton_Events.h"
 #include "world/Collision_Main.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Skeleton.h"
+#include "world/Instance_Targets.h"
 #include "world/Object_Class.h"
+#include "world/Object_Main.h"
 #include "world/Room_Class.h"
 #include "world/Room_Draw.h"
 #include "world/Room_Main.h"
+#include "world/Variable_GameGlobals.h"
+#include "world/Variable_Instance.h"
+#include "world/With_Iterator.h"
 #include "world/World_Services.h"
 
 namespace {
+
+// The builtin variables' registrars, in registration order: the instance
+// builtins', then the global builtins' (the platform services' last).
+constexpr BuiltinVariableRegistrar kInstanceRegistrars[] = {Variable_RegisterInstanceBuiltins};
+constexpr BuiltinVariableRegistrar kGlobalRegistrars[] = {Variable_RegisterGlobalBuiltins,
+                                                          Variable_RegisterPlatformBuiltins};
 
 // Marks the boxes of the running room's instances that show the sprite for
 // recomputation and tells the collision tree they moved.
@@ -40,6 +54,18 @@ CSkeletonInstance* DrawingSkeleton(const CSprite* sprite, CInstance*& instance)
 
 void World_InstallHooks()
 {
+    CodeInstanceHooks instances;
+    InstanceTargets_Fill(instances);
+    instances.withInit = WithIterator_Init;
+    instances.withNext = WithIterator_Next;
+    instances.objectName = Object_GetName;
+    instances.objectIndexOf = [](const CInstance* instance) { return instance->object_index; };
+    Code_InstallInstances(instances);
+    Variable_InstallRegistrars(kInstanceRegistrars, kGlobalRegistrars);
+    g_ConstantServices.spriteFind = Sprite_Find;
+    g_ConstantServices.objectFind = Object_FindByName;
+    g_ConstantServices.roomFind = Room_Find;
+
     WorldSprite_SetChangedHook(InvalidateSpriteInstances);
 
     SkeletonWorldHooks skeletons;

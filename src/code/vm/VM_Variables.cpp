@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "code/Code_Error.h"
+#include "code/Code_Instances.h"
 #include "code/Variable_BuiltIn.h"
 #include "code/Variable_Global.h"
 #include "code/Variable_Names.h"
@@ -16,8 +17,6 @@
 #include "foundation/Shell_Services.h"
 #include "foundation/VM_Context.h"
 #include "foundation/VVObjectBase.h"
-#include "world/Instance_Class.h"
-#include "world/Object_Main.h"
 
 namespace {
 
@@ -87,7 +86,7 @@ int32_t ShownTarget(VMFrame* frame, int32_t target)
 {
     if (target == kTargetSelf && frame->self != nullptr &&
         AsObject(frame->self)->m_objectKind == OBJECT_KIND_INSTANCE)
-        return frame->self->object_index;
+        return Code_ObjectIndexOf(frame->self);
     return target;
 }
 
@@ -229,7 +228,7 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFram
                      int(ref.id), int(ref.index));
         } else if (g_VariableNoInstance != 0) {
             VM_Error(frame, "Unable to find any instance for object index '%d' name '%s'", int(ref.target),
-                     Object_GetName(ref.target));
+                     Code_ObjectName(ref.target));
         } else {
             VM_Error(frame, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", int(shown), name,
                      int(ref.id), int(ref.index));

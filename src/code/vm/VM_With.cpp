@@ -5,10 +5,10 @@
 // both visit the same instances; the interpreter takes two instances in list
 // order.
 #include "code/Code_Error.h"
+#include "code/Code_Instances.h"
 #include "code/vm/VM_Handlers.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/VVObjectBase.h"
-#include "world/With_Iterator.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame)
         frame->self = VVObjectBase_AsSelf(object.pObj);
         return sp;
     }
-    const int32_t count = WithIterator_Init(&it, &frame->self, &frame->other, target);
+    const int32_t count = Code_WithInit(&it, &frame->self, &frame->other, target);
     if (count <= 0) {
         // Nothing to visit: straight to the popenv, which restores self and other.
         MemoryManager_Free(it.list);
@@ -128,7 +128,7 @@ uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame)
 {
     auto* with = reinterpret_cast<WithFrame*>(sp);
     if (((word >> 16) & 0xFF) == 0xF0) return EndWith(frame, with);
-    if (with->iterator.list != nullptr && WithIterator_Next(&with->iterator, &frame->self)) {
+    if (with->iterator.list != nullptr && Code_WithNext(&with->iterator, &frame->self)) {
         if (!frame->stopped) VM_Jump(frame, frame->executing + VM_BranchOffset(word) * 4);
         return sp;
     }

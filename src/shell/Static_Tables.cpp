@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "builtins/Builtin_Registry.h"
+#include "shell/Builtin_Registry.h"
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "code/Variable_Global.h"

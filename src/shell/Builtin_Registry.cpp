@@ -1,4 +1,4 @@
-#include "builtins/Builtin_Registry.h"
+#include "shell/Builtin_Registry.h"
 
 #include "builtins/Builtin_Names.h"
 #include "code/Function_Table.h"

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "shell/Builtin_Registry.h"
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "code/Variable_Global.h"
@@ -16,6 +15,7 @@
 #include "foundation/VVObjectBase.h"
 #include "physics/PhysicsFixture_Class.h"
 #include "services/Extension_Main.h"
+#include "shell/Builtin_Registry.h"
 #include "world/Instance_Main.h"
 #include "world/World_Hooks.h"
 

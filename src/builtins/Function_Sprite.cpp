@@ -1,5 +1,6 @@
 // The sprite-drawing builtins and draw_self: each checks its sprite and frame
-// and hands them to the sprite's drawing routines.
+// and hands them to the sprite's drawing routines; and the sprites' texture
+// handles and coordinates.
 #include <cmath>
 #include <cstdio>
 
@@ -165,6 +166,51 @@ void F_DrawSpritePos(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
                     F(args, 7), F(args, 8), F(args, 9), 0xFFFFFFFFu, F(args, 10));
 }
 
+
+// The sprite and frame of a texture getter; null after reporting a missing sprite.
+CSprite* TextureSprite(CInstance* self, const BuiltinArgs& args, int32_t& frame)
+{
+    CSprite* sprite = Sprite_Data(VVGetInt32(args, 0));
+    if (sprite == nullptr) {
+        Error_ReportRuntime("Trying to get texture from non-existing sprite.", false);
+        return nullptr;
+    }
+    frame = Sprite_ResolveSelfFrame(self, VVGetInt32(args, 1));
+    return sprite;
+}
+
+// sprite_get_texture(sprite, frame)
+void F_SpriteGetTexture(RValue& result, CInstance* self, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    int32_t frame = 0;
+    CSprite* sprite = TextureSprite(self, args, frame);
+    if (sprite == nullptr) return;
+    if (sprite->kind != kSpriteKindBitmap) {
+        RValue_SetReal(&result, -1.0);
+        Error_ReportRuntime(sprite->kind == kSpriteKindVector
+                                ? "sprite_get_texture: not supported for vector sprites"
+                                : "sprite_get_texture: not supported for skeleton based sprites",
+                            false);
+        return;
+    }
+    Texture_SetHandle(result, CSprite_GetTexture(sprite, frame));
+}
+
+// sprite_get_uvs(sprite, frame)
+void F_SpriteGetUVs(RValue& result, CInstance* self, CInstance*, int argc, RValue* argv)
+{
+    const BuiltinArgs args(argc, argv);
+    int32_t frame = 0;
+    CSprite* sprite = TextureSprite(self, args, frame);
+    if (sprite == nullptr) return;
+    if (sprite->kind != kSpriteKindBitmap) {
+        Error_ReportRuntime("sprite_get_uvs: not supported for vector sprites", false);
+        return;
+    }
+    Texture_EntryUVs(result, Draw_EntryFromHandle(CSprite_GetTexture(sprite, frame)), 8);
+}
+
 }  // namespace
 
 int32_t Sprite_ResolveSelfFrame(const CInstance* self, int32_t frame)
@@ -203,4 +249,6 @@ void Function_Sprite_Register()
     Function_Bind("draw_sprite_general", F_DrawSpriteGeneral);
     Function_Bind("draw_sprite_tiled", F_DrawSpriteTiled);
     Function_Bind("draw_sprite_tiled_ext", F_DrawSpriteTiledExt);
+    Function_Bind("sprite_get_texture", F_SpriteGetTexture);
+    Function_Bind("sprite_get_uvs", F_SpriteGetUVs);
 }

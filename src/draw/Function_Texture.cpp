@@ -1,5 +1,6 @@
-// The texture builtins: the texture handles of sprites and fonts, their
-// texture coordinates, and the texture sampling settings. A handle is a value
+// The texture builtins: the texture handles of fonts and textures, their
+// texture coordinates, and the texture sampling settings (the sprites' are
+// the sprite builtins', which read the self instance's frame). A handle is a value
 // of the pointer kind holding a texture-page entry's address or a texture id.
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
@@ -19,55 +20,11 @@
 
 namespace {
 
-// The sprite and frame of a texture getter; null after reporting a missing sprite.
-CSprite* TextureSprite(CInstance* self, const BuiltinArgs& args, int32_t& frame)
-{
-    CSprite* sprite = Sprite_Data(VVGetInt32(args, 0));
-    if (sprite == nullptr) {
-        Error_ReportRuntime("Trying to get texture from non-existing sprite.", false);
-        return nullptr;
-    }
-    frame = Sprite_ResolveSelfFrame(self, VVGetInt32(args, 1));
-    return sprite;
-}
-
 CFontFG* TextureFont(const BuiltinArgs& args)
 {
     CFontFG* font = Font_Get(VVGetInt32(args, 0));
     if (font == nullptr) Error_ReportRuntime("trying to get texture from non-existing font", false);
     return font;
-}
-
-// sprite_get_texture(sprite, frame)
-void F_SpriteGetTexture(RValue& result, CInstance* self, CInstance*, int argc, RValue* argv)
-{
-    const BuiltinArgs args(argc, argv);
-    int32_t frame = 0;
-    CSprite* sprite = TextureSprite(self, args, frame);
-    if (sprite == nullptr) return;
-    if (sprite->kind != kSpriteKindBitmap) {
-        RValue_SetReal(&result, -1.0);
-        Error_ReportRuntime(sprite->kind == kSpriteKindVector
-                                ? "sprite_get_texture: not supported for vector sprites"
-                                : "sprite_get_texture: not supported for skeleton based sprites",
-                            false);
-        return;
-    }
-    Texture_SetHandle(result, CSprite_GetTexture(sprite, frame));
-}
-
-// sprite_get_uvs(sprite, frame)
-void F_SpriteGetUVs(RValue& result, CInstance* self, CInstance*, int argc, RValue* argv)
-{
-    const BuiltinArgs args(argc, argv);
-    int32_t frame = 0;
-    CSprite* sprite = TextureSprite(self, args, frame);
-    if (sprite == nullptr) return;
-    if (sprite->kind != kSpriteKindBitmap) {
-        Error_ReportRuntime("sprite_get_uvs: not supported for vector sprites", false);
-        return;
-    }
-    Texture_EntryUVs(result, Draw_EntryFromHandle(CSprite_GetTexture(sprite, frame)), 8);
 }
 
 // font_get_texture(font)
@@ -218,8 +175,6 @@ int32_t Draw_TextureFromHandle(int64_t handle)
 
 void Function_Texture_Register()
 {
-    Function_Bind("sprite_get_texture", F_SpriteGetTexture);
-    Function_Bind("sprite_get_uvs", F_SpriteGetUVs);
     Function_Bind("font_get_texture", F_FontGetTexture);
     Function_Bind("font_get_uvs", F_FontGetUVs);
     Function_Bind("texture_get_uvs", F_TextureGetUVs);

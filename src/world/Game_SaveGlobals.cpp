@@ -12,13 +12,6 @@
 
 namespace {
 
-// The running game's number of global variables: what a saved game records.
-// Not the name table's length, which a global made at run time extends.
-int32_t Variable_GlobalCount()
-{
-    return Variable_GameGlobalCount();
-}
-
 // One s32 item; false when the buffer holds none.
 bool Variable_ReadS32(IBuffer* buffer, int32_t* n)
 {
@@ -31,7 +24,9 @@ bool Variable_ReadS32(IBuffer* buffer, int32_t* n)
 
 void Variable_SaveGlobals(IBuffer* buffer)
 {
-    int32_t count = Variable_GlobalCount();
+    // The running game's number of globals, not the name table's length,
+    // which a global made at run time extends.
+    int32_t count = Variable_GameGlobalCount();
     IBuffer_WriteS32(buffer, count);
     for (int32_t i = 0; i < count; ++i) {
         RValue* cell = Variable_SlotCell(g_pGlobalObject, i);
@@ -48,7 +43,7 @@ bool Variable_ReadGlobals(IBuffer* buffer, SavedGlobals& saved)
     int32_t count;
     // A block that ends before its count is cut, not of another game.
     if (!Variable_ReadS32(buffer, &count)) return false;
-    if (count != Variable_GlobalCount()) {
+    if (count != Variable_GameGlobalCount()) {
         Error_Fatal("Save game format has changed");
         return false;
     }

@@ -104,7 +104,7 @@ void BM_StepPasses(benchmark::State& state)
 {
     StepPasses(state, true);
 }
-BENCHMARK(BM_StepPasses)->Arg(10000);
+BENCHMARK(BM_StepPasses)->Arg(1000)->Arg(10000)->Arg(100000);
 
 void BM_StepPassesThroughPointer(benchmark::State& state)
 {

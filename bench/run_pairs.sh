@@ -21,9 +21,10 @@
 #   particles 100,000 live particles updated and drawn a frame
 #             (bench_particle_systems --play) against LÖVE's ParticleSystem
 #             doing the same (bench/peer/particles), frames per second
-#   steps     event dispatch: the three step passes over 10,000 instances
-#             (bench_world_step) against LÖVE's LuaJIT walking the same in
-#             Lua, handler calls per second by wall clock
+#   steps     event dispatch: the three step passes over 10,000 and over
+#             100,000 instances (STEP_INSTANCES; bench_world_step) against
+#             LÖVE's LuaJIT walking the same in Lua, handler calls per second
+#             by wall clock
 #   mesh      one frozen vertex buffer of 1,000,000 triangles (MESH_TRIANGLES)
 #             submitted each frame (bench_mesh) against the same mesh in one
 #             static buffer and one draw call of a raw-GL program of our own
@@ -36,7 +37,8 @@
 #             against a table field and a table's method in Lua 5.4, CPU
 #             time per loop on both sides
 #
-# Settings (environment): PAIRS (5), SPRITES (20000), BUILD (build/release,
+# Settings (environment): PAIRS (5), SPRITES (20000), STEP_INSTANCES (10000
+# 100000), BUILD (build/release,
 # with orbit-courier and bench_frame built), FRAMES_SHORT (200), FRAMES_LONG
 # (2000), FRAMES_RATE (300, the frames a frame rate is measured over, after
 # 20 unmeasured ones). Whole processes are timed and measured with /usr/bin/time -v, both
@@ -53,6 +55,7 @@ BUILD=${BUILD:-$root/build/release}
 FRAMES_SHORT=${FRAMES_SHORT:-200}
 FRAMES_LONG=${FRAMES_LONG:-2000}
 FRAMES_RATE=${FRAMES_RATE:-300}
+STEP_INSTANCES=${STEP_INSTANCES:-10000 100000}
 runner=$BUILD/orbit-courier
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -160,17 +163,20 @@ particles() {
 # The bench programs print Google Benchmark's table: name, wall time, its
 # unit, CPU time, its unit.
 steps_runner() {
-    "$BUILD/bench/bench_world_step" --benchmark_filter='BM_StepPasses/10000$' 2>/dev/null |
-        awk '/^BM_StepPasses/ { printf "0 0 %.1f\n", 3 * 10000 * 1e3 / $2 }'
+    "$BUILD/bench/bench_world_step" --benchmark_filter="BM_StepPasses/$INSTANCES\$" 2>/dev/null |
+        awk -v n="$INSTANCES" '/^BM_StepPasses/ { printf "0 0 %.1f\n", 3 * n * 1e3 / $2 }'
 }
 
 steps_peer() {
-    love "$here/peer/steps" 2>/dev/null | awk '/^steps\/s/ { sub("M", "", $2); printf "0 0 %s\n", $2 }'
+    INSTANCES=$INSTANCES love "$here/peer/steps" 2>/dev/null |
+        awk '/^steps\/s/ { sub("M", "", $2); printf "0 0 %s\n", $2 }'
 }
 
 steps() {
     need "$BUILD/bench/bench_world_step"
-    pairs "step dispatch (M/s)" steps_runner steps_peer 3 higher
+    for INSTANCES in $STEP_INSTANCES; do
+        pairs "step dispatch $INSTANCES (M/s)" steps_runner steps_peer 3 higher
+    done
 }
 
 mesh() {

@@ -107,12 +107,19 @@ void JS_ForgetLengthSlot()
 const RValue* JS_OwnFunctionLength(CScriptRef* function)
 {
     if (function->m_pVarMap == nullptr || function->m_getOwnProperty != JS_OrdinaryGetOwnProperty) return nullptr;
-    const int slot = JS_LengthSlot();
-    RValue** cell = slot >= 0 ? VarMap_Find(function->m_pVarMap, slot) : nullptr;
-    if (cell == nullptr) return nullptr;
-    const uint32_t kind = RValue_Kind(*cell);
-    if (kind == VALUE_UNSET || (kind == VALUE_OBJECT && JS_AccessorPairOf(*cell) != nullptr)) return nullptr;
-    return *cell;
+    RValue* cell = function->m_lengthCell;
+    if (cell == nullptr || function->m_lengthGeneration != g_VariableNameGeneration) [[unlikely]] {
+        const int slot = JS_LengthSlot();
+        RValue** found = slot >= 0 ? VarMap_Find(function->m_pVarMap, slot) : nullptr;
+        // Cells stay where they are while the map lives: one found is kept.
+        cell = found != nullptr ? *found : nullptr;
+        function->m_lengthCell = cell;
+        function->m_lengthGeneration = g_VariableNameGeneration;
+        if (cell == nullptr) return nullptr;
+    }
+    const uint32_t kind = RValue_Kind(cell);
+    if (kind == VALUE_UNSET || (kind == VALUE_OBJECT && JS_AccessorPairOf(cell) != nullptr)) return nullptr;
+    return cell;
 }
 
 void JS_FunctionLength(CScriptRef* function, RValue* out)

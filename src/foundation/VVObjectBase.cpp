@@ -46,6 +46,12 @@ void FreeVarMap(VVObjectBase* object)
     object->m_pVarMap = nullptr;
 }
 
+// What a live object keeps of its map's cells goes before the cells do.
+void ForgetMapCells(VVObjectBase* object)
+{
+    if (object->m_objectKind == OBJECT_KIND_FUNCTION) static_cast<CScriptRef*>(object)->m_lengthCell = nullptr;
+}
+
 void FreeSlotArray(VVObjectBase* object)
 {
     if (object->m_pSlots == nullptr) return;
@@ -280,6 +286,7 @@ void VVObjectBase_FreePool()
 
 void VVObjectBase_FreeVars(VVObjectBase* object)
 {
+    ForgetMapCells(object);
     FreeSlotArray(object);
     FreeVarMap(object);
     FreeRegex(object);
@@ -310,6 +317,7 @@ RValue* VVObjectBase_GetMapSlot(VVObjectBase* object, int slot)
 // A map the object already has is released first rather than lost.
 void VVObjectBase_CreateVarMap(VVObjectBase* object)
 {
+    ForgetMapCells(object);
     FreeVarMap(object);
     object->m_pVarMap = new VarMap(kVarMapInitialCapacity);
 }

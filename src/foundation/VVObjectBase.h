@@ -144,6 +144,12 @@ public:
     THasInstanceHook m_hasInstance = nullptr;
     // Called with the builtin signature, the function object in self's place.
     TRoutine m_construct = nullptr;
+    // The cell of its "length" variable, found once for the names' slots as
+    // they stood (m_lengthGeneration): every call's argument check reads the
+    // declared count there instead of searching the variable map. Forgotten
+    // whenever the map is freed or replaced, since its cells go with it.
+    RValue* m_lengthCell = nullptr;
+    uint64_t m_lengthGeneration = 0;
 };
 
 // Every live object, by the index that addresses its bit in the collector's

@@ -541,4 +541,32 @@ TEST_F(ScriptObjects, ToObjectWrapsPrimitives)
     RValue_Release(const_cast<RValue*>(&cases[1].value));
 }
 
+// A call's argument check reads the declared count where the function keeps
+// it: the count follows the function's variables when their map is replaced,
+// and the name "length" when it comes to stand for another slot.
+TEST_F(ScriptObjects, TheDeclaredCountFollowsTheFunctionsVariables)
+{
+    NameInternalSlots();
+    CScriptRef* f = JS_MakeBuiltinFunction(ReturnFive, 2);
+    auto declared = [f]() -> double {
+        const RValue* cell = JS_OwnFunctionLength(f);
+        return cell != nullptr && RValue_Kind(cell) == VALUE_REAL ? cell->val : -1.0;
+    };
+    EXPECT_EQ(declared(), 2);
+    // The cells are freed and others made in their place.
+    VVObjectBase_CopyVarMap(f, JS_MakeBuiltinFunction(ReturnFive, 5));
+    EXPECT_EQ(declared(), 5);
+    VVObjectBase_CreateVarMap(f);
+    EXPECT_EQ(declared(), -1.0);
+    VVObjectBase_SetRealVar(f, "length", 3, 0);
+    EXPECT_EQ(declared(), 3);
+    // The name moves to the slot of another variable of the function.
+    VVObjectBase_SetRealVar(f, "arity", 9, 0);
+    const int lengthSlot = Variable_Find(f, "length");
+    Variable_MapInstanceName("length", Variable_Find(f, "arity"));
+    EXPECT_EQ(declared(), 9);
+    Variable_MapInstanceName("length", lengthSlot);
+    EXPECT_EQ(declared(), 3);
+}
+
 } // namespace

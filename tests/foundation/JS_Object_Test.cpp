@@ -556,12 +556,14 @@ TEST_F(ScriptObjects, TheDeclaredCountFollowsTheFunctionsVariables)
     // The cells are freed and others made in their place.
     VVObjectBase_CopyVarMap(f, JS_MakeBuiltinFunction(ReturnFive, 5));
     EXPECT_EQ(declared(), 5);
+    // Another variable may take the freed cells.
     VVObjectBase_CreateVarMap(f);
+    VVObjectBase_SetRealVar(f, "arity", 9, 0);
+    VVObjectBase_SetRealVar(f, "prototype", 8, 0);
     EXPECT_EQ(declared(), -1.0);
     VVObjectBase_SetRealVar(f, "length", 3, 0);
     EXPECT_EQ(declared(), 3);
     // The name moves to the slot of another variable of the function.
-    VVObjectBase_SetRealVar(f, "arity", 9, 0);
     const int lengthSlot = Variable_Find(f, "length");
     Variable_MapInstanceName("length", Variable_Find(f, "arity"));
     EXPECT_EQ(declared(), 9);

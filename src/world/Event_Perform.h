@@ -21,7 +21,10 @@ class CEvent;
 constexpr int32_t kEventNestingLimit = 32;
 constexpr int32_t EVENT_TIMELINE = 100000;
 // How many places ahead of the instance being handled a walk starts loading one.
-constexpr size_t kEventWalkAhead = 4;
+// A short handler takes a few nanoseconds while a line from memory takes a
+// hundred or more: in a room too large for the caches a load started only a
+// few places ahead is still on its way when its instance comes up.
+constexpr size_t kEventWalkAhead = 16;
 
 // PerformEvent calls in progress.
 extern int32_t g_EventNesting;

@@ -167,7 +167,7 @@ int32_t CreateWith(int32_t width, int32_t height, int32_t id, bool special, int3
 
 }  // namespace
 
-bool Surface_BeginWindowFrame(int32_t id, bool keepContents)
+bool Surface_BeginWindowFrame(int32_t id)
 {
     s_surf.window = nullptr;
     IGRDevice* device = GR_Device();
@@ -179,14 +179,9 @@ bool Surface_BeginWindowFrame(int32_t id, bool keepContents)
     // The back buffer always has a depth buffer: drawn into it, a surface
     // made without one would depth-test.
     if (!record->depth) return false;
-    if (keepContents) {
-        GR_FlushBatch();
-        if (!device->CopyRect(record->texture, 0, 0, record->width, record->height, 0, 0, 0)) return false;
-    } else {
-        // The last frame's image, still waiting to be copied in, is drawn
-        // over whole by this one.
-        device->DropBackBufferCopy(record->texture);
-    }
+    // The last frame's image, still waiting to be copied in, is drawn over
+    // whole by this one.
+    device->DropBackBufferCopy(record->texture);
     s_surf.window = record;
     return true;
 }

@@ -56,15 +56,15 @@ int32_t Surface_GetTextureForWrite(int32_t id);
 
 // The application surface drawn straight into the window. Drawing a frame
 // into a texture and then the texture into the window costs the frame rate;
-// for a frame in which that would show no difference (room drawing decides
-// and says whether the surface must first hold what it held), a surface of
-// the back buffer's size can be the back buffer itself while the room is
-// drawn into it. The two doors above keep it exact: a read first copies the
-// window into the texture, a write ends the stretch there and the frame goes
-// on in the texture. True when the stretch began (the device must be able to
-// copy its back buffer, and the surface must have the depth buffer that the
-// back buffer has).
-bool Surface_BeginWindowFrame(int32_t id, bool keepContents);
+// for a frame in which that would show no difference (room drawing decides:
+// the frame must draw over the whole surface, needing nothing it held), a
+// surface of the back buffer's size can be the back buffer itself while the
+// room is drawn into it. The two doors above keep it exact: a read first
+// copies the window into the texture, a write ends the stretch there and the
+// frame goes on in the texture. True when the stretch began (the device must
+// be able to copy its back buffer, and the surface must have the depth
+// buffer that the back buffer has).
+bool Surface_BeginWindowFrame(int32_t id);
 // Ends the stretch once the room is drawn: the texture receives the window's
 // pixels of now when the device first needs them (see
 // IGRDevice::CopyBackBufferLater). True when the window still holds exactly

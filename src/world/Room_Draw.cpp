@@ -362,8 +362,8 @@ bool WindowFrameAllowed(int32_t windowW, int32_t windowH)
            !Event_AnyListed(EVENT_DRAW, kDrawPost);
 }
 
-// Whether the room's drawing starts by clearing the whole surface; else the
-// window must first hold what the surface holds.
+// Whether the room's drawing starts by clearing the whole surface; else it
+// draws over what the surface holds.
 bool RoomClearsWholeSurface(const CRoom* room)
 {
     return room->m_ViewsEnabled ? room->m_ClearViewBackground : room->m_ShowColour;
@@ -607,8 +607,12 @@ void Room_Draw()
     int32_t windowW, windowH;
     WindowSize(windowW, windowH);
     const bool appSurfaceActive = KeepApplicationSurface(windowW, windowH);
-    const bool windowFrame = appSurfaceActive && WindowFrameAllowed(windowW, windowH) &&
-                             Surface_BeginWindowFrame(g_ApplicationSurface, !RoomClearsWholeSurface(room));
+    // Only a room that clears its whole surface is drawn straight into the
+    // window: one that draws over the last frame would need the surface
+    // copied into the window first and back out after, two whole-frame
+    // copies, where drawing into the surface needs the one draw of it.
+    const bool windowFrame = appSurfaceActive && RoomClearsWholeSurface(room) &&
+                             WindowFrameAllowed(windowW, windowH) && Surface_BeginWindowFrame(g_ApplicationSurface);
 
     const bool threeDBeforePreDraw = GR_Get3DMode();
     if (g_NewerRuntimeModel) GR_Set3DMode(false);

@@ -373,6 +373,40 @@ TEST_F(RoomDrawTest, TheViewsDrawIntoTheApplicationSurfaceWhichThenFillsTheWindo
     Surface_FreeAll();
 }
 
+// On a device that can copy its back buffer, a window-sized surface is the
+// window itself only in a frame that clears it whole. A room that draws over
+// what the surface held (no view clears its background) is drawn into the
+// surface's texture: copying it into the window and back out again would be
+// two whole-frame copies a frame.
+TEST_F(RoomDrawTest, OnlyARoomThatClearsItsSurfaceIsDrawnStraightIntoTheWindow)
+{
+    Room_SetDrawHooks(RoomDrawHooks());
+    m_device->caps.backBufferCopy = true;
+    Run_Room->m_ViewsEnabled = true;
+    Run_Room->m_Views[0] = RoomView{true, 0, 0, 640, 480, 0, 0, 640, 480};
+    m_world.Add(RoomDrawWorld::kPlain, 10, 0, 0);
+    for (const bool clears : {false, true}) {
+        SCOPED_TRACE(clears ? "the views clear their background" : "the views draw over the last frame");
+        Run_Room->m_ClearViewBackground = clears;
+        for (int frame = 0; frame < 3; ++frame) {
+            ASSERT_TRUE(GR_D3D_StartFrame());
+            m_device->log.clear();
+            Room_Draw();
+            GR_FlushBatch();
+            const std::string surfaceTarget =
+                "SetRenderTarget(0, " +
+                std::to_string(GR_Texture_Get(Surface_GetTexture(g_ApplicationSurface))->texture) + ")";
+            const std::string log = m_device->LogText();
+            EXPECT_EQ(log.find(surfaceTarget) != std::string::npos, !clears) << log;
+            // Into the window, the surface takes the window's pixels once the
+            // room is drawn; drawn into, it needs no copy at all.
+            EXPECT_EQ(m_device->CountCalls("CopyRect"), clears ? 1 : 0) << log;
+            GR_D3D_EndFrame(false);
+        }
+    }
+    Surface_FreeAll();
+}
+
 TEST_F(RoomDrawTest, AnUnbalancedSurfaceStackIsResetAndTheFrameFinishes)
 {
     static int s_depth, s_resets;

@@ -11,6 +11,7 @@
 #include "data/Ini_Main.h"
 #include "foundation/Console.h"
 #include "foundation/Game_State.h"
+#include "foundation/Timing.h"
 #include "game/EmbeddedRun.h"
 #include "game/ShipLevel.h"
 #include "game/Start_Common.h"
@@ -240,4 +241,21 @@ TEST_F(GameStart, ADamagedSettingsFileIsReplacedWhenThePlayerChangesASetting)
     const Settings seen = StartAndRead();
     EXPECT_EQ(seen.panToggle, 1);
     EXPECT_EQ(debug.Text().find("Settings file"), std::string::npos) << debug.Text();
+}
+
+// The game as shipped sleeps through a frame's wait but for its last
+// millisecond, which is busy-waited: a longer busy wait is main-thread time
+// spent on nothing in every frame of a level.
+TEST_F(GameStart, TheFrameWaitSleepsAllButItsLastMillisecond)
+{
+    int64_t slept = -1;
+    s_watch = [&](int32_t) {
+        if (g_CurrentRoomIndex != Rm::rm_start_windows) return true;
+        const size_t before = clock.TimerWaits().size();
+        Timing_Wait(16667);
+        if (clock.TimerWaits().size() > before) slept = clock.TimerWaits().back();
+        return false;
+    };
+    ASSERT_EQ(Run(), 0) << errors.Take();
+    EXPECT_EQ(slept, 15) << "milliseconds of the timer in a wait of 16.667";
 }

@@ -269,4 +269,45 @@ TEST_F(AppSurfaceGLTest, WhatTheGameSeesOfItIsTheSameAtTheWindowsSizeAndBelow)
     }
 }
 
+// A room that does not clear draws each frame over the last: the window and
+// the surface keep the block where it stood in the first frame as well as
+// where it stands in the second, at the window's size as below it, and the
+// surface has none of the GUI drawn over the window.
+TEST_F(AppSurfaceGLTest, ARoomThatDoesNotClearDrawsOverItsLastFrame)
+{
+    for (int size : {kWindow, kWindow / 2}) {
+        SCOPED_TRACE(size == kWindow ? "at the window's size" : "smaller");
+        auto world = std::make_unique<RoomDrawWorld>();
+        ASSERT_TRUE(world->loaded);
+        Run_Room->m_Width = Run_Room->m_Height = kWindow;
+        Run_Room->m_ShowColour = false;
+        Run_Room->m_ClearDisplayBuffer = true;
+        CInstance* block = world->Add(RoomDrawWorld::kPlain, 8, 8, 0);
+        CInstance* events = world->Add(RoomDrawWorld::kDrawer, -100, -100, 10);
+        RoomDrawWorld::GiveDrawEvent(RoomDrawWorld::kDrawer, kDrawGui);
+        world->onEvent = [&](CInstance* self, int32_t type, int32_t subtype) {
+            if (self != events || type != 8 || subtype != kDrawGui) return;
+            const float from = float(24 * size / kWindow), to = float(32 * size / kWindow) - 1.0f;
+            Draw_SetColour(kBlue);
+            Draw_Rectangle(from, from, to, to, false);
+        };
+        g_ApplicationSurfacePendingWidth = g_ApplicationSurfacePendingHeight = size;
+        g_ApplicationSurfaceResizePending = size != kWindow;
+
+        Frame({});
+        block->x = block->y = 40;
+        const std::vector<uint32_t> seen = Frame({{12, 0}, {44, 0}, {28, 0}, {60, 0}});
+        EXPECT_EQ(seen, (std::vector<uint32_t>{kWhite, kWhite, kBlue, kBlack}));
+        EXPECT_EQ(SurfaceColour(g_ApplicationSurface, 12, size), kWhite);
+        EXPECT_EQ(SurfaceColour(g_ApplicationSurface, 44, size), kWhite);
+        EXPECT_EQ(SurfaceColour(g_ApplicationSurface, 28, size), kBlack);
+
+        Surface_FreeAll();
+        g_ApplicationSurface = kNoSurface;
+        world.reset();
+        Draw_ResetColour();
+        m_gl.ResetDrawing();
+    }
+}
+
 }  // namespace

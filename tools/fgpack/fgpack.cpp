@@ -2,8 +2,9 @@
 // container. Usage: fgpack GAMEDATA_FOLDER OUTPUT_FILE [FONT_FILE]
 //
 // The asset table (assets.json) fixes every slot of every kind in index order;
-// sprites take their frames from sprites/<name>/N.png, rooms their layout from
-// rooms/<name>.json, sound effects their WAV bytes from sounds/, shaders their
+// sprites take their frames from sprites/<name>/N.png (a sprite's "page" or
+// "screen" names the art it is packed with, see PlaceSprites), rooms their
+// layout from rooms/<name>.json, sound effects their WAV bytes from sounds/, shaders their
 // GLSL texts from shaders/, extension packages from extensions.json, and fonts are rasterised from the TrueType file
 // here. Objects' events and rooms' creation code name the game's compiled
 // functions; the code list (code.txt) turns those names into code indices.
@@ -315,25 +316,37 @@ FormSprite PackSprite(json_object* slot, const fs::path& folder, std::vector<Ima
 }
 
 // Sprites that share a "page" name go together on a page of their own, first,
-// because some drawing reads one of them through another's texture; the rest
-// follow in index order.
+// because some drawing reads one of them through another's texture. Then the
+// sprites of each "screen" follow on pages of their own (as many as they
+// fill), so that a screen makes only its own pages when it is first drawn;
+// the rest follow in index order. Groups go in name order.
 std::vector<std::vector<size_t>> PlaceSprites(const std::vector<json_object*>& slots,
                                               const std::vector<std::vector<Image>>& images, PagePacker& pages)
 {
     std::vector<std::vector<size_t>> entries(slots.size());
-    std::map<std::string, std::vector<size_t>> groups;
-    for (size_t i = 0; i < slots.size(); ++i)
-        if (!Text(slots[i], "page").empty()) groups[Text(slots[i], "page")].push_back(i);
+    auto place = [&](size_t i) {
+        for (const Image& image : images[i]) entries[i].push_back(pages.Add(image));
+    };
+    std::map<std::string, std::vector<size_t>> groups, screens;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const std::string page = Text(slots[i], "page"), screen = Text(slots[i], "screen");
+        if (!page.empty() && !screen.empty()) Fail(Text(slots[i], "name") + " names both a page and a screen");
+        if (!page.empty()) groups[page].push_back(i);
+        if (!screen.empty()) screens[screen].push_back(i);
+    }
     for (const auto& [group, members] : groups) {
         pages.StartPage();
         const size_t before = pages.PageCount();
-        for (size_t i : members)
-            for (const Image& image : images[i]) entries[i].push_back(pages.Add(image));
+        for (size_t i : members) place(i);
         if (pages.PageCount() != before + 1) Fail("the sprites of page \"" + group + "\" do not fit one texture page");
     }
+    for (const auto& [screen, members] : screens) {
+        pages.StartPage();
+        for (size_t i : members) place(i);
+    }
+    pages.StartPage();
     for (size_t i = 0; i < slots.size(); ++i)
-        if (Text(slots[i], "page").empty())
-            for (const Image& image : images[i]) entries[i].push_back(pages.Add(image));
+        if (Text(slots[i], "page").empty() && Text(slots[i], "screen").empty()) place(i);
     return entries;
 }
 
@@ -853,6 +866,8 @@ int main(int argc, char** argv)
     if (FT_Init_FreeType(&library) != 0) Fail("FreeType cannot start");
     std::vector<FormFont> fonts;
     std::vector<size_t> fontEntries;
+    // Nearly every screen writes text: the fonts' sheets share pages of their own.
+    pages.StartPage();
     for (json_object* slot : fontSlots) {
         size_t entry = 0;
         fonts.push_back(PackFont(slot, library, fontFile, pages, entry));

@@ -90,6 +90,18 @@ void ChooseTransformations(png_structp png, png_infop info)
     png_set_interlace_handling(png);
 }
 
+// Whether the game-data packer wrote the image: its mark, an empty private
+// chunk "ocPK", follows the header. The zlib stream's Adler-32 of such a page
+// is not computed: it costs a tenth of the start-up, and each chunk's CRC
+// still guards the bytes. Every other image keeps the check.
+bool WrittenByThePacker(const DecodedPNG* holder)
+{
+    constexpr size_t kMarkAt = 8 + 4 + 4 + 13 + 4;  // after the signature and the header chunk
+    static const uint8_t kMark[] = {0, 0, 0, 0, 'o', 'c', 'P', 'K'};
+    return holder->size >= kMarkAt + sizeof(kMark) + 4 && std::memcmp(holder->data + 12, "IHDR", 4) == 0 &&
+           std::memcmp(holder->data + kMarkAt, kMark, sizeof(kMark)) == 0;
+}
+
 // Reads the header (and with pixels, the whole image) of the holder's data:
 // into the holder's own block, or straight into `into` when one is given.
 bool ReadPNGStages(DecodedPNG* holder, bool pixels, std::vector<uint32_t>* into = nullptr)
@@ -107,6 +119,7 @@ bool ReadPNGStages(DecodedPNG* holder, bool pixels, std::vector<uint32_t>* into 
     if (setjmp(png_jmpbuf(holder->png))) return false;
 
     holder->cursor = 8;
+    if (WrittenByThePacker(holder)) png_set_option(holder->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_set_read_fn(holder->png, holder, PNG_ReadCallback);
     png_set_sig_bytes(holder->png, 8);
     png_read_info(holder->png, holder->info);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <gif_lib.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -297,6 +298,68 @@ TEST(ImageDecode, CorruptPNGsAreRefusedAndReported)
     std::vector<uint8_t> flipped = good;
     flipped[flipped.size() - 20] ^= 0x55;  // inside the image data: its checksum fails
     int32_t width = 0, height = 0;
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    EXPECT_TRUE(DecodePNG(flipped, width, height).empty());
+}
+
+// The PNG with the Adler-32 that ends its one IDAT chunk's zlib stream made
+// wrong and the chunk's CRC made right again, so only the stream's own check
+// fails; with `marked`, the game-data packer's mark (an empty "ocPK" chunk)
+// follows the header, as on the pages it writes.
+std::vector<uint8_t> WithWrongStreamCheck(std::vector<uint8_t> png, bool marked)
+{
+    auto word = [&](size_t at) { return uint32_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]; };
+    for (size_t at = 8; at + 12 <= png.size(); at += 12 + word(at)) {
+        if (std::memcmp(&png[at + 4], "IDAT", 4) != 0) continue;
+        const size_t end = at + 8 + word(at);
+        png[end - 1] ^= 0x5A;
+        const uLong crc = crc32(0, &png[at + 4], uInt(end - at - 4));
+        for (int k = 0; k < 4; ++k) png[end + size_t(k)] = uint8_t(crc >> (24 - 8 * k));
+        break;
+    }
+    if (marked) {
+        const uint8_t mark[] = {0, 0, 0, 0, 'o', 'c', 'P', 'K'};
+        const uLong crc = crc32(0, mark + 4, 4);
+        std::vector<uint8_t> chunk(std::begin(mark), std::end(mark));
+        for (int k = 0; k < 4; ++k) chunk.push_back(uint8_t(crc >> (24 - 8 * k)));
+        png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+    }
+    return png;
+}
+
+bool KeepBand(void* context, int32_t, int32_t rows, const uint32_t* pixels)
+{
+    auto* out = static_cast<std::vector<uint32_t>*>(context);
+    out->insert(out->end(), pixels, pixels + size_t(rows) * 64);
+    return true;
+}
+
+// Pages the packer wrote skip the zlib stream's check, which costs a tenth of
+// the game's start; every other PNG keeps it, whole or in bands. Each chunk's
+// CRC still guards the bytes of both.
+TEST(ImageDecode, OnlyPagesThePackerWroteSkipTheStreamCheck)
+{
+    const std::vector<uint8_t> good = GradientPNG(64, 48);
+    int32_t width = 0, height = 0;
+    const std::vector<uint32_t> expected = DecodePNG(good, width, height);
+    ASSERT_EQ(expected.size(), 64u * 48u);
+    for (const bool marked : {false, true}) {
+        const std::vector<uint8_t> file = WithWrongStreamCheck(good, marked);
+        ScopedConsoleCapture debug(g_pDebugConsole);
+        const std::vector<uint32_t> whole = DecodePNG(file, width, height);
+        std::vector<uint32_t> bands;
+        const TextureBands read = PNG_DecodeBands(file.data(), file.size(), 64, 48, 16, KeepBand, &bands);
+        const bool checked = debug.Text().find("incorrect data check") != std::string::npos;
+        EXPECT_EQ(checked, !marked) << (marked ? "marked: " : "unmarked: ") << debug.Text();
+        if (marked) {
+            EXPECT_EQ(whole, expected);
+            EXPECT_EQ(read, TextureBands::Read);
+            EXPECT_EQ(bands, expected);
+        }
+    }
+    // The chunk's CRC is still checked on a marked page.
+    std::vector<uint8_t> flipped = WithWrongStreamCheck(good, true);
+    flipped[flipped.size() - 20] ^= 0x55;
     ScopedConsoleCapture debug(g_pDebugConsole);
     EXPECT_TRUE(DecodePNG(flipped, width, height).empty());
 }

@@ -14,6 +14,7 @@
 // bytes: nothing depends on the clock, the file system's order or addresses.
 #include <json-c/json.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -65,6 +66,23 @@ Image ReadPNG(const fs::path& path)
     return image;
 }
 
+// A page's PNG with the packer's mark put in after its header: an empty
+// private chunk that tells the game its pixel data was written here, so the
+// zlib stream's own check may be skipped (each chunk's CRC still guards the
+// bytes). The chunk is unsafe to copy: an editor that changes the image drops it.
+std::vector<uint8_t> MarkedAsPacked(const std::vector<uint8_t>& png)
+{
+    constexpr size_t kAfterHeader = 8 + 4 + 4 + 13 + 4;  // signature, then IHDR's length, type, data and CRC
+    if (png.size() < kAfterHeader) Fail("cannot encode a texture page");
+    const uint8_t mark[] = {0, 0, 0, 0, 'o', 'c', 'P', 'K'};
+    const uLong crc = crc32(crc32(0, nullptr, 0), mark + 4, 4);
+    std::vector<uint8_t> out(png.begin(), png.begin() + long(kAfterHeader));
+    out.insert(out.end(), std::begin(mark), std::end(mark));
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(crc >> shift));
+    out.insert(out.end(), png.begin() + long(kAfterHeader), png.end());
+    return out;
+}
+
 std::vector<uint8_t> WritePNG(const Image& image)
 {
     png_image png{};
@@ -79,7 +97,7 @@ std::vector<uint8_t> WritePNG(const Image& image)
     if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, image.rgba.data(), 0, nullptr))
         Fail("cannot encode a texture page");
     bytes.resize(size);
-    return bytes;
+    return MarkedAsPacked(bytes);
 }
 
 // Texture pages filled shelf by shelf, in the order images are added.

@@ -417,6 +417,23 @@ TEST(GameDataPack, PageEntriesArePatchedToTheTextureIdsOfTheirPages)
     GR_Texture_FreeAll();
 }
 
+// Every page carries the packer's mark after its PNG header, which lets the
+// game skip the zlib stream's check when it decodes the page. A page entry is
+// its flags, then the offset of its image.
+TEST(GameDataPack, EveryPageCarriesThePackersMark)
+{
+    Packed packed(ReadAll(ORBIT_GAMEDATA_FILE));
+    const std::vector<uint32_t> pages = packed.Entries("TXTR");
+    ASSERT_FALSE(pages.empty());
+    const uint8_t mark[] = {0x89, 'P', 'N', 'G', 0, 0, 0, 0, 'o', 'c', 'P', 'K'};
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const uint32_t image = packed.Word(pages[i] + 4);
+        for (size_t k = 0; k < sizeof(mark); ++k)
+            EXPECT_EQ(packed.Byte(image + (k < 4 ? k : 33 + k - 4)), mark[k]) << "page " << i << ", byte " << k;
+    }
+    EXPECT_TRUE(packed.Ok());
+}
+
 TEST(GameDataPack, PackingTwiceGivesTheSameBytes)
 {
     TempFolder folder("gamedata_pack");

@@ -6,19 +6,28 @@
 // the wall texture. The pieces level is the embedded game's rm_pieces, full
 // of moving blocks, asteroids, barriers and laser mounts, flown the same way.
 // The room's speed is far above any frame rate reached, so the frame wait
-// never paces the loop. Reports frames per second.
+// never paces the loop. Reports frames per second and the 50th and 99th
+// percentiles of the frame time (ms).
 //
 //   bench_ship_level [benchmark flags]   the frames, headless and offscreen
-//   bench_ship_level --fly [SHIP [ROOM]] plays the game's own testing room
-//                                        rm_testing (or ROOM, e.g. rm_pieces)
-//                                        in a window with ship SHIP ("3"
-//                                        unless given) as a level of the
-//                                        beginner zone, where walls crash the
-//                                        ship: the globals the start screen
-//                                        would set are set as the first room runs
+//   bench_ship_level --fly [SHIP [ROOM]] [--frames N]
+//                                        plays the beginner zone's first level
+//                                        (or ROOM, e.g. rm_pieces) in a window
+//                                        with ship SHIP ("3" unless given) as a
+//                                        level of that zone, where walls crash
+//                                        the ship: the globals the start screen
+//                                        would set are set as the first room
+//                                        runs. At the end (after N timed frames
+//                                        when given) it prints the frames/s and
+//                                        the frame-time percentiles of the
+//                                        frames in the room after a warm-up.
+// The game's options.ini lies beside the program, as beside the game.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +78,52 @@ std::vector<Placed> Level()
 int s_frames = 0;
 Clock::time_point s_start;
 double s_seconds = 0;
+
+// Frame times: each the span from the end of one frame to the end of the next.
+class FrameTimes {
+public:
+    void Clear()
+    {
+        m_ms.clear();
+        m_last = {};
+    }
+    // One frame ended; `counted` false only marks the start of the next span.
+    void FrameEnded(bool counted = true)
+    {
+        const Clock::time_point now = Clock::now();
+        if (counted && m_last != Clock::time_point{})
+            m_ms.push_back(std::chrono::duration<double, std::milli>(now - m_last).count());
+        m_last = now;
+    }
+    size_t Count() const { return m_ms.size(); }
+    // The time below which the given share of the frames took, in ms (nearest rank).
+    double Percentile(double share) const
+    {
+        if (m_ms.empty()) return 0;
+        std::vector<double> sorted = m_ms;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t rank = size_t(std::ceil(share * double(sorted.size())));
+        return sorted[std::min(sorted.size(), std::max<size_t>(rank, 1)) - 1];
+    }
+    double Total() const
+    {
+        double sum = 0;
+        for (double ms : m_ms) sum += ms;
+        return sum;
+    }
+
+private:
+    std::vector<double> m_ms;
+    Clock::time_point m_last;
+};
+FrameTimes s_frameTimes;
+
+void ReportFrameTimes(benchmark::State& state, double seconds)
+{
+    state.counters["fps"] = kMeasuredFrames / seconds;
+    state.counters["p50_ms"] = s_frameTimes.Percentile(0.50);
+    state.counters["p99_ms"] = s_frameTimes.Percentile(0.99);
+}
 // Draw calls and texture changes over the timed frames: how much the level's
 // drawing is broken up by its sprites lying on different texture pages.
 int s_drawCalls = 0, s_textureChanges = 0;
@@ -81,6 +136,7 @@ void FlyAndMeasure(int32_t step)
     for (int32_t t = 0; t < 4; ++t) Access_SetItemReal(thrust, t, (step / 15) % 4 == t ? 1 : 0);
     if (step == kWarmUpFrames) s_start = Clock::now();
     if (step >= kWarmUpFrames) ++s_frames;
+    s_frameTimes.FrameEnded(step > kWarmUpFrames);
     if (s_frames == kMeasuredFrames) {
         s_seconds = std::chrono::duration<double>(Clock::now() - s_start).count();
         End();
@@ -106,6 +162,7 @@ void BM_ShipLevel(benchmark::State& state)
     for (auto _ : state) {
         s_frames = 0;
         s_seconds = 0;
+        s_frameTimes.Clear();
         std::vector<std::string> words = {"orbit-courier", "-noaudio", "-game", game};
         if (headless) words.insert(words.begin() + 1, "-headless");
         if (Run_MainWith(words) != 0 || s_frames < kMeasuredFrames) {
@@ -118,7 +175,7 @@ void BM_ShipLevel(benchmark::State& state)
     Runner_SetLinkRecordInit(nullptr);
     SaveArea_SetFolder("");
     std::filesystem::remove_all(folder);
-    if (seconds > 0) state.counters["fps"] = kMeasuredFrames / seconds;
+    if (seconds > 0) ReportFrameTimes(state, seconds);
     state.SetLabel(headless ? "headless" : "offscreen GL");
 }
 
@@ -165,6 +222,7 @@ void BM_PiecesLevel(benchmark::State& state)
         s_seconds = 0;
         s_piecesFrame = 0;
         s_drawCalls = s_textureChanges = 0;
+        s_frameTimes.Clear();
         std::vector<std::string> words = {"orbit-courier", "-noaudio"};
         if (headless) words.insert(words.begin() + 1, "-headless");
         if (Run_MainWith(words) != 0 || s_frames < kMeasuredFrames) {
@@ -179,7 +237,7 @@ void BM_PiecesLevel(benchmark::State& state)
     SaveArea_SetFolder("");
     std::filesystem::remove_all(folder);
     if (seconds > 0) {
-        state.counters["fps"] = kMeasuredFrames / seconds;
+        ReportFrameTimes(state, seconds);
         state.counters["draw_calls"] = double(s_drawCalls) / kMeasuredFrames;
         state.counters["texture_changes"] = double(s_textureChanges) / kMeasuredFrames;
     }
@@ -191,34 +249,56 @@ BENCHMARK(BM_PiecesLevel)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMilli
 namespace {
 
 std::string s_flyShip = "3";
-std::string s_flyRoom = "rm_testing";
+std::string s_flyRoom;  // the default flight's when empty
 bool s_flyStarted = false;
+int32_t s_flyRoomIndex = -1;
+int s_flyFrames = 0;      // frames flown in the room
+int s_flyFrameLimit = 0;  // measured frames before the flight ends; 0 until the window closes
 
 // The first frame's end sets the start screen's globals and goes to the
-// testing room; the player flies from there (W, A, S, D and the model's
-// other keys; space stops the ship; a wall crashes it and any key restarts it).
+// room; the player flies from there (W, A, S, D and the model's other keys;
+// space stops the ship; a wall crashes it and any key restarts it). Frames
+// in the room are timed after the warm-up.
 void FlyEndFrame(bool present)
 {
     GR_D3D_EndFrame(present);
-    if (s_flyStarted) return;
-    s_flyStarted = true;
-    StartFlight(s_flyShip.c_str(), s_flyRoom.c_str());
+    if (!s_flyStarted) {
+        s_flyStarted = true;
+        if (s_flyRoom.empty()) StartDefaultFlight(s_flyShip.c_str());
+        else StartFlight(s_flyShip.c_str(), s_flyRoom.c_str());
+        return;
+    }
+    if (s_flyRoomIndex < 0 && First(Obj::obj_ship) != nullptr) s_flyRoomIndex = g_CurrentRoomIndex;
+    if (s_flyRoomIndex < 0 || g_CurrentRoomIndex != s_flyRoomIndex) return;
+    ++s_flyFrames;
+    if (s_flyFrames >= kWarmUpFrames) s_frameTimes.FrameEnded(s_flyFrames > kWarmUpFrames);
+    if (s_flyFrameLimit > 0 && int(s_frameTimes.Count()) >= s_flyFrameLimit) End();
 }
 
-int Fly(const char* ship, const char* room)
+int Fly(const std::vector<std::string>& words)
 {
-    if (ship != nullptr) s_flyShip = ship;
-    if (room != nullptr) s_flyRoom = room;
+    std::vector<std::string> named;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == "--frames" && i + 1 < words.size()) s_flyFrameLimit = std::max(0, std::atoi(words[++i].c_str()));
+        else named.push_back(words[i]);
+    }
+    if (named.size() > 0) s_flyShip = named[0];
+    if (named.size() > 1) s_flyRoom = named[1];
     Runner_SetLinkRecordInit([](GameLinkRecord* record) { Game_InitLinkRecord(record); });
     g_RunFrameServices.endFrame = FlyEndFrame;
-    return Run_MainWith({"orbit-courier"});
+    const int code = Run_MainWith({"orbit-courier"});
+    if (s_frameTimes.Count() > 0)
+        std::fprintf(stderr, "flight: %zu frames, %.1f frames/s; frame time 50th percentile %.2f ms, 99th %.2f ms\n",
+                     s_frameTimes.Count(), 1000.0 * double(s_frameTimes.Count()) / s_frameTimes.Total(),
+                     s_frameTimes.Percentile(0.50), s_frameTimes.Percentile(0.99));
+    return code;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::string(argv[1]) == "--fly") return Fly(argc > 2 ? argv[2] : nullptr, argc > 3 ? argv[3] : nullptr);
+    if (argc > 1 && std::string(argv[1]) == "--fly") return Fly(std::vector<std::string>(argv + 2, argv + argc));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,18 +1,24 @@
 // The level's display in the embedded game, headless: the arrows at the
 // view's edge towards targets outside it (placed, turned, and drawn only for
 // what the view does not show), the switch to the docking-zone arrow once the
-// objectives are done, the objective text, the time-trial clock, and the
-// keycaps' direction markers with their mirroring.
+// objectives are done, the objective text, the time-trial clock, the
+// keycaps' direction markers with their mirroring, and the panels inside the
+// view of the level benchmark's default flight.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "draw/GR_TPE.h"
+#include "draw/Sprite_Class.h"
+#include "draw/Sprite_Main.h"
 #include "game/Game_Code.h"
 #include "game/HudRun.h"
 #include "game/Time_Clock.h"
+#include "gpu/GR_Texture.h"
 #include "gpu/null/GR_NullDevice.h"
 #include "support/ErrorCapture.h"
 #include "support/ManualClock.h"
@@ -343,4 +349,95 @@ TEST_F(Hud, AMirroredLayoutMirrorsTheMarkersDirection)
     ASSERT_EQ(angles.size(), std::size(cases));
     for (size_t i = 0; i < angles.size(); ++i) EXPECT_DOUBLE_EQ(angles[i], cases[i].mirrored) << cases[i].angle;
     EXPECT_NE(said.find("Original: 45\nNew: 135\n"), std::string::npos) << said;
+}
+
+namespace {
+
+// Where the quads drawn from a sprite's first frame lie: the corners of all
+// of them, drawn since the null device's draws were cleared; empty when none.
+struct Extent {
+    bool found = false;
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+};
+
+Extent DrawnExtent(int32_t sprite)
+{
+    Extent extent;
+    const CSprite* data = Sprite_Data(sprite);
+    if (data == nullptr || data->entries.empty() || data->entries[0] == nullptr) return extent;
+    const TPE& entry = *data->entries[0];
+    const GR_TextureEntry* page = GR_Texture_GetEntry(entry.tp);
+    const TextureRecord* record = GR_Texture_Get(entry.tp);
+    if (page == nullptr || record == nullptr) return extent;
+    const double u0 = entry.x * page->scaleU, u1 = (entry.x + entry.w) * page->scaleU;
+    const double v0 = entry.y * page->scaleV, v1 = (entry.y + entry.h) * page->scaleV;
+    const CNullDevice& device = dynamic_cast<CNullDevice&>(*GR_Device());
+    for (const CNullDevice::DrawRecord& draw : device.draws) {
+        if (draw.texture0 != record->texture) continue;
+        const size_t n = draw.vertices.size() / sizeof(Vert);
+        std::vector<Vert> vertices(n);
+        std::memcpy(vertices.data(), draw.vertices.data(), n * sizeof(Vert));
+        for (size_t q = 0; q + 6 <= n; q += 6) {
+            double u = 0, v = 0;
+            for (size_t k = 0; k < 6; ++k) {
+                u += vertices[q + k].u / 6.0;
+                v += vertices[q + k].v / 6.0;
+            }
+            if (u < u0 || u > u1 || v < v0 || v > v1) continue;
+            extent.found = true;
+            for (size_t k = 0; k < 6; ++k) {
+                extent.left = std::min(extent.left, double(vertices[q + k].x));
+                extent.right = std::max(extent.right, double(vertices[q + k].x));
+                extent.top = std::min(extent.top, double(vertices[q + k].y));
+                extent.bottom = std::max(extent.bottom, double(vertices[q + k].y));
+            }
+        }
+    }
+    return extent;
+}
+
+int32_t s_flightFrame = 0;
+View s_flightView{};
+std::vector<std::pair<const char*, Extent>> s_flightExtents;
+
+// The level benchmark's default flight, entered as it enters it after the
+// game's first frame; the display's panels are looked at in the fourth frame
+// of the level.
+void BenchmarkFlightFrame(bool present)
+{
+    GR_D3D_EndFrame(present);
+    ++s_flightFrame;
+    if (s_flightFrame > 600) g_PendingRoomChange = kRoomChangeEndGame;
+    if (s_flightFrame == 1) {
+        StartDefaultFlight("3");
+    } else if (First(Obj::obj_gui) != nullptr && First(Obj::obj_ship) != nullptr && s_flightExtents.empty() &&
+               s_flightFrame > 4) {
+        s_flightView = CurrentView();
+        s_flightExtents = {{"objective panel", DrawnExtent(Spr::spr_objective)},
+                           {"star grid", DrawnExtent(Spr::spr_star_grid)},
+                           {"stars", DrawnExtent(Spr::spr_star_hollow)}};
+        g_PendingRoomChange = kRoomChangeEndGame;
+    }
+    ClearDraws();
+}
+
+} // namespace
+
+// `bench_ship_level --fly 3` flies a room whose view the display is laid out
+// for: the objective panel and the stars lie inside the view.
+TEST_F(Hud, TheBenchmarksDefaultFlightShowsTheDisplayInsideTheView)
+{
+    clock.SetStep(1000);
+    s_flightFrame = 0;
+    s_flightExtents.clear();
+    ASSERT_EQ(RunEmbedded(BenchmarkFlightFrame, folder), 0) << errors.Take();
+    ASSERT_FALSE(s_flightExtents.empty()) << "the flight never showed its display";
+    const View& view = s_flightView;
+    for (const auto& [what, extent] : s_flightExtents) {
+        ASSERT_TRUE(extent.found) << what << " not drawn";
+        EXPECT_GE(extent.left, view.x - 0.5) << what;
+        EXPECT_GE(extent.top, view.y - 0.5) << what;
+        EXPECT_LE(extent.right, view.x + view.w + 0.5) << what << " runs past the view's right edge";
+        EXPECT_LE(extent.bottom, view.y + view.h + 0.5) << what;
+    }
 }

@@ -143,6 +143,21 @@ inline void StartFlight(const char* ship, const char* room = "rm_testing")
     Room_RequestGoto(Room_Find(room));
 }
 
+// The flight `bench_ship_level --fly SHIP` offers when it names no room: the
+// beginner zone's first level, entered as its level screen enters it (the
+// zone's level table filled, the level's room from it), flown with `ship`. A
+// play room: the display is laid out for its view.
+inline void StartDefaultFlight(const char* ship)
+{
+    DefaultGlobals();
+    Access_SetGlobalReal(gv::zone, 1);
+    Access_SetGlobalReal(gv::level, 1);
+    GameTemp result;
+    fsl_Script_setLevelData(nullptr, nullptr, &result, 0, nullptr);
+    RValue_SetString(Access_Global(gv::ship), ship);
+    if (RValue* room = Access_Cell(Access_Global(gv::levelData), 1, 0)) Room_RequestGoto(Game_ToInt32(room));
+}
+
 inline void fsl_test_pilot_Create(CInstance*, CInstance*)
 {
     g_Step = 0;

@@ -36,25 +36,32 @@ struct Vert {
     float u, v;
 };
 
-// Whether some quad the null device was given since its draws were cleared
-// is centred on (x, y).
-bool QuadCentredAt(double x, double y)
+// Every quad (six vertices) the null device was given since its draws were
+// cleared, with the device texture it was drawn with, handed to `visit`.
+template <typename Visit> void EachQuad(Visit visit)
 {
     const CNullDevice& device = dynamic_cast<CNullDevice&>(*GR_Device());
     for (const CNullDevice::DrawRecord& draw : device.draws) {
         const size_t n = draw.vertices.size() / sizeof(Vert);
         std::vector<Vert> vertices(n);
         std::memcpy(vertices.data(), draw.vertices.data(), n * sizeof(Vert));
-        for (size_t q = 0; q + 6 <= n; q += 6) {
-            double cx = 0, cy = 0;
-            for (size_t k = 0; k < 6; ++k) {
-                cx += vertices[q + k].x / 6.0;
-                cy += vertices[q + k].y / 6.0;
-            }
-            if (std::fabs(cx - x) < 1 && std::fabs(cy - y) < 1) return true;
-        }
+        for (size_t q = 0; q + 6 <= n; q += 6) visit(draw.texture0, &vertices[q]);
     }
-    return false;
+}
+
+// Whether some quad drawn since the draws were cleared is centred on (x, y).
+bool QuadCentredAt(double x, double y)
+{
+    bool found = false;
+    EachQuad([&](GRTexture, const Vert* quad) {
+        double cx = 0, cy = 0;
+        for (size_t k = 0; k < 6; ++k) {
+            cx += quad[k].x / 6.0;
+            cy += quad[k].y / 6.0;
+        }
+        found = found || (std::fabs(cx - x) < 1 && std::fabs(cy - y) < 1);
+    });
+    return found;
 }
 
 void ClearDraws()
@@ -371,28 +378,21 @@ Extent DrawnExtent(int32_t sprite)
     if (page == nullptr || record == nullptr) return extent;
     const double u0 = entry.x * page->scaleU, u1 = (entry.x + entry.w) * page->scaleU;
     const double v0 = entry.y * page->scaleV, v1 = (entry.y + entry.h) * page->scaleV;
-    const CNullDevice& device = dynamic_cast<CNullDevice&>(*GR_Device());
-    for (const CNullDevice::DrawRecord& draw : device.draws) {
-        if (draw.texture0 != record->texture) continue;
-        const size_t n = draw.vertices.size() / sizeof(Vert);
-        std::vector<Vert> vertices(n);
-        std::memcpy(vertices.data(), draw.vertices.data(), n * sizeof(Vert));
-        for (size_t q = 0; q + 6 <= n; q += 6) {
-            double u = 0, v = 0;
-            for (size_t k = 0; k < 6; ++k) {
-                u += vertices[q + k].u / 6.0;
-                v += vertices[q + k].v / 6.0;
-            }
-            if (u < u0 || u > u1 || v < v0 || v > v1) continue;
-            extent.found = true;
-            for (size_t k = 0; k < 6; ++k) {
-                extent.left = std::min(extent.left, double(vertices[q + k].x));
-                extent.right = std::max(extent.right, double(vertices[q + k].x));
-                extent.top = std::min(extent.top, double(vertices[q + k].y));
-                extent.bottom = std::max(extent.bottom, double(vertices[q + k].y));
-            }
+    EachQuad([&](GRTexture texture, const Vert* quad) {
+        double u = 0, v = 0;
+        for (size_t k = 0; k < 6; ++k) {
+            u += quad[k].u / 6.0;
+            v += quad[k].v / 6.0;
         }
-    }
+        if (texture != record->texture || u < u0 || u > u1 || v < v0 || v > v1) return;
+        extent.found = true;
+        for (size_t k = 0; k < 6; ++k) {
+            extent.left = std::min(extent.left, double(quad[k].x));
+            extent.right = std::max(extent.right, double(quad[k].x));
+            extent.top = std::min(extent.top, double(quad[k].y));
+            extent.bottom = std::max(extent.bottom, double(quad[k].y));
+        }
+    });
     return extent;
 }
 

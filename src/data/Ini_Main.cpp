@@ -1,7 +1,5 @@
 #include "data/Ini_Main.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -162,13 +160,12 @@ void Ini_WriteReal(const char* section, const char* key, double value)
 
 std::string Ini_FormatReal(double value)
 {
-    // Room for the six decimals of the largest double.
+    // Six decimals, always: a time summed step by step (23.820000000000107)
+    // is stored as 23.820000 and reads back on the thresholds it was meant
+    // for. Room for every digit of the largest double.
     char text[512];
     std::snprintf(text, sizeof(text), "%f", value);
-    if (!std::isfinite(value) || std::strtod(text, nullptr) == value) return text;
-    // Six decimals would lose it: the shortest text that reads back the same.
-    const std::to_chars_result shortest = std::to_chars(text, text + sizeof(text), value);
-    return std::string(text, shortest.ptr);
+    return text;
 }
 
 void Ini_CloseAtEnd()

@@ -24,8 +24,8 @@ IniFile* Ini_Current();
 // reads as 0), or the default when the key is missing. Without an open file
 // a runtime error is reported and the default returned.
 double Ini_ReadReal(const char* section, const char* key, double defaultValue);
-// Writes the number with six decimals, or with as many digits as it takes to
-// read back the same number. Without an open file a runtime error is reported.
+// Writes the number with six decimals ("%f"): it reads back rounded to them.
+// Without an open file a runtime error is reported.
 void Ini_WriteReal(const char* section, const char* key, double value);
 // The text Ini_WriteReal writes for a number.
 std::string Ini_FormatReal(double value);

@@ -61,11 +61,12 @@ TEST_F(IniBuiltins, WritesLandInTheSaveAreaAsQuotedLines)
     Call("ini_write_real", {MakeText("audio"), MakeText("volume"), MakeReal(1)});
     Call("ini_write_real", {MakeText("audio"), MakeText("third"), MakeReal(1.0 / 3.0)});
     EXPECT_EQ(CallText("ini_read_string", {MakeText("audio"), MakeText("volume"), MakeText("")}), "1.000000");
-    EXPECT_EQ(CallReal("ini_read_real", {MakeText("audio"), MakeText("third"), MakeReal(0)}), 1.0 / 3.0);
+    EXPECT_EQ(CallReal("ini_read_real", {MakeText("audio"), MakeText("third"), MakeReal(0)}), 0.333333)
+        << "six decimals";
 
     const std::string expected = "[player]\r\nname='Ada \"Ace\"'\r\n"
                                  "[video]\r\nfull=\"1\"\r\n"
-                                 "[audio]\r\nthird=\"0.3333333333333333\"\r\nvolume=\"1.000000\"\r\n";
+                                 "[audio]\r\nthird=\"0.333333\"\r\nvolume=\"1.000000\"\r\n";
     EXPECT_EQ(CallText("ini_close"), expected);
     EXPECT_EQ(files.Read("save/settings.ini"), expected);
     EXPECT_EQ(files.Read("game/settings.ini"), "[audio]\nvolume=0.5\n[video]\nfull=1\n");
@@ -164,9 +165,15 @@ TEST_F(IniBuiltins, TheGameCallsReadAndWriteRealsDirectly)
     Ini_WriteReal("s", "big", 1e300);
     Ini_WriteReal("s", "tiny", 1e-7);
     Ini_WriteReal("s", "neg", -2.25);
+    // Best times summed frame by frame: six decimals, so that a time on a
+    // medal's threshold (par 20 times 1.05) reads back on it, not past it.
+    Ini_WriteReal("s", "best", 23.820000000000107);
+    Ini_WriteReal("s", "gold", 21.000000000000107);
     EXPECT_EQ(Ini_ReadReal("s", "big", 0), 1e300);
-    EXPECT_EQ(Ini_ReadReal("s", "tiny", 0), 1e-7);
+    EXPECT_EQ(Ini_ReadReal("s", "tiny", 0), 0) << "six decimals";
     EXPECT_EQ(Ini_ReadReal("s", "neg", 0), -2.25);
+    EXPECT_EQ(Ini_ReadReal("s", "best", 0), 23.82);
+    EXPECT_LE(Ini_ReadReal("s", "gold", 0), 20 * 1.05);
     EXPECT_EQ(Ini_ReadReal("s", "none", 5), 5);
 
     struct Case {
@@ -174,12 +181,13 @@ TEST_F(IniBuiltins, TheGameCallsReadAndWriteRealsDirectly)
         const char* text;
     } cases[] = {
         {1, "1.000000"},     {0.5, "0.500000"}, {-2.25, "-2.250000"},
-        {0.1, "0.100000"},   {1e-7, "1e-07"},   {2.0 / 3.0, "0.6666666666666666"},
-        {123456.789, "123456.789000"},
+        {0.1, "0.100000"},   {1e-7, "0.000000"},   {2.0 / 3.0, "0.666667"},
+        {123456.789, "123456.789000"}, {23.820000000000107, "23.820000"}, {-1e-9, "-0.000000"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Ini_FormatReal(c.value), c.text) << c.value;
     EXPECT_EQ(Ini_FormatReal(INFINITY), "inf");
+    EXPECT_EQ(Ini_FormatReal(1e300).size(), 308u) << "every digit of the largest values fits";
 }
 
 TEST_F(IniBuiltins, AFileLeftOpenAtTheEndIsWritten)

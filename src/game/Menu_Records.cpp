@@ -1,6 +1,7 @@
 #include "game/Menu_Records.h"
 
-#include <cstdlib>
+#include <charconv>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -18,24 +19,20 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-bool IsNumber(std::string_view value)
+bool IsText(unsigned char c)
 {
-    value = Trim(value);
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    if (value.empty()) return false;
-    const std::string text(value);
-    char* end = nullptr;
-    std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size();
+    return c >= 0x20 ? c != 0x7f : c == '\t' || c == '\r';
 }
 
-bool LineIsSound(std::string_view line)
+// "3, 5 and 9"
+std::string LineList(const std::vector<int32_t>& lines)
 {
-    line = Trim(line);
-    if (line.empty() || line.front() == ';' || line.front() == '#') return true;
-    if (line.front() == '[') return line.back() == ']' && line.size() > 2;
-    const size_t equals = line.find('=');
-    return equals != std::string_view::npos && equals > 0 && IsNumber(line.substr(equals + 1));
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) text += i + 1 == lines.size() ? " and " : ", ";
+        text += std::to_string(lines[i]);
+    }
+    return text;
 }
 
 // The records files the menus read, by the names the game start gave them.
@@ -49,49 +46,93 @@ std::vector<std::string> RecordFiles()
     return names;
 }
 
-void SetAside(const std::string& name, const void* bytes, size_t size)
+bool RecordIsNumber(std::string_view, std::string_view, std::string_view value)
 {
-    std::string aside;
-    if (!Records_KeepAside(name, bytes, size, &aside)) {
-        DebugConsoleOutput("Records file \"%s\" is damaged and could not be set aside; it is left as it is\n",
-                           name.c_str());
-        return;
-    }
-    DebugConsoleOutput("Records file \"%s\" is damaged: read as no records, kept as \"%s\"\n", name.c_str(),
-                       aside.c_str());
+    return Records_ValueIsNumber(value);
 }
 
 } // namespace
+
+bool Records_ValueIsNumber(std::string_view value, double* number)
+{
+    value = Trim(value);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = Trim(value.substr(1, value.size() - 2));
+    if (!value.empty() && value.front() == '+') value.remove_prefix(1);
+    if (value.empty()) return false;
+    double read = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), read);
+    if (error != std::errc() || end != value.data() + value.size() || !std::isfinite(read)) return false;
+    if (number != nullptr) *number = read;
+    return true;
+}
+
+SaveLines Records_KeepGoodLines(std::string_view text, const SaveEntryCheck& entryIsGood)
+{
+    SaveLines lines;
+    std::string_view section;
+    bool sectionGood = true;
+    for (int32_t number = 1; !text.empty(); ++number) {
+        const size_t end = text.find('\n');
+        const std::string_view whole = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
+        text.remove_prefix(whole.size());
+        const std::string_view line = Trim(whole.substr(0, whole.size() - (whole.back() == '\n' ? 1 : 0)));
+        bool good = true;
+        for (char c : line) good = good && IsText(static_cast<unsigned char>(c));
+        if (!good || line.empty() || line.front() == ';' || line.front() == '#') {
+        } else if (line.front() == '[') {
+            good = sectionGood = line.size() > 2 && line.back() == ']';
+            section = sectionGood ? Trim(line.substr(1, line.size() - 2)) : std::string_view();
+        } else {
+            const size_t equals = line.find('=');
+            good = sectionGood && equals != std::string_view::npos && equals > 0 &&
+                   entryIsGood(section, Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)));
+        }
+        if (good) lines.kept += whole;
+        else lines.dropped.push_back(number);
+    }
+    return lines;
+}
+
+bool Records_TextIsSound(std::string_view text)
+{
+    return Records_KeepGoodLines(text, RecordIsNumber).dropped.empty();
+}
 
 bool Records_KeepAside(const std::string& name, const void* bytes, size_t size, std::string* aside)
 {
     *aside = name + ".damaged";
     for (int32_t n = 1; LoadSave_SavePathExists(aside->c_str()); ++n) *aside = name + ".damaged" + std::to_string(n);
-    if (!LoadSave_WriteToSaveArea(aside->c_str(), bytes, size)) return false;
-    LoadSave_DeleteInSaveArea(name.c_str());
-    return true;
+    return LoadSave_WriteToSaveArea(aside->c_str(), bytes, size);
 }
 
-bool Records_TextIsSound(std::string_view text)
+void Records_KeepGoodEntries(const char* kind, const std::string& name, const SaveEntryCheck& entryIsGood)
 {
-    if (text.find('\0') != std::string_view::npos) return false;
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        if (!LineIsSound(text.substr(0, end))) return false;
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
+    if (!LoadSave_SavePathExists(name.c_str())) return;
+    size_t size = 0;
+    const LoadSaveBlock bytes = LoadSave_ReadFromSaveArea(name.c_str(), &size);
+    if (bytes == nullptr) return;
+    const SaveLines lines =
+        Records_KeepGoodLines(std::string_view(reinterpret_cast<const char*>(bytes.get()), size), entryIsGood);
+    if (lines.dropped.empty()) return;
+    const std::string which = (lines.dropped.size() == 1 ? "line " : "lines ") + LineList(lines.dropped);
+    std::string aside;
+    if (!Records_KeepAside(name, bytes.get(), size, &aside)) {
+        DebugConsoleOutput("%s file '%s': %s cannot be read, and the file could not be kept aside; it is left as it is\n",
+                           kind, name.c_str(), which.c_str());
+        return;
     }
-    return true;
+    // The good lines replace the file only once all of them are written.
+    if (!LoadSave_WriteToSaveArea(name.c_str(), lines.kept.data(), lines.kept.size())) {
+        DebugConsoleOutput("%s file '%s': %s cannot be read, and its good lines could not be written; it is left as "
+                           "it is, with a copy as '%s'\n",
+                           kind, name.c_str(), which.c_str(), aside.c_str());
+        return;
+    }
+    DebugConsoleOutput("%s file '%s': %s dropped, the rest kept; the original is kept as '%s'\n", kind, name.c_str(),
+                       which.c_str(), aside.c_str());
 }
 
 void Records_SetAsideDamaged(CInstance*, CInstance*)
 {
-    for (const std::string& name : RecordFiles()) {
-        if (!LoadSave_SavePathExists(name.c_str())) continue;
-        size_t size = 0;
-        LoadSaveBlock bytes = LoadSave_ReadFromSaveArea(name.c_str(), &size);
-        if (bytes == nullptr) continue;
-        if (!Records_TextIsSound(std::string_view(reinterpret_cast<const char*>(bytes.get()), size)))
-            SetAside(name, bytes.get(), size);
-    }
+    for (const std::string& name : RecordFiles()) Records_KeepGoodEntries("Records", name, RecordIsNumber);
 }

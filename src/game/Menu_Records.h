@@ -1,25 +1,54 @@
 // The records the menus show (stars, best times, sandbox stars and ships)
-// are ini files of numbers in the save area. A file that is no such text (cut
-// short, overwritten with other bytes) is set aside under another name before
-// the menus read it, so it reads as no records and is not overwritten by the
-// next record the game writes.
+// are ini files of numbers in the save area, and the player's settings one
+// more. A file damaged in places (cut short, a line of other bytes, a value
+// another version wrote) keeps what is good: before the game reads it, its
+// bad lines are dropped, the original is kept beside it under another name,
+// and the debug console says which lines went, once.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CInstance;
+
+// A save file's text judged line by line: the good lines as they were, and
+// the numbers (from 1) of the lines dropped.
+struct SaveLines {
+    std::string kept;
+    std::vector<int32_t> dropped;
+};
+
+// Whether a key's value (as written, quotes and all) is good for that key.
+using SaveEntryCheck = std::function<bool(std::string_view section, std::string_view key, std::string_view value)>;
+
+// Blank lines, comments and closed sections are good; a key=value line is
+// good when the check says so. A line holding bytes that are not text, a line
+// of no kind, an unclosed section and every key under it are dropped.
+SaveLines Records_KeepGoodLines(std::string_view text, const SaveEntryCheck& entryIsGood);
+
+// The value as the ini writer stores it (quoted or not) is a number and
+// nothing more; the number goes to `number` when given.
+bool Records_ValueIsNumber(std::string_view value, double* number = nullptr);
 
 // Whether the text is a records file: sections, comments, blank lines and
 // key=number lines only.
 bool Records_TextIsSound(std::string_view text);
 
-// Each damaged records file named by the globals is renamed "<name>.damaged"
-// (a number after it when that is taken) and said once on the debug console.
+// The save-area file keeps its good lines only: when a line is dropped the
+// original is kept beside it (see Records_KeepAside), the good lines replace
+// it and one line is said on the debug console, naming the file as
+// "<kind> file". Nothing happens to a sound file or one not in the save area;
+// a file whose original cannot be kept is left as it is.
+void Records_KeepGoodEntries(const char* kind, const std::string& name, const SaveEntryCheck& entryIsGood);
+
+// Each records file named by the globals keeps its good records.
 void Records_SetAsideDamaged(CInstance* self, CInstance* other);
 
-// A save-area file kept beside under "<name>.damaged" (a number after it
-// when that is taken) and removed; false, with the file left as it is, when
-// the copy cannot be written. `aside` gets the name used.
+// A copy of a save-area file's bytes kept beside it under "<name>.damaged"
+// (a number after it when that is taken); false when the copy cannot be
+// written. `aside` gets the name used.
 bool Records_KeepAside(const std::string& name, const void* bytes, size_t size, std::string* aside);

@@ -76,7 +76,7 @@ void Switch_Create(CInstance* self, const SettingSwitch& setting)
 
 int32_t Switch_Flip(CInstance* self, const SettingSwitch& setting)
 {
-    Start_OpenSettings(Switch_OptionsFile());
+    Ini_Open(Switch_OptionsFile());
     double whole = 0;
     int32_t flipped = 0;
     if (Truncated(Access_Global(setting.global), &whole)) {
@@ -131,7 +131,7 @@ void Switch_Scheme(CInstance* self, CInstance* other, double type, double thrott
     Access_SetGlobalReal(gv::controls_custom, 0);
     Access_SetGlobalReal(gv::controls_type, type);
     Access_SetGlobalReal(gv::controls_throttle, throttle);
-    Start_OpenSettings(Switch_OptionsFile());
+    Ini_Open(Switch_OptionsFile());
     Ini_WriteReal("controls", "custom", Access_GlobalReal(gv::controls_custom));
     Ini_WriteReal("controls", "type", Access_GlobalReal(gv::controls_type));
     Ini_WriteReal("controls", "throttle", Access_GlobalReal(gv::controls_throttle));
@@ -179,7 +179,7 @@ void Switch_LayoutFrame(CInstance* self, bool on, bool slidersOnly)
 
 void Switch_SetControl(int32_t global, const char* key, double value)
 {
-    Start_OpenSettings(Switch_OptionsFile());
+    Ini_Open(Switch_OptionsFile());
     Access_SetGlobalReal(global, value);
     Ini_WriteReal("controls", key, value);
     Ini_Close();
@@ -187,7 +187,7 @@ void Switch_SetControl(int32_t global, const char* key, double value)
 
 void Switch_SwapControl(int32_t global, const char* key, double a, double b)
 {
-    Start_OpenSettings(Switch_OptionsFile());
+    Ini_Open(Switch_OptionsFile());
     double whole = 0;
     if (Truncated(Access_Global(global), &whole) && (whole == a || whole == b)) {
         const double value = whole == a ? b : a;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "code/Variable_Global.h"
 #include "data/Ini_Main.h"
@@ -13,6 +14,7 @@
 #include "foundation/Game_State.h"
 #include "foundation/Timing.h"
 #include "game/EmbeddedRun.h"
+#include "game/Menu_Records.h"
 #include "game/ShipLevel.h"
 #include "game/Start_Common.h"
 #include "gpu/GR_D3D.h"
@@ -154,77 +156,96 @@ const std::string kGoodSettings = "[music]\r\nplay=\"0\"\r\nvolume=\"0.250000\"\
 
 } // namespace
 
-// Text that this game's ini writer makes is readable as settings; text that
-// is damaged, cut short or written by another version is not, with a reason.
-TEST(StartSettings, OnlyTextThisGameWritesIsReadAsSettings)
+// An options file judged line by line: what this game's ini writer makes is
+// kept whole; a line that is damaged, cut short or written by another
+// version is dropped, and so are the keys of a section whose line is.
+TEST(StartSettings, OnlyTheLinesThisGameWritesAreKept)
 {
     const std::string good = kGoodSettings;
     struct Case {
         const char* name;
         std::string bytes;
-        bool readable;
+        std::vector<int32_t> dropped;  // line numbers
     };
     const Case cases[] = {
-        {"written by this game", good, true},
-        {"empty", "", true},
-        {"unknown sections, comments, blank lines", "; kept\r\n\r\n[editor]\r\ngrid=\"64\"\r\n" + good, true},
-        {"line feeds only, unquoted values", "[camera]\nzoom=1\npan = 0\n", true},
-        {"binary damage", good.substr(0, 20) + std::string("\0\x01\xff\xfe", 4) + good.substr(20), false},
-        {"cut inside a section", good + "[cam", false},
-        {"cut inside a value", good.substr(0, good.size() - 3), false},
-        {"a section not closed", good + "[camera\r\n", false},
-        {"a line of no kind", good + "pan\r\n", false},
-        {"a volume of another scale", "[music]\r\nvolume=\"70\"\r\n", false},
-        {"a switch written as text", "[camera]\r\nzoom=\"on\"\r\n", false},
-        {"a control type this version lacks", "[controls]\r\ntype=\"3\"\r\n", false},
-        {"a number with trailing text", "[sound]\r\nvolume=\"0.5x\"\r\n", false},
+        {"written by this game", good, {}},
+        {"empty", "", {}},
+        {"unknown sections, comments, blank lines", "; kept\r\n\r\n[editor]\r\ngrid=\"64\"\r\n" + good, {}},
+        {"line feeds only, unquoted values", "[camera]\nzoom=1\npan = 0\n", {}},
+        {"binary damage", good.substr(0, 20) + std::string("\0\x01\xff\xfe", 4) + good.substr(20), {3}},
+        {"cut inside a section", good + "[cam", {9}},
+        {"cut inside a value", good.substr(0, good.size() - 3), {8}},
+        {"a section not closed", good + "[camera\r\n", {9}},
+        {"a line of no kind", good + "pan\r\n", {9}},
+        {"a volume of another scale", "[music]\r\nvolume=\"70\"\r\n", {2}},
+        {"a switch written as text", "[camera]\r\nzoom=\"on\"\r\n", {2}},
+        {"a control type this version lacks", "[controls]\r\ntype=\"3\"\r\n", {2}},
+        {"a number with trailing text", "[sound]\r\nvolume=\"0.5x\"\r\n", {2}},
+        {"the keys of a section not closed", "[camera\r\nzoom=\"1\"\r\n[music]\r\nplay=\"0\"\r\n", {1, 2}},
     };
     for (const Case& c : cases) {
-        std::string why;
-        EXPECT_EQ(Start_SettingsTextReadable(c.bytes.data(), c.bytes.size(), &why), c.readable) << c.name;
-        EXPECT_EQ(why.empty(), c.readable) << c.name << ": " << why;
+        const SaveLines lines = Start_SettingsKept(c.bytes);
+        EXPECT_EQ(lines.dropped, c.dropped) << c.name;
+        if (c.dropped.empty()) {
+            EXPECT_EQ(lines.kept, c.bytes) << c.name;
+        }
     }
+    EXPECT_EQ(Start_SettingsKept(good.substr(0, good.size() - 3)).kept, good.substr(0, good.rfind("pan=")));
+    EXPECT_EQ(Start_SettingsKept("[camera]\r\nzoom=\"1\"\r\npan=\"1\"").kept, "[camera]\r\nzoom=\"1\"\r\npan=\"1\"")
+        << "a last line without its end is kept when it is whole";
 }
 
-// Through the whole start: a settings file this game wrote is read; a damaged
-// one gives every default, says why in one line of the debug console, and is
-// left as it was.
-TEST_F(GameStart, ASettingsFileThisGameDidNotWriteGivesTheDefaultsAndIsKept)
+// Through the whole start: a settings file this game wrote is read and left
+// alone. In a damaged one every good entry is read and a bad one reads as its
+// default; the lines dropped are said in one line of the debug console, the
+// file keeps its good lines and the original is kept beside it.
+TEST_F(GameStart, ASettingsFileKeepsItsGoodEntriesWhenOneIsBad)
 {
+    const std::string outOfRange = "[music]\r\nplay=\"0\"\r\nvolume=\"5.000000\"\r\n[controls]\r\ntype=\"2\"\r\n"
+                                   "[camera]\r\nzoom=\"1\"\r\npan=\"1\"\r\n";
     struct Case {
         const char* name;
         std::string bytes;
-        bool read;  // the file's values, not the defaults
+        Settings want;
+        std::string kept;  // the file after the start
     };
     const Case cases[] = {
-        {"written by this game", kGoodSettings, true},
-        {"cut short", kGoodSettings.substr(0, kGoodSettings.size() - 3), false},
+        {"written by this game", kGoodSettings, {0, 0.25, 2, 1, 1, true}, kGoodSettings},
+        {"one value out of range", outOfRange, {0, 0.7, 2, 1, 1, true},
+         "[music]\r\nplay=\"0\"\r\n[controls]\r\ntype=\"2\"\r\n[camera]\r\nzoom=\"1\"\r\npan=\"1\"\r\n"},
+        {"cut short", kGoodSettings.substr(0, kGoodSettings.size() - 3), {0, 0.25, 2, 1, 0, true},
+         kGoodSettings.substr(0, kGoodSettings.rfind("pan="))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::filesystem::remove(OptionsPath() + ".damaged");
         WriteOptions(c.bytes);
         debug.console.text.clear();
         const Settings seen = StartAndRead();
         ASSERT_TRUE(seen.reachedMenu) << debug.Text();
         EXPECT_TRUE(errors.Empty()) << errors.Take();
-        const Settings want = c.read ? Settings{0, 0.25, 2, 1, 1, true} : Settings{1, 0.7, 0, 0, 0, true};
-        EXPECT_EQ(seen.musicPlay, want.musicPlay);
-        EXPECT_EQ(seen.musicVolume, want.musicVolume);
-        EXPECT_EQ(seen.controlsType, want.controlsType);
-        EXPECT_EQ(seen.zoomToggle, want.zoomToggle);
-        EXPECT_EQ(seen.panToggle, want.panToggle);
+        EXPECT_EQ(seen.musicPlay, c.want.musicPlay);
+        EXPECT_EQ(seen.musicVolume, c.want.musicVolume);
+        EXPECT_EQ(seen.controlsType, c.want.controlsType);
+        EXPECT_EQ(seen.zoomToggle, c.want.zoomToggle);
+        EXPECT_EQ(seen.panToggle, c.want.panToggle);
+        const bool dropped = c.kept != c.bytes;
         const std::string console = debug.Text();
-        const size_t line = console.find("Settings file 'options' not read, defaults used");
-        EXPECT_EQ(line != std::string::npos, !c.read) << console;
+        const size_t line = console.find("Settings file 'options'");
+        EXPECT_EQ(line != std::string::npos, dropped) << console;
         if (line != std::string::npos) {
             EXPECT_EQ(console.find("Settings file", line + 1), std::string::npos) << "one line";
         }
-        EXPECT_EQ(TempFolder::Read(OptionsPath()), c.bytes) << "the file is left as it was";
+        EXPECT_EQ(TempFolder::Read(OptionsPath()), c.kept);
+        EXPECT_EQ(std::filesystem::exists(OptionsPath() + ".damaged"), dropped);
+        if (dropped) {
+            EXPECT_EQ(TempFolder::Read(OptionsPath() + ".damaged"), c.bytes) << "the original beside it";
+        }
     }
 }
 
-// The defaults stand until the player changes a setting: then the options
-// screen writes the file whole, and the next start reads it.
+// The damaged line is dropped at the start, so the player's next change goes
+// into a sound file, and the next start reads it without a word.
 TEST_F(GameStart, ADamagedSettingsFileIsReplacedWhenThePlayerChangesASetting)
 {
     WriteOptions(std::string("[camera]\r\nzoom=\"1\x00", 17));

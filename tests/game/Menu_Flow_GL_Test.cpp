@@ -1,7 +1,7 @@
 // The menus of the embedded game driven whole, in an offscreen window, with the mouse:
 // from the start screen through a zone and a level into the level's room and
 // back, the records the level writes shown on the return and after a restart
-// of the program, and a damaged records file set aside.
+// of the program, and a damaged records file keeping its good records.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -308,33 +308,50 @@ TEST_F(MenuFlow, ScreensComeAndGoOnceEach)
     EXPECT_TRUE(errors.Empty()) << errors.Take();
 }
 
-// A records file that is no records text is read as no records, said once on
-// the debug console and kept beside under another name.
-TEST_F(MenuFlow, ADamagedRecordsFileIsSetAsideAndReadAsEmpty)
+// A damaged records file keeps its good records: a line of junk or a line
+// cut short is dropped, said once on the debug console, and the original is
+// kept beside under another name. The zones the good stars opened stay open.
+TEST_F(MenuFlow, ADamagedRecordsFileKeepsItsGoodRecords)
 {
-    const std::string damaged = std::string("[1]\r\n1=\"3.000000\"\r\n2=\"3") + std::string(1, '\0') + "\x7f\x80garbage";
-    double stars = -1;
-    std::string kept;
-    s_beforeStart = [&] { LoadSave_WriteToSaveArea("alpha_stars3", damaged.data(), damaged.size()); };
-    s_moves = {
-        {"start screen", [] { return InRoom(Rm::rm_start_windows) && First(Obj::obj_play_windows) != nullptr; },
-         [&] {
-             Ini_Open("alpha_stars3");
-             stars = Ini_ReadReal("1", "1", 0);
-             Ini_Close();
-             size_t size = 0;
-             LoadSaveBlock bytes = LoadSave_ReadFromSaveArea("alpha_stars3.damaged", &size);
-             if (bytes != nullptr) kept.assign(reinterpret_cast<const char*>(bytes.get()), size);
-         }},
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<double> stars;  // levels 1 to 3 of zone 1
     };
-    ASSERT_TRUE(Run());
-    EXPECT_EQ(stars, 0);
-    EXPECT_EQ(kept, damaged);
-    const std::string said = debug.Text();
-    size_t lines = 0;
-    for (size_t at = said.find("Records file"); at != std::string::npos; at = said.find("Records file", at + 1))
-        ++lines;
-    EXPECT_EQ(lines, 1u) << said;
+    const Case cases[] = {
+        {"a line of junk", "[1]\r\n1=\"3.000000\"\r\nalpha_stars3\r\n2=\"2.000000\"\r\n3=\"1.000000\"\r\n", {3, 2, 1}},
+        {"cut short in damage",
+         std::string("[1]\r\n1=\"3.000000\"\r\n2=\"3") + std::string(1, '\0') + "\x7f\x80garbage", {3, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> stars;
+        std::string kept;
+        s_beforeStart = [&] {
+            LoadSave_DeleteInSaveArea("alpha_stars3.damaged");
+            LoadSave_WriteToSaveArea("alpha_stars3", c.bytes.data(), c.bytes.size());
+        };
+        s_moves = {
+            {"start screen", [] { return InRoom(Rm::rm_start_windows) && First(Obj::obj_play_windows) != nullptr; },
+             [&] {
+                 Ini_Open("alpha_stars3");
+                 for (const char* level : {"1", "2", "3"}) stars.push_back(Ini_ReadReal("1", level, 0));
+                 Ini_Close();
+                 size_t size = 0;
+                 LoadSaveBlock bytes = LoadSave_ReadFromSaveArea("alpha_stars3.damaged", &size);
+                 if (bytes != nullptr) kept.assign(reinterpret_cast<const char*>(bytes.get()), size);
+             }},
+        };
+        debug.console.text.clear();
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(stars, c.stars);
+        EXPECT_EQ(kept, c.bytes);
+        const std::string said = debug.Text();
+        size_t lines = 0;
+        for (size_t at = said.find("Records file"); at != std::string::npos; at = said.find("Records file", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 1u) << said;
+    }
 }
 
 // What a records text is: the lines the game writes, and what damage makes.

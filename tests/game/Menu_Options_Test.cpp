@@ -471,31 +471,35 @@ TEST_F(MenuOptions, TheFirstGenerationStartScreenLeadsOnAndQuits)
     EXPECT_EQ(framesAfterQuit, 0);
 }
 
-// A settings file with a value this game never writes (a negative volume) is
-// passed over at the start with a line on the debug console, and every
-// setting takes its default. A switch flipped then is not lost: the next
-// start reads it, with the defaults for the rest, and the rejected file is
-// kept beside under another name.
+// A settings file with a value this game never writes (a negative volume)
+// has that line dropped at the start, with a line on the debug console; its
+// other settings stand. A switch flipped then is not lost: the next start
+// reads it with the rest, and the original file is kept beside under another
+// name.
 TEST_F(MenuOptions, ASettingSwitchedAfterARejectedSettingsFileSurvivesTheRestart)
 {
     const std::string rejected = "[music]\r\nvolume=\"-0.500000\"\r\n[camera]\r\npan=\"1\"\r\n";
     std::filesystem::create_directories(folder.Join("save"));
     std::ofstream(folder.Join("save") + "/options", std::ios::binary) << rejected;
-    double panAtStart = -1, zoom = -1, pan = -1, volume = -1;
-    s_steps = {Started, Once([&] { panAtStart = Access_GlobalReal(gv::pan_toggle); }), Enter(Rm::rm_options),
-               Once([] { Release(Obj::obj_zoom); })};
+    double panAtStart = -1, volumeAtStart = -1, zoom = -1, pan = -1, volume = -1;
+    s_steps = {Started, Once([&] {
+                   panAtStart = Access_GlobalReal(gv::pan_toggle);
+                   volumeAtStart = Access_GlobalReal(gv::music_volume);
+               }),
+               Enter(Rm::rm_options), Once([] { Release(Obj::obj_zoom); })};
     Run();
     const std::string said = debug.Text();
-    EXPECT_NE(said.find("defaults used"), std::string::npos) << said;
+    EXPECT_NE(said.find("Settings file 'options': line 2"), std::string::npos) << said;
     s_steps = {Started, Once([&] {
                    zoom = Access_GlobalReal(gv::zoom_toggle);
                    pan = Access_GlobalReal(gv::pan_toggle);
                    volume = Access_GlobalReal(gv::music_volume);
                })};
     Run();
-    EXPECT_EQ(panAtStart, 0) << "the rejected file's pan is not taken";
+    EXPECT_EQ(panAtStart, 1) << "the good line of the file is taken";
+    EXPECT_EQ(volumeAtStart, 0.7) << "the bad one reads as its default";
     EXPECT_EQ(zoom, 1) << "the switched setting after the restart";
-    EXPECT_EQ(pan, 0);
+    EXPECT_EQ(pan, 1);
     EXPECT_EQ(volume, 0.7);
     std::ifstream kept(folder.Join("save") + "/options.damaged", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), rejected);

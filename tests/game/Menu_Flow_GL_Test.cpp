@@ -1,20 +1,25 @@
 // The menus of the embedded game driven whole, in an offscreen window, with the mouse:
 // from the start screen through a zone and a level into the level's room and
 // back, the records the level writes shown on the return and after a restart
-// of the program, and a damaged records file keeping its good records.
+// of the program, a damaged records file keeping its good records, and the
+// first-generation zone selection clicked through.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "builtins/Function_Game.h"
 #include "code/Variable_Global.h"
 #include "data/Ini_Main.h"
 #include "game/MenuDrive.h"
 #include "game/Menu_Records.h"
 #include "game/Ship_Common.h"
+#include "world/Event_Perform.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
+#include "world/Instance_Main.h"
+#include "world/Object_Class.h"
 #include "world/Object_Main.h"
 
 using namespace menu_drive;
@@ -305,6 +310,65 @@ TEST_F(MenuFlow, ScreensComeAndGoOnceEach)
         {"back to start", {1, 0, 0, 0, 0, 0}},
     };
     for (const auto& [name, counts] : expected) EXPECT_EQ(seen[name], counts) << name;
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+}
+
+// The zone selection of the first-generation menus, reached as they reach it
+// and clicked through: Play on the start screen, and the back buttons of the
+// testing selection (opened by the testing card, which sets up its zone) and
+// of the training selection. Each time it shows its three zone cards and its
+// back button; the back button leads to the start screen, an unlocked card
+// on to the level stage of its zone.
+TEST_F(MenuFlow, TheZoneSelectionShowsItsCardsAndLeadsOnAndBack)
+{
+    std::vector<std::string> arrivals;
+    double zone = -1;
+    // The cards and the back button as placed, one line for each arrival.
+    const auto arrived = [&arrivals](const char* from) {
+        std::string seen = from;
+        for (int32_t object : {Obj::obj_beginner_zone, Obj::obj_intermediate_zone, Obj::obj_zone_advanced, Obj::obj_back})
+            for (CInstance* instance : All(object))
+                if (instance->object_index == object)
+                    seen += " " + std::to_string(int32_t(instance->x)) + "," + std::to_string(int32_t(instance->y));
+        arrivals.push_back(seen);
+    };
+    const auto in = [](int32_t room) { return [room] { return Idle() && InRoom(room); }; };
+    s_moves = {
+        {"start menu", in(Rm::rm_start_windows), [] { Room_RequestGoto(Rm::rm_start); }},
+        {"first-generation start", in(Rm::rm_start), [] { Click(1280, 272 + 128); }},
+        {"from Play", in(Rm::rm_zone_select),
+         [&] {
+             arrived("play");
+             // The testing card sets up its zone and opens the testing selection.
+             CInstance* card = Instance_FindById(Instance_Create(0, 0, Obj::obj_zone_training));
+             Event_PerformOnInstance(card, card, EVENT_MOUSE, 7);
+         }},
+        {"testing selection", in(Rm::rm_testing_select), [] { Click(272, 80); }},
+        {"from testing", in(Rm::rm_zone_select),
+         [&] {
+             arrived("testing");
+             Room_RequestGoto(Rm::rm_level_select_training);
+         }},
+        {"training selection", in(Rm::rm_level_select_training), [] { Click(272, 80); }},
+        {"from training", in(Rm::rm_zone_select),
+         [&] {
+             arrived("training");
+             Click(272, 80);
+         }},
+        {"back to start", in(Rm::rm_start), [] { Click(1280, 272 + 128); }},
+        {"play again", in(Rm::rm_zone_select),
+         [&] {
+             arrived("play again");
+             Click(704, 352 + 128);
+         }},
+        {"level stage", [] { return Idle() && First(Obj::obj_menu_stage3) != nullptr; },
+         [&] { zone = Access_GlobalReal(gv::zone); }},
+    };
+    ASSERT_TRUE(Run());
+    const std::string placed = " 704,352 1856,352 1280,960 272,80";
+    EXPECT_EQ(arrivals, (std::vector<std::string>{"play" + placed, "testing" + placed, "training" + placed,
+                                                   "play again" + placed}));
+    EXPECT_EQ(zone, 1);
     EXPECT_TRUE(errors.Empty()) << errors.Take();
 }
 

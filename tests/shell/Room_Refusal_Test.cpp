@@ -50,6 +50,7 @@ TEST(RoomRefusal, TheRoomTheLineAndTheReasonAreNamed)
         folder.Write("code.txt", "fsl_Object_obj_a_Create_0\nfsl_RoomCC_rm_a_1_Create\nfsl_RoomCC_rm_b_2_Create\n"
                                  "fsl_RoomCC_rm_b2_3_Create\n");
         folder.Write("rooms/rm_a.json", "{\"instances\": [\n {\"object\": \"obj_a\", \"id\": 100005}\n]}\n");
+        folder.Write("rooms/rm_b2.json", "{}\n");
         folder.Write("rooms/rm_b.json",
                      std::string("{\"instances\": [\n"
                                  " {\"object\": \"obj_a\", \"x\": 0, \"y\": 0, \"id\": 100007, "
@@ -63,6 +64,25 @@ TEST(RoomRefusal, TheRoomTheLineAndTheReasonAreNamed)
         EXPECT_NE(text.find(c.said), std::string::npos) << c.fault << ": " << text;
         EXPECT_TRUE(ReadText(out).empty()) << c.fault;
     }
+}
+
+// A room of the asset table without its file would be packed as an empty
+// room: a screen with nothing on it and no way out. The packer refuses it
+// and names the file it looked for.
+TEST(RoomRefusal, ARoomWithoutItsFileIsRefused)
+{
+    TempFolder folder("room_missing");
+    std::filesystem::create_directories(folder.Join("rooms"));
+    folder.Write("assets.json", R"({"objects": [{"name": "obj_a"}], "rooms": [{"name": "rm_a"}, {"name": "rm_b"}]})");
+    folder.Write("code.txt", "");
+    folder.Write("rooms/rm_a.json", R"({"instances": [{"object": "obj_a", "x": 0, "y": 0}]})");
+    const std::string out = folder.Join("out.fgd"), said = folder.Join("said.txt");
+    const std::string command =
+        std::string("\"") + ORBIT_FGPACK + "\" \"" + folder.path + "\" \"" + out + "\" 2>\"" + said + "\"";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    const std::string text = ReadText(said);
+    EXPECT_NE(text.find("rm_b.json: the room rm_b has no file"), std::string::npos) << text;
+    EXPECT_TRUE(ReadText(out).empty());
 }
 
 TEST(RoomRefusal, ARoomOfItsOwnPiecesIsPacked)

@@ -9,8 +9,8 @@
 // here. Objects' events and rooms' creation code name the game's compiled
 // functions; the code list (code.txt) turns those names into code indices.
 // Streamed sounds (the music) are only named: the build places their files
-// beside the executable. A slot without authored data becomes a placeholder of
-// its kind, so that no index shifts. The same sources always give the same
+// beside the executable. A sprite or sound slot without authored data becomes a
+// placeholder of its kind, so that no index shifts; a room needs its own file. The same sources always give the same
 // bytes: nothing depends on the clock, the file system's order or addresses.
 #include <json-c/json.h>
 #include <png.h>
@@ -688,7 +688,6 @@ fs::path RoomFile(const fs::path& folder, json_object* slot)
 void ReserveRoomIds(json_object* slot, const fs::path& folder, InstanceIds& ids)
 {
     const fs::path file = RoomFile(folder, slot);
-    if (!fs::exists(file)) return;
     const RoomSource lines(file);
     json_object* source = ReadJSON(file);
     json_object* instances = Member(source, "instances");
@@ -719,9 +718,7 @@ int32_t LastPlacedIdBound(const std::vector<json_object*>& roomSlots, const fs::
 {
     int32_t largest = 100000, count = 0;
     for (json_object* slot : roomSlots) {
-        const fs::path file = RoomFile(folder, slot);
-        if (!fs::exists(file)) continue;
-        json_object* source = ReadJSON(file);
+        json_object* source = ReadJSON(RoomFile(folder, slot));
         json_object* instances = Member(source, "instances");
         for (size_t i = 0; instances != nullptr && i < json_object_array_length(instances); ++i, ++count)
             if (json_object* id = Member(json_object_array_get_idx(instances, i), "id"))
@@ -731,14 +728,21 @@ int32_t LastPlacedIdBound(const std::vector<json_object*>& roomSlots, const fs::
     return std::max(largest, 100000 + count);
 }
 
-// A room: its own file when authored, else the minimal valid form.
+// Every room of the asset table has its own file: a room packed from nothing
+// would be a black screen with no way out.
+void RequireRoomFile(json_object* slot, const fs::path& folder)
+{
+    const fs::path file = RoomFile(folder, slot);
+    if (!fs::exists(file)) Fail(file.string() + ": the room " + Text(slot, "name") + " has no file");
+}
+
+// A room, from its own file.
 FormRoom PackRoom(json_object* slot, const fs::path& folder, const std::map<std::string, int32_t>& objects,
                   const CodeList& code, InstanceIds& ids)
 {
     FormRoom room;
     room.name = Text(slot, "name");
     const fs::path file = RoomFile(folder, slot);
-    if (!fs::exists(file)) return room;
     json_object* source = ReadJSON(file);
     room.width = Int(source, "width", room.width);
     room.height = Int(source, "height", room.height);
@@ -862,6 +866,7 @@ int main(int argc, char** argv)
     const std::map<std::string, int32_t> objectIndex = IndexByName(objectSlots, "object");
     IndexByName(fontSlots, "font");
     IndexByName(roomSlots, "room");
+    for (json_object* slot : roomSlots) RequireRoomFile(slot, folder);
     IndexByName(soundSlots, "sound");
     IndexByName(shaderSlots, "shader");
 

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "code/Code_Function.h"
 #include "data/LoadSave.h"
 #include "foundation/Console.h"
 #include "foundation/Shell_Services.h"
@@ -186,6 +188,43 @@ TEST_F(LevelEditorFiles, SavedWallsLoadBackAndSaveToTheSameBytes)
     EXPECT_EQ(loaded, (Walls{{128, 256}, {384, 256}, {1234.5699462890625, -64}}));
     EXPECT_EQ(second, first);
     EXPECT_EQ(doubled.size(), 6u);
+}
+
+// What the level file holds at the moment the save closes the file it wrote,
+// the moment a crash would leave: the real file_text_close runs after.
+TRoutine s_realClose = nullptr;
+std::string s_levelAtClose;
+void CloseAndLook(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    s_levelAtClose = SavedLevel();
+    s_realClose(result, self, other, argc, args);
+}
+
+// A save writes the new level beside the old one and puts it in its place
+// only when it is whole: until then the old level is there untouched, so a
+// crash in the middle of a save leaves it. Nothing else is left beside it.
+TEST_F(LevelEditorFiles, ASaveReplacesTheOldLevelOnlyWhenItIsWhole)
+{
+    const std::string old = "test\r\nwall128\r\n512 \r\n640 \r\n";
+    std::string saved;
+    s_moves = {[&](CInstance* control) {
+        ASSERT_TRUE(LoadSave_WriteToSaveArea("test", old.data(), old.size()));
+        Ship_Create(128, 256, Obj::obj_wall128);
+        int id = -1;
+        ASSERT_TRUE(Function_Find("file_text_close", &id));
+        Function_GetInfo(id, nullptr, &s_realClose, nullptr, nullptr);
+        Function_Replace("file_text_close", CloseAndLook);
+        Script(control, fsl_Script_SaveLevel);
+        Function_Replace("file_text_close", s_realClose);
+        saved = SavedLevel();
+    }};
+    Run();
+    EXPECT_EQ(s_levelAtClose, old);
+    EXPECT_EQ(saved, "test\r\nwall128\r\n128 \r\n256 \r\n");
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Join("save")))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"test"});
 }
 
 // Loading with no level file, or with a damaged one, places what it can and

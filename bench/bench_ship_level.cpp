@@ -3,8 +3,9 @@
 // The level is the ship tests' (tests/game/ShipLevel.h) with a border of
 // large walls, a field of small ones and a row of slopes; the ship fires its
 // thrusters in turn so that it flies, and every square wall near it paints
-// the wall texture. The pieces level is the embedded game's rm_pieces, full
-// of moving blocks, asteroids, barriers and laser mounts, flown the same way.
+// the wall texture. The pieces level is the test room rm_pieces, packed after
+// the game's rooms (in the build folder, beside the game's files), full of
+// moving blocks, asteroids, barriers and laser mounts, flown the same way.
 // The room's speed is far above any frame rate reached, so the frame wait
 // never paces the loop. Reports frames per second and the 50th and 99th
 // percentiles of the frame time (ms).
@@ -223,7 +224,7 @@ void BM_PiecesLevel(benchmark::State& state)
         s_piecesFrame = 0;
         s_drawCalls = s_textureChanges = 0;
         s_frameTimes.Clear();
-        std::vector<std::string> words = {"orbit-courier", "-noaudio"};
+        std::vector<std::string> words = {"orbit-courier", "-noaudio", "-game", ORBIT_PIECES_GAME};
         if (headless) words.insert(words.begin() + 1, "-headless");
         if (Run_MainWith(words) != 0 || s_frames < kMeasuredFrames) {
             state.SkipWithError("the pieces level did not run its frames (no GL context here?)");
@@ -286,7 +287,9 @@ int Fly(const std::vector<std::string>& words)
     if (named.size() > 1) s_flyRoom = named[1];
     Runner_SetLinkRecordInit([](GameLinkRecord* record) { Game_InitLinkRecord(record); });
     g_RunFrameServices.endFrame = FlyEndFrame;
-    const int code = Run_MainWith({"orbit-courier"});
+    // The pieces room is flown in the pieces game, every other in the game itself.
+    const int code = s_flyRoom == "rm_pieces" ? Run_MainWith({"orbit-courier", "-game", ORBIT_PIECES_GAME})
+                                              : Run_MainWith({"orbit-courier"});
     if (s_frameTimes.Count() > 0)
         std::fprintf(stderr, "flight: %zu frames, %.1f frames/s; frame time 50th percentile %.2f ms, 99th %.2f ms\n",
                      s_frameTimes.Count(), 1000.0 * double(s_frameTimes.Count()) / s_frameTimes.Total(),

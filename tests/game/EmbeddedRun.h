@@ -15,8 +15,10 @@
 
 // The run's exit code; saves go to a folder of `folder`. Without `audio` the
 // run is silent ("-noaudio"); with it, it plays through the output driver
-// that SDL_AUDIODRIVER names.
-inline int RunEmbedded(void (*endFrame)(bool), const TempFolder& folder, bool window = false, bool audio = false)
+// that SDL_AUDIODRIVER names. A game file, when given, is run in place of the
+// embedded game ("-game").
+inline int RunEmbedded(void (*endFrame)(bool), const TempFolder& folder, bool window = false, bool audio = false,
+                       const char* gameFile = nullptr)
 {
     SaveArea_SetFolder(folder.Join("save"));
     Runner_SetLinkRecordInit([](GameLinkRecord* record) { Game_InitLinkRecord(record); });
@@ -24,6 +26,7 @@ inline int RunEmbedded(void (*endFrame)(bool), const TempFolder& folder, bool wi
     std::vector<std::string> switches = {"orbit-courier"};
     if (!window) switches.push_back("-headless");
     if (!audio) switches.push_back("-noaudio");
+    if (gameFile != nullptr) switches.insert(switches.end(), {"-game", gameFile});
     const int exitCode = Run_MainWith(switches);
     g_RunFrameServices = RunFrameServices{};
     Runner_SetLinkRecordInit(nullptr);

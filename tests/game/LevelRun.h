@@ -22,6 +22,7 @@ struct Plan {
     std::function<void()> beforeRoom;  // the globals, before the room is entered
     std::function<bool(int32_t frame)> watch;
     bool window = false;  // in a window of its own, where the mouse pass runs
+    const char* gameFile = nullptr;  // another game file than the embedded one
 };
 
 inline Plan g_Plan;
@@ -45,7 +46,8 @@ inline int Run(const TempFolder& folder, Plan plan)
     g_Plan = std::move(plan);
     g_Frame = 0;
     const bool window = g_Plan.window;
-    const int exitCode = window ? RunEmbeddedInWindow(EndFrame, folder) : RunEmbedded(EndFrame, folder);
+    const int exitCode =
+        window ? RunEmbeddedInWindow(EndFrame, folder) : RunEmbedded(EndFrame, folder, false, false, g_Plan.gameFile);
     g_Plan = Plan{};
     return exitCode;
 }

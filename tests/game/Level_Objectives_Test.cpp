@@ -1,4 +1,4 @@
-// The level's objectives at work in the game's own room rm_pieces, run whole
+// The level's objectives at work in the pieces test room rm_pieces, run whole
 // from the embedded game (headless): targets and batteries numbering
 // themselves, the finish area that opens once they are done, the energizer
 // charging a battery with its bolt, the tractor beam carrying a ball into the
@@ -104,7 +104,7 @@ protected:
     int Run()
     {
         clock.SetStep(1000);
-        return level_run::Run(folder, {"3", "rm_pieces", kFrameLimit, nullptr, WatchThenLetGo});
+        return level_run::Run(folder, {"3", "rm_pieces", kFrameLimit, nullptr, WatchThenLetGo, false, ORBIT_PIECES_GAME});
     }
 
     ManualClock clock;

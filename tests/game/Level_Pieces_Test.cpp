@@ -1,4 +1,4 @@
-// The level pieces at work in the game's own room rm_pieces, run whole from
+// The level pieces at work in their test room rm_pieces, run whole from
 // the embedded game (headless): moving blocks, player blocks, asteroids and
 // laser mounts, and what the mounts make of values a level should not give.
 #include <gtest/gtest.h>

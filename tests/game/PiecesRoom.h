@@ -1,5 +1,6 @@
-// A headless run of the embedded game in its pieces room rm_pieces (or
-// another room of it), flown as a level of the beginner zone with ship 3: the
+// A headless run of the pieces room rm_pieces, the level pieces' test room
+// packed after the game's own rooms (or of another room of the embedded
+// game), flown as a level of the beginner zone with ship 3: the
 // test sets globals before the room is entered and watches every frame of the
 // room until it ends the run.
 #pragma once
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "game/LevelRun.h"
@@ -66,7 +68,9 @@ protected:
     int Run()
     {
         clock.SetStep(1000);
-        return level_run::Run(folder, {"3", s_room, kFrameLimit, s_beforeRoom, s_watch});
+        const bool pieces = std::string(s_room) == "rm_pieces";
+        return level_run::Run(folder, {"3", s_room, kFrameLimit, s_beforeRoom, s_watch, false,
+                                       pieces ? ORBIT_PIECES_GAME : nullptr});
     }
 
     // Runs the body once, in the room's third frame, and ends the run.

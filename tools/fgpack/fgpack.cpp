@@ -1,5 +1,9 @@
 // fgpack: packs the game's authored assets (gamedata/) into one game-data
-// container. Usage: fgpack GAMEDATA_FOLDER OUTPUT_FILE [FONT_FILE]
+// container. Usage: fgpack GAMEDATA_FOLDER OUTPUT_FILE [FONT_FILE] [--room FILE]...
+//
+// Each --room adds the room of that file (named for it, without ".json") after
+// the asset table's rooms: a test's own room, packed with the whole game
+// around it, takes no index of the game's.
 //
 // The asset table (assets.json) fixes every slot of every kind in index order;
 // sprites take their frames from sprites/<name>/N.png (a sprite's "page" or
@@ -682,7 +686,8 @@ private:
 
 fs::path RoomFile(const fs::path& folder, json_object* slot)
 {
-    return folder / "rooms" / (Text(slot, "name") + ".json");
+    const std::string own = Text(slot, "file");
+    return own.empty() ? folder / "rooms" / (Text(slot, "name") + ".json") : fs::path(own);
 }
 
 void ReserveRoomIds(json_object* slot, const fs::path& folder, InstanceIds& ids)
@@ -848,12 +853,19 @@ std::vector<FormExtension> PackExtensions(const fs::path& folder)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: fgpack GAMEDATA_FOLDER OUTPUT_FILE [FONT_FILE]\n");
+    std::vector<std::string> positional, extraRooms;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) != "--room") positional.push_back(argv[i]);
+        else if (i + 1 < argc) extraRooms.push_back(argv[++i]);
+        else positional.clear();
+    }
+    if (positional.size() < 2 || positional.size() > 3) {
+        std::fprintf(stderr, "usage: fgpack GAMEDATA_FOLDER OUTPUT_FILE [FONT_FILE] [--room FILE]...\n");
         return 2;
     }
-    const fs::path folder = argv[1];
-    const std::string fontFile = argc > 3 ? argv[3] : kDefaultFont;
+    const fs::path folder = positional[0];
+    const std::string output = positional[1];
+    const std::string fontFile = positional.size() > 2 ? positional[2] : kDefaultFont;
     json_object* table = ReadJSON(folder / "assets.json");
     const CodeList code = ReadCodeList(folder / "code.txt");
     const std::vector<json_object*> spriteSlots = Slots(table, "sprites");
@@ -861,7 +873,14 @@ int main(int argc, char** argv)
     const std::vector<json_object*> soundSlots = Slots(table, "sounds");
     const std::vector<json_object*> shaderSlots = Slots(table, "shaders");
     const std::vector<json_object*> objectSlots = Slots(table, "objects");
-    const std::vector<json_object*> roomSlots = Slots(table, "rooms");
+    std::vector<json_object*> roomSlots = Slots(table, "rooms"), extraSlots;
+    for (const std::string& file : extraRooms) {
+        json_object* slot = json_object_new_object();
+        json_object_object_add(slot, "name", json_object_new_string(fs::path(file).stem().string().c_str()));
+        json_object_object_add(slot, "file", json_object_new_string(file.c_str()));
+        roomSlots.push_back(slot);
+        extraSlots.push_back(slot);
+    }
     const std::map<std::string, int32_t> spriteIndex = IndexByName(spriteSlots, "sprite");
     const std::map<std::string, int32_t> objectIndex = IndexByName(objectSlots, "object");
     IndexByName(fontSlots, "font");
@@ -931,8 +950,9 @@ int main(int argc, char** argv)
     json_object_put(table);
 
     const std::vector<uint8_t> data = form.Finish();
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+    for (json_object* slot : extraSlots) json_object_put(slot);
+    std::ofstream out(output, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-    if (!out) Fail(std::string("cannot write ") + argv[2]);
+    if (!out) Fail("cannot write " + output);
     return 0;
 }

@@ -5,6 +5,8 @@
 // first-generation zone selection clicked through.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +14,11 @@
 #include "builtins/Function_Game.h"
 #include "code/Variable_Global.h"
 #include "data/Ini_Main.h"
+#include "draw/Bitmap.h"
+#include "draw/GR_TPE.h"
+#include "draw/Sprite_Class.h"
+#include "draw/Sprite_Main.h"
+#include "foundation/RValue.h"
 #include "game/MenuDrive.h"
 #include "game/Menu_Records.h"
 #include "game/Ship_Common.h"
@@ -464,6 +471,62 @@ TEST_F(MenuFlow, ScreensLookAsTheirGoldenPictures)
     };
     ASSERT_TRUE(Run());
     for (const char* name : {"menu_start", "menu_zones", "menu_levels"}) ExpectLikeGolden(shots[name], name, folder);
+}
+
+// The zone cards' names, set large near the card's top, stay inside the
+// card's rim: with Intermediate opened, its card shot with its name and
+// again with the name emptied; every pixel the name changes lies on the
+// card's inside, not on its rim or beyond it (the card as the packed game
+// data draws it: its frame 0, the rim the colour of its top edge).
+TEST_F(MenuFlow, ZoneCardNamesStayInsideTheirCards)
+{
+    Shot named, bare;
+    CBitmap32 frame;
+    double left = 0, top = 0;
+    s_beforeStart = [] { SeedStars(4); };
+    s_moves = {
+        {"start", [] { return InRoom(Rm::rm_start_windows) && First(Obj::obj_play_windows) != nullptr; },
+         [] { Click(100, 300); }},
+        {"zone screen", [] { return Idle() && First(Obj::obj_intermediate_zone) != nullptr; },
+         [] { PointerAt(1200, 1300); }},  // the pointer away from every card
+        {"named", Idle, [&] { s_capture = [&] { named = TakeShot(); }; }},
+        {"without the name", [&] { return !named.rgba.empty(); },
+         [&] {
+             CInstance* card = First(Obj::obj_intermediate_zone);
+             const CSprite* sprite = Sprite_Data(Spr::spr_button_zone);
+             if (sprite == nullptr || !GR_TPE_ReadBack(*sprite->entries[0], frame)) return;
+             left = Access_Builtin(card, bv::x) - sprite->xorigin;
+             top = Access_Builtin(card, bv::y) - sprite->yorigin;
+             RValue_SetString(Access_Var(card, iv::name), "");
+             s_capture = [&] { bare = TakeShot(); };
+         }},
+        {"shot", [&] { return !bare.rgba.empty(); }, nullptr},
+    };
+    ASSERT_TRUE(Run());
+    ASSERT_FALSE(frame.pixels.empty()) << "the card's picture read back";
+    ASSERT_FALSE(named.rgba.empty());
+    ASSERT_EQ(named.rgba.size(), bare.rgba.size());
+    const uint32_t rim = frame.pixels[size_t(frame.width / 2) + size_t(frame.width)];
+    int32_t changed = 0, outside = 0;
+    for (int32_t y = 0; y < named.height; ++y)
+        for (int32_t x = 0; x < named.width; ++x) {
+            const size_t at = (size_t(y) * size_t(named.width) + size_t(x)) * 4;
+            // The blurred scene behind the cards moves a little from frame to
+            // frame; the name, light on the dark card, changes a pixel by far more.
+            int32_t change = 0;
+            for (size_t c = 0; c < 3; ++c) change = std::max(change, std::abs(named.rgba[at + c] - bare.rgba[at + c]));
+            if (change <= 48) continue;
+            ++changed;
+            // The shot pixel's centre in the card's own pixels.
+            const int32_t cx = int32_t((x + 0.5) * 2560 / named.width - left);
+            const int32_t cy = int32_t((y + 0.5) * 1440 / named.height - top);
+            const bool inside = cx >= 0 && cy >= 0 && cx < frame.width && cy < frame.height &&
+                                (frame.pixels[size_t(cy) * size_t(frame.width) + size_t(cx)] >> 24) != 0 &&
+                                frame.pixels[size_t(cy) * size_t(frame.width) + size_t(cx)] != rim;
+            if (!inside) ++outside;
+        }
+    EXPECT_GT(changed, 100) << "the name was drawn";
+    EXPECT_EQ(outside, 0) << "pixels of \"Intermediate\" on the card's rim or beyond it";
 }
 
 // The older options room and its control room as they show, after a real

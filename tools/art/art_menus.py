@@ -35,6 +35,12 @@ def _panel(size, tones, radius, border):
     return image
 
 
+def glass_panel(size, tones, radius=None, border=None):
+    """A button panel with the corner and border the start buttons use,
+    unless others are given."""
+    return _panel(size, tones, radius or max(4, min(size) // 5), border or max(2, min(size) // 24))
+
+
 def _label(image, text, colour, size):
     d = ImageDraw.Draw(image)
     font = _font(size)
@@ -43,14 +49,12 @@ def _label(image, text, colour, size):
     d.text(((w - (right - left)) / 2 - left, (h - (bottom - top)) / 2 - top), text, font=font, fill=colour)
 
 
-def _buttons(save, slots, name, label=None):
+def _buttons(save, slots, name, label=None, radius=None, border=None):
     s = slots[name]
     size = (s['width'], s['height'])
-    radius = max(4, min(size) // 5)
-    border = max(2, min(size) // 24)
     frames = []
     for tones, text in ((NORMAL, (255, 255, 255, 255)), (HOVER, (30, 40, 60, 255)), (PRESSED, (20, 28, 44, 255))):
-        image = _panel(size, tones, radius, border)
+        image = glass_panel(size, tones, radius, border)
         if label:
             _label(image, label, text, int(size[1] * 0.5))
         frames.append(image)
@@ -68,6 +72,8 @@ def _lock(save, slots):
     d.rounded_rectangle([16, 42, 80, 90], radius=8, fill=gold, outline=dark, width=3)
     d.ellipse([42, 54, 54, 66], fill=dark)
     d.rectangle([46, 62, 50, 78], fill=dark)
+    d.line([(22, 48), (22, 84)], fill=(255, 228, 150, 255), width=3)
+    d.line([(20, 86), (76, 86)], fill=(170, 130, 40, 255), width=3)
     save('spr_lock', [image])
 
 
@@ -76,14 +82,18 @@ def _title(save, slots):
     image = Image.new('RGBA', (s['width'], s['height']), (0, 0, 0, 0))
     d = ImageDraw.Draw(image)
     big, small = _font(118), _font(40)
-    # Shadow, then the words, on the lower part (the title is placed 128 px above the room's top).
-    # Clear of the room's left wall (64 px) and of the top wall the title overlaps.
-    for dx, dy, colour in ((6, 6, (0, 0, 0, 160)), (0, 0, (255, 255, 255, 255))):
-        d.text((96 + dx, 138 + dy), 'ORBIT', font=big, fill=colour)
-        d.text((96 + dx, 250 + dy), 'COURIER', font=_font(96), fill=colour if dx else (120, 190, 255, 255))
+    # The words sit on the lower part (the title is placed 128 px above the room's top),
+    # clear of the room's left wall (64 px).
+    # The start room's floor is light grey and its top wall dark: the words
+    # are dark with a white rim, so they read on both.
+    ink, blue, rim = (20, 32, 58, 255), (30, 80, 160, 255), (255, 255, 255, 255)
+    d.text((96, 138), 'ORBIT', font=big, fill=ink, stroke_width=4, stroke_fill=rim)
+    d.text((96, 250), 'COURIER', font=_font(96), fill=blue, stroke_width=4, stroke_fill=rim)
+    # The orbit mark: gold on a dark ring, a parcel at its centre.
+    d.ellipse([526, 156, 624, 254], outline=ink, width=16)
     d.ellipse([530, 160, 620, 250], outline=(255, 200, 60, 255), width=8)
-    d.ellipse([565, 195, 585, 215], fill=(255, 200, 60, 255))
-    d.text((660, 276), 'deliver. dock.', font=small, fill=(220, 228, 240, 230))
+    d.ellipse([563, 193, 587, 217], fill=(255, 200, 60, 255), outline=ink, width=3)
+    d.text((660, 282), 'deliver. dock.', font=small, fill=ink)
     save('spr_title', [image])
 
 
@@ -128,8 +138,11 @@ def menus(save, slots):
     for name, label in (('spr_start_play', 'PLAY'), ('spr_start_sandbox', 'SANDBOX'),
                         ('spr_start_options', 'OPTIONS'), ('spr_quit', 'QUIT')):
         _buttons(save, slots, name, label)
-    for name in ('spr_button', 'spr_button_back', 'spr_button_mode', 'spr_button_zone'):
+    for name in ('spr_button', 'spr_button_back', 'spr_button_mode'):
         _buttons(save, slots, name)
+    # The zone card's name is set large and centred left of the middle, near
+    # the top: a tight corner and a thin border keep "Intermediate" inside.
+    _buttons(save, slots, 'spr_button_zone', radius=40, border=10)
     _level_rows(save, slots)
     _lock(save, slots)
     _backdrop(save, slots)

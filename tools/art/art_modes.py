@@ -33,8 +33,9 @@ def _centred(d, box, text, font, fill):
 
 
 def _ship_picture(root, n):
-    """Ship n's own sprite spr_ship<n>; None when there is none."""
-    path = os.path.join(root, 'sprites', 'spr_ship%d' % n, '0.png')
+    """Ship n's own sprite spr_ship<n> (ship 9 flies with ship 3's); None
+    when there is none."""
+    path = os.path.join(root, 'sprites', 'spr_ship%d' % (3 if n == 9 else n), '0.png')
     return Image.open(path).convert('RGBA') if os.path.exists(path) else None
 
 
@@ -52,7 +53,7 @@ def _ship_previews(save, slots, root):
         if n > 0:
             ship = _ship_picture(root, n)
             if ship is not None:
-                ship = ship.resize((ship.width * 2, ship.height * 2), Image.NEAREST)
+                ship = ship.resize((ship.width * 2, ship.height * 2), Image.LANCZOS)
                 image.alpha_composite(ship, ((w - ship.width) // 2, (h - 60 - ship.height) // 2 + 10))
             else:
                 sides = 3 + n % 5

@@ -54,23 +54,40 @@ def objectives(slots, blank, save):
             save(name, [idle, hit])
 
     def battery():
-        # Frame 0 the back (the cell's dark inside), frame 1 the front (its
-        # casing and terminal, open in the middle for the charge bar).
+        # Frame 0 the back: the cell's dark inside with ribs, seen through the
+        # window. Frame 1 the front: a steel casing with a terminal cap, plus
+        # and minus marks and a window in the middle where the charge bar shows.
+        steel, edge, dark = (190, 196, 208, 255), (70, 76, 90, 255), (30, 34, 42, 255)
         back, front = blank('spr_battery'), blank('spr_battery')
-        ImageDraw.Draw(back).rounded_rectangle([12, 6, 49, 59], 5, fill=(30, 34, 42, 255))
+        d = ImageDraw.Draw(back)
+        d.rounded_rectangle([12, 6, 49, 59], 5, fill=dark)
+        for y in range(12, 58, 6):
+            d.line([(17, y), (44, y)], fill=(44, 50, 62, 255), width=1)
         d = ImageDraw.Draw(front)
-        d.rounded_rectangle([12, 6, 49, 59], 5, outline=(205, 210, 220, 255), width=4)
-        d.rectangle([24, 1, 37, 6], fill=(205, 210, 220, 255))
-        for y in (20, 33, 46):
-            d.line([(13, y), (17, y)], fill=(205, 210, 220, 255), width=2)
+        d.rounded_rectangle([12, 6, 49, 59], 5, fill=steel, outline=edge, width=2)
+        d.rectangle([17, 9, 44, 56], fill=(0, 0, 0, 0))
+        d.rectangle([17, 9, 44, 56], outline=edge, width=1)
+        d.line([(14, 8), (14, 57)], fill=(236, 240, 248, 255), width=2)
+        d.line([(47, 8), (47, 57)], fill=(120, 126, 140, 255), width=2)
+        d.rounded_rectangle([23, 0, 38, 6], 2, fill=(220, 180, 70, 255), outline=edge, width=1)
+        d.line([(28, 3), (33, 3)], fill=edge, width=1)
+        d.line([(30, 1), (30, 5)], fill=edge, width=1)
+        d.rectangle([26, 57, 35, 59], fill=edge)
         save('spr_battery', [back, front, back, front])
         # The bar: its bottom at the sprite's bottom edge (the origin), as
-        # tall as the cell's inside; frame 1 the full bar, brighter.
+        # tall as the cell's inside, in cells; frame 1 the full bar, brighter,
+        # with a bolt.
         bar, full = blank('spr_battery_charge'), blank('spr_battery_charge')
-        ImageDraw.Draw(bar).rectangle([17, 9, 44, 62], fill=(70, 200, 90, 255))
+        for image, fill, line in ((bar, (70, 200, 90, 255), (40, 140, 60, 255)),
+                                  (full, (120, 255, 140, 255), (70, 200, 100, 255))):
+            d = ImageDraw.Draw(image)
+            d.rectangle([17, 9, 44, 62], fill=fill)
+            d.rectangle([19, 9, 22, 62], fill=tuple(min(255, c + 50) for c in fill[:3]) + (255,))
+            for y in range(17, 62, 9):
+                d.line([(17, y), (44, y)], fill=line, width=2)
         d = ImageDraw.Draw(full)
-        d.rectangle([17, 9, 44, 62], fill=(120, 255, 140, 255))
-        d.polygon([(33, 18), (24, 37), (31, 37), (28, 54), (39, 32), (32, 32), (36, 18)], fill=(255, 255, 172, 255))
+        d.polygon([(33, 18), (24, 37), (31, 37), (28, 54), (39, 32), (32, 32), (36, 18)], fill=(255, 255, 172, 255),
+                  outline=(120, 110, 40, 255))
         save('spr_battery_charge', [bar, full])
 
     def beam():

@@ -82,6 +82,12 @@ def knob(blank, name):
     w, h = image.size
     d = ImageDraw.Draw(image)
     d.rectangle([0, 0, w - 1, h - 1], fill=KNOB, outline=KNOB_EDGE, width=2)
+    # Grip ridges across the middle, so the knob reads as something to drag.
+    for k in (-6, 0, 6):
+        if w > h:
+            d.line([(w // 2 + k, 3), (w // 2 + k, h - 4)], fill=KNOB_EDGE, width=2)
+        else:
+            d.line([(3, h // 2 + k), (w - 4, h // 2 + k)], fill=KNOB_EDGE, width=2)
     return image
 
 
@@ -91,9 +97,12 @@ def crosshair(blank, name):
     w, h = image.size
     d = ImageDraw.Draw(image)
     c = w / 2
-    d.ellipse([8, 8, w - 9, h - 9], outline=(255, 90, 70, 255), width=4)
-    for a, b in (((c, 2), (c, 18)), ((c, h - 19), (c, h - 3)), ((2, c), (18, c)), ((w - 19, c), (w - 3, c))):
-        d.line([a, b], fill=(255, 90, 70, 255), width=4)
+    # Drawn three times, dark and wide under bright and narrow, so it shows
+    # on light and dark ground alike.
+    for colour, width in (((40, 16, 14, 255), 8), ((255, 90, 70, 255), 4), ((255, 200, 190, 255), 1)):
+        d.ellipse([8, 8, w - 9, h - 9], outline=colour, width=width)
+        for a, b in (((c, 2), (c, 18)), ((c, h - 19), (c, h - 3)), ((2, c), (18, c)), ((w - 19, c), (w - 3, c))):
+            d.line([a, b], fill=colour, width=width)
     d.ellipse([c - 3, c - 3, c + 3, c + 3], fill=(255, 255, 255, 255))
     return image
 

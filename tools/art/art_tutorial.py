@@ -23,36 +23,60 @@ def centred(d, cx, y, text, f, fill):
     d.text((cx - w / 2, y), text, font=f, fill=fill)
 
 
+HEAD_SIZE, BODY_SIZE, LINE = 40, 30, 38
+PAD = 18
+
+
 def panel(image, title, lines, edge=EDGE):
-    """A rounded sign: heading at the top, lines below it, room for an icon
-    between them; returns the drawing and the icon box."""
+    """A rounded sign: heading at the top, lines at the bottom, room for an
+    icon between them; returns the drawing and the icon box. The levels show
+    their room at half size on a 1280x720 window, so heading and lines are
+    set at 40 and 30 pixels: 20 and 15 pixels high on that screen."""
     w, h = image.size
     d = ImageDraw.Draw(image)
-    d.rounded_rectangle([1, 1, w - 2, h - 2], radius=14, fill=PANEL, outline=edge, width=3)
-    head = font(FONT, 17 if w > 150 else 14)
-    centred(d, w / 2, 8, title, head, HEAD)
-    body = font(BODY, 12)
-    y = h - 12 - 15 * len(lines)
+    d.rounded_rectangle([2, 2, w - 3, h - 3], radius=22, fill=PANEL, outline=edge, width=5)
+    centred(d, w / 2, PAD - 2, title, font(FONT, HEAD_SIZE), HEAD)
+    body = font(BODY, BODY_SIZE)
+    y = h - PAD - LINE * len(lines)
     for line in lines:
+        assert d.textlength(line, font=body) <= w - 2 * PAD, line
         centred(d, w / 2, y, line, body, TEXT)
-        y += 15
-    return d, (12, 32, w - 12, h - 18 - 15 * len(lines))
+        y += LINE
+    top = PAD + HEAD_SIZE + 12
+    bottom = h - PAD - LINE * len(lines) - 8
+    assert bottom - top >= 40, (title, bottom - top)
+    return d, (PAD, top, w - PAD, bottom)
 
 
-def keycap(d, x, y, letter, size=22):
-    d.rounded_rectangle([x, y, x + size, y + size], radius=4, fill=(235, 238, 245, 255),
-                        outline=(90, 100, 120, 255), width=2)
-    f = font(FONT, 13)
-    centred(d, x + size / 2, y + 3, letter, f, (30, 34, 44, 255))
+def keycap(d, x, y, letter, width=52, size=48, label=30):
+    d.rounded_rectangle([x, y, x + width, y + size], radius=8, fill=(235, 238, 245, 255),
+                        outline=(90, 100, 120, 255), width=3)
+    d.line([x + 6, y + size - 5, x + width - 6, y + size - 5], fill=(170, 178, 192, 255), width=3)
+    f = font(FONT, label)
+    left, top, right, bottom = d.textbbox((0, 0), letter, font=f)
+    d.text((x + (width - (right - left)) / 2 - left, y + (size - 6 - (bottom - top)) / 2 - top), letter, font=f,
+           fill=(30, 34, 44, 255))
 
 
-def star(d, cx, cy, r, fill, outline=None):
+def mouse(d, cx, cy, k=1.0):
+    """A mouse with its left button lit: the button that fires."""
+    d.rounded_rectangle([cx - 22 * k, cy - 32 * k, cx + 22 * k, cy + 32 * k], radius=int(20 * k),
+                        fill=(235, 238, 245, 255), outline=(90, 100, 120, 255), width=3)
+    d.pieslice([cx - 22 * k, cy - 32 * k, cx + 22 * k, cy + 12 * k], 180, 270, fill=(255, 200, 60, 255),
+               outline=(90, 100, 120, 255), width=3)
+    d.line([cx, cy - 32 * k, cx, cy - 8 * k], fill=(90, 100, 120, 255), width=3)
+    d.line([cx - 20 * k, cy - 8 * k, cx + 20 * k, cy - 8 * k], fill=(90, 100, 120, 255), width=3)
+
+
+def star(d, cx, cy, r, fill, outline=None, width=3):
     pts = []
     for i in range(10):
         a = -math.pi / 2 + i * math.pi / 5
         rr = r if i % 2 == 0 else r * 0.45
         pts.append((cx + rr * math.cos(a), cy + rr * math.sin(a)))
-    d.polygon(pts, fill=fill, outline=outline)
+    d.polygon(pts, fill=fill)
+    if outline:
+        d.line(pts + [pts[0]], fill=outline, width=width, joint='curve')
 
 
 def ship(d, cx, cy, k, angle=0.0, colour=(200, 210, 230, 255)):
@@ -62,115 +86,127 @@ def ship(d, cx, cy, k, angle=0.0, colour=(200, 210, 230, 255)):
               outline=(60, 70, 90, 255))
 
 
-def arrow(d, x1, y1, x2, y2, colour, width=4):
+def arrow(d, x1, y1, x2, y2, colour, width=6):
     d.line([x1, y1, x2, y2], fill=colour, width=width)
     a = math.atan2(y2 - y1, x2 - x1)
-    head = 10
+    head = 16
     d.polygon([(x2, y2), (x2 - head * math.cos(a - 0.5), y2 - head * math.sin(a - 0.5)),
                (x2 - head * math.cos(a + 0.5), y2 - head * math.sin(a + 0.5))], fill=colour)
 
 
+def battery(d, cx, cy, filled):
+    d.rounded_rectangle([cx - 26, cy - 40, cx + 26, cy + 40], radius=8, outline=TEXT, width=5)
+    d.rectangle([cx - 10, cy - 50, cx + 10, cy - 40], fill=TEXT)
+    for i in range(filled):
+        d.rectangle([cx - 16, cy + 22 - i * 22, cx + 16, cy + 32 - i * 22], fill=(90, 220, 120, 255))
+
+
 def signs(save, blank):
     img = blank('spr_tut_controls')
-    d, (l, t, r, b) = panel(img, 'CONTROLS', ['Each key fires one thruster'])
-    cx = (l + r) / 2
+    d, (l, t, r, b) = panel(img, 'CONTROLS', ['Each key fires one thruster', 'SPACE stops the ship dead'])
+    x0 = l + 14
     for i, letter in enumerate('QWE'):
-        keycap(d, cx - 38 + i * 26, t + 4, letter)
+        keycap(d, x0 + i * 60, t + 4, letter)
     for i, letter in enumerate('ASD'):
-        keycap(d, cx - 38 + i * 26, t + 30, letter)
+        keycap(d, x0 + i * 60, t + 60, letter)
+    keycap(d, x0 + 200, t + 60, 'SPACE', width=r - x0 - 214, label=26)
+    ship(d, (x0 + 200 + r - 14) / 2, t + 28, 22)
     save('spr_tut_controls', [img])
 
     img = blank('spr_tut_checkpoint')
-    d, (l, t, r, b) = panel(img, 'CHECKPOINT', ['Hold inside for three seconds:', 'a crash restarts you here'])
+    d, (l, t, r, b) = panel(img, 'CHECKPOINT', ['Stay inside for three seconds:', 'after a crash you start here'])
     cx, cy = (l + r) / 2, (t + b) / 2
-    d.line([cx - 10, t + 2, cx - 10, b], fill=TEXT, width=3)
-    d.polygon([(cx - 8, t + 2), (cx + 24, t + 10), (cx - 8, t + 18)], fill=(90, 220, 120, 255))
+    d.rectangle([cx - 70, t + 2, cx + 70, b], outline=(230, 190, 40, 255), width=4)
+    d.line([cx - 16, t + 10, cx - 16, b - 8], fill=TEXT, width=5)
+    d.polygon([(cx - 13, t + 10), (cx + 36, t + 24), (cx - 13, t + 38)], fill=(230, 190, 40, 255))
     save('spr_tut_checkpoint', [img])
 
     img = blank('spr_tut_docking')
-    d, (l, t, r, b) = panel(img, 'DOCKING', ['Rest in the zone'])
+    d, (l, t, r, b) = panel(img, 'DOCKING', ['Stay wholly inside the', 'finish for three seconds'])
     cx, cy = (l + r) / 2, (t + b) / 2
-    d.rectangle([cx - 34, cy - 24, cx + 34, cy + 24], outline=(90, 220, 120, 255), width=3)
-    ship(d, cx, cy, 14)
+    d.rectangle([cx - 70, t + 2, cx + 70, b], outline=(90, 220, 120, 255), width=4)
+    ship(d, cx, cy, 28)
     save('spr_tut_docking', [img])
 
     img = blank('spr_tutorial_losing_stars')
-    d, (l, t, r, b) = panel(img, 'LOSING STARS', ['Every hit costs one star'])
+    d, (l, t, r, b) = panel(img, 'LOSING STARS', ['Each crash costs a star;', 'press any key to fly on'])
     cx, cy = (l + r) / 2, (t + b) / 2
     for i in range(3):
-        star(d, cx - 44 + i * 44, cy, 17, HEAD if i < 2 else None, outline=HEAD)
-    d.line([cx + 28, cy - 18, cx + 60, cy + 18], fill=(240, 80, 80, 255), width=4)
+        star(d, cx - 80 + i * 80, cy, 34, HEAD if i < 2 else None, outline=HEAD)
+    d.line([cx + 50, cy - 34, cx + 110, cy + 34], fill=(240, 80, 80, 255), width=7)
     save('spr_tutorial_losing_stars', [img])
 
     img = blank('spr_tutorial_loss_state')
-    d, (l, t, r, b) = panel(img, 'OUT OF STARS', ['No stars left: the level', 'is lost, try again'])
+    d, (l, t, r, b) = panel(img, 'OUT OF STARS', ['With no star left the', 'level is lost: try again'])
     cx, cy = (l + r) / 2, (t + b) / 2
     for i in range(3):
-        star(d, cx - 40 + i * 40, cy, 14, None, outline=(150, 160, 180, 255))
+        star(d, cx - 80 + i * 80, cy, 34, None, outline=(150, 160, 180, 255))
     save('spr_tutorial_loss_state', [img])
 
     img = blank('spr_tut_targets')
-    d, (l, t, r, b) = panel(img, 'TARGETS', ['Hit every target', 'to open the finish'])
+    d, (l, t, r, b) = panel(img, 'TARGETS', ['The gun aims at the', 'pointer; LEFT CLICK fires.', 'Hit every target to', 'open the finish'])
     cx, cy = (l + r) / 2, (t + b) / 2
     for k, colour in enumerate([(230, 60, 60, 255), (245, 245, 245, 255), (230, 60, 60, 255), (245, 245, 245, 255)]):
-        rr = 40 - k * 10
-        d.ellipse([cx - rr, cy - rr, cx + rr, cy + rr], fill=colour)
+        rr = 46 - k * 11
+        d.ellipse([cx - 60 - rr, cy - rr, cx - 60 + rr, cy + rr], fill=colour)
+    mouse(d, cx + 80, cy)
     save('spr_tut_targets', [img])
 
     img = blank('spr_tut_batteries')
-    d, (l, t, r, b) = panel(img, 'BATTERIES', ['Fly through each', 'battery to charge it'])
+    d, (l, t, r, b) = panel(img, 'BATTERIES', ['LEFT CLICK by a battery\'s', 'open side, then stay', 'close until it is full'])
     cx, cy = (l + r) / 2, (t + b) / 2
-    d.rounded_rectangle([cx - 22, cy - 36, cx + 22, cy + 36], radius=6, outline=TEXT, width=3)
-    d.rectangle([cx - 8, cy - 44, cx + 8, cy - 36], fill=TEXT)
-    for i in range(3):
-        d.rectangle([cx - 14, cy + 20 - i * 20, cx + 14, cy + 30 - i * 20], fill=(90, 220, 120, 255))
+    battery(d, cx - 70, cy + 6, 2)
+    d.line([(cx - 40, cy - 10), (cx - 20, cy + 2), (cx - 6, cy - 14), (cx + 10, cy)], fill=(255, 255, 172, 255), width=5)
+    mouse(d, cx + 70, cy + 4)
     save('spr_tut_batteries', [img])
 
     img = blank('spr_tut_vector_triangle')
-    d, (l, t, r, b) = panel(img, 'VECTOR', ['Thrust points', 'the triangle'])
+    d, (l, t, r, b) = panel(img, 'ARROWS', ['The arrow on each', 'control shows', 'where it pushes'])
     cx, cy = (l + r) / 2, (t + b) / 2
-    d.polygon([(cx, cy - 22), (cx + 22, cy + 16), (cx - 22, cy + 16)], outline=HEAD, width=3)
-    arrow(d, cx, cy + 4, cx + 34, cy - 16, (120, 220, 255, 255), 3)
+    d.polygon([(cx - 30, cy - 30), (cx + 30, cy - 30), (cx + 30, cy + 30), (cx - 30, cy + 30)],
+              outline=(120, 180, 235, 255), width=4)
+    arrow(d, cx - 16, cy + 16, cx + 18, cy - 18, HEAD, 6)
     save('spr_tut_vector_triangle', [img])
 
     img = blank('spr_tut_angled_gravity')
-    d, (l, t, r, b) = panel(img, 'ANGLED GRAVITY', ['The pull follows the arrows'])
-    for i in range(3):
-        x = l + 40 + i * 55
-        arrow(d, x, t + 6, x + 28, b - 4, (170, 120, 255, 255))
+    d, (l, t, r, b) = panel(img, 'ANGLED GRAVITY', ['Here gravity pulls', 'the way the arrows point'])
+    for i in range(4):
+        x = l + 40 + i * 90
+        arrow(d, x, t + 6, x + 44, b - 4, (170, 120, 255, 255))
     save('spr_tut_angled_gravity', [img])
 
     img = blank('spr_tut_damage')
-    d, (l, t, r, b) = panel(img, 'DAMAGED SHIP', ['One thruster misfires:', 'plan your burns'])
+    d, (l, t, r, b) = panel(img, 'DAMAGED SHIP', ['Now and then a thruster', 'fires by itself: steer back'])
     cx, cy = (l + r) / 2, (t + b) / 2
-    ship(d, cx, cy + 2, 20, 0.3)
+    ship(d, cx, cy + 2, 34, 0.3)
     for i in range(4):
         a = 0.8 + i * 0.5
-        d.line([cx + 30 + 6 * math.cos(a), cy + 6 * math.sin(a), cx + 30 + 18 * math.cos(a),
-                cy + 18 * math.sin(a)], fill=(255, 150, 60, 255), width=3)
+        d.line([cx + 50 + 8 * math.cos(a), cy + 8 * math.sin(a), cx + 50 + 28 * math.cos(a),
+                cy + 28 * math.sin(a)], fill=(255, 150, 60, 255), width=5)
     save('spr_tut_damage', [img])
 
     img = blank('spr_magnetic_field')
-    d, (l, t, r, b) = panel(img, 'MAGNETIC FIELD', ['Inside the field your', 'thrusters are cut'],
+    d, (l, t, r, b) = panel(img, 'ELECTRIC FIELD', ['Inside the field your', 'thrusters do not fire'],
                             edge=(120, 160, 255, 255))
     cx, cy = (l + r) / 2, (t + b) / 2
     for k in range(4):
-        d.arc([cx - 20 - 14 * k, cy - 8 - 5 * k, cx + 20 + 14 * k, cy + 8 + 5 * k], 0, 360,
-              fill=(110, 170, 255, 255 - 40 * k), width=2)
-    d.rectangle([cx - 18, cy - 6, cx, cy + 6], fill=(230, 60, 60, 255))
-    d.rectangle([cx, cy - 6, cx + 18, cy + 6], fill=(200, 205, 215, 255))
+        d.arc([cx - 36 - 24 * k, cy - 14 - 8 * k, cx + 36 + 24 * k, cy + 14 + 8 * k], 0, 360,
+              fill=(110, 170, 255, 255 - 40 * k), width=4)
+    d.rectangle([cx - 30, cy - 10, cx, cy + 10], fill=(230, 60, 60, 255))
+    d.rectangle([cx, cy - 10, cx + 30, cy + 10], fill=(200, 205, 215, 255))
     save('spr_magnetic_field', [img])
 
     img = blank('spr_gravity_warning')
     w, h = img.size
     d = ImageDraw.Draw(img)
     d.rectangle([0, 0, w - 1, h - 1], fill=(250, 200, 40, 255))
-    for x in range(-h, w, 24):
-        d.polygon([(x, h), (x + 12, h), (x + 12 + h, 0), (x + h, 0)], fill=(30, 30, 30, 255))
-    d.rectangle([10, 10, w - 11, h - 11], fill=(250, 200, 40, 255))
-    centred(d, w / 2, 20, 'WARNING', font(FONT, 26), (30, 30, 30, 255))
-    centred(d, w / 2, 58, 'Strong gravity ahead', font(BODY, 15), (30, 30, 30, 255))
-    arrow(d, w / 2, 82, w / 2, 110, (30, 30, 30, 255), 5)
+    for x in range(-h, w, 32):
+        d.polygon([(x, h), (x + 16, h), (x + 16 + h, 0), (x + h, 0)], fill=(30, 30, 30, 255))
+    d.rectangle([12, 12, w - 13, h - 13], fill=(250, 200, 40, 255))
+    centred(d, w / 2, 18, 'WARNING', font(FONT, 42), (30, 30, 30, 255))
+    centred(d, w / 2, 70, 'Strong gravity ahead', font(BODY, 30), (30, 30, 30, 255))
+    for x in (44, w - 44):
+        arrow(d, x, 30, x, h - 26, (30, 30, 30, 255), 8)
     save('spr_gravity_warning', [img])
 
 

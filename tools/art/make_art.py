@@ -16,9 +16,12 @@ import sys
 from PIL import Image, ImageDraw
 from art_tutorial import tutorial_and_overlays
 
+import art_menus
 from art_menus import menus
 from art_objectives import objectives
 import art_guns
+import art_hulls
+import art_plates
 
 from art_hud import hud
 from art_modes import modes
@@ -72,114 +75,7 @@ def fill_exact(image, poly, colour):
                 px[x, y] = colour
 
 
-# ---- walls and the room-anchored texture ---------------------------------
-
-def wall_texture(size, base, line):
-    """Steel plates: a base tone with a plate grid and rivets every 64 px."""
-    image = Image.new('RGBA', (size, size), base)
-    d = ImageDraw.Draw(image)
-    for i in range(0, size, 64):
-        d.line([(i, 0), (i, size - 1)], fill=line)
-        d.line([(0, i), (size - 1, i)], fill=line)
-    for y in range(8, size, 64):
-        for x in range(8, size, 64):
-            d.rectangle([x, y, x + 2, y + 2], fill=line)
-    return image
-
-
-def walls():
-    save('Back_spr', [wall_texture(512, (86, 92, 104, 255), (62, 66, 76, 255))])
-    save('Side_spr', [wall_texture(512, (54, 58, 66, 255), (36, 38, 44, 255))])
-    for size in (512, 256, 128, 64, 32):
-        image = Image.new('RGBA', (size, size), (96, 102, 114, 255))
-        ImageDraw.Draw(image).rectangle([0, 0, size - 1, size - 1], outline=(140, 146, 160, 255), width=2)
-        save('spr_wall%d' % size, [image])
-    slopes = {'spr_wall_45_1': [(0, 0), (128, 0), (128, 128)], 'spr_wall_45_2': [(0, 128), (128, 0), (128, 128)],
-              'spr_wall_45_3': [(0, 128), (0, 0), (128, 128)], 'spr_wall_45_4': [(0, 128), (0, 0), (128, 0)],
-              'spr_30_1': [(0, 0), (256, 0), (256, 128)], 'spr_30_2': [(128, 256), (256, 0), (256, 256)],
-              'spr_30_3': [(0, 256), (0, 128), (256, 256)], 'spr_30_4': [(0, 256), (0, 0), (128, 0)],
-              'spr_30_5': [(0, 128), (0, 0), (256, 0)], 'spr_30_6': [(256, 256), (128, 0), (256, 0)],
-              'spr_30_7': [(256, 256), (0, 256), (256, 128)], 'spr_30_8': [(128, 256), (0, 256), (0, 0)]}
-    for name, poly in slopes.items():
-        image = blank(name)
-        fill_exact(image, poly, (96, 102, 114, 255))
-        save(name, [image])
-    for name in ('spr_laserwall_bottom', 'spr_laserwall_top', 'spr_laserwall_left', 'spr_laserwall_right',
-                 'spr_laserwall_corner'):
-        image = Image.new('RGBA', (SLOTS[name]['width'], SLOTS[name]['height']), (70, 40, 48, 255))
-        d = ImageDraw.Draw(image)
-        d.rectangle([0, 0, image.width - 1, image.height - 1], outline=(220, 60, 60, 255), width=3)
-        save(name, [image])
-
-
-# ---- ships: hulls and flames ---------------------------------------------
-
-# Hull outlines relative to the origin, from the models' physics shapes.
-SQUARE = [(-32, -32), (32, -32), (32, 32), (-32, 32)]
-HULLS = {
-    'spr_ship1': SQUARE, 'spr_ship2': SQUARE, 'spr_ship3': SQUARE, 'spr_ship4': SQUARE,
-    'spr_ship5': [(-33, 29), (0, -28), (33, 29)],
-    'spr_ship6': [(-32, -32), (12, -32), (32, -12), (32, 32), (-32, 32)],
-    'spr_ship7': [(32, -32), (32, 16), (16, 32), (-32, 32), (-32, -16), (-16, -32)],
-    'spr_ship8': [(-32, -32), (32, -32), (32, 6), (0, 37), (-32, 6)],
-    'spr_ship12': [(-32, -32), (16, -32), (32, -16), (32, 0), (16, 32), (-16, 32), (-32, 16)],
-    'spr_ship13': [(-29.5, 0), (29, -33), (29, 33.5)],
-    'spr_ship15': SQUARE,
-    'spr_ship16': [(-48, -8), (48, -8), (48, 8), (-48, 8)],
-    'spr_ship21': [(-32, -32), (11, -32), (32, -11), (32, 32), (-32, 32)],
-}
-
-# Flames per frame: (nozzle x, nozzle y, direction in degrees; 0 right,
-# 90 down), relative to the origin. Frame 1 is the first flame frame.
-R, D, L, U = 0, 90, 180, 270
-FLAMES = {
-    'spr_ship1': [[(32, 0, R)], [(-32, 0, L)]],
-    'spr_ship2': [[(0, 32, D)]],
-    'spr_ship3': [[(0, 32, D)], [(0, -32, U)], [(-32, 0, L)], [(32, 0, R)]],
-    'spr_ship4': [[(32, 0, R)], [(0, 32, D)], [(-32, 0, L)]],
-    'spr_ship5': [[(0, 29, D)], [(-17, 0, 225)], [(17, 0, 315)]],
-    'spr_ship6': [[(22, -22, 315)], [(0, 32, D)], [(-32, 0, L)], [(0, -32, U)]],
-    'spr_ship7': [[(-32, 8, L)], [(24, 24, 45)], [(32, -8, R)], [(-24, -24, 225)]],
-    'spr_ship8': [[(0, -32, U)], [(-32, -12, L)], [(-16, 22, 135)], [(16, 22, 45)]],
-    'spr_ship12': [[(-32, -8, L)], [(24, -24, 315)], [(24, 16, 45)], [(-24, 24, 135)]],
-    'spr_ship13': [[(0, 18, 120)], [(29, 0, R)]],
-    'spr_ship15': [[(-32, -20, L), (32, 20, R)], [(0, 32, D)], [(0, -32, U)], [(32, -20, R), (-32, 20, L)]],
-    'spr_ship16': [[(-40, 8, D)], [(0, -8, U)], [(40, 8, D)]],
-    'spr_ship21': [[(-32, -20, L), (32, 20, R)], [(-32, 20, L)], [(22, -22, 315)]],
-}
-
-
-def flame(d, ox, oy, x, y, angle, length=26, half=8):
-    a = math.radians(angle)
-    ux, uy = math.cos(a), math.sin(a)
-    px, py = -uy, ux
-    bx, by = ox + x + ux, oy + y + uy
-    tip = (bx + ux * length, by + uy * length)
-    d.polygon([(bx + px * half, by + py * half), tip, (bx - px * half, by - py * half)], fill=(255, 150, 40, 255))
-    inner = (bx + ux * length * 0.55, by + uy * length * 0.55)
-    d.polygon([(bx + px * half * 0.5, by + py * half * 0.5), inner, (bx - px * half * 0.5, by - py * half * 0.5)],
-              fill=(255, 240, 160, 255))
-
-
-def ships():
-    for name, hull in HULLS.items():
-        slot = SLOTS[name]
-        ox, oy = slot['xorigin'], slot['yorigin']
-        frames = [blank(name)]
-        d = ImageDraw.Draw(frames[0])
-        d.polygon([(ox + x, oy + y) for x, y in hull], fill=(200, 206, 220, 255), outline=(60, 70, 90, 255))
-        d.ellipse([ox - 8, oy - 8, ox + 8, oy + 8], fill=(70, 150, 220, 255))
-        for nozzles in FLAMES[name]:
-            image = blank(name)
-            for x, y, angle in nozzles:
-                flame(ImageDraw.Draw(image), ox, oy, x, y, angle)
-            frames.append(image)
-        save(name, frames)
-    for name in ('spr_ship1_s', 'spr_ship6_s', 'spr_ship13_s', 'spr_ship_sand3', 'spr_ship_sand4', 'spr_ship_sand5',
-                 'spr_ship_sand6'):
-        image = blank(name)
-        ImageDraw.Draw(image).rectangle([8, 8, 55, 55], outline=(120, 130, 150, 160), width=2)
-        save(name, [image])
+# ---- walls and ships: drawn by art_plates and art_hulls --------------------
 
 
 # ---- buttons, stars, previews ----------------------------------------------
@@ -187,35 +83,45 @@ def ships():
 SHADES = [(60, 60, 60, 200), (255, 255, 255, 220), (170, 170, 170, 210), (30, 50, 140, 230)]
 
 
-def panels(name, count=None, radius=12):
-    slot = SLOTS[name]
-    frames = []
-    for i in range(count or slot['frames']):
-        image = blank(name)
-        ImageDraw.Draw(image).rounded_rectangle([0, 0, image.width - 1, image.height - 1], radius=radius,
-                                                fill=SHADES[i % len(SHADES)], outline=(20, 20, 20, 255), width=3)
-        frames.append(image)
-    save(name, frames)
+def ring(name, rgb, radius=12, width=6):
+    """A selection ring: a bright band with a soft glow inside it."""
+    image = blank(name)
+    w, h = image.size
+    d = ImageDraw.Draw(image)
+    d.rounded_rectangle([0, 0, w - 1, h - 1], radius, outline=rgb + (255,), width=width)
+    d.rounded_rectangle([width, width, w - 1 - width, h - 1 - width], max(1, radius - width), outline=rgb + (110,),
+                        width=width)
+    d.rounded_rectangle([1, 1, w - 2, h - 2], radius, outline=(255, 250, 220, 255), width=1)
+    return image
 
 
 def buttons():
-    for name in ('spr_button', 'spr_button_zone', 'spr_button_back', 'spr_button_mode', 'spr_start_play',
-                 'spr_start_sandbox', 'spr_start_options', 'spr_quit', 'spr_level_select', 'spr_buton_small',
-                 'spr_button_ship', 'spr_button_editor'):
-        panels(name)
-    off, on = blank('spr_button_toggle'), blank('spr_button_toggle')
-    ImageDraw.Draw(off).rounded_rectangle([0, 0, 511, 127], 12, fill=(90, 40, 40, 220), outline=(20, 20, 20, 255), width=3)
-    ImageDraw.Draw(on).rounded_rectangle([0, 0, 511, 127], 12, fill=(40, 110, 50, 220), outline=(20, 20, 20, 255), width=3)
+    """The buttons the menus' generator leaves: the small toggle of the
+    testing room, the craft and editor buttons, the on/off switch, the
+    selection rings and the check marks; in the menus' glass-panel style."""
+    for name, frames in (('spr_buton_small', 1), ('spr_button_ship', 1), ('spr_button_editor', 1)):
+        s = SLOTS[name]
+        size = (s['width'], s['height'])
+        save(name, [art_menus.glass_panel(size, art_menus.NORMAL)][:frames])
+    size = (SLOTS['spr_button_toggle']['width'], SLOTS['spr_button_toggle']['height'])
+    off = art_menus.glass_panel(size, ((90, 40, 40, 225), (230, 120, 120, 255)))
+    on = art_menus.glass_panel(size, ((40, 110, 50, 225), (130, 230, 140, 255)))
+    for image, x, lamp in ((off, 64, (230, 80, 70, 255)), (on, size[0] - 64, (120, 255, 130, 255))):
+        d = ImageDraw.Draw(image)
+        d.ellipse([x - 26, 38, x + 26, 90], fill=(30, 32, 40, 255), outline=(200, 205, 215, 255), width=4)
+        d.ellipse([x - 14, 50, x + 14, 78], fill=lamp)
     save('spr_button_toggle', [off, on])
     for name in ('spr_button_selected', 'spr_button_ship_selected', 'spr_button_small_selected'):
-        image = blank(name)
-        ImageDraw.Draw(image).rounded_rectangle([0, 0, image.width - 1, image.height - 1], 12,
-                                                outline=(255, 210, 40, 255), width=6)
-        save(name, [image])
+        save(name, [ring(name, (255, 210, 40))])
     cross, tick = blank('spr_check'), blank('spr_check')
-    ImageDraw.Draw(cross).line([(6, 6), (33, 33)], fill=(220, 40, 40, 255), width=6)
-    ImageDraw.Draw(cross).line([(6, 33), (33, 6)], fill=(220, 40, 40, 255), width=6)
-    ImageDraw.Draw(tick).line([(6, 20), (16, 31), (34, 8)], fill=(40, 200, 60, 255), width=6)
+    for image, points, rgb in ((cross, None, (220, 40, 40)), (tick, [(6, 20), (16, 31), (34, 8)], (40, 200, 60))):
+        d = ImageDraw.Draw(image)
+        for colour, width in (((20, 20, 24, 255), 10), (rgb + (255,), 6)):
+            if points:
+                d.line(points, fill=colour, width=width, joint='curve')
+            else:
+                d.line([(6, 6), (33, 33)], fill=colour, width=width)
+                d.line([(6, 33), (33, 6)], fill=colour, width=width)
     save('spr_check', [cross, tick])
 
 
@@ -243,20 +149,12 @@ def stars():
 
 
 def previews():
-    frames = [Image.new('RGBA', (320, 320), (30, 34, 44, 255))]
-    for n in range(1, SLOTS['spr_ship_preview']['frames']):
-        image = Image.new('RGBA', (320, 320), CLEAR)
-        d = ImageDraw.Draw(image)
-        sides = 3 + n % 5
-        d.polygon([(160 + 90 * math.cos(2 * math.pi * k / sides), 160 + 90 * math.sin(2 * math.pi * k / sides))
-                   for k in range(sides)], fill=(200, 206, 220, 255), outline=(60, 70, 90, 255))
-        frames.append(image)
-    save('spr_ship_preview', frames)
+    """The rings around the ship previews: normal, hovered, pressed and
+    selected (the previews themselves are art_modes')."""
     selected = []
     for i in range(SLOTS['spr_ship_preview_selected']['frames']):
-        image = Image.new('RGBA', (320, 320), CLEAR)
-        ImageDraw.Draw(image).rectangle([0, 0, 319, 319], outline=SHADES[i][:3] + (255,), width=10)
-        selected.append(image)
+        rgb = SHADES[i][:3] if i != 0 else (110, 170, 230)
+        selected.append(ring('spr_ship_preview_selected', rgb, radius=28, width=10))
     save('spr_ship_preview_selected', selected)
 
 
@@ -339,47 +237,34 @@ def areas():
                     docking_frame(name, grey, nothing), docking_frame(name, grey, nothing)])
 
 
-def solid(name, fill, outline, frames=1):
-    image = blank(name)
-    ImageDraw.Draw(image).rectangle([0, 0, image.width - 1, image.height - 1], fill=fill, outline=outline, width=3)
-    save(name, [image] * frames)
-
-
 def pieces():
-    solid('spr_crate', (160, 110, 60, 255), (100, 60, 30, 255))
-    # Targets: the bar where the sensor lies; frame 0 not hit (red), 1 hit (green).
-    bars = {'spr_target': (3, 0, 125, 10), 'spr_target_2': (0, 3, 10, 125), 'spr_target_3': (54, 2, 63, 126),
-            'spr_target_4': (2, 54, 126, 63)}
-    for name, box in bars.items():
-        frames = []
-        for rgb in ((220, 50, 50), (50, 200, 70)):
-            image = blank(name)
-            ImageDraw.Draw(image).rectangle(box, fill=rgb + (255,))
-            frames.append(image)
-        save(name, frames)
+    """The ball, the tractor and the energizer; the objectives (targets,
+    batteries, the crate and the beam) are art_objectives'."""
     ball = blank('spr_ball')
-    ImageDraw.Draw(ball).ellipse([1, 1, 30, 30], fill=(230, 160, 40, 255), outline=(120, 80, 20, 255), width=2)
+    d = ImageDraw.Draw(ball)
+    d.ellipse([1, 1, 30, 30], fill=(230, 160, 40, 255), outline=(120, 80, 20, 255), width=2)
+    d.arc([5, 5, 26, 26], 200, 290, fill=(255, 220, 140, 255), width=3)
+    d.line([(4, 16), (27, 16)], fill=(170, 110, 30, 255), width=2)
     save('spr_ball', [ball])
-    beam = blank('spr_beam')
-    ImageDraw.Draw(beam).polygon([(65, 65), (87, 207), (40, 207)], fill=(120, 200, 255, 110))
-    save('spr_beam', [beam])
+    # The tractor: an emitter dish on a housing, its lens lit blue.
     tractor = blank('spr_tractor')
-    ImageDraw.Draw(tractor).rectangle([16, 8, 47, 23], fill=(80, 160, 220, 255), outline=(30, 70, 110, 255), width=2)
+    d = ImageDraw.Draw(tractor)
+    d.rounded_rectangle([14, 6, 49, 25], 5, fill=(120, 128, 142, 255), outline=(44, 48, 58, 255), width=2)
+    d.line([(17, 9), (46, 9)], fill=(170, 178, 192, 255), width=2)
+    d.ellipse([23, 8, 40, 24], fill=(40, 90, 140, 255), outline=(30, 50, 80, 255), width=2)
+    d.ellipse([28, 12, 35, 19], fill=(150, 220, 255, 255))
     save('spr_tractor', [tractor])
-    # Battery: 0 its back, 1 its front; 2 and 3 unused.
-    back, front = blank('spr_battery'), blank('spr_battery')
-    ImageDraw.Draw(back).rectangle([14, 4, 47, 57], fill=(40, 40, 50, 255))
-    ImageDraw.Draw(front).rectangle([14, 4, 47, 57], outline=(200, 200, 210, 255), width=3)
-    ImageDraw.Draw(front).rectangle([26, 0, 35, 4], fill=(200, 200, 210, 255))
-    save('spr_battery', [back, front, back, front])
-    bar, full = blank('spr_battery_charge'), blank('spr_battery_charge')
-    ImageDraw.Draw(bar).rectangle([18, 8, 44, 62], fill=(80, 220, 90, 255))
-    ImageDraw.Draw(full).rectangle([18, 8, 44, 62], fill=(140, 255, 150, 255))
-    save('spr_battery_charge', [bar, full])
+    # The energizer: a coil around a glowing core; the frames pulse.
     frames = []
     for k in range(3):
         image = blank('spr_energizer')
-        ImageDraw.Draw(image).ellipse([20 - k, 4 - k, 44 + k, 28 + k], outline=(250, 240, 90, 255), width=3)
+        d = ImageDraw.Draw(image)
+        d.ellipse([18 - k, 2 - k, 46 + k, 30 + k], fill=(250, 240, 90, 60 + 30 * k))
+        d.ellipse([21, 5, 43, 27], fill=(70, 74, 86, 255), outline=(30, 32, 40, 255), width=2)
+        for a in range(0, 360, 45):
+            x, y = 32 + 9 * math.cos(math.radians(a + 15 * k)), 16 + 9 * math.sin(math.radians(a + 15 * k))
+            d.ellipse([x - 2, y - 2, x + 2, y + 2], fill=(220, 150, 60, 255))
+        d.ellipse([27, 11, 37, 21], fill=(255, 250, 170, 255), outline=(250, 220, 60, 255), width=2)
         frames.append(image)
     save('spr_energizer', frames)
 
@@ -481,11 +366,11 @@ def level_pieces():
     save('spr_laser_mount', [mount])
 
 
-walls()
+art_plates.walls(save, blank, SLOTS, fill_exact)
 pieces()
 objectives(SLOTS, blank, save)
 level_pieces()
-ships()
+art_hulls.ships(save, blank, SLOTS)
 buttons()
 stars()
 previews()

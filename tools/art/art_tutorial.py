@@ -102,15 +102,16 @@ def battery(d, cx, cy, filled):
 
 
 def signs(save, blank):
+    # Sized to end short of level 1's start, which lies just beyond its
+    # lower right corner: the keys and what they do, then how to stop.
     img = blank('spr_tut_controls')
-    d, (l, t, r, b) = panel(img, 'CONTROLS', ['Each key fires one thruster', 'SPACE stops the ship dead'])
-    x0 = l + 14
+    d, (l, t, r, b) = panel(img, 'CONTROLS', ['SPACE stops the ship'])
     for i, letter in enumerate('QWE'):
-        keycap(d, x0 + i * 60, t + 4, letter)
+        keycap(d, l + 4 + i * 46, t, letter, width=40, size=38, label=26)
     for i, letter in enumerate('ASD'):
-        keycap(d, x0 + i * 60, t + 60, letter)
-    keycap(d, x0 + 200, t + 60, 'SPACE', width=r - x0 - 214, label=26)
-    ship(d, (x0 + 200 + r - 14) / 2, t + 28, 22)
+        keycap(d, l + 4 + i * 46, t + 44, letter, width=40, size=38, label=26)
+    d.text((l + 150, t + 2), 'thrusters', font=font(BODY, BODY_SIZE), fill=TEXT)
+    keycap(d, l + 150, t + 44, 'SPACE', width=r - l - 154, size=38, label=24)
     save('spr_tut_controls', [img])
 
     img = blank('spr_tut_checkpoint')

@@ -97,8 +97,9 @@ def ring(name, rgb, radius=12, width=6):
 
 def buttons():
     """The buttons the menus' generator leaves: the small toggle of the
-    testing room, the craft and editor buttons, the on/off switch, the
-    selection rings and the check marks; in the menus' glass-panel style."""
+    testing room, the craft and editor buttons, the on/off switch (red and
+    green glass: its caption, drawn by the game, fills it), the selection
+    rings and the check marks; in the menus' glass-panel style."""
     for name, frames in (('spr_buton_small', 1), ('spr_button_ship', 1), ('spr_button_editor', 1)):
         s = SLOTS[name]
         size = (s['width'], s['height'])
@@ -106,10 +107,6 @@ def buttons():
     size = (SLOTS['spr_button_toggle']['width'], SLOTS['spr_button_toggle']['height'])
     off = art_menus.glass_panel(size, ((90, 40, 40, 225), (230, 120, 120, 255)))
     on = art_menus.glass_panel(size, ((40, 110, 50, 225), (130, 230, 140, 255)))
-    for image, x, lamp in ((off, 64, (230, 80, 70, 255)), (on, size[0] - 64, (120, 255, 130, 255))):
-        d = ImageDraw.Draw(image)
-        d.ellipse([x - 26, 38, x + 26, 90], fill=(30, 32, 40, 255), outline=(200, 205, 215, 255), width=4)
-        d.ellipse([x - 14, 50, x + 14, 78], fill=lamp)
     save('spr_button_toggle', [off, on])
     for name in ('spr_button_selected', 'spr_button_ship_selected', 'spr_button_small_selected'):
         save(name, [ring(name, (255, 210, 40))])

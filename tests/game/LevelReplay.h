@@ -32,13 +32,18 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/Game_State.h"
 #include "game/Game_Access.h"
 #include "game/Game_Code.h"
 #include "game/LevelRun.h"
 #include "game/ShipLevel.h"
+#include "game/Ship_Common.h"
 #include "shell/IO_Main.h"
 #include "shell/Window_Main.h"
 #include "support/ManualClock.h"
+#include "world/Event_Perform.h"
+#include "world/Instance_Commands.h"
+#include "world/Object_Class.h"
 
 namespace level_replay {
 
@@ -146,23 +151,55 @@ inline std::string Format(const Replay& replay, const std::string& comment)
     return out.str();
 }
 
-// The globals the level select and the Start button leave for a level.
-inline void StartLevel(int32_t zone, int32_t level)
+// A menu object of the game made (its create event runs, as where the menus
+// show it), then released over by the pointer when `event` names the
+// release (its own handler runs), and gone.
+inline void ShowAndRelease(int32_t object, int32_t event = -1, int32_t subtype = 0)
 {
+    CInstance* shown = Ship_Create(0, 0, object);
+    if (shown == nullptr) return;
+    if (event >= 0) PerformEvent(shown, shown, object, event, subtype);
+    Instance_DestroyInstances(shown, shown, kSelf, false);
+}
+
+// The player's clicks from the zone screen to the Start button: the zone's
+// card (shown, then entered), the level's entry in the list and the level
+// screen's table, then the Start button's release, which takes the level's
+// ship and enters its room. The testing zone is entered by its own card and
+// started from its own screen, where the "Enable Gun" switch lets in the gun
+// its targets need. The ironman tables' later rows, which a run reaches after
+// its first, are started by the same button.
+inline void MenuSteps(int32_t zone, int32_t level)
+{
+    constexpr int32_t kRelease = 7, kPress = 4;
+    if (zone == 0) {
+        ShowAndRelease(Obj::obj_zone_training, EVENT_MOUSE, kRelease);
+        Access_SetGlobalReal(gv::level, level);
+        ShowAndRelease(Obj::obj_gun_testing, EVENT_MOUSE, kPress);
+        ShowAndRelease(Obj::obj_go_training, EVENT_ALARM, 0);
+        return;
+    }
+    const int32_t cards[] = {Obj::obj_beginner_zone, Obj::obj_intermediate_zone, Obj::obj_advanced_zone,
+                             Obj::obj_ironman_zone};
+    if (zone >= 1 && zone <= 4) ShowAndRelease(cards[zone - 1]);
     Access_SetGlobalReal(gv::zone, zone);
     Access_SetGlobalReal(gv::level, level);
-    RValue_SetString(Access_Global(gv::game_mode), "Normal");
-    RValue_SetString(Access_Global(gv::normal_stars_file), "replay_stars");
-    RValue_SetString(Access_Global(gv::normal_times_file), "replay_times");
-    RValue_SetString(Access_Global(gv::sandbox_file), "replay_sandbox");
-    Access_SetGlobalReal(gv::timer, 0);
     GameTemp result;
     fsl_Script_setLevelData(nullptr, nullptr, &result, 0, nullptr);
-    // The testing zone's rows name no ship: its card leaves ship "3" chosen,
-    // and its targets need the gun its screen's "Enable Gun" switch lets in.
-    RValue* ship = Access_Cell(Access_Global(gv::levelData), level, 1);
-    if (ship != nullptr && RValue_Kind(ship) == VALUE_STRING) RValue_Assign(Access_Global(gv::ship), ship);
-    if (zone == 0) Access_SetGlobalReal(gv::gun_testing, 1);
+    ShowAndRelease(Obj::obj_go_level, EVENT_MOUSE, kRelease);
+}
+
+// The level started as the menus start it, over the globals the game start
+// left.
+inline void StartLevel(int32_t zone, int32_t level)
+{
+    // The menus act in a frame of their own room, before the game asks for
+    // another: the start room's request for the start menu waits, and the
+    // menu objects' create events run (a pending change holds them back).
+    const int32_t startMenu = g_PendingRoomChange;
+    g_PendingRoomChange = kRoomChangeNone;
+    MenuSteps(zone, level);
+    if (g_PendingRoomChange == kRoomChangeNone) g_PendingRoomChange = startMenu;
 }
 
 // The window point nearest to the room point as the game maps the window to
@@ -216,6 +253,7 @@ inline void Apply(const std::vector<KeyChange>& changes)
 struct Flight {
     int exitCode = -1;
     int32_t winFrame = -1;  // -1: not won
+    bool inItsRoom = false;  // the start entered the flight's room
 };
 
 // Flies the level: `pilot` is asked at the end of every frame (from the
@@ -230,7 +268,10 @@ inline Flight Fly(const TempFolder& folder, const std::string& room, int32_t zon
     clock.SetStep(1000);
     Flight flight;
     flight.exitCode = level_run::Run(
-        folder, {"3", room.c_str(), frameLimit, [&] { StartLevel(zone, level); }, [&](int32_t frame) {
+        folder, {nullptr, nullptr, frameLimit, [&] { StartLevel(zone, level); }, [&](int32_t frame) {
+                     if (frame == 0) flight.inItsRoom = g_CurrentRoomIndex == Room_Find(room.c_str());
+                     // A start that leads elsewhere than the flight's room flies nothing.
+                     if (!flight.inItsRoom) return false;
                      if (ship_game::First(Obj::obj_win) != nullptr) {
                          flight.winFrame = frame;
                          return false;

@@ -1,6 +1,7 @@
-// A level of the embedded game run whole (headless): the end of the game's
-// first frame sets the start screen's globals and enters the room as a level
-// of zone 1 with the ship, then the test's globals; the watch sees the end of
+// A level of the embedded game run whole (headless): the game start sets its
+// globals in the game's first frame; at its end the room is entered as a
+// level of zone 1 with the ship, after the test's own globals (or, without a
+// room, the test's start enters the level itself); the watch sees the end of
 // every frame from the room's first on, and ends the run by answering false.
 #pragma once
 
@@ -17,7 +18,7 @@ namespace level_run {
 
 struct Plan {
     const char* ship = "3";
-    const char* room = nullptr;
+    const char* room = nullptr;        // null: `beforeRoom` enters the level
     int32_t frameLimit = 400;          // frames the run may take at most
     std::function<void()> beforeRoom;  // the globals, before the room is entered
     std::function<bool(int32_t frame)> watch;
@@ -33,7 +34,7 @@ inline void EndFrame(bool present)
     GR_D3D_EndFrame(present);
     const int32_t frame = g_Frame++;
     if (frame == 0) {
-        ship_game::StartFlight(g_Plan.ship, g_Plan.room);
+        if (g_Plan.room != nullptr) ship_game::StartFlight(g_Plan.ship, g_Plan.room);
         if (g_Plan.beforeRoom) g_Plan.beforeRoom();
         return;
     }

@@ -128,7 +128,9 @@ TEST_F(LevelPieces, AsteroidsSetOffWithinTheirRangesAndStayInTheirField)
                           {Obj::obj_asteroid_large_slow, 1, 3}};
     std::map<int32_t, std::pair<double, double>> start;
     std::map<int32_t, double> travelled, left, top;
+    double gameSpeed = 0;  // the ranges are at speed 1; a rock sets off at the game's speed
     s_watch = [&](int32_t frame) {
+        gameSpeed = Access_GlobalReal(gv::game_speed);
         for (const Case& c : cases)
             for (CInstance* rock : All(c.object)) {
                 if (rock->object_index != c.object) continue;
@@ -144,8 +146,8 @@ TEST_F(LevelPieces, AsteroidsSetOffWithinTheirRangesAndStayInTheirField)
         const std::string name = Object_GetName(c.object);
         ASSERT_EQ(start.count(c.object), 1u) << name;
         for (double speed : {start[c.object].first, start[c.object].second}) {
-            EXPECT_GE(std::fabs(speed), c.lo - 1e-9) << name;
-            EXPECT_LE(std::fabs(speed), c.hi + 1e-9) << name;
+            EXPECT_GE(std::fabs(speed), c.lo * gameSpeed - 1e-9) << name;
+            EXPECT_LE(std::fabs(speed), c.hi * gameSpeed + 1e-9) << name;
         }
         EXPECT_GT(travelled[c.object], 100) << name;
         EXPECT_GE(left[c.object], 1536) << name << " crossed the field's left fence";

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,12 +52,81 @@ TEST_P(LevelReplay, WinsTheLevelInItsFrame)
     ASSERT_GE(replay.frames, 0);
     const level_replay::Flight flight = level_replay::Play(folder, replay);
     EXPECT_EQ(flight.exitCode, 0);
+    EXPECT_TRUE(flight.inItsRoom) << "the Start button of zone " << replay.zone << " level " << replay.level
+                                  << " leads elsewhere than " << replay.room;
     EXPECT_TRUE(errors.Empty()) << errors.Take();
     EXPECT_EQ(flight.winFrame, replay.frames) << replay.room << ": -1 is no win";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelReplay, testing::ValuesIn(ReplayNames()),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// A cell of the level table; null past its rows, without the game's report.
+const RValue* TableCell(int32_t level, int32_t column)
+{
+    RValue* levels = Access_Global(gv::levelData);
+    return RValue_Kind(levels) == VALUE_ARRAY ? Array_FindElement(levels->pRefArray, level, column) : nullptr;
+}
+
+// A level as the flight meets it: its room, ship, gravity and the gravity's
+// direction, from its zone's table row. Rows of different tables that agree
+// on these are the same flight.
+std::string RowFlight(int32_t level)
+{
+    std::string flight;
+    for (int32_t column : {0, 1, 4, 5}) {
+        const RValue* cell = TableCell(level, column);
+        if (cell == nullptr || RValue_Kind(cell) == VALUE_UNDEFINED)
+            flight += "-/";
+        else if (RValue_Kind(cell) == VALUE_STRING)
+            flight += std::string(Game_ToText(const_cast<RValue*>(cell))) + "/";
+        else
+            flight += std::to_string(cell->val) + "/";
+    }
+    return flight;
+}
+
+// Every level of every zone table, the ironman tables too, is won by a
+// committed replay of its own row or of a row that flies the same.
+TEST(LevelReplayTables, EveryRowOfEveryZoneTableIsFlownByAReplay)
+{
+    ErrorCapture errors;
+    TempFolder folder("level_replay_tables");
+    struct Zone {
+        int32_t zone, ironman;
+    };
+    const Zone zones[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {100, 0}};
+    std::map<std::string, std::string> rows;  // each row's flight, by the row
+    std::set<std::string> flown;
+    level_replay::Fly(folder, "rm_Beginner1", 1, 1, 1, [&](int32_t frame) {
+        if (frame != 0) return std::vector<level_replay::KeyChange>{};
+        GameTemp result;
+        for (const Zone& zone : zones) {
+            Access_SetGlobalReal(gv::zone, zone.zone);
+            Access_SetGlobalReal(gv::ironman_zone, zone.ironman);
+            fsl_Script_setLevelData(nullptr, nullptr, &result, 0, nullptr);
+            for (int32_t level = 1; TableCell(level, 0) != nullptr; ++level)
+                rows["zone " + std::to_string(zone.zone) + " level " + std::to_string(level)] = RowFlight(level);
+        }
+        for (const std::string& name : ReplayNames()) {
+            const level_replay::Replay replay = Load(name);
+            Access_SetGlobalReal(gv::zone, replay.zone);
+            Access_SetGlobalReal(gv::ironman_zone, 0);
+            fsl_Script_setLevelData(nullptr, nullptr, &result, 0, nullptr);
+            flown.insert(RowFlight(replay.level));
+        }
+        // The level flown on as it was started.
+        Access_SetGlobalReal(gv::zone, 1);
+        fsl_Script_setLevelData(nullptr, nullptr, &result, 0, nullptr);
+        return std::vector<level_replay::KeyChange>{};
+    });
+    ASSERT_GT(rows.size(), 60u) << "the tables were not read";
+    std::vector<std::string> unflown;
+    for (const auto& [row, flight] : rows)
+        if (flown.count(flight) == 0) unflown.push_back(row + " (" + flight + ")");
+    EXPECT_TRUE(unflown.empty()) << unflown.size() << " rows no replay flies, first " << unflown.front();
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+}
 
 // The same keys twice in one program: the second flight is the first.
 TEST(LevelReplayTwice, TheSecondFlightWinsInTheSameFrame)

@@ -39,26 +39,13 @@ using namespace ship_game;
 
 constexpr int32_t kFrameLimit = 900;
 
-// What the game start gives the globals the menus read.
+// The globals some menu rooms read that the game start leaves unset; every
+// global it sets keeps the game start's value (a player's game speed, volumes
+// and files).
 inline void StartGlobals()
 {
-    Access_SetGlobalReal(gv::zone, 1);
-    Access_SetGlobalReal(gv::ship, 1);
-    RValue_SetString(Access_Global(gv::game_mode), "Normal");
-    const double counts[][2] = {{0, 4}, {1, 4}, {2, 4}, {3, 5}, {4, 3}, {100, 15}};
-    for (const auto& c : counts) Access_SetItemReal(Access_Global(gv::levelcount), int32_t(c[0]), c[1]);
-    const std::pair<int32_t, const char*> files[] = {{gv::options_file, "options"},
-                                                     {gv::normal_stars_file, "alpha_stars3"},
-                                                     {gv::normal_times_file, "alpha_times3"},
-                                                     {gv::sandbox_file, "alpha_sandbox3"},
-                                                     {gv::sandbox_ship_file, "alpha_sandbox_ship1"}};
-    for (const auto& [slot, name] : files) RValue_SetString(Access_Global(slot), name);
-    for (int32_t slot : {gv::online, gv::grav, gv::grav_dir, gv::fric, gv::slow, gv::stop, gv::die, gv::gun,
-                         gv::time_mode, gv::board_loaded, gv::alternate_key, gv::androidDebug, gv::temp})
-        Access_SetGlobalReal(slot, 0);
-    for (int32_t slot : {gv::game_speed, gv::master_volume, gv::sound_effect_volume, gv::music_volume, gv::zoom,
-                         gv::zoom_start, gv::UIToggle})
-        Access_SetGlobalReal(slot, 1);
+    for (int32_t slot : {gv::grav, gv::grav_dir}) Access_SetGlobalReal(slot, 0);
+    Access_SetGlobalReal(gv::zoom, 1);
 }
 
 // A number written into an ini file of the save area, before a run.

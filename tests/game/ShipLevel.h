@@ -101,7 +101,8 @@ inline void SetText(RValue* target, const char* text)
     RValue_SetString(target, text);
 }
 
-// The globals the menus and the game start would have set.
+// The globals the menus and the game start would have set (the game start's
+// own values where it sets them: a player flies at its game speed).
 inline void DefaultGlobals()
 {
     SetText(Access_Global(gv::ship), "3");
@@ -117,7 +118,7 @@ inline void DefaultGlobals()
                              gv::target_count, gv::targets_hit, gv::ball_count, gv::balls_collected,
                              gv::battery_count, gv::batteries_charged})
         Access_SetGlobalReal(slot, 0);
-    Access_SetGlobalReal(gv::game_speed, 1);
+    Access_SetGlobalReal(gv::game_speed, 0.8);
     // The display and the camera as the game start leaves them: shown, at rest.
     for (int32_t slot : {gv::UIToggle, gv::zoom, gv::zoom_start}) Access_SetGlobalReal(slot, 1);
     Access_SetGlobalReal(gv::zoom_max, 1.35);
@@ -131,14 +132,16 @@ inline void DefaultGlobals()
         if (RValue* cell = Array_ElementForWrite(Access_Global(gv::keymap), Array_PackIndex(0, k))) SetText(cell, keys[k]);
 }
 
-// The flight that `bench_ship_level --fly` offers in the embedded game: the
-// start screen's globals, ship `ship`, then the game's testing room (or
-// `room`) flown as a level of the beginner zone, where a wall crashes the ship
-// (the training zone only counts hits).
+// The flight that `bench_ship_level --fly` offers in the embedded game: over
+// the globals the game start set, ship `ship`, then the game's testing room
+// (or `room`) flown as level 1 of the beginner zone, with that zone's table,
+// where a wall crashes the ship (the training zone only counts hits).
 inline void StartFlight(const char* ship, const char* room = "rm_testing")
 {
-    DefaultGlobals();
     Access_SetGlobalReal(gv::zone, 1);
+    Access_SetGlobalReal(gv::level, 1);
+    GameTemp table;
+    fsl_Script_setLevelData(nullptr, nullptr, &table, 0, nullptr);
     RValue_SetString(Access_Global(gv::ship), ship);
     Room_RequestGoto(Room_Find(room));
 }

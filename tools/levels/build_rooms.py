@@ -222,7 +222,12 @@ def instance(entry):
 def build(m, placed):
     """The room file text a map makes."""
     cell = m.cell
-    instances = [{"object": "obj_control", "x": 0, "y": 0}]
+    documented, creation = placed_for(placed, m.room)
+    # The controller is a level room's first instance, unless the room's
+    # documented instances place it later themselves.
+    instances = []
+    if not any(entry["object"] == "obj_control" for entry in documented):
+        instances.append({"object": "obj_control", "x": 0, "y": 0})
     starts = 0
     for r in range(m.rows):
         for c in range(m.columns):
@@ -242,7 +247,6 @@ def build(m, placed):
     walls = m.wall_cells()
     instances += merge_walls(walls, cell, m.columns, m.rows)
 
-    documented, creation = placed_for(placed, m.room)
     documented_ids = {p.get("id") for p in documented if "id" in p}
     for number, entry in m.place:
         # A documented instance replaces the map's own stand-in of the same id.
@@ -251,7 +255,8 @@ def build(m, placed):
         check_free(m, walls, entry, "line %d" % number)
         instances.append(instance(entry))
     for entry in documented:
-        check_free(m, walls, entry, "placed.json")
+        if entry["object"] != "obj_control":  # the controller is no piece of the room
+            check_free(m, walls, entry, "placed.json")
         instances.append(instance(entry))
 
     width, height = m.size

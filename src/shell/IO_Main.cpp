@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <type_traits>
+#include <utility>
 
 #include "foundation/Utf8.h"
 #include "shell/IO_Gesture.h"
@@ -141,6 +142,41 @@ void WheelMessage(bool PendingInputState::*flag, bool& handled)
     handled = true;
 }
 
+void ReleaseKey(int32_t code)
+{
+    PendingInputState& pending = g_PendingInputState;
+    if (code == pending.currentKey) {
+        // One level of fallback only: the key that was current before the
+        // released one went down, when it is still held.
+        const int32_t previous = pending.previousKey;
+        const bool previousHeld = ValidKey(previous) && pending.held[previous];
+        pending.currentKey = previousHeld && previous != code ? previous : 0;
+    }
+    pending.held[code] = false;
+    pending.released[code] = true;
+}
+
+void ReleaseButton(int32_t button, int32_t x, int32_t y)
+{
+    PendingInputState& pending = g_PendingInputState;
+    pending.mouseButton = 0;
+    const int32_t n = button - 1;
+    pending.mouseHeld[n] = false;
+    pending.mouseReleased[n] = true;
+    if (button == 1) g_PendingTouchPoints[0] = TouchPoint{0, x, y, {0, 0}};
+}
+
+// After a sampling: the releases held back until their presses were seen.
+void ApplyDeferredReleases()
+{
+    PendingInputState& pending = g_PendingInputState;
+    for (int32_t code = 0; code < kIOKeyCount; ++code)
+        if (std::exchange(pending.keyReleaseDeferred[code], false)) ReleaseKey(code);
+    for (int32_t button = 1; button <= kIOMouseButtons; ++button)
+        if (std::exchange(pending.mouseReleaseDeferred[button - 1], false))
+            ReleaseButton(button, pending.mouseX, pending.mouseY);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -156,22 +192,20 @@ void IO_KeyDown(int32_t virtualKey, int32_t, bool repeat)
     pending.currentKey = code;
     if (!pending.held[code] && !repeat) pending.pressed[code] = true;
     pending.held[code] = true;
+    pending.keyReleaseDeferred[code] = false;
 }
 
 void IO_KeyUp(int32_t virtualKey, int32_t)
 {
     const int32_t code = MappedKey(virtualKey);
     if (code < 0) return;
-    PendingInputState& pending = g_PendingInputState;
-    if (code == pending.currentKey) {
-        // One level of fallback only: the key that was current before the
-        // released one went down, when it is still held.
-        const int32_t previous = pending.previousKey;
-        const bool previousHeld = ValidKey(previous) && pending.held[previous];
-        pending.currentKey = previousHeld && previous != code ? previous : 0;
+    // A tap within one frame: the next step sees the key pressed and held,
+    // the one after it released.
+    if (g_PendingInputState.pressed[code]) {
+        g_PendingInputState.keyReleaseDeferred[code] = true;
+        return;
     }
-    pending.held[code] = false;
-    pending.released[code] = true;
+    ReleaseKey(code);
 }
 
 void IO_CharInput(uint16_t character)
@@ -200,20 +234,20 @@ void IO_MouseDown(int32_t button, int32_t x, int32_t y)
     const int32_t n = button - 1;
     if (!pending.mouseHeld[n]) pending.mousePressed[n] = true;
     pending.mouseHeld[n] = true;
+    pending.mouseReleaseDeferred[n] = false;
     if (button == 1) g_PendingTouchPoints[0] = TouchPoint{kIOTouchDown, x, y, {0, 0}};
 }
 
 void IO_MouseUp(int32_t button, int32_t x, int32_t y)
 {
     if (!ValidButton(button)) return;
-    PendingInputState& pending = g_PendingInputState;
-    pending.mouseButton = 0;
-    const int32_t n = button - 1;
-    // A press and a release between two samplings leave only the release.
-    pending.mouseHeld[n] = false;
-    pending.mousePressed[n] = false;
-    pending.mouseReleased[n] = true;
-    if (button == 1) g_PendingTouchPoints[0] = TouchPoint{0, x, y, {0, 0}};
+    // A click within one frame (a touchpad tap): the next step sees the
+    // button pressed and down, the one after it released.
+    if (g_PendingInputState.mousePressed[button - 1]) {
+        g_PendingInputState.mouseReleaseDeferred[button - 1] = true;
+        return;
+    }
+    ReleaseButton(button, x, y);
 }
 
 void IO_MouseMove(int32_t x, int32_t y)
@@ -296,6 +330,7 @@ void IO_CopyInputStates()
     pending.wheelUp = pending.wheelDown = false;
     ClearTable(pending.mousePressed);
     ClearTable(pending.mouseReleased);
+    ApplyDeferredReleases();
 }
 
 void IO_Clear()
@@ -312,7 +347,7 @@ void IO_Clear()
     pending.lastKey = pending.currentKey = 0;
     IO_SetLastCharUnit(0);
     for (bool* table : {current.held, current.pressed, current.released, pending.held, pending.pressed,
-                        pending.released})
+                        pending.released, pending.keyReleaseDeferred})
         std::fill(table, table + kIOKeyCount, false);
 
     mouse.lastButton = mouse.button = 0;
@@ -320,7 +355,7 @@ void IO_Clear()
     mouse.wheelUp = mouse.wheelDown = false;
     pending.wheelUp = pending.wheelDown = false;
     for (bool* table : {mouse.held, mouse.pressed, mouse.released, pending.mouseHeld, pending.mousePressed,
-                        pending.mouseReleased})
+                        pending.mouseReleased, pending.mouseReleaseDeferred})
         std::fill(table, table + kIOMouseButtons, false);
 }
 
@@ -385,6 +420,7 @@ void IO_ClearKey(int32_t key)
     if (!ValidKey(key)) return;
     g_InputState.held[key] = g_InputState.pressed[key] = g_InputState.released[key] = false;
     g_PendingInputState.held[key] = g_PendingInputState.pressed[key] = g_PendingInputState.released[key] = false;
+    g_PendingInputState.keyReleaseDeferred[key] = false;
 }
 
 int32_t IO_GetKeyMap(int32_t code)
@@ -508,6 +544,7 @@ void IO_ClearMouseButton(int32_t button, int32_t device)
     if (device != 0) return;
     PendingInputState& pending = g_PendingInputState;
     pending.mouseHeld[n] = pending.mousePressed[n] = pending.mouseReleased[n] = false;
+    pending.mouseReleaseDeferred[n] = false;
 }
 
 int32_t IO_GetMouseButton(int32_t device)

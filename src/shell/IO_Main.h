@@ -31,6 +31,11 @@ struct PendingInputState {
     int32_t mouseLastButton;
     int32_t mouseX, mouseY;
     bool wheelUp, wheelDown;
+    // A release that arrived before the sampling had taken its press (a
+    // click or a key tap within one frame): the press is sampled first, held
+    // for that step, and the release is applied after it, for the next step.
+    bool keyReleaseDeferred[kIOKeyCount];
+    bool mouseReleaseDeferred[kIOMouseButtons];
 };
 
 struct MouseDeviceState {

@@ -102,7 +102,13 @@ TEST_F(Input, KeyEdgesAcrossSteps)
         bool held, pressed, released;
     } cases[] = {
         {"d65 .", 65, true, true, false},
-        {"d65 u65 .", 65, false, true, true},    // down and up within one step
+        // Down and up within one frame: pressed and held for a step, released in the next.
+        {"d65 u65 .", 65, true, true, false},
+        {"d65 u65 . .", 65, false, false, true},
+        {"d65 u65 . . .", 65, false, false, false},
+        {"d65 u65 d65 .", 65, true, true, false},    // down again: the release is forgotten
+        {"d65 u65 d65 . .", 65, true, false, false},
+        {"d65 u65 c .", 65, false, false, false},    // and on an activation change
         {"d65 . .", 65, true, false, false},     // held across steps, pressed once
         {"d65 . r65 .", 65, true, false, false}, // auto-repeat does not press again
         {"d65 . u65 .", 65, false, false, true},
@@ -159,10 +165,12 @@ TEST_F(Input, CurrentAndLastKey)
         const char* script;
         int32_t currentKey, lastKey;
     } cases[] = {
-        {"d81 d87 u87 .", 81, 87},         // falls back to Q
-        {"d81 d87 u87 u81 .", 0, 87},
-        {"d81 d87 d69 u69 u87 .", 0, 69},  // one level of fallback only
-        {"d81 d87 u81 .", 87, 87},         // releasing another key keeps the current one
+        {"d81 d87 . u87 .", 81, 87},           // falls back to Q
+        {"d81 d87 . u87 u81 .", 0, 87},
+        {"d81 d87 d69 . u69 u87 .", 0, 69},    // one level of fallback only
+        {"d81 d87 . u81 .", 87, 87},           // releasing another key keeps the current one
+        {"d81 d87 u87 .", 87, 87},             // a tap within one frame is current for its step
+        {"d81 d87 u87 . .", 81, 87},
         {"d81 . L5", 81, 5},               // the game's lastkey ...
         {"d81 . L5 .", 0, 5},              // ... makes the current key 0 from the next step
         {"d81 . K70", 70, 81},             // the game's current key lasts one sampling
@@ -311,7 +319,12 @@ TEST_F(Input, MouseButtonEdgesAcrossSteps)
         int32_t mouseButton, lastButton;
     } cases[] = {
         {"m1 .", 1, true, true, false, 1, 1},
-        {"m1 n1 .", 1, false, false, true, 0, 1},  // only the release is seen
+        // A click within one frame: pressed and down for a step, released in the next.
+        {"m1 n1 .", 1, true, true, false, 1, 1},
+        {"m1 n1 . .", 1, false, false, true, 0, 1},
+        {"m1 n1 . . .", 1, false, false, false, 0, 1},
+        {"m1 n1 m1 n1 . .", 1, false, false, true, 0, 1},  // a double click within one frame
+        {"m1 n1 c .", 1, false, false, false, 0, 0},
         {"m1 . .", 1, true, false, false, 1, 1},
         {"m2 . n2 .", 2, false, false, true, 0, 2},
         {"m3 m1 . n1 .", 3, true, false, false, 0, 1},  // any release clears the button
@@ -397,6 +410,16 @@ TEST_F(Input, PointerAndTouchEntryZero)
     IO_CopyTouchPoints();
     EXPECT_EQ(g_TouchPoints[0].state, 0);
     EXPECT_EQ(g_TouchPoints[0].x, 7);
+
+    // A tap within one frame touches for the frame that samples it, as the
+    // main loop copies the table before each frame's sampling.
+    IO_MouseDown(1, 9, 9);
+    IO_MouseUp(1, 9, 9);
+    IO_CopyTouchPoints();
+    EXPECT_EQ(g_TouchPoints[0].state, kIOTouchDown);
+    Play(".");
+    IO_CopyTouchPoints();
+    EXPECT_EQ(g_TouchPoints[0].state, 0);
 }
 
 TEST_F(Input, LaterInputPartsAreCalledInTheirOrder)

@@ -98,8 +98,10 @@ TEST_F(WindowMain, AltAndCtrlAreReportedTwiceShiftOnce)
     for (const Case& c : cases) {
         IO_ResetForTests();
         IO_ResetKeyMap();
+        IO_Update();  // past the process's first sampling
         MainWindowProc(Key(PlatformWindowEvent::KeyDown, c.key, c.extended));
         EXPECT_EQ(Keys(g_PendingInputState.held), c.reported) << c.name << " down";
+        IO_Update();  // the step that sees the press
         MainWindowProc(Key(PlatformWindowEvent::KeyUp, c.key, c.extended));
         EXPECT_EQ(Keys(g_PendingInputState.released), c.reported) << c.name << " up";
         EXPECT_EQ(Keys(g_PendingInputState.held), std::vector<int>{}) << c.name;
@@ -224,8 +226,10 @@ TEST_F(WindowMain, MouseMessagesReachThePendingState)
 
     m = Message(PlatformWindowEvent::MouseDown);
     m.button = 2;
+    IO_Update();  // past the process's first sampling
     MainWindowProc(m);
     EXPECT_TRUE(g_PendingInputState.mouseHeld[1]);
+    IO_Update();  // the step that sees the press
     m.event = PlatformWindowEvent::MouseUp;
     MainWindowProc(m);
     EXPECT_FALSE(g_PendingInputState.mouseHeld[1]);

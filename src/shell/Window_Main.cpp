@@ -115,6 +115,10 @@ void MouseUp(const PlatformWindowMessage& m)
 
 void Size(const PlatformWindowMessage& m)
 {
+    // The pointer arrives in the window's own coordinates, so the
+    // conversions divide by the size the system gave the window, whoever
+    // asked for it (the player, a window manager, a full-screen request).
+    if (!m.minimised && m.width > 0 && m.height > 0) Window_RecordClientSize(m.width, m.height);
     if (s_window.requests.inSizeMove || s_window.fullScreen || m.minimised) return;
     WindowRequests& r = s_window.requests;
     r.sizeChanged = true;
@@ -281,16 +285,19 @@ void MainWindowProc(const PlatformWindowMessage& m)
 namespace {
 
 // A full-screen window takes its size when the system gives it, at once, some
-// frames later or never, and no message need come with it: the device is reset
-// whenever the window's size and the back buffer's part.
+// frames later or never, and no message need come with it: the recorded
+// client size follows the window's, and the device is reset whenever the
+// window's size and the back buffer's part. The device may have been made at
+// the window's size already, before any of it was recorded.
 void FollowFullScreenSize()
 {
-    if (!s_window.fullScreen || !g_GRDevice.fullScreen || !g_GRDevice.device) return;
+    if (!s_window.fullScreen || !s_window.window) return;
     int width = 0, height = 0;
-    if (!Platform_Window_GetClientSize(s_window.window, width, height) || width < 1 || height < 1 ||
+    if (!Platform_Window_GetClientSize(s_window.window, width, height) || width < 1 || height < 1) return;
+    Window_RecordClientSize(width, height);
+    if (!g_GRDevice.fullScreen || !g_GRDevice.device ||
         (width == g_GRDevice.backBufferWidth && height == g_GRDevice.backBufferHeight))
         return;
-    Window_RecordClientSize(width, height);
     if (g_ResizeCountdown == 0) g_ResizeCountdown = 1;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "foundation/Shell_Services.h"
@@ -18,6 +19,8 @@
 #include "shell/Run_Frame.h"
 #include "shell/Run_FrameServices.h"
 #include "support/BuiltinCall.h"
+#include "world/Room_Class.h"
+#include "world/Room_Main.h"
 
 namespace {
 
@@ -267,6 +270,80 @@ TEST_F(WindowMainGL, FullScreenDrawsOverTheWindowsRealSize)
 
     g_RunFrameServices = saved;
     GR_D3D_ReleaseResources();
+}
+
+// The pointer arrives in the window's own coordinates, whatever gave the
+// window its size: the game, the player dragging its edge, or a full-screen
+// request that the system carries out before the device is made or some
+// frames after. A point of the picture reads as the same room point at every
+// size.
+TEST_F(WindowMainGL, ThePointerHitsWhatIsDrawnAtEveryWindowSize)
+{
+    CRoom room;
+    room.m_Width = 320;
+    room.m_Height = 200;
+    room.m_ViewsEnabled = true;
+    room.m_Views[0].visible = true;
+    WindowViewRecord view;
+    view.viewWidth = view.portWidth = 320;
+    view.viewHeight = view.portHeight = 200;
+    const RunFrameServices saved = g_RunFrameServices;
+    const uint32_t savedFlags = g_GameDataHeader.infoFlags;
+    g_RunFrameServices.reapplyWindowSize = Window_ApplyPendingSize;
+    g_RunFrameServices.restoreDevice = Window_ApplyFullscreen;
+
+    enum Change { kNone, kPlayerResizes, kFullScreenLater };
+    struct Case {
+        const char* name;
+        bool fullScreen;  // from the start
+        Change change;
+        int width, height;
+    } cases[] = {
+        {"as the game made it", false, kNone, 0, 0},
+        {"made larger by the player", false, kPlayerResizes, 640, 400},
+        {"made smaller by the player", false, kPlayerResizes, 160, 100},
+        {"full screen from the start, the device made at the size the system gave", true, kNone, 0, 0},
+        {"switched to full screen while playing", false, kFullScreenLater, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Window_ResetForTests();
+        IO_ResetForTests();
+        IO_Update();
+        g_GameDataHeader.infoFlags = c.fullScreen ? uint32_t(kInfoFullScreen) : 0u;
+        ASSERT_TRUE(CreateMainWindow(320, 200)) << c.name;
+        ASSERT_TRUE(GR_D3D_Init(Window_Handle(), 320, 200, c.fullScreen ? kGR_FlagFullScreen : 0)) << c.name;
+        Window_PumpMessages();
+        Run_ApplyPendingDisplayChange();
+        if (c.change == kPlayerResizes) Platform_Window_SetClientSize(Window_Handle(), c.width, c.height);
+        if (c.change == kFullScreenLater) Window_SetFullscreen(true);
+        // The frames that follow the change.
+        for (int frame = 0; frame < 2; ++frame) {
+            Window_PumpMessages();
+            Run_ApplyPendingDisplayChange();
+        }
+        Run_Room = &room;
+        Window_SetViewRecord(0, view);
+        Window_SetAppSurfaceSize(320, 200);
+
+        // The point three quarters across and a quarter down the picture.
+        const WindowRect picture = Window_GetAppSurfaceRect();
+        PlatformTestEvent move;
+        move.kind = PlatformTestEvent::MouseMove;
+        move.x = picture.left + (picture.right - picture.left) * 3 / 4;
+        move.y = picture.top + (picture.bottom - picture.top) / 4;
+        ASSERT_TRUE(Platform_Window_PushTestEvent(Window_Handle(), move));
+        Window_PumpMessages();
+        IO_Update();
+        const std::string where = std::string(c.name) + ": a window of " + std::to_string(Window_GetClientWidth()) +
+                                  " x " + std::to_string(Window_GetClientHeight()) + ", pointer at " +
+                                  std::to_string(move.x) + ", " + std::to_string(move.y);
+        EXPECT_NEAR(Window_MouseRoomX(0), 240, 1) << where;
+        EXPECT_NEAR(Window_MouseRoomY(0), 50, 1) << where;
+        Run_Room = nullptr;
+        GR_D3D_ReleaseResources();
+    }
+    g_RunFrameServices = saved;
+    g_GameDataHeader.infoFlags = savedFlags;
 }
 
 } // namespace

@@ -211,6 +211,9 @@ void Translate(const SDL_Event& e)
             m.event = PlatformWindowEvent::Size;
             m.width = e.window.data1;
             m.height = e.window.data2;
+            // A full-screen window: the size the server has given it, not the
+            // desktop's size the library assumes as soon as it is asked.
+            Platform_SDL_FullScreenServerSize(SDL_GetWindowFromID(e.window.windowID), m.width, m.height);
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
             m.event = PlatformWindowEvent::Size;

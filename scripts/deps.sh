@@ -28,6 +28,9 @@ packages=(
     # the art generators under tools/art (their PNGs are committed; the build
     # does not run them)
     python3-pil
+    # the window tests start the game on virtual X servers and read the
+    # screen back; xdotool sends it a player's pointer and keys by hand
+    xvfb imagemagick xdotool
 )
 
 missing=()

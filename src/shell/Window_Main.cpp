@@ -230,7 +230,12 @@ bool CreateMainWindow(int32_t width, int32_t height)
     if (!s_window.window) {
         g_pDebugConsole->Output("Failed to create mainwindow\n");
         g_pDebugConsole->Output("%s\n", Platform_Window_LastError());
-        return true;
+        // A game with no window would run on unseen: the start ends here,
+        // and the player reads why.
+        Run_ReportStartFailure(std::string("Cannot open the game's window: ") + Platform_Window_LastError() +
+                               ".\nStart the game in a desktop session, or with -headless to run it without a "
+                               "window.");
+        return false;
     }
     int top = 0, left = 0, bottom = 0, right = 0;
     if (fitted && !borderless && !s_window.fullScreen &&

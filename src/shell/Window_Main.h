@@ -17,8 +17,9 @@ struct PlatformWindow;
 struct PlatformWindowMessage;
 
 // Makes the window of the game size (shrunk to the screen); under -headless
-// only the sizes are recorded. A window that cannot be made leaves none and
-// start-up goes on (the device start then fails). Always true.
+// only the sizes are recorded. A window that cannot be made (no display, or
+// one the video library cannot open) leaves none: the reason goes to standard
+// error and the answer is false, which ends the start.
 bool CreateMainWindow(int32_t width, int32_t height);
 // The client size of a game of width × height on a screen of screenWidth ×
 // screenHeight whose windows carry a frame frameHeight pixels tall (caption

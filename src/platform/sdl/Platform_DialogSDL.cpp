@@ -4,6 +4,7 @@
 
 #include "platform/Platform_Dialog.h"
 #include "platform/Platform_Text.h"
+#include "platform/sdl/Platform_VideoSDL.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ std::string WellFormed(const char* utf8)
 bool EnsureVideo()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    std::string error;
+    return Platform_SDL_StartVideo(error);
 }
 
 // One showing of the box; false when no box can be shown (no display, or a

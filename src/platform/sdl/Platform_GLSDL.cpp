@@ -19,12 +19,12 @@ namespace {
 std::string g_LastError;
 
 // Holds the video subsystem for as long as it lives; SDL counts the starts.
+// A query made before any window leaves the display open behind it: closing
+// the only connection would make an X server reset just as the window's own
+// connection is made.
 class VideoRef {
 public:
-    VideoRef() : m_ok(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
-    {
-        if (!m_ok) g_LastError = SDL_GetError();
-    }
+    VideoRef() : m_ok(Platform_SDL_StartVideo(g_LastError)) {}
     ~VideoRef()
     {
         if (m_ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);

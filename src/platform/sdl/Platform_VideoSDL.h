@@ -6,8 +6,11 @@
 struct SDL_Window;
 
 // Takes one start of the video subsystem (the caller ends it with
-// SDL_QuitSubSystem) and loads the GL driver for good on the first success.
-// False, with the reason in error, when video cannot start.
+// SDL_QuitSubSystem). The first success of the process keeps a start of its
+// own and the GL driver loaded until the process ends, so the display stays
+// open from the first query to the last window. False, with the reason in
+// error, when video cannot start or could only start a driver that shows
+// nothing (unless SDL_VIDEODRIVER named it).
 bool Platform_SDL_StartVideo(std::string& error);
 // The GL version, profile and buffers the runner's windows and contexts ask for.
 void Platform_SDL_SetGLAttributes();

@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""Starts the game as a player does, on a virtual X server, and checks what shows.
+
+  --starts N: the game is started N times, a few at a time, each on an X
+      server of its own that nothing else uses (the way a fresh desktop
+      session or a CI runner has it), while busy processes load the machine.
+      Every start must show a drawn start screen (most of the screen not
+      black) within the time limit. A window that never shows stays black
+      however long one waits; the limit is for a machine whose other work
+      leaves the starts their cores, and stretches by the load found on the
+      machine before the test began (its own busy processes aside).
+  --no-display: the game is started with DISPLAY naming a server that does
+      not exist; it must end at once with a non-zero status and a message on
+      standard error that names the display.
+
+Exits 77 (skipped) when the X tools are not installed (scripts/deps.sh
+installs them).
+"""
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+SKIPPED = 77
+TOOLS = ("Xvfb", "import")
+
+
+def game_environment(display, home):
+    env = dict(os.environ)
+    # The test runs as a player's session: no driver forced, no sound card.
+    env.pop("SDL_VIDEODRIVER", None)
+    env["SDL_AUDIODRIVER"] = "dummy"
+    env["DISPLAY"] = display
+    env["HOME"] = home
+    env.pop("XDG_RUNTIME_DIR", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    # The leak report at a killed run's end says nothing about the window.
+    env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+    return env
+
+
+def start_xvfb(size):
+    """An X server on a free display number; (process, ":n")."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24", "-nolisten", "tcp"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    with os.fdopen(read_end, "rb") as pipe:
+        while not number.endswith(b"\n"):
+            chunk = pipe.read(1)
+            if not chunk:
+                break
+            number += chunk
+    if not number.strip():
+        server.kill()
+        raise RuntimeError("Xvfb did not start")
+    return server, ":" + number.decode().strip()
+
+
+def drawn_fraction(display):
+    """The share of the screen's pixels that are not black; 0 when unreadable."""
+    env = dict(os.environ, DISPLAY=display)
+    try:
+        pixels = subprocess.run(
+            ["import", "-window", "root", "-resize", "64x36!", "-colorspace", "gray", "-depth", "8", "gray:-"],
+            env=env, capture_output=True, timeout=10).stdout
+    except subprocess.TimeoutExpired:
+        return 0.0
+    if not pixels:
+        return 0.0
+    return sum(1 for p in pixels if p > 24) / len(pixels)
+
+
+def stop(process):
+    if process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=3)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def one_start(game, index, limit, size, results):
+    home = tempfile.mkdtemp(prefix="orbit-start-")
+    server, display = start_xvfb(size)
+    started = time.monotonic()
+    log = open(os.path.join(home, "stderr.txt"), "w+b")
+    run = subprocess.Popen([game], cwd=os.path.dirname(game), env=game_environment(display, home),
+                           stdout=subprocess.DEVNULL, stderr=log)
+    outcome = None
+    try:
+        while outcome is None:
+            elapsed = time.monotonic() - started
+            if run.poll() is not None:
+                outcome = "the game ended (status %d) after %.1f s" % (run.returncode, elapsed)
+            elif drawn_fraction(display) > 0.5:
+                results[index] = None
+                return
+            elif elapsed > limit:
+                outcome = "nothing drawn on the screen after %.0f s" % limit
+            else:
+                time.sleep(0.5)
+    finally:
+        stop(run)
+        stop(server)
+        log.seek(0)
+        text = log.read().decode(errors="replace")
+        log.close()
+        shutil.rmtree(home, ignore_errors=True)
+    tail = "\n    ".join(text.splitlines()[-8:])
+    results[index] = "start %d on %s: %s\n    %s" % (index + 1, display, outcome, tail)
+
+
+def check_starts(game, starts, parallel, limit, load, size):
+    found = os.getloadavg()[0] / (os.cpu_count() or 1)
+    if found > 1:
+        print("the machine was loaded %.1f times over before the test: the limit of %.0f s becomes %.0f s"
+              % (found, limit, limit * found))
+        limit *= found
+    loaders = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(load)]
+    results = [None] * starts
+    try:
+        for first in range(0, starts, parallel):
+            threads = [threading.Thread(target=one_start, args=(game, i, limit, size, results))
+                       for i in range(first, min(first + parallel, starts))]
+            for thread in threads:
+                thread.start()
+            for thread in threads:
+                thread.join()
+    finally:
+        for loader in loaders:
+            loader.kill()
+            loader.wait()
+    failures = [r for r in results if r is not None]
+    for failure in failures:
+        print(failure)
+    print("%d of %d starts showed the start screen within %.0f s" % (starts - len(failures), starts, limit))
+    return 1 if failures else 0
+
+
+def check_no_display(game, limit):
+    # A display number no server uses: its socket and lock file are absent.
+    number = next(n for n in range(99, 1000)
+                  if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n))
+    display = ":%d" % number
+    home = tempfile.mkdtemp(prefix="orbit-start-")
+    started = time.monotonic()
+    try:
+        run = subprocess.run([game], cwd=os.path.dirname(game), env=game_environment(display, home),
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=limit)
+    except subprocess.TimeoutExpired:
+        print("with DISPLAY=%s the game was still running after %.0f s" % (display, limit))
+        return 1
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    elapsed = time.monotonic() - started
+    stderr = run.stderr.decode(errors="replace")
+    problems = []
+    if run.returncode == 0:
+        problems.append("it ended with status 0")
+    if display not in stderr:
+        problems.append("standard error does not name the display %s" % display)
+    if "XDG_RUNTIME_DIR" in stderr:
+        problems.append("another video driver was tried")
+    if problems:
+        print("with DISPLAY=%s (%.1f s): %s\nstandard error:\n%s" % (display, elapsed, "; ".join(problems), stderr))
+        return 1
+    print("with DISPLAY=%s the game ended after %.1f s with status %d:\n%s" % (display, elapsed, run.returncode,
+                                                                              stderr.strip()))
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("game")
+    parser.add_argument("--starts", type=int, default=20)
+    parser.add_argument("--parallel", type=int, default=4)
+    parser.add_argument("--limit", type=float, default=10.0)
+    parser.add_argument("--load", type=int, default=4, help="busy processes beside the starts")
+    parser.add_argument("--size", default="1280x720")
+    parser.add_argument("--no-display", action="store_true")
+    args = parser.parse_args()
+    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+    if missing:
+        print("skipped: %s not installed (scripts/deps.sh installs them)" % ", ".join(missing))
+        return SKIPPED
+    game = os.path.abspath(args.game)
+    if args.no_display:
+        return check_no_display(game, args.limit)
+    return check_starts(game, args.starts, args.parallel, args.limit, args.load, args.size)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -12,6 +12,7 @@
 
 #include "AudioFixture.h"
 #include "audio/Sound_Hardware.h"
+#include "audio/mixer/Mixer_Device.h"
 #include "platform/Platform_Audio.h"
 #include "platform/Platform_Clock.h"
 #include "support/CaptureConsole.h"
@@ -153,6 +154,28 @@ TEST(AudioOutput, MissingDeviceFallsBackToTheNullDevice)
         Platform_Sleep(10);
     }
     EXPECT_FALSE(Audio_IsPlaying(voice));
+}
+
+// A machine without a sound card: the player's terminal gets one line that
+// says so, however often the output is opened, and none of the sound
+// library's own lines.
+TEST(AudioOutput, NoSoundCardIsToldOnceWithoutTheLibrarysLines)
+{
+    ScopedConsoleCapture output(g_pOutputConsole);
+    Mixer_ResetSilenceNoticeForTests();
+    testing::internal::CaptureStderr();
+    for (int open = 0; open < 2; ++open) {
+        HardwareScope hardware("alsa");
+        hardware.Load(AudioScope::ConstantWav(8000, 2400));
+    }
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    if (output.Text().find("Could not initialize audio output device") == std::string::npos)
+        GTEST_SKIP() << "this machine has a sound card";
+    const std::string told = "No sound device was found: the game plays silent.\n";
+    const size_t first = stderrText.find(told);
+    EXPECT_NE(first, std::string::npos) << stderrText;
+    EXPECT_EQ(stderrText.find(told, first + 1), std::string::npos) << "said more than once:\n" << stderrText;
+    EXPECT_EQ(stderrText.find("ALSA lib"), std::string::npos) << stderrText;
 }
 
 TEST(AudioOutput, NoAudioLeavesEverythingSilentAndNeutral)

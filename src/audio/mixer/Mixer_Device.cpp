@@ -1,7 +1,9 @@
 #include "audio/mixer/Mixer_Device.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/Console.h"
@@ -14,6 +16,7 @@
 namespace {
 
 bool s_outputDisabled = false;
+bool s_silenceTold = false;
 
 // The platform's audio output, fed through a ring of update-count blocks that
 // the mixing thread keeps topped up ahead of the play position.
@@ -179,6 +182,11 @@ void Mixer_SetOutputDisabled(bool disabled)
     s_outputDisabled = disabled;
 }
 
+void Mixer_ResetSilenceNoticeForTests()
+{
+    s_silenceTold = false;
+}
+
 ALCdevice* alcOpenDevice(const char*)
 {
     if (!s_outputDisabled) {
@@ -201,6 +209,9 @@ ALCdevice* alcOpenDevice(const char*)
         delete device;
     }
     g_pOutputConsole->Output("Could not initialize audio output device.  Falling back to use dummy output.\n");
+    // The player's terminal hears of it once, in words that say what it means.
+    if (!std::exchange(s_silenceTold, true))
+        std::fprintf(stderr, "No sound device was found: the game plays silent.\n");
     auto* device = new ALCdevice_null;
     device->Open("null");
     Mixer_SetupPanning(device);

@@ -82,6 +82,9 @@ void Mixer_MusicStop();
 // When set, alcOpenDevice does not try the platform output and takes the
 // null device at once (the "-noaudio" runs and tests).
 void Mixer_SetOutputDisabled(bool disabled);
+// Where no output opens, standard error is told once per process that the
+// game plays silent; this makes the next fallback tell it again (tests).
+void Mixer_ResetSilenceNoticeForTests();
 
 // Speaker layout and panning table.
 void Mixer_SetupPanning(ALCdevice_struct* device);

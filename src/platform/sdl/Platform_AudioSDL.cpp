@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <atomic>
 
@@ -10,9 +11,31 @@ struct PlatformAudioOut {
 
 namespace {
 
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format,
+                                  ...);
+
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// The ALSA library writes its own lines to standard error when it finds no
+// card (one for every configuration step that fails); the mixer says what
+// that means for the player instead. The library stays loaded from here on,
+// so the setting outlives the audio driver's own loading and unloading of it.
+void QuietenAlsa()
+{
+    static const bool s_quiet = [] {
+        void* library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (library == nullptr) return false;
+        auto set = reinterpret_cast<int (*)(AlsaErrorHandler)>(dlsym(library, "snd_lib_error_set_handler"));
+        return set != nullptr && set(QuietAlsa) == 0;
+    }();
+    (void)s_quiet;
+}
+
 bool StartAudio()
 {
-    return SDL_WasInit(SDL_INIT_AUDIO) != 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0) return true;
+    QuietenAlsa();
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
 bool SdlListDevices(std::vector<std::string>& names)

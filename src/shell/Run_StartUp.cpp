@@ -228,10 +228,18 @@ void Run_Start()
                             ? nullptr
                             : g_RunnerSwitches.profileDumpFile.c_str(),
                         g_RunnerSwitches.profileDumpInterval);
+    Run_ReportIdleSwitches();
     if (g_RunServices.debuggerWaiting != nullptr && g_RunServices.debuggerWaiting()) {
         g_PausedByDebugger = true;
         g_pOutputConsole->Output("...Waiting for debugger to connect...\n");
     }
+}
+
+void Run_ReportIdleSwitches()
+{
+    if (!g_RunnerSwitches.profileDumpFile.empty() && g_GameDataHeader.debugOff != 0)
+        std::fprintf(stderr, "-profiledump has no effect for this game: its data turns the profiler off, so no "
+                             "report is written.\n");
 }
 
 void Run_StartGame()

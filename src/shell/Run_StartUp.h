@@ -22,6 +22,10 @@ bool Run_PrepareGame();
 // Sets the running flag, starts the game when it was not running and enters
 // the main loop.
 void Run_Start();
+// Says on standard error which command-line switches the game's data leaves
+// without effect ("-profiledump" where the data turns the profiler off), so
+// that a player does not wait for output that never comes.
+void Run_ReportIdleSwitches();
 // Starts the game in the first room of the room order (also the restart).
 void Run_StartGame();
 // The first room of the room order, entered at the start of a game (or once

@@ -208,6 +208,33 @@ TEST(RunStartUp, GameStateIsResetAndThePerRunGlobalsFreed)
     g_RunnerSwitches = saved;
 }
 
+TEST(RunStartUp, ASwitchTheGamesDataLeavesWithoutEffectIsNamedOnStandardError)
+{
+    const RunnerSwitches savedSwitches = g_RunnerSwitches;
+    const uint8_t savedDebugOff = g_GameDataHeader.debugOff;
+    struct Case {
+        const char* name;
+        uint8_t debugOff;
+        const char* dumpFile;
+        bool told;
+    } cases[] = {
+        {"the data turns the profiler off", 1, "profile.txt", true},
+        {"the profiler is on", 0, "profile.txt", false},
+        {"no dump asked for", 1, "", false},
+    };
+    for (const Case& c : cases) {
+        g_GameDataHeader.debugOff = c.debugOff;
+        g_RunnerSwitches.profileDumpFile = c.dumpFile;
+        testing::internal::CaptureStderr();
+        Run_ReportIdleSwitches();
+        const std::string text = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(text.find("-profiledump has no effect for this game") != std::string::npos, c.told)
+            << c.name << ": " << text;
+    }
+    g_RunnerSwitches = savedSwitches;
+    g_GameDataHeader.debugOff = savedDebugOff;
+}
+
 TEST(RunStartUp, AServiceLeftEmptySucceedsAndASetOneAnswers)
 {
     RunServices services;

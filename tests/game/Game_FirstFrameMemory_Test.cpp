@@ -3,7 +3,9 @@
 // with as many render threads as the GL library chooses. The swap counter of
 // the benchmarks (preloaded) ends it once its first frame, the start screen,
 // is presented; the kernel's account of the finished process gives its peak
-// resident memory.
+// resident memory. The level's peak is measured the same way on the level
+// benchmark's flight, which goes from the start screen into the beginner
+// zone's first level as its level screen enters it and ends after its frames.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -30,13 +32,12 @@ constexpr bool kSanitized = false;
 
 // The environment of this process without the variables the test sets, then
 // those.
-std::vector<std::string> ChildEnvironment(const TempFolder& folder)
+std::vector<std::string> ChildEnvironment(const TempFolder& folder, const std::vector<std::string>& extra)
 {
-    const std::vector<std::string> set = {
-        "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "SWAPFPS_SKIP=0", "SWAPFPS_FRAMES=1",
-        std::string("LD_PRELOAD=") + ORBIT_FRAME_STOP,
-        // Saves and settings go to the test's folder, not the user's.
-        "XDG_DATA_HOME=" + folder.Join("data")};
+    std::vector<std::string> set = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                                    // Saves and settings go to the test's folder, not the user's.
+                                    "XDG_DATA_HOME=" + folder.Join("data")};
+    set.insert(set.end(), extra.begin(), extra.end());
     std::vector<std::string> out;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
@@ -49,34 +50,58 @@ std::vector<std::string> ChildEnvironment(const TempFolder& folder)
     return out;
 }
 
-} // namespace
-
-TEST(FirstFrame, ThePeakMemoryOfTheStartToTheFirstFrameStaysUnder250MB)
+// Runs the program to its end with its output dropped; its peak resident
+// memory in megabytes, or a negative figure when it did not end with 0.
+double PeakMegabytes(const std::vector<std::string>& words, const std::vector<std::string>& extraEnvironment)
 {
-    if (kSanitized)
-        GTEST_SKIP() << "under the address sanitizer the peak is its shadow memory and quarantine, not the game's; "
-                        "the Release build's run of this test measures the game";
-    TempFolder folder{"first_frame_memory"};
-    std::vector<std::string> environment = ChildEnvironment(folder);
+    TempFolder folder{"peak_memory"};
+    std::vector<std::string> environment = ChildEnvironment(folder, extraEnvironment);
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::string program = ORBIT_EXECUTABLE;
-    char* argv[] = {program.data(), nullptr};
+    std::vector<std::string> arguments = words;
+    std::vector<char*> argv;
+    for (std::string& word : arguments) argv.push_back(word.data());
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv, envp.data());
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(spawned, 0) << program;
+    if (spawned != 0) return -1.0;
     int status = 0;
     struct rusage usage {};
-    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
+    return double(usage.ru_maxrss) / 1024.0;  // the kernel counts kilobytes
+}
+
+constexpr const char* kSanitizedSkip =
+    "under the address sanitizer the peak is its shadow memory and quarantine, not the game's; "
+    "the Release build's run of this test measures the game";
+
+} // namespace
+
+TEST(FirstFrame, ThePeakMemoryOfTheStartToTheFirstFrameStaysUnder250MB)
+{
+    if (kSanitized) GTEST_SKIP() << kSanitizedSkip;
     // The swap counter ends the game with 0 after the frame; anything else
     // means the frame was never presented.
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    const double megabytes = double(usage.ru_maxrss) / 1024.0;  // the kernel counts kilobytes
+    const double megabytes = PeakMegabytes(
+        {ORBIT_EXECUTABLE}, {"SWAPFPS_SKIP=0", "SWAPFPS_FRAMES=1", std::string("LD_PRELOAD=") + ORBIT_FRAME_STOP});
+    ASSERT_GE(megabytes, 0.0) << ORBIT_EXECUTABLE << " did not present its first frame";
     EXPECT_LT(megabytes, 250.0);
 }
+
+#if defined(ORBIT_SHIP_LEVEL)
+// The level draws its own art, the display's and the effects' on top of the
+// start screen's: none of the menus' full-screen pictures may come with it.
+TEST(FirstFrame, ThePeakMemoryInALevelStaysUnder250MB)
+{
+    if (kSanitized) GTEST_SKIP() << kSanitizedSkip;
+    const double megabytes = PeakMegabytes({ORBIT_SHIP_LEVEL, "--fly", "3", "--frames", "120"}, {});
+    ASSERT_GE(megabytes, 0.0) << ORBIT_SHIP_LEVEL << " did not fly its frames";
+    EXPECT_LT(megabytes, 250.0);
+}
+#endif

@@ -32,6 +32,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/FormWriter.h"
@@ -341,7 +342,7 @@ FormSprite PackSprite(json_object* slot, const fs::path& folder, std::vector<Ima
 // because some drawing reads one of them through another's texture. Then the
 // sprites of each "screen" follow on pages of their own (as many as they
 // fill), so that a screen makes only its own pages when it is first drawn;
-// the rest follow in index order. Groups go in name order.
+// the rest follow, tallest frame first. Groups go in name order.
 std::vector<std::vector<size_t>> PlaceSprites(const std::vector<json_object*>& slots,
                                               const std::vector<std::vector<Image>>& images, PagePacker& pages)
 {
@@ -366,9 +367,20 @@ std::vector<std::vector<size_t>> PlaceSprites(const std::vector<json_object*>& s
         pages.StartPage();
         for (size_t i : members) place(i);
     }
+    // The rest go tallest first: a shelf then holds frames of about its
+    // height, where index order left short frames on shelves made tall by one
+    // and the page half empty (every screen that draws any of them makes it).
+    std::vector<std::pair<size_t, size_t>> rest;  // sprite, frame
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (!Text(slots[i], "page").empty() || !Text(slots[i], "screen").empty()) continue;
+        entries[i].resize(images[i].size());
+        for (size_t frame = 0; frame < images[i].size(); ++frame) rest.emplace_back(i, frame);
+    }
+    std::stable_sort(rest.begin(), rest.end(), [&](const auto& a, const auto& b) {
+        return images[a.first][a.second].height > images[b.first][b.second].height;
+    });
     pages.StartPage();
-    for (size_t i = 0; i < slots.size(); ++i)
-        if (Text(slots[i], "page").empty() && Text(slots[i], "screen").empty()) place(i);
+    for (const auto& [i, frame] : rest) entries[i][frame] = pages.Add(images[i][frame]);
     return entries;
 }
 

@@ -63,8 +63,10 @@ const std::vector<Listed>& PlacedInstances()
                 json_object* item = json_object_array_get_idx(instances, i);
                 Listed p;
                 p.room = room;
+                // A placed instance without creation code (a sign, a gun) has no routine.
+                const char* routine_name = json_object_get_string(Field(item, "creation_code"));
                 p.object = json_object_get_string(Field(item, "object"));
-                p.routine = json_object_get_string(Field(item, "creation_code"));
+                p.routine = routine_name != nullptr ? routine_name : "";
                 p.x = json_object_get_int(Field(item, "x"));
                 p.y = json_object_get_int(Field(item, "y"));
                 p.id = json_object_get_int(Field(item, "id"));
@@ -188,7 +190,10 @@ TEST_F(PlacedList, EveryRoutineStandsAtItsIndexForItsOwnRoom)
     ASSERT_FALSE(placed.empty());
     std::map<int32_t, const Listed*> byIndex;
     for (const Listed& p : placed) {
-        SCOPED_TRACE(p.routine);
+        SCOPED_TRACE(p.routine.empty() ? p.object : p.routine);
+        // An instance listed without creation code (a sign, a gun) is held to
+        // its room, object and place by the room contents' test.
+        if (p.routine.empty()) continue;
         EXPECT_EQ(p.routineRoom, p.room);
         ASSERT_GE(p.index, 0);
         ASSERT_LT(p.index, g_GameCodeCount);

@@ -205,6 +205,7 @@ public:
         m_rows = int32_t(course.height / kCell) + 1;
         m_blocked.assign(size_t(m_columns) * size_t(m_rows), false);
         const double grow = half + kClearance;
+        m_grow = grow;
         const auto block = [&](double left, double top, double right, double bottom) {
             const int32_t c0 = std::max(0, int32_t((left - grow) / kCell)), r0 = std::max(0, int32_t((top - grow) / kCell));
             const int32_t c1 = std::min(m_columns - 1, int32_t((right + grow) / kCell));
@@ -233,6 +234,9 @@ public:
     }
 
     bool Built() const { return !m_blocked.empty(); }
+
+    // How far the walls are grown: the ship's half size and the clearance.
+    double Grow() const { return m_grow; }
 
     // The cell centres of the shortest way from `from` to `to`, `to` last;
     // empty when there is none.
@@ -279,6 +283,7 @@ private:
     static constexpr double kCell = 32;       // pixels a side of a grid cell
     static constexpr double kClearance = 24;  // pixels kept from a wall beyond the ship's half size
     int32_t m_columns = 0, m_rows = 0;
+    double m_grow = 0;
     std::vector<bool> m_blocked;
 };
 
@@ -397,8 +402,8 @@ private:
 
         // The next point: passed when near it, the finish held; a battery to
         // charge or a target to line a fixed gun up with comes first.
-        const bool errand = Errand(ship, position, m_station);
         if (!m_planner.Built()) m_planner.Build(ship, m_course);
+        const bool errand = Errand(ship, position, m_station);
         // A point passed, or one the ship cannot reach (in a wall), is left behind.
         if (!errand)
             while (m_next + 1 < m_course.points.size() &&
@@ -464,6 +469,7 @@ private:
         // long enough to cross it at the speed the ship goes: over it at full
         // speed, for turning back takes longer than going on.
         bool crossing = false, waiting = false;
+        const Beam* crossed = nullptr;
         for (const Beam& beam : m_beams) {
             const double away = beam.Distance(position);
             if (beam.lit || away > half + kBeamWidth + kCrossReach || Dot(velocity, direction) <= 0) continue;
@@ -471,10 +477,18 @@ private:
             const double across = Dot(direction, toward);
             const double frames = (away + half + kBeamWidth) / std::max(0.5, across) /
                                   std::max(kCrossSpeed, Dot(velocity, direction));
-            if (away < half + kBeamWidth || (across > 0.5 && beam.left_frames > kCrossSpare * frames)) crossing = true;
+            if (away < half + kBeamWidth || (across > 0.5 && beam.left_frames > kCrossSpare * frames)) {
+                crossing = true;
+                crossed = &beam;
+            }
         }
+        // Another beam just past the one crossed may light before the ship
+        // is over it too: across slowly enough to stop short of it.
+        bool beamBeyond = false;
+        for (const Beam& beam : m_beams)
+            if (crossing && &beam != crossed && beam.Distance(position) < 2 * kCrossReach + half) beamBeyond = true;
         if (crossing) {
-            wanted = direction * kHazardSpeed;
+            wanted = direction * (beamBeyond ? kCrossSpeed : kHazardSpeed);
         } else if (Meets(position, going, 0, distance, half)) {
             if (!Meets(position, velocity, stopping, Length(velocity) * Length(velocity) / (2 * stopping), half)) {
                 // Waiting: held where the wait began, for a ship that must
@@ -643,7 +657,9 @@ private:
                 const Point probe = centre + side * kBatteryProbe;
                 if (Access_Call(battery, battery, bf::place_meeting, {probe.x, probe.y, double(Obj::obj_wall)}) > 0.5)
                     continue;
-                consider(battery, centre + side * kChargeStand);
+                // A large ship stands off far enough to be clear of the battery grown by its size.
+                const double halfBattery = (Access_Builtin(battery, bv::bbox_right) - Access_Builtin(battery, bv::bbox_left)) / 2;
+                consider(battery, centre + side * std::max(kChargeStand, halfBattery + m_planner.Grow() + kStandOff));
                 break;
             }
         }
@@ -844,6 +860,7 @@ private:
     static constexpr double kDetour = 900;       // pixels the pilot turns aside for an errand
     static constexpr double kBatteryProbe = 67;  // the battery's look for a wall at each side
     static constexpr double kChargeStand = 96;   // pixels from a battery's centre the ship charges it from
+    static constexpr double kStandOff = 8;          // pixels beyond the grown battery a large ship charges it from
     static constexpr double kShotFrom = 150;     // the nearest a fixed gun shoots a target from
     static constexpr double kLinedUp = 12;       // pixels off a target's centre a shot may pass
     static constexpr double kBulletSpeed = 25;   // pixels a frame the gun gives its bullet

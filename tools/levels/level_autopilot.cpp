@@ -860,7 +860,7 @@ private:
     static constexpr double kDetour = 900;       // pixels the pilot turns aside for an errand
     static constexpr double kBatteryProbe = 67;  // the battery's look for a wall at each side
     static constexpr double kChargeStand = 96;   // pixels from a battery's centre the ship charges it from
-    static constexpr double kStandOff = 8;          // pixels beyond the grown battery a large ship charges it from
+    static constexpr double kStandOff = 40;         // pixels beyond the grown battery (past its grid cell) a ship charges it from
     static constexpr double kShotFrom = 150;     // the nearest a fixed gun shoots a target from
     static constexpr double kLinedUp = 12;       // pixels off a target's centre a shot may pass
     static constexpr double kBulletSpeed = 25;   // pixels a frame the gun gives its bullet

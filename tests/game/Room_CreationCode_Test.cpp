@@ -332,6 +332,7 @@ TEST_F(CreationCode, PersistentStartRoomKeepsItsPiecesWhileTheTestingRoomStartsA
     std::vector<std::string> rooms;  // each entry, in order
     std::vector<Seen> first;         // at each entry's first frame
     Seen left;                       // the start room's mover and mount when it was left
+    double gameSpeed = 0;            // as the game start set it
     int32_t inRoom = 0;
     s_watch = [&](int32_t) {
         CInstance* windowsMover = PlacedAt(Obj::obj_pole2, 2112, 192);
@@ -346,6 +347,7 @@ TEST_F(CreationCode, PersistentStartRoomKeepsItsPiecesWhileTheTestingRoomStartsA
         if (mover == nullptr) return false;
         Seen now{Get(mover, bv::x), Get(mover, bv::y), Real(mover, iv::vel),
                  mount != nullptr ? Real(mount, iv::count_off) : 0};
+        gameSpeed = Access_GlobalReal(gv::game_speed);
         if (inRoom++ == 0) first.push_back(now);
         if (inRoom < 40) return true;
         if (rooms.size() == 1 && mount != nullptr) {
@@ -367,7 +369,8 @@ TEST_F(CreationCode, PersistentStartRoomKeepsItsPiecesWhileTheTestingRoomStartsA
     // The testing room: both entries begin alike.
     EXPECT_EQ(first[3].y, first[1].y);
     EXPECT_EQ(first[3].speed, first[1].speed);
-    EXPECT_EQ(first[1].speed, 3) << "the creation code's speed";
+    // The creation code's speed, scaled by the game speed the game start sets.
+    EXPECT_NEAR(first[1].speed, 3 * gameSpeed, 1e-6) << "the creation code's speed";
 }
 
 // An error inside a creation code names the routine it happened in.

@@ -59,7 +59,7 @@ TEST_F(ShipFlight, EachShipCodeSpawnsItsModel)
     for (const Case& c : cases) {
         CInstance* seen = nullptr;
         int32_t object = -1;
-        double force = 0, fixedRot = -1, rotation = -1, count = -1, locked = -1;
+        double force = 0, fixedRot = -1, rotation = -1, count = -1, locked = -1, gameSpeed = 0;
         std::string keys, alternates;
         bool spawnerLeft = true;
         g_AtCreate = [&] { RValue_SetString(Access_Global(gv::ship), c.ship); };
@@ -69,6 +69,7 @@ TEST_F(ShipFlight, EachShipCodeSpawnsItsModel)
             if (seen != nullptr) {
                 object = seen->object_index;
                 force = Var(seen, iv::force);
+                gameSpeed = Access_GlobalReal(gv::game_speed);
                 fixedRot = Var(seen, iv::fixed_rot);
                 rotation = Access_Builtin(seen, bv::phy_rotation);
                 locked = Access_Builtin(seen, bv::phy_fixed_rotation);
@@ -84,7 +85,8 @@ TEST_F(ShipFlight, EachShipCodeSpawnsItsModel)
         ASSERT_NE(seen, nullptr) << c.ship << errors.Take();
         EXPECT_FALSE(spawnerLeft) << c.ship;
         EXPECT_EQ(object, c.object) << c.ship;
-        EXPECT_EQ(force, c.force) << c.ship;
+        // The model's force is scaled by the game speed the game start sets.
+        EXPECT_DOUBLE_EQ(force, c.force * gameSpeed) << c.ship;
         EXPECT_EQ(fixedRot, c.fixedRot) << c.ship;
         EXPECT_EQ(locked, c.fixedRot) << c.ship;
         EXPECT_NEAR(rotation, c.rotation, 1e-9) << c.ship;

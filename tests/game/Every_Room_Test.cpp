@@ -23,6 +23,9 @@
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
 
+// The zone screen's Testing card, clicked.
+void fsl_Object_obj_zone_training_Mouse_7(CInstance* self, CInstance* other);
+
 namespace {
 
 constexpr int32_t kFrames = 300;
@@ -41,11 +44,17 @@ bool OnScreenOnly(int32_t object)
 }
 
 // What the game has set before it enters a room that is only ever entered
-// from another: the pause room shows a picture of the level it paused.
+// from another: the testing room is opened by the zone screen's Testing card,
+// which sets up its zone, ship and gravity; the pause room shows a picture of
+// the level it paused.
 void BeforeRoom(const std::string& room)
 {
-    if (room != "rm_pause") return;
     CInstance* self = Room_GetActiveInstance(Run_Room, 0);
+    if (room == "rm_testing_select") {
+        fsl_Object_obj_zone_training_Mouse_7(self, self);
+        return;
+    }
+    if (room != "rm_pause") return;
     GameTemp picture;
     RValue index;
     RValue_SetReal(&index, double(Spr::spr_wall64));

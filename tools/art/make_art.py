@@ -6,7 +6,11 @@ only decides what the pixels look like. Run it again after changing a slot or
 a drawing below, then commit the PNGs: the build never draws. The output is
 the same on every run (no randomness, no clock).
 
-Usage: tools/art/make_art.py [GAMEDATA_FOLDER]
+Usage: tools/art/make_art.py [--check] [GAMEDATA_FOLDER]
+
+--check writes nothing and fails naming every committed frame whose pixels
+differ from what the drawings give (a level map changed without its preview
+drawn again, a frame edited by hand).
 """
 import json
 import math
@@ -29,7 +33,9 @@ from art_touch import touch
 from art_editor import editor
 from art_previews import level_previews
 
-ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', '..', 'gamedata')
+CHECK = '--check' in sys.argv[1:]
+FOLDERS = [a for a in sys.argv[1:] if a != '--check']
+ROOT = FOLDERS[0] if FOLDERS else os.path.join(os.path.dirname(__file__), '..', '..', 'gamedata')
 TABLE = json.load(open(os.path.join(ROOT, 'assets.json')))
 SLOTS = {s['name']: s for s in TABLE['sprites']}
 
@@ -37,14 +43,32 @@ CLEAR = (0, 0, 0, 0)
 WHITE = (255, 255, 255, 255)
 
 
+STALE = []
+
+
+def same_pixels(path, image):
+    """Whether the file holds exactly the image's pixels (the PNG's own bytes
+    may differ with the image library's version)."""
+    if not os.path.exists(path):
+        return False
+    with Image.open(path) as kept:
+        return kept.size == image.size and kept.convert('RGBA').tobytes() == image.convert('RGBA').tobytes()
+
+
 def save(name, frames):
     slot = SLOTS[name]
     assert len(frames) == slot['frames'], name
     folder = os.path.join(ROOT, 'sprites', name)
-    os.makedirs(folder, exist_ok=True)
+    if not CHECK:
+        os.makedirs(folder, exist_ok=True)
     for i, image in enumerate(frames):
         assert image.size == (slot['width'], slot['height']), name
-        image.save(os.path.join(folder, '%d.png' % i), optimize=True)
+        path = os.path.join(folder, '%d.png' % i)
+        if CHECK:
+            if not same_pixels(path, image):
+                STALE.append(os.path.relpath(path, ROOT))
+            continue
+        image.save(path, optimize=True)
 
 
 def blank(name):
@@ -380,3 +404,8 @@ modes(save, SLOTS, ROOT)
 touch(save, blank)
 editor(save, blank)
 level_previews(save, SLOTS, ROOT)
+
+if CHECK:
+    for path in STALE:
+        print('%s: not what tools/art/make_art.py draws; run it again' % path)
+    sys.exit(1 if STALE else 0)

@@ -32,5 +32,5 @@ fi
 # Both builds run to the end, so that one run reports the faults of each.
 status=0
 build_and_test build/test Debug ON ON "$@" || status=1
-build_and_test build/test-release Release OFF OFF "$@" || status=1
+build_and_test build/test-release Release OFF ON "$@" || status=1
 exit "$status"

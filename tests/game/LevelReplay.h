@@ -61,9 +61,18 @@ struct KeyChange {
 // The text of one change, and back; false: not a change.
 inline std::string ChangeText(const KeyChange& change)
 {
-    if (change.key == kPointer) return "@" + std::to_string(change.x) + "," + std::to_string(change.y);
-    const std::string sign = change.down ? "+" : "-";
-    return sign + (change.key == kLeftClick ? std::string("click") : std::string(1, change.key));
+    std::string text;
+    if (change.key == kPointer) {
+        text += '@';
+        text += std::to_string(change.x);
+        text += ',';
+        text += std::to_string(change.y);
+        return text;
+    }
+    text += change.down ? '+' : '-';
+    if (change.key == kLeftClick) text += "click";
+    else text += change.key;
+    return text;
 }
 
 inline bool ReadChange(const std::string& text, KeyChange& change)

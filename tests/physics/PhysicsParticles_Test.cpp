@@ -43,6 +43,26 @@ protected:
     {
         for (int i = 0; i < count; ++i) Frame();
     }
+    enum class Line { kEdge, kChain, kLoop };
+    // A floor bound to a new instance through the points (pixels): an edge
+    // from the first to the last, or a chain or a loop through them all.
+    CInstance* AddFloor(Line line, const std::vector<b2Vec2>& points)
+    {
+        CPhysicsFixture* fixture = PhysicsFixture_Create();
+        if (line == Line::kEdge) {
+            PhysicsFixture_SetEdgeShape(fixture, points.front().x * kScale,
+                                        points.front().y * kScale, points.back().x * kScale,
+                                        points.back().y * kScale);
+        } else {
+            PhysicsFixture_SetChainShape(fixture, line == Line::kLoop);
+            for (const b2Vec2& p : points)
+                PhysicsFixture_AddPoint(fixture, p.x * kScale, p.y * kScale);
+        }
+        CInstance* instance = Add(kFloor, 0, 0);
+        EXPECT_GE(PhysicsFixture_Bind(World(), fixture, instance, 0, 0), 0);
+        PhysicsFixture_Delete(fixture->id);
+        return instance;
+    }
 };
 
 } // namespace
@@ -307,33 +327,24 @@ TEST_F(PhysicsParticles, GroupNeighboursArePairedAsEveryTwoParticlesWouldBe)
 }
 
 // A chain has no side and the world binds a second one of its points taken
-// backwards beside it: particles see the line once, from either side, so a
-// pile comes to rest on a chain floor as it does on an edge floor on the same
-// line, whichever way the chain was drawn.
-TEST_F(PhysicsParticles, ParticlesRestOnAChainFloorAsOnAnEdgeFloor)
+// backwards beside it: particles see the line once, from either side, and
+// once where two of its segments meet, so a group comes to rest on a chain
+// floor as it does on an edge floor along the same line, however the chain
+// was drawn.
+TEST_F(PhysicsParticles, AGroupRestsOnAChainFloorAsOnAnEdgeFloor)
 {
-    // Each floor in turn under the same pile, in the same place, an edge and
-    // a chain of the same points: a fluid's path depends on every rounding,
-    // so the piles must start alike.
+    // Each floor in turn under the same 11 by 11 group, dropped from the
+    // same place: a fluid's path depends on every rounding, so the piles
+    // must start alike.
     struct Rest {
-        float lowest, centre;
+        float lowest, mean;
     };
-    const auto pile = [&](bool chain, float from, float to) {
-        CPhysicsFixture* fixture = PhysicsFixture_Create();
-        const float y = 200 * kScale;
-        if (chain) {
-            PhysicsFixture_SetChainShape(fixture, false);
-            PhysicsFixture_AddPoint(fixture, from * kScale, y);
-            PhysicsFixture_AddPoint(fixture, to * kScale, y);
-        } else {
-            PhysicsFixture_SetEdgeShape(fixture, from * kScale, y, to * kScale, y);
-        }
-        CInstance* instance = Add(kFloor, 0, 0);
-        EXPECT_GE(PhysicsFixture_Bind(World(), fixture, instance, 0, 0), 0);
-        PhysicsFixture_Delete(fixture->id);
-        const int32_t group = Group(500, 170, 20, 10);
-        Frames(180);
+    const auto pile = [&](Line line, const std::vector<b2Vec2>& points) {
+        CInstance* instance = AddFloor(line, points);
+        const int32_t group = Group(500, 170, 20, 20);
         const CParticleGroup* g = PhysicsWorld_Group(World(), group);
+        EXPECT_EQ(g->Count(), 121);
+        Frames(180);
         Rest rest{0.0f, PhysicsWorld_GroupValue(World(), group, kGroupCentreY)};
         for (int32_t i = g->firstIndex; i < g->lastIndex; ++i)
             rest.lowest = std::max(rest.lowest, System().positions[size_t(i)].y / kScale);
@@ -343,13 +354,40 @@ TEST_F(PhysicsParticles, ParticlesRestOnAChainFloorAsOnAnEdgeFloor)
         EXPECT_EQ(System().Count(), 0);
         return rest;
     };
-    for (const auto& [from, to] : {std::pair(0.0f, 1000.0f), std::pair(1000.0f, 0.0f)}) {
-        const Rest edge = pile(false, from, to);
-        EXPECT_GT(edge.lowest, 185.0f) << from << " to " << to << ": the pile lies on the edge";
-        EXPECT_LT(edge.lowest, 200.0f) << from << " to " << to;
-        const Rest chain = pile(true, from, to);
-        EXPECT_NEAR(chain.lowest, edge.lowest, 0.01f) << from << " to " << to;
-        EXPECT_NEAR(chain.centre, edge.centre, 0.01f) << from << " to " << to;
+    // The floor's line is at 200 pixels.
+    const auto along = [](std::initializer_list<float> xs) {
+        std::vector<b2Vec2> points;
+        for (float x : xs) points.emplace_back(x, 200.0f);
+        return points;
+    };
+    const Rest edge = pile(Line::kEdge, along({0, 1000}));
+    EXPECT_GT(edge.lowest, 185.0f) << "the group lies on the edge";
+    EXPECT_LT(edge.lowest, 200.0f);
+    EXPECT_LT(edge.mean, edge.lowest);
+    struct Floor {
+        const char* what;
+        Line line;
+        std::vector<b2Vec2> points;
+    } floors[] = {
+        {"the edge drawn the other way", Line::kEdge, along({1000, 0})},
+        {"a chain of one segment", Line::kChain, along({0, 1000})},
+        {"a chain whose segments meet under the group", Line::kChain,
+         along({0, 250, 500, 750, 1000})},
+        {"a chain of short segments", Line::kChain,
+         along({0, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000})},
+        {"a loop that closes under the group", Line::kLoop,
+         {{500, 200}, {1000, 200}, {1000, 300}, {0, 300}, {0, 200}}},
+    };
+    for (const Floor& floor : floors) {
+        for (const bool backwards : {false, true}) {
+            if (floor.line == Line::kEdge && backwards) continue;
+            std::vector<b2Vec2> points = floor.points;
+            if (backwards) std::reverse(points.begin(), points.end());
+            const Rest rest = pile(floor.line, points);
+            const char* direction = backwards ? "drawn backwards" : "drawn forwards";
+            EXPECT_NEAR(rest.mean, edge.mean, 0.01f) << floor.what << ", " << direction;
+            EXPECT_NEAR(rest.lowest, edge.lowest, 0.01f) << floor.what << ", " << direction;
+        }
     }
 }
 

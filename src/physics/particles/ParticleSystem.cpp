@@ -26,8 +26,42 @@ constexpr int32_t kStaticPressureIterations = 8;
 constexpr int32_t kColourMixing = 128;        // of 256
 constexpr int32_t kMaxIterations = 8;
 
+// Where along the segment from a to b the point lies square to it: 0 at a,
+// 1 at b, outside [0, 1] past the ends.
+float Along(b2Vec2 a, b2Vec2 b, b2Vec2 p)
+{
+    const b2Vec2 e = b - a;
+    return b2Dot(p - a, e) / b2Max(b2Dot(e, e), b2_epsilon);
+}
+
+// Whether a point (in the chain's frame) that lies past an end of the
+// chain's segment is the neighbouring segment's to meet. Two segments share
+// each inner point of a chain, and a point past the end of one lies beside
+// the other or off the shared point of both: it meets the chain there once,
+// as it would meet an edge along the same line. The shared point goes to
+// the segment that ends there. The ends of an open chain have no
+// neighbour: the ghost points beyond them only bend the library's contacts.
+bool ChainNeighbourTakes(const b2ChainShape& chain, int32_t child, b2Vec2 p)
+{
+    const b2Vec2* v = chain.m_vertices;
+    const int32_t last = chain.m_count - 1;
+    const bool closed = v[0] == v[last];
+    const float along = Along(v[child], v[child + 1], p);
+    if (along <= 0.0f && (child > 0 || closed)) {
+        const b2Vec2 before = v[child > 0 ? child - 1 : last - 1];
+        return Along(before, v[child], p) > 0.0f;
+    }
+    if (along >= 1.0f && (child + 1 < last || closed)) {
+        const b2Vec2 after = v[child + 1 < last ? child + 2 : 1];
+        const float next = Along(v[child + 1], after, p);
+        return next > 0.0f && next < 1.0f;
+    }
+    return false;
+}
+
 // The distance from a point to a fixture's surface (negative inside) and the
-// outward normal there.
+// outward normal there; false when the fixture child has no contact to give
+// the point (a chain segment whose neighbour meets it).
 bool ShapeDistance(const b2Fixture* fixture, int32_t child, b2Vec2 p, float& distance,
                    b2Vec2& normal)
 {
@@ -60,10 +94,8 @@ bool ShapeDistance(const b2Fixture* fixture, int32_t child, b2Vec2 p, float& dis
             for (int32_t i = 0; i < polygon->m_count; ++i) {
                 const b2Vec2 v1 = polygon->m_vertices[i];
                 const b2Vec2 v2 = polygon->m_vertices[(i + 1) % polygon->m_count];
-                const b2Vec2 e = v2 - v1;
-                const float t = b2Clamp(b2Dot(local - v1, e) / b2Max(b2Dot(e, e), b2_epsilon), 0.0f,
-                                        1.0f);
-                const b2Vec2 d = local - (v1 + t * e);
+                const float t = b2Clamp(Along(v1, v2, local), 0.0f, 1.0f);
+                const b2Vec2 d = local - (v1 + t * (v2 - v1));
                 const float length = d.Length();
                 if (length < best && length > b2_epsilon) {
                     best = length;
@@ -79,14 +111,30 @@ bool ShapeDistance(const b2Fixture* fixture, int32_t child, b2Vec2 p, float& dis
     case b2Shape::e_edge:
     case b2Shape::e_chain: {
         b2EdgeShape edge;
-        if (shape->GetType() == b2Shape::e_chain)
-            static_cast<const b2ChainShape*>(shape)->GetChildEdge(&edge, child);
-        else
+        if (shape->GetType() == b2Shape::e_chain) {
+            const auto* chain = static_cast<const b2ChainShape*>(shape);
+            if (ChainNeighbourTakes(*chain, child, b2MulT(xf, p))) return false;
+            chain->GetChildEdge(&edge, child);
+        } else {
             edge = *static_cast<const b2EdgeShape*>(shape);
+        }
         const b2Vec2 v1 = b2Mul(xf, edge.m_vertex1), v2 = b2Mul(xf, edge.m_vertex2);
         const b2Vec2 e = v2 - v1;
-        const float t = b2Clamp(b2Dot(p - v1, e) / b2Max(b2Dot(e, e), b2_epsilon), 0.0f, 1.0f);
-        const b2Vec2 d = p - (v1 + t * e);
+        const float t = Along(v1, v2, p);
+        b2Vec2 d;
+        if (t <= 0.0f) {
+            d = p - v1;
+        } else if (t >= 1.0f) {
+            d = p - v2;
+        } else {
+            // Beside the segment: the offset square to its line, which is
+            // the same whichever way and wherever along the line the
+            // segment was drawn, so a line split into segments meets a
+            // point exactly as the whole line would.
+            b2Vec2 across(-e.y, e.x);
+            across.Normalize();
+            d = b2Dot(p - v1, across) * across;
+        }
         distance = d.Length();
         normal = distance > b2_epsilon ? (1.0f / distance) * d : b2Vec2(-e.y, e.x);
         normal.Normalize();
@@ -96,27 +144,31 @@ bool ShapeDistance(const b2Fixture* fixture, int32_t child, b2Vec2 p, float& dis
     }
 }
 
-// Calls fn(fixture, child) for each solid fixture child whose box meets the
-// box, but those the test hides.
+// Calls fn(fixture, child) once for each solid fixture child whose box meets
+// the box, but those the test hides. The broad phase holds a box for each
+// child and names the child it holds: the world's query names only the
+// fixture, once for each of its children there, and a chain of many
+// segments met through it would have each segment met as often.
 template <typename Fn>
 void ForFixturesIn(b2World* world, CParticleSystem::FixtureTest hidden, const b2AABB& box, Fn&& fn)
 {
-    struct Query : b2QueryCallback {
+    const b2BroadPhase& broadPhase = world->GetContactManager().m_broadPhase;
+    struct Query {
+        const b2BroadPhase* broadPhase;
         const b2AABB* box;
         CParticleSystem::FixtureTest hidden;
         Fn* fn;
-        bool ReportFixture(b2Fixture* fixture) override
+        bool QueryCallback(int32_t proxyId)
         {
+            const auto* proxy =
+                static_cast<const b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+            b2Fixture* fixture = proxy->fixture;
             if (fixture->IsSensor() || (hidden != nullptr && hidden(fixture))) return true;
-            for (int32_t child = 0; child < fixture->GetShape()->GetChildCount(); ++child)
-                if (b2TestOverlap(fixture->GetAABB(child), *box)) (*fn)(fixture, child);
+            if (b2TestOverlap(proxy->aabb, *box)) (*fn)(fixture, proxy->childIndex);
             return true;
         }
-    } query;
-    query.box = &box;
-    query.hidden = hidden;
-    query.fn = &fn;
-    world->QueryAABB(&query, box);
+    } query{&broadPhase, &box, hidden, &fn};
+    broadPhase.Query(&query, box);
 }
 
 // A ray against a fixture child. A chain holds on both sides, as an edge

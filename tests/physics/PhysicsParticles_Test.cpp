@@ -391,6 +391,27 @@ TEST_F(PhysicsParticles, AGroupRestsOnAChainFloorAsOnAnEdgeFloor)
     }
 }
 
+// A particle that lies on the very line of a floor has no side of it yet: as
+// it moves down it is stopped on the side it comes from, whichever way the
+// line was drawn.
+TEST_F(PhysicsParticles, AParticleOnAFloorLineStaysOnItWhicheverWayTheLineWasDrawn)
+{
+    for (const Line line : {Line::kEdge, Line::kChain}) {
+        for (const float from : {0.0f, 1000.0f}) {
+            CInstance* instance = AddFloor(line, {{from, 200}, {1000 - from, 200}});
+            // Faster down than the floor's push up undoes in a step.
+            const int32_t index =
+                PhysicsWorld_CreateParticle(World(), 0, 500, 200, 0, 100, 0, 1, 0);
+            Frames(30);
+            EXPECT_LE(System().positions[size_t(index)].y / kScale, 200.0f)
+                << (line == Line::kChain ? "chain" : "edge") << " from " << from;
+            System().DestroyParticle(index);
+            Room_DeleteInstance(Run_Room, instance);
+            Frame();
+        }
+    }
+}
+
 TEST_F(PhysicsParticles, DataGoesIntoABufferAndItsPositionStays)
 {
     PhysicsWorld_CreateParticle(World(), kParticleViscous, 10, 20, 0, 0, 0x336699, 0.5f, 7);

@@ -172,15 +172,23 @@ void ForFixturesIn(b2World* world, CParticleSystem::FixtureTest hidden, const b2
 }
 
 // A ray against a fixture child. A chain holds on both sides, as an edge
-// does: the library's chains stop rays from one side only.
+// does: the library's chains stop rays from one side only. The normal faces
+// back along the ray: a ray that sets off from the very line of an edge or a
+// chain is met from the side it comes from, whichever way the line was drawn.
 bool RayCastChild(const b2Fixture* fixture, int32_t child, const b2RayCastInput& input,
                   b2RayCastOutput& output)
 {
-    if (fixture->GetType() != b2Shape::e_chain) return fixture->RayCast(&output, input, child);
-    b2EdgeShape edge;
-    static_cast<const b2ChainShape*>(fixture->GetShape())->GetChildEdge(&edge, child);
-    edge.m_oneSided = false;
-    return edge.RayCast(&output, input, fixture->GetBody()->GetTransform(), 0);
+    bool hit;
+    if (fixture->GetType() == b2Shape::e_chain) {
+        b2EdgeShape edge;
+        static_cast<const b2ChainShape*>(fixture->GetShape())->GetChildEdge(&edge, child);
+        edge.m_oneSided = false;
+        hit = edge.RayCast(&output, input, fixture->GetBody()->GetTransform(), 0);
+    } else {
+        hit = fixture->RayCast(&output, input, child);
+    }
+    if (hit && b2Dot(output.normal, input.p2 - input.p1) > 0.0f) output.normal = -output.normal;
+    return hit;
 }
 
 // A cell of the neighbour grid, rows above columns, for sorting.

@@ -178,6 +178,40 @@ TEST_F(VMImage, EveryEntryOfOneBufferRecordsTheDeepestStackItReaches)
     }
 }
 
+// The check takes the object entries of -9 and -10 from below the target as
+// the access makes it: from the instruction or a constant on the stack, and
+// with the instance offset (then an instance id, which has none). The
+// pre-decoded store into a local steps over a target on the stack.
+TEST_F(VMImage, ObjectTargetsTakeTheirEntriesAsTheAccessMakesTheTarget)
+{
+    struct Case {
+        const char* what;
+        const char* source;
+        size_t left;  // entries on the stack at the end of the code
+    } cases[] = {
+        {"-9 in the word", "push.v -13 0\npush.v -9 100000", 1},
+        {"-9 in the word, instance offset", "push.v -13 0\nword 0x4005FFF7\nword 0xE00186A0", 2},
+        {"-9 from the stack", "push.v -13 0\npush.e -9\npush.v stack 100000", 1},
+        {"-9 from the stack, instance offset", "push.v -13 0\npush.e -9\nword 0x40050000\nword 0xC00186A0", 2},
+        {"-10 from the stack", "push.v -13 0\npush.v -13 0\npush.i -10\npush.v stack 100000", 1},
+        {"-10 from the stack, copied", "push.v -13 0\npush.v -13 0\npush.i -10\ndup.i 0\npopz.i\npush.v stack 100000",
+         1},
+        {"-9 from the stack into a local", "push.v -13 0\npush.v -13 0\npush.i -9\nword 0x4555FFF9\nword 0x800186A0",
+         1},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> words = VM_Assemble(c.source);
+        auto* block = static_cast<uint8_t*>(MEMORY_ALLOC(words.size()));
+        std::memcpy(block, words.data(), words.size());
+        VMBuffer buffer(block, int32_t(words.size()), 0, 0);
+        std::string reason;
+        ASSERT_NE(VMBuffer_CheckedEntry(&buffer, 0, &reason), nullptr) << c.what << ": " << reason;
+        const int32_t end = buffer.m_pShapes[buffer.m_instructionCount];
+        ASSERT_GE(end, 0) << c.what;
+        EXPECT_EQ(buffer.m_stackShapes[size_t(end)].size(), c.left) << c.what;
+    }
+}
+
 TEST(VMLines, LineNumbersHonourLineDirectives)
 {
     auto entry = [](uint32_t offset) {

@@ -230,9 +230,123 @@ TEST_F(VMObjects, PropertyTargetsReadAndWriteThroughTheChain)
     // Reading through undefined throws, and no handler takes it.
     VM_RunSource("push.v -13 0\npush.v -9 " + id("own") + "\nret.v", nullptr, nullptr, {RValue{{0}, 0, VALUE_UNDEFINED}});
     EXPECT_NE(errors.Take().find("cannot be resolved."), std::string::npos);
-    // A target given on the stack carries no object entries: refused, not read past.
-    VM_RunSource("push.v -13 0\npush.int -9\npush.v stack " + id("own") + "\nret.v", nullptr, nullptr, {args[0]});
-    EXPECT_NE(errors.Take().find("an object target must be given in the instruction"), std::string::npos);
+    RValue_Release(&args[1]);
+}
+
+// A target taken from the stack: -9 and -10 take their object entries from
+// below it as the instruction's own -9 and -10 do, any other target none.
+// The check of the code counts those entries where the target is a constant;
+// a stack that lacks them never runs, and an object target that only the run
+// computes is reported rather than read past.
+TEST_F(VMObjects, ObjectTargetsTakenFromTheStack)
+{
+    g_ObjectModelFlag = true;
+    NameInternalSlots();
+    VVObjectBase* object = JS_NewPlainObject();
+    VVObjectBase* self = JS_NewPlainObject();
+    RValue value;
+    for (const char* name : {"own", "spare"}) {
+        RValue_SetReal(&value, 1);
+        JS_Put(object, &value, name, false);
+    }
+    RValue_SetReal(&value, 3);
+    JS_Put(self, &value, "own", false);
+    auto id = [&](const char* name) { return std::to_string(100000 + Variable_FindOrAdd(object, name)); };
+    const std::string own = id("own"), list = id("list"), spare = id("spare");
+    // Arguments: 0 the object, 1 the key "own", 2 the number -9, 3 a function
+    // that makes an object with x = 5, 4 one that collects, 5 self.
+    RValue args[6];
+    JS_SetObjectValue(&args[0], object);
+    RValue_MakeString(&args[1], "own");
+    RValue_SetReal(&args[2], -9);
+    JS_SetObjectValue(&args[3], JS_MakeBuiltinFunction(MakeFive, 0));
+    JS_SetObjectValue(&args[4], JS_MakeBuiltinFunction(Collect, 0));
+    JS_SetObjectValue(&args[5], self);
+    GC_FrameRoots kept(args, 6);
+    // object.list[1] = 20, through the instruction's own target.
+    VM_RunSource("push.d 20\nconv.d.v\npush.v -13 0\npush.int 1\npop.v.v -9 " + list + " [index]", nullptr, nullptr,
+                 {args[0]});
+    ASSERT_EQ(errors.Take(), "");
+    const std::string readOwn = "\npush.v -13 0\npush.v -9 " + own + "\nret.v";
+    const std::string x = std::to_string(100000 + Variable_FindOrAdd(object, "x"));
+
+    struct Program {
+        const char* what;
+        std::string source;
+        double value;
+    } programs[] = {
+        {"-9 read", "push.v -13 0\npush.int -9\npush.v stack " + own + "\nret.v", 1},
+        {"-9 read, index", "push.v -13 0\npush.i -9\npush.int 1\npush.v stack " + list + " [index]\nret.v", 20},
+        {"-10 read", "push.v -13 1\npush.v -13 0\npush.e -10\npush.v stack 100000\nret.v", 1},
+        {"-10 read, index", "push.v -13 1\npush.v -13 0\npush.int -10\npush.int 0\npush.v stack 100000 [index]\nret.v",
+         1},
+        {"-9 store", "push.d 5\nconv.d.v\npush.v -13 0\npush.int -9\npop.v.v stack " + own + readOwn, 5},
+        {"-9 store, index",
+         "push.d 6\nconv.d.v\npush.v -13 0\npush.int -9\npush.int 2\npop.v.v stack " + list +
+             " [index]\npush.v -13 0\npush.int 2\npush.v -9 " + list + " [index]\nret.v",
+         6},
+        {"-10 store", "push.d 7\nconv.d.v\npush.v -13 1\npush.v -13 0\npush.i -10\npop.v.v stack 100000" + readOwn, 7},
+        {"-10 store, index",
+         "push.d 8\nconv.d.v\npush.v -13 1\npush.v -13 0\npush.int -10\npush.int 0\npop.v.v stack 100000 [index]" +
+             readOwn,
+         8},
+        {"-9 store, the value on top", "push.v -13 0\npush.int -9\npush.d 9\npop.i.d stack " + own + readOwn, 9},
+        {"-9 delete", "push.v -13 0\npush.int -9\npop.v.~ stack " + spare + "\nret.v", 1},
+        {"-9 on both paths that meet",
+         "push.v -13 0\npush.bool 1\nbt @a\npush.int -9\nb @join\n@a:\npush.i -9\n@join:\npush.v stack " + own +
+             "\nret.v",
+         9},
+        {"-9 kept across a collection",
+         "push.v -13 3\npush.v -13 3\ncall.v 0 0\npush.int -9\npush.v -13 0\npush.v -13 4\ncall.v 0 0\npopz.v\n"
+         "push.v stack " + x + "\nret.v",
+         5},
+        // Self in the same word: the object below stays for the read after it.
+        {"self read, the object below kept", "push.v -13 0\npush.int -1\npush.v stack " + own +
+                                                 "\npopz.v\npush.v -9 " + own + "\nret.v",
+         9},
+        {"self read", "push.int -1\npush.v stack " + own + "\nret.v", 3},
+        {"self store", "push.d 4\nconv.d.v\npush.int -1\npop.v.v stack " + own + "\npush.v self " + own + "\nret.v",
+         4},
+    };
+    for (const Program& p : programs) {
+        RValue result =
+            VM_RunSource(p.source, VVObjectBase_AsSelf(self), nullptr, {args[0], args[1], args[2], args[3], args[4]});
+        EXPECT_EQ(errors.Take(), "") << p.what;
+        EXPECT_EQ(result.val, p.value) << p.what;
+        RValue_Release(&result);
+    }
+    RValue gone;
+    JS_GetOwnProperty(object, &gone, "spare");
+    EXPECT_EQ(RValue_Kind(&gone), VALUE_UNSET) << "deleted through the target from the stack";
+
+    struct Refused {
+        const char* what;
+        std::string source;
+        const char* reason;
+    } refused[] = {
+        {"-9 without its object", "push.int -9\npush.v stack " + own + "\nret.v",
+         "Bytecode of test_code is malformed"},
+        {"-10 without its key", "push.v -13 0\npush.int -10\npush.v stack 100000\nret.v",
+         "Bytecode of test_code is malformed"},
+        {"-9 store over an int", "push.d 1\nconv.d.v\npush.int 1\npush.int -9\npop.v.v stack " + own,
+         "Bytecode of test_code is malformed"},
+        {"-9 on one path, self on the other",
+         "push.v -13 0\npush.bool 1\nbt @a\npush.int -9\nb @join\n@a:\npush.int -1\n@join:\npush.v stack " + own +
+             "\nret.v",
+         "paths meet with different stacks"},
+        {"-9 computed by the run", "push.v -13 0\npush.v -13 2\nconv.v.i\npush.v stack " + own + "\nret.v",
+         "object target -9 taken from the stack is not a constant of the code"},
+        {"-9 computed by the run, stored",
+         "push.d 1\nconv.d.v\npush.v -13 0\npush.v -13 2\nconv.v.i\npop.v.v stack " + own,
+         "object target -9 taken from the stack is not a constant of the code"},
+    };
+    for (const Refused& r : refused) {
+        RValue result =
+            VM_RunSource(r.source, VVObjectBase_AsSelf(self), nullptr, {args[0], args[1], args[2], args[3], args[4]});
+        const std::string report = errors.Take();
+        EXPECT_NE(report.find(r.reason), std::string::npos) << r.what << ": " << report;
+        RValue_Release(&result);
+    }
     RValue_Release(&args[1]);
 }
 

@@ -12,6 +12,7 @@
 #include "code/GameData_Block.h"
 #include "code/GameData_Info.h"
 #include "code/Variable_Names.h"
+#include "code/Variable_Target.h"
 #include "code/vm/VM_Handlers.h"
 #include "foundation/ByteReader.h"
 #include "foundation/Console.h"
@@ -261,10 +262,21 @@ const char* Bytecode_String(int32_t index)
 namespace {
 
 constexpr uint8_t kShapeWith = 16;  // a with-frame
+// Only inside the check: an int that holds the object target -9 or -10 on
+// every path, a constant of the code. As the target of an access taken from
+// the stack it takes the object entries below it, as the instruction's own
+// target does; the shapes recorded for the run hold a plain int in its place.
+constexpr uint8_t kShapePropertyTarget = 17;
+constexpr uint8_t kShapeKeyTarget = 18;
+
+uint8_t PlainEntry(uint8_t type)
+{
+    return type == kShapePropertyTarget || type == kShapeKeyTarget ? uint8_t(VM_TYPE_INT) : type;
+}
 
 int ShapeEntrySize(uint8_t type)
 {
-    return type == kShapeWith ? VM_WithFrameSize() : VM_EntrySize(type);
+    return type == kShapeWith ? VM_WithFrameSize() : VM_EntrySize(PlainEntry(type));
 }
 
 bool HasEntry(int type)
@@ -303,13 +315,16 @@ public:
         for (size_t i = 0; i < m_buffer->m_stackShapes.size(); ++i)
             m_interned.emplace(m_buffer->m_stackShapes[i], int32_t(i));
         m_reached.assign(size_t(m_buffer->m_instructionCount) + 1, false);
+        m_seen.assign(size_t(m_buffer->m_instructionCount) + 1, {});
         bool fresh = false;
-        if (!Arrive(start, {}, fresh)) return Fail(entryOffset, "paths meet with different stacks");
-        if (fresh) m_work.push_back({start, {}});
+        Shape empty;
+        if (!Arrive(start, empty, fresh)) return Fail(entryOffset, "paths meet with different stacks");
+        if (fresh) m_work.push_back(start);
         while (!m_work.empty()) {
-            auto [instruction, shape] = std::move(m_work.back());
+            const int32_t instruction = m_work.back();
             m_work.pop_back();
-            if (!Walk(instruction, std::move(shape))) return false;
+            // What all the paths that reached it so far have in common.
+            if (!Walk(instruction, m_seen[size_t(instruction)])) return false;
         }
         m_buffer->m_checked.push_back({entryOffset, m_maxDepth});
         return true;
@@ -346,31 +361,51 @@ private:
 
     // The shape's id; every shape this entry reaches counts for its depth,
     // also one that an entry checked earlier recorded first.
-    int32_t Intern(const Shape& shape)
+    int32_t Intern(const Shape& walked)
     {
+        Shape plain = walked;
         int depth = 0;
-        for (uint8_t type : shape) depth += ShapeEntrySize(type);
+        for (uint8_t& type : plain) {
+            type = PlainEntry(type);
+            depth += ShapeEntrySize(type);
+        }
         m_maxDepth = std::max(m_maxDepth, int32_t(depth));
-        auto found = m_interned.find(shape);
+        auto found = m_interned.find(plain);
         if (found != m_interned.end()) return found->second;
         const int32_t id = int32_t(m_buffer->m_stackShapes.size());
-        m_buffer->m_stackShapes.push_back(shape);
-        m_interned.emplace(shape, id);
+        m_buffer->m_stackShapes.push_back(plain);
+        m_interned.emplace(std::move(plain), id);
         return id;
     }
 
     // Records the shape at an instruction; false when another shape was there.
-    // `fresh` tells whether this entry's check now reaches the instruction for
-    // the first time: code that an earlier entry reached is walked again, so
-    // that what lies beyond it counts for this entry's deepest stack.
-    bool Arrive(int32_t instruction, const Shape& shape, bool& fresh)
+    // `fresh` tells whether the walk goes on from the instruction: this
+    // entry's check reaches it for the first time (code that an earlier entry
+    // reached is walked again, so that what lies beyond it counts for this
+    // entry's deepest stack), or an object target known on the paths before
+    // is not on this one. Such a target is then known on none, and `shape`
+    // becomes what all the paths that meet there have in common.
+    bool Arrive(int32_t instruction, Shape& shape, bool& fresh)
     {
         int32_t& slot = m_buffer->m_pShapes[instruction];
         const int32_t id = Intern(shape);
         if (slot < 0) slot = id;
+        if (slot != id) return false;
+        Shape& seen = m_seen[size_t(instruction)];
         fresh = !m_reached[size_t(instruction)];
         m_reached[size_t(instruction)] = true;
-        return slot == id;
+        if (fresh) {
+            seen = shape;
+            return true;
+        }
+        for (size_t i = 0; i < seen.size(); ++i) {
+            if (seen[i] != shape[i] && seen[i] != VM_TYPE_INT) {
+                seen[i] = VM_TYPE_INT;
+                fresh = true;
+            }
+        }
+        shape = seen;
+        return true;
     }
 
     bool BranchTo(int32_t position, int64_t target, const Shape& shape)
@@ -378,15 +413,16 @@ private:
         const int32_t instruction = PositionIndex(target);
         if (instruction < 0) return Fail(position, "a branch lands outside the instructions");
         bool fresh = false;
-        if (!Arrive(instruction, shape, fresh)) return Fail(position, "paths meet with different stacks");
-        if (fresh) m_work.push_back({instruction, shape});
+        Shape arriving = shape;
+        if (!Arrive(instruction, arriving, fresh)) return Fail(position, "paths meet with different stacks");
+        if (fresh) m_work.push_back(instruction);
         return true;
     }
 
     bool Pop(Shape& shape, int type)
     {
         if (!HasEntry(type)) return true;
-        if (shape.empty() || shape.back() != type) return false;
+        if (shape.empty() || PlainEntry(shape.back()) != type) return false;
         shape.pop_back();
         m_kept = std::min(m_kept, shape.size());
         return true;
@@ -394,7 +430,7 @@ private:
     bool PopAny(Shape& shape, int& type)
     {
         if (shape.empty() || shape.back() == kShapeWith) return false;
-        type = shape.back();
+        type = PlainEntry(shape.back());
         shape.pop_back();
         m_kept = std::min(m_kept, shape.size());
         return true;
@@ -403,15 +439,43 @@ private:
     {
         if (HasEntry(type)) shape.push_back(uint8_t(type));
     }
+    // An int constant of the code; the object targets stay known.
+    static void PushConstant(Shape& shape, int32_t value)
+    {
+        shape.push_back(value == -9    ? kShapePropertyTarget
+                        : value == -10 ? kShapeKeyTarget
+                                       : uint8_t(VM_TYPE_INT));
+    }
+    static bool IsType(const Shape& shape, size_t at, int type)
+    {
+        return at < shape.size() && PlainEntry(shape[at]) == type;
+    }
 
-    // The entries a variable access takes from the stack besides its value.
-    bool PopReference(Shape& shape, uint32_t word, const uint8_t* operand)
+    // The entries a variable access takes from the stack besides its value:
+    // the index, the target, and below the target the object entries of -9
+    // and -10, the target as the access makes it (with the instance offset
+    // of bit 30). A target from the stack is known only as a constant; the
+    // buffer keeps the accesses whose target from the stack takes object
+    // entries, and no other access may take any. The pre-decoded store into
+    // a local steps over a target from the stack, whatever it holds.
+    bool PopReference(Shape& shape, uint32_t word, const uint8_t* operand, int32_t instruction)
     {
         if ((word & kVMHasOperand) == 0) return true;
         const uint32_t reference = VM_Read<uint32_t>(operand);
         if ((reference & 0x80000000u) == 0 && !Pop(shape, VM_TYPE_INT)) return false;
-        if ((reference & 0x20000000u) == 0) return Pop(shape, VM_TYPE_INT);
-        const int32_t target = VM_Immediate(word);
+        int32_t target = VM_Immediate(word);
+        const bool fromStack = (reference & 0x20000000u) == 0;
+        if (fromStack) {
+            const uint8_t entry = shape.empty() ? uint8_t(VM_TYPE_INT) : shape.back();
+            if (!Pop(shape, VM_TYPE_INT)) return false;
+            const auto handler = reinterpret_cast<VMHandler>(m_buffer->m_pHandlers[instruction]);
+            target = handler == DoPopLocal           ? 0
+                     : entry == kShapePropertyTarget ? -9
+                     : entry == kShapeKeyTarget      ? -10
+                                                     : 0;
+        }
+        if ((reference & 0x40000000u) != 0) target += kInstanceIdBase;
+        if (fromStack) m_buffer->SetStackObjectTarget(instruction, target == -9 || target == -10);
         if (target == -9) return Pop(shape, VM_TYPE_VARIABLE);
         if (target == -10) return Pop(shape, VM_TYPE_VARIABLE) && Pop(shape, VM_TYPE_VARIABLE);
         return true;
@@ -444,22 +508,27 @@ private:
         const bool hasOperand = (word & kVMHasOperand) != 0;
         const int64_t branch = int64_t(position) + int64_t(VM_BranchOffset(word)) * 4;
         auto bad = [&](const char* what) { return Fail(position, what); };
+        const int32_t here = m_buffer->m_pPositions[position >> 2];
 
         if (word >= kVMBreakWords) {
-            if ((word & 0xFFFF) == 0xFFFF && (shape.empty() || shape.back() != VM_TYPE_INT))
+            if ((word & 0xFFFF) == 0xFFFF && !IsType(shape, shape.size() - 1, VM_TYPE_INT))
                 return bad("the array-index check has no index");
             return true;
         }
         switch (index) {
         case VM_OP_PUSH:
             if (t1 == VM_TYPE_SHORT) {
-                Push(shape, VM_TYPE_INT);
+                PushConstant(shape, VM_Immediate(word));
             } else if (t1 == VM_TYPE_VARIABLE) {
-                if (!PopReference(shape, word, operand)) return bad("a variable read lacks its index or target");
+                if (!PopReference(shape, word, operand, here))
+                    return bad("a variable read lacks its index or target");
                 Push(shape, VM_TYPE_VARIABLE);
             } else if (t1 <= VM_TYPE_DEBUG_STRING) {
                 if (!hasOperand) return bad("a constant without its operand");
-                Push(shape, t1 == VM_TYPE_DEBUG_STRING ? VM_TYPE_STRING : t1);
+                if (t1 == VM_TYPE_INT)
+                    PushConstant(shape, VM_Read<int32_t>(operand));
+                else
+                    Push(shape, t1 == VM_TYPE_DEBUG_STRING ? VM_TYPE_STRING : t1);
             }
             return true;
         case VM_OP_PUSHLOCAL:
@@ -469,10 +538,10 @@ private:
             Push(shape, VM_TYPE_VARIABLE);
             return true;
         case VM_OP_PUSHI:
-            Push(shape, VM_TYPE_INT);
+            PushConstant(shape, VM_Immediate(word));
             return true;
         case VM_OP_POP:
-            return ApplyPop(word, operand, shape) || bad("a store does not find what it stores");
+            return ApplyPop(word, operand, here, shape) || bad("a store does not find what it stores");
         case VM_OP_DUP:
             return ApplyDup(word, shape) || bad("a duplication does not find its entries");
         case VM_OP_CONV: {
@@ -488,7 +557,7 @@ private:
         case VM_OP_NOT: {
             const int form = int((word >> 8) & 15);
             if (form == 0) {
-                if (HasEntry(t1) && (shape.empty() || shape.back() != t1)) return bad("an operation lacks its operand");
+                if (HasEntry(t1) && !IsType(shape, shape.size() - 1, t1)) return bad("an operation lacks its operand");
                 return true;
             }
             if (!Pop(shape, t1)) return bad("an operation lacks its operand");
@@ -531,7 +600,7 @@ private:
             m_kept = std::min(m_kept, shape.size());
             return true;
         case VM_OP_RET:
-            if (HasEntry(t1) && (shape.empty() || shape.back() != t1)) return bad("a return lacks its value");
+            if (HasEntry(t1) && !IsType(shape, shape.size() - 1, t1)) return bad("a return lacks its value");
             next = -1;
             return true;
         case VM_OP_EXIT:
@@ -601,21 +670,22 @@ private:
         return true;
     }
 
-    bool ApplyPop(uint32_t word, const uint8_t* operand, Shape& shape)
+    bool ApplyPop(uint32_t word, const uint8_t* operand, int32_t instruction, Shape& shape)
     {
         const int t1 = VM_Type1(word), t2 = VM_Type2(word);
         if (t1 == VM_TYPE_SHORT) {
             // The top entry moves below the N bytes above it; then M bytes go.
             // Neither may split an entry or move a with-frame.
             const int n = 4 * int(int8_t(word & 0xFF)), m = 4 * int(int8_t((word >> 8) & 0xFF));
-            if (!HasEntry(t2) || shape.empty() || shape.back() != t2 || n < 0 || m < 0) return false;
+            if (!HasEntry(t2) || !IsType(shape, shape.size() - 1, t2) || n < 0 || m < 0) return false;
+            const uint8_t moved = shape.back();
             shape.pop_back();
             size_t below = shape.size();
             int bytes = 0;
             while (bytes < n && below > 0 && shape[below - 1] != kShapeWith)
                 bytes += ShapeEntrySize(shape[--below]);
             if (bytes != n) return false;
-            shape.insert(shape.begin() + long(below), uint8_t(t2));
+            shape.insert(shape.begin() + long(below), moved);
             m_kept = std::min(m_kept, below);
             bytes = 0;
             while (bytes < m && !shape.empty() && shape.back() != kShapeWith) {
@@ -627,11 +697,13 @@ private:
         }
         if (t1 == VM_TYPE_INT) {
             if (!StoredValueType(t2, false) || !Pop(shape, t2)) return false;
-            return PopReference(shape, word, operand);
+            return PopReference(shape, word, operand, instruction);
         }
         if (t1 == VM_TYPE_VARIABLE) {
             if ((word & kVMHasOperand) == 0) return false;
-            if (!PopReference(shape, word, operand) || !StoredValueType(t2, true) || !Pop(shape, t2)) return false;
+            if (!PopReference(shape, word, operand, instruction) || !StoredValueType(t2, true) ||
+                !Pop(shape, t2))
+                return false;
             // A delete answers with a bool variable.
             if (t2 == VM_TYPE_DELETE) shape.push_back(VM_TYPE_VARIABLE);
             return true;
@@ -652,17 +724,23 @@ private:
             return true;
         }
         if (!HasEntry(type)) return true;
+        // Copies keep what is known of the entries they copy.
         if ((word & 0x8000) != 0) {
             const size_t depth = word & 0x7FFF;
-            if (shape.size() <= depth || shape[shape.size() - 1 - depth] != type) return false;
-            shape.push_back(uint8_t(type));
+            if (shape.size() <= depth || !IsType(shape, shape.size() - 1 - depth, type)) return false;
+            const uint8_t copy = shape[shape.size() - 1 - depth];
+            shape.push_back(copy);
             return true;
         }
         const size_t count = (word & 0xFF) + 1;
         if (shape.size() < count) return false;
-        for (size_t i = shape.size() - count; i < shape.size(); ++i)
-            if (shape[i] != type) return false;
-        for (size_t i = 0; i < count; ++i) shape.push_back(uint8_t(type));
+        const size_t first = shape.size() - count;
+        for (size_t i = first; i < shape.size(); ++i)
+            if (!IsType(shape, i, type)) return false;
+        for (size_t i = 0; i < count; ++i) {
+            const uint8_t copy = shape[first + i];
+            shape.push_back(copy);
+        }
         return true;
     }
 
@@ -706,8 +784,9 @@ private:
     VMBuffer* m_buffer;
     std::string* m_reason;
     std::map<Shape, int32_t, ShapeLess> m_interned;
-    std::vector<std::pair<int32_t, Shape>> m_work;
+    std::vector<int32_t> m_work;  // instructions the walk goes on from
     std::vector<bool> m_reached;  // per instruction and the end: reached by this entry's check
+    std::vector<Shape> m_seen;    // the shape there, with what is known of its object targets
     int32_t m_maxDepth = 0;
     size_t m_kept = 0;  // the entries of the shape the current instruction leaves alone
 };
@@ -783,6 +862,7 @@ bool VMBuffer_Predecode(VMBuffer* buffer, int32_t entryOffset, std::string* reas
     std::fill(buffer->m_pShapes, buffer->m_pShapes + buffer->m_instructionCount + 1, -1);
     std::fill(buffer->m_pShapesAfter, buffer->m_pShapesAfter + buffer->m_instructionCount + 1, -1);
     buffer->m_checked.clear();
+    buffer->m_stackObjectTargets.clear();
     buffer->m_refused = true;
     VM_CodeChanged();
     return false;

@@ -40,9 +40,10 @@ struct VarRef {
     int32_t index = ARRAY_INDEX_NONE;
     int32_t target = 0;
     bool clearConfigurable = false;
-    // The target was taken from the stack: the check of the code counted no
-    // object entries for it.
-    bool targetFromStack = false;
+    // An object target (-9, -10) taken from the stack that the check of the
+    // code did not find to be a constant: it counted no object entries below
+    // it, so none may be taken.
+    bool uncounted = false;
 };
 
 bool IsPropertyTarget(const VarRef& ref)
@@ -51,7 +52,7 @@ bool IsPropertyTarget(const VarRef& ref)
 }
 
 // Takes the reference, and from the stack its index and target.
-uint8_t* TakeReference(uint32_t word, const uint8_t* operand, uint8_t* sp, VarRef& ref)
+uint8_t* TakeReference(uint32_t word, const uint8_t* operand, uint8_t* sp, VMFrame* frame, VarRef& ref)
 {
     ref.target = VM_Immediate(word);
     if ((word & kVMHasOperand) == 0) return sp;
@@ -62,12 +63,16 @@ uint8_t* TakeReference(uint32_t word, const uint8_t* operand, uint8_t* sp, VarRe
         ref.index = VM_Read<int32_t>(sp);
         sp += kVMSlot;
     }
-    if ((reference & 0x20000000u) == 0) {
-        ref.targetFromStack = true;
+    const bool fromStack = (reference & 0x20000000u) == 0;
+    if (fromStack) {
         ref.target = VM_Read<int32_t>(sp);
         sp += kVMSlot;
     }
     if ((reference & 0x40000000u) != 0) ref.target += kInstanceIdBase;
+    if (fromStack && IsPropertyTarget(ref)) {
+        const VMBuffer* buffer = frame->run != nullptr ? frame->run->buffer : nullptr;
+        ref.uncounted = buffer == nullptr || !buffer->TakesStackObjects(frame->handlerIndex - 1);
+    }
     return sp;
 }
 
@@ -193,12 +198,15 @@ namespace {
 uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame)
 {
     VarRef ref;
-    sp = TakeReference(word, operand, sp, ref);
+    sp = TakeReference(word, operand, sp, frame, ref);
+    if (ref.uncounted) {
+        sp -= 16;
+        RValue_SetUndefined(VM_Var(sp));
+        VM_Error(frame, "Push :: Execution Error - object target %d taken from the stack is not a constant of the code",
+                 int(ref.target));
+        return sp;
+    }
     if (IsPropertyTarget(ref)) {
-        if (ref.targetFromStack) {
-            VM_Error(frame, "Push :: Execution Error - an object target must be given in the instruction");
-            return sp - 16;
-        }
         const bool keyed = ref.target == kTargetKey;
         VMPropertyAccess access{VM_Var(sp), keyed ? VM_Var(sp + 16) : nullptr, ref.id, ref.index, frame,
                                 ref.target};
@@ -482,11 +490,11 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fram
         // A long on top is stored as a real.
         if (t2 == VM_TYPE_LONG) RValue_SetReal(&value, double(value.v64));
         sp += VM_EntrySize(t2);
-        sp = TakeReference(word, operand, sp, ref);
+        sp = TakeReference(word, operand, sp, frame, ref);
     } else {
-        sp = TakeReference(word, operand, sp, ref);
+        sp = TakeReference(word, operand, sp, frame, ref);
         // The object entries lie between the reference and the value below.
-        if (IsPropertyTarget(ref) && !ref.targetFromStack) {
+        if (IsPropertyTarget(ref) && !ref.uncounted) {
             std::memcpy(static_cast<void*>(objects), sp, sizeof(RValue) * (ref.target == kTargetKey ? 2 : 1));
             sp += ref.target == kTargetKey ? 32 : 16;
             haveObjects = true;
@@ -507,12 +515,13 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fram
             sp += VM_EntrySize(t2);
         }
     }
+    if (ref.uncounted) {
+        RValue_Release(&value);
+        VM_Error(frame, "Pop :: Execution Error - object target %d taken from the stack is not a constant of the code",
+                 int(ref.target));
+        return sp;
+    }
     if (IsPropertyTarget(ref)) {
-        if (ref.targetFromStack) {
-            RValue_Release(&value);
-            VM_Error(frame, "Pop :: Execution Error - an object target must be given in the instruction");
-            return sp;
-        }
         const bool keyed = ref.target == kTargetKey;
         if (!haveObjects) {
             std::memcpy(static_cast<void*>(objects), sp, sizeof(RValue) * (keyed ? 2 : 1));

@@ -1,10 +1,12 @@
 // Buffer sounds and play queues. A buffer sound plays the bytes of a game
 // buffer in place, so it raises the buffer's use count for as long as it
-// lives, which keeps the bytes from being freed or moved (deleted, resized or
-// grown). A play queue is a source fed buffer sounds one after another; each
-// buffer it has played comes back as an asynchronous event and its buffer
-// sound is freed.
+// lives, which keeps the buffer from being deleted. The game may still resize
+// or grow it: the bytes then move under the mixer's lock and the sound's
+// mixer buffer follows them. A play queue is a source fed buffer sounds one
+// after another; each buffer it has played comes back as an asynchronous
+// event and its buffer sound is freed.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,6 +55,24 @@ void HardStopVoicesOf(int32_t id)
     for (int32_t i = 0; i < Audio_VoiceCount(); ++i) {
         CAudioVoice* voice = Audio_VoiceAt(i);
         if (voice->active && voice->soundId == id) CAudioVoice_Stop(voice, true);
+    }
+}
+
+// The move guard of game buffers. The mixer reads a held buffer's bytes on its
+// own thread, always under the context's lock; holding that lock, the old
+// block is given up and every buffer sound of the buffer pointed at the new
+// one, so no pass of the mixer sees one step without the other. A sound keeps
+// the bytes it was made over; those a smaller buffer no longer has are not
+// played.
+void MoveHeldBytes(IBuffer* buffer, const std::function<void()>& swap)
+{
+    const MixerBatch batch;
+    swap();
+    for (const std::unique_ptr<CAudioSound>& sound : s_bufferSounds) {
+        if (sound == nullptr || Buffer_FromIndex(sound->gameBufferIndex) != buffer) continue;
+        const int32_t offset = std::min(sound->gameBufferOffset, buffer->m_size);
+        const int32_t bytes = std::min(sound->gameBufferBytes, buffer->m_size - offset);
+        Mixer_MoveBufferData(ALuint(sound->mixerBuffer), buffer->m_pData + offset, bytes);
     }
 }
 
@@ -137,6 +157,9 @@ int32_t Audio_CreateBufferSound(int32_t bufferIndex, int32_t type, int32_t rate,
     sound->frequency = rate;
     sound->length = float(length) / float(sound->channels * (wide ? 2 : 1)) / float(rate);
     sound->gameBufferIndex = bufferIndex;
+    sound->gameBufferOffset = offset;
+    sound->gameBufferBytes = length;
+    IBuffer_InstallMoveGuard(MoveHeldBytes);  // from now on moves of held bytes wait for the mixer
     ++buffer->m_useCount;
     s_bufferSounds[slot] = std::move(sound);
     return kAudioBufferSoundBase + int32_t(slot);

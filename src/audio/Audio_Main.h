@@ -19,6 +19,9 @@ struct CAudioSound {
     float pitch = 1.0f;
     const uint8_t* dataBlock = nullptr;  // u32 byte count, then the bytes
     int32_t gameBufferIndex = -1;
+    // A buffer sound plays these bytes of its game buffer, where they lie.
+    int32_t gameBufferOffset = 0;
+    int32_t gameBufferBytes = 0;
     int32_t blockIndex = 0;
     int32_t mixerBuffer = -1;
     float gainFadeStep = 0.0f;

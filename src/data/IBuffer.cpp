@@ -11,7 +11,6 @@
 #include "data/Digest.h"
 #include "data/LoadSave.h"
 #include "foundation/Console.h"
-#include "foundation/Error_Report.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/RefString.h"
 #include "gpu/GR_Surface.h"
@@ -205,6 +204,8 @@ void TakeBlock(int32_t size, int32_t alignment, uint8_t*& block, int32_t& blockS
     uintptr_t address = reinterpret_cast<uintptr_t>(block);
     data = block + ((alignment - address % uintptr_t(alignment)) % uintptr_t(alignment));
 }
+
+BufferMoveGuard s_moveGuard = nullptr;
 
 } // namespace
 
@@ -412,26 +413,33 @@ void IBuffer::Poke(int32_t offset, int32_t type, RValue* value)
     }
 }
 
+void IBuffer_InstallMoveGuard(BufferMoveGuard guard)
+{
+    s_moveGuard = guard;
+}
+
 void IBuffer::Resize(int32_t newSize)
 {
-    // A holder such as a buffer sound reads the bytes where they lie: a new
-    // block would leave it reading freed memory.
-    if (m_useCount > 0) {
-        Error_Fatal("Cannot resize buffer, it's in use by %d others", m_useCount);
-        return;
-    }
     newSize = std::clamp(newSize, 0, kBufferMaxSize);
     uint8_t* block;
     int32_t blockSize;
     uint8_t* data;
     TakeBlock(newSize, m_alignment, block, blockSize, data);
     if (m_pData != nullptr) std::memcpy(data, m_pData, size_t(std::min(m_size, newSize)));
-    if (m_ownsMemory && m_pBlock != nullptr) MemoryManager_Free(m_pBlock);
-    m_pBlock = block;
-    m_blockSize = blockSize;
-    m_pData = data;
-    m_ownsMemory = true;
-    m_size = newSize;
+    // Only the exchange of the blocks is what a holder's reader on another
+    // thread must not see half done; the copy before it only reads.
+    const auto swap = [&] {
+        if (m_ownsMemory && m_pBlock != nullptr) MemoryManager_Free(m_pBlock);
+        m_pBlock = block;
+        m_blockSize = blockSize;
+        m_pData = data;
+        m_ownsMemory = true;
+        m_size = newSize;
+    };
+    if (m_useCount > 0 && s_moveGuard != nullptr)
+        s_moveGuard(this, swap);
+    else
+        swap();
     if (m_position >= newSize) {
         m_position = 0;
         m_wrapOffset = 0;
@@ -451,7 +459,6 @@ int32_t IBuffer::WriteBytes(const void* source, int32_t elementSize, int32_t cou
         if (m_position < 0) m_position = 0;
         if (m_position + n > kBufferMaxSize) return 0;
         if (m_position + n > m_size) Resize(int32_t(m_position + n));
-        if (m_position + n > m_size) return 0;  // refused: the buffer is held
     } else if (m_size <= 0) {
         return 0;
     }
@@ -599,7 +606,6 @@ int32_t Buffer_CopyIntoBuffer(IBuffer* buffer, const uint8_t* source, int32_t so
         if (to < 0) to = 0;
         if (to + n > kBufferMaxSize) return -1;
         if (to + n > buffer->m_size) buffer->Resize(int32_t(to + n));
-        if (to + n > buffer->m_size) return -1;  // refused: the buffer is held
         destWrap = false;
     } else if (!SettleDestination(buffer->m_size, to, n, destWrap)) {
         return -1;

@@ -3,10 +3,12 @@
 // caller's memory without ownership, and one scratch value through which the
 // engine-side helpers pass their values. Items are little-endian; typed writes
 // and reads first move the position to the next aligned place. Buffers carry
-// no lock: main thread only.
+// no lock: main thread only; a holder that reads the bytes on another thread
+// installs a move guard (below).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "foundation/RValue.h"
 
@@ -100,8 +102,8 @@ public:
     virtual void MD5(RValue* result, int32_t offset, int32_t size);
     virtual void SHA1(RValue* result, int32_t offset, int32_t size);
     // A new block of the size; the bytes that still fit are kept, the rest 0.
-    // Refused with a fatal report while the use count is above 0; so is every
-    // growth of a grow buffer, which resizes.
+    // While the use count is above 0 the old block is given up through the
+    // move guard. Every growth of a grow buffer resizes.
     virtual void Resize(int32_t newSize);
     virtual void Copy(int32_t sourceOffset, int32_t size, IBuffer* dest, int32_t destOffset);
     // Writes the value at every aligned place of the region (every `stride`
@@ -145,7 +147,7 @@ public:
     int32_t m_position = 0;
     int32_t m_usedSize = 0;      // the high-water mark of written bytes
     int32_t m_wrapOffset = 0;    // how far the current lap's start is out of step with the alignment
-    int32_t m_useCount = 0;      // holders such as buffer sounds; deleting and resizing are refused while above 0
+    int32_t m_useCount = 0;      // holders such as buffer sounds; deleting is refused while above 0
     RValue m_scratch = {{0.0}, 0, VALUE_REAL};
     bool m_ownsMemory = true;
 
@@ -176,6 +178,15 @@ public:
     void Peek(int32_t offset, int32_t type, RValue* result) override;
     void Poke(int32_t offset, int32_t type, RValue* value) override;
 };
+
+// A holder that reads a buffer's bytes where they lie, from another thread
+// (the mixer plays a buffer sound's bytes in place), installs a guard. When a
+// held buffer moves its bytes, the guard runs `swap`, which puts the new block
+// in place and frees the old one, at a moment none of its readers looks at
+// them, and points the readers at the new bytes before they look again.
+// Without a guard, or while nothing holds the buffer, the swap just runs.
+using BufferMoveGuard = void (*)(IBuffer* buffer, const std::function<void()>& swap);
+void IBuffer_InstallMoveGuard(BufferMoveGuard guard);
 
 // Copies `size` bytes (negative: the whole source) of a block into a buffer
 // at the destination offset; see IBuffer.cpp for the clamping and lap rules.

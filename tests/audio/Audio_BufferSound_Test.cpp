@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "AudioFixture.h"
@@ -50,6 +54,35 @@ int32_t SampleBuffer(int16_t value, int32_t frames, int32_t kind = eBuffer_Fixed
 void FreeBuffers(const std::vector<int32_t>& buffers)
 {
     for (int32_t index : buffers) Buffer_FreeIndex(index);
+}
+
+// Frames mixed in one pass of the tests that play through growing buffers.
+constexpr int32_t kBlock = 480;
+
+void Call(const char* name, std::vector<RValue> args)
+{
+    RValue result = CallBuiltin(name, std::move(args));
+    RValue_Release(&result);
+}
+
+int32_t SizeOf(int32_t buffer)
+{
+    return Buffer_FromIndex(buffer)->m_size;
+}
+
+// Writes signed 16-bit samples at the buffer's position, as game code does.
+void AppendSamples(int32_t buffer, int16_t value, int32_t frames)
+{
+    for (int32_t i = 0; i < frames; ++i)
+        Call("buffer_write", {MakeReal(buffer), MakeReal(eBuffer_S16), MakeReal(value)});
+}
+
+// Whether every sample mixed is the level: a constant sound heard throughout.
+bool Steady(const std::vector<float>& out, float level)
+{
+    for (float v : out)
+        if (std::fabs(v - level) > 1e-4f) return false;
+    return true;
 }
 
 // An engine with one plain sound, ready to take made sounds.
@@ -206,51 +239,174 @@ TEST(AudioPlayQueue, FreeingGivesBackWhatWasStillQueued)
     FreeBuffers(buffers);
 }
 
-// A game that grows the buffer a sound plays would leave the mixer reading the
-// freed block. While a buffer sound or a queued buffer holds the buffer, the
-// move is refused and the buffer is not deleted, and the sound plays on from
-// the bytes where they lie.
-TEST(AudioBufferSound, TheBytesASoundPlaysAreNeverMoved)
+// A game that appends to, resizes or copies into the buffer a sound plays
+// moves the bytes to a new block, and the game goes on without a report. The
+// mixer reads them in their new place, never the freed block: what the game
+// writes there afterwards is what it hears.
+TEST(AudioBufferSound, PlaysOnWhileTheGameGrowsItsBuffer)
+{
+    BuiltinRegistryScope registry;
+    MadeSoundScope scope;
+    ASSERT_TRUE(scope.loaded);
+    ErrorCapture errors;
+    const int32_t samples = SampleBuffer(8000, kBlock);
+    struct Case {
+        const char* label;
+        std::function<void(int32_t buffer)> grow;  // by one block's bytes
+    } cases[] = {
+        {"buffer_write past the end", [](int32_t buffer) { AppendSamples(buffer, 8000, kBlock); }},
+        {"buffer_resize",
+         [](int32_t buffer) { Call("buffer_resize", {MakeReal(buffer), MakeReal(SizeOf(buffer) + 2 * kBlock)}); }},
+        {"a growing buffer_copy",
+         [samples](int32_t buffer) {
+             Call("buffer_copy", {MakeReal(samples), MakeReal(0), MakeReal(2 * kBlock), MakeReal(buffer),
+                                  MakeReal(SizeOf(buffer))});
+         }},
+    };
+    for (const Case& c : cases) {
+        const int32_t buffer = SampleBuffer(8000, 10 * kBlock, eBuffer_Grow);
+        const int32_t sound = Audio_CreateBufferSound(buffer, 4, 48000, 0, 0, 0);
+        ASSERT_GE(Audio_PlaySound(sound, 1.0f, 1), kAudioVoiceBase) << c.label;
+        const float level = scope.audio.mixer.MixFloat(kBlock)[0];
+        ASSERT_GT(level, 0.0f) << c.label;
+        // A second of mixing, the buffer grown before every block.
+        int32_t moves = 0;
+        for (int32_t mixed = kBlock; mixed < 48000; mixed += kBlock) {
+            const uint8_t* before = Buffer_FromIndex(buffer)->m_pData;
+            c.grow(buffer);
+            moves += Buffer_FromIndex(buffer)->m_pData != before ? 1 : 0;
+            ASSERT_EQ(errors.Take(), "") << c.label << ", frame " << mixed;
+            ASSERT_TRUE(Steady(scope.audio.mixer.MixFloat(kBlock), level)) << c.label << ", frame " << mixed;
+        }
+        EXPECT_GE(moves, 3) << c.label;
+        Call("buffer_fill", {MakeReal(buffer), MakeReal(0), MakeReal(eBuffer_S16), MakeReal(16000),
+                             MakeReal(20 * kBlock)});
+        EXPECT_TRUE(Steady(scope.audio.mixer.MixFloat(kBlock), 2 * level)) << c.label;
+        // The engine deletes the buffer an asynchronous event handed to the
+        // game once the event is over; one that a sound was made from stays.
+        Buffer_FreeIndex(buffer);
+        ASSERT_NE(Buffer_FromIndex(buffer), nullptr) << c.label;
+        EXPECT_EQ(Audio_FreeBufferSound(sound), 1);
+        FreeBuffers({buffer});
+    }
+    FreeBuffers({samples});
+}
+
+// Cut below the end of what its sound plays, a buffer leaves the sound only
+// the bytes that are still there: it ends at the new end, or at once when it
+// had already played past it.
+TEST(AudioBufferSound, ACutBufferEndsItsSoundAtTheNewEnd)
+{
+    BuiltinRegistryScope registry;
+    MadeSoundScope scope;
+    ASSERT_TRUE(scope.loaded);
+    ErrorCapture errors;
+    struct Case {
+        int32_t cutTo;  // bytes
+        int32_t heard;  // frames heard after the cut
+    } cases[] = {{4 * kBlock, kBlock}, {kBlock, 0}, {0, 0}};
+    for (const Case& c : cases) {
+        const int32_t buffer = SampleBuffer(8000, 10 * kBlock);
+        const int32_t sound = Audio_CreateBufferSound(buffer, 4, 48000, 0, 0, 0);
+        const int32_t voice = Audio_PlaySound(sound, 1.0f, 0);
+        const MixerSource* source = scope.audio.SourceOf(voice);
+        ASSERT_NE(source, nullptr);
+        scope.audio.mixer.MixFloat(kBlock);
+        Call("buffer_resize", {MakeReal(buffer), MakeReal(c.cutTo)});
+        EXPECT_EQ(errors.Take(), "") << c.cutTo;
+        int32_t heard = 0;
+        for (int32_t block = 0; block < 10 && source->state == AL_PLAYING; ++block) {
+            const std::vector<float> out = scope.audio.mixer.MixFloat(kBlock);
+            for (size_t i = 0; i < out.size(); i += 2) heard += out[i] != 0.0f ? 1 : 0;
+        }
+        EXPECT_EQ(source->state, AL_STOPPED) << c.cutTo;
+        EXPECT_LE(heard, c.heard + 1) << c.cutTo;  // the frame at the end may still sound
+        EXPECT_GE(heard, c.heard) << c.cutTo;
+        EXPECT_EQ(Audio_FreeBufferSound(sound), 1);
+        FreeBuffers({buffer});
+    }
+}
+
+// A play queue holds its buffers the same way: grown while one plays and
+// while the next waits, each plays its own samples and comes back to the game.
+TEST(AudioPlayQueue, PlaysOnWhileTheGameGrowsItsBuffers)
 {
     BuiltinRegistryScope registry;
     MadeSoundScope scope;
     ASSERT_TRUE(scope.loaded);
     EventScope events;
     ErrorCapture errors;
-    const int32_t buffer = SampleBuffer(8000, 48000, eBuffer_Grow);  // 96,000 bytes
-    const uint8_t* data = Buffer_FromIndex(buffer)->m_pData;
-    const auto resize = [&] {
-        RValue result = CallBuiltin("buffer_resize", {MakeReal(buffer), MakeReal(400000)});
-        RValue_Release(&result);
-        return errors.Take();
-    };
-    const auto level = [&] {
-        const std::vector<float> out = scope.audio.mixer.MixFloat(480);
-        return out[out.size() - 2];
-    };
-
-    const int32_t sound = Audio_CreateBufferSound(buffer, 4, 48000, 0, 0, 0);
-    ASSERT_GE(Audio_PlaySound(sound, 1.0f, 0), kAudioVoiceBase);
-    const float before = level();
-    ASSERT_GT(before, 0.0f);
-    EXPECT_NE(resize().find("Cannot resize buffer, it's in use by 1 others"), std::string::npos);
-    EXPECT_EQ(Buffer_FromIndex(buffer)->m_pData, data);
-    EXPECT_EQ(level(), before);
-    // The engine deletes the buffer an asynchronous event handed to the game
-    // once the event is over; one that a sound was made from stays.
-    Buffer_FreeIndex(buffer);
-    ASSERT_NE(Buffer_FromIndex(buffer), nullptr);
-    EXPECT_EQ(level(), before);
-    EXPECT_EQ(Audio_FreeBufferSound(sound), 1);
-
-    // A queued buffer is held the same way until the queue gives it back.
+    const std::vector<int32_t> buffers = {SampleBuffer(4000, kBlock, eBuffer_Grow),
+                                          SampleBuffer(8000, kBlock, eBuffer_Grow)};
     const int32_t queue = Audio_CreatePlayQueue(4, 48000, 0);
-    ASSERT_GE(Audio_QueueSound(queue, buffer, 0, 0), kAudioVoiceBase);
-    EXPECT_NE(resize().find("in use by 1 others"), std::string::npos);
-    EXPECT_EQ(Buffer_FromIndex(buffer)->m_pData, data);
+    for (int32_t buffer : buffers) ASSERT_GE(Audio_QueueSound(queue, buffer, 0, 0), kAudioVoiceBase);
+    ASSERT_GE(Audio_PlaySound(queue, 1.0f, 0), kAudioVoiceBase);
+    std::vector<float> levels;
+    for (int block = 0; block < 8; ++block) {
+        for (int32_t buffer : buffers) AppendSamples(buffer, 30000, kBlock / 4);
+        ASSERT_EQ(errors.Take(), "") << block;
+        const std::vector<float> out = scope.audio.mixer.MixFloat(kBlock / 4);
+        ASSERT_TRUE(Steady(out, out[0])) << block;
+        levels.push_back(std::round(out[0] * 1000.0f));
+        Audio_Tick();
+    }
+    const float unit = levels[0];
+    ASSERT_GT(unit, 0.0f);
+    const std::vector<float> expected = {unit, unit, unit, unit, 2 * unit, 2 * unit, 2 * unit, 2 * unit};
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(levels[i], expected[i], 1.0f) << i;
+    ASSERT_EQ(s_events.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(s_events[i].bufferId, buffers[i]);
+        EXPECT_EQ(SizeOf(buffers[i]), 8 * kBlock);  // doubled twice while held
+    }
     EXPECT_EQ(Audio_FreePlayQueue(queue), 1);
-    EXPECT_EQ(resize(), "");
-    EXPECT_EQ(Buffer_FromIndex(buffer)->m_size, 400000);
+    FreeBuffers(buffers);
+}
+
+// The device mixes on a thread of its own, so a pass may fall anywhere in a
+// move. A second of mixed frames while the game keeps growing the playing
+// buffer and cutting it back, each step a move: the mixer only ever hears
+// the samples, and the address checker sees no read of a freed block.
+TEST(AudioBufferSound, AMixingThreadNeverReadsAFreedBlock)
+{
+    BuiltinRegistryScope registry;
+    MadeSoundScope scope;
+    ASSERT_TRUE(scope.loaded);
+    ErrorCapture errors;
+    const int32_t buffer = SampleBuffer(8000, 10 * kBlock, eBuffer_Grow);
+    const int32_t sound = Audio_CreateBufferSound(buffer, 4, 48000, 0, 0, 0);
+    ASSERT_GE(Audio_PlaySound(sound, 1.0f, 1), kAudioVoiceBase);
+    const float level = scope.audio.mixer.MixFloat(kBlock)[0];
+    ASSERT_GT(level, 0.0f);
+
+    std::atomic<int32_t> mixed{0};
+    std::atomic<bool> done{false}, steady{true};
+    std::thread mixer([&] {
+        std::vector<float> out(size_t(kBlock) * 2);
+        while (!done.load()) {
+            Mixer_MixUpdate(&scope.audio.mixer.device, out.data(), kBlock);
+            Mixer_AdvanceSources(&scope.audio.mixer.device, kBlock);
+            if (!Steady(out, level)) steady.store(false);
+            mixed.fetch_add(kBlock);
+        }
+    });
+    int32_t moves = 0;
+    for (int32_t i = 0; i < 1000000 && (mixed.load() < 48000 || moves < 200); ++i) {
+        const uint8_t* before = Buffer_FromIndex(buffer)->m_pData;
+        Call("buffer_seek", {MakeReal(buffer), MakeReal(eBuffer_SeekStart), MakeReal(SizeOf(buffer))});
+        AppendSamples(buffer, 8000, 1);
+        const uint8_t* grown = Buffer_FromIndex(buffer)->m_pData;
+        Call("buffer_resize", {MakeReal(buffer), MakeReal(20 * kBlock)});
+        moves += (grown != before ? 1 : 0) + (Buffer_FromIndex(buffer)->m_pData != grown ? 1 : 0);
+        if (!errors.Empty()) break;
+    }
+    done.store(true);
+    mixer.join();
+    EXPECT_EQ(errors.Take(), "");
+    EXPECT_GE(mixed.load(), 48000);
+    EXPECT_GE(moves, 200);
+    EXPECT_TRUE(steady.load());
+    EXPECT_EQ(Audio_FreeBufferSound(sound), 1);
     FreeBuffers({buffer});
 }
 

@@ -118,53 +118,68 @@ TEST_F(BufferBuiltins, QueriesOfMissingBuffersAreQuietAndOthersFatal)
     EXPECT_NE(Reported().find("Source and Destination buffers can't be the same"), std::string::npos);
 }
 
-// A holder (a buffer sound) reads the bytes where they lie: while one holds
-// the buffer, nothing may move them to a new block, and each attempt is a
-// fatal report like that of buffer_delete. Once let go, the same calls work.
-TEST_F(BufferBuiltins, BytesOfAHeldBufferAreNeverMoved)
+// What a holder's move guard saw: how often it ran, and whether each swap it
+// ran was what moved the bytes.
+int s_guardCalls = 0;
+bool s_guardSawTheMove = true;
+
+void CountingGuard(IBuffer* buffer, const std::function<void()>& swap)
 {
+    ++s_guardCalls;
+    const uint8_t* before = buffer->m_pData;
+    swap();
+    if (buffer->m_pData == before) s_guardSawTheMove = false;
+}
+
+// A holder (a buffer sound) reads the bytes where they lie, yet growing or
+// resizing the buffer it holds is ordinary game code: the bytes move to a new
+// block with nothing reported, as they do for a buffer nothing holds. Only a
+// held buffer's move runs through the holder's guard, once.
+TEST_F(BufferBuiltins, BytesOfAHeldBufferMoveAsAnyOthers)
+{
+    IBuffer_InstallMoveGuard(CountingGuard);
     const double b = Create(8, eBuffer_Grow, 1);
     const double source = Create(64, eBuffer_Fixed, 1);
-    IBuffer* held = Buffer_FromIndex(int32_t(b));
     struct Case {
         const char* label;
         std::function<void()> act;
+        int32_t size;  // afterwards
     } cases[] = {
-        {"buffer_resize", [&] { Text("buffer_resize", {MakeReal(b), MakeReal(400)}); }},
-        {"buffer_resize to the same size", [&] { Text("buffer_resize", {MakeReal(b), MakeReal(8)}); }},
+        {"buffer_resize", [&] { Text("buffer_resize", {MakeReal(b), MakeReal(400)}); }, 400},
+        {"buffer_resize to the same size", [&] { Text("buffer_resize", {MakeReal(b), MakeReal(8)}); }, 8},
         {"a write past the end of a grow buffer",
          [&] {
              Number("buffer_seek", {MakeReal(b), MakeReal(eBuffer_SeekStart), MakeReal(6)});
              Number("buffer_write", {MakeReal(b), MakeReal(eBuffer_U32), MakeReal(7)});
-         }},
+         },
+         16},
         {"a growing copy",
-         [&] { Number("buffer_copy", {MakeReal(source), MakeReal(0), MakeReal(64), MakeReal(b), MakeReal(0)}); }},
-        {"a growing decode", [&] { Text("buffer_base64_decode_ext", {MakeReal(b), MakeText("QUJDREVGR0hJSktM"), MakeReal(4)}); }},
+         [&] { Number("buffer_copy", {MakeReal(source), MakeReal(0), MakeReal(64), MakeReal(b), MakeReal(0)}); },
+         64},
+        {"a growing decode",
+         [&] { Text("buffer_base64_decode_ext", {MakeReal(b), MakeText("QUJDREVGR0hJSktM"), MakeReal(4)}); }, 16},
     };
     for (bool inUse : {true, false}) {
         for (const Case& c : cases) {
-            held = Buffer_FromIndex(int32_t(b));
+            IBuffer* held = Buffer_FromIndex(int32_t(b));
             held->m_useCount = inUse ? 1 : 0;
             const uint8_t* data = held->m_pData;
-            const int32_t size = held->m_size;
+            s_guardCalls = 0;
             c.act();
-            bool fatal = false;
-            const std::string text = Reported(&fatal);
-            if (inUse) {
-                EXPECT_NE(text.find("Cannot resize buffer, it's in use by 1 others"), std::string::npos)
-                    << c.label << ": " << text;
-                EXPECT_TRUE(fatal) << c.label;
-                EXPECT_EQ(held->m_pData, data) << c.label;
-                EXPECT_EQ(held->m_size, size) << c.label;
-            } else {
-                EXPECT_TRUE(text.empty()) << c.label << ": " << text;
-                EXPECT_NE(held->m_pData, data) << c.label;
-                Text("buffer_resize", {MakeReal(b), MakeReal(8)});
-            }
+            const std::string text = Reported();
+            EXPECT_TRUE(text.empty()) << c.label << ": " << text;
+            EXPECT_NE(held->m_pData, data) << c.label;
+            EXPECT_EQ(held->m_size, c.size) << c.label;
+            EXPECT_EQ(s_guardCalls, inUse ? 1 : 0) << c.label;
+            held->m_useCount = 0;
+            Text("buffer_resize", {MakeReal(b), MakeReal(8)});
         }
     }
+    EXPECT_TRUE(s_guardSawTheMove);
+    IBuffer_InstallMoveGuard(nullptr);
     // The engine's own deletion (of the buffer an event handed to the game)
     // leaves a held buffer at its index, for buffer_delete once let go.
+    IBuffer* held = Buffer_FromIndex(int32_t(b));
     held->m_useCount = 1;
     Buffer_FreeIndex(int32_t(b));
     EXPECT_EQ(Buffer_FromIndex(int32_t(b)), held);

@@ -241,6 +241,12 @@ void alBufferData(ALuint id, ALenum format, const void* data, ALsizei size, ALsi
 void alGetBufferi(ALuint id, ALenum param, ALint* out);
 void alBufferLabel(ALuint id, const char* text);
 void alBufferOwnsData(ALuint id);
+// Points a buffer at the new place of the caller's bytes it reads, even while
+// sources play it (alBufferData refuses that); the caller moved them under
+// the context's lock. Format and rate stay; the length becomes the whole
+// frames of `size`, and a source past the new end goes on as at its end.
+// Nothing for a buffer without data or one that owns its data.
+void Mixer_MoveBufferData(ALuint id, const void* data, ALsizei size);
 ALuint Mixer_CreateBufferFromPcm(const void* data, uint32_t size, int channels, int bits, float rate);
 ALuint Mixer_CreateBufferFromWav(const void* image, uint32_t length);
 

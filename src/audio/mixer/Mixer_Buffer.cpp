@@ -200,6 +200,20 @@ void alBufferOwnsData(ALuint id)
     if (buffer != nullptr) buffer->flags |= kBufferOwnsData;
 }
 
+void Mixer_MoveBufferData(ALuint id, const void* data, ALsizei size)
+{
+    ALCcontext* context = g_MixerContext.load();
+    if (context == nullptr) return;
+    MutexGuard guard(context->lock);
+    MixerBuffer* buffer = Mixer_FindBuffer(context, id);
+    if (buffer == nullptr || buffer->data == nullptr || (buffer->flags & kBufferOwnsData) != 0) return;
+    const uint32_t frameSize = uint32_t(Mixer_FormatChannels(buffer->format) * Mixer_FormatBytes(buffer->format));
+    const uint32_t frames = size > 0 ? uint32_t(size) / frameSize : 0;
+    buffer->data = static_cast<const uint8_t*>(data);
+    buffer->size = frames * frameSize;
+    buffer->length = frames;
+}
+
 ALuint Mixer_CreateBufferFromPcm(const void* data, uint32_t size, int channels, int bits, float rate)
 {
     ALuint id = 0;

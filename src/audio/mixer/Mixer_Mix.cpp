@@ -366,8 +366,11 @@ void Mixer_AdvanceSources(ALCdevice* device, uint32_t frames)
                     source->state = AL_STOPPED;
                 }
             } else {
+                // Position 0 would still be at the end of a buffer cut to no
+                // frames at all.
                 position = 0;
                 source->state = AL_STOPPED;
+                break;
             }
         }
         source->readPosition = uint32_t(position);

@@ -29,7 +29,10 @@ FLOORS='
 status=0
 for folder in */; do
     folder=${folder%/}
-    if ! printf '%s\n' "$FLOORS" | grep -qw -- "$folder"; then
+    # A here-string, not a pipe: grep -q leaves at its first match, and the
+    # writer of a pipe it left could die of the broken pipe and, under
+    # pipefail, fail the test of a folder that stands in the table.
+    if ! grep -qw -- "$folder" <<<"$FLOORS"; then
         echo "src/$folder/: the folder has no floor in scripts/check-includes.sh (DESIGN.md, Direction)" >&2
         status=1
     fi

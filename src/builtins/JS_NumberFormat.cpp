@@ -113,7 +113,10 @@ void JS_Number_ToString(RValue& result, CInstance* self, CInstance*, int argc, R
     const double fraction = std::modf(std::fabs(x), &integer);
     std::string text = x < 0 ? "-" : "";
     text += Number_IntegerDigits(integer, int(radix));
-    if (fraction != 0) text += "." + Number_FractionDigits(fraction, int(radix));
+    if (fraction != 0) {
+        text += '.';
+        text += Number_FractionDigits(fraction, int(radix));
+    }
     SetText(result, text);
 }
 

@@ -209,8 +209,12 @@ void CoordinateLabels(CInstance* self, CInstance* other, double vx, double vy, d
         Access_SetReal(self, iv::dy, Floor(self, other, vy / kLabelLattice) * kLabelLattice);
         while (Access_Real(self, iv::dy) < vy + vh) {
             const double dy = Access_Real(self, iv::dy);
-            Text(self, other, dx + 2 * s, dy + 2 * s,
-                 "(" + Str(self, other, dx) + "x" + Str(self, other, dy) + ")", s);
+            std::string label(1, '(');
+            label += Str(self, other, dx);
+            label += 'x';
+            label += Str(self, other, dy);
+            label += ')';
+            Text(self, other, dx + 2 * s, dy + 2 * s, label, s);
             Access_SetReal(self, iv::dy, dy + kLabelLattice);
         }
         Access_SetReal(self, iv::dx, dx + kLabelLattice);

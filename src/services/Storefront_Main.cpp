@@ -136,9 +136,9 @@ bool Startup()
 
 void WriteAppIdFile()
 {
-    std::string folder = File_GetDirectoryPart(s_exePath.c_str());
-    if (folder.empty()) folder = ".";
-    std::string path = folder + "/storefront_appid.txt";
+    std::string path = File_GetDirectoryPart(s_exePath.c_str());
+    if (path.empty()) path.push_back('.');
+    path += "/storefront_appid.txt";
     if (path.size() > 1023) path.resize(1023);
     Log("storefrontfile:%s\n", path.c_str());
     s_wanted = true;

@@ -97,7 +97,11 @@ std::string UsageReport_Text(const UsageReportFacts& facts)
     for (const UsageReportFacts::Pad& pad : facts.pads) {
         if (pad.connected) {
             mask |= 1;
-            pads += "(" + std::to_string(pad.first) + "," + std::to_string(pad.second) + "),";
+            pads += '(';
+            pads += std::to_string(pad.first);
+            pads += ',';
+            pads += std::to_string(pad.second);
+            pads += "),";
         }
         mask <<= 1;
     }

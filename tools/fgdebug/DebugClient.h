@@ -62,8 +62,11 @@ public:
     }
     DebugBytes& Raw(const void* bytes, size_t size)
     {
-        const auto* p = static_cast<const uint8_t*>(bytes);
-        m_bytes.insert(m_bytes.end(), p, p + size);
+        // An empty vector's data() may be null: nothing to copy then.
+        if (size == 0) return *this;
+        const size_t at = m_bytes.size();
+        m_bytes.resize(at + size);
+        std::memcpy(m_bytes.data() + at, bytes, size);
         return *this;
     }
     const std::vector<uint8_t>& Bytes() const { return m_bytes; }

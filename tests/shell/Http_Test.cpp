@@ -301,6 +301,63 @@ TEST_F(Http, LineBreaksInTheMethodOrHeadersAreRefused)
     EXPECT_TRUE(m_server.Requests().empty());
 }
 
+// The method and the header names go on the wire as they are, so each must
+// be one HTTP token: a blank in the method would rewrite the request line
+// ("GET /x HTTP/1.0" asks a lenient server for /x), one in a name would
+// make a line that is no header. Anything else is refused with a runtime
+// error and nothing is sent; tokens of every allowed mark go out unchanged.
+TEST_F(Http, OnlyTokensAreSentAsTheMethodAndTheHeaderNames)
+{
+    ErrorCapture errors;
+    const std::string marks = "!#$%&'*+-.^_`|~";
+    struct Case {
+        std::string method, name;
+        bool sent;
+    } cases[] = {
+        {"GET", "X-Key", true},
+        {"PATCH", "x_" + marks + "09", true},
+        {"M" + marks + "0z", "X-Key", true},
+        {"GET /x HTTP/1.0", "X-Key", false},
+        {"GET ", "X-Key", false},
+        {"G\tET", "X-Key", false},
+        {"", "X-Key", false},
+        {"GET,POST", "X-Key", false},
+        {"(GET)", "X-Key", false},
+        {"G\xC3\x89T", "X-Key", false},
+        {"GET", "X Key", false},
+        {"GET", "X-Key:", false},
+        {"GET", "", false},
+        {"GET", "X\tKey", false},
+        {"GET", "K\xC3\xA9y", false},
+        {"POST", "X-Key\"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("method '" + c.method + "', header '" + c.name + "'");
+        s_events.clear();
+        const size_t before = m_server.Requests().size();
+        const double headers = Call("ds_map_create", {});
+        Call("ds_map_add", {MakeReal(headers), MakeText(c.name.c_str()), MakeText("v")});
+        const double id = Call("http_request",
+                               {MakeText(Url("/echo")), MakeText(c.method.c_str()), MakeReal(headers), MakeText("b")});
+        Call("ds_map_destroy", {MakeReal(headers)});
+        if (!c.sent) {
+            EXPECT_EQ(id, -1);
+            EXPECT_NE(errors.Take().find("http_request"), std::string::npos);
+            EXPECT_EQ(Async_RequestList, nullptr);
+            EXPECT_EQ(m_server.Requests().size(), before);
+            continue;
+        }
+        EXPECT_GE(id, 0);
+        EXPECT_TRUE(errors.Empty()) << errors.Take();
+        ASSERT_TRUE(PumpUntil(1));
+        ASSERT_EQ(m_server.Requests().size(), before + 1);
+        const HttpTestRequest sent = m_server.Requests().back();
+        EXPECT_EQ(sent.method, c.method);
+        EXPECT_EQ(sent.path, "/echo");
+        EXPECT_EQ(sent.Header(c.name), "v");
+    }
+}
+
 // Characters that an address may not hold as they are (a blank, quotes,
 // bytes past ASCII) go out percent-encoded; the event keeps the address as
 // the game gave it. What is already encoded stays as it is.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -463,16 +464,17 @@ TEST_F(Http, ABodyPastTheLimitIsCutWithAnError)
     }
 }
 
-TEST_F(Http, NineRequestsRunEightAtATimeAndTheNinthWaits)
+// Past the ceiling of workers a request waits, and starts when one ends.
+TEST_F(Http, RequestsPastTheWorkerCeilingWaitForAWorker)
 {
     std::vector<double> ids;
-    for (int i = 0; i < 9; ++i) ids.push_back(Call("http_get", {MakeText(Url("/hold"))}));
+    for (int i = 0; i <= kHttpMaxThreads; ++i) ids.push_back(Call("http_get", {MakeText(Url("/hold"))}));
     EXPECT_EQ(Http_RunningThreads(), kHttpMaxThreads);
     ASSERT_NE(Async_RequestList, nullptr);
     EXPECT_EQ(Async_RequestList->m_ID, ids.back());
     EXPECT_EQ(Http_LoadStatus(Async_RequestList), kHttpStatusWaitGet);
     m_server.Release();
-    ASSERT_TRUE(PumpUntil(9));
+    ASSERT_TRUE(PumpUntil(ids.size()));
     std::vector<double> delivered;
     for (const Delivered& event : Finals()) {
         EXPECT_EQ(event.Text("result"), "held");
@@ -480,6 +482,38 @@ TEST_F(Http, NineRequestsRunEightAtATimeAndTheNinthWaits)
     }
     std::sort(delivered.begin(), delivered.end());
     EXPECT_EQ(delivered, ids);
+}
+
+// Servers that trickle just fast enough to pass the low-speed limit keep
+// their workers for as long as the whole-transfer limit allows; eight of
+// them must not make the next request wait: it gets a worker of its own at
+// once and is answered while they still crawl.
+TEST_F(Http, SlowServersDoNotHoldUpTheNextRequest)
+{
+    for (int i = 0; i < 8; ++i) ASSERT_GE(Call("http_get", {MakeText(Url("/trickle"))}), 0);
+    // All eight are on the wire before the next request is made.
+    for (int i = 0; i < 20000 && m_server.Requests().size() < 8; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(m_server.Requests().size(), 8u);
+
+    const double id = Call("http_get", {MakeText(Url("/text"))});
+    ASSERT_NE(Async_RequestList, nullptr);
+    ASSERT_EQ(Async_RequestList->m_ID, id);
+    EXPECT_NE(Http_LoadStatus(Async_RequestList), kHttpStatusWaitGet);
+    EXPECT_EQ(Http_RunningThreads(), 9);
+    auto answer = [id]() -> std::optional<Delivered> {
+        for (const Delivered& event : Finals())
+            if (event.Real("id") == id) return event;
+        return std::nullopt;
+    };
+    for (int i = 0; i < 20000 && !answer(); ++i) {
+        Async_ProcessRequests();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(answer().has_value());
+    EXPECT_EQ(answer()->Text("result"), "hello");
+    m_server.Release();
+    EXPECT_TRUE(PumpUntil(9));
 }
 
 TEST_F(Http, PicturesFromWebAddressesArriveWithTheImageLoadedEvent)

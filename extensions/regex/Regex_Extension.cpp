@@ -29,7 +29,7 @@ namespace {
 std::string s_input;
 pcre* s_expression = nullptr;
 pcre_extra* s_study = nullptr;
-// The expression bound to the end of the input, for whole-input matches.
+// The expression anchored at the start of the input, for whole-input matches.
 pcre* s_whole = nullptr;
 pcre_extra* s_wholeStudy = nullptr;
 std::vector<std::string> s_matches;
@@ -63,25 +63,39 @@ pcre_extra* BoundedStudy(pcre* expression, int options)
     return extra;
 }
 
-// What the callouts of one call of the library share: the steps left.
+// The number PCRE gives its automatic callouts.
+constexpr int kAutomaticCallout = 255;
+
+// What the callouts of one call of the library share: the steps left and,
+// for a whole-input match, the items where a match is refused unless it
+// stands at the end of the input (pattern offsets), and the item that
+// called out last.
 struct CallState {
     unsigned long stepsLeft = kMatchSteps;
+    std::vector<int> endsOnlyAtTheEnd;
+    int lastItem = -1;
 };
 
-int CountStep(pcre_callout_block* block)
+int OnCallout(pcre_callout_block* block)
 {
     auto* call = static_cast<CallState*>(block->callout_data);
     if (call == nullptr) return 0;  // an expression of another user of the library
     if (call->stepsLeft == 0) return PCRE_ERROR_MATCHLIMIT;
     --call->stepsLeft;
-    return 0;
+    if (block->callout_number != kAutomaticCallout) return 0;
+    call->lastItem = block->pattern_position;
+    const std::vector<int>& ends = call->endsOnlyAtTheEnd;
+    // A positive answer fails the match here and lets it backtrack.
+    const bool refused = block->current_position != block->subject_length &&
+                         std::find(ends.begin(), ends.end(), block->pattern_position) != ends.end();
+    return refused ? 1 : 0;
 }
 
 // The library's callout function is one for the whole process: ours while a
 // call of this library matches, whatever it was before afterwards.
 class CalloutScope {
 public:
-    CalloutScope() : m_saved(pcre_callout) { pcre_callout = &CountStep; }
+    CalloutScope() : m_saved(pcre_callout) { pcre_callout = &OnCallout; }
     ~CalloutScope() { pcre_callout = m_saved; }
     CalloutScope(const CalloutScope&) = delete;
     CalloutScope& operator=(const CalloutScope&) = delete;
@@ -184,10 +198,9 @@ __attribute__((visibility("default"))) double regex_setkey(const char* pattern)
     s_expression = Compile(pattern, 0);
     if (s_expression == nullptr) return 0;
     s_study = BoundedStudy(s_expression, PCRE_STUDY_JIT_COMPILE);
-    const std::string whole = "(?:" + std::string(pattern) + ")\\z";
     // Anchored when compiled, not when run: the machine code takes no anchor
     // at run time, and the interpreter would then match in its place.
-    s_whole = Compile(whole.c_str(), PCRE_ANCHORED);
+    s_whole = Compile(pattern, PCRE_ANCHORED);
     if (s_whole != nullptr) s_wholeStudy = BoundedStudy(s_whole, PCRE_STUDY_JIT_COMPILE);
     return 1;
 }
@@ -207,18 +220,41 @@ __attribute__((visibility("default"))) double regex_search()
 
 // 1 when the expression matches the whole input; -1 when the match passed a
 // bound.
+//
+// The expression is matched as it was written, anchored by option and never
+// wrapped in more text: "(?:" + pattern + ")\z" is swallowed by an open \Q
+// or a trailing (?x) comment, cannot follow start-of-pattern settings such
+// as (*UTF8), is passed over by (*ACCEPT), and changes what (?R) calls.
+// Without the "\z", the first match found may end short of the input
+// ("a|ab" on "ab" finds "a") while another way through reaches its end, and
+// PCRE 8 has no option that anchors a match at the end. The automatic
+// callouts make it look on: the last item that called out before a match
+// succeeded is where that match ended (the end of one of the top-level
+// alternatives, or a (*ACCEPT)); from then on that item refuses to go on
+// anywhere but at the end of the input, which sends the matcher back to its
+// other ways, and the match runs again. Each run that ends short adds a new
+// such item, so there are at most as many runs as items, all within the one
+// step budget; an answer of 1 is always a match that ends at the end of the
+// input. (Only an expression that calls itself whole, with (?R), passes its
+// ends inside that call too, where a refusal can hide a whole match.)
 __attribute__((visibility("default"))) double regex_match()
 {
     if (s_whole == nullptr) return 0;
     const CalloutScope callouts;
     CallState call;
-    int vector[30];
-    switch (Run(s_whole, s_wholeStudy, 0, call, vector)) {
-    case Outcome::Found: return 1;
-    case Outcome::None: return 0;
-    case Outcome::Error: break;
+    for (;;) {
+        call.lastItem = -1;
+        int vector[30];
+        switch (Run(s_whole, s_wholeStudy, 0, call, vector)) {
+        case Outcome::Found: break;
+        case Outcome::None: return 0;
+        case Outcome::Error: return -1;
+        }
+        if (size_t(vector[1]) == s_input.size()) return 1;
+        std::vector<int>& ends = call.endsOnlyAtTheEnd;
+        if (call.lastItem < 0 || std::find(ends.begin(), ends.end(), call.lastItem) != ends.end()) return 0;
+        ends.push_back(call.lastItem);
     }
-    return -1;
 }
 
 __attribute__((visibility("default"))) double regex_matchcount()

@@ -135,6 +135,17 @@ TEST_F(Extensions, TheGamesRegexPackageAnswersATableOfPatterns)
         {"abc", "a|abc", "1", "1", "1"},
         {"2026-12-13", "\\d+", "1", "0", "3"},
         {"anything", "(", "0", "0", "0"},  // an expression that does not compile finds nothing
+        // Whole-input matches take the expression as it is written: an open
+        // quote or a trailing comment, a start-of-pattern setting, an early
+        // accept and a call of the whole expression keep their meaning.
+        {"a", "\\Qa", "1", "1", "1"},
+        {"a", "(?x)a#c", "1", "1", "1"},
+        {"a+b", "(?x)a \\+ b  # sum", "1", "1", "1"},
+        {"ax", "a(*ACCEPT)|ab", "1", "0", "1"},
+        {"ab", "a(*ACCEPT)|ab", "1", "1", "1"},
+        {"aabb", "a(?R)?b", "1", "1", "1"},
+        {"\xC3\xA9", "(*UTF8).", "1", "1", "1"},
+        {"\xC3\xA9", ".", "1", "0", "2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input + " ~ " + c.pattern);

@@ -104,7 +104,8 @@ private:
     int (*m_saved)(pcre_callout_block*);
 };
 
-// An expression with the automatic callouts that count its steps.
+// An expression that calls out before every item it tries: the callouts
+// count its steps and steer whole-input matches.
 pcre* Compile(const char* pattern, int options)
 {
     const char* error = nullptr;

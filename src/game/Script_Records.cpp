@@ -105,13 +105,14 @@ std::string NameProblem(CInstance* self, CInstance* other, const std::string& na
     if (name.size() > kNameMax) reason = "Your username cannot exceed 15 characters";
     if (!reason.empty()) return reason;
     // Letters, digits, white space and colons only: the game's regex extension
-    // looks for any other character.
+    // looks for any other character. Only its 0 lets the name pass: -1 (a
+    // search that passed its bound) says nothing about the name.
     GameStringArg pattern("[^a-zA-Z\\d\\s:]");
     GameTemp ignored, found;
     Game_Call(self, other, &ignored, bf::regex_setinput, {Global(gv::uname)});
     Game_Call(self, other, &ignored, bf::regex_setexpression, {pattern.Value()});
     Game_Call(self, other, &found, bf::regex_search, {});
-    if (Access_Equals(&found.value, 1)) return "Cannot use special characters ";
+    if (!Access_Equals(&found.value, 0)) return "Cannot use special characters ";
     return {};
 }
 

@@ -110,10 +110,26 @@ bool HasLineBreak(const std::string& text)
     return text.find_first_of("\r\n") != std::string::npos;
 }
 
+// The method and the header names go on the wire as they are: each must be
+// one HTTP token, letters, digits and the marks !#$%&'*+-.^_`|~, or a blank
+// in the method would start the path (and a lenient server would read the
+// rest of the request line as another request) and one in a name would make
+// a line that is no header.
+bool IsToken(const std::string& text)
+{
+    if (text.empty()) return false;
+    for (const char c : text) {
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum && (c == '\0' || std::strchr("!#$%&'*+-.^_`|~", c) == nullptr)) return false;
+    }
+    return true;
+}
+
 struct HeaderWalk {
     std::string text;
     int32_t contentLength = -1;
-    bool lineBreak = false;  // a name or value holds CR or LF
+    bool lineBreak = false;  // a value holds CR or LF
+    bool badName = false;    // a name is not a token
 };
 
 void AddHeaderLine(const CDS_MapEntry* entry, void* context)
@@ -123,7 +139,8 @@ void AddHeaderLine(const CDS_MapEntry* entry, void* context)
     // Header lines need a name and a value text; anything else is left out.
     if (RValue_Kind(&entry->key) != VALUE_STRING || !HeaderText(entry->key, key) || !HeaderText(entry->value, value))
         return;
-    walk.lineBreak = walk.lineBreak || HasLineBreak(key) || HasLineBreak(value);
+    walk.badName = walk.badName || !IsToken(key);
+    walk.lineBreak = walk.lineBreak || HasLineBreak(value);
     walk.text += key + ": " + value + "\r\n";
     if (key == "Content-Length") walk.contentLength = std::atoi(value.c_str());
 }
@@ -196,10 +213,15 @@ void F_HttpRequest(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     const std::string method = VVGetString(args, 1) != nullptr ? VVGetString(args, 1) : "";
     const HeaderWalk headers = Http_HeaderMapToText(VVGetInt32(args, 2));
     const RValue& body = args[3];
-    // Sent as they are, these would add header lines or a second request.
-    if (HasLineBreak(method) || headers.lineBreak) {
-        Error_ReportRuntime("http_request: the method and the header names and values may not contain CR or LF",
+    // Sent as they are, these would add header lines or rewrite the request.
+    if (!IsToken(method) || headers.badName) {
+        Error_ReportRuntime("http_request: the method and the header names must be HTTP tokens (letters, digits "
+                            "and !#$%&'*+-.^_`|~)",
                             false);
+        return;
+    }
+    if (headers.lineBreak) {
+        Error_ReportRuntime("http_request: a header value may not contain CR or LF", false);
         return;
     }
     if (!IsWebAddress(url.c_str())) return;

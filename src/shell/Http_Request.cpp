@@ -49,7 +49,7 @@ uint32_t ThreadMain(void* argument)
     return code;
 }
 
-// False with 8 threads running; true when the thread started, or could not
+// False with every worker running; true when the thread started, or could not
 // be made (then the request is deleted and never gives an event).
 bool Http_CreateThread(HTTP_REQ_CONTEXT_WIN32* request, WorkerBody body)
 {

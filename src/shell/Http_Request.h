@@ -1,9 +1,14 @@
 // The runtime's HTTP client: GET, form POST and free-form requests, each a
 // record on the asynchronous request list, each run on a worker thread of its
-// own, at most 8 at a time; further requests wait and start in the order
-// they were made. The asynchronous pass joins the threads that have ended,
-// sends progress events for receiving requests and hands finished ones to
-// their completion functions. What a worker does on the wire is in
+// own from the moment it is made. A transfer holds its worker for as long as
+// the limits below let it run, minutes for a server that crawls just above
+// the low-speed limit, so the workers are no small pool that a few such
+// servers could fill while other requests wait behind them: up to 64 run at
+// once, far more than a game has out at a time, and only past that (a
+// ceiling on threads and sockets) do further requests wait, starting in the
+// order they were made. The asynchronous pass joins the threads that have
+// ended, sends progress events for receiving requests and hands finished
+// ones to their completion functions. What a worker does on the wire is in
 // Http_Transfer.
 #pragma once
 
@@ -18,7 +23,7 @@ enum : int32_t {
     kHttpStatusWaitRequest = 10,
 };
 
-constexpr int32_t kHttpMaxThreads = 8;
+constexpr int32_t kHttpMaxThreads = 64;
 constexpr int32_t kHttpInitialBuffer = 0x20000;
 constexpr int32_t kHttpErrorTextSize = 512;
 

@@ -135,6 +135,17 @@ TEST_F(Extensions, TheGamesRegexPackageAnswersATableOfPatterns)
         {"abc", "a|abc", "1", "1", "1"},
         {"2026-12-13", "\\d+", "1", "0", "3"},
         {"anything", "(", "0", "0", "0"},  // an expression that does not compile finds nothing
+        // Whole-input matches take the expression as it is written: an open
+        // quote or a trailing comment, a start-of-pattern setting, an early
+        // accept and a call of the whole expression keep their meaning.
+        {"a", "\\Qa", "1", "1", "1"},
+        {"a", "(?x)a#c", "1", "1", "1"},
+        {"a+b", "(?x)a \\+ b  # sum", "1", "1", "1"},
+        {"ax", "a(*ACCEPT)|ab", "1", "0", "1"},
+        {"ab", "a(*ACCEPT)|ab", "1", "1", "1"},
+        {"aabb", "a(?R)?b", "1", "1", "1"},
+        {"\xC3\xA9", "(*UTF8).", "1", "1", "1"},
+        {"\xC3\xA9", ".", "1", "0", "2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input + " ~ " + c.pattern);
@@ -154,7 +165,9 @@ TEST_F(Extensions, TheGamesRegexPackageAnswersATableOfPatterns)
 
 // Long inputs and runaway backtracking: the library neither runs the game's
 // stack out nor reports a match that passed its bounds as "no match" (-1);
-// a replacement that passes a bound leaves the input as it was.
+// a replacement that passes a bound leaves the input as it was. The step
+// bound holds for a whole call: many matches, or many start positions,
+// each cheap, add up past it as one costly match does.
 TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
 {
     Place(ORBIT_REGEX_EXTENSION, "regex.so");
@@ -166,6 +179,8 @@ TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
         while (text.size() < length) text += unit;
         return text.substr(0, length);
     };
+    // Runs of 20 a's, each of which "(?:a|aa)+c" tries thousands of ways before it fails.
+    const std::string runs = repeat("a", 20) + "b";
     struct Case {
         const char* name;
         std::string input, pattern;
@@ -174,6 +189,9 @@ TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
     const Case cases[] = {
         {"deep backtracking that fits", repeat("ab", 19'999) + "c", "(?:a|b)*c", "1", "1", "1"},
         {"deeper than any bound", repeat("ab", 2'000'000) + "c", "(?:a|b)*c", "-1", "-1", "0"},
+        {"matches that add up", repeat(runs, 6'300), "(?:a|aa)+c|a", "-1", "0", "0"},
+        {"start positions that add up", repeat(runs, 6'300), "(?:a|aa)+c|z", "-1", "0", "0"},
+        {"a long input within the bound", repeat("ab1 ", 400'000), "\\d", "1", "0", "100000"},
         {"too many steps", repeat("a", 30) + "!", "(a+)+$", "-1", "-1", "0"},
     };
     for (const Case& c : cases) {
@@ -185,6 +203,14 @@ TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
         EXPECT_EQ(Call("regex_match"), c.match);
     }
     EXPECT_EQ(Call("regex_replace", {MakeText("-")}), "'" + repeat("a", 30) + "!'");
+    const std::string many = repeat(runs, 6'300);
+    Call("regex_setinput", {MakeText(many.c_str())});
+    Call("regex_setexpression", {MakeText("(?:a|aa)+c|a")});
+    EXPECT_EQ(Call("regex_replace", {MakeText("-")}), "'" + many + "'");
+    // Within the bound a replacement is whole.
+    Call("regex_setinput", {MakeText(repeat("ab1 ", 400'000).c_str())});
+    Call("regex_setexpression", {MakeText("\\d")});
+    EXPECT_EQ(Call("regex_replace", {MakeText("")}), "'" + repeat("ab ", 300'000) + "'");
 }
 
 // A library that is not in the game folder, one without the exports, and a

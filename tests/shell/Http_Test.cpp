@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -301,6 +302,63 @@ TEST_F(Http, LineBreaksInTheMethodOrHeadersAreRefused)
     EXPECT_TRUE(m_server.Requests().empty());
 }
 
+// The method and the header names go on the wire as they are, so each must
+// be one HTTP token: a blank in the method would rewrite the request line
+// ("GET /x HTTP/1.0" asks a lenient server for /x), one in a name would
+// make a line that is no header. Anything else is refused with a runtime
+// error and nothing is sent; tokens of every allowed mark go out unchanged.
+TEST_F(Http, OnlyTokensAreSentAsTheMethodAndTheHeaderNames)
+{
+    ErrorCapture errors;
+    const std::string marks = "!#$%&'*+-.^_`|~";
+    struct Case {
+        std::string method, name;
+        bool sent;
+    } cases[] = {
+        {"GET", "X-Key", true},
+        {"PATCH", "x_" + marks + "09", true},
+        {"M" + marks + "0z", "X-Key", true},
+        {"GET /x HTTP/1.0", "X-Key", false},
+        {"GET ", "X-Key", false},
+        {"G\tET", "X-Key", false},
+        {"", "X-Key", false},
+        {"GET,POST", "X-Key", false},
+        {"(GET)", "X-Key", false},
+        {"G\xC3\x89T", "X-Key", false},
+        {"GET", "X Key", false},
+        {"GET", "X-Key:", false},
+        {"GET", "", false},
+        {"GET", "X\tKey", false},
+        {"GET", "K\xC3\xA9y", false},
+        {"POST", "X-Key\"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("method '" + c.method + "', header '" + c.name + "'");
+        s_events.clear();
+        const size_t before = m_server.Requests().size();
+        const double headers = Call("ds_map_create", {});
+        Call("ds_map_add", {MakeReal(headers), MakeText(c.name.c_str()), MakeText("v")});
+        const double id = Call("http_request",
+                               {MakeText(Url("/echo")), MakeText(c.method.c_str()), MakeReal(headers), MakeText("b")});
+        Call("ds_map_destroy", {MakeReal(headers)});
+        if (!c.sent) {
+            EXPECT_EQ(id, -1);
+            EXPECT_NE(errors.Take().find("http_request"), std::string::npos);
+            EXPECT_EQ(Async_RequestList, nullptr);
+            EXPECT_EQ(m_server.Requests().size(), before);
+            continue;
+        }
+        EXPECT_GE(id, 0);
+        EXPECT_TRUE(errors.Empty()) << errors.Take();
+        ASSERT_TRUE(PumpUntil(1));
+        ASSERT_EQ(m_server.Requests().size(), before + 1);
+        const HttpTestRequest sent = m_server.Requests().back();
+        EXPECT_EQ(sent.method, c.method);
+        EXPECT_EQ(sent.path, "/echo");
+        EXPECT_EQ(sent.Header(c.name), "v");
+    }
+}
+
 // Characters that an address may not hold as they are (a blank, quotes,
 // bytes past ASCII) go out percent-encoded; the event keeps the address as
 // the game gave it. What is already encoded stays as it is.
@@ -406,16 +464,17 @@ TEST_F(Http, ABodyPastTheLimitIsCutWithAnError)
     }
 }
 
-TEST_F(Http, NineRequestsRunEightAtATimeAndTheNinthWaits)
+// Past the ceiling of workers a request waits, and starts when one ends.
+TEST_F(Http, RequestsPastTheWorkerCeilingWaitForAWorker)
 {
     std::vector<double> ids;
-    for (int i = 0; i < 9; ++i) ids.push_back(Call("http_get", {MakeText(Url("/hold"))}));
+    for (int i = 0; i <= kHttpMaxThreads; ++i) ids.push_back(Call("http_get", {MakeText(Url("/hold"))}));
     EXPECT_EQ(Http_RunningThreads(), kHttpMaxThreads);
     ASSERT_NE(Async_RequestList, nullptr);
     EXPECT_EQ(Async_RequestList->m_ID, ids.back());
     EXPECT_EQ(Http_LoadStatus(Async_RequestList), kHttpStatusWaitGet);
     m_server.Release();
-    ASSERT_TRUE(PumpUntil(9));
+    ASSERT_TRUE(PumpUntil(ids.size()));
     std::vector<double> delivered;
     for (const Delivered& event : Finals()) {
         EXPECT_EQ(event.Text("result"), "held");
@@ -423,6 +482,38 @@ TEST_F(Http, NineRequestsRunEightAtATimeAndTheNinthWaits)
     }
     std::sort(delivered.begin(), delivered.end());
     EXPECT_EQ(delivered, ids);
+}
+
+// Servers that trickle just fast enough to pass the low-speed limit keep
+// their workers for as long as the whole-transfer limit allows; eight of
+// them must not make the next request wait: it gets a worker of its own at
+// once and is answered while they still crawl.
+TEST_F(Http, SlowServersDoNotHoldUpTheNextRequest)
+{
+    for (int i = 0; i < 8; ++i) ASSERT_GE(Call("http_get", {MakeText(Url("/trickle"))}), 0);
+    // All eight are on the wire before the next request is made.
+    for (int i = 0; i < 20000 && m_server.Requests().size() < 8; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(m_server.Requests().size(), 8u);
+
+    const double id = Call("http_get", {MakeText(Url("/text"))});
+    ASSERT_NE(Async_RequestList, nullptr);
+    ASSERT_EQ(Async_RequestList->m_ID, id);
+    EXPECT_NE(Http_LoadStatus(Async_RequestList), kHttpStatusWaitGet);
+    EXPECT_EQ(Http_RunningThreads(), 9);
+    auto answer = [id]() -> std::optional<Delivered> {
+        for (const Delivered& event : Finals())
+            if (event.Real("id") == id) return event;
+        return std::nullopt;
+    };
+    for (int i = 0; i < 20000 && !answer(); ++i) {
+        Async_ProcessRequests();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(answer().has_value());
+    EXPECT_EQ(answer()->Text("result"), "hello");
+    m_server.Release();
+    EXPECT_TRUE(PumpUntil(9));
 }
 
 TEST_F(Http, PicturesFromWebAddressesArriveWithTheImageLoadedEvent)

@@ -28,7 +28,7 @@ HttpTestServer::HttpTestServer(Route route) : m_route(std::move(route))
     Sock_ParseDottedQuad("127.0.0.1", &loopback);
     m_listen = Sock_OpenTcp();
     Sock_Bind(m_listen, loopback, 0);
-    Sock_Listen(m_listen, 16);
+    Sock_Listen(m_listen, 128);  // room for a whole pool of workers connecting at once
     Sock_LocalAddress(m_listen, nullptr, &m_port);
     m_acceptor = std::thread([this] { AcceptLoop(); });
 }

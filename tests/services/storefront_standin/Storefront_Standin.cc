@@ -156,9 +156,14 @@ void SaveEntries(uint64_t handle, const std::vector<Entry>& entries)
 {
     std::string text;
     for (const Entry& e : entries) {
-        text += std::to_string(e.user) + " " + std::to_string(e.score);
-        for (int32_t d : e.details) text += " " + std::to_string(d);
-        text += "\n";
+        text += std::to_string(e.user);
+        text += ' ';
+        text += std::to_string(e.score);
+        for (int32_t d : e.details) {
+            text += ' ';
+            text += std::to_string(d);
+        }
+        text += '\n';
     }
     WriteFile(Path("lb/" + std::to_string(handle) + ".txt"), text);
 }
@@ -445,7 +450,7 @@ bool SF_Stats_Store(void*)
 bool SF_Stats_ResetAll(void*, bool achievementsToo)
 {
     for (auto& [key, value] : s_stats)
-        if (achievementsToo || key.rfind("ach:", 0) != 0) value = "0";
+        if (achievementsToo || key.rfind("ach:", 0) != 0) value.assign(1, '0');
     return true;
 }
 
@@ -646,7 +651,10 @@ bool SF_UGC_SetItemVisibility(void*, uint64_t update, int32_t visibility)
 bool SF_UGC_SetItemTags(void*, uint64_t update, const char* const* tags, int32_t count)
 {
     std::string joined;
-    for (int32_t i = 0; i < count; ++i) joined += (i > 0 ? "," : "") + std::string(tags[i]);
+    for (int32_t i = 0; i < count; ++i) {
+        if (i > 0) joined += ',';
+        joined += tags[i];
+    }
     return SetField(update, "tags", joined);
 }
 

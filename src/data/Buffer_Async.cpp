@@ -131,7 +131,7 @@ void F_BufferLoadAsync(RValue& result, CInstance*, CInstance*, int argc, RValue*
     const char* name = VVGetString(args, 1);
     if (buffer == nullptr || name == nullptr) return;
     auto* entry = new BufferAsyncEntry;
-    entry->buffer = VVGetInt32(args, 0);
+    entry->buffer = Buffer_HandleOf(VVGetInt32(args, 0));
     entry->name = LoadSaveF_CopyName(name);
     entry->size = VVGetInt32(args, 3);
     entry->offset = VVGetInt32(args, 2);
@@ -238,7 +238,7 @@ void Buffer_AsyncWork(BufferAsyncGroup* group)
         size_t size = 0;
         LoadSaveBlock content = ReadForLoad(path, &size);
         if (content == nullptr) content = ReadForLoad(e->name, &size);
-        IBuffer* buffer = Buffer_FromIndex(e->buffer);
+        IBuffer* buffer = Buffer_FromHandle(e->buffer);
         if (content == nullptr || buffer == nullptr || size > size_t(INT32_MAX)) {
             group->success = false;
             continue;

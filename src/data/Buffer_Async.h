@@ -8,12 +8,15 @@
 
 #include <cstdint>
 
+#include "data/Buffer_Manager.h"
+
 // One file of a request.
 struct BufferAsyncEntry {
     BufferAsyncEntry* next = nullptr;
-    // Loads: the index of the buffer to fill, looked up again when the work
-    // runs, so a buffer deleted meanwhile is never touched. Saves: -1.
-    int32_t buffer = -1;
+    // Loads: the buffer to fill, found again when the work runs; one deleted
+    // meanwhile fails the load, and the buffer that took its index is never
+    // touched. Saves: none.
+    BufferHandle buffer;
     char* name = nullptr;     // a copy
     uint8_t* data = nullptr;  // saves: the bytes to write, copied when asked
     int32_t size = 0;         // saves: bytes to write; loads: file bytes to copy, -1 for all

@@ -13,6 +13,11 @@ namespace {
 IBuffer* const kReserved = reinterpret_cast<IBuffer*>(uintptr_t(1));
 
 IBuffer** s_pTable = nullptr;
+// Beside each slot, the serial number of the buffer in it (0 for none).
+// Numbers are handed out once each for the life of the process, so that a
+// table emptied at the end of a run starts none of them over.
+uint64_t* s_pSerials = nullptr;
+uint64_t s_lastSerial = 0;
 int32_t s_capacity = 0;
 
 Mutex& AllocLock()
@@ -21,9 +26,8 @@ Mutex& AllocLock()
     return s_lock;
 }
 
-int32_t AllocSlot()
+int32_t ReserveSlot()
 {
-    MutexGuard guard(AllocLock());
     for (int32_t i = 0; i < s_capacity; ++i) {
         if (s_pTable[i] == nullptr) {
             s_pTable[i] = kReserved;
@@ -33,9 +37,21 @@ int32_t AllocSlot()
     const int32_t index = s_capacity;
     const int32_t grown = s_capacity == 0 ? 32 : s_capacity * 2;
     s_pTable = static_cast<IBuffer**>(MEMORY_REALLOC(s_pTable, size_t(grown) * sizeof(IBuffer*)));
-    for (int32_t i = s_capacity; i < grown; ++i) s_pTable[i] = nullptr;
+    s_pSerials = static_cast<uint64_t*>(MEMORY_REALLOC(s_pSerials, size_t(grown) * sizeof(uint64_t)));
+    for (int32_t i = s_capacity; i < grown; ++i) {
+        s_pTable[i] = nullptr;
+        s_pSerials[i] = 0;
+    }
     s_capacity = grown;
     s_pTable[index] = kReserved;
+    return index;
+}
+
+int32_t AllocSlot()
+{
+    MutexGuard guard(AllocLock());
+    const int32_t index = ReserveSlot();
+    s_pSerials[index] = ++s_lastSerial;
     return index;
 }
 
@@ -72,6 +88,18 @@ IBuffer* Buffer_FromIndex(int32_t index)
     return buffer == kReserved ? nullptr : buffer;
 }
 
+BufferHandle Buffer_HandleOf(int32_t index)
+{
+    if (Buffer_FromIndex(index) == nullptr) return {};
+    return {index, s_pSerials[index]};
+}
+
+IBuffer* Buffer_FromHandle(BufferHandle handle)
+{
+    IBuffer* buffer = Buffer_FromIndex(handle.index);
+    return buffer != nullptr && s_pSerials[handle.index] == handle.serial ? buffer : nullptr;
+}
+
 namespace {
 
 void DeleteAt(int32_t index)
@@ -79,6 +107,7 @@ void DeleteAt(int32_t index)
     IBuffer* buffer = Buffer_FromIndex(index);
     if (buffer == nullptr) return;
     s_pTable[index] = nullptr;
+    s_pSerials[index] = 0;
     delete buffer;
 }
 
@@ -97,7 +126,9 @@ void Buffer_FreeAll()
     for (int32_t i = 0; i < s_capacity; ++i) DeleteAt(i);
     // The end of a run: the next run starts from an empty table.
     MemoryManager_Free(s_pTable);
+    MemoryManager_Free(s_pSerials);
     s_pTable = nullptr;
+    s_pSerials = nullptr;
     s_capacity = 0;
 }
 

@@ -18,6 +18,19 @@ int32_t Buffer_WrapMemory(uint8_t* memory, int32_t size, bool owns);
 int32_t Buffer_Adopt(IBuffer* buffer);
 // The buffer of a valid index, else null.
 IBuffer* Buffer_FromIndex(int32_t index);
+
+// One buffer, told apart from any buffer that later takes its index: the
+// index with the serial number the buffer was given when it entered the
+// table. What holds on to a buffer past the current step (an asynchronous
+// load) keeps a handle, so a deleted buffer's successor is never reached.
+struct BufferHandle {
+    int32_t index = -1;
+    uint64_t serial = 0;
+};
+// The handle of the buffer at a valid index; a handle to nothing otherwise.
+BufferHandle Buffer_HandleOf(int32_t index);
+// The buffer the handle was taken from while it is still in the table, else null.
+IBuffer* Buffer_FromHandle(BufferHandle handle);
 // Deletes the buffer of a valid index and frees the slot; nothing for any
 // other index, or for a buffer whose use count is above 0 (a buffer sound
 // plays its bytes), which stays for the game to delete.

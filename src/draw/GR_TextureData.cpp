@@ -115,7 +115,8 @@ bool ReadDDS(const uint8_t* data, size_t size, TextureImage& out, bool headOnly)
 
 }  // namespace
 
-bool Texture_DecodeImage(const uint8_t* data, size_t size, TextureImage& out, bool headOnly)
+bool Texture_DecodeImage(const uint8_t* data, size_t size, TextureImage& out, bool headOnly,
+                         ImageSource source)
 {
     if (data == nullptr || size < 4) return false;
     if (std::memcmp(data, "RAW ", 4) == 0) return ReadRaw(data, size, out, headOnly);
@@ -125,7 +126,7 @@ bool Texture_DecodeImage(const uint8_t* data, size_t size, TextureImage& out, bo
     // A PNG file's size is in its header; other files are decoded to learn it.
     if (headOnly && PNG_ReadSize(data, size, &out.width, &out.height)) return true;
     DecodedImage image;
-    if (!Image_Decode(data, size, image)) return false;
+    if (!Image_Decode(data, size, image, source)) return false;
     out.pixels = std::move(image.pixels);
     out.width = image.width;
     out.height = image.height;
@@ -135,8 +136,9 @@ bool Texture_DecodeImage(const uint8_t* data, size_t size, TextureImage& out, bo
 }
 
 TextureBands Texture_DecodeImageBands(const uint8_t* data, size_t size, int32_t width, int32_t height,
-                                      int32_t bandRows, TextureBandSink sink, void* context)
+                                      int32_t bandRows, TextureBandSink sink, void* context,
+                                      ImageSource source)
 {
     // Raw blocks and the other picture files are read whole.
-    return PNG_DecodeBands(data, size, width, height, bandRows, sink, context);
+    return PNG_DecodeBands(data, size, width, height, bandRows, sink, context, source);
 }

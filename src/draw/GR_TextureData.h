@@ -15,10 +15,13 @@
 // an unknown raw pixel format, a raw page larger than the bytes that remain
 // after its head, or a file the decoders refuse. With headOnly only the size,
 // format and kind are read (a PNG's pixels are not decoded, so a file whose
-// head is sound may still fail when decoded).
-bool Texture_DecodeImage(const uint8_t* data, size_t size, TextureImage& out, bool headOnly = false);
+// head is sound may still fail when decoded). The source is handed on to the
+// picture decoders (see Image_Decode).
+bool Texture_DecodeImage(const uint8_t* data, size_t size, TextureImage& out, bool headOnly,
+                         ImageSource source);
 
 // The band reader the start-up installs beside it (Texture_SetBandDecoder):
 // PNG files in bands; every other block is read whole (NotBands).
 TextureBands Texture_DecodeImageBands(const uint8_t* data, size_t size, int32_t width, int32_t height,
-                                      int32_t bandRows, TextureBandSink sink, void* context);
+                                      int32_t bandRows, TextureBandSink sink, void* context,
+                                      ImageSource source);

@@ -1,6 +1,7 @@
 #include "draw/Image_File.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +24,7 @@ struct DecodedPNG {
     const uint8_t* data;
     size_t size;
     size_t cursor;
+    ImageSource source;
     int32_t width;
     int32_t height;
     png_structp png;
@@ -90,16 +92,23 @@ void ChooseTransformations(png_structp png, png_infop info)
     png_set_interlace_handling(png);
 }
 
-// Whether the game-data packer wrote the image: its mark, an empty private
-// chunk "ocPK", follows the header. The zlib stream's Adler-32 of such a page
-// is not computed: it costs a tenth of the start-up, and each chunk's CRC
-// still guards the bytes. Every other image keeps the check.
-bool WrittenByThePacker(const DecodedPNG* holder)
+// Whether the zlib stream's Adler-32 may go unchecked: only on a page of the
+// game's own data that the packer wrote, which it marks with an empty private
+// chunk "ocPK" right after the header. Skipping the check saves a tenth of the
+// start-up, and each chunk's CRC still guards the bytes. The mark alone never
+// decides (any file may carry it), and a mark whose own CRC is wrong is no mark.
+bool MaySkipStreamCheck(const DecodedPNG* holder)
 {
+    if (holder->source != ImageSource::GamePage) return false;
     constexpr size_t kMarkAt = 8 + 4 + 4 + 13 + 4;  // after the signature and the header chunk
     static const uint8_t kMark[] = {0, 0, 0, 0, 'o', 'c', 'P', 'K'};
-    return holder->size >= kMarkAt + sizeof(kMark) + 4 && std::memcmp(holder->data + 12, "IHDR", 4) == 0 &&
-           std::memcmp(holder->data + kMarkAt, kMark, sizeof(kMark)) == 0;
+    if (holder->size < kMarkAt + sizeof(kMark) + 4 || std::memcmp(holder->data + 12, "IHDR", 4) != 0 ||
+        std::memcmp(holder->data + kMarkAt, kMark, sizeof(kMark)) != 0)
+        return false;
+    const uint8_t* stored = holder->data + kMarkAt + sizeof(kMark);
+    const uint32_t crc =
+        uint32_t(stored[0]) << 24 | uint32_t(stored[1]) << 16 | uint32_t(stored[2]) << 8 | stored[3];
+    return crc == uint32_t(crc32(0, kMark + 4, 4));
 }
 
 // Reads the header (and with pixels, the whole image) of the holder's data:
@@ -119,7 +128,7 @@ bool ReadPNGStages(DecodedPNG* holder, bool pixels, std::vector<uint32_t>* into 
     if (setjmp(png_jmpbuf(holder->png))) return false;
 
     holder->cursor = 8;
-    if (WrittenByThePacker(holder)) png_set_option(holder->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    if (MaySkipStreamCheck(holder)) png_set_option(holder->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_set_read_fn(holder->png, holder, PNG_ReadCallback);
     png_set_sig_bytes(holder->png, 8);
     png_read_info(holder->png, holder->info);
@@ -177,11 +186,12 @@ TextureBands ReadBands(DecodedPNG* holder, int32_t bandRows, TextureBandSink sin
     return TextureBands::Read;
 }
 
-DecodedPNG* NewHolder(const void* data, size_t size)
+DecodedPNG* NewHolder(const void* data, size_t size, ImageSource source = ImageSource::File)
 {
     auto* holder = static_cast<DecodedPNG*>(MEMORY_ALLOC_CLEAR(sizeof(DecodedPNG)));
     holder->data = static_cast<const uint8_t*>(data);
     holder->size = data == nullptr ? 0 : size;
+    holder->source = source;
     return holder;
 }
 
@@ -291,12 +301,12 @@ void Image_BoxDownscale(int32_t destWidth, int32_t destHeight, uint32_t* dest,
 }
 
 TextureBands PNG_DecodeBands(const void* data, size_t size, int32_t width, int32_t height, int32_t bandRows,
-                             TextureBandSink sink, void* context)
+                             TextureBandSink sink, void* context, ImageSource source)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
     if (bytes == nullptr || size < 8 || png_sig_cmp(bytes, 0, 8) != 0 || bandRows <= 0 || sink == nullptr)
         return TextureBands::NotBands;
-    DecodedPNG* holder = NewHolder(data, size);
+    DecodedPNG* holder = NewHolder(data, size, source);
     TextureBands result = TextureBands::Failed;
     if (ReadPNGWith(holder, false)) {
         const bool sameSize = holder->width == width && holder->height == height;
@@ -308,7 +318,7 @@ TextureBands PNG_DecodeBands(const void* data, size_t size, int32_t width, int32
     return result;
 }
 
-bool Image_Decode(const void* data, size_t size, DecodedImage& out)
+bool Image_Decode(const void* data, size_t size, DecodedImage& out, ImageSource source)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
     int32_t width = 0, height = 0;
@@ -320,7 +330,7 @@ bool Image_Decode(const void* data, size_t size, DecodedImage& out)
             return false;
         }
         // Decoded straight into the result: a large page is never held twice.
-        DecodedPNG* holder = NewHolder(data, size);
+        DecodedPNG* holder = NewHolder(data, size, source);
         const bool read = ReadPNGWith(holder, true, &out.pixels);
         if (read) {
             out.width = holder->width;

@@ -38,9 +38,9 @@ bool PNG_ReadSize(const void* data, size_t size, int32_t* width, int32_t* height
 // texture records' band reader, see TextureBandDecoder): NotBands for data
 // that is not a PNG, is interlaced or has another size; Failed for a PNG that
 // is corrupt or cut short (reported on the debug console) or when the sink
-// answers false.
+// answers false. The source as for Image_Decode.
 TextureBands PNG_DecodeBands(const void* data, size_t size, int32_t width, int32_t height, int32_t bandRows,
-                             TextureBandSink sink, void* context);
+                             TextureBandSink sink, void* context, ImageSource source);
 
 // Averages 2 × 2 blocks of the source into the destination; the destination
 // may be the source itself (written front to back).
@@ -57,12 +57,20 @@ uint32_t* GIF_Decode(const void* data, size_t size, int32_t* width, int32_t* hei
 // Any of the three formats, told apart by the first bytes; the pixels are
 // copied out (BGRA in memory, as above), so nothing stays held. False, with a
 // line on the debug console, for unknown or corrupt data.
+//
+// Every PNG has its zlib stream's Adler-32 checked, except a page of the
+// game's own data (source GamePage) that carries the packer's mark, an empty
+// private chunk "ocPK" right after the header whose own CRC is sound: those
+// pages skip it, which saves a tenth of the start-up, and each chunk's CRC
+// still guards their bytes. A file from anywhere else is checked whatever
+// marks it carries.
 struct DecodedImage {
     std::vector<uint32_t> pixels;
     int32_t width = 0;
     int32_t height = 0;
 };
-bool Image_Decode(const void* data, size_t size, DecodedImage& out);
+bool Image_Decode(const void* data, size_t size, DecodedImage& out,
+                  ImageSource source = ImageSource::File);
 
 // Writes width × height pixels given as the bytes red, green, blue, alpha, rows
 // from the top, as an 8-bit RGBA PNG file at the name's place in the save

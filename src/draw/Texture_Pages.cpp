@@ -102,7 +102,9 @@ bool Texture_LoadTXTR(ByteReader& body)
             size = body.blockSize() - imageOffset;
             if (!body.spanAt(imageOffset, size, image)) return body.fail("texture %u image", i);
         }
-        const int id = GR_Texture_CreateFromImage(image, size, flags & 1);
+        // The pages come from the game's own data: the PNG reader may trust
+        // what the packer wrote there.
+        const int id = GR_Texture_CreateFromImage(image, size, flags & 1, ImageSource::GamePage);
         if (newerLayout && mips != 0) {
             if (TextureRecord* record = GR_Texture_Get(id)) {
                 record->mipLevels = int32_t(mips);

@@ -202,11 +202,13 @@ bool BuiltinImages_Contains(const void* address)
 TextureRecord* Texture_CreateBuiltin(int index)
 {
     const int count = BuiltinImages_Count();
-    if (index < 0 || index >= count) return Texture_CreateFromData(nullptr, 0, nullptr, kTextureFormatDefault);
+    if (index < 0 || index >= count)
+        return Texture_CreateFromData(nullptr, 0, nullptr, kTextureFormatDefault, ImageSource::File);
     const uint8_t* entry = s_registered.table + 4 + 8 * size_t(index);
     const uint32_t size = ReadWord(entry);
     const uint32_t offset = ReadWord(entry + 4);
-    return Texture_CreateFromData(s_registered.table + offset, size, nullptr, kTextureFormatDefault);
+    return Texture_CreateFromData(s_registered.table + offset, size, nullptr, kTextureFormatDefault,
+                                  ImageSource::File);
 }
 
 int BuiltinImages_FontTexture()

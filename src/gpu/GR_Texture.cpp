@@ -198,8 +198,9 @@ TextureBands TextureInBands(const TextureRecord* record, BandUpload& upload)
 {
     if (s_tex.bandDecoder == nullptr) return TextureBands::NotBands;
     const int32_t bandRows = int32_t(std::max<int64_t>(1, kBandBytes / (int64_t(record->width) * 4)));
-    const TextureBands read = s_tex.bandDecoder(record->imageData, record->imageSize, record->width,
-                                                record->height, bandRows, UploadBand, &upload);
+    const TextureBands read =
+        s_tex.bandDecoder(record->imageData, record->imageSize, record->width, record->height, bandRows,
+                          UploadBand, &upload, record->imageSource);
     if (read != TextureBands::Read && upload.texture != 0) {
         upload.device->DestroyTexture(upload.texture);
         upload.texture = 0;
@@ -235,7 +236,8 @@ GRTexture TextureFromImage(TextureRecord* record, IGRDevice* device)
     }
     TextureImage image;
     if (s_tex.decoder == nullptr ||
-        !s_tex.decoder(record->imageData, record->imageSize, image, !pixelsWanted)) {
+        !s_tex.decoder(record->imageData, record->imageSize, image, !pixelsWanted,
+                       record->imageSource)) {
         ForgetImage(record);
         return 0;
     }
@@ -309,13 +311,14 @@ TextureRecord* Texture_CreateFromPixels(const uint32_t* pixels, int width, int h
     return record;
 }
 
-TextureRecord* Texture_CreateFromData(const void* data, size_t size, TextureInfo* info, int32_t format)
+TextureRecord* Texture_CreateFromData(const void* data, size_t size, TextureInfo* info, int32_t format,
+                                      ImageSource source)
 {
     if (data == nullptr || size == 0 || s_tex.decoder == nullptr) return nullptr;
     // The head is enough to size the record; the pixels are decoded when the
     // device texture is made, at once or on first use.
     TextureImage image;
-    if (!s_tex.decoder(static_cast<const uint8_t*>(data), size, image, true)) return nullptr;
+    if (!s_tex.decoder(static_cast<const uint8_t*>(data), size, image, true, source)) return nullptr;
     int32_t code =
         image.raw ? image.format : (format == kTextureFormatDefault ? kTextureFormatARGB8 : format);
     if (s_tex.compressed && !image.raw) code = kTextureFormatDXT5;
@@ -323,6 +326,7 @@ TextureRecord* Texture_CreateFromData(const void* data, size_t size, TextureInfo
     if (record == nullptr) return nullptr;
     record->imageData = static_cast<const uint8_t*>(data);
     record->imageSize = size;
+    record->imageSource = source;
     if (FinishRecord(record) == nullptr) return nullptr;
     if (info != nullptr) {
         *info = {image.width, image.height, image.format == kTextureFormatARGB4 ? 16 : 32, image.raw ? 0 : 1,
@@ -438,15 +442,15 @@ int GR_Texture_CreateFromData(int width, int height, const void* data, size_t si
     if (uint64_t(size) == uint64_t(width) * uint64_t(height) * 4)
         record = RecordFromPixels(static_cast<const uint32_t*>(data), width, height, kTextureFormatARGB8);
     else
-        record = Texture_CreateFromData(data, size, nullptr, kTextureFormatARGB8);
+        record = Texture_CreateFromData(data, size, nullptr, kTextureFormatARGB8, ImageSource::File);
     if (record == nullptr) return -1;
     return FillSlotFromRecord(record, width, height);
 }
 
-int GR_Texture_CreateFromImage(const void* data, size_t size, uint32_t)
+int GR_Texture_CreateFromImage(const void* data, size_t size, uint32_t, ImageSource source)
 {
     TextureInfo info;
-    TextureRecord* record = Texture_CreateFromData(data, size, &info, kTextureFormatDefault);
+    TextureRecord* record = Texture_CreateFromData(data, size, &info, kTextureFormatDefault, source);
     if (record == nullptr) {
         // An entry without an image keeps its id; drawing with it draws nothing.
         record = new TextureRecord;

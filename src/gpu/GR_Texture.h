@@ -34,6 +34,12 @@ constexpr uint32_t kTexture_NoDepth = 0x8;          // creation flag: a render t
 constexpr uint32_t kTexture_DefaultPool = 0x10000;
 constexpr uint32_t kTexture_ManagedPool = 0x20000;
 
+// Where an image block comes from. The game's own texture pages, which the
+// texture-page loader reads from the game data, may be read without checks
+// that the packer's pages are known to pass (the PNG reader says which);
+// every other block keeps every check, whatever its bytes claim.
+enum class ImageSource : uint8_t { File, GamePage };
+
 struct TextureRecord {
     int32_t format = kTextureFormatARGB8;
     int32_t width = 0;  // the device texture's size
@@ -52,6 +58,7 @@ struct TextureRecord {
     // after a flush. Cleared when the block turns out to be unreadable.
     const uint8_t* imageData = nullptr;
     size_t imageSize = 0;
+    ImageSource imageSource = ImageSource::File;
     TextureRecord* next = nullptr;
 };
 
@@ -87,7 +94,8 @@ struct TextureImage {
 // allows); false for a block it cannot read. The picture decoders live
 // outside the device, so the start-up installs the reader; until one is
 // installed every image block counts as unreadable.
-using TextureDecoder = bool (*)(const uint8_t* data, size_t size, TextureImage& out, bool headOnly);
+using TextureDecoder = bool (*)(const uint8_t* data, size_t size, TextureImage& out, bool headOnly,
+                                ImageSource source);
 void Texture_SetDecoder(TextureDecoder decoder);
 
 // Reads an image block of width × height a band of at most bandRows rows at a
@@ -100,7 +108,8 @@ void Texture_SetDecoder(TextureDecoder decoder);
 enum class TextureBands { Read, NotBands, Failed };
 using TextureBandSink = bool (*)(void* context, int32_t firstRow, int32_t rows, const uint32_t* pixels);
 using TextureBandDecoder = TextureBands (*)(const uint8_t* data, size_t size, int32_t width, int32_t height,
-                                            int32_t bandRows, TextureBandSink sink, void* context);
+                                            int32_t bandRows, TextureBandSink sink, void* context,
+                                            ImageSource source);
 void Texture_SetBandDecoder(TextureBandDecoder decoder);
 
 // Texture table. Every creation answers the new id, or -1.
@@ -108,7 +117,7 @@ void Texture_SetBandDecoder(TextureBandDecoder decoder);
 // an image block (PNG or "RAW "); the entry's image size is width × height.
 int GR_Texture_CreateFromData(int width, int height, const void* data, size_t size);
 // An image block (TXTR pages): image size and scales from the image.
-int GR_Texture_CreateFromImage(const void* data, size_t size, uint32_t flags);
+int GR_Texture_CreateFromImage(const void* data, size_t size, uint32_t flags, ImageSource source);
 // Every pixel white with the alpha of its byte.
 int GR_Texture_CreateFromAlpha(int width, int height, const uint8_t* alpha);
 // kind 1 and 2 give the format codes 12 and 13 (targets of 16-bit and of
@@ -157,7 +166,8 @@ TextureRecord* Texture_CreateRecord(int width, int height, uint32_t flags, int32
 TextureRecord* Texture_CreateFromPixels(const uint32_t* pixels, int width, int height, TextureInfo* info);
 // A "RAW " block or an encoded image (PNG); null when the decoder cannot
 // read it (in the textures-on-demand mode: its head).
-TextureRecord* Texture_CreateFromData(const void* data, size_t size, TextureInfo* info, int32_t format);
+TextureRecord* Texture_CreateFromData(const void* data, size_t size, TextureInfo* info, int32_t format,
+                                      ImageSource source);
 // Copies w × h pixels (pitch w × 4) into the memory copy and on to the device.
 bool Texture_Upload(TextureRecord* record, int level, int width, int height, const uint32_t* pixels);
 // Sends a rectangle of the memory copy to the device texture.

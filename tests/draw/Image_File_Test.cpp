@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <gif_lib.h>
 #include <png.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -14,12 +13,20 @@
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
+#include "../gpu/NullDeviceScope.h"
 #include "data/Save_Area.h"
+#include "draw/Background_Class.h"
+#include "draw/Background_Main.h"
 #include "draw/Image_File.h"
 #include "draw/Screen_Save.h"
+#include "draw/Sprite_Main.h"
 #include "foundation/MemoryManager.h"
+#include "gpu/GR_Texture.h"
+#include "support/BuiltinCall.h"
 #include "support/CaptureConsole.h"
 #include "support/ErrorCapture.h"
+#include "support/FileRulesScope.h"
+#include "support/PNGStreamCheck.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -302,31 +309,6 @@ TEST(ImageDecode, CorruptPNGsAreRefusedAndReported)
     EXPECT_TRUE(DecodePNG(flipped, width, height).empty());
 }
 
-// The PNG with the Adler-32 that ends its one IDAT chunk's zlib stream made
-// wrong and the chunk's CRC made right again, so only the stream's own check
-// fails; with `marked`, the game-data packer's mark (an empty "ocPK" chunk)
-// follows the header, as on the pages it writes.
-std::vector<uint8_t> WithWrongStreamCheck(std::vector<uint8_t> png, bool marked)
-{
-    auto word = [&](size_t at) { return uint32_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]; };
-    for (size_t at = 8; at + 12 <= png.size(); at += 12 + word(at)) {
-        if (std::memcmp(&png[at + 4], "IDAT", 4) != 0) continue;
-        const size_t end = at + 8 + word(at);
-        png[end - 1] ^= 0x5A;
-        const uLong crc = crc32(0, &png[at + 4], uInt(end - at - 4));
-        for (int k = 0; k < 4; ++k) png[end + size_t(k)] = uint8_t(crc >> (24 - 8 * k));
-        break;
-    }
-    if (marked) {
-        const uint8_t mark[] = {0, 0, 0, 0, 'o', 'c', 'P', 'K'};
-        const uLong crc = crc32(0, mark + 4, 4);
-        std::vector<uint8_t> chunk(std::begin(mark), std::end(mark));
-        for (int k = 0; k < 4; ++k) chunk.push_back(uint8_t(crc >> (24 - 8 * k)));
-        png.insert(png.begin() + 33, chunk.begin(), chunk.end());
-    }
-    return png;
-}
-
 bool KeepBand(void* context, int32_t, int32_t rows, const uint32_t* pixels)
 {
     auto* out = static_cast<std::vector<uint32_t>*>(context);
@@ -334,34 +316,62 @@ bool KeepBand(void* context, int32_t, int32_t rows, const uint32_t* pixels)
     return true;
 }
 
-// Pages the packer wrote skip the zlib stream's check, which costs a tenth of
-// the game's start; every other PNG keeps it, whole or in bands. Each chunk's
-// CRC still guards the bytes of both.
-TEST(ImageDecode, OnlyPagesThePackerWroteSkipTheStreamCheck)
+// Files the game loads at run time, on the null device.
+class LoadedFiles : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        Sprite_FreeAll();
+        Background_DeleteAll();
+        GR_Texture_FreeAll();
+    }
+    NullDeviceScope m_device;
+    FileRulesScope m_files{"loaded-images"};
+    BuiltinRegistryScope m_builtins;
+    ErrorCapture m_errors;
+};
+
+// Whether the zlib stream's check may be skipped is never the file's to say:
+// a file carrying the game-data packer's mark, sound or not, is checked like
+// any other wherever it is decoded, whole, in bands, and as the picture of
+// sprite_add and background_add. Only the pages the texture-page loader reads
+// from the game's own data go without it (see the texture-page tests).
+TEST_F(LoadedFiles, AMarkedFileWithAWrongStreamCheckIsRefused)
 {
     const std::vector<uint8_t> good = GradientPNG(64, 48);
-    int32_t width = 0, height = 0;
-    const std::vector<uint32_t> expected = DecodePNG(good, width, height);
-    ASSERT_EQ(expected.size(), 64u * 48u);
-    for (const bool marked : {false, true}) {
-        const std::vector<uint8_t> file = WithWrongStreamCheck(good, marked);
+    struct Case {
+        const char* name;
+        PackerMark mark;
+    } cases[] = {
+        {"unmarked", PackerMark::None},
+        {"marked", PackerMark::Sound},
+        {"mark with a wrong CRC", PackerMark::WrongCRC},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> file = PNG_WithWrongStreamCheck(good, c.mark);
+        m_files.Write("game/damaged.png", std::string(file.begin(), file.end()));
         ScopedConsoleCapture debug(g_pDebugConsole);
-        const std::vector<uint32_t> whole = DecodePNG(file, width, height);
+        int32_t width = 0, height = 0;
+        EXPECT_TRUE(DecodePNG(file, width, height).empty()) << c.name;
+        DecodedImage image;
+        EXPECT_FALSE(Image_Decode(file.data(), file.size(), image)) << c.name;
         std::vector<uint32_t> bands;
-        const TextureBands read = PNG_DecodeBands(file.data(), file.size(), 64, 48, 16, KeepBand, &bands);
-        const bool checked = debug.Text().find("incorrect data check") != std::string::npos;
-        EXPECT_EQ(checked, !marked) << (marked ? "marked: " : "unmarked: ") << debug.Text();
-        if (marked) {
-            EXPECT_EQ(whole, expected);
-            EXPECT_EQ(read, TextureBands::Read);
-            EXPECT_EQ(bands, expected);
-        }
+        EXPECT_EQ(PNG_DecodeBands(file.data(), file.size(), 64, 48, 16, KeepBand, &bands, ImageSource::File),
+                  TextureBands::Failed)
+            << c.name;
+        EXPECT_EQ(CallBuiltinReal("sprite_add", {MakeText("damaged.png"), MakeReal(1), MakeReal(0), MakeReal(0),
+                                                 MakeReal(0), MakeReal(0)}),
+                  -1.0)
+            << c.name;
+        const double background =
+            CallBuiltinReal("background_add", {MakeText("damaged.png"), MakeReal(0), MakeReal(0)});
+        ASSERT_NE(Background_Get(int32_t(background)), nullptr) << c.name;
+        EXPECT_EQ(Background_Get(int32_t(background))->bitmap, nullptr) << c.name;
+        EXPECT_NE(debug.Text().find("incorrect data check"), std::string::npos) << c.name << ": " << debug.Text();
+        EXPECT_NE(debug.Text().find("Failed to decode background data in damaged.png"), std::string::npos)
+            << c.name;
     }
-    // The chunk's CRC is still checked on a marked page.
-    std::vector<uint8_t> flipped = WithWrongStreamCheck(good, true);
-    flipped[flipped.size() - 20] ^= 0x55;
-    ScopedConsoleCapture debug(g_pDebugConsole);
-    EXPECT_TRUE(DecodePNG(flipped, width, height).empty());
+    EXPECT_TRUE(m_errors.Empty()) << m_errors.Take();
 }
 
 TEST(ImageDecode, AnOccupiedHolderAnswersWithItsImage)

@@ -2,7 +2,8 @@
 // and PNG pages decoded into the record's own pixels with their entries
 // patched (whichever of the two chunks comes first), pages whose sizes the
 // bytes do not hold refused, the newer layout's mip count, the embedded
-// images, and PNG pages made on first use a band of rows at a time.
+// images, PNG pages made on first use a band of rows at a time, and the
+// packer's pages read without the zlib stream's check.
 #include "draw/Texture_Pages.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "shell/GameData_Header.h"
 #include "support/CaptureConsole.h"
 #include "support/FormWriter.h"
+#include "support/PNGStreamCheck.h"
 #include "support/TempFolder.h"
 #include "support/TexturePixel.h"
 
@@ -296,6 +298,52 @@ TEST_F(TexturePagesTest, OnDemandPNGPagesReachTheDeviceABandAtATime)
     m_device->log.clear();
     EXPECT_FALSE(SetupD3DTexture(cutRecord));
     EXPECT_EQ(m_device->CountCalls("CreateTexture"), 0) << "a page that failed is not decoded again";
+}
+
+// The game's own pages that carry the packer's mark are read without the
+// zlib stream's check, whole at once or a band at a time on first use; a page
+// without the mark, or whose mark has a wrong CRC, keeps the check and is
+// refused like a damaged file; every chunk's CRC is checked on every page.
+TEST_F(TexturePagesTest, MarkedPagesOfTheGameSkipTheStreamCheck)
+{
+    constexpr int kWidth = 64, kHeight = 48;  // made whole at once: its texture is 64 x 64
+    std::vector<uint8_t> rgba(size_t(kWidth) * kHeight * 4);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            uint8_t* p = &rgba[(size_t(y) * kWidth + x) * 4];
+            p[0] = uint8_t(x * 3);
+            p[1] = uint8_t(y * 5);
+            p[2] = 0x40;
+            p[3] = 0xFF;
+        }
+    const std::vector<uint8_t> png = PngBytes(kWidth, kHeight, rgba);
+    // A marked page with a byte of its image data changed: its chunk's CRC fails.
+    std::vector<uint8_t> flipped = PNG_WithWrongStreamCheck(png, PackerMark::Sound);
+    flipped[flipped.size() - 20] ^= 0x55;
+    for (const bool onDemand : {false, true}) {
+        Texture_SetOnDemand(onDemand);
+        FormWriter form;
+        FormChunk& txtr = form.AddTXTR({{0, 0, PNG_WithWrongStreamCheck(png, PackerMark::Sound)},
+                                        {0, 0, PNG_WithWrongStreamCheck(png, PackerMark::None)},
+                                        {0, 0, PNG_WithWrongStreamCheck(png, PackerMark::WrongCRC)},
+                                        {0, 0, flipped}});
+        std::vector<uint8_t> data = form.Finish();
+        ScopedConsoleCapture capture(g_pDebugConsole);
+        ASSERT_TRUE(LoadTXTR(data, form, txtr));
+        const std::vector<int> ids = Texture_PageIds();
+        ASSERT_EQ(ids.size(), 4u);
+        for (int id : ids) SetupD3DTexture(GR_Texture_Get(id));
+        const char* mode = onDemand ? "on first use" : "at once";
+        ASSERT_TRUE(GR_Texture_HasImage(ids[0])) << mode << ": " << capture.Text();
+        for (auto [x, y] : {std::pair{0, 0}, {kWidth - 1, 0}, {20, 30}, {kWidth - 1, kHeight - 1}})
+            EXPECT_EQ(DevicePixel(ids[0], x, y), 0xFF000040u | uint32_t(x * 3) << 16 | uint32_t(y * 5) << 8)
+                << mode << ": " << x << ", " << y;
+        EXPECT_FALSE(GR_Texture_HasImage(ids[1])) << mode << ": unmarked";
+        EXPECT_FALSE(GR_Texture_HasImage(ids[2])) << mode << ": a mark with a wrong CRC";
+        EXPECT_FALSE(GR_Texture_HasImage(ids[3])) << mode << ": a chunk with a wrong CRC";
+        EXPECT_NE(capture.Text().find("incorrect data check"), std::string::npos) << mode << ": " << capture.Text();
+        GR_Texture_FreeAll();
+    }
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST_F(TextureGLTest, ARawPageReadsBackAndDrawsThroughTheBatch)
 {
     // 2 x 1 raw 32-bit page, red first in the data: opaque red, opaque blue.
     const std::vector<uint8_t> raw = Form_RawImage(2, 1, 0, {0xFF, 0x00, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0xFF});
-    const int id = GR_Texture_CreateFromImage(raw.data(), raw.size(), 0);
+    const int id = GR_Texture_CreateFromImage(raw.data(), raw.size(), 0, ImageSource::GamePage);
     TextureRecord* page = GR_Texture_Get(id);
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->texture, 0u);
@@ -89,7 +89,7 @@ TEST_F(TextureGLTest, APageThatFailedToLoadDrawsNothing)
 {
     // A PNG signature and nothing after it: the page keeps its id, with no image.
     const std::vector<uint8_t> bad = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0};
-    const int page = GR_Texture_CreateFromImage(bad.data(), bad.size(), 0);
+    const int page = GR_Texture_CreateFromImage(bad.data(), bad.size(), 0, ImageSource::GamePage);
     ASSERT_TRUE(GR_Texture_Exists(page));
     TPE entry = {0, 0, 8, 8, 0, 0, 8, 8, 8, 8, int16_t(page)};
     SetPixelProjection(*m_device, kSize);

@@ -1,8 +1,10 @@
 // The asynchronous request queue, delivering to one instance whose "other"
-// handlers log the subtype, the async_load they read and the map's "n".
+// handlers log the subtype, the async_load they read and the map's "n" (the
+// save/load event's handler logs its "id" and "status").
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,10 +14,17 @@
 #include "code/Game_LinkRecord.h"
 #include "code/Variable_BuiltIn.h"
 #include "code/Variable_Global.h"
+#include "data/Buffer_Async.h"
+#include "data/Buffer_Manager.h"
 #include "data/Ds_Map.h"
+#include "data/IBuffer.h"
 #include "foundation/RefArray.h"
 #include "shell/Async_Queue.h"
+#include "shell/Async_SaveLoad.h"
+#include "support/BuiltinCall.h"
 #include "support/CompiledCodeScope.h"
+#include "support/ErrorCapture.h"
+#include "support/FileRulesScope.h"
 #include "support/WorldBuilder.h"
 #include "world/Event_Lists.h"
 #include "world/Event_Perform.h"
@@ -39,20 +48,47 @@ int32_t MapWithN(double n)
     return DsMap_CreateWithPairs(1, "n", n, kNoText);
 }
 
-// What the handler sees: the map through the builtin variable async_load.
-void fsl_seen(CInstance* self, CInstance*)
+// The number under a key of a map, or -1.
+double MapNumber(int32_t map, const char* name)
 {
-    RValue loaded{};
-    EXPECT_TRUE(Variable_GetValue(self, Variable_BuiltInFind("async_load"), ARRAY_INDEX_NONE, &loaded));
-    const int32_t map = static_cast<int32_t>(loaded.val);
     double n = -1;
     if (CDS_Map* contents = DsMap_FromIndex(map)) {
         RValue key{};
-        RValue_SetString(&key, "n");
+        RValue_SetString(&key, name);
         if (CDS_MapEntry* entry = CDS_Map_Find(contents, &key)) n = entry->value.val;
         RValue_Release(&key);
     }
-    s_log.push_back({g_CurrentEventNumber, map, n});
+    return n;
+}
+
+// The map the handler sees through the builtin variable async_load.
+int32_t LoadedMap(CInstance* self)
+{
+    RValue loaded{};
+    EXPECT_TRUE(Variable_GetValue(self, Variable_BuiltInFind("async_load"), ARRAY_INDEX_NONE, &loaded));
+    return static_cast<int32_t>(loaded.val);
+}
+
+void fsl_seen(CInstance* self, CInstance*)
+{
+    const int32_t map = LoadedMap(self);
+    s_log.push_back({g_CurrentEventNumber, map, MapNumber(map, "n")});
+}
+
+// The save/load event: its request's id and status.
+struct SaveLoadSeen {
+    double id, status;
+    bool operator==(const SaveLoadSeen&) const = default;
+};
+void PrintTo(const SaveLoadSeen& seen, std::ostream* out)
+{
+    *out << "{id " << seen.id << ", status " << seen.status << "}";
+}
+std::vector<SaveLoadSeen> s_results;
+void fsl_saveload(CInstance* self, CInstance*)
+{
+    const int32_t map = LoadedMap(self);
+    s_results.push_back({MapNumber(map, "id"), MapNumber(map, "status")});
 }
 
 // Logs, then posts a new result from inside the event (once).
@@ -64,10 +100,11 @@ void fsl_repost(CInstance* self, CInstance* other)
     Async_PostEvent(MapWithN(99), 62);
 }
 
-enum Code : int32_t { kSeen, kRepost, kCodeCount };
+enum Code : int32_t { kSeen, kRepost, kSaveLoad, kCodeCount };
 LinkCodeEntry s_codeTable[kCodeCount] = {
     {"fsl_seen", {fsl_seen}},
     {"fsl_repost", {fsl_repost}},
+    {"fsl_saveload", {fsl_saveload}},
 };
 
 // A record that notes its deletion.
@@ -122,10 +159,12 @@ protected:
         Give(62, kSeen);
         Give(63, kRepost);
         Give(75, kSeen);
+        Give(kAsyncEventSaveLoad, kSaveLoad);
         Object_RebuildEventLists();
         World_AddToRoom(100001, 0);
         Variable_InitWith({Variable_RegisterInstanceBuiltins}, {});
         s_log.clear();
+        s_results.clear();
         s_trail.clear();
         s_progressMaps.clear();
         s_reposted = true;  // fsl_repost only logs unless a test arms it
@@ -243,6 +282,7 @@ TEST_F(AsyncQueue, EveryFinishedRecordIsCleanedUpWhateverItsCompletionGives)
     };
     for (const Case& c : cases) {
         s_log.clear();
+        s_results.clear();
         s_trail.clear();
         Outcome outcome;
         outcome.subtype = c.subtype;
@@ -334,4 +374,56 @@ TEST_F(AsyncQueue, ShutdownDropsQueuedResultsWithoutDeliveringThem)
     EXPECT_EQ(DsMap_FromIndex(map), nullptr);
     EXPECT_EQ(s_trail, (std::vector<std::string>{"cleanup", "delete"}));
     EXPECT_EQ(Async_RequestList, nullptr);
+}
+
+namespace {
+
+// Buffer saves and loads queued on the shell's list, as the running game
+// queues them; the buffers go with the scope.
+struct BufferRequestsScope {
+    BufferRequestsScope() { g_BufferAsyncServices.queue = Buffer_QueueAsyncRequest; }
+    ~BufferRequestsScope()
+    {
+        g_BufferAsyncServices = m_saved;
+        Buffer_AsyncReset();
+        Buffer_FreeAll();
+    }
+    BufferAsyncServices m_saved = g_BufferAsyncServices;
+};
+
+} // namespace
+
+// A buffer request is bound to the buffer it was made for, not to its index:
+// a load whose buffer was deleted before the pass fails, and the buffer that
+// took the index meanwhile keeps its bytes; a save wrote the bytes it was
+// given when it was asked.
+TEST_F(AsyncQueue, BufferRequestsNeverReachTheBufferThatTookADeletedOnesIndex)
+{
+    FileRulesScope files("async-buffers");
+    BuiltinRegistryScope builtins;
+    ErrorCapture errors;
+    BufferRequestsScope requests;
+    files.Write("save/default/level.bin", "LOADED");
+
+    const int32_t first = Buffer_Create(4, eBuffer_Grow, 1);
+    Buffer_FromIndex(first)->WriteBytes("AAAA", 1, 4);
+    const double load =
+        CallBuiltinReal("buffer_load_async", {MakeReal(first), MakeText("level.bin"), MakeReal(0), MakeReal(-1)});
+    const double save =
+        CallBuiltinReal("buffer_save_async", {MakeReal(first), MakeText("kept.bin"), MakeReal(0), MakeReal(4)});
+    Buffer_FreeIndex(first);
+    const int32_t next = Buffer_Create(4, eBuffer_Grow, 1);
+    ASSERT_EQ(next, first) << "the new buffer takes the deleted one's index";
+    Buffer_FromIndex(next)->WriteBytes("BBBB", 1, 4);
+
+    Async_ProcessRequests();
+
+    const IBuffer* buffer = Buffer_FromIndex(next);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer->m_pData), size_t(buffer->m_size)), "BBBB");
+    EXPECT_EQ(files.Read("save/default/kept.bin"), "AAAA");
+    // The newer request is linked at the head and delivered first.
+    EXPECT_EQ(s_results, (std::vector<SaveLoadSeen>{{save, 1}, {load, 0}}));
+    EXPECT_EQ(Async_RequestList, nullptr);
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
 }

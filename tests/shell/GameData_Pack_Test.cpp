@@ -380,7 +380,7 @@ TEST(GameDataPack, PageEntriesArePatchedToTheTextureIdsOfTheirPages)
 {
     std::vector<uint8_t> data = ReadAll(ORBIT_GAMEDATA_FILE);
     GR_Texture_ResetTable();
-    ASSERT_EQ(GR_Texture_CreateFromImage(nullptr, 0, 0), 0);
+    ASSERT_EQ(GR_Texture_CreateFromImage(nullptr, 0, 0, ImageSource::File), 0);
     std::vector<size_t> entries;  // where each page entry's page number lies
     std::vector<int16_t> pages;   // and the number as packed
     bool readTPAG = false, readTXTR = false;

@@ -125,7 +125,7 @@ void Async_PostedEventCleanup(HTTP_REQ_CONTEXT* record)
     auto* event = static_cast<ASYNC_POSTED_EVENT*>(record->m_pUserData);
     if (event == nullptr) return;
     DsMap_DestroyIndex(event->map);  // nothing when the delivery already destroyed it
-    if (event->buffer >= 0) Buffer_FreeIndex(event->buffer);
+    if (Buffer_FromHandle(event->buffer) != nullptr) Buffer_FreeIndex(event->buffer.index);
     delete event;
     record->m_pUserData = nullptr;
 }
@@ -137,7 +137,7 @@ HTTP_REQ_CONTEXT* Async_PostEvent(int32_t map, int32_t subtype)
 
 HTTP_REQ_CONTEXT* Async_PostEventWithBuffer(int32_t map, int32_t subtype, int32_t buffer)
 {
-    auto* event = new ASYNC_POSTED_EVENT{map, subtype, buffer};
+    auto* event = new ASYNC_POSTED_EVENT{map, subtype, Buffer_HandleOf(buffer)};
     // Finished as it is linked, so the pump never sees it running.
     Http_Lock();
     auto* record = new HTTP_REQ_CONTEXT(nullptr, 0, &Async_PostedEventCallback, &Async_PostedEventCleanup, event, true);

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "data/Buffer_Manager.h"
+
 class HTTP_REQ_CONTEXT;
 
 // Status of a record. 8 to 10 are the HTTP service's waiting states.
@@ -89,7 +91,8 @@ inline void Http_StoreStatus(HTTP_REQ_CONTEXT* record, int32_t status)
 struct ASYNC_POSTED_EVENT {
     int32_t map;
     int32_t subtype;
-    int32_t buffer;  // -1 for none
+    // By handle: event code may delete the buffer and a new one take its index.
+    BufferHandle buffer;  // a handle to nothing for none
 };
 
 // Head of the request list; guarded by "HttpMutex".

@@ -427,3 +427,24 @@ TEST_F(AsyncQueue, BufferRequestsNeverReachTheBufferThatTookADeletedOnesIndex)
     EXPECT_EQ(Async_RequestList, nullptr);
     EXPECT_TRUE(errors.Empty()) << errors.Take();
 }
+
+// A posted event's buffer (recorded sound) goes with its event; one that game
+// code deleted meanwhile is not looked for again at its index, where a newer
+// buffer may stand.
+TEST_F(AsyncQueue, APostedEventFreesItsOwnBufferAndNeverItsSuccessor)
+{
+    BufferRequestsScope requests;
+    const int32_t kept = Buffer_Create(4, eBuffer_Grow, 1);
+    Async_PostEventWithBuffer(MapWithN(1), 75, kept);
+    Async_ProcessRequests();
+    EXPECT_EQ(Buffer_FromIndex(kept), nullptr) << "the event's own buffer goes with it";
+
+    const int32_t first = Buffer_Create(4, eBuffer_Grow, 1);
+    Async_PostEventWithBuffer(MapWithN(2), 75, first);
+    Buffer_FreeIndex(first);
+    const int32_t next = Buffer_Create(4, eBuffer_Grow, 1);
+    ASSERT_EQ(next, first) << "the new buffer takes the deleted one's index";
+    Async_ProcessRequests();
+    EXPECT_NE(Buffer_FromIndex(next), nullptr) << "the buffer that took the index stays";
+    EXPECT_EQ(Async_RequestList, nullptr);
+}

@@ -9,14 +9,77 @@
 
 namespace {
 
+bool IsSkipped(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '#' || c == ';';
+}
+
+bool IsLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+bool IsComment(char c)
+{
+    return c == '#' || c == ';';
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// A UTF-8 byte-order mark opening the text is passed over.
+size_t TextStart(std::string_view text)
+{
+    return text.size() > 2 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+}
+
+// The key that runs from `start` to the "=" at `equals`, without the blanks,
+// line ends and comment marks before the "=".
+std::string_view KeyBefore(std::string_view text, size_t start, size_t equals)
+{
+    size_t end = equals;
+    while (end > start && IsSkipped(text[end - 1]))
+        --end;
+    return text.substr(start, end - start);
+}
+
+// The value that starts at `pos`: in quotes (double or single) up to the
+// closing quote or the line end, the rest of its line passed over; else bare,
+// up to the line end or a comment, without the blanks at its end. `pos` is
+// left where the reading stopped; `closed` says whether a quote was closed.
+std::string_view ValueAt(std::string_view text, size_t& pos, bool& closed)
+{
+    closed = true;
+    if (pos < text.size() && (text[pos] == '"' || text[pos] == '\'')) {
+        const char quote = text[pos];
+        const size_t start = ++pos;
+        while (pos < text.size() && text[pos] != quote && !IsLineEnd(text[pos]))
+            ++pos;
+        const std::string_view value = text.substr(start, pos - start);
+        closed = pos < text.size() && text[pos] == quote;
+        if (closed)
+            while (pos < text.size() && !IsLineEnd(text[pos]))
+                ++pos;
+        return value;
+    }
+    const size_t start = pos;
+    while (pos < text.size() && !IsLineEnd(text[pos]) && !IsComment(text[pos]))
+        ++pos;
+    size_t end = pos;
+    while (end > start && IsBlank(text[end - 1]))
+        --end;
+    return text.substr(start, end - start);
+}
+
 // The parser's cursor over the text. Every step checks the end first, so no
 // text, however malformed, is read past.
 class IniParser {
 public:
     IniParser(std::string_view text, std::vector<IniSection>& sections)
-        : m_text(text), m_sections(sections)
+        : m_text(text), m_sections(sections), m_pos(TextStart(text))
     {
-        if (m_text.size() > 2 && std::memcmp(m_text.data(), "\xEF\xBB\xBF", 3) == 0) m_pos = 3;
     }
 
     void Run()
@@ -46,11 +109,6 @@ private:
 
     bool AtEnd() const { return m_pos >= m_text.size(); }
     char Current() const { return m_text[m_pos]; }
-    static bool IsSkipped(char c)
-    {
-        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '#' || c == ';';
-    }
-    static bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
     // Blanks, line ends and comments; a comment runs to its line end.
     void Skip()
@@ -92,10 +150,7 @@ private:
             m_pos = m_text.size();
             return KeyResult::None;
         }
-        size_t keyEnd = equals;
-        while (keyEnd > m_pos && IsSkipped(m_text[keyEnd - 1]))
-            --keyEnd;
-        entry.key.assign(m_text.substr(m_pos, keyEnd - m_pos));
+        entry.key.assign(KeyBefore(m_text, m_pos, equals));
 
         m_pos = equals + 1;
         const int lineBefore = m_line;
@@ -103,24 +158,8 @@ private:
         // A key whose value is not on its own line is not kept.
         if (m_line != lineBefore) return KeyResult::Dropped;
 
-        if (!AtEnd() && (Current() == '"' || Current() == '\'')) {
-            const char quote = Current();
-            const size_t start = ++m_pos;
-            while (!AtEnd() && Current() != quote && !IsLineEnd(Current()))
-                ++m_pos;
-            entry.value.assign(m_text.substr(start, m_pos - start));
-            if (!AtEnd() && Current() == quote)
-                while (!AtEnd() && !IsLineEnd(Current()))
-                    ++m_pos;
-            return KeyResult::Entry;
-        }
-        const size_t start = m_pos;
-        while (!AtEnd() && !IsLineEnd(Current()) && Current() != '#' && Current() != ';')
-            ++m_pos;
-        size_t end = m_pos;
-        while (end > start && (m_text[end - 1] == ' ' || m_text[end - 1] == '\t'))
-            --end;
-        entry.value.assign(m_text.substr(start, end - start));
+        bool closed = true;
+        entry.value.assign(ValueAt(m_text, m_pos, closed));
         return KeyResult::Entry;
     }
 
@@ -129,6 +168,73 @@ private:
     size_t m_pos = 0;
     int m_line = 0;
 };
+
+// One line as the parser takes it when it comes to the line's start, before
+// the state of the walk (the first section seen or not) is weighed.
+enum class LineShape { Blank, Header, BadHeader, Key, KeyWithoutValue, Bad };
+
+struct ShapedLine {
+    LineShape shape = LineShape::Bad;
+    std::string_view name, key, value;
+};
+
+// A byte that no text holds: a control code other than the tab, or DEL. The
+// parser would take it into a name or a value as it stands.
+bool IsDamage(unsigned char c)
+{
+    return c < 0x20 ? c != '\t' : c == 0x7f;
+}
+
+// `line` is the line without its line feed and without the blanks and
+// carriage returns at its end; `lastWithoutFeed` says that no line feed ends
+// it.
+ShapedLine ShapeLine(std::string_view line, bool lastWithoutFeed)
+{
+    ShapedLine shaped;
+    size_t start = 0;
+    while (start < line.size() && IsBlank(line[start]))
+        ++start;
+    const bool header = start < line.size() && line[start] == '[';
+    for (char c : line)
+        if (IsDamage(static_cast<unsigned char>(c))) {
+            shaped.shape = header ? LineShape::BadHeader : LineShape::Bad;
+            return shaped;
+        }
+    if (start == line.size() || IsComment(line[start])) {
+        shaped.shape = LineShape::Blank;
+        return shaped;
+    }
+    if (header) {
+        // The parser looks for the "]" past the line end, and takes whatever
+        // follows it on the line but a comment for the start of a key.
+        const size_t close = line.find(']', start + 1);
+        size_t rest = close == std::string_view::npos ? line.size() : close + 1;
+        while (rest < line.size() && IsBlank(line[rest]))
+            ++rest;
+        const bool closed = close != std::string_view::npos && (rest == line.size() || IsComment(line[rest]));
+        shaped.shape = closed ? LineShape::Header : LineShape::BadHeader;
+        if (closed) shaped.name = line.substr(start + 1, close - start - 1);
+        return shaped;
+    }
+    // Without an "=" on the line the parser joins the lines after it into
+    // the key.
+    const size_t equals = line.find('=', start);
+    if (equals == std::string_view::npos) return shaped;
+    shaped.key = KeyBefore(line, start, equals);
+    size_t pos = equals + 1;
+    while (pos < line.size() && IsBlank(line[pos]))
+        ++pos;
+    if (pos < line.size() ? IsComment(line[pos]) : !lastWithoutFeed) {
+        shaped.shape = LineShape::KeyWithoutValue;
+        return shaped;
+    }
+    // A quote left open is a line cut short: what is read is only a part of
+    // the value that was written.
+    bool closed = true;
+    shaped.value = ValueAt(line, pos, closed);
+    shaped.shape = closed ? LineShape::Key : LineShape::Bad;
+    return shaped;
+}
 
 // A value as it stands in the text form, quoted so that it reads back
 // whole: in double quotes, or in single quotes when it holds a double quote.
@@ -274,6 +380,65 @@ std::unique_ptr<IniFile> IniFile_Load(const char* fileName, const std::string& p
     if (text != nullptr)
         ini->OpenFromString(std::string_view(reinterpret_cast<const char*>(text.get()), size));
     return ini;
+}
+
+std::vector<IniLine> IniFile_ReadLines(std::string_view text)
+{
+    std::vector<IniLine> lines;
+    std::string_view section;
+    // Before the first good section line, and after a misread one, a key has
+    // no section to go into: the parser passes it over, or puts it into the
+    // section before. Before the first section it takes the first "[" after
+    // anything but blanks and comments for the section's start, a comment's
+    // too.
+    bool inSection = false, sectionSeen = false;
+    for (size_t at = 0; at < text.size();) {
+        const size_t feed = text.find('\n', at);
+        const size_t next = feed == std::string_view::npos ? text.size() : feed + 1;
+        const size_t from = at == 0 ? TextStart(text) : at;
+        size_t end = feed == std::string_view::npos ? text.size() : feed;
+        while (end > from && (IsBlank(text[end - 1]) || text[end - 1] == '\r'))
+            --end;
+        // A carriage return inside a line ends a value there, but not the
+        // line the parser counts for a key's value.
+        const std::string_view body = text.substr(from, end - from);
+        const ShapedLine shaped = body.find('\r') == std::string_view::npos
+                                      ? ShapeLine(body, feed == std::string_view::npos)
+                                      : ShapedLine{};
+        IniLine line;
+        line.text = text.substr(at, next - at);
+        switch (shaped.shape) {
+        case LineShape::Blank:
+            line.kind = IniLineKind::Nothing;
+            break;
+        case LineShape::Header:
+            line.kind = IniLineKind::Section;
+            section = shaped.name;
+            inSection = sectionSeen = true;
+            break;
+        case LineShape::BadHeader:
+            line.kind = IniLineKind::Misread;
+            inSection = false;
+            break;
+        case LineShape::Key:
+            line.kind = inSection ? IniLineKind::Entry : IniLineKind::Misread;
+            if (inSection) {
+                line.key = shaped.key;
+                line.value = shaped.value;
+            }
+            break;
+        case LineShape::KeyWithoutValue:
+            line.kind = sectionSeen ? IniLineKind::Nothing : IniLineKind::Misread;
+            break;
+        case LineShape::Bad:
+            line.kind = IniLineKind::Misread;
+            break;
+        }
+        if (line.kind == IniLineKind::Section || line.kind == IniLineKind::Entry) line.section = section;
+        lines.push_back(line);
+        at = next;
+    }
+    return lines;
 }
 
 int32_t Ini_TextToInt(const char* text)

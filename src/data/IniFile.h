@@ -84,6 +84,32 @@ std::unique_ptr<IniFile> IniFile_Open(const char* fileName);
 // path is empty or the file cannot be read.
 std::unique_ptr<IniFile> IniFile_Load(const char* fileName, const std::string& path);
 
+// One line of an ini text as the parser reads it.
+enum class IniLineKind {
+    Nothing,  // a blank line, a comment, or a key whose value is not on its line
+    Section,  // "[name]", a comment after it or not: the keys below go into it
+    Entry,    // key=value into the current section
+    Misread,  // read as something other than it is, or with the lines after it
+              // misread: bytes no text holds, a carriage return inside the
+              // line, a line of no kind, a section not closed on its line (or
+              // with more than a comment after it) and the keys under it, a
+              // quote left open, a key before the first section
+};
+
+// Views into the text given to IniFile_ReadLines.
+struct IniLine {
+    std::string_view text;     // the whole line, its line feed included
+    IniLineKind kind = IniLineKind::Nothing;
+    std::string_view section;  // of a section line, and the section an entry goes into
+    std::string_view key, value;  // of an entry, as the parser reads them
+};
+
+// The text cut after each line feed, each line judged as the parser reads it
+// once the misread lines are gone: the other lines, put together, parse to
+// exactly the sections and entries listed, in their order (a byte-order mark
+// opening the text is passed over, as the parser does).
+std::vector<IniLine> IniFile_ReadLines(std::string_view text);
+
 // atoi: leading blanks, a sign, then decimal digits up to the first other
 // character; 0 for no digits; values beyond 32 bits are clamped.
 int32_t Ini_TextToInt(const char* text);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/IniFile.h"
 #include "data/LoadSave.h"
 #include "foundation/Console.h"
 #include "game/Game_Access.h"
@@ -15,13 +16,8 @@ namespace {
 std::string_view Trim(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
-}
-
-bool IsText(unsigned char c)
-{
-    return c >= 0x20 ? c != 0x7f : c == '\t' || c == '\r';
 }
 
 // "3, 5 and 9"
@@ -56,7 +52,6 @@ bool RecordIsNumber(std::string_view, std::string_view, std::string_view value)
 bool Records_ValueIsNumber(std::string_view value, double* number)
 {
     value = Trim(value);
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = Trim(value.substr(1, value.size() - 2));
     if (!value.empty() && value.front() == '+') value.remove_prefix(1);
     if (value.empty()) return false;
     double read = 0;
@@ -69,25 +64,12 @@ bool Records_ValueIsNumber(std::string_view value, double* number)
 SaveLines Records_KeepGoodLines(std::string_view text, const SaveEntryCheck& entryIsGood)
 {
     SaveLines lines;
-    std::string_view section;
-    bool sectionGood = true;
-    for (int32_t number = 1; !text.empty(); ++number) {
-        const size_t end = text.find('\n');
-        const std::string_view whole = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
-        text.remove_prefix(whole.size());
-        const std::string_view line = Trim(whole.substr(0, whole.size() - (whole.back() == '\n' ? 1 : 0)));
-        bool good = true;
-        for (char c : line) good = good && IsText(static_cast<unsigned char>(c));
-        if (!good || line.empty() || line.front() == ';' || line.front() == '#') {
-        } else if (line.front() == '[') {
-            good = sectionGood = line.size() > 2 && line.back() == ']';
-            section = sectionGood ? Trim(line.substr(1, line.size() - 2)) : std::string_view();
-        } else {
-            const size_t equals = line.find('=');
-            good = sectionGood && equals != std::string_view::npos && equals > 0 &&
-                   entryIsGood(section, Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)));
-        }
-        if (good) lines.kept += whole;
+    int32_t number = 0;
+    for (const IniLine& line : IniFile_ReadLines(text)) {
+        ++number;
+        const bool good = line.kind != IniLineKind::Misread &&
+                          (line.kind != IniLineKind::Entry || entryIsGood(line.section, line.key, line.value));
+        if (good) lines.kept += line.text;
         else lines.dropped.push_back(number);
     }
     return lines;

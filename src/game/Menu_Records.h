@@ -22,16 +22,17 @@ struct SaveLines {
     std::vector<int32_t> dropped;
 };
 
-// Whether a key's value (as written, quotes and all) is good for that key.
+// Whether a key's value, as the ini reader reads it, is good for that key.
 using SaveEntryCheck = std::function<bool(std::string_view section, std::string_view key, std::string_view value)>;
 
-// Blank lines, comments and closed sections are good; a key=value line is
-// good when the check says so. A line holding bytes that are not text, a line
-// of no kind, an unclosed section and every key under it are dropped.
+// Each line judged as the ini reader reads it (see IniFile_ReadLines): a line
+// it would misread is dropped (bytes that are not text, a line of no kind, a
+// section not closed and every key under it, a value cut inside its quotes),
+// and so is an entry the check finds bad; everything else is kept as it is.
 SaveLines Records_KeepGoodLines(std::string_view text, const SaveEntryCheck& entryIsGood);
 
-// The value as the ini writer stores it (quoted or not) is a number and
-// nothing more; the number goes to `number` when given.
+// The value as the ini reader reads it is a number and nothing more; the
+// number goes to `number` when given.
 bool Records_ValueIsNumber(std::string_view value, double* number = nullptr);
 
 // Whether the text is a records file: sections, comments, blank lines and

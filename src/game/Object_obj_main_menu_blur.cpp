@@ -1,7 +1,8 @@
 // The events of obj_main_menu_blur, compiled: the backdrop of every screen
 // after the start screen. Its draw end blurs what the room has drawn so far
 // and lays its own picture over it; the surface it blurs into is freed when
-// the room ends and made again by the next draw.
+// the room ends and made again by the next draw, and freed for good when the
+// backdrop goes.
 #include "draw/Function_Surface.h"
 #include "game/Game_Access.h"
 #include "game/Game_Code.h"
@@ -19,6 +20,15 @@ void fsl_Object_obj_main_menu_blur_Create_0(CInstance* self, CInstance* other)
 void fsl_Object_obj_main_menu_blur_Other_5(CInstance* self, CInstance* other)
 {
     GameFrame frame("fsl_Object_obj_main_menu_blur_Other_5");
+    Ship_RunScript(self, other, fsl_Script_blur_end);
+}
+
+// Each screen makes a backdrop of its own and destroys it when the player
+// leaves, all inside the one menu room: a surface freed only at the room's
+// end would be kept for every screen shown until then.
+void fsl_Object_obj_main_menu_blur_CleanUp_0(CInstance* self, CInstance* other)
+{
+    GameFrame frame("fsl_Object_obj_main_menu_blur_CleanUp_0");
     Ship_RunScript(self, other, fsl_Script_blur_end);
 }
 

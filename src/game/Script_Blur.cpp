@@ -2,7 +2,8 @@
 // its own rectangle of the application surface into a surface of its own and
 // draws the copy back over the same place through the blur shader. The
 // surface lives from blur_create to blur_end and is made again by blur_draw
-// whenever the device has lost it.
+// whenever the device has lost it. blur_end may come twice (the room's end,
+// then the caller's clean-up): it forgets the surface it frees.
 #include "code/Game_LinkRecord.h"
 #include "game/Game_Access.h"
 #include "game/Game_Code.h"
@@ -120,5 +121,6 @@ RValue* fsl_Script_blur_end(CInstance* self, CInstance* other, RValue* result, i
     GameFrame frame("fsl_Script_blur_end");
     Game_ScriptResultInit(result);
     Access_Call(self, other, bf::surface_free, {Access_Real(self, iv::surf)});
+    Access_SetReal(self, iv::surf, -1);
     return result;
 }

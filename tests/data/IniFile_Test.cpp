@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "data/IniFile.h"
 #include "support/FileRulesScope.h"
+#include "support/IniLines.h"
 
 namespace {
 
@@ -158,6 +162,68 @@ TEST(IniFile, EveryValueReadsBackWhole)
         IniFile read;
         read.OpenFromString(written.ToString());
         EXPECT_STREQ(read.ReadString("S", "k", "<missing>"), value) << written.ToString();
+    }
+}
+
+// The kinds of the text's lines, one letter each: n nothing, s section, e
+// entry, m misread.
+std::string Kinds(std::string_view text)
+{
+    std::string kinds;
+    for (const IniLine& line : IniFile_ReadLines(text))
+        kinds += "nsem"[int(line.kind)];
+    return kinds;
+}
+
+TEST(IniFileLines, EachLineIsJudgedAsTheParserReadsIt)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* kinds;
+    } cases[] = {
+        {"written by the writer", "[A]\r\nk=\"1\"\r\n[B]\r\n", "ses"},
+        {"comments and blank lines", "; top\n\n  # x\n[A]\n\t\n; [B]\nk=1\n", "nnnsnne"},
+        {"comments after sections and values", "[A] ; a\nk=1 ; c\nm='2' # c\nn=\"3\" tail\n", "seee"},
+        {"a byte-order mark", "\xEF\xBB\xBF[A]\nk=1\n", "se"},
+        {"a byte-order mark not at the start", "[A]\n\xEF\xBB\xBF[B]\nk=1\n", "sme"},
+        {"a line of no kind", "[A]\nlonely\nk=1\n", "sme"},
+        {"a section not closed, and its keys", "[A]\nk=1\n[B\nm=2\n; c\n[C]\nn=3\n", "semmnse"},
+        {"text after a section", "[A] x\nk=1\n", "mm"},
+        {"a quote left open", "[A]\nk=\"1\nm=2\n", "sme"},
+        {"keys before the first section", "k=1\nk=\n[A]\nm=2\n", "mmse"},
+        {"a key without a value", "[A]\nk=\nm= ; c\nn=2\n", "snne"},
+        {"an empty value on the last line", "[A]\nk=", "se"},
+        {"bytes no text holds", std::string("[A]\nk=1") + '\0' + "\nm=\x01\n; \x7f\nn=2\n", "smmme"},
+        {"a carriage return inside a line", "[A]\nk=1\rm=2\r\nn=3\r\n", "sme"},
+        {"the last line without its end", "[A]\nk=1", "se"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Kinds(c.text), c.kinds) << c.what;
+
+    const std::vector<IniLine> lines = IniFile_ReadLines("[ A ] ;x\r\n k ;= 'v w' ;\r\n");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "[ A ] ;x\r\n");
+    EXPECT_EQ(lines[0].section, " A ");
+    EXPECT_EQ(lines[1].section, " A ");
+    EXPECT_EQ(lines[1].key, "k");
+    EXPECT_EQ(lines[1].value, "v w");
+}
+
+// Every line but the misread ones, put together, parses to what the lines
+// say: over texts made of the pieces the grammar turns on, in every order a
+// seeded walk gives.
+TEST(IniFileLines, TheLinesKeptParseToTheSectionsAndEntriesListed)
+{
+    const std::string pieces[] = {"[", "]", "=", ";", "#", "\"", "'", " ", "\t", "\r", "\n", "\r\n",
+                                  "a", "1", "[a]", "k=v", "\xEF\xBB\xBF", std::string(1, '\0')};
+    std::mt19937 random(20240611);
+    for (int32_t round = 0; round < 20000; ++round) {
+        std::string text;
+        const int32_t count = int32_t(random() % 24);
+        for (int32_t i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+        std::string kept;
+        const std::vector<std::string> listed = IniListed(text, kept);
+        ASSERT_EQ(IniParsed(kept), listed) << "text \"" << text << "\"";
     }
 }
 

@@ -1,6 +1,8 @@
 // Fuzz target of ini files: arbitrary bytes parsed, looked up and written in
 // their text form, which parses again. Nothing may read outside the text or
-// loop without end; a file of plain names and values reads back the same.
+// loop without end; a file of plain names and values reads back the same, and
+// the lines that the line reader does not call misread parse to the sections
+// and entries it lists.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <string_view>
 
 #include "data/IniFile.h"
+#include "support/IniLines.h"
 
 namespace {
 
@@ -47,5 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     IniFile twice;
     twice.OpenFromString(once.ToString());
     if (plain && twice.ToString() != text) std::abort();
+
+    std::string kept;
+    const std::vector<std::string> listed =
+        IniListed(std::string_view(reinterpret_cast<const char*>(data), size), kept);
+    if (IniParsed(kept) != listed) std::abort();
     return 0;
 }

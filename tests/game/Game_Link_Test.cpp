@@ -30,7 +30,8 @@ TEST(GameLink, RecordHoldsTheGamesTables)
     EXPECT_EQ(std::memcmp(record.gameData, "FORM", 4), 0);
     EXPECT_EQ(record.globalCount, 362);
     EXPECT_EQ(record.instanceCount, 362);
-    EXPECT_EQ(record.codeCount, 885);  // the game's 846, the pieces room's creation code, then the square buttons
+    // The game's 846, the pieces room's creation code, the square buttons, the backdrop's clean-up.
+    EXPECT_EQ(record.codeCount, 886);
     EXPECT_EQ(record.callStackHead, &CallStackHead);
 
     ASSERT_EQ(Count(record.variableNames), 420);

@@ -264,6 +264,89 @@ TEST_F(GameStart, ADamagedSettingsFileIsReplacedWhenThePlayerChangesASetting)
     EXPECT_EQ(debug.Text().find("Settings file"), std::string::npos) << debug.Text();
 }
 
+// What the ini reader reads is kept through the start: a comment after a
+// section line or after a value, a value in single quotes and a byte-order
+// mark before the first section are left in the settings file and in a
+// records file, and their values are what the game reads. A line the reader
+// would misread is still dropped, the original kept beside the file.
+TEST_F(GameStart, EveryLineTheIniReaderReadsKeepsItsValue)
+{
+    struct Case {
+        const char* name;
+        const char* file;  // "options" or the stars file
+        std::string bytes;
+        const char* section;
+        const char* key;
+        double want;
+        int32_t dropped;  // the line the start drops, from 1; 0 for none
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    const Case cases[] = {
+        {"settings: a comment after a section", "options", "[camera] ; the view\r\nzoom=\"1\"\r\n", "camera", "zoom", 1,
+         0},
+        {"settings: a comment after a quoted value", "options", "[camera]\r\nzoom=\"1\" ; on\r\n", "camera", "zoom", 1,
+         0},
+        {"settings: a comment after a bare value", "options", "[camera]\r\nzoom=1 # on\r\n", "camera", "zoom", 1, 0},
+        {"settings: single quotes", "options", "[camera]\r\nzoom='1'\r\n", "camera", "zoom", 1, 0},
+        {"settings: a byte-order mark", "options", bom + "[camera]\r\nzoom=\"1\"\r\n", "camera", "zoom", 1, 0},
+        {"records: a comment after a section", "alpha_stars3", "[1] ; zone one\r\n1=\"3.000000\"\r\n", "1", "1", 3, 0},
+        {"records: a comment after a value", "alpha_stars3", "[1]\r\n1=\"3.000000\" ; best\r\n", "1", "1", 3, 0},
+        {"records: single quotes", "alpha_stars3", "[1]\r\n1='3.000000'\r\n", "1", "1", 3, 0},
+        {"records: a byte-order mark", "alpha_stars3", bom + "[1]\r\n1=\"3.000000\"\r\n", "1", "1", 3, 0},
+        // The reader would take the line and the next one for one key.
+        {"settings: a line of no kind", "options", "[camera]\r\nzoom on\r\npan=\"1\"\r\n", "camera", "pan", 1, 2},
+        {"records: a line of no kind", "alpha_stars3", "[1]\r\nthree stars\r\n1=\"3.000000\"\r\n", "1", "1", 3, 2},
+    };
+    int32_t settingCount = 0;
+    const StartSetting* settings = Start_Settings(&settingCount);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.Join("save") + "/" + c.file;
+        for (const char* file : {"options", "alpha_stars3"}) {
+            std::filesystem::remove(folder.Join("save") + "/" + file);
+            std::filesystem::remove(folder.Join("save") + "/" + file + ".damaged");
+        }
+        std::filesystem::create_directories(folder.Join("save"));
+        folder.Write(std::string("save/") + c.file, c.bytes);
+        // A setting is read into its global by the start, a record by the
+        // menus from the file as the start left it.
+        int32_t global = -1;
+        for (int32_t i = 0; i < settingCount; ++i)
+            if (std::string(c.file) == "options" && std::string(c.section) == settings[i].section &&
+                std::string(c.key) == settings[i].key)
+                global = settings[i].global;
+        double seen = -1;
+        s_watch = [&](int32_t) {
+            if (g_CurrentRoomIndex != Rm::rm_start_windows) return true;
+            if (global >= 0) {
+                seen = Access_GlobalReal(global);
+                return false;
+            }
+            Ini_Open(c.file);
+            seen = Ini_ReadReal(c.section, c.key, -1);
+            Ini_Close();
+            return false;
+        };
+        debug.console.text.clear();
+        ASSERT_EQ(Run(), 0) << errors.Take();
+        EXPECT_TRUE(errors.Empty()) << errors.Take();
+        EXPECT_EQ(seen, c.want);
+        std::string kept = c.bytes;
+        if (c.dropped > 0) {
+            size_t from = 0;
+            for (int32_t line = 1; line < c.dropped; ++line) from = kept.find('\n', from) + 1;
+            kept.erase(from, kept.find('\n', from) + 1 - from);
+        }
+        EXPECT_EQ(TempFolder::Read(path), kept);
+        EXPECT_EQ(std::filesystem::exists(path + ".damaged"), kept != c.bytes) << debug.Text();
+        EXPECT_EQ(debug.Text().find(std::string(" file '") + c.file + "'") != std::string::npos, kept != c.bytes)
+            << debug.Text();
+        if (kept != c.bytes) {
+            EXPECT_EQ(TempFolder::Read(path + ".damaged"), c.bytes) << "the original beside it";
+        }
+    }
+}
+
 // The game as shipped sleeps through a frame's wait but for its last
 // millisecond, which is busy-waited: a longer busy wait is main-thread time
 // spent on nothing in every frame of a level.

@@ -311,13 +311,16 @@ void vvServer::ProcessUDP()
 {
     if ((Sock_Wait(m_pListen->m_socket, true, false, 0) & kSockReadable) == 0) return;
     NetworkDeferScope defer;
-    for (;;) {
+    // A sender that always has more leaves the rest for the next look.
+    int32_t budget = kBytesPerLook;
+    for (int32_t taken = 0; taken < kPacketsPerLook && budget > 0; ++taken) {
         const int32_t pending = m_pListen->Available();
         if (pending > int32_t(m_receive.size())) m_receive.resize(size_t(pending) + 32768);
         if ((Sock_Wait(m_pListen->m_socket, true, false, 0) & kSockReadable) == 0) return;
         const int32_t r = m_pListen->ReceiveFrom(m_receive.data(), int32_t(m_receive.size()));
         if (r < 0) return;
         if (r == 0) continue;
+        budget -= r;
         m_pListen->m_otherPort = m_pListen->m_port;
         OnPacket(m_pListen, m_receive.data(), r);
         if (defer.Doomed(this)) return;

@@ -513,15 +513,24 @@ bool vvSocket::ReadPackets(vvServer* server)
 {
     if (m_pReceive == nullptr || m_peerGone || m_socket < 0) return false;
     NetworkDeferScope defer;
+    return ReadLook(server, defer);
+}
+
+bool vvSocket::ReadLook(vvServer* server, const NetworkDeferScope& defer)
+{
     bool result = false;
-    for (;;) {
+    int32_t handedOn = 0;
+    int32_t budget = kBytesPerLook;
+    while (handedOn < kPacketsPerLook) {
         if (m_expected == 0) {
-            if (!ReadHeader()) break;
+            if (budget < int32_t(kFrameHeaderSize) || !ReadHeader()) break;
+            budget -= m_gathered;
             result = true;
         }
         if (m_peerGone) return false;
         const bool whole = m_expected > 0 && m_gathered >= m_expected;
         if (!whole) {
+            if (budget <= 0) break;
             // Doubling, and for a packet no further than its length.
             const int64_t grown = m_expected > 0 ? std::min<int64_t>(int64_t(m_receiveCapacity) * 2, m_expected)
                                                  : int64_t(m_receiveCapacity) * 2;
@@ -529,9 +538,10 @@ bool vvSocket::ReadPackets(vvServer* server)
             const int32_t want = m_expected == kExpectHeaderRest ? int32_t(kFrameHeaderSize) - m_gathered
                                  : m_expected > 0 ? std::min(m_expected, m_receiveCapacity) - m_gathered
                                                   : m_receiveCapacity - m_gathered;
-            const int32_t r = Receive(m_pReceive + m_gathered, want);
+            const int32_t r = Receive(m_pReceive + m_gathered, std::min(want, budget));
             if (r <= 0) break;
             m_gathered += r;
+            budget -= r;
             result = true;
             if (m_expected == kExpectHeaderRest) {
                 if (m_gathered < int32_t(kFrameHeaderSize)) {
@@ -545,6 +555,7 @@ bool vvSocket::ReadPackets(vvServer* server)
             const int32_t size = m_gathered;
             m_expected = 0;
             m_gathered = 0;
+            ++handedOn;
             HandOn(server, size);
             if (defer.Doomed(this) || m_peerGone) return result;
         }
@@ -554,6 +565,8 @@ bool vvSocket::ReadPackets(vvServer* server)
             int64_t(m_receiveCapacity) * 2 > m_packetLimit)
             break;
     }
+    // Raw data is handed on once a look, as one chunk of what came; a look
+    // that began it handed on fewer packets than the bound.
     if (m_expected < 1 && m_expected != kExpectHeaderRest && m_gathered > 0) FlushRaw(server);
     return result;
 }
@@ -575,7 +588,8 @@ void vvSocket::FlushRaw(vvServer* server)
 void vvSocket::ReadDatagrams()
 {
     NetworkDeferScope defer;
-    for (;;) {
+    int32_t budget = kBytesPerLook;
+    for (int32_t taken = 0; taken < kPacketsPerLook && budget > 0; ++taken) {
         const int32_t pending = Available();
         if (pending > m_receiveCapacity && !GrowReceive(int64_t(pending) + 32768)) return;
         // An empty datagram shows as nothing pending but is still queued:
@@ -584,6 +598,7 @@ void vvSocket::ReadDatagrams()
         const int32_t r = ReceiveFrom(m_pReceive, m_receiveCapacity);
         if (r < 0) return;
         if (r == 0) continue;
+        budget -= r;
         if (m_reliable) {
             int32_t length = 0;
             const uint8_t* payload = Rely_Receive(m_slot, m_pReceive, r, m_address, m_port, &length);

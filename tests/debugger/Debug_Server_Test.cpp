@@ -427,6 +427,31 @@ TEST_F(DebugServer, AClientThatReadsNothingIsLetGoWithoutHoldingTheGame)
     ServeToEnd();
 }
 
+// Requests sent all at once, more than one look reads: each is answered, in
+// the order they came, and the debugger stays.
+TEST_F(DebugServer, ABurstOfRequestsIsAnsweredInOrder)
+{
+    constexpr uint32_t kRequests = 300;
+    std::vector<uint32_t> answered;
+    StartClient([&] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        // Each asks for a buffer that does not exist, numbered by the request.
+        DebugBytes many;
+        for (uint32_t i = 0; i < kRequests; ++i)
+            many.U32(0xbe11c0de).U32(44).U32(28).U32(16).U32(1).U32(1000 + i).U32(0);
+        ASSERT_TRUE(client.SendRaw(many.Bytes()));
+        std::vector<uint8_t> reply;
+        for (uint32_t i = 0; i < kRequests && client.Receive(reply); ++i) {
+            DebugBytes in(reply, 16);
+            answered.push_back(in.ReadU32());
+        }
+    });
+    ServeToEnd();
+    ASSERT_EQ(answered.size(), size_t(kRequests));
+    for (uint32_t i = 0; i < kRequests; ++i) EXPECT_EQ(answered[i], 1000 + i) << "reply " << i;
+}
+
 // Each of these breaks the protocol: the game lets the client go, with a line
 // on the output console, and goes on.
 TEST_F(DebugServer, ClientsThatBreakTheProtocolAreDisconnected)
@@ -443,11 +468,6 @@ TEST_F(DebugServer, ClientsThatBreakTheProtocolAreDisconnected)
         {"more structures than the request holds", [](DebugClient& c) { c.Send(13, DebugBytes().U32(1000).U32(0).U32(0).U32(0).Bytes()); }},
         {"a negative count of buffers", [](DebugClient& c) { c.Send(16, DebugBytes().U32(0xFFFFFFFFu).Bytes()); }},
         {"an element's text cut short", [](DebugClient& c) { c.Send(17, DebugBytes().U32(0).U32(0).U32(0).U32(0).U32(1).U32(40).Bytes()); }},
-        {"a flood of requests", [](DebugClient& c) {
-             DebugBytes many;
-             for (int i = 0; i < 300; ++i) many.U32(0xbe11c0de).U32(44).U32(16).U32(15);
-             c.SendRaw(many.Bytes());
-         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -109,6 +109,7 @@ void vvSocket::AllocReceiveBuffer(int32_t size)
     FreeBuffers();
     m_pReceive = static_cast<uint8_t*>(MemoryManager_Alloc(size_t(size), __FILE__, __LINE__, true));
     m_receiveCapacity = size;
+    m_workingSize = size;
 }
 
 void vvSocket::FreeBuffers()
@@ -128,6 +129,21 @@ bool vvSocket::GrowReceive(int64_t size)
     m_pReceive = Reallocate(m_pReceive, size);
     m_receiveCapacity = int32_t(size);
     return true;
+}
+
+void vvSocket::ShrinkReceive()
+{
+    if (m_pReceive == nullptr || m_receiveCapacity <= m_workingSize || m_gathered > m_workingSize) return;
+    auto* block = static_cast<uint8_t*>(MemoryManager_Alloc(size_t(m_workingSize), __FILE__, __LINE__, true));
+    if (m_gathered > 0) std::memcpy(block, m_pReceive, size_t(m_gathered));
+    MemoryManager_Free(m_pReceive);
+    m_pReceive = block;
+    m_receiveCapacity = m_workingSize;
+}
+
+int32_t vvSocket::KeptBlockSize() const
+{
+    return std::max(m_workingSize, kClientReceiveSize);
 }
 
 int vvSocket::OpenSystemSocket()
@@ -513,7 +529,11 @@ bool vvSocket::ReadPackets(vvServer* server)
 {
     if (m_pReceive == nullptr || m_peerGone || m_socket < 0) return false;
     NetworkDeferScope defer;
-    return ReadLook(server, defer);
+    const bool result = ReadLook(server, defer);
+    // A large packet's buffer is given back once it has been handed on (a
+    // socket destroyed meanwhile has none left).
+    ShrinkReceive();
+    return result;
 }
 
 bool vvSocket::ReadLook(vvServer* server, const NetworkDeferScope& defer)
@@ -638,6 +658,12 @@ void vvSocket::DeliverData(int32_t size, const uint8_t* packet)
     Network_DispatchDataEvent(m_slot, index, length);
     // The game may have deleted the buffer itself during the event.
     if (Buffer_FromIndex(index) == buffer) Buffer_FreeIndex(index);
+    // The copy is not needed past its event: a large one is not kept.
+    if (m_deliveryCapacity > KeptBlockSize()) {
+        MemoryManager_Free(m_pDelivery);
+        m_pDelivery = nullptr;
+        m_deliveryCapacity = 0;
+    }
 }
 
 bool vvSocket::PeerGone()
@@ -687,6 +713,7 @@ int32_t vvSocket::SendPacket(const uint8_t* payload, int32_t length)
     Net_WriteFrameHeader(m_pSend, uint32_t(length));
     if (length > 0) std::memcpy(m_pSend + kFrameHeaderSize, payload, size_t(length));
     const int32_t sent = SendAll(m_pSend, total);
+    ReleaseLargeSend();
     if (sent < 0 || sent == total) return sent;
     // The header announced the whole payload: after a part of it the peer
     // would read the next frame's start as data. The stream ends here; a
@@ -698,6 +725,14 @@ int32_t vvSocket::SendPacket(const uint8_t* payload, int32_t length)
     return -1;
 }
 
+void vvSocket::ReleaseLargeSend()
+{
+    if (m_sendSize <= KeptBlockSize()) return;
+    MemoryManager_Free(m_pSend);
+    m_pSend = nullptr;
+    m_sendSize = 0;
+}
+
 int32_t vvSocket::Send(const uint8_t* bytes, int32_t length)
 {
     return SendAll(bytes, length);
@@ -705,16 +740,17 @@ int32_t vvSocket::Send(const uint8_t* bytes, int32_t length)
 
 int32_t vvSocket::SendTo(const char* host, int32_t port, const uint8_t* bytes, int32_t length, bool withHeader)
 {
+    uint32_t address = 0;
+    if (!Net_ResolveAddress(host, &address)) return -1;
+    m_port = port;
     const int32_t header = withHeader ? int32_t(kFrameHeaderSize) : 0;
     const int32_t total = length + header;
     m_pSend = Reallocate(m_pSend, std::max(total, 1));
     m_sendSize = total;
     if (withHeader) Net_WriteFrameHeader(m_pSend, uint32_t(length));
     if (length > 0) std::memcpy(m_pSend + header, bytes, size_t(length));
-    uint32_t address = 0;
-    if (!Net_ResolveAddress(host, &address)) return -1;
-    m_port = port;
     const int32_t r = Sock_SendTo(m_socket, m_pSend, total, address, port);
+    ReleaseLargeSend();
     if (r < 0) return -2;
     if (r < total) return -3;
     return total;

@@ -146,6 +146,9 @@ public:
     IBuffer* m_pReplyBuffer = nullptr;
     uint8_t* m_pReceive = nullptr;
     int32_t m_receiveCapacity = 0;
+    // The receive buffer's size when it was given; it shrinks back to it
+    // once a larger packet has been handed on.
+    int32_t m_workingSize = 0;
     uint8_t* m_pSend = nullptr;
     int32_t m_sendSize = 0;
     uint8_t* m_pDelivery = nullptr;
@@ -167,6 +170,11 @@ public:
 private:
     // Makes the receive buffer hold at least `size` bytes.
     bool GrowReceive(int64_t size);
+    // Back to the working size, when what is gathered fits in it.
+    void ShrinkReceive();
+    // The largest delivery or send block kept between packets.
+    int32_t KeptBlockSize() const;
+    void ReleaseLargeSend();
     // One look: reads and hands on at most the per-look bound.
     bool ReadLook(vvServer* server, const NetworkDeferScope& defer);
     // Reads the header at the start of the receive buffer; false for a bad length.

@@ -1,5 +1,6 @@
-// What one look at a socket costs: a peer that always has more is read a
-// bounded amount a look while the frames go on, and nothing is lost.
+// What one look at a socket costs and keeps: a peer that always has more is
+// read a bounded amount a look while the frames go on, and nothing is lost;
+// a large packet's memory is given back once it has been handed on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -160,6 +161,77 @@ TEST_F(NetTest, QueuedDatagramsAreHandedOnABoundedNumberALook)
         EXPECT_LE(most, size_t(kPacketsPerLook));
         for (int i = 0; i < kDatagrams; ++i)
             EXPECT_EQ(Net_ReadWord(m_events.events[size_t(i)].payload.data()), uint32_t(i)) << "datagram " << i;
+        Network_DestroyAll();
+    }
+}
+
+// A large packet's buffers are given back once it has been handed on: the
+// receive buffer shrinks to the socket's working size, and neither the copy
+// it was delivered from nor a large answer sent during its event is kept.
+TEST_F(NetTest, ALargePacketsMemoryIsGivenBackOnceHandedOn)
+{
+    constexpr size_t kLarge = 2u << 20;
+    const Bytes large = NumberedPayloads(1, kLarge).front();
+    const std::string answer(256 * 1024, 'a');
+    struct Case {
+        const char* name;
+        bool raw;     // a raw server's client, sent unframed bytes
+        bool server;  // a server's client (else a socket the game made)
+    } cases[] = {
+        {"a server's client", false, true},
+        {"a raw server's client", true, true},
+        {"the game's own socket", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_events.events.clear();
+        ScriptedPeer peer;
+        double table = -1;
+        if (c.server) {
+            table = Call(c.raw ? "network_create_server_raw" : "network_create_server",
+                         {MakeReal(0), MakeReal(0), MakeReal(4)});
+            peer.Connect(PortOf(table));
+            if (!c.raw) peer.Expect(kNetGreetingSize).Send(ScriptedPeer::Answer()).Expect(kServerReplySize);
+        } else {
+            peer.Accept().Send(ScriptedPeer::Greeting()).Expect(kClientAnswerSize).Send(ScriptedPeer::Reply());
+        }
+        peer.Send(c.raw ? large : ScriptedPeer::Frame(large));
+        peer.Expect(answer.size() + kFrameHeaderSize).Gate();
+        peer.Start();
+        if (!c.server) {
+            table = Call("network_create_socket", {MakeReal(0)});
+            ASSERT_EQ(Connect(table, peer.Port()), 0);
+        }
+        // Once all of it is in, the game answers with a packet of its own; the
+        // peer reads it from then on, and a send that waits for room may wait
+        // as long as only a hang would take.
+        size_t received = 0;
+        m_events.onEvent = [&](const NetEventRecord& event) {
+            if (event.Get("type") != "3") return;
+            received += event.payload.size();
+            if (received < kLarge) return;
+            const double id = event.Number("id");
+            Call("network_set_timeout", {MakeReal(id), MakeReal(120), MakeReal(60000)});
+            Call("network_send_packet", {MakeReal(id), MakeReal(Payload(answer)), MakeReal(double(answer.size()))});
+        };
+        ASSERT_TRUE(PollUntil([&] { return received >= kLarge; }, 20000));
+        ASSERT_TRUE(peer.Settle()) << "the answer went out whole";
+        for (int i = 0; i < 3; ++i) Network_PollAll();
+        m_events.onEvent = nullptr;
+        const vvSocket* socket = nullptr;
+        int32_t working = kSocketReceiveSize;
+        if (c.server) {
+            for (int32_t id = 0; id < kNetworkSlots; ++id)
+                if (Network_Slot(id) != nullptr && Network_Slot(id)->serverClient) socket = Network_Slot(id)->socket;
+            working = kClientReceiveSize;
+        } else {
+            socket = Network_Slot(int32_t(table))->socket;
+        }
+        ASSERT_NE(socket, nullptr);
+        EXPECT_EQ(socket->m_receiveCapacity, working);
+        EXPECT_LE(socket->m_deliveryCapacity, working);
+        EXPECT_LE(socket->m_sendSize, working);
+        peer.Open();
         Network_DestroyAll();
     }
 }

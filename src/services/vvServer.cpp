@@ -165,18 +165,20 @@ void vvServer::DropOverdueClients()
             ClientGone(entry);
             continue;
         }
-        const int64_t timeout = int64_t(g_NetConnectTimeout) * 1000;
-        if (entry->m_state == kSocketAwaitingAnswer && now - entry->m_handshakeStart > timeout) {
+        if (entry->m_state == kSocketAwaitingAnswer &&
+            now - entry->m_handshakeStart > int64_t(g_NetConnectTimeout) * 1000) {
             g_pDebugConsole->Output("Client(%d) did not log in within %d ms: %s\n", entry->m_slot,
                                     g_NetConnectTimeout, entry->m_address);
             ClientGone(entry);
             continue;
         }
-        // A packet begun has the same time to arrive whole: a client that
-        // announces much and sends little holds its buffer no longer.
-        if (entry->m_gathered > 0 && now - entry->m_packetStart > timeout) {
+        // A packet begun has its own deadline, one a slow link meets (the
+        // connect time-out a game sets may be a fraction of a second): a
+        // client that announces much and sends little holds its buffer no
+        // longer than that.
+        if (entry->m_gathered > 0 && now - entry->m_packetStart > int64_t(g_NetPacketTimeout) * 1000) {
             g_pDebugConsole->Output("Client(%d) did not send its packet within %d ms: %s\n", entry->m_slot,
-                                    g_NetConnectTimeout, entry->m_address);
+                                    g_NetPacketTimeout, entry->m_address);
             ClientGone(entry);
         }
     }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -42,6 +43,7 @@
 #include "foundation/RefArray.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/VVObjectBase.h"
+#include "foundation/Timing.h"
 #include "gpu/GR_Texture.h"
 #include "platform/Platform_Clock.h"
 #include "support/BuiltinCall.h"
@@ -406,11 +408,44 @@ TEST_F(DebugServer, TheFrameUpdateCarriesTheProfilersSamples)
     g_NewerRuntimeModel = newer;
 }
 
-// A debugger that asks for far more than it reads is let go once its unread
-// replies pass their limit; the game answers it without ever waiting.
+// Game time that runs ahead once asked to: from then on each nap of the
+// game's side passes a second of it as well. Only this thread reads it.
+class RushingClock : public IPlatformClock {
+public:
+    RushingClock() { Platform_SetClock(this); }
+    ~RushingClock() override
+    {
+        Platform_SetClock(nullptr);
+        Timing_Init();
+    }
+    bool QueryCounter(int64_t& value) override
+    {
+        const bool has = Platform_SystemClock().QueryCounter(value);
+        value += m_ahead * Platform_SystemClock().CounterFrequency() / 1000;
+        return has;
+    }
+    int64_t CounterFrequency() override { return Platform_SystemClock().CounterFrequency(); }
+    uint32_t TickCount() override { return Platform_SystemClock().TickCount() + uint32_t(m_ahead); }
+    void TimerWait(int64_t ms) override { Platform_SystemClock().TimerWait(ms); }
+    void Sleep(uint32_t ms) override
+    {
+        Platform_SystemClock().Sleep(ms);
+        if (rushing) m_ahead += 1000;
+    }
+    bool rushing = false;
+
+private:
+    int64_t m_ahead = 0;  // milliseconds
+};
+
+// A debugger that asks for far more than it reads: the game stops answering
+// it once its unread replies pass their limit, never waiting on it, and lets
+// it go when it has taken nothing of them for a long while.
 TEST_F(DebugServer, AClientThatReadsNothingIsLetGoWithoutHoldingTheGame)
 {
-    StartClient([this] {
+    RushingClock clock;
+    std::atomic<bool> sent{false};
+    StartClient([&] {
         DebugClient client;
         ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
         DebugBytes ids;
@@ -418,11 +453,15 @@ TEST_F(DebugServer, AClientThatReadsNothingIsLetGoWithoutHoldingTheGame)
         for (int i = 0; i < 1000; ++i) ids.U32(100001);
         for (int i = 0; i < 100 && stage.load() == 0; ++i)
             if (!client.Send(7, ids.Bytes())) break;
-        while (stage.load() == 0) Platform_Sleep(1);
+        sent = true;
+        while (stage.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     ServeUntil([] { return Debug_IsConnected(); });
+    ServeUntil([&] { return sent.load(); });
+    clock.rushing = true;
     ServeUntil([] { return !Debug_IsConnected(); });
     EXPECT_FALSE(Debug_IsConnected());
+    EXPECT_NE(errors.Take().find("too slow to take its replies"), std::string::npos);
     stage = 1;
     ServeToEnd();
 }

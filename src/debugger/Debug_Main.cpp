@@ -43,8 +43,9 @@ constexpr size_t kMaxWaitingRequestBytes = 4u << 20;
 constexpr int32_t kMaxBreakpoints = 256;
 constexpr int32_t kMaxTags = 4096;
 // Replies a debugger may leave unread before the game answers nothing more
-// until they drain; one that takes nothing of them for the stall time is let
-// go. The block that held them is kept up to the last size.
+// until they drain; one that takes nothing of them for the stall time
+// (microseconds) is let go. Once they are all sent, the block that held them
+// is kept only up to its own limit.
 constexpr size_t kMaxUnsentBytes = 8u << 20;
 constexpr int64_t kReplyStallTime = 30000000;
 constexpr size_t kKeptOutputBytes = 1u << 20;

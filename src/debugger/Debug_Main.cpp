@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -34,14 +35,20 @@
 
 namespace {
 
-// Requests, and their bytes, one client may send between two polls before it
-// counts as a flood. A client that waits for each reply has one at a time.
-constexpr size_t kRequestsPerPoll = 256;
-constexpr size_t kRequestBytesPerPoll = 4u << 20;
+// Requests, and their bytes, read and waiting for their answers before a
+// client counts as a flood: they wait only while its earlier replies are
+// unsent, so a client that reads its replies has few at a time.
+constexpr size_t kMaxWaitingRequests = 256;
+constexpr size_t kMaxWaitingRequestBytes = 4u << 20;
 constexpr int32_t kMaxBreakpoints = 256;
 constexpr int32_t kMaxTags = 4096;
-// Replies a debugger may leave unread before it counts as too slow.
+// Replies a debugger may leave unread before the game answers nothing more
+// until they drain; one that takes nothing of them for the stall time
+// (microseconds) is let go. Once they are all sent, the block that held them
+// is kept only up to its own limit.
 constexpr size_t kMaxUnsentBytes = 8u << 20;
+constexpr int64_t kReplyStallTime = 30000000;
+constexpr size_t kKeptOutputBytes = 1u << 20;
 constexpr int32_t kMaxRateSamples = 128;
 constexpr int64_t kPollInterval = 500000;
 constexpr int32_t kInstructionsPerPollCheck = 20000;
@@ -89,15 +96,17 @@ struct DebuggerState {
     int32_t stepDepth = 0;
     int32_t hovered = -1;
     int64_t lastPoll = 0;
-    // The requests read by this poll, copied out of the socket's buffer and
-    // answered once the reading is over, in the order they came.
-    std::vector<std::vector<uint8_t>> arrived;
+    // The requests read, copied out of the socket's buffer and answered once
+    // the reading is over, in the order they came; those that wait for
+    // earlier replies to drain stay for later polls.
+    std::deque<std::vector<uint8_t>> arrived;
     size_t arrivedBytes = 0;
     int32_t instructions = 0;
     std::vector<uint64_t> breakpoints;
     std::vector<Tag> tags;
     std::vector<uint8_t> output;  // replies the client's socket has not taken yet
     size_t outputSent = 0;
+    int64_t lastTaken = 0;  // when the socket last took some of them
     std::vector<float> rates;  // the newer runtime model's samples
     float rateSum = 0.0f;      // the older model's running sum and count
     int32_t rateCount = 0;
@@ -260,6 +269,11 @@ bool Dispatch(int32_t command, DebugRequest& request, bool& answer)
     return false;
 }
 
+size_t Unsent()
+{
+    return s_debug.output.size() - s_debug.outputSent;
+}
+
 // Sends what the client's socket takes now, keeping the rest for later
 // frames: the game never waits for a debugger to read.
 void Flush(vvSocket* client)
@@ -271,22 +285,23 @@ void Flush(vvSocket* client)
         const int32_t r = Sock_Send(client->m_socket, out.data() + s_debug.outputSent, chunk);
         if (r <= 0) break;
         s_debug.outputSent += size_t(r);
+        s_debug.lastTaken = Timing_Time();
     }
     if (s_debug.outputSent == out.size()) {
         out.clear();
         s_debug.outputSent = 0;
+        if (out.capacity() > kKeptOutputBytes) std::vector<uint8_t>().swap(out);
     }
 }
 
 void Queue(vvSocket* client, const uint8_t* bytes, size_t length)
 {
-    // Only what is already waiting counts: one large reply (a texture's
-    // pixels) goes out, a debugger that leaves replies unread is let go.
-    if (s_debug.output.size() - s_debug.outputSent > kMaxUnsentBytes) {
-        DropClient(client, "too slow to take its replies");
-        return;
-    }
-    s_debug.output.insert(s_debug.output.end(), bytes, bytes + length);
+    std::vector<uint8_t>& out = s_debug.output;
+    // What went out already makes room for what comes.
+    out.erase(out.begin(), out.begin() + std::ptrdiff_t(s_debug.outputSent));
+    s_debug.outputSent = 0;
+    if (out.empty()) s_debug.lastTaken = Timing_Time();
+    out.insert(out.end(), bytes, bytes + length);
     Flush(client);
 }
 
@@ -308,7 +323,8 @@ void OnLoggedIn(vvSocket* client)
 void OnRequest(vvSocket* client, const uint8_t* bytes, int32_t size)
 {
     if (client != s_debug.client || client->m_peerGone) return;
-    if (s_debug.arrived.size() >= kRequestsPerPoll || s_debug.arrivedBytes + size_t(size) > kRequestBytesPerPoll) {
+    if (s_debug.arrived.size() >= kMaxWaitingRequests ||
+        s_debug.arrivedBytes + size_t(size) > kMaxWaitingRequestBytes) {
         s_debug.arrived.clear();
         s_debug.arrivedBytes = 0;
         DropClient(client, "too many requests");
@@ -318,15 +334,22 @@ void OnRequest(vvSocket* client, const uint8_t* bytes, int32_t size)
     s_debug.arrivedBytes += size_t(size);
 }
 
-// Answers the requests this poll read, each whole before the next.
+// Answers the requests read, each whole before the next. While more than the
+// limit of earlier replies is unsent the rest wait, read, for a later poll:
+// a debugger that reads its replies at full speed gets every one of them.
 void AnswerArrived()
 {
-    std::vector<std::vector<uint8_t>> arrived;
-    arrived.swap(s_debug.arrived);
-    s_debug.arrivedBytes = 0;
-    for (const std::vector<uint8_t>& request : arrived) {
+    while (!s_debug.arrived.empty()) {
         vvSocket* client = s_debug.client;
-        if (client == nullptr || client->m_peerGone) return;
+        if (client == nullptr || client->m_peerGone) {
+            s_debug.arrived.clear();
+            s_debug.arrivedBytes = 0;
+            return;
+        }
+        if (Unsent() > kMaxUnsentBytes) return;
+        const std::vector<uint8_t> request = std::move(s_debug.arrived.front());
+        s_debug.arrived.pop_front();
+        s_debug.arrivedBytes -= request.size();
         const uint8_t* reply = nullptr;
         size_t length = 0;
         if (!Debug_AnswerRequest(request.data(), request.size(), &reply, &length)) {
@@ -335,6 +358,17 @@ void AnswerArrived()
         }
         if (reply != nullptr) Queue(client, reply, length);
     }
+}
+
+// A debugger whose unsent replies are over the limit and that has taken
+// nothing of them for the stall time does not read: it is let go.
+void DropStalledClient()
+{
+    vvSocket* client = s_debug.client;
+    if (client == nullptr || client->m_peerGone || Unsent() <= kMaxUnsentBytes ||
+        Timing_Time() - s_debug.lastTaken <= kReplyStallTime)
+        return;
+    DropClient(client, "too slow to take its replies");
 }
 
 void OnGone(vvSocket* client)
@@ -382,6 +416,7 @@ void Poll()
     if (s_answering.load()) return;
     s_debug.lastPoll = Timing_Time();
     if (s_debug.client != nullptr) Flush(s_debug.client);
+    DropStalledClient();
     MakeRoomForANewcomer();
     s_debug.server->Process();
     if (s_debug.server != nullptr) AnswerArrived();

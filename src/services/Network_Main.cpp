@@ -21,6 +21,7 @@
 
 NetworkServices g_NetworkServices;
 int32_t g_NetConnectTimeout = 50000;
+int32_t g_NetPacketTimeout = kNetPacketTimeoutMs;
 bool g_NetNonBlockingConnect = false;
 
 namespace {

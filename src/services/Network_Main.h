@@ -45,6 +45,10 @@ extern NetworkServices g_NetworkServices;
 
 // Global settings.
 extern int32_t g_NetConnectTimeout;   // milliseconds
+// How long a server's client may take to send the rest of a packet it has
+// begun, in milliseconds: a slow link's time, not a connect's.
+extern int32_t g_NetPacketTimeout;
+constexpr int32_t kNetPacketTimeoutMs = 30000;
 extern bool g_NetNonBlockingConnect;
 
 bool Network_DebugDump();

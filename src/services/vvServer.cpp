@@ -165,18 +165,20 @@ void vvServer::DropOverdueClients()
             ClientGone(entry);
             continue;
         }
-        const int64_t timeout = int64_t(g_NetConnectTimeout) * 1000;
-        if (entry->m_state == kSocketAwaitingAnswer && now - entry->m_handshakeStart > timeout) {
+        if (entry->m_state == kSocketAwaitingAnswer &&
+            now - entry->m_handshakeStart > int64_t(g_NetConnectTimeout) * 1000) {
             g_pDebugConsole->Output("Client(%d) did not log in within %d ms: %s\n", entry->m_slot,
                                     g_NetConnectTimeout, entry->m_address);
             ClientGone(entry);
             continue;
         }
-        // A packet begun has the same time to arrive whole: a client that
-        // announces much and sends little holds its buffer no longer.
-        if (entry->m_gathered > 0 && now - entry->m_packetStart > timeout) {
+        // A packet begun has its own deadline, one a slow link meets (the
+        // connect time-out a game sets may be a fraction of a second): a
+        // client that announces much and sends little holds its buffer no
+        // longer than that.
+        if (entry->m_gathered > 0 && now - entry->m_packetStart > int64_t(g_NetPacketTimeout) * 1000) {
             g_pDebugConsole->Output("Client(%d) did not send its packet within %d ms: %s\n", entry->m_slot,
-                                    g_NetConnectTimeout, entry->m_address);
+                                    g_NetPacketTimeout, entry->m_address);
             ClientGone(entry);
         }
     }
@@ -311,13 +313,16 @@ void vvServer::ProcessUDP()
 {
     if ((Sock_Wait(m_pListen->m_socket, true, false, 0) & kSockReadable) == 0) return;
     NetworkDeferScope defer;
-    for (;;) {
+    // A sender that always has more leaves the rest for the next look.
+    int32_t budget = kBytesPerLook;
+    for (int32_t taken = 0; taken < kPacketsPerLook && budget > 0; ++taken) {
         const int32_t pending = m_pListen->Available();
         if (pending > int32_t(m_receive.size())) m_receive.resize(size_t(pending) + 32768);
         if ((Sock_Wait(m_pListen->m_socket, true, false, 0) & kSockReadable) == 0) return;
         const int32_t r = m_pListen->ReceiveFrom(m_receive.data(), int32_t(m_receive.size()));
         if (r < 0) return;
         if (r == 0) continue;
+        budget -= r;
         m_pListen->m_otherPort = m_pListen->m_port;
         OnPacket(m_pListen, m_receive.data(), r);
         if (defer.Doomed(this)) return;

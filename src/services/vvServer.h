@@ -70,7 +70,8 @@ private:
     void Accept();
     void Refuse(vvSocket* client);
     void ClientGone(vvSocket* client);
-    // Ends the clients that have not logged in, or not sent a packet they
-    // began, within the connect time-out, and those whose connection broke.
+    // Ends the clients that have not logged in within the connect time-out,
+    // or not sent a packet they began within the packet deadline, and those
+    // whose connection broke.
     void DropOverdueClients();
 };

@@ -109,6 +109,7 @@ void vvSocket::AllocReceiveBuffer(int32_t size)
     FreeBuffers();
     m_pReceive = static_cast<uint8_t*>(MemoryManager_Alloc(size_t(size), __FILE__, __LINE__, true));
     m_receiveCapacity = size;
+    m_workingSize = size;
 }
 
 void vvSocket::FreeBuffers()
@@ -128,6 +129,21 @@ bool vvSocket::GrowReceive(int64_t size)
     m_pReceive = Reallocate(m_pReceive, size);
     m_receiveCapacity = int32_t(size);
     return true;
+}
+
+void vvSocket::ShrinkReceive()
+{
+    if (m_pReceive == nullptr || m_receiveCapacity <= m_workingSize || m_gathered > m_workingSize) return;
+    auto* block = static_cast<uint8_t*>(MemoryManager_Alloc(size_t(m_workingSize), __FILE__, __LINE__, true));
+    if (m_gathered > 0) std::memcpy(block, m_pReceive, size_t(m_gathered));
+    MemoryManager_Free(m_pReceive);
+    m_pReceive = block;
+    m_receiveCapacity = m_workingSize;
+}
+
+int32_t vvSocket::KeptBlockSize() const
+{
+    return std::max(m_workingSize, kClientReceiveSize);
 }
 
 int vvSocket::OpenSystemSocket()
@@ -513,15 +529,28 @@ bool vvSocket::ReadPackets(vvServer* server)
 {
     if (m_pReceive == nullptr || m_peerGone || m_socket < 0) return false;
     NetworkDeferScope defer;
+    const bool result = ReadLook(server, defer);
+    // A large packet's buffer is given back once it has been handed on (a
+    // socket destroyed meanwhile has none left).
+    ShrinkReceive();
+    return result;
+}
+
+bool vvSocket::ReadLook(vvServer* server, const NetworkDeferScope& defer)
+{
     bool result = false;
-    for (;;) {
+    int32_t handedOn = 0;
+    int32_t budget = kBytesPerLook;
+    while (handedOn < kPacketsPerLook) {
         if (m_expected == 0) {
-            if (!ReadHeader()) break;
+            if (budget < int32_t(kFrameHeaderSize) || !ReadHeader()) break;
+            budget -= m_gathered;
             result = true;
         }
         if (m_peerGone) return false;
         const bool whole = m_expected > 0 && m_gathered >= m_expected;
         if (!whole) {
+            if (budget <= 0) break;
             // Doubling, and for a packet no further than its length.
             const int64_t grown = m_expected > 0 ? std::min<int64_t>(int64_t(m_receiveCapacity) * 2, m_expected)
                                                  : int64_t(m_receiveCapacity) * 2;
@@ -529,9 +558,10 @@ bool vvSocket::ReadPackets(vvServer* server)
             const int32_t want = m_expected == kExpectHeaderRest ? int32_t(kFrameHeaderSize) - m_gathered
                                  : m_expected > 0 ? std::min(m_expected, m_receiveCapacity) - m_gathered
                                                   : m_receiveCapacity - m_gathered;
-            const int32_t r = Receive(m_pReceive + m_gathered, want);
+            const int32_t r = Receive(m_pReceive + m_gathered, std::min(want, budget));
             if (r <= 0) break;
             m_gathered += r;
+            budget -= r;
             result = true;
             if (m_expected == kExpectHeaderRest) {
                 if (m_gathered < int32_t(kFrameHeaderSize)) {
@@ -545,6 +575,7 @@ bool vvSocket::ReadPackets(vvServer* server)
             const int32_t size = m_gathered;
             m_expected = 0;
             m_gathered = 0;
+            ++handedOn;
             HandOn(server, size);
             if (defer.Doomed(this) || m_peerGone) return result;
         }
@@ -554,6 +585,8 @@ bool vvSocket::ReadPackets(vvServer* server)
             int64_t(m_receiveCapacity) * 2 > m_packetLimit)
             break;
     }
+    // Raw data is handed on once a look, as one chunk of what came; a look
+    // that began it handed on fewer packets than the bound.
     if (m_expected < 1 && m_expected != kExpectHeaderRest && m_gathered > 0) FlushRaw(server);
     return result;
 }
@@ -575,7 +608,8 @@ void vvSocket::FlushRaw(vvServer* server)
 void vvSocket::ReadDatagrams()
 {
     NetworkDeferScope defer;
-    for (;;) {
+    int32_t budget = kBytesPerLook;
+    for (int32_t taken = 0; taken < kPacketsPerLook && budget > 0; ++taken) {
         const int32_t pending = Available();
         if (pending > m_receiveCapacity && !GrowReceive(int64_t(pending) + 32768)) return;
         // An empty datagram shows as nothing pending but is still queued:
@@ -584,6 +618,7 @@ void vvSocket::ReadDatagrams()
         const int32_t r = ReceiveFrom(m_pReceive, m_receiveCapacity);
         if (r < 0) return;
         if (r == 0) continue;
+        budget -= r;
         if (m_reliable) {
             int32_t length = 0;
             const uint8_t* payload = Rely_Receive(m_slot, m_pReceive, r, m_address, m_port, &length);
@@ -623,6 +658,12 @@ void vvSocket::DeliverData(int32_t size, const uint8_t* packet)
     Network_DispatchDataEvent(m_slot, index, length);
     // The game may have deleted the buffer itself during the event.
     if (Buffer_FromIndex(index) == buffer) Buffer_FreeIndex(index);
+    // The copy is not needed past its event: a large one is not kept.
+    if (m_deliveryCapacity > KeptBlockSize()) {
+        MemoryManager_Free(m_pDelivery);
+        m_pDelivery = nullptr;
+        m_deliveryCapacity = 0;
+    }
 }
 
 bool vvSocket::PeerGone()
@@ -672,6 +713,7 @@ int32_t vvSocket::SendPacket(const uint8_t* payload, int32_t length)
     Net_WriteFrameHeader(m_pSend, uint32_t(length));
     if (length > 0) std::memcpy(m_pSend + kFrameHeaderSize, payload, size_t(length));
     const int32_t sent = SendAll(m_pSend, total);
+    ReleaseLargeSend();
     if (sent < 0 || sent == total) return sent;
     // The header announced the whole payload: after a part of it the peer
     // would read the next frame's start as data. The stream ends here; a
@@ -683,6 +725,14 @@ int32_t vvSocket::SendPacket(const uint8_t* payload, int32_t length)
     return -1;
 }
 
+void vvSocket::ReleaseLargeSend()
+{
+    if (m_sendSize <= KeptBlockSize()) return;
+    MemoryManager_Free(m_pSend);
+    m_pSend = nullptr;
+    m_sendSize = 0;
+}
+
 int32_t vvSocket::Send(const uint8_t* bytes, int32_t length)
 {
     return SendAll(bytes, length);
@@ -690,16 +740,17 @@ int32_t vvSocket::Send(const uint8_t* bytes, int32_t length)
 
 int32_t vvSocket::SendTo(const char* host, int32_t port, const uint8_t* bytes, int32_t length, bool withHeader)
 {
+    uint32_t address = 0;
+    if (!Net_ResolveAddress(host, &address)) return -1;
+    m_port = port;
     const int32_t header = withHeader ? int32_t(kFrameHeaderSize) : 0;
     const int32_t total = length + header;
     m_pSend = Reallocate(m_pSend, std::max(total, 1));
     m_sendSize = total;
     if (withHeader) Net_WriteFrameHeader(m_pSend, uint32_t(length));
     if (length > 0) std::memcpy(m_pSend + header, bytes, size_t(length));
-    uint32_t address = 0;
-    if (!Net_ResolveAddress(host, &address)) return -1;
-    m_port = port;
     const int32_t r = Sock_SendTo(m_socket, m_pSend, total, address, port);
+    ReleaseLargeSend();
     if (r < 0) return -2;
     if (r < total) return -3;
     return total;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class IBuffer;
+class NetworkDeferScope;
 class vvServer;
 
 // Socket types.
@@ -52,6 +53,10 @@ constexpr int32_t kClientReceiveSize = 4096;
 constexpr int64_t kDefaultPacketLimit = 16 * 1024 * 1024;
 // The blocking login's wait for each answer, in milliseconds.
 constexpr int32_t kLoginWaitMs = 5000;
+// What one look at a socket reads and hands on at most: a peer that always
+// has more leaves the rest queued in the system for the next frame's look.
+constexpr int32_t kPacketsPerLook = 64;
+constexpr int32_t kBytesPerLook = 256 * 1024;
 
 class vvSocket {
 public:
@@ -141,6 +146,9 @@ public:
     IBuffer* m_pReplyBuffer = nullptr;
     uint8_t* m_pReceive = nullptr;
     int32_t m_receiveCapacity = 0;
+    // The receive buffer's size when it was given; it shrinks back to it
+    // once a larger packet has been handed on.
+    int32_t m_workingSize = 0;
     uint8_t* m_pSend = nullptr;
     int32_t m_sendSize = 0;
     uint8_t* m_pDelivery = nullptr;
@@ -162,6 +170,13 @@ public:
 private:
     // Makes the receive buffer hold at least `size` bytes.
     bool GrowReceive(int64_t size);
+    // Back to the working size, when what is gathered fits in it.
+    void ShrinkReceive();
+    // The largest delivery or send block kept between packets.
+    int32_t KeptBlockSize() const;
+    void ReleaseLargeSend();
+    // One look: reads and hands on at most the per-look bound.
+    bool ReadLook(vvServer* server, const NetworkDeferScope& defer);
     // Reads the header at the start of the receive buffer; false for a bad length.
     bool ParseHeader();
     void HandOn(vvServer* server, int32_t size);

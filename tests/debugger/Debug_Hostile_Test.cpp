@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "DebugServerFixture.h"
 #include "code/Code_Error.h"
 #include "data/Buffer_Manager.h"
+#include "data/IBuffer.h"
 #include "debugger/Debug_Main.h"
 #include "debugger/Debug_Wire.h"
 #include "foundation/Dialog_Message.h"
@@ -186,6 +188,50 @@ TEST_F(DebugHostile, AClientThatWaitsForItsRepliesIsNeverDropped)
     });
     ServeToEnd();
     EXPECT_EQ(answered.load(), kRoundTrips);
+}
+
+// A debugger that asks for several large replies at once and reads at full
+// speed gets each of them whole, in order: while more than the limit of its
+// replies is unsent the game leaves the requests it has read for later looks
+// instead of letting the debugger go.
+TEST_F(DebugHostile, PipelinedRequestsWithLargeRepliesAreAllAnsweredInOrder)
+{
+    constexpr int kRequests = 3;
+    // A page of 1024 bytes for each 8 bytes asked: some 20 MiB a reply.
+    constexpr uint32_t kPages = 20000;
+    std::vector<int32_t> buffers;
+    std::vector<DebugBytes> requests(kRequests);
+    for (int i = 0; i < kRequests; ++i) {
+        buffers.push_back(Buffer_Create(1024, 0, 1));
+        std::memset(Buffer_FromIndex(buffers.back())->m_pData, i + 1, 1024);
+        requests[size_t(i)].U32(kPages);
+        for (uint32_t p = 0; p < kPages; ++p) requests[size_t(i)].U32(uint32_t(buffers.back())).U32(0);
+    }
+    std::vector<std::vector<uint8_t>> replies(kRequests);
+    StartClient([&] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        for (const DebugBytes& request : requests) ASSERT_TRUE(client.Send(16, request.Bytes()));
+        for (std::vector<uint8_t>& reply : replies)
+            ASSERT_TRUE(client.Receive(reply, 60000)) << client.Error();
+    });
+    ServeToEnd();
+    for (int i = 0; i < kRequests; ++i) {
+        SCOPED_TRACE(testing::Message() << "reply " << i);
+        DebugBytes in(replies[size_t(i)], 8);
+        EXPECT_EQ(in.ReadU32(), 16u);
+        EXPECT_EQ(in.ReadU32(), kPages);
+        bool ours = true;
+        for (uint32_t p = 0; p < kPages && ours; ++p) {
+            ours = in.ReadS32() == buffers[size_t(i)];
+            in.Skip(20);  // size, kind, alignment, position, offset
+            ours = ours && in.ReadU32() == 1024u;
+            for (int b = 0; b < 1024 && ours; ++b) ours = in.ReadU8() == uint8_t(i + 1);
+        }
+        EXPECT_TRUE(ours && in.Ok());
+    }
+    for (int32_t buffer : buffers) Buffer_FreeIndex(buffer);
+    EXPECT_EQ(errors.Take().find("too slow"), std::string::npos);
 }
 
 // Connections that never log in fill the server's places; a debugger that

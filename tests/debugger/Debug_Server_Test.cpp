@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -42,6 +43,7 @@
 #include "foundation/RefArray.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/VVObjectBase.h"
+#include "foundation/Timing.h"
 #include "gpu/GR_Texture.h"
 #include "platform/Platform_Clock.h"
 #include "support/BuiltinCall.h"
@@ -406,11 +408,44 @@ TEST_F(DebugServer, TheFrameUpdateCarriesTheProfilersSamples)
     g_NewerRuntimeModel = newer;
 }
 
-// A debugger that asks for far more than it reads is let go once its unread
-// replies pass their limit; the game answers it without ever waiting.
+// Game time that runs ahead once asked to: from then on each nap of the
+// game's side passes a second of it as well. Only this thread reads it.
+class RushingClock : public IPlatformClock {
+public:
+    RushingClock() { Platform_SetClock(this); }
+    ~RushingClock() override
+    {
+        Platform_SetClock(nullptr);
+        Timing_Init();
+    }
+    bool QueryCounter(int64_t& value) override
+    {
+        const bool has = Platform_SystemClock().QueryCounter(value);
+        value += m_ahead * Platform_SystemClock().CounterFrequency() / 1000;
+        return has;
+    }
+    int64_t CounterFrequency() override { return Platform_SystemClock().CounterFrequency(); }
+    uint32_t TickCount() override { return Platform_SystemClock().TickCount() + uint32_t(m_ahead); }
+    void TimerWait(int64_t ms) override { Platform_SystemClock().TimerWait(ms); }
+    void Sleep(uint32_t ms) override
+    {
+        Platform_SystemClock().Sleep(ms);
+        if (rushing) m_ahead += 1000;
+    }
+    bool rushing = false;
+
+private:
+    int64_t m_ahead = 0;  // milliseconds
+};
+
+// A debugger that asks for far more than it reads: the game stops answering
+// it once its unread replies pass their limit, never waiting on it, and lets
+// it go when it has taken nothing of them for a long while.
 TEST_F(DebugServer, AClientThatReadsNothingIsLetGoWithoutHoldingTheGame)
 {
-    StartClient([this] {
+    RushingClock clock;
+    std::atomic<bool> sent{false};
+    StartClient([&] {
         DebugClient client;
         ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
         DebugBytes ids;
@@ -418,13 +453,42 @@ TEST_F(DebugServer, AClientThatReadsNothingIsLetGoWithoutHoldingTheGame)
         for (int i = 0; i < 1000; ++i) ids.U32(100001);
         for (int i = 0; i < 100 && stage.load() == 0; ++i)
             if (!client.Send(7, ids.Bytes())) break;
-        while (stage.load() == 0) Platform_Sleep(1);
+        sent = true;
+        while (stage.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     ServeUntil([] { return Debug_IsConnected(); });
+    ServeUntil([&] { return sent.load(); });
+    clock.rushing = true;
     ServeUntil([] { return !Debug_IsConnected(); });
     EXPECT_FALSE(Debug_IsConnected());
+    EXPECT_NE(errors.Take().find("too slow to take its replies"), std::string::npos);
     stage = 1;
     ServeToEnd();
+}
+
+// Requests sent all at once, more than one look reads: each is answered, in
+// the order they came, and the debugger stays.
+TEST_F(DebugServer, ABurstOfRequestsIsAnsweredInOrder)
+{
+    constexpr uint32_t kRequests = 300;
+    std::vector<uint32_t> answered;
+    StartClient([&] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        // Each asks for a buffer that does not exist, numbered by the request.
+        DebugBytes many;
+        for (uint32_t i = 0; i < kRequests; ++i)
+            many.U32(0xbe11c0de).U32(44).U32(28).U32(16).U32(1).U32(1000 + i).U32(0);
+        ASSERT_TRUE(client.SendRaw(many.Bytes()));
+        std::vector<uint8_t> reply;
+        for (uint32_t i = 0; i < kRequests && client.Receive(reply); ++i) {
+            DebugBytes in(reply, 16);
+            answered.push_back(in.ReadU32());
+        }
+    });
+    ServeToEnd();
+    ASSERT_EQ(answered.size(), size_t(kRequests));
+    for (uint32_t i = 0; i < kRequests; ++i) EXPECT_EQ(answered[i], 1000 + i) << "reply " << i;
 }
 
 // Each of these breaks the protocol: the game lets the client go, with a line
@@ -443,11 +507,6 @@ TEST_F(DebugServer, ClientsThatBreakTheProtocolAreDisconnected)
         {"more structures than the request holds", [](DebugClient& c) { c.Send(13, DebugBytes().U32(1000).U32(0).U32(0).U32(0).Bytes()); }},
         {"a negative count of buffers", [](DebugClient& c) { c.Send(16, DebugBytes().U32(0xFFFFFFFFu).Bytes()); }},
         {"an element's text cut short", [](DebugClient& c) { c.Send(17, DebugBytes().U32(0).U32(0).U32(0).U32(0).U32(1).U32(40).Bytes()); }},
-        {"a flood of requests", [](DebugClient& c) {
-             DebugBytes many;
-             for (int i = 0; i < 300; ++i) many.U32(0xbe11c0de).U32(44).U32(16).U32(15);
-             c.SendRaw(many.Bytes());
-         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -11,36 +11,9 @@
 #include "services/vvSocket.h"
 #include "support/CaptureConsole.h"
 #include "NetEvents.h"
+#include "PairedSocket.h"
 
 namespace {
-
-// A socket of the table's kind over one end of a local stream pair; the test
-// writes into the other end.
-struct PairedSocket {
-    explicit PairedSocket(bool framed)
-    {
-        int handles[2] = {-1, -1};
-        EXPECT_TRUE(Sock_Pair(handles));
-        socket.m_socket = handles[0];
-        other = handles[1];
-        socket.AllocReceiveBuffer(kSocketReceiveSize);
-        socket.m_framed = framed;
-        socket.m_state = kSocketConnected;
-    }
-    ~PairedSocket() { Sock_Close(other); }
-    void Write(const Bytes& bytes)
-    {
-        size_t sent = 0;
-        while (sent < bytes.size()) {
-            const int32_t r = Sock_Send(other, bytes.data() + sent, int32_t(bytes.size() - sent));
-            ASSERT_GT(r, 0);
-            sent += size_t(r);
-        }
-    }
-
-    vvSocket socket{kSocketTCP};
-    int other = -1;
-};
 
 Bytes Header(uint32_t magic, uint32_t second, uint32_t length)
 {
@@ -87,7 +60,7 @@ TEST(NetFraming, ReassemblyTable)
         NetEventRecorder recorder;
         PairedSocket paired(c.framed);
         for (size_t step = 0; step < c.steps.size(); ++step) {
-            for (const Bytes& write : c.steps[step]) paired.Write(write);
+            for (const Bytes& write : c.steps[step]) ASSERT_TRUE(paired.Write(write));
             paired.socket.ReadPackets(nullptr);
             EXPECT_EQ(recorder.events.size(), c.deliveredAfter[step]) << "after step " << step;
         }
@@ -118,7 +91,7 @@ TEST(NetFraming, BadAnnouncedLengthsCloseTheConnectionWithoutAllocating)
         ScopedConsoleCapture debug(g_pDebugConsole);
         PairedSocket paired(true);
         paired.socket.m_packetLimit = c.limit;
-        paired.Write(ScriptedPeer::Join({c.header, TextBytes("tail")}));
+        ASSERT_TRUE(paired.Write(ScriptedPeer::Join({c.header, TextBytes("tail")})));
         EXPECT_FALSE(paired.socket.ReadPackets(nullptr));
         EXPECT_TRUE(paired.socket.m_peerGone);
         EXPECT_TRUE(paired.socket.PeerGone());
@@ -132,7 +105,7 @@ TEST(NetFraming, PeerGoneOnlyOnceThePeerHasClosed)
 {
     PairedSocket paired(true);
     EXPECT_FALSE(paired.socket.PeerGone());
-    paired.Write(TextBytes("x"));
+    ASSERT_TRUE(paired.Write(TextBytes("x")));
     EXPECT_FALSE(paired.socket.PeerGone()) << "bytes pending are not an end";
     Sock_Close(paired.other);
     paired.other = -1;

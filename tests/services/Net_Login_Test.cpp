@@ -362,31 +362,49 @@ TEST_F(NetTest, ClientsThatDoNotLogInHoldLittleAndAreDroppedAfterTheConnectTimeO
 }
 
 // After the login a header may announce up to the packet limit: the buffer
-// grows only with the bytes that come, and a packet that stops coming ends
-// the client after the connect time-out.
-TEST_F(NetTest, APacketHoldsWhatHasArrivedAndMustArriveWithinTheConnectTimeOut)
+// grows only with the bytes that come. A packet begun has a deadline of its
+// own, not the connect time-out: with the 240 ms the game sets for its
+// connects, a packet that comes in two parts seconds apart is still taken,
+// and one that stops coming ends its client once the packet deadline passes.
+TEST_F(NetTest, APacketHasItsOwnDeadlineApartFromTheConnectTimeOut)
 {
     SteppedTime time;
     ScopedConsoleCapture debug(g_pDebugConsole);
     const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)});
+    EXPECT_EQ(Call("network_set_config", {MakeReal(0), MakeReal(240)}), 0);
+    const Bytes hello = ScriptedPeer::Frame(TextBytes("hello"));
     Bytes header(12);
     Net_WriteFrameHeader(header.data(), uint32_t(kDefaultPacketLimit) - kFrameHeaderSize);
-    ScriptedPeer greedy;
-    greedy.Connect(PortOf(server))
+    ScriptedPeer peer;
+    peer.Connect(PortOf(server))
         .Expect(kNetGreetingSize)
         .Send(ScriptedPeer::Answer())
         .Expect(kServerReplySize)
+        .Send(ScriptedPeer::Slice(hello, 0, 8))
+        .Gate()
+        .Send(ScriptedPeer::Slice(hello, 8, hello.size()))
+        .Gate()
         .Send(ScriptedPeer::Join({header, Bytes(6000, 'x')}))
         .Gate();
-    greedy.Start();
+    peer.Start();
     ASSERT_TRUE(PollUntil([&] { return !m_events.OfType(1).empty(); }));
-    ASSERT_TRUE(greedy.Settle());
-    for (int i = 0; i < 5; ++i) Network_PollAll();
     const int32_t client = int32_t(m_events.OfType(1).at(0).Number("socket"));
+    ASSERT_TRUE(peer.Settle());
+    for (int i = 0; i < 3; ++i) Network_PollAll();
+    time.AdvanceMs(5000);
+    for (int i = 0; i < 3; ++i) Network_PollAll();
+    ASSERT_NE(Network_Slot(client), nullptr) << "a packet's pause of 5 s is no connect time-out";
+    peer.Open();
+    ASSERT_TRUE(peer.Settle());
+    ASSERT_TRUE(PollUntil([&] { return !m_events.OfType(3).empty(); }));
+    EXPECT_EQ(m_events.OfType(3).at(0).PayloadText(), "hello");
+
+    peer.Open();
+    ASSERT_TRUE(peer.Settle());
+    for (int i = 0; i < 5; ++i) Network_PollAll();
     ASSERT_NE(Network_Slot(client), nullptr);
     EXPECT_LE(Network_Slot(client)->socket->m_receiveCapacity, 16384);
-
-    time.AdvanceMs(g_NetConnectTimeout - 10);
+    time.AdvanceMs(g_NetPacketTimeout - 10);
     for (int i = 0; i < 3; ++i) Network_PollAll();
     EXPECT_NE(Network_Slot(client), nullptr) << "not yet";
     time.AdvanceMs(20);
@@ -394,7 +412,7 @@ TEST_F(NetTest, APacketHoldsWhatHasArrivedAndMustArriveWithinTheConnectTimeOut)
     EXPECT_EQ(Network_Slot(client), nullptr);
     EXPECT_EQ(m_events.OfType(2).size(), 1u) << "the game hears that its client went";
     EXPECT_NE(debug.Text().find("did not send its packet"), std::string::npos) << debug.Text();
-    greedy.Open();
+    peer.Open();
 }
 
 // A client the server greeted but that never logged in has no place of its

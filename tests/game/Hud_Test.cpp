@@ -8,18 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "draw/GR_TPE.h"
-#include "draw/Sprite_Class.h"
-#include "draw/Sprite_Main.h"
+#include "game/DrawnQuads.h"
 #include "game/Game_Code.h"
 #include "game/HudRun.h"
 #include "game/Time_Clock.h"
-#include "gpu/GR_Texture.h"
-#include "gpu/null/GR_NullDevice.h"
 #include "support/ErrorCapture.h"
 #include "support/ManualClock.h"
 #include "support/TempFolder.h"
@@ -30,24 +25,9 @@ using hud_run::View;
 
 namespace {
 
-struct Vert {
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-
-// Every quad (six vertices) the null device was given since its draws were
-// cleared, with the device texture it was drawn with, handed to `visit`.
-template <typename Visit> void EachQuad(Visit visit)
-{
-    const CNullDevice& device = dynamic_cast<CNullDevice&>(*GR_Device());
-    for (const CNullDevice::DrawRecord& draw : device.draws) {
-        const size_t n = draw.vertices.size() / sizeof(Vert);
-        std::vector<Vert> vertices(n);
-        std::memcpy(vertices.data(), draw.vertices.data(), n * sizeof(Vert));
-        for (size_t q = 0; q + 6 <= n; q += 6) visit(draw.texture0, &vertices[q]);
-    }
-}
+using drawn_quads::ClearDraws;
+using drawn_quads::EachQuad;
+using drawn_quads::Vert;
 
 // Whether some quad drawn since the draws were cleared is centred on (x, y).
 bool QuadCentredAt(double x, double y)
@@ -62,11 +42,6 @@ bool QuadCentredAt(double x, double y)
         found = found || (std::fabs(cx - x) < 1 && std::fabs(cy - y) < 1);
     });
     return found;
-}
-
-void ClearDraws()
-{
-    dynamic_cast<CNullDevice&>(*GR_Device()).draws.clear();
 }
 
 CInstance* Place(int32_t object, double x, double y)
@@ -360,8 +335,8 @@ TEST_F(Hud, AMirroredLayoutMirrorsTheMarkersDirection)
 
 namespace {
 
-// Where the quads drawn from a sprite's first frame lie: the corners of all
-// of them, drawn since the null device's draws were cleared; empty when none.
+// Where the quads drawn from a sprite lie: the corners of all of them, drawn
+// since the null device's draws were cleared; empty when none.
 struct Extent {
     bool found = false;
     double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
@@ -370,29 +345,13 @@ struct Extent {
 Extent DrawnExtent(int32_t sprite)
 {
     Extent extent;
-    const CSprite* data = Sprite_Data(sprite);
-    if (data == nullptr || data->entries.empty() || data->entries[0] == nullptr) return extent;
-    const TPE& entry = *data->entries[0];
-    const GR_TextureEntry* page = GR_Texture_GetEntry(entry.tp);
-    const TextureRecord* record = GR_Texture_Get(entry.tp);
-    if (page == nullptr || record == nullptr) return extent;
-    const double u0 = entry.x * page->scaleU, u1 = (entry.x + entry.w) * page->scaleU;
-    const double v0 = entry.y * page->scaleV, v1 = (entry.y + entry.h) * page->scaleV;
-    EachQuad([&](GRTexture texture, const Vert* quad) {
-        double u = 0, v = 0;
-        for (size_t k = 0; k < 6; ++k) {
-            u += quad[k].u / 6.0;
-            v += quad[k].v / 6.0;
-        }
-        if (texture != record->texture || u < u0 || u > u1 || v < v0 || v > v1) return;
+    for (const drawn_quads::Rect& quad : drawn_quads::SpriteQuads(sprite)) {
         extent.found = true;
-        for (size_t k = 0; k < 6; ++k) {
-            extent.left = std::min(extent.left, double(quad[k].x));
-            extent.right = std::max(extent.right, double(quad[k].x));
-            extent.top = std::min(extent.top, double(quad[k].y));
-            extent.bottom = std::max(extent.bottom, double(quad[k].y));
-        }
-    });
+        extent.left = std::min(extent.left, quad.left);
+        extent.right = std::max(extent.right, quad.right);
+        extent.top = std::min(extent.top, quad.top);
+        extent.bottom = std::max(extent.bottom, quad.bottom);
+    }
     return extent;
 }
 

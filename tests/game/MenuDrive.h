@@ -216,32 +216,49 @@ protected:
     TempFolder folder{"menu_flow"};
 };
 
-// Screenshots are kept at half the window's size.
+// A picture of the frame, RGBA bytes row by row; screenshots are kept at half
+// the window's size.
 struct Shot {
     int32_t width = 0, height = 0;
     std::vector<uint8_t> rgba;
 };
 
-// The back buffer's frame, halved, as RGBA bytes; empty when it cannot be read.
-inline Shot TakeShot()
+// The back buffer's frame at the window's size, as RGBA bytes; empty when it
+// cannot be read.
+inline Shot ReadFrame()
 {
     Shot shot;
     const int32_t w = g_GRDevice.usedWidth, h = g_GRDevice.usedHeight;
     std::vector<uint32_t> frame(size_t(w) * size_t(h), 0);
     IGRDevice* device = GR_Device();
     if (device == nullptr || !device->ReadRenderTarget(0, 0, w, h, frame.data(), w * 4)) return shot;
-    shot.width = w / 2;
-    shot.height = h / 2;
+    shot.width = w;
+    shot.height = h;
+    shot.rgba.resize(frame.size() * 4);
+    for (size_t i = 0; i < frame.size(); ++i) {
+        for (size_t c = 0; c < 3; ++c)
+            shot.rgba[i * 4 + c] = uint8_t((frame[i] >> (16 - 8 * c)) & 0xff);  // blue first in memory: red is bits 16..23
+        shot.rgba[i * 4 + 3] = 255;
+    }
+    return shot;
+}
+
+// The back buffer's frame, halved, as RGBA bytes; empty when it cannot be read.
+inline Shot TakeShot()
+{
+    const Shot frame = ReadFrame();
+    Shot shot;
+    if (frame.rgba.empty()) return shot;
+    shot.width = frame.width / 2;
+    shot.height = frame.height / 2;
     shot.rgba.resize(size_t(shot.width) * size_t(shot.height) * 4);
     for (int32_t y = 0; y < shot.height; ++y)
         for (int32_t x = 0; x < shot.width; ++x)
-            for (int32_t c = 0; c < 3; ++c) {
+            for (size_t c = 0; c < 3; ++c) {
                 int32_t sum = 0;
-                for (int32_t k = 0; k < 4; ++k) {
-                    const uint32_t p = frame[size_t(2 * y + k / 2) * size_t(w) + size_t(2 * x + k % 2)];
-                    sum += int32_t((p >> (16 - 8 * c)) & 0xff);  // blue first in memory: red is bits 16..23
-                }
-                shot.rgba[(size_t(y) * size_t(shot.width) + size_t(x)) * 4 + size_t(c)] = uint8_t(sum / 4);
+                for (int32_t k = 0; k < 4; ++k)
+                    sum += frame.rgba[(size_t(2 * y + k / 2) * size_t(frame.width) + size_t(2 * x + k % 2)) * 4 + c];
+                shot.rgba[(size_t(y) * size_t(shot.width) + size_t(x)) * 4 + c] = uint8_t(sum / 4);
             }
     for (size_t i = 3; i < shot.rgba.size(); i += 4) shot.rgba[i] = 255;
     return shot;

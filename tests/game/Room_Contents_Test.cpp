@@ -4,17 +4,23 @@
 // level controller that opens every play room. The table was taken from the
 // documents once and is kept here, apart from the room files it checks, so
 // a room file that loses or moves a documented instance (or a room packed
-// empty) fails by name.
+// empty) fails by name. The signs' places are the levels' own: at a level's
+// first view none of them lies under a panel of the display.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "game/DrawnQuads.h"
 #include "game/GameFixture.h"
+#include "game/LevelReplay.h"
+#include "game/Level_Table.h"
+#include "support/ErrorCapture.h"
 #include "world/Object_Main.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
@@ -475,6 +481,126 @@ TEST_F(RoomContents, EveryRoomOfTheGameIsInTheTable)
         if (Room_Exists(index) && known.count(Room_GetName(index)) == 0) unchecked.push_back(Room_GetName(index));
     EXPECT_TRUE(unchecked.empty()) << testing::PrintToString(unchecked);
     EXPECT_EQ(known.size(), 82u) << "the game's rooms";
+}
+
+// A level the level screens start whose room holds tutorial signs.
+struct SignedLevel {
+    int32_t zone, level;
+    std::string room;
+    std::vector<int32_t> signs;  // the sign objects in its room, each once
+};
+
+std::vector<int32_t> SignsIn(int32_t room)
+{
+    std::vector<int32_t> signs;
+    for (const RoomInstanceRecord& record : Room_Get(room)->m_InstanceRecords) {
+        const int32_t object = record.objectIndex;
+        if (object != Obj::obj_tutorial && Object_IsDescendantOf(object, Obj::obj_tutorial) &&
+            std::find(signs.begin(), signs.end(), object) == signs.end())
+            signs.push_back(object);
+    }
+    return signs;
+}
+
+// The levels of the zone screen's three zones, as many as each zone's level
+// count, from the tables the game fills; a room that two levels share is
+// taken once.
+void CollectSignedLevels(std::vector<SignedLevel>& levels)
+{
+    std::set<int32_t> seen;
+    for (int32_t zone = 1; zone <= 3; ++zone) {
+        Access_SetGlobalReal(gv::zone, zone);
+        GameTemp result, zoneValue;
+        fsl_Script_setLevelData(nullptr, nullptr, &result, 0, nullptr);
+        RValue_SetReal(&zoneValue, zone);
+        RValue* count = Level_Count("the sign test", &zoneValue);
+        const int32_t levelCount = count != nullptr ? Game_ToInt32(count) : 0;
+        for (int32_t level = 1; level <= levelCount; ++level) {
+            RValue* cell = Access_Cell(Access_Global(gv::levelData), level, 0);
+            const int32_t room = cell != nullptr ? Game_ToInt32(cell) : -1;
+            if (!Room_Exists(room) || !seen.insert(room).second) continue;
+            std::vector<int32_t> signs = SignsIn(room);
+            if (!signs.empty()) levels.push_back({zone, level, Room_GetName(room), std::move(signs)});
+        }
+    }
+}
+
+// The tables as the game start leaves them, read in the game's first frame.
+std::vector<SignedLevel> LevelsWithSigns()
+{
+    std::vector<SignedLevel> levels;
+    TempFolder folder("signed_levels");
+    level_run::Run(folder, {nullptr, nullptr, 1, [&] { CollectSignedLevels(levels); }, [](int32_t) { return false; }});
+    return levels;
+}
+
+std::string Where(const drawn_quads::Rect& rect, double viewX, double viewY)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "(%.0f, %.0f)-(%.0f, %.0f)", rect.left - viewX, rect.top - viewY,
+                  rect.right - viewX, rect.bottom - viewY);
+    return text;
+}
+
+// The panels of the display drawn since the draws were cleared, named in
+// `drawn`, and every sign of `signs` drawn where one of them is, said in
+// `covered` with both places from the view's corner.
+void LookForCoveredSigns(const std::string& room, const std::vector<int32_t>& signs, std::vector<std::string>& drawn,
+                         std::vector<std::string>& covered)
+{
+    CInstance* gui = ship_game::First(Obj::obj_gui);
+    if (gui == nullptr) return;
+    const double viewX = Access_Builtin(gui, bv::view_xview), viewY = Access_Builtin(gui, bv::view_yview);
+    const struct {
+        const char* name;
+        int32_t sprite;
+    } panels[] = {{"the objective panel", Spr::spr_objective},
+                  {"the star panel", Spr::spr_star_grid},
+                  {"a keycap", Object_Get(Obj::obj_key_grid)->sprite_index}};
+    for (const auto& panel : panels) {
+        const std::vector<drawn_quads::Rect> panelQuads = drawn_quads::SpriteQuads(panel.sprite);
+        if (!panelQuads.empty()) drawn.push_back(panel.name);
+        for (int32_t sign : signs)
+            for (const drawn_quads::Rect& signQuad : drawn_quads::SpriteQuads(Object_Get(sign)->sprite_index))
+                for (const drawn_quads::Rect& panelQuad : panelQuads)
+                    if (drawn_quads::Overlap(signQuad, panelQuad))
+                        covered.push_back(room + ": " + Object_GetName(sign) + " at " + Where(signQuad, viewX, viewY) +
+                                          " lies under " + panel.name + " at " + Where(panelQuad, viewX, viewY));
+    }
+}
+
+// Each level with signs, started from the level screen as a player starts
+// it: in its first view, the ship at rest on its start, no sign is drawn
+// where a panel of the display is drawn (the objective panel, the star
+// panel, which is the clock's in a time trial, or a keycap). Both are the
+// quads the game draws, in room pixels; a 1280 x 720 window shows the whole
+// view at half that size, so what is apart here is apart there.
+TEST(RoomSigns, NoSignStandsUnderAPanelOfTheDisplayAtItsLevelsFirstView)
+{
+    ErrorCapture errors;
+    const std::vector<SignedLevel> levels = LevelsWithSigns();
+    ASSERT_FALSE(levels.empty()) << "no level of the tables holds a sign: " << errors.Take();
+    std::vector<std::string> covered;
+    for (const SignedLevel& signedLevel : levels) {
+        const std::string& room = signedLevel.room;
+        TempFolder folder("signed_level");
+        std::vector<std::string> drawn;
+        // The draws of the room's third frame alone: the keycaps have taken
+        // their places by then.
+        const level_replay::Flight flight =
+            level_replay::Fly(folder, room, signedLevel.zone, signedLevel.level, 3, [&](int32_t frame) {
+                if (frame == 1) drawn_quads::ClearDraws();
+                if (frame == 2) LookForCoveredSigns(room, signedLevel.signs, drawn, covered);
+                return std::vector<level_replay::KeyChange>{};
+            });
+        EXPECT_TRUE(flight.inItsRoom) << room << " (zone " << signedLevel.zone << ", level " << signedLevel.level
+                                      << ") was not started: " << errors.Take();
+        EXPECT_EQ(drawn.size(), 3u) << room << ": the display drew only " << testing::PrintToString(drawn);
+    }
+    std::string list;
+    for (const std::string& line : covered) list += "\n  " + line;
+    EXPECT_TRUE(covered.empty()) << covered.size() << " signs lie under the display at their level's start:" << list;
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
 }
 
 } // namespace

@@ -110,12 +110,26 @@ def _backdrop(save, slots):
     save('spr_main_menu_back', [image])
 
 
+# The rows (top, bottom) of the detail panels' lighter bands; see _info_panel.
+INFO_BANDS = ((81, 188), (301, 405), (490, 574))
+
+
 def _info_panel(save, slots):
+    """The level screen's two detail panels share this picture: the hardpoint
+    panel (its title, then the Cannon, Energizer and Tractor Beam rows, each a
+    label with its value below, then Targets over its number) and the world
+    panel (Gravity, Pressure and Ship Damage, each a heading over its value).
+    The lighter bands hold the first and third hardpoint rows whole, which is
+    where the world panel's first two values stand too, and both panels' last
+    value; every band edge lies in a gap of both panels' text, so no text sits
+    on an edge. No rules and no highlight cross the panel."""
     s = slots['spr_gravity_back']
-    image = _panel((s['width'], s['height']), ((18, 30, 52, 215), (110, 170, 230, 255)), 20, 4)
+    w, h = s['width'], s['height']
+    image = Image.new('RGBA', (w, h), (0, 0, 0, 0))
     d = ImageDraw.Draw(image)
-    for y in (190, 390):
-        d.line([(24, y), (s['width'] - 25, y)], fill=(110, 170, 230, 140), width=2)
+    d.rounded_rectangle([0, 0, w - 1, h - 1], radius=20, fill=(18, 30, 52, 215), outline=(110, 170, 230, 255), width=4)
+    for top, bottom in INFO_BANDS:
+        d.rounded_rectangle([14, top, w - 15, bottom - 1], radius=10, fill=(34, 52, 84, 225))
     save('spr_gravity_back', [image])
 
 

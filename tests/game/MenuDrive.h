@@ -148,6 +148,9 @@ inline void ShowBoard()
 
 // A capture the script asks for, made from the frame just drawn.
 inline std::function<void()> s_capture;
+// Run after every frame before the script looks: a test whose game waits on
+// a thread of the test's (a server's answer) holds the next step there.
+inline std::function<void()> s_afterFrame;
 
 inline void EndFrame(bool present)
 {
@@ -157,6 +160,7 @@ inline void EndFrame(bool present)
     }
     GR_D3D_EndFrame(present);
     const int32_t frame = s_frame++;
+    if (s_afterFrame) s_afterFrame();
     if (frame == 0) {
         // The game start asks a desktop for the full screen; the pictures and
         // the pointer's places are in the test's own window size.
@@ -188,6 +192,7 @@ protected:
         s_moves.clear();
         s_beforeStart = nullptr;
         s_capture = nullptr;
+        s_afterFrame = nullptr;
     }
     // One run of the program over the test's save area; true when every move was made.
     bool Run()

@@ -45,9 +45,13 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-    void UseServer(const ScriptedRecordsServer& server)
+    // The game's server. The game counts steps while it waits on the server
+    // (the game start's alarm, the frames the script allows): no step runs
+    // before the server, on its own thread, has answered what the game sent.
+    void UseServer(ScriptedRecordsServer& server)
     {
         WriteSave(kRecordsServerFile, "127.0.0.1:" + std::to_string(server.Port()) + "\n");
+        s_afterFrame = [&server] { ASSERT_TRUE(server.WaitUntilAnswered()) << "the records server hung"; };
     }
 };
 

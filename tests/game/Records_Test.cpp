@@ -4,7 +4,6 @@
 // offline when the server refuses, goes away or sends what is no greeting.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -13,7 +12,6 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "code/Variable_Global.h"
 #include "foundation/Console.h"
@@ -43,13 +41,19 @@ constexpr int32_t kFrameLimit = 3000;
 
 std::function<bool(int32_t frame)> s_watch;  // false ends the run
 int32_t s_frame = 0;
+ScriptedRecordsServer* s_server = nullptr;  // the run's server, when it has one
 
 void EndFrame(bool present)
 {
     GR_D3D_EndFrame(present);
     const int32_t frame = s_frame++;
-    // The server runs on a thread of its own: each frame leaves it a moment.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // The server answers on a thread of its own, and the game counts steps
+    // while it waits (the game start's alarm, the frames a test allows): no
+    // step runs before the server has answered what the game sent.
+    if (s_server != nullptr && !s_server->WaitUntilAnswered()) {
+        ADD_FAILURE() << "the records server hung";
+        s_server = nullptr;
+    }
     if (frame > kFrameLimit || !s_watch(frame)) g_PendingRoomChange = kRoomChangeEndGame;
 }
 
@@ -67,7 +71,11 @@ std::string BoardCell(int32_t column, int32_t row)
 
 class Records : public testing::Test {
 protected:
-    void TearDown() override { s_watch = nullptr; }
+    void TearDown() override
+    {
+        s_watch = nullptr;
+        s_server = nullptr;
+    }
     int Run()
     {
         s_frame = 0;
@@ -79,7 +87,13 @@ protected:
         std::filesystem::create_directories(folder.Join("save"));
         std::ofstream(folder.Join("save") + "/" + name, std::ios::binary) << text;
     }
-    void UseServer(int32_t port) { WriteSave(kRecordsServerFile, "127.0.0.1:" + std::to_string(port) + "\n"); }
+    // The server the game connects to; a null one for a port where no one listens.
+    void UseServer(ScriptedRecordsServer* server, int32_t port)
+    {
+        s_server = server;
+        WriteSave(kRecordsServerFile, "127.0.0.1:" + std::to_string(port) + "\n");
+    }
+    void UseServer(ScriptedRecordsServer& server) { UseServer(&server, server.Port()); }
     static CInstance* StartObject()
     {
         const std::vector<CInstance*> all = All(Obj::obj_game_start);
@@ -105,7 +119,7 @@ TEST_F(Records, ASavedPlayerComesOnlineAndTheMessagesGoOutAndIn)
     script.greeting = {100, 7};  // bytes after the id are ignored
     script.board = Message().U8(105).U32(3).Text("Cy").F64(30.5).Text("Bo").F64(12.25).Text("Al").F64(20).bytes;
     ScriptedRecordsServer server(script);
-    UseServer(server.Port());
+    UseServer(server);
 
     struct Seen {
         bool menuOnline = false, boardLoaded = false, sent = false;
@@ -203,7 +217,7 @@ TEST_F(Records, WithoutAServerThatAnswersTheGamePlaysOffline)
             port = closed.Port();
         }
         WriteSave("save", c.save);
-        UseServer(port);
+        UseServer(server ? &*server : nullptr, port);
         struct {
             int32_t menuFrame = -1;
             double online = -1, startObjects = -1;
@@ -237,7 +251,7 @@ TEST_F(Records, AnOversizedBoardIsRefusedUnread)
     ASSERT_GT(board.bytes.size(), kRecordsMessageMax);
     script.board = board.bytes;
     ScriptedRecordsServer server(script);
-    UseServer(server.Port());
+    UseServer(server);
 
     int32_t stage = 0, askedAt = 0;
     double rows = -1, loaded = -1, online = -1, messageId = 0;
@@ -281,17 +295,13 @@ TEST_F(Records, AStarLostOnlineIsReportedWithWhereTheShipWas)
 {
     WriteSave("save", "[name]\r\nname=\"Ada\"\r\n");
     ScriptedRecordsServer server(ScriptedRecordsServer::Script{});
-    UseServer(server.Port());
+    UseServer(server);
     Message expected;
     size_t beforeOffline = 0, afterOffline = 0;
     double starsAfter = -1;
     int32_t stage = 0;
     s_watch = [&](int32_t) {
         GameTemp ignored;
-        // Until the game is online, each frame leaves the server's answer more
-        // time: on a loaded machine the game-start alarm could run out first.
-        if (stage == 0 && !Access_Equals(Access_Global(gv::online), 1))
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (stage == 0 && g_CurrentRoomIndex == Rm::rm_start_windows && Access_Equals(Access_Global(gv::online), 1)) {
             Access_SetGlobalReal(gv::zone, 1);
             Access_SetGlobalReal(gv::level, 2);

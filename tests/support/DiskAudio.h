@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,11 +18,16 @@ inline long DiskAudio_FileSize(const std::string& path)
     return size;
 }
 
-// The left channel's samples of the whole file.
-inline std::vector<int16_t> DiskAudio_Left(const std::string& path)
+// The left channel's samples of the file from byte `from` on (a frame's
+// start) to its end.
+inline std::vector<int16_t> DiskAudio_Left(const std::string& path, long from = 0)
 {
+    const long size = DiskAudio_FileSize(path);
+    std::vector<char> bytes(size_t(size > from ? size - from : 0));
     std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.seekg(from);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(size_t(in.gcount()));
     std::vector<int16_t> left;
     for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
         int16_t v;

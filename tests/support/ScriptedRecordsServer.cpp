@@ -7,8 +7,10 @@
 
 namespace {
 
+// Only a hang reaches it: the test's waits on the server.
 constexpr auto kBound = std::chrono::seconds(60);
-constexpr int32_t kPollMs = 10;
+// Short: a wait until answered lasts two of them.
+constexpr int32_t kPollMs = 1;
 
 uint32_t Word(const uint8_t* bytes)
 {
@@ -25,7 +27,14 @@ ScriptedRecordsServer::ScriptedRecordsServer(Script script) : m_script(std::move
     Sock_Bind(m_listen, loopback, 0);
     Sock_Listen(m_listen, 4);
     Sock_LocalAddress(m_listen, nullptr, &m_port);
-    m_thread = std::thread([this] { Run(); });
+    m_thread = std::thread([this] {
+        Run();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_changed.notify_all();
+    });
 }
 
 ScriptedRecordsServer::~ScriptedRecordsServer()
@@ -52,6 +61,15 @@ bool ScriptedRecordsServer::WaitForMessages(size_t count)
     return m_changed.wait_for(lock, kBound, [&] { return m_received.size() >= count; });
 }
 
+bool ScriptedRecordsServer::WaitUntilAnswered()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // The wait under way may have found nothing before this call; the one
+    // after it began after the call, so what the client sent before is read.
+    const uint64_t from = m_quietWaits;
+    return m_changed.wait_for(lock, kBound, [&] { return m_done || m_quietWaits >= from + 2; });
+}
+
 RecordsBytes ScriptedRecordsServer::Frame(const RecordsBytes& payload)
 {
     RecordsBytes bytes(kFrameHeaderSize);
@@ -60,17 +78,30 @@ RecordsBytes ScriptedRecordsServer::Frame(const RecordsBytes& payload)
     return bytes;
 }
 
+bool ScriptedRecordsServer::Stopped()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stop;
+}
+
+bool ScriptedRecordsServer::Ready(int handle, bool write)
+{
+    const uint32_t wanted = (write ? kSockWritable : kSockReadable) | kSockHungUp;
+    if ((Sock_Wait(handle, !write, write, kPollMs) & wanted) != 0) return true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_quietWaits;
+    }
+    m_changed.notify_all();
+    return false;
+}
+
 bool ScriptedRecordsServer::ReadExactly(uint8_t* bytes, size_t count)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kBound;
     size_t got = 0;
     while (got < count) {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_stop) return false;
-        }
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if ((Sock_Wait(m_connection, true, false, kPollMs) & (kSockReadable | kSockHungUp)) == 0) continue;
+        if (Stopped()) return false;
+        if (!Ready(m_connection, false)) continue;
         const int32_t r = Sock_Receive(m_connection, bytes + got, int32_t(count - got));
         if (r <= 0) return false;
         got += size_t(r);
@@ -78,34 +109,37 @@ bool ScriptedRecordsServer::ReadExactly(uint8_t* bytes, size_t count)
     return true;
 }
 
-void ScriptedRecordsServer::Send(const RecordsBytes& bytes)
+// The connection does not block: a large answer goes out as the client
+// reads it, and the server waits on the client meanwhile.
+bool ScriptedRecordsServer::Send(const RecordsBytes& bytes)
 {
-    Sock_Send(m_connection, bytes.data(), int32_t(bytes.size()));
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        if (Stopped()) return false;
+        if (!Ready(m_connection, true)) continue;
+        const int32_t r = Sock_Send(m_connection, bytes.data() + sent, int32_t(bytes.size() - sent));
+        if (r <= 0) return false;
+        sent += size_t(r);
+    }
+    return true;
 }
 
 void ScriptedRecordsServer::Run()
 {
-    const auto deadline = std::chrono::steady_clock::now() + kBound;
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_stop) return;
-        }
-        if (std::chrono::steady_clock::now() > deadline) return;
-        if ((Sock_Wait(m_listen, true, false, kPollMs) & kSockReadable) != 0) break;
-    }
+    while (!Ready(m_listen, false))
+        if (Stopped()) return;
     m_connection = Sock_Accept(m_listen, nullptr, nullptr);
+    Sock_SetNonBlocking(m_connection, true);
     if (m_script.broken) {
         Send(m_script.broken());
         return;
     }
-    Send(RecordsBytes(kNetGreeting, kNetGreeting + kNetGreetingSize));
+    if (!Send(RecordsBytes(kNetGreeting, kNetGreeting + kNetGreetingSize))) return;
     uint8_t answer[kClientAnswerSize];
     if (!ReadExactly(answer, sizeof(answer))) return;
     RecordsBytes reply(kServerReplySize);
     Net_WriteServerReply(reply.data());
-    Send(reply);
-    Send(Frame(m_script.greeting));
+    if (!Send(reply) || !Send(Frame(m_script.greeting))) return;
     for (;;) {
         uint8_t header[kFrameHeaderSize];
         if (!ReadExactly(header, sizeof(header))) return;
@@ -119,11 +153,13 @@ void ScriptedRecordsServer::Run()
         }
         m_changed.notify_all();
         const uint8_t id = payload.empty() ? 0 : payload[0];
-        if (id == 111) Send(Frame({111, m_script.versionVerdict}));
+        bool sent = true;
+        if (id == 111) sent = Send(Frame({111, m_script.versionVerdict}));
         if (id == 101 && payload.back() == 1 && !m_script.nameVerdicts.empty()) {
-            Send(Frame({102, m_script.nameVerdicts.front()}));
+            sent = Send(Frame({102, m_script.nameVerdicts.front()}));
             if (m_script.nameVerdicts.size() > 1) m_script.nameVerdicts.erase(m_script.nameVerdicts.begin());
         }
-        if (id == 105 && !m_script.board.empty()) Send(Frame(m_script.board));
+        if (id == 105 && !m_script.board.empty()) sent = Send(Frame(m_script.board));
+        if (!sent) return;
     }
 }

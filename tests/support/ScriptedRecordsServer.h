@@ -3,8 +3,9 @@
 // it with message 100 and answers the client's messages as configured: 111
 // with the version verdict, 101 with a new name by the next name verdict, 105 with
 // the board given. Every payload the client sends is kept. A reply of raw
-// bytes may stand in for the login to play a broken server. Every wait is
-// bounded.
+// bytes may stand in for the login to play a broken server. The thread waits
+// on the client for as long as the server lives (a slow run is no hang);
+// every wait of the test's on the server is bounded.
 #pragma once
 
 #include <condition_variable>
@@ -40,13 +41,25 @@ public:
     std::vector<RecordsBytes> Received();
     // Waits until `count` payloads have arrived; false on time-out.
     bool WaitForMessages(size_t count);
+    // Waits until the server has read and answered everything the client had
+    // sent when it was called, and waits on the client again (for its next
+    // message, or for room to send the rest of an answer), or has stopped;
+    // false on time-out. Called between the game's steps, it holds the steps
+    // while the server's thread answers, so that the game's waits, which count
+    // steps, never race that thread.
+    bool WaitUntilAnswered();
     // A frame: the 12-byte header and the payload.
     static RecordsBytes Frame(const RecordsBytes& payload);
 
 private:
     void Run();
+    bool Stopped();
+    // One wait of a poll's length for `handle` to become readable (or
+    // writable); one that finds nothing is counted as the server waiting on
+    // the client.
+    bool Ready(int handle, bool write);
     bool ReadExactly(uint8_t* bytes, size_t count);
-    void Send(const RecordsBytes& bytes);
+    bool Send(const RecordsBytes& bytes);
 
     Script m_script;
     int m_listen = -1;
@@ -56,5 +69,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<RecordsBytes> m_received;
+    uint64_t m_quietWaits = 0;
+    bool m_done = false;
     bool m_stop = false;
 };

@@ -241,11 +241,13 @@ int32_t Sock_SendTo(int handle, const void* bytes, int32_t size, uint32_t addres
 uint32_t Sock_Wait(int handle, bool read, bool write, int32_t timeoutMs)
 {
     if (handle < 0) return 0;
-    uint32_t ready = 0;
-    Sock_WaitMany(&handle, &ready, 1, timeoutMs);
-    if (!read) ready &= ~kSockReadable;
-    if (!write) ready &= ~kSockWritable;
-    return ready;
+    // Only the states asked for end the wait: a wait to read would otherwise
+    // return at once on any socket with room to send, and a loop around it spin.
+    pollfd fd{};
+    fd.fd = handle;
+    fd.events = short((read ? POLLIN : 0) | (write ? POLLOUT : 0));
+    if (Checked(poll(&fd, 1, timeoutMs < 0 ? 0 : timeoutMs)) <= 0) return 0;
+    return ReadyOf(fd.revents);
 }
 
 int Sock_WaitMany(const int* handles, uint32_t* ready, int count, int32_t timeoutMs)

@@ -54,7 +54,7 @@ std::vector<uint8_t> GroupFile(const std::vector<std::vector<uint8_t>>& blocks)
     }
     std::vector<uint8_t> file = {'F', 'O', 'R', 'M'};
     PutU32(file, uint32_t(8 + body.size()));
-    file.insert(file.end(), {'A', 'U', 'D', 'O'});
+    for (char c : {'A', 'U', 'D', 'O'}) file.push_back(uint8_t(c));
     PutU32(file, uint32_t(body.size()));
     file.insert(file.end(), body.begin(), body.end());
     return file;

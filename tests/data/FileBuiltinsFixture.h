@@ -39,9 +39,14 @@ protected:
     static std::string Text(const char* name, std::vector<RValue> arguments = {})
     {
         RValue result = CallBuiltin(name, std::move(arguments));
-        std::string text = RValue_Kind(&result) == VALUE_STRING
-                               ? std::string(RValue_GetStringPtr(&result))
-                               : "<" + std::string(RValue_KindName(&result)) + ">";
+        std::string text;
+        if (RValue_Kind(&result) == VALUE_STRING) {
+            text = RValue_GetStringPtr(&result);
+        } else {
+            text.push_back('<');
+            text += RValue_KindName(&result);
+            text.push_back('>');
+        }
         RValue_Release(&result);
         return text;
     }

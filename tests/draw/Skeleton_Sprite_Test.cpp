@@ -262,7 +262,10 @@ TEST_F(SkeletonSprites, ListsNameTheSkeletonsAnimationsSkinsAndSlots)
     auto entries = [&](auto describe) {
         std::string out;
         const CDS_List* l = DsList_FromIndex(list);
-        for (int32_t i = 0; i < CDS_List_Size(l); ++i) out += (i > 0 ? "," : "") + describe(CDS_List_Get(l, i));
+        for (int32_t i = 0; i < CDS_List_Size(l); ++i) {
+            if (i > 0) out += ',';
+            out += describe(CDS_List_Get(l, i));
+        }
         DsList_ClearIndex(list);
         return out;
     };

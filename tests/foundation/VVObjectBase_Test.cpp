@@ -131,7 +131,11 @@ TEST(VariableNameTable, FillsHolesFirstAndGrowsGeometrically)
     VariableNameTable table;
     table.Reset(6);
     table.Set(4, "fourth");  // positions 0 to 3 are holes
-    for (int expected : {0, 1, 2, 3, 5, 6}) EXPECT_EQ(table.Add(("n" + std::to_string(expected)).c_str(), 8), expected);
+    for (int expected : {0, 1, 2, 3, 5, 6}) {
+        std::string name(1, 'n');
+        name += std::to_string(expected);
+        EXPECT_EQ(table.Add(name.c_str(), 8), expected);
+    }
     EXPECT_STREQ(table.Get(4), "fourth");
     EXPECT_EQ(table.GetCount(), 7);
     EXPECT_EQ(table.Find("n5"), 5);

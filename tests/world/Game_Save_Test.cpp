@@ -484,9 +484,15 @@ protected:
     {
         std::string out;
         for (int32_t id = 0; id < CCameraManager_NextId(); ++id)
-            if (const CCamera* c = CCameraManager_GetCamera(id))
-                out += "[" + std::to_string(id) + " " + std::to_string(c->viewX) + " " + std::to_string(c->target) +
-                       "]";
+            if (const CCamera* c = CCameraManager_GetCamera(id)) {
+                out += '[';
+                out += std::to_string(id);
+                out += ' ';
+                out += std::to_string(c->viewX);
+                out += ' ';
+                out += std::to_string(c->target);
+                out += ']';
+            }
         return out;
     }
     static inline int32_t s_input = 0;

@@ -454,7 +454,7 @@ TEST_F(DebugServer, AClientThatReadsNothingIsLetGoWithoutHoldingTheGame)
         for (int i = 0; i < 100 && stage.load() == 0; ++i)
             if (!client.Send(7, ids.Bytes())) break;
         sent = true;
-        while (stage.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < kServeLimit && stage.load() == 0; ++i) Platform_Sleep(1);
     });
     ServeUntil([] { return Debug_IsConnected(); });
     ServeUntil([&] { return sent.load(); });

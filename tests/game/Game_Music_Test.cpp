@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -65,15 +64,15 @@ size_t HeardUntil(size_t start)
     return std::max(start + 2 * kSamplesPerSecond, startScreen + kSamplesPerSecond);
 }
 
-// Waits until `ready` holds, up to a minute (only a hang takes that long).
+// Waits until `ready` holds, looking 6,000 times at most, 10 ms apart: a
+// count that only a hang runs through, however slow the machine.
 bool WaitFor(const std::function<bool()>& ready)
 {
-    const auto hang = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > hang) return false;
+    for (int look = 0; look < 6000; ++look) {
+        if (ready()) return true;
         Platform_Sleep(10);
     }
-    return true;
+    return ready();
 }
 
 void EndFrame(bool present)

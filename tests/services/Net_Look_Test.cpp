@@ -151,7 +151,8 @@ TEST_F(NetTest, QueuedDatagramsAreHandedOnABoundedNumberALook)
         }
         Sock_Close(sender);
         size_t most = 0;
-        for (int look = 0; look < 2000 && m_events.events.size() < size_t(kDatagrams); ++look) {
+        // The datagrams are all sent already; the bound on idle looks is only for a hang.
+        for (int look = 0; look < 60000 && m_events.events.size() < size_t(kDatagrams); ++look) {
             const size_t before = m_events.events.size();
             Network_PollAll();
             most = std::max(most, m_events.events.size() - before);

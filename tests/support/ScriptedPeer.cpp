@@ -1,14 +1,13 @@
 #include "support/ScriptedPeer.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "platform/Platform_Socket.h"
 #include "services/vvSocket.h"
+#include "support/HangBound.h"
 
 namespace {
 
-constexpr auto kBound = std::chrono::seconds(10);
 constexpr int32_t kPollMs = 10;
 
 } // namespace
@@ -82,7 +81,7 @@ template <typename Pred>
 bool ScriptedPeer::WaitFor(Pred pred)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, kBound, pred);
+    return m_changed.wait_for(lock, kHangBound, pred);
 }
 
 void ScriptedPeer::Start()
@@ -130,19 +129,19 @@ bool ScriptedPeer::PeerClosed()
 
 void ScriptedPeer::Run()
 {
+    // The script waits on the test for as long as the peer lives: a slow run
+    // is no reason to give up.
     int gatesPassed = 0;
-    const auto deadline = std::chrono::steady_clock::now() + kBound;
     auto stopped = [this] {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_stop;
     };
     for (const Step& step : m_steps) {
-        if (stopped() || std::chrono::steady_clock::now() > deadline) break;
+        if (stopped()) break;
         switch (step.kind) {
         case Step::kAccept:
             SetState(kAccepting);
-            while (!stopped() && std::chrono::steady_clock::now() < deadline &&
-                   (Sock_Wait(m_listen, true, false, kPollMs) & kSockReadable) == 0) {
+            while (!stopped() && (Sock_Wait(m_listen, true, false, kPollMs) & kSockReadable) == 0) {
             }
             m_connection = Sock_Accept(m_listen, nullptr, nullptr);
             SetState(kRunning);
@@ -161,7 +160,7 @@ void ScriptedPeer::Run()
             SetState(kExpecting);
             size_t got = 0;
             uint8_t chunk[4096];
-            while (got < step.count && !stopped() && std::chrono::steady_clock::now() < deadline) {
+            while (got < step.count && !stopped()) {
                 if ((Sock_Wait(m_connection, true, false, kPollMs) & (kSockReadable | kSockHungUp)) == 0) continue;
                 const size_t want = std::min(sizeof(chunk), step.count - got);
                 const int32_t r = Sock_Receive(m_connection, chunk, int32_t(want));
@@ -183,7 +182,7 @@ void ScriptedPeer::Run()
             m_gatesReached = gatesPassed;
             m_state = kAtGate;
             m_changed.notify_all();
-            m_changed.wait_until(lock, deadline, [&] { return m_stop || m_gatesOpened >= gatesPassed; });
+            m_changed.wait(lock, [&] { return m_stop || m_gatesOpened >= gatesPassed; });
             m_state = kRunning;
             break;
         }

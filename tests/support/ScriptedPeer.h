@@ -5,8 +5,8 @@
 // Start() and Open() return once the peer has stopped at its next gate, is
 // waiting for a connection or for bytes, or is done, so that everything it
 // sent before is on the wire when the test looks; Settle() waits for the next
-// gate or the end. Every wait is bounded; a peer that hangs fails
-// the test instead.
+// gate or the end. The test's waits on the peer are bounded; a peer that
+// hangs fails the test instead.
 #pragma once
 
 #include <condition_variable>

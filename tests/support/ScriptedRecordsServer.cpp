@@ -1,14 +1,11 @@
 #include "support/ScriptedRecordsServer.h"
 
-#include <chrono>
-
 #include "platform/Platform_Socket.h"
 #include "services/vvSocket.h"
+#include "support/HangBound.h"
 
 namespace {
 
-// Only a hang reaches it: the test's waits on the server.
-constexpr auto kBound = std::chrono::seconds(60);
 // Short: a wait until answered lasts two of them.
 constexpr int32_t kPollMs = 1;
 
@@ -58,7 +55,7 @@ std::vector<RecordsBytes> ScriptedRecordsServer::Received()
 bool ScriptedRecordsServer::WaitForMessages(size_t count)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, kBound, [&] { return m_received.size() >= count; });
+    return m_changed.wait_for(lock, kHangBound, [&] { return m_received.size() >= count; });
 }
 
 bool ScriptedRecordsServer::WaitUntilAnswered()
@@ -67,7 +64,7 @@ bool ScriptedRecordsServer::WaitUntilAnswered()
     // The wait under way may have found nothing before this call; the one
     // after it began after the call, so what the client sent before is read.
     const uint64_t from = m_quietWaits;
-    return m_changed.wait_for(lock, kBound, [&] { return m_done || m_quietWaits >= from + 2; });
+    return m_changed.wait_for(lock, kHangBound, [&] { return m_done || m_quietWaits >= from + 2; });
 }
 
 RecordsBytes ScriptedRecordsServer::Frame(const RecordsBytes& payload)

@@ -3,6 +3,7 @@
 #include "platform/Platform_Socket.h"
 #include "services/vvSocket.h"
 #include "support/HangBound.h"
+#include "support/QuietWait.h"
 
 namespace {
 
@@ -83,14 +84,7 @@ bool ScriptedRecordsServer::Stopped()
 
 bool ScriptedRecordsServer::Ready(int handle, bool write)
 {
-    const uint32_t wanted = (write ? kSockWritable : kSockReadable) | kSockHungUp;
-    if ((Sock_Wait(handle, !write, write, kPollMs) & wanted) != 0) return true;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        ++m_quietWaits;
-    }
-    m_changed.notify_all();
-    return false;
+    return ReadyOrQuiet(handle, write, kPollMs, m_mutex, m_changed, m_quietWaits);
 }
 
 bool ScriptedRecordsServer::ReadExactly(uint8_t* bytes, size_t count)

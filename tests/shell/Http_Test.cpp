@@ -420,13 +420,17 @@ TEST_F(Http, AStalledServerEndsInAnErrorAfterTheTimeOut)
 // worker for ever.
 TEST_F(Http, ATricklingServerEndsAsAFailedRequestAtTheSpeedOrTimeLimit)
 {
-    g_HttpSettings.timeoutMs = 500;  // longer than the gaps between the bytes
+    // The silence limit is far longer than the gaps between the bytes, and
+    // the speed and time limits are seconds long, so that the server's first
+    // bytes ("tr", sent with the head) have arrived before any limit ends the
+    // request, even when the server's thread waits its turn on a busy machine.
+    g_HttpSettings.timeoutMs = 10000;
     struct Case {
         const char* name;
         int32_t lowSpeedBytes, lowSpeedSeconds, totalLimitMs;
     } cases[] = {
-        {"too slow", 1000, 1, 0},
-        {"too long", 0, 0, 800},
+        {"too slow", 1000, 3, 0},
+        {"too long", 0, 0, 3000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

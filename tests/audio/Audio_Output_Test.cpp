@@ -14,9 +14,9 @@
 #include "audio/Sound_Hardware.h"
 #include "audio/mixer/Mixer_Device.h"
 #include "platform/Platform_Audio.h"
-#include "platform/Platform_Clock.h"
 #include "support/CaptureConsole.h"
 #include "support/DiskAudio.h"
+#include "support/HangBound.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -105,7 +105,7 @@ TEST(AudioOutput, ToneComesOutAtItsFrequency)
     ASSERT_NE(Audio_PlaySound(0, 1.0f, 0), -1);
     // 0.6 s of stereo 16-bit output at 48000 Hz past what was written before.
     const long wanted = DiskAudio_FileSize(raw) + 48000 * 4 * 6 / 10 + 4 * 1600 * 4;
-    for (int i = 0; i < 500 && DiskAudio_FileSize(raw) < wanted; ++i) Platform_Sleep(10);
+    WaitUntil([&] { return DiskAudio_FileSize(raw) >= wanted; }, std::chrono::milliseconds(10));
     Sound_QuitHardware();
 
     const std::vector<int16_t> left = DiskAudio_Left(raw);
@@ -149,10 +149,12 @@ TEST(AudioOutput, MissingDeviceFallsBackToTheNullDevice)
     const int32_t voice = Audio_PlaySound(0, 1.0f, 0);
     ASSERT_NE(voice, -1);
     // The null device keeps the sound moving in real time until it ends.
-    for (int i = 0; i < 300 && Audio_IsPlaying(voice); ++i) {
-        Sound_Tick();
-        Platform_Sleep(10);
-    }
+    WaitUntil(
+        [&] {
+            Sound_Tick();
+            return !Audio_IsPlaying(voice);
+        },
+        std::chrono::milliseconds(10));
     EXPECT_FALSE(Audio_IsPlaying(voice));
 }
 

@@ -16,25 +16,15 @@
 #include "OggFiles.h"
 #include "audio/Ogg_Audio.h"
 #include "audio/Ogg_Channel.h"
-#include "platform/Platform_Clock.h"
 #include "support/CaptureConsole.h"
 #include "support/FileRulesScope.h"
+#include "support/HangBound.h"
 
 namespace {
 
 constexpr int32_t kKindCompressed = 102;
 constexpr int32_t kKindDecodeOnLoad = 103;
 constexpr int32_t kKindStreamedFile = 100;
-
-// Waits up to two seconds for the condition, the workers running meanwhile.
-bool WaitFor(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 2000; ++i) {
-        if (condition()) return true;
-        Platform_Sleep(1);
-    }
-    return condition();
-}
 
 FormSound OggSound(int32_t kind, const std::string& file = "tone.ogg")
 {
@@ -66,7 +56,7 @@ std::vector<std::pair<const char*, std::vector<uint8_t>>> Damaged(const std::vec
 // releases the voice.
 bool VoiceEnds(int32_t voice)
 {
-    return WaitFor([&] {
+    return WaitUntil([&] {
         Audio_Tick();
         return !Audio_IsPlaying(voice);
     });
@@ -81,9 +71,9 @@ std::vector<float> MixSource(AudioScope& scope, ALuint id, size_t maxFrames, con
                              const std::function<bool()>& drained)
 {
     std::vector<float> left;
-    if (!WaitFor([&] { return scope.mixer.State(id) == AL_PLAYING || givenUp(); })) return left;
+    if (!WaitUntil([&] { return scope.mixer.State(id) == AL_PLAYING || givenUp(); })) return left;
     while (left.size() < maxFrames && scope.mixer.State(id) == AL_PLAYING) {
-        WaitFor([&] {
+        WaitUntil([&] {
             ALint processed = 0, queued = 0;
             alGetSourcei(id, AL_BUFFERS_PROCESSED, &processed);
             alGetSourcei(id, AL_BUFFERS_QUEUED, &queued);
@@ -296,7 +286,7 @@ TEST(OggSyncGroup, MembersPlayInLockStepAndWrapAtTheirOwnLength)
     EXPECT_TRUE(Audio_IsSyncGroupPlaying(group));
     // The group's own source is the one the mixer feeds every speaker alike.
     ALuint id = 0;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         for (MixerSource* s = scope.mixer.context->sourcesFirst; s != nullptr; s = s->next)
             if (s->unpanned != 0 && s->state == AL_PLAYING) id = s->id;
         return id != 0;
@@ -340,7 +330,7 @@ TEST(OggStream, StreamsAreMadeFromFilesAndDeletedOnceSilent)
     EXPECT_FALSE(Audio_IsPlaying(voice));
     EXPECT_EQ(Audio_PlaySound(stream, 1.0f, 0), -1);
     // Once no channel plays it, a frame deletes it, and its id serves again.
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(WaitUntil([&] {
         Audio_Tick();
         return Audio_DestroyStream(stream) == -1;
     }));
@@ -365,7 +355,7 @@ TEST(OggStream, TrackPositionFollowsRefillsAndSeeks)
 
     // A seek restarts the count from the position asked for.
     Audio_SetTrackPos(voice, 2.5f);
-    ASSERT_TRUE(WaitFor([&] { return COggAudio_GetChannel(Audio_FindVoice(voice)->sourceIndex, -1)->refillCount == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return COggAudio_GetChannel(Audio_FindVoice(voice)->sourceIndex, -1)->refillCount == 0; }));
     EXPECT_NEAR(Audio_GetTrackPos(voice), 2.5, 0.05);
     Audio_StopSound(voice);
     EXPECT_TRUE(VoiceEnds(voice));

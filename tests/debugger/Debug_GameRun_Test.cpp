@@ -29,6 +29,7 @@
 #include "shell/Run_FrameServices.h"
 #include "shell/Run_Services.h"
 #include "shell/Runner_Form.h"
+#include "support/HangBound.h"
 #include "support/RunMain.h"
 #include "world/Room_Main.h"
 
@@ -164,11 +165,11 @@ void RunWithClient(std::vector<std::string> switches, int port, const std::funct
     client.join();
 }
 
-// Waits (a bounded number of tries) until the frames show the condition.
+// Waits until the frames show the condition: the game's start-up and frames
+// take as long as the machine makes them.
 bool Await(const std::function<bool()>& condition)
 {
-    for (int i = 0; i < 2000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return condition();
+    return WaitUntil(condition, std::chrono::milliseconds(5));
 }
 
 // Started with the switch to wait, the game holds before its first room

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "foundation/Shell_Services.h"
@@ -105,6 +106,30 @@ TEST_F(TimingTest, SleepBlocksOnTheTimerAndSpinsOutTheMargin)
             EXPECT_LE(elapsed, waited + c.step) << "request " << c.request; // at most one read late
         }
     }
+}
+
+// The engine's own threads (the mixer stamping its passes, the streaming
+// loops pacing theirs) read the time the test's clock has come to, but only
+// the test's thread steps it: their reads and sleeps change nothing the test
+// counts.
+TEST_F(TimingTest, OtherThreadsReadTheTestClockWithoutSteppingIt)
+{
+    ManualClock clock;
+    clock.SetStep(1000);
+    Timing_Init();
+    clock.AdvanceMicroseconds(40000);
+    int64_t seen = -1;
+    std::thread([&] {
+        Timing_Time();
+        Platform_Sleep(1);
+        Platform_TimerWait(1);
+        seen = Timing_Time();
+    }).join();
+    EXPECT_EQ(seen, 40000);
+    EXPECT_EQ(clock.Counter(), 41000);
+    EXPECT_TRUE(clock.Sleeps().empty());
+    EXPECT_TRUE(clock.TimerWaits().empty());
+    EXPECT_EQ(Timing_Time(), 41000) << "the test's own reads still step it";
 }
 
 } // namespace

@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "foundation/Console.h"
@@ -37,12 +35,18 @@ constexpr const char* kPacketLine = "packet recieved";
 
 std::function<bool()> s_frameDone;  // false ends the run
 int32_t s_frames = 0;
+ScriptedPeer* s_server = nullptr;
 
 void EndFrame(bool present)
 {
     GR_D3D_EndFrame(present);
-    // The server runs on a thread of its own: each frame leaves it a moment.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // The server plays on a thread of its own, and the game counts steps
+    // while it waits (the game start's alarm, the frame limit): no step runs
+    // before the server has sent what it can.
+    if (s_server != nullptr && !s_server->WaitUntilAnswered()) {
+        ADD_FAILURE() << "the records server hung";
+        s_server = nullptr;
+    }
     if (++s_frames > kFrameLimit || !s_frameDone()) g_PendingRoomChange = kRoomChangeEndGame;
 }
 
@@ -96,8 +100,11 @@ TEST(RecordsFlood, BoardsSentBackToBackLeaveTheFramesGoingOn)
         return handled < size_t(kBoards) + 2;
     };
     clock.SetStep(1000);
-    ASSERT_EQ(RunEmbedded(EndFrame, folder), 0) << output.Text();
+    s_server = &server;
+    const int code = RunEmbedded(EndFrame, folder);
+    s_server = nullptr;
     s_frameDone = nullptr;
+    ASSERT_EQ(code, 0) << output.Text();
     server.Open();
 
     EXPECT_EQ(handled, size_t(kBoards) + 2) << "the connect's result, the greeting and every board";

@@ -6,12 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "data/Buffer_Manager.h"
 #include "data/IBuffer.h"
@@ -22,6 +20,7 @@
 #include "services/vvSocket.h"
 #include "support/BuiltinCall.h"
 #include "support/ErrorCapture.h"
+#include "support/HangBound.h"
 #include "support/ManualClock.h"
 #include "NetEvents.h"
 
@@ -65,14 +64,12 @@ protected:
     }
     // Polls the table (letting a peer on its thread go on between polls)
     // until the condition holds; false when it never did.
-    static bool PollUntil(const std::function<bool()>& done, int rounds = 2000)
+    static bool PollUntil(const std::function<bool()>& done)
     {
-        for (int i = 0; i < rounds; ++i) {
+        return WaitUntil([&] {
             Network_PollAll();
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+            return done();
+        });
     }
 
     BuiltinRegistryScope m_registry;

@@ -248,12 +248,12 @@ TEST_F(NetTest, NonBlockingLoginAgainstScriptedServers)
         time.AdvanceMs(c.advanceMs);
         Network_PollAll();
         peer.Open();
-        PollUntil([&] { return !events.OfType(4).empty(); }, 500);
+        PollUntil([&] { return !events.OfType(4).empty(); });
         const auto results = events.OfType(4);
         ASSERT_EQ(results.size(), 1u);
         EXPECT_EQ(results[0].Get("succeeded"), c.succeeded);
         if (!c.data.empty()) {
-            ASSERT_TRUE(PollUntil([&] { return !events.OfType(3).empty(); }, 500));
+            ASSERT_TRUE(PollUntil([&] { return !events.OfType(3).empty(); }));
             EXPECT_EQ(events.OfType(3)[0].PayloadText(), c.data);
         }
         Call("network_destroy", {MakeReal(client)});
@@ -481,7 +481,7 @@ TEST_F(NetTest, ARefusedNonBlockingConnectFailsAtOnce)
     const double client = Call("network_create_socket", {MakeReal(0)});
     Call("network_set_config", {MakeReal(1), MakeReal(1)});
     ASSERT_EQ(Connect(client, ClosedPort(), "network_connect_raw"), 0);
-    ASSERT_TRUE(PollUntil([&] { return !m_events.OfType(4).empty(); }, 500)) << "no time-out needed";
+    ASSERT_TRUE(PollUntil([&] { return !m_events.OfType(4).empty(); })) << "no time-out needed";
     EXPECT_EQ(m_events.OfType(4)[0].Get("succeeded"), "0");
     for (int i = 0; i < 3; ++i) Network_PollAll();
     EXPECT_EQ(m_events.OfType(4).size(), 1u);

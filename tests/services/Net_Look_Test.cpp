@@ -215,7 +215,7 @@ TEST_F(NetTest, ALargePacketsMemoryIsGivenBackOnceHandedOn)
             Call("network_set_timeout", {MakeReal(id), MakeReal(120), MakeReal(60000)});
             Call("network_send_packet", {MakeReal(id), MakeReal(Payload(answer)), MakeReal(double(answer.size()))});
         };
-        ASSERT_TRUE(PollUntil([&] { return received >= kLarge; }, 20000));
+        ASSERT_TRUE(PollUntil([&] { return received >= kLarge; }));
         ASSERT_TRUE(peer.Settle()) << "the answer went out whole";
         for (int i = 0; i < 3; ++i) Network_PollAll();
         m_events.onEvent = nullptr;

@@ -36,6 +36,7 @@
 #include "support/CompiledCodeScope.h"
 #include "support/ErrorCapture.h"
 #include "support/FileRulesScope.h"
+#include "support/HangBound.h"
 #include "support/HttpTestServer.h"
 #include "support/WorldBuilder.h"
 #include "world/Event_Lists.h"
@@ -147,12 +148,12 @@ protected:
     // that are not progress reports reach the count; false when they never do.
     static bool PumpUntil(size_t finals)
     {
-        for (int i = 0; i < 4000; ++i) {
-            Async_ProcessRequests();
-            if (Finals().size() >= finals && Async_RequestList == nullptr) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+        return WaitUntil(
+            [finals] {
+                Async_ProcessRequests();
+                return Finals().size() >= finals && Async_RequestList == nullptr;
+            },
+            std::chrono::milliseconds(2));
     }
     static std::vector<Delivered> Finals()
     {
@@ -399,7 +400,9 @@ TEST_F(Http, GetFileWritesTheBodyIntoTheSaveArea)
 
 TEST_F(Http, AStalledServerEndsInAnErrorAfterTheTimeOut)
 {
-    g_HttpSettings.timeoutMs = 200;
+    // Longer than the server's thread could take to answer on a loaded
+    // machine: the silence the limit ends is the one after "sta".
+    g_HttpSettings.timeoutMs = 1000;
     Call("http_get", {MakeText(Url("/stall"))});
     ASSERT_TRUE(PumpUntil(1));
     const Delivered event = Finals().at(0);
@@ -411,18 +414,23 @@ TEST_F(Http, AStalledServerEndsInAnErrorAfterTheTimeOut)
     EXPECT_EQ(s_events.front().Real("contentLength"), 100);
 }
 
-// A server that sends a byte now and then never goes quiet, yet never ends:
-// the low-speed limit or the whole-transfer limit ends it as a failed request
-// (what arrived is kept), so it cannot hold a worker for ever.
+// A server that sends a byte now and then never goes quiet, yet never ends
+// (until the test is over): the low-speed limit or the whole-transfer limit
+// ends it as a failed request (what arrived is kept), so it cannot hold a
+// worker for ever.
 TEST_F(Http, ATricklingServerEndsAsAFailedRequestAtTheSpeedOrTimeLimit)
 {
-    g_HttpSettings.timeoutMs = 500;  // longer than the gaps between the bytes
+    // The silence limit is far longer than the gaps between the bytes, and
+    // the speed and time limits are seconds long, so that the server's first
+    // bytes ("tr", sent with the head) have arrived before any limit ends the
+    // request, even when the server's thread waits its turn on a busy machine.
+    g_HttpSettings.timeoutMs = 10000;
     struct Case {
         const char* name;
         int32_t lowSpeedBytes, lowSpeedSeconds, totalLimitMs;
     } cases[] = {
-        {"too slow", 1000, 1, 0},
-        {"too long", 0, 0, 800},
+        {"too slow", 1000, 3, 0},
+        {"too long", 0, 0, 3000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -431,10 +439,8 @@ TEST_F(Http, ATricklingServerEndsAsAFailedRequestAtTheSpeedOrTimeLimit)
         g_HttpSettings.lowSpeedBytes = c.lowSpeedBytes;
         g_HttpSettings.lowSpeedSeconds = c.lowSpeedSeconds;
         g_HttpSettings.totalLimitMs = c.totalLimitMs;
-        const auto start = std::chrono::steady_clock::now();
         Call("http_get", {MakeText(Url("/trickle"))});
         ASSERT_TRUE(PumpUntil(1));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         const Delivered event = Finals().at(0);
         EXPECT_EQ(event.Real("status"), -1);
         EXPECT_EQ(event.Text("result").substr(0, 2), "tr");

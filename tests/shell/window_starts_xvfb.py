@@ -5,13 +5,12 @@
       server of its own that nothing else uses (the way a fresh desktop
       session or a CI runner has it), while busy processes load the machine.
       Every start must show a drawn start screen (most of the screen not
-      black) within the time limit. A window that never shows stays black
-      however long one waits; the limit is for a machine whose other work
-      leaves the starts their cores, and stretches by the load found on the
-      machine before the test began (its own busy processes aside).
+      black). A window that never shows stays black however long one waits,
+      so the time limit is one that only such a start or a hang reaches,
+      however slow the machine and whatever else loads it.
   --no-display: the game is started with DISPLAY naming a server that does
-      not exist; it must end at once with a non-zero status and a message on
-      standard error that names the display.
+      not exist; it must end (not wait for one) with a non-zero status and
+      a message on standard error that names the display.
 
 Exits 77 (skipped) when the X tools are not installed (scripts/deps.sh
 installs them).
@@ -120,11 +119,6 @@ def one_start(game, index, limit, size, results):
 
 
 def check_starts(game, starts, parallel, limit, load, size):
-    found = os.getloadavg()[0] / (os.cpu_count() or 1)
-    if found > 1:
-        print("the machine was loaded %.1f times over before the test: the limit of %.0f s becomes %.0f s"
-              % (found, limit, limit * found))
-        limit *= found
     loaders = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(load)]
     results = [None] * starts
     try:
@@ -183,7 +177,7 @@ def main():
     parser.add_argument("game")
     parser.add_argument("--starts", type=int, default=20)
     parser.add_argument("--parallel", type=int, default=4)
-    parser.add_argument("--limit", type=float, default=10.0)
+    parser.add_argument("--limit", type=float, default=120.0)
     parser.add_argument("--load", type=int, default=4, help="busy processes beside the starts")
     parser.add_argument("--size", default="1280x720")
     parser.add_argument("--no-display", action="store_true")

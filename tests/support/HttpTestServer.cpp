@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr auto kBound = std::chrono::seconds(20);
 constexpr int32_t kPollMs = 10;
 
 } // namespace
@@ -87,14 +86,21 @@ void HttpTestServer::AcceptLoop()
     }
 }
 
+bool HttpTestServer::Stopped()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stop;
+}
+
+// Every wait here lasts until the client goes, the test releases the server
+// or the server stops: a slow run is no reason to end a connection.
 void HttpTestServer::Serve(int connection)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kBound;
     std::string bytes;
     size_t headEnd = std::string::npos;
     size_t wanted = 0;
     // The head, then as many body bytes as its Content-Length names.
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (!Stopped()) {
         if (headEnd != std::string::npos && bytes.size() >= headEnd + 4 + wanted) break;
         if ((Sock_Wait(connection, true, false, kPollMs) & (kSockReadable | kSockHungUp)) == 0) continue;
         char chunk[4096];
@@ -127,15 +133,13 @@ void HttpTestServer::Serve(int connection)
     while (sent < answer.bytes.size()) {
         const int32_t count = Sock_Send(connection, answer.bytes.data() + sent, int32_t(answer.bytes.size() - sent));
         if (count <= 0) {
-            if ((Sock_Wait(connection, false, true, kPollMs) & kSockWritable) == 0 &&
-                std::chrono::steady_clock::now() > deadline)
-                break;
+            if ((Sock_Wait(connection, false, true, kPollMs) & kSockWritable) == 0 && Stopped()) break;
             if (count < 0 && Sock_LastError() != kSockErrWouldBlock) break;
             continue;
         }
         sent += size_t(count);
     }
-    while (answer.trickleMs > 0 && std::chrono::steady_clock::now() < deadline) {
+    while (answer.trickleMs > 0) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             if (m_changed.wait_for(lock, std::chrono::milliseconds(answer.trickleMs),
@@ -146,7 +150,7 @@ void HttpTestServer::Serve(int connection)
     }
     if (answer.hold) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, kBound, [this] { return m_released || m_stop; });
+        m_changed.wait(lock, [this] { return m_released || m_stop; });
     }
     Sock_Close(connection);
 }

@@ -3,7 +3,6 @@
 // body) is read and kept, and the route answers it with raw response bytes,
 // holds the connection silent, or trickles bytes, until the server is
 // released or stopped.
-// Every wait is bounded.
 #pragma once
 
 #include <condition_variable>
@@ -53,6 +52,7 @@ public:
 
 private:
     void AcceptLoop();
+    bool Stopped();
     void Serve(int connection);
 
     Route m_route;

@@ -1,15 +1,16 @@
 #include "support/ScriptedPeer.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "platform/Platform_Socket.h"
 #include "services/vvSocket.h"
+#include "support/HangBound.h"
+#include "support/QuietWait.h"
 
 namespace {
 
-constexpr auto kBound = std::chrono::seconds(10);
-constexpr int32_t kPollMs = 10;
+// Short: a wait until answered lasts two of them.
+constexpr int32_t kPollMs = 1;
 
 } // namespace
 
@@ -82,7 +83,7 @@ template <typename Pred>
 bool ScriptedPeer::WaitFor(Pred pred)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, kBound, pred);
+    return m_changed.wait_for(lock, kHangBound, pred);
 }
 
 void ScriptedPeer::Start()
@@ -111,6 +112,17 @@ bool ScriptedPeer::Settle()
     return WaitFor([this] { return m_state == kDone || (m_state == kAtGate && m_gatesReached > m_gatesOpened); });
 }
 
+bool ScriptedPeer::WaitUntilAnswered()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // The wait under way may have found nothing before this call; the one
+    // after it began after the call, so what the other end sent before is read.
+    const uint64_t from = m_quietWaits;
+    return m_changed.wait_for(lock, kHangBound, [&] {
+        return m_state == kIdle || m_state == kAtGate || m_state == kDone || m_quietWaits >= from + 2;
+    });
+}
+
 bool ScriptedPeer::Finish()
 {
     return WaitFor([this] { return m_state == kDone; });
@@ -128,23 +140,46 @@ bool ScriptedPeer::PeerClosed()
     return m_peerClosed;
 }
 
+bool ScriptedPeer::Ready(int handle, bool write)
+{
+    return ReadyOrQuiet(handle, write, kPollMs, m_mutex, m_changed, m_quietWaits);
+}
+
+void ScriptedPeer::Write(const Bytes& bytes)
+{
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        if (Stopped()) return;
+        if (!Ready(m_connection, true)) continue;
+        const int32_t r = Sock_Send(m_connection, bytes.data() + sent, int32_t(bytes.size() - sent));
+        if (r < 0 && Sock_LastError() == kSockErrWouldBlock) continue;
+        if (r <= 0) return;
+        sent += size_t(r);
+    }
+}
+
+bool ScriptedPeer::Stopped()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stop;
+}
+
 void ScriptedPeer::Run()
 {
+    // The script waits on the test for as long as the peer lives: a slow run
+    // is no reason to give up.
     int gatesPassed = 0;
-    const auto deadline = std::chrono::steady_clock::now() + kBound;
-    auto stopped = [this] {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_stop;
-    };
     for (const Step& step : m_steps) {
-        if (stopped() || std::chrono::steady_clock::now() > deadline) break;
+        if (Stopped()) break;
         switch (step.kind) {
         case Step::kAccept:
             SetState(kAccepting);
-            while (!stopped() && std::chrono::steady_clock::now() < deadline &&
-                   (Sock_Wait(m_listen, true, false, kPollMs) & kSockReadable) == 0) {
+            while (!Stopped() && !Ready(m_listen, false)) {
             }
+            if (Stopped()) break;
             m_connection = Sock_Accept(m_listen, nullptr, nullptr);
+            // A send waits for room as a wait on the other end, like a read.
+            Sock_SetNonBlocking(m_connection, true);
             SetState(kRunning);
             break;
         case Step::kConnect: {
@@ -152,17 +187,18 @@ void ScriptedPeer::Run()
             Sock_ParseDottedQuad("127.0.0.1", &loopback);
             m_connection = Sock_OpenTcp();
             Sock_Connect(m_connection, loopback, step.port);
+            Sock_SetNonBlocking(m_connection, true);
             break;
         }
         case Step::kSend:
-            Sock_Send(m_connection, step.bytes.data(), int32_t(step.bytes.size()));
+            Write(step.bytes);
             break;
         case Step::kExpect: {
             SetState(kExpecting);
             size_t got = 0;
             uint8_t chunk[4096];
-            while (got < step.count && !stopped() && std::chrono::steady_clock::now() < deadline) {
-                if ((Sock_Wait(m_connection, true, false, kPollMs) & (kSockReadable | kSockHungUp)) == 0) continue;
+            while (got < step.count && !Stopped()) {
+                if (!Ready(m_connection, false)) continue;
                 const size_t want = std::min(sizeof(chunk), step.count - got);
                 const int32_t r = Sock_Receive(m_connection, chunk, int32_t(want));
                 if (r <= 0) {
@@ -183,7 +219,7 @@ void ScriptedPeer::Run()
             m_gatesReached = gatesPassed;
             m_state = kAtGate;
             m_changed.notify_all();
-            m_changed.wait_until(lock, deadline, [&] { return m_stop || m_gatesOpened >= gatesPassed; });
+            m_changed.wait(lock, [&] { return m_stop || m_gatesOpened >= gatesPassed; });
             m_state = kRunning;
             break;
         }

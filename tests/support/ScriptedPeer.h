@@ -5,8 +5,8 @@
 // Start() and Open() return once the peer has stopped at its next gate, is
 // waiting for a connection or for bytes, or is done, so that everything it
 // sent before is on the wire when the test looks; Settle() waits for the next
-// gate or the end. Every wait is bounded; a peer that hangs fails
-// the test instead.
+// gate or the end. The test's waits on the peer are bounded; a peer that
+// hangs fails the test instead.
 #pragma once
 
 #include <condition_variable>
@@ -31,7 +31,7 @@ public:
     // Script steps, played in order.
     ScriptedPeer& Accept();                   // takes the next connection to its port
     ScriptedPeer& Connect(int32_t port);      // connects to 127.0.0.1:port
-    ScriptedPeer& Send(const Bytes& bytes);   // one write
+    ScriptedPeer& Send(const Bytes& bytes);   // one write, when there is room
     ScriptedPeer& Expect(size_t count);       // reads exactly count bytes
     ScriptedPeer& Gate();                     // waits for Open()
     ScriptedPeer& Close();                    // closes the connection
@@ -42,6 +42,12 @@ public:
     bool Settle();
     // Waits until the script is done (or stopped at a gate); false on time-out.
     bool Finish();
+    // Waits until the peer has sent all it can and waits on the other end
+    // again (for a connection, for bytes, or for room to send the rest), or
+    // waits at a gate or is done; false on time-out. Called between a game's
+    // steps, it holds the steps while the peer's thread plays its script, so
+    // that the game's waits, which count steps, never race that thread.
+    bool WaitUntilAnswered();
     Bytes Received();
     // True when the connection's other end has closed (read after Finish).
     bool PeerClosed();
@@ -65,6 +71,13 @@ private:
     enum State { kIdle, kRunning, kAccepting, kExpecting, kAtGate, kDone };
 
     void Run();
+    bool Stopped();
+    // One wait of a poll's length for `handle` to become readable (or
+    // writable); one that finds nothing is counted as the peer waiting on
+    // the other end.
+    bool Ready(int handle, bool write);
+    // A script's send: as much as there is room for, until all is out.
+    void Write(const Bytes& bytes);
     void SetState(State state);
     template <typename Pred>
     bool WaitFor(Pred pred);
@@ -80,6 +93,7 @@ private:
     int m_gatesOpened = 0;
     int m_gatesReached = 0;
     Bytes m_received;
+    uint64_t m_quietWaits = 0;
     bool m_peerClosed = false;
     bool m_stop = false;
 };

@@ -1,14 +1,12 @@
 #include "support/ScriptedRecordsServer.h"
 
-#include <chrono>
-
 #include "platform/Platform_Socket.h"
 #include "services/vvSocket.h"
+#include "support/HangBound.h"
+#include "support/QuietWait.h"
 
 namespace {
 
-// Only a hang reaches it: the test's waits on the server.
-constexpr auto kBound = std::chrono::seconds(60);
 // Short: a wait until answered lasts two of them.
 constexpr int32_t kPollMs = 1;
 
@@ -58,7 +56,7 @@ std::vector<RecordsBytes> ScriptedRecordsServer::Received()
 bool ScriptedRecordsServer::WaitForMessages(size_t count)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, kBound, [&] { return m_received.size() >= count; });
+    return m_changed.wait_for(lock, kHangBound, [&] { return m_received.size() >= count; });
 }
 
 bool ScriptedRecordsServer::WaitUntilAnswered()
@@ -67,7 +65,7 @@ bool ScriptedRecordsServer::WaitUntilAnswered()
     // The wait under way may have found nothing before this call; the one
     // after it began after the call, so what the client sent before is read.
     const uint64_t from = m_quietWaits;
-    return m_changed.wait_for(lock, kBound, [&] { return m_done || m_quietWaits >= from + 2; });
+    return m_changed.wait_for(lock, kHangBound, [&] { return m_done || m_quietWaits >= from + 2; });
 }
 
 RecordsBytes ScriptedRecordsServer::Frame(const RecordsBytes& payload)
@@ -86,14 +84,7 @@ bool ScriptedRecordsServer::Stopped()
 
 bool ScriptedRecordsServer::Ready(int handle, bool write)
 {
-    const uint32_t wanted = (write ? kSockWritable : kSockReadable) | kSockHungUp;
-    if ((Sock_Wait(handle, !write, write, kPollMs) & wanted) != 0) return true;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        ++m_quietWaits;
-    }
-    m_changed.notify_all();
-    return false;
+    return ReadyOrQuiet(handle, write, kPollMs, m_mutex, m_changed, m_quietWaits);
 }
 
 bool ScriptedRecordsServer::ReadExactly(uint8_t* bytes, size_t count)

@@ -1,6 +1,6 @@
 // What the game gave the null device to draw, read back as quads: where a
-// headless run drew a sprite (its panels, its signs), in room pixels. The
-// device keeps every draw until they are cleared.
+// headless run drew a sprite (its panels, its signs) or a font's glyphs, in
+// room pixels. The device keeps every draw until they are cleared.
 #pragma once
 
 #include <algorithm>
@@ -8,9 +8,12 @@
 #include <cstring>
 #include <vector>
 
+#include "draw/Font_Class.h"
+#include "draw/Font_Main.h"
 #include "draw/GR_TPE.h"
 #include "draw/Sprite_Class.h"
 #include "draw/Sprite_Main.h"
+#include "gpu/GR_D3D.h"
 #include "gpu/GR_Texture.h"
 #include "gpu/null/GR_NullDevice.h"
 
@@ -50,25 +53,23 @@ inline bool Overlap(const Rect& a, const Rect& b)
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-// The quads drawn from any frame of `sprite` since the draws were cleared: a
-// quad is the sprite's when its texture is the frame's page and the middle of
-// its texture coordinates lies in the frame's part of the page.
-inline std::vector<Rect> SpriteQuads(int32_t sprite)
+// The quads drawn from any of the page entries since the draws were cleared:
+// a quad is an entry's when its texture is the entry's page and the middle
+// of its texture coordinates lies in the entry's part of the page.
+inline std::vector<Rect> EntryQuads(const std::vector<const TPE*>& entries)
 {
     struct Part {
         GRTexture texture;
         double u0, u1, v0, v1;
     };
     std::vector<Part> parts;
-    const CSprite* data = Sprite_Data(sprite);
-    if (data != nullptr)
-        for (const TPE* entry : data->entries) {
-            const GR_TextureEntry* page = entry != nullptr ? GR_Texture_GetEntry(entry->tp) : nullptr;
-            const TextureRecord* record = entry != nullptr ? GR_Texture_Get(entry->tp) : nullptr;
-            if (page == nullptr || record == nullptr) continue;
-            parts.push_back({record->texture, entry->x * page->scaleU, (entry->x + entry->w) * page->scaleU,
-                             entry->y * page->scaleV, (entry->y + entry->h) * page->scaleV});
-        }
+    for (const TPE* entry : entries) {
+        const GR_TextureEntry* page = entry != nullptr ? GR_Texture_GetEntry(entry->tp) : nullptr;
+        const TextureRecord* record = entry != nullptr ? GR_Texture_Get(entry->tp) : nullptr;
+        if (page == nullptr || record == nullptr) continue;
+        parts.push_back({record->texture, entry->x * page->scaleU, (entry->x + entry->w) * page->scaleU,
+                         entry->y * page->scaleV, (entry->y + entry->h) * page->scaleV});
+    }
     std::vector<Rect> quads;
     EachQuad([&](GRTexture texture, const Vert* quad) {
         double u = 0, v = 0;
@@ -90,6 +91,21 @@ inline std::vector<Rect> SpriteQuads(int32_t sprite)
         quads.push_back(rect);
     });
     return quads;
+}
+
+// The quads drawn from any frame of `sprite` since the draws were cleared.
+inline std::vector<Rect> SpriteQuads(int32_t sprite)
+{
+    const CSprite* data = Sprite_Data(sprite);
+    return data != nullptr ? EntryQuads({data->entries.begin(), data->entries.end()}) : std::vector<Rect>{};
+}
+
+// The glyph quads drawn with game-data font `font` since the draws were
+// cleared: one a character, each as wide as the pen's advance over it.
+inline std::vector<Rect> FontQuads(int32_t font)
+{
+    const CFontFG* data = Font_Get(font);
+    return data != nullptr ? EntryQuads({data->pageEntry}) : std::vector<Rect>{};
 }
 
 } // namespace drawn_quads

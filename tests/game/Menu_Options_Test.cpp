@@ -16,6 +16,9 @@
 #include "data/Ini_Main.h"
 #include "foundation/Game_State.h"
 #include "foundation/Shell_Services.h"
+#include "draw/Sprite_Class.h"
+#include "draw/Sprite_Main.h"
+#include "game/DrawnQuads.h"
 #include "game/EmbeddedRun.h"
 #include "game/ShipLevel.h"
 #include "game/Start_Common.h"
@@ -186,6 +189,49 @@ TEST_F(MenuOptions, EachSwitchFlipsItsSettingWhichIsSavedAndReadBackAfterARestar
         EXPECT_EQ(one.readBack, s.flipped) << s.key << " after the restart";
         EXPECT_EQ(one.frameAfterRestart, frame) << s.key << " after the restart";
     }
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+}
+
+// Each switch of the options room keeps its caption inside the glass, clear
+// of the rim: every glyph the caption draws (font36 for the two-line
+// captions, font48 for the others, each glyph as wide as the pen's advance
+// over it) stays at least the rim's rounded corner, a fifth of the button's
+// height, from the button's left and right edges.
+TEST_F(MenuOptions, EachSwitchsCaptionStaysClearOfItsButtonsRim)
+{
+    std::vector<std::string> faults;
+    std::map<int32_t, int32_t> glyphs;
+    s_steps = {Started, Enter(Rm::rm_options), Once([] { drawn_quads::ClearDraws(); }), Once([&] {
+                   std::vector<drawn_quads::Rect> drawn = drawn_quads::FontQuads(Fnt::font36);
+                   for (const drawn_quads::Rect& quad : drawn_quads::FontQuads(Fnt::font48)) drawn.push_back(quad);
+                   for (const Switch& s : kSwitches) {
+                       CInstance* button = First(s.object);
+                       const CSprite* sprite =
+                           button != nullptr ? Sprite_Data(Game_RealToInt32(Access_Builtin(button, bv::sprite_index)))
+                                             : nullptr;
+                       if (sprite == nullptr) continue;
+                       const double left = Access_Builtin(button, bv::x) - sprite->xorigin;
+                       const double top = Access_Builtin(button, bv::y) - sprite->yorigin;
+                       const double right = left + sprite->width, bottom = top + sprite->height;
+                       const double corner = sprite->height / 5.0;
+                       for (const drawn_quads::Rect& quad : drawn) {
+                           const double middleX = (quad.left + quad.right) / 2, middleY = (quad.top + quad.bottom) / 2;
+                           if (middleX < left || middleX > right || middleY < top || middleY > bottom) continue;
+                           ++glyphs[s.object];
+                           if (quad.left < left + corner || quad.right > right - corner)
+                               faults.push_back(std::string(s.key) + ": a glyph at x " +
+                                                std::to_string(int(quad.left - left)) + " to " +
+                                                std::to_string(int(quad.right - left)) + " of the button's " +
+                                                std::to_string(sprite->width) + ", the rim's corner " +
+                                                std::to_string(int(corner)) + " wide");
+                       }
+                   }
+               })};
+    Run();
+    for (const Switch& s : kSwitches) EXPECT_GE(glyphs[s.object], 3) << s.key << ": its caption was drawn";
+    std::string list;
+    for (const std::string& line : faults) list += "\n  " + line;
+    EXPECT_TRUE(faults.empty()) << faults.size() << " glyphs reach the rim:" << list;
     EXPECT_TRUE(errors.Empty()) << errors.Take();
 }
 

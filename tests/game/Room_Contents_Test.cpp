@@ -542,15 +542,22 @@ std::string Where(const drawn_quads::Rect& rect, double viewX, double viewY)
     return text;
 }
 
+// How near a sign may come to a panel of the display: closer than this, it
+// reads as tucked under the panel (8 pixels of a 1280 x 720 window).
+constexpr double kPanelClearance = 16;
+
 // The panels of the display drawn since the draws were cleared, named in
-// `drawn`, and every sign of `signs` drawn where one of them is, said in
-// `covered` with both places from the view's corner.
-void LookForCoveredSigns(const std::string& room, const std::vector<int32_t>& signs, std::vector<std::string>& drawn,
-                         std::vector<std::string>& covered)
+// `drawn`, and every sign of `signs` drawn where one of them is or within
+// kPanelClearance of it, or across an edge of the view (partly shown), said
+// in `faults` with the places from the view's corner.
+void LookForHiddenSigns(const std::string& room, const std::vector<int32_t>& signs, std::vector<std::string>& drawn,
+                        std::vector<std::string>& faults)
 {
     CInstance* gui = ship_game::First(Obj::obj_gui);
     if (gui == nullptr) return;
     const double viewX = Access_Builtin(gui, bv::view_xview), viewY = Access_Builtin(gui, bv::view_yview);
+    const drawn_quads::Rect view{viewX, viewY, viewX + Access_Builtin(gui, bv::view_wview),
+                                 viewY + Access_Builtin(gui, bv::view_hview)};
     const struct {
         const char* name;
         int32_t sprite;
@@ -562,25 +569,38 @@ void LookForCoveredSigns(const std::string& room, const std::vector<int32_t>& si
         if (!panelQuads.empty()) drawn.push_back(panel.name);
         for (int32_t sign : signs)
             for (const drawn_quads::Rect& signQuad : drawn_quads::SpriteQuads(Object_Get(sign)->sprite_index))
-                for (const drawn_quads::Rect& panelQuad : panelQuads)
-                    if (drawn_quads::Overlap(signQuad, panelQuad))
-                        covered.push_back(room + ": " + Object_GetName(sign) + " at " + Where(signQuad, viewX, viewY) +
-                                          " lies under " + panel.name + " at " + Where(panelQuad, viewX, viewY));
+                for (const drawn_quads::Rect& panelQuad : panelQuads) {
+                    const drawn_quads::Rect near{panelQuad.left - kPanelClearance, panelQuad.top - kPanelClearance,
+                                                 panelQuad.right + kPanelClearance,
+                                                 panelQuad.bottom + kPanelClearance};
+                    if (drawn_quads::Overlap(signQuad, near))
+                        faults.push_back(room + ": " + Object_GetName(sign) + " at " + Where(signQuad, viewX, viewY) +
+                                         " lies under " + panel.name + " at " + Where(panelQuad, viewX, viewY));
+                }
     }
+    for (int32_t sign : signs)
+        for (const drawn_quads::Rect& signQuad : drawn_quads::SpriteQuads(Object_Get(sign)->sprite_index)) {
+            const bool whole = signQuad.left >= view.left && signQuad.top >= view.top &&
+                               signQuad.right <= view.right && signQuad.bottom <= view.bottom;
+            if (drawn_quads::Overlap(signQuad, view) && !whole)
+                faults.push_back(room + ": " + Object_GetName(sign) + " at " + Where(signQuad, viewX, viewY) +
+                                 " is cut by the view's edge");
+        }
 }
 
 // Each level with signs, started from the level screen as a player starts
 // it: in its first view, the ship at rest on its start, no sign is drawn
 // where a panel of the display is drawn (the objective panel, the star
-// panel, which is the clock's in a time trial, or a keycap). Both are the
-// quads the game draws, in room pixels; a 1280 x 720 window shows the whole
-// view at half that size, so what is apart here is apart there.
-TEST(RoomSigns, NoSignStandsUnderAPanelOfTheDisplayAtItsLevelsFirstView)
+// panel, which is the clock's in a time trial, or a keycap) or close beside
+// one, and none is cut by the view's edge: a sign shows whole or not at all.
+// Both are the quads the game draws, in room pixels; a 1280 x 720 window
+// shows the whole view at half that size.
+TEST(RoomSigns, NoSignStandsUnderAPanelOrAcrossTheViewsEdgeAtItsLevelsFirstView)
 {
     ErrorCapture errors;
     const std::vector<SignedLevel> levels = LevelsWithSigns();
     ASSERT_FALSE(levels.empty()) << "no level of the tables holds a sign: " << errors.Take();
-    std::vector<std::string> covered;
+    std::vector<std::string> faults;
     for (const SignedLevel& signedLevel : levels) {
         const std::string& room = signedLevel.room;
         TempFolder folder("signed_level");
@@ -590,7 +610,7 @@ TEST(RoomSigns, NoSignStandsUnderAPanelOfTheDisplayAtItsLevelsFirstView)
         const level_replay::Flight flight =
             level_replay::Fly(folder, room, signedLevel.zone, signedLevel.level, 3, [&](int32_t frame) {
                 if (frame == 1) drawn_quads::ClearDraws();
-                if (frame == 2) LookForCoveredSigns(room, signedLevel.signs, drawn, covered);
+                if (frame == 2) LookForHiddenSigns(room, signedLevel.signs, drawn, faults);
                 return std::vector<level_replay::KeyChange>{};
             });
         EXPECT_TRUE(flight.inItsRoom) << room << " (zone " << signedLevel.zone << ", level " << signedLevel.level
@@ -598,8 +618,8 @@ TEST(RoomSigns, NoSignStandsUnderAPanelOfTheDisplayAtItsLevelsFirstView)
         EXPECT_EQ(drawn.size(), 3u) << room << ": the display drew only " << testing::PrintToString(drawn);
     }
     std::string list;
-    for (const std::string& line : covered) list += "\n  " + line;
-    EXPECT_TRUE(covered.empty()) << covered.size() << " signs lie under the display at their level's start:" << list;
+    for (const std::string& line : faults) list += "\n  " + line;
+    EXPECT_TRUE(faults.empty()) << faults.size() << " signs are hidden in part at their level's start:" << list;
     EXPECT_TRUE(errors.Empty()) << errors.Take();
 }
 

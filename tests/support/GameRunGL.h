@@ -1,7 +1,9 @@
 // A whole run of a small game in a real window on the offscreen video driver,
 // as a player starts it: the fixture writes the game file, hands the runner
 // the test's compiled code, steps the clock on every read so frame waits end
-// without wall time, and puts the process state back afterwards. Skipped
+// without wall time, and puts the process state back afterwards (the window
+// size the graphics device remembers included, so that the next run of the
+// program opens at its own game's size, not at this small game's). Skipped
 // where no GL context can be made.
 #pragma once
 
@@ -53,6 +55,8 @@ protected:
     void Start(int width, int height, const std::vector<uint8_t>& game, GameLinkRecordInit fill)
     {
         m_headless = g_Headless;
+        m_windowedWidth = g_GRDevice.windowedWidth;
+        m_windowedHeight = g_GRDevice.windowedHeight;
         {
             GLDeviceScope probe(width, height);
             if (probe.Device() == nullptr) GTEST_SKIP() << "no GL context can be made here";
@@ -72,6 +76,8 @@ protected:
         g_RunServices = RunServices{};
         g_Headless = m_headless;
         Window_ResetForTests();
+        g_GRDevice.windowedWidth = m_windowedWidth;
+        g_GRDevice.windowedHeight = m_windowedHeight;
     }
     // The runner's whole run over the game file; its exit code.
     int Run()
@@ -89,4 +95,5 @@ protected:
 private:
     bool m_headless = false;
     bool m_started = false;
+    int m_windowedWidth = 0, m_windowedHeight = 0;
 };

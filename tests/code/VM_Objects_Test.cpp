@@ -139,6 +139,9 @@ TEST_F(VMObjects, CallsThroughFunctionValues)
         {"script, second argument given",
          "push.d 4\nconv.d.v\npush.d 3\nconv.d.v\npush.v -13 1\npush.v -13 2\ncall.v 0 2\nret.v", VALUE_REAL, 4,
          nullptr},
+        // The declared count read again where the calls above left it remembered.
+        {"script, padded once more", "push.d 3\nconv.d.v\npush.v -13 1\npush.v -13 2\ncall.v 0 1\nret.v",
+         VALUE_UNDEFINED, 0, nullptr},
         {"a number", "push.v -13 1\npush.d 3\nconv.d.v\ncall.v 0 0\nret.v", 0, 0, "Invalid callv target #2"},
         {"nothing to run", "push.v -13 1\npush.v -13 3\ncall.v 0 0\nret.v", 0, 0, "Invalid callv target #1"},
     };

@@ -23,6 +23,7 @@
 #include "foundation/JS_Object.h"
 #include "foundation/VM_Context.h"
 #include "foundation/VVObjectBase.h"
+#include "foundation/Variable_Slots.h"
 
 namespace {
 
@@ -125,6 +126,22 @@ inline LocalsView ViewOf(const VVObjectBase* locals)
 {
     const bool plain = locals != nullptr && locals->m_pSlots != nullptr && locals->m_slotCount > 0;
     return plain ? LocalsView{locals->m_pSlots, uint32_t(locals->m_slotCapacity)} : LocalsView{nullptr, 0};
+}
+
+// VM_InRunCode with the declared count only an own data property, read in
+// place for the commonest callee: an unbound function of code of its own
+// whose "length" cell is remembered for the names' slots as they stand and
+// holds a real. The rest asks VM_InRunCode, whose answer this one always is.
+inline CCode* InRunCodeOf(CScriptRef* function, int argc)
+{
+    CCode* code = function->m_pCode;
+    const RValue* length = function->m_lengthCell;
+    if (code != nullptr && length != nullptr && RValue_Kind(length) == VALUE_REAL &&
+        function->m_lengthGeneration == g_VariableNameGeneration && function->m_pVarMap != nullptr &&
+        function->m_getOwnProperty == JS_OrdinaryGetOwnProperty && (function->m_flags & OBJECT_FLAG_BOUND) == 0 &&
+        RValue_Kind(&function->m_boundReceiver) != VALUE_OBJECT && (code->m_codeFlags & 7) == 0) [[likely]]
+        return length->val > argc ? nullptr : code;
+    return VM_InRunCode(function, argc, true);
 }
 
 int ArithOffset(int index)
@@ -628,8 +645,18 @@ uint8_t* VM_Dispatch(VMFrame* frame, uint8_t* sp)
         slots = view.slots;
         capacity = view.capacity;
     };
+    // The running script's arguments, as the argument globals give them to
+    // the general routines; kept here in step with every call and return the
+    // loop makes itself.
+    const RValue* args = nullptr;
+    uint32_t argCount = 0;
+    auto takeArguments = [&] {
+        args = Script_CurrentArgs;
+        argCount = args != nullptr ? uint32_t(std::max(Script_CurrentArgCount, 0)) : 0;
+    };
     auto takeState = [&] {
         takeLocals();
+        takeArguments();
         const uint64_t counter = g_VMBranchCounter;
         epsilon = g_MathEpsilon;
         negatedEpsilon = -epsilon;
@@ -684,8 +711,8 @@ pushLocal: {
     VM_NEXT();
 }
 pushArgument: {
-    if (op->a >= Script_CurrentArgCount || Script_CurrentArgs == nullptr) goto general;
-    const RValue* argument = &Script_CurrentArgs[op->a];
+    if (uint32_t(op->a) >= argCount) goto general;
+    const RValue* argument = &args[op->a];
     if (!IsBitCopied(argument) && !IsObjectValue(argument)) goto general;
     sp -= 16;
     CopyHalves(sp, argument);
@@ -813,6 +840,8 @@ returnVar: {
     op = ops + frame->handlerIndex;
     slots = record->slots;
     capacity = record->capacity;
+    args = reinterpret_cast<const RValue*>(frame->savedFrame + 1);
+    argCount = uint32_t(frame->savedFrame->argCount);
     VM_NEXT();
 }
 arithTopConst: {
@@ -908,6 +937,8 @@ callScript: {
     }
     uint8_t* entered = EnterCode(op->calleeScript, callee, op->b, sp, frame, returnIndex, {slots, capacity});
     if (entered == nullptr) goto afterCall;
+    args = reinterpret_cast<const RValue*>(entered + sizeof(VMSavedFrame));
+    argCount = uint32_t(op->b);
     sp = entered;
     ops = callee->ops;
     op = ops + callee->entryIndex;
@@ -932,7 +963,7 @@ callValue: {
         RValue_NeedsFree(receiver))
         goto general;
     auto* function = static_cast<CScriptRef*>(callee->pObj);
-    CCode* code = VM_InRunCode(function, op->b, true);
+    CCode* code = InRunCodeOf(function, op->b);
     if (code == nullptr) goto general;
     const VMCodeRun* calleeRun = op->calleeRun;
     if (op->calleeEpoch != g_VMCodeEpoch || calleeRun->code != code ||
@@ -961,6 +992,8 @@ callValue: {
     }
     frame->self = self;
     frame->other = self;
+    args = reinterpret_cast<const RValue*>(entered + sizeof(VMSavedFrame));
+    argCount = uint32_t(op->b);
     sp = entered;
     ops = calleeRun->ops;
     op = ops + calleeRun->entryIndex;
@@ -980,6 +1013,7 @@ afterCall:
         return sp;
     }
     op = ops + frame->handlerIndex;
+    takeArguments();
     VM_NEXT();
 end:
     g_VMBranchCounter = quietUntil - quiet;

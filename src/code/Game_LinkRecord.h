@@ -39,7 +39,7 @@ struct LinkCodeEntry {
     CompiledEventWalkFn walk = nullptr;  // an event's own walk, when it has one
 };
 
-// Nine words, in this order.
+// Eleven words, in this order.
 struct GameLinkRecord {
     const uint8_t* gameData;        // 0: the embedded game data, null to read a file
     uint32_t gameDataSize;          // 1
@@ -50,6 +50,11 @@ struct GameLinkRecord {
     LinkNameEntry** builtinNames;   // 6: builtins called by index; null-ended
     LinkCodeEntry* codeTable;       // 7: codeCount entries, no end mark
     CallFrame** callStackHead;      // 8: &CallStackHead
+    // 9: the runner's options the embedded game carries, in options.ini's form
+    // (an options.ini beside the executable overrides them key by key); null
+    // for none. Not used for a game file run in place of the embedded data.
+    const char* gameOptions;
+    uint32_t gameOptionsSize;       // 10
 };
 
 // The head of the compiled game's call-frame chain; null between events.

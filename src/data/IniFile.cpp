@@ -1,5 +1,6 @@
 #include "data/IniFile.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -330,6 +331,25 @@ bool IniFile::DeleteSection(const char* section)
     m_sections.erase(m_sections.begin() + (found - m_sections.data()));
     m_changed = true;
     return true;
+}
+
+void IniFile::TakeKeysOf(const IniFile& over)
+{
+    if (&over == this) return;
+    for (const IniSection& section : over.m_sections) {
+        // An earlier section of the name is never read in `over`.
+        if (over.FindSection(section.name.c_str()) != &section) continue;
+        IniSection* target = FindSectionForChange(section.name.c_str());
+        if (target == nullptr) target = &m_sections.emplace_back(IniSection{section.name, {}});
+        for (const IniKey& key : section.keys) {
+            auto found = std::find_if(target->keys.rbegin(), target->keys.rend(),
+                                      [&](const IniKey& mine) { return mine.key == key.key; });
+            if (found != target->keys.rend())
+                found->value = key.value;
+            else
+                target->keys.push_back(key);
+        }
+    }
 }
 
 std::string IniFile::Render() const

@@ -45,6 +45,10 @@ public:
     // True when the key (the section) was there and is removed.
     bool DeleteKey(const char* section, const char* key);
     bool DeleteSection(const char* section);
+    // Every key that `over` reads (each key of the last section of each name,
+    // with its last value) set here, over the key of its name; keys `over`
+    // leaves out keep their value. Nothing is marked changed.
+    void TakeKeysOf(const IniFile& over);
 
     // The text form: each section as "[name]", then its keys as key="value",
     // every line ending in CR LF, newest section and key first (so a file read

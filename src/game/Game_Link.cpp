@@ -2,9 +2,12 @@
 
 #include "game/Game_Code.h"
 
-// The packed game data the build embeds beside the code.
+// The packed game data the build embeds beside the code, and the game's
+// runner options (gamedata/options.ini) with it.
 extern "C" const uint8_t g_GameDataBegin[];
 extern "C" const uint8_t g_GameDataEnd[];
+extern "C" const char g_GameOptionsBegin[];
+extern "C" const char g_GameOptionsEnd[];
 
 namespace {
 
@@ -80,5 +83,7 @@ GameLinkRecord* Game_InitLinkRecord(GameLinkRecord* record)
     record->builtinNames = s_builtinNames;
     record->codeTable = g_GameCodeTable;
     record->callStackHead = &CallStackHead;
+    record->gameOptions = g_GameOptionsBegin;
+    record->gameOptionsSize = uint32_t(g_GameOptionsEnd - g_GameOptionsBegin);
     return record;
 }

@@ -190,6 +190,15 @@ void ApplyCollisionOptions(const GameOptions& options)
 
 } // namespace
 
+std::unique_ptr<IniFile> Options_Gather(std::string_view carried, const std::string& iniPath)
+{
+    if (carried.empty() && iniPath.empty()) return nullptr;
+    auto options = std::make_unique<IniFile>();
+    options->OpenFromString(carried);
+    if (!iniPath.empty()) options->TakeKeysOf(*IniFile_Load(nullptr, iniPath));
+    return options;
+}
+
 void Options_ReadWindowsIni(const IniFile& ini)
 {
     RunnerSwitches& s = g_RunnerSwitches;

@@ -1,11 +1,15 @@
 // The runner's options beyond the command line: "options.ini" beside the game
-// file, and the game data's OPTN chunk with its option constants. Applied in
-// that order after the command line; a switch given on the command line keeps
-// options.ini from changing its value, and the game data's "@@SleepMargin"
-// prevails over both. Main thread only.
+// file over the options the embedded game carries, and the game data's OPTN
+// chunk with its option constants. Applied in that order after the command
+// line; a switch given on the command line keeps options.ini from changing
+// its value, and the game data's "@@SleepMargin" prevails over both. Main
+// thread only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
 
 #include "code/GameData_Info.h"
 
@@ -21,6 +25,12 @@ struct OptionServices {
     void (*setWindowColour)(uint32_t colour) = nullptr;
 };
 extern OptionServices g_OptionServices;
+
+// The options of a game: `carried`, the text the embedded game carries in
+// options.ini's form (empty for a game file), with the keys of the options.ini
+// at `iniPath` (empty: none) over it key by key, so that a key the file
+// leaves out keeps the carried value. Null when there is neither.
+std::unique_ptr<IniFile> Options_Gather(std::string_view carried, const std::string& iniPath);
 
 // options.ini: the section "Windows" (Options_ReadWindowsIni), then the
 // orientation keys, "Debug" and "Trace" of the section "DEFAULT".

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -217,17 +218,20 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-void LoadOptionsIni(const std::string& gamePath)
+// The options the game carries (the embedded game's; none for a game file),
+// with options.ini beside the game file over them.
+void LoadOptionsIni(const std::string& gamePath, std::string_view carried)
 {
     size_t slash = gamePath.find_last_of('/');
     if (slash == std::string::npos) slash = gamePath.find_last_of('\\');
     s_game.iniPath = slash == std::string::npos ? std::string("options.ini")
                                                 : gamePath.substr(0, slash) + "/options.ini";
     g_pTraceConsole->Output("Checking if INIFile exists at %s\n", s_game.iniPath.c_str());
-    if (!FileExists(s_game.iniPath)) return;
-    g_pTraceConsole->Output("INIFile %s Exists, loading....\n", s_game.iniPath.c_str());
+    const bool beside = FileExists(s_game.iniPath);
+    if (beside) g_pTraceConsole->Output("INIFile %s Exists, loading....\n", s_game.iniPath.c_str());
     // The runner's own file, read where it stands; it is never written.
-    s_game.ini = IniFile_Load(nullptr, s_game.iniPath);
+    s_game.ini = Options_Gather(carried, beside ? s_game.iniPath : std::string());
+    if (s_game.ini == nullptr) return;
     Options_ReadIni(*s_game.ini);
     IO_ReadVirtualButtonsIni(*s_game.ini);
 }
@@ -426,7 +430,10 @@ bool RunnerLoadGame()
         g_pTraceConsole->Output("%s\n####!!!!$$$$$$ pwd - %s\n%s\n", rule.c_str(),
                                 FolderOf(path).c_str(), rule.c_str());
         g_pTraceConsole->Output("ZIZ Game launching. Game file: %s\n", path.c_str());
-        LoadOptionsIni(path);
+        std::string_view carried;
+        if (!readFile && record->gameOptions != nullptr)
+            carried = std::string_view(record->gameOptions, record->gameOptionsSize);
+        LoadOptionsIni(path, carried);
         LoadDebugInfoBeside(path);
         g_pTraceConsole->Output("Reading File %s\n", path.c_str());
     }

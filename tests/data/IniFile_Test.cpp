@@ -152,6 +152,44 @@ TEST(IniFile, WritesAndDeletionsChangeTheWinningEntries)
     EXPECT_EQ(ini.ToString(), "[B]\r\nb=\"x\"\r\n");
 }
 
+// Another file's keys over a text's: each key the other file reads wins, the
+// keys it leaves out stay as they were.
+TEST(IniFile, TakingAnotherFilesKeysOverridesKeyByKey)
+{
+    const char* base = "[W]\non=1\nmargin=1\n[D]\nd=base\n";
+    struct Case {
+        const char* over;
+        const char* section;
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"[W]\non=0\n", "W", "on", "0"},
+        {"[W]\non=0\n", "W", "margin", "1"},
+        {"[W]\nother=5\n", "W", "on", "1"},
+        {"[W]\nother=5\n", "W", "other", "5"},
+        {"[N]\nn=new\n", "N", "n", "new"},
+        {"[N]\nn=new\n", "D", "d", "base"},
+        {"", "W", "on", "1"},
+        // Of two keys of a name the last is the one read, and so taken.
+        {"[W]\non=2\non=3\n", "W", "on", "3"},
+        // An earlier section of a name is never read in its file: its keys
+        // are not taken either.
+        {"[W]\nmargin=9\n[W]\non=4\n", "W", "margin", "1"},
+        {"[W]\nmargin=9\n[W]\non=4\n", "W", "on", "4"},
+    };
+    for (const Case& c : cases) {
+        IniFile ini;
+        ini.OpenFromString(base);
+        IniFile over;
+        over.OpenFromString(c.over);
+        ini.TakeKeysOf(over);
+        const IniKey* found = ini.FindKey(c.section, c.key);
+        EXPECT_EQ(found != nullptr ? found->value : "<missing>", c.expected)
+            << "over \"" << c.over << "\" [" << c.section << "] " << c.key;
+        EXPECT_FALSE(ini.Changed());
+    }
+}
+
 TEST(IniFile, EveryValueReadsBackWhole)
 {
     const char* values[] = {"plain", "", "say \"hi\"", "it's", "\"", "'", "both \" and '",

@@ -1,6 +1,7 @@
-// The game started as a player starts it: the executable itself, with the
-// options.ini the build puts beside it, on SDL's offscreen video driver and
-// with as many render threads as the GL library chooses. The swap counter of
+// The game started as a player starts it: the executable itself, copied alone
+// into a folder of its own (it carries its options; no options.ini beside it
+// may be what holds the figure), on SDL's offscreen video driver and with as
+// many render threads as the GL library chooses. The swap counter of
 // the benchmarks (preloaded) ends it once its first frame, the start screen,
 // is presented; the kernel's account of the finished process gives its peak
 // resident memory. The level's peak is measured the same way on the level
@@ -11,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -73,11 +75,14 @@ constexpr const char* kSanitizedSkip =
 TEST(FirstFrame, ThePeakMemoryOfTheStartToTheFirstFrameStaysUnder250MB)
 {
     if (kSanitized) GTEST_SKIP() << kSanitizedSkip;
+    TempFolder alone{"first_frame"};
+    const std::string executable = alone.Join("orbit-courier");
+    std::filesystem::copy_file(ORBIT_EXECUTABLE, executable);
     // The swap counter ends the game with 0 after the frame; anything else
     // means the frame was never presented.
     const double megabytes = PeakMegabytes(
-        {ORBIT_EXECUTABLE}, {"SWAPFPS_SKIP=0", "SWAPFPS_FRAMES=1", std::string("LD_PRELOAD=") + ORBIT_FRAME_STOP});
-    ASSERT_GE(megabytes, 0.0) << ORBIT_EXECUTABLE << " did not present its first frame";
+        {executable}, {"SWAPFPS_SKIP=0", "SWAPFPS_FRAMES=1", std::string("LD_PRELOAD=") + ORBIT_FRAME_STOP});
+    ASSERT_GE(megabytes, 0.0) << executable << " (a copy of " << ORBIT_EXECUTABLE << ") did not present its first frame";
     EXPECT_LT(megabytes, 250.0);
 }
 

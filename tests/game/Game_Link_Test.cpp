@@ -28,6 +28,12 @@ TEST(GameLink, RecordHoldsTheGamesTables)
     EXPECT_NE(record.gameData, nullptr);
     ASSERT_GE(record.gameDataSize, 4u);
     EXPECT_EQ(std::memcmp(record.gameData, "FORM", 4), 0);
+    // The game's options.ini, whole, in the executable.
+    ASSERT_NE(record.gameOptions, nullptr);
+    const std::string options(record.gameOptions, record.gameOptionsSize);
+    EXPECT_NE(options.find("\n[Windows]\n"), std::string::npos) << options;
+    EXPECT_NE(options.find("\nCreateTexturesOnDemand=1\n"), std::string::npos) << options;
+    EXPECT_NE(options.find("\nSleepMargin=1\n"), std::string::npos) << options;
     EXPECT_EQ(record.globalCount, 362);
     EXPECT_EQ(record.instanceCount, 362);
     // The game's 846, the pieces room's creation code, the square buttons, the backdrop's clean-up.

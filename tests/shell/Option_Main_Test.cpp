@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "support/BuiltinRegistry.h"
 #include "support/CaptureConsole.h"
 #include "support/FormWriter.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -399,6 +401,51 @@ TEST_F(Options, WindowsSectionAndItsSwitches)
         EXPECT_EQ(g_RunnerSwitches.manualVSync, c.manualVSync) << name;
         EXPECT_EQ(g_RunnerSwitches.createTexturesOnDemand, c.texturesOnDemand) << name;
     }
+}
+
+// The options the embedded game carries, with an options.ini beside the
+// executable over them key by key, as the runner reads them at start-up.
+TEST_F(Options, AFileBesideOverridesTheCarriedOptionsKeyByKey)
+{
+    const char* carried = "[Windows]\nCreateTexturesOnDemand=1\nSleepMargin=1\n";
+    struct Case {
+        const char* commandLine;
+        const char* carried; // the embedded game's; empty for a game file
+        const char* file;    // null: no options.ini beside
+        bool texturesOnDemand;
+        int32_t margin;
+        int32_t method;
+    } cases[] = {
+        {"orbit", carried, nullptr, true, 1, kVertexBufferSingle},
+        {"orbit", carried, "[Windows]\nCreateTexturesOnDemand=0\n", false, 1, kVertexBufferSingle},
+        {"orbit", carried, "[Windows]\nSleepMargin=4\n", true, 4, kVertexBufferSingle},
+        {"orbit", carried, "[Windows]\nVertexBufferMethod=2\n", true, 1, kVertexBufferNone},
+        {"orbit", carried, "[DEFAULT]\nTrace=1\n", true, 1, kVertexBufferSingle},
+        {"orbit", carried, "", true, 1, kVertexBufferSingle},
+        // The command line's switches are over both.
+        {"orbit -sleepmargin 3", carried, nullptr, true, 3, kVertexBufferSingle},
+        {"orbit -sleepmargin 3 -novb", carried, "[Windows]\nSleepMargin=4\nVertexBufferMethod=1\n", true, 3,
+         kVertexBufferNone},
+        // A game file carries nothing: only its own options.ini counts.
+        {"orbit", "", "[Windows]\nVertexBufferMethod=2\n", false, 10, kVertexBufferNone},
+        {"orbit", "", "[Windows]\nCreateTexturesOnDemand=1\n", true, 10, kVertexBufferSingle},
+    };
+    TempFolder folder("carried_options");
+    for (const Case& c : cases) {
+        g_RunnerSwitches = RunnerSwitches{};
+        Timing_SetSleepMargin(10);
+        Run_ParseCommandLine(c.commandLine);
+        const std::string path = c.file != nullptr ? folder.Write("options.ini", c.file) : std::string();
+        const std::unique_ptr<IniFile> options = Options_Gather(c.carried, path);
+        const std::string name = std::string(c.commandLine) + " / carried \"" + c.carried + "\" / " +
+                                 (c.file != nullptr ? c.file : "no file");
+        ASSERT_NE(options, nullptr) << name;
+        Options_ReadIni(*options);
+        EXPECT_EQ(g_RunnerSwitches.createTexturesOnDemand, c.texturesOnDemand) << name;
+        EXPECT_EQ(Timing_GetSleepMargin(), c.margin) << name;
+        EXPECT_EQ(g_RunnerSwitches.vertexBufferMethod, c.method) << name;
+    }
+    EXPECT_EQ(Options_Gather("", ""), nullptr) << "nothing carried and no file: no options at all";
 }
 
 TEST_F(Options, DefaultSection)

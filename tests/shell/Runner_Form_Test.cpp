@@ -22,6 +22,7 @@
 #include "foundation/JS_Conversions.h"
 #include "foundation/JS_Object.h"
 #include "foundation/Shell_Services.h"
+#include "foundation/Timing.h"
 #include "foundation/VVObjectBase.h"
 #include "platform/Platform_Process.h"
 #include "shell/Dialog_File.h"
@@ -670,6 +671,34 @@ TEST_F(RunnerForm, GameFileReplacesTheEmbeddedDataAndBringsItsNeighbours)
     EXPECT_EQ(DebugInfo_InstanceCount(), 2);
     EXPECT_NE(DebugInfo_InstanceRecord(1), 0u);
     EXPECT_EQ(DebugInfo_InstanceRecord(2), 0u);
+}
+
+TEST_F(RunnerForm, TheEmbeddedGamesOptionsComeWithItAndNotWithAGameFile)
+{
+    const std::string carried = "[Windows]\nCreateTexturesOnDemand=1\nSleepMargin=1\n";
+    s_record.gameOptions = carried.data();
+    s_record.gameOptionsSize = uint32_t(carried.size());
+    const int32_t savedMargin = Timing_GetSleepMargin();
+    const std::vector<uint8_t> embedded = Game();
+
+    // The test program's folder has no options.ini: the carried ones are all.
+    Timing_SetSleepMargin(10);
+    ASSERT_TRUE(Load(embedded)) << debug.Text();
+    EXPECT_TRUE(g_RunnerSwitches.createTexturesOnDemand);
+    EXPECT_EQ(Timing_GetSleepMargin(), 1);
+    ASSERT_NE(Runner_IniFile(), nullptr);
+
+    // Another game's file runs with its own options.ini only, as before.
+    g_RunnerSwitches = RunnerSwitches{};
+    Timing_SetSleepMargin(10);
+    TempFolder folder("runner_form");
+    g_RunnerSwitches.gameFile = folder.Write("game.fgd", Game());
+    folder.Write("options.ini", "[Windows]\nVertexBufferMethod=2\n");
+    ASSERT_TRUE(Load(embedded)) << debug.Text();
+    EXPECT_FALSE(g_RunnerSwitches.createTexturesOnDemand);
+    EXPECT_EQ(Timing_GetSleepMargin(), 10);
+    EXPECT_EQ(g_RunnerSwitches.vertexBufferMethod, kVertexBufferNone) << "its own file was read";
+    Timing_SetSleepMargin(savedMargin);
 }
 
 TEST_F(RunnerForm, DebugInformationThatDoesNotHoldTogetherIsIgnored)

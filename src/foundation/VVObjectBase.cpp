@@ -23,6 +23,8 @@ namespace {
 // Freed plain objects waiting for reuse, linked through m_pPoolNext.
 VVObjectBase* s_pFreePool = nullptr;
 bool s_cellPoolReset = false;
+// The number the last variable map made was given.
+uint64_t s_lastVarMapSerial = 0;
 
 constexpr const char* kDisposeName = "dispose";
 
@@ -44,6 +46,7 @@ void FreeVarMap(VVObjectBase* object)
     }
     delete map;
     object->m_pVarMap = nullptr;
+    object->m_varMapSerial = 0;
 }
 
 // What a live object keeps of its map's cells goes before the cells do.
@@ -320,6 +323,7 @@ void VVObjectBase_CreateVarMap(VVObjectBase* object)
     ForgetMapCells(object);
     FreeVarMap(object);
     object->m_pVarMap = new VarMap(kVarMapInitialCapacity);
+    object->m_varMapSerial = ++s_lastVarMapSerial;
 }
 
 void VVObjectBase_CopyVarMap(VVObjectBase* target, VVObjectBase* source)

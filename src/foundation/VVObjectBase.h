@@ -121,6 +121,12 @@ public:
     // The kind a new variable cell starts with.
     uint32_t m_initialKind = VALUE_UNSET;
     VarMap* m_pVarMap = nullptr;
+    // The number of the variable map, new for every map made and 0 while there
+    // is none. A map keeps the cell it gave a slot until the map itself goes (a
+    // grow moves only the pointers to the cells, a delete unsets the cell), so
+    // a cell found under one number stays the slot's cell while the object
+    // holds that number, and no later map, wherever it lies, has it again.
+    uint64_t m_varMapSerial = 0;
 
     // Step number of the last text conversion that wrote this object; not the
     // collector's mark.

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/GC_Main.h"
 #include "foundation/JS_Call.h"
@@ -234,6 +236,171 @@ TEST_F(VMObjects, PropertyTargetsReadAndWriteThroughTheChain)
     VM_RunSource("push.v -13 0\npush.v -9 " + id("own") + "\nret.v", nullptr, nullptr, {RValue{{0}, 0, VALUE_UNDEFINED}});
     EXPECT_NE(errors.Take().find("cannot be resolved."), std::string::npos);
     RValue_Release(&args[1]);
+}
+
+// A property read and a store each remember the cell they found for the
+// object's variable map. The same instructions, as the loop runs them on
+// their own and joined with the argument's push and an operation, meet
+// objects of other layouts in turn, a grown map, a map replaced and an
+// object freed with another made in its place (their old cells taken by
+// other properties), a property added after the first access, turned into
+// an accessor, frozen or deleted, and a value that is no object: each time
+// they do what a lookup would.
+TEST_F(VMObjects, PropertyInstructionsForgetTheCellsOfOtherMaps)
+{
+    NameInternalSlots();
+    auto put = [](VVObjectBase* object, const char* name, double number) {
+        RValue value;
+        RValue_SetReal(&value, number);
+        JS_Put(object, &value, name, false);
+    };
+    auto cellOf = [](VVObjectBase* object, const char* name) {
+        return *VarMap_Find(object->m_pVarMap, Variable_Find(object, name));
+    };
+    auto ownValue = [](VVObjectBase* object, const char* name) {
+        RValue own;
+        JS_GetOwnProperty(object, &own, name);
+        return RValue_Kind(&own) == VALUE_REAL ? own.val : -1.0;
+    };
+    // Getter answers 11, setter stores its value as y.
+    auto accessor = [](VVObjectBase* object) {
+        RValue pair;
+        JS_SetObjectValue(&pair, JS_MakeAccessorPair(
+            JS_MakeBuiltinFunction([](RValue& r, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(&r, 11); }, 0),
+            JS_MakeBuiltinFunction([](RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+                if (argc > 0) JS_Put(VVObjectBase_FromSelf(self), &args[0], "y", false);
+            }, 1)));
+        pair.flags = 7;
+        JS_DefineOwnProperty(object, "x", &pair, false);
+    };
+    auto freeze = [](VVObjectBase* object) {
+        RValue frozen;
+        RValue_SetReal(&frozen, 1);
+        frozen.flags = VALUE_FLAG_ENUMERABLE | VALUE_FLAG_CONFIGURABLE;
+        JS_DefineOwnProperty(object, "x", &frozen, false);
+    };
+    // A new map for the object with x and y in it: x comes first, into the
+    // cell the pool gives back last, which is not the old x's.
+    auto remake = [&](VVObjectBase* object, double x, double y) {
+        const RValue* old = cellOf(object, "x");
+        VVObjectBase_CreateVarMap(object);
+        put(object, "x", x);
+        put(object, "y", y);
+        EXPECT_NE(cellOf(object, "x"), old) << "x must move for the step to tell";
+        return object;
+    };
+    // The object freed and another made in its place, y first, so that y
+    // takes the old x's cell.
+    VVObjectBase* passing = nullptr;
+    auto replacePassing = [&](double x, double y) {
+        VVObjectBase* gone = passing;
+        VVObjectBase_Free(gone);
+        passing = JS_NewPlainObject();
+        EXPECT_EQ(passing, gone) << "the pool gives the place back";
+        put(passing, "y", y);
+        put(passing, "x", x);
+        return passing;
+    };
+
+    VVObjectBase* first = JS_NewPlainObject();
+    put(first, "x", 1);
+    VVObjectBase* second = JS_NewPlainObject();
+    put(second, "y", 20);
+    put(second, "x", 2);
+    VVObjectBase* base = JS_NewPlainObject();
+    put(base, "x", 7);
+    VVObjectBase* heir = JS_NewPlainObject();
+    heir->m_pPrototype = base;
+    put(heir, "y", 30);
+    const std::string x = std::to_string(100000 + Variable_Find(first, "x"));
+    // Arguments: 0 the object, 1 the value stored.
+    auto make = [&](const std::string& source) { return VM_MakeCode(VM_Assemble(VM_Gaps(source, true))); };
+    std::unique_ptr<CCode> programs[] = {
+        make("push.v -13 0\npush.v -9 " + x + "\nret.v"),
+        make("push.v -13 0|push.v -9 " + x + "\nret.v"),
+        make("push.v -13 1\npush.v -13 0\npop.v.v -9 " + x),
+        make("push.v -13 1\npush.v -13 0|pop.v.v -9 " + x),
+        make("push.v -13 0\npush.v -9 " + x + "\npush.int 1\nadd.i.v\npush.v -13 0\npop.v.v -9 " + x),
+    };
+    enum Kind { kRead, kStore, kAdd };
+    const std::vector<CCode*> forms[] = {{programs[0].get(), programs[1].get()},
+                                         {programs[2].get(), programs[3].get()},
+                                         {programs[4].get()}};
+
+    struct Step {
+        const char* what;
+        std::function<VVObjectBase*()> object;  // makes the step's change and gives the object
+        Kind kind;
+        double stored;
+        const char* seenIn;  // the object's property a store or an addition shows in
+        double expected;
+    } steps[] = {
+        {"an object", [&] { return first; }, kRead, 0, nullptr, 1},
+        {"another layout", [&] { return second; }, kRead, 0, nullptr, 2},
+        {"its map replaced", [&] { return remake(second, 3, 40); }, kRead, 0, nullptr, 3},
+        {"the first again", [&] { return first; }, kRead, 0, nullptr, 1},
+        {"its map grown", [&] {
+             for (int i = 0; i < 16; ++i) put(first, ("pad" + std::to_string(i)).c_str(), i);
+             EXPECT_GT(first->m_pVarMap->GetCapacity(), kVarMapInitialCapacity);
+             return first;
+         }, kRead, 0, nullptr, 1},
+        {"only the prototype has it", [&] { return heir; }, kRead, 0, nullptr, 7},
+        {"added after the first access", [&] { put(heir, "x", 8); return heir; }, kRead, 0, nullptr, 8},
+        {"turned into an accessor", [&] { accessor(heir); return heir; }, kRead, 0, nullptr, 11},
+        {"deleted", [&] {
+             RValue answer;
+             JS_CallDelete(heir, &answer, "x", false);
+             return heir;
+         }, kRead, 0, nullptr, 7},
+        {"a short-lived object", [&] {
+             passing = JS_NewPlainObject();
+             put(passing, "x", 5);
+             return passing;
+         }, kRead, 0, nullptr, 5},
+        {"another object in its place", [&] { return replacePassing(6, 60); }, kRead, 0, nullptr, 6},
+        {"store", [&] { return first; }, kStore, 100, "x", 100},
+        {"store, another layout", [&] { return second; }, kStore, 200, "x", 200},
+        {"store, its map replaced", [&] { return remake(second, 0, 41); }, kStore, 300, "x", 300},
+        {"store, another object in its place", [&] { return replacePassing(0, 70); }, kStore, 400, "x", 400},
+        {"store, through a setter", [&] { accessor(second); return second; }, kStore, 500, "y", 500},
+        {"add", [&] { return passing; }, kAdd, 0, "x", 401},
+        {"add, another layout", [&] { return first; }, kAdd, 0, "x", 101},
+        {"add, its map replaced", [&] { return remake(first, 10, 80); }, kAdd, 0, "x", 11},
+        {"add, another object in its place", [&] { return replacePassing(20, 90); }, kAdd, 0, "x", 21},
+        {"add, inherited: the sum becomes its own", [&] { return heir; }, kAdd, 0, "x", 8},
+        {"add, through the accessor", [&] { return second; }, kAdd, 0, "y", 12},
+        {"store, frozen", [&] { freeze(first); return first; }, kStore, 600, "x", 1},
+        {"add, frozen", [&] { return first; }, kAdd, 0, "x", 1},
+    };
+    for (const Step& step : steps) {
+        VVObjectBase* object = step.object();
+        for (CCode* code : forms[step.kind]) {
+            RValue args[2];
+            JS_SetObjectValue(&args[0], object);
+            RValue_SetReal(&args[1], step.stored);
+            RValue result;
+            RValue_SetUndefined(&result);
+            VM_Exec(code, nullptr, nullptr, &result, nullptr, 2, args, 0, nullptr);
+            EXPECT_EQ(errors.Take(), "") << step.what;
+            if (step.kind == kRead) {
+                EXPECT_EQ(RValue_Kind(&result), VALUE_REAL) << step.what;
+                EXPECT_EQ(result.val, step.expected) << step.what;
+            } else {
+                EXPECT_EQ(ownValue(object, step.seenIn), step.expected) << step.what;
+            }
+            RValue_Release(&result);
+        }
+    }
+
+    // A value that is no object goes the way it always went.
+    for (const auto& code : programs) {
+        RValue args[2] = {RValue{{0}, 0, VALUE_UNDEFINED}, RValue{{0}, 0, VALUE_UNDEFINED}};
+        RValue result;
+        RValue_SetUndefined(&result);
+        VM_Exec(code.get(), nullptr, nullptr, &result, nullptr, 2, args, 0, nullptr);
+        EXPECT_NE(errors.Take().find("cannot be resolved."), std::string::npos);
+        RValue_Release(&result);
+    }
 }
 
 // A target taken from the stack: -9 and -10 take their object entries from

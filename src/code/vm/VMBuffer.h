@@ -14,6 +14,7 @@ using VMHandlerSlot = void (*)();
 
 class CCode;
 class CScript;
+struct RValue;
 class VMBuffer;
 struct VMCodeRun;
 
@@ -35,6 +36,11 @@ struct VMOp {
     int32_t a, b, c;
     int32_t index;          // its own number
     double constant;
+    // A property access's last cell: the cell of its slot in the variable map
+    // numbered propertySerial (VVObjectBase::m_varMapSerial), null with 0 when
+    // nothing is remembered.
+    uint64_t propertySerial;
+    RValue* propertyCell;
     // A script call's last callee: the script and the run information of its
     // code (which the code's buffer owns), good while g_VMCodeEpoch is still
     // calleeEpoch (0: nothing remembered).

@@ -57,6 +57,9 @@ enum : uint8_t {
     kOpPushLocalCall,   // a local pushed and a call of a script
     kOpPushProperty,    // obj.name read, the object on top
     kOpPopProperty,     // obj.name = value, the object on top and the value below
+    kOpArgumentProperty,     // an argument pushed and its property read
+    kOpPopArgumentProperty,  // an argument pushed and its property set to the value below
+    kOpArgumentPropertyArith,  // arg.name = arg.name <op> constant
     kOpCallValue,       // a call of the function value on top, with a receiver below it
     kOpCount,
 };
@@ -328,6 +331,31 @@ void Fuse(VMOp* ops, int32_t i, int32_t count)
             op.span = 2;
             return;
         }
+        // arg.name = arg.name <op> constant
+        if (op.kind == kOpPushArgument && next.kind == kOpPushProperty && i + 5 < count) {
+            const VMOp& constant = ops[i + 2];
+            const VMOp& arith = ops[i + 3];
+            const VMOp& object = ops[i + 4];
+            const VMOp& store = ops[i + 5];
+            if ((constant.kind == kOpPushInt || constant.kind == kOpPushDouble) && arith.kind == kOpArithConstVar &&
+                arith.a == (constant.kind == kOpPushInt ? VM_TYPE_INT : VM_TYPE_DOUBLE) &&
+                object.kind == kOpPushArgument && object.a == op.a && store.kind == kOpPopProperty &&
+                store.a == next.a) {
+                op.kind = kOpArgumentPropertyArith;
+                op.b = next.a;
+                op.constant = constant.kind == kOpPushInt ? double(constant.a) : constant.constant;
+                op.arith = arith.arith;
+                op.span = 6;
+                return;
+            }
+        }
+        // arg.name and arg.name = value: the slot goes to b
+        if (op.kind == kOpPushArgument && (next.kind == kOpPushProperty || next.kind == kOpPopProperty)) {
+            op.kind = next.kind == kOpPushProperty ? kOpArgumentProperty : kOpPopArgumentProperty;
+            op.b = next.a;
+            op.span = 2;
+            return;
+        }
         // local = value; branch
         if (op.kind == kOpPopLocal && next.kind == kOpBranch) {
             op.kind = kOpPopLocalBranch;
@@ -382,6 +410,52 @@ void Fuse(VMOp* ops, int32_t i, int32_t count)
         op.constant = intConstant ? double(second->a) : second->constant;
         op.c = fourth->a;
     }
+}
+
+// The object's own cell of a property entry's slot, found by a lookup in
+// the object's variable map and then remembered at the entry for that map;
+// null when the map has no cell for the slot.
+[[gnu::noinline]] RValue* FindOwnCell(VVObjectBase* object, VMOp* op, int32_t slot)
+{
+    if (object->m_pVarMap == nullptr) return nullptr;
+    RValue** found = VarMap_Find(object->m_pVarMap, slot);
+    if (found == nullptr) return nullptr;
+    op->propertySerial = object->m_varMapSerial;
+    op->propertyCell = *found;
+    return *found;
+}
+
+// The same, without the lookup while the object holds the map the entry
+// remembers. The map's number, never its address, tells: a map freed and
+// another made in its place has another number. Nothing remembered is the
+// number 0 with no cell, which an object without a map then also gives.
+inline RValue* OwnCell(VVObjectBase* object, VMOp* op, int32_t slot)
+{
+    if (object->m_varMapSerial == op->propertySerial) [[likely]]
+        return op->propertyCell;
+    return FindOwnCell(object, op, slot);
+}
+
+// The own cell a property read copies as it is: a value that holds no
+// references, or an object other than an accessor pair; null for the rest.
+inline const RValue* ReadableCell(VVObjectBase* object, VMOp* op, int32_t slot)
+{
+    const RValue* cell = OwnCell(object, op, slot);
+    if (cell == nullptr) return nullptr;
+    if (IsSetAndPlain(cell)) return cell;
+    return IsObjectValue(cell) && (cell->pObj == nullptr || cell->pObj->m_objectKind != OBJECT_KIND_ACCESSOR) ? cell
+                                                                                                                : nullptr;
+}
+
+// The own cell a store of a plain value writes in place: a writable data
+// property that holds no references, of an object with the ordinary hooks;
+// null for the rest.
+inline RValue* WritableCell(VVObjectBase* object, VMOp* op, int32_t slot)
+{
+    if (object->m_getOwnProperty != JS_OrdinaryGetOwnProperty || object->m_defineOwnProperty != JS_DefineOwnProperty)
+        return nullptr;
+    RValue* cell = OwnCell(object, op, slot);
+    return cell != nullptr && IsSetAndPlain(cell) && (cell->flags & VALUE_FLAG_WRITABLE) != 0 ? cell : nullptr;
 }
 
 inline double Arith(int index, double x, double y)
@@ -681,7 +755,9 @@ uint8_t* VM_Dispatch(VMFrame* frame, uint8_t* sp)
         &&addLocals,     &&subLocals,     &&mulLocals,     &&addLocalConst, &&subLocalConst,
         &&mulLocalConst, &&arithVars,     &&arithConstVar, &&returnVar,
         &&callScript,    &&arithTopConst, &&popLocalBranch,
-        &&pushLocalCall, &&pushProperty, &&popProperty, &&callValue,
+        &&pushLocalCall, &&pushProperty, &&popProperty, &&argumentProperty, &&popArgumentProperty,
+        &&argumentPropertyArith,
+        &&callValue,
     };
     static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == kOpCount, "a label for every kind");
 #define VM_NEXT() goto* kLabels[op->kind]
@@ -875,14 +951,9 @@ pushLocalCall: {
     // (the prototypes, accessors, the other hooks) goes to the general routine.
 pushProperty: {
     RValue* target = VM_Var(sp);
-    if (RValue_Kind(target) != VALUE_OBJECT || target->pObj == nullptr || target->pObj->m_pVarMap == nullptr)
-        goto general;
-    RValue** found = VarMap_Find(target->pObj->m_pVarMap, op->a);
-    if (found == nullptr) goto general;
-    const RValue* cell = *found;
-    if (!IsSetAndPlain(cell) &&
-        (!IsObjectValue(cell) || (cell->pObj != nullptr && cell->pObj->m_objectKind == OBJECT_KIND_ACCESSOR)))
-        goto general;
+    if (RValue_Kind(target) != VALUE_OBJECT || target->pObj == nullptr) goto general;
+    const RValue* cell = ReadableCell(target->pObj, op, op->a);
+    if (cell == nullptr) goto general;
     CopyHalves(sp, cell);
     ++op;
     VM_NEXT();
@@ -891,17 +962,50 @@ popProperty: {
     RValue* target = VM_Var(sp);
     const RValue* value = VM_Var(sp + 16);
     if (RValue_Kind(target) != VALUE_OBJECT || target->pObj == nullptr || !IsSetAndPlain(value)) goto general;
-    VVObjectBase* object = target->pObj;
-    if (object->m_pVarMap == nullptr || object->m_getOwnProperty != JS_OrdinaryGetOwnProperty ||
-        object->m_defineOwnProperty != JS_DefineOwnProperty)
-        goto general;
-    RValue** found = VarMap_Find(object->m_pVarMap, op->a);
-    if (found == nullptr || !IsSetAndPlain(*found) || ((*found)->flags & VALUE_FLAG_WRITABLE) == 0) goto general;
-    RValue* cell = *found;
+    RValue* cell = WritableCell(target->pObj, op, op->a);
+    if (cell == nullptr) goto general;
     cell->v64 = value->v64;
     cell->kind = value->kind;
     sp += 32;
     ++op;
+    VM_NEXT();
+}
+    // The same with the object an argument of the run, which is never
+    // pushed: the argument's push goes to its general routine otherwise.
+argumentProperty: {
+    if (op->a >= Script_CurrentArgCount || Script_CurrentArgs == nullptr) goto general;
+    const RValue* argument = &Script_CurrentArgs[op->a];
+    if (!IsObjectValue(argument) || argument->pObj == nullptr) goto general;
+    const RValue* cell = ReadableCell(argument->pObj, op, op->b);
+    if (cell == nullptr) goto general;
+    sp -= 16;
+    CopyHalves(sp, cell);
+    op += 2;
+    VM_NEXT();
+}
+argumentPropertyArith: {
+    // As the six instructions: a real read from the cell, the result stored
+    // back in its place.
+    if (op->a >= Script_CurrentArgCount || Script_CurrentArgs == nullptr) goto general;
+    const RValue* argument = &Script_CurrentArgs[op->a];
+    if (!IsObjectValue(argument) || argument->pObj == nullptr) goto general;
+    RValue* cell = WritableCell(argument->pObj, op, op->b);
+    if (cell == nullptr || !isReal(cell)) goto general;
+    cell->val = Arith(op->arith, cell->val, op->constant);
+    op += 6;
+    VM_NEXT();
+}
+popArgumentProperty: {
+    if (op->a >= Script_CurrentArgCount || Script_CurrentArgs == nullptr) goto general;
+    const RValue* argument = &Script_CurrentArgs[op->a];
+    const RValue* value = VM_Var(sp);
+    if (!IsObjectValue(argument) || argument->pObj == nullptr || !IsSetAndPlain(value)) goto general;
+    RValue* cell = WritableCell(argument->pObj, op, op->b);
+    if (cell == nullptr) goto general;
+    cell->v64 = value->v64;
+    cell->kind = value->kind;
+    sp += 16;
+    op += 2;
     VM_NEXT();
 }
 callScript: {

@@ -2,6 +2,7 @@
 // the test's own link record that write what they saw into a log.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "world/Event_Lists.h"
 #include "world/Event_Passes.h"
 #include "world/Event_Perform.h"
+#include "world/Instance_Commands.h"
+#include "world/With_Iterator.h"
 #include "world/World_Services.h"
 
 namespace {
@@ -77,6 +80,18 @@ void fsl_unsettle(CInstance* self, CInstance* other)
     s_toDestroy = nullptr;
 }
 
+// Records; in the instance s_actor, the first time, does s_act.
+CInstance* s_actor = nullptr;
+std::function<void(CInstance*)> s_act;
+void fsl_act(CInstance* self, CInstance* other)
+{
+    Note(self, other);
+    if (self != s_actor || !s_act) return;
+    const auto act = std::move(s_act);
+    s_act = nullptr;
+    act(self);
+}
+
 // Notes the relative flag it starts with, then sets it as a relative action would.
 std::vector<bool> s_relativeSeen;
 void fsl_relative(CInstance*, CInstance*)
@@ -85,7 +100,7 @@ void fsl_relative(CInstance*, CInstance*)
     g_ArgumentRelative = true;
 }
 
-enum Code : int32_t { kRecord, kRecurse, kSpawn, kFail, kUnsettle, kRelative, kCodeCount };
+enum Code : int32_t { kRecord, kRecurse, kSpawn, kFail, kUnsettle, kRelative, kAct, kCodeCount };
 LinkCodeEntry s_codeTable[kCodeCount] = {
     {"fsl_record", {fsl_record}},
     {"fsl_recurse", {fsl_recurse}},
@@ -93,6 +108,7 @@ LinkCodeEntry s_codeTable[kCodeCount] = {
     {"fsl_fail", {fsl_fail}},
     {"fsl_unsettle", {fsl_unsettle}},
     {"fsl_relative", {fsl_relative}},
+    {"fsl_act", {fsl_act}},
 };
 // The same handlers with the walks the game's code table gives its events:
 // every test runs with either table and sees the same.
@@ -103,6 +119,7 @@ LinkCodeEntry s_walkTable[kCodeCount] = {
     {"fsl_fail", {fsl_fail}, Event_WalkCompiled<fsl_fail>},
     {"fsl_unsettle", {fsl_unsettle}, Event_WalkCompiled<fsl_unsettle>},
     {"fsl_relative", {fsl_relative}, Event_WalkCompiled<fsl_relative>},
+    {"fsl_act", {fsl_act}, Event_WalkCompiled<fsl_act>},
 };
 
 constexpr int32_t kBase = 0, kChild = 1, kOther = 2;
@@ -116,6 +133,8 @@ protected:
         s_log.clear();
         s_spawnObject = -1;
         s_toDestroy = nullptr;
+        s_actor = nullptr;
+        s_act = nullptr;
     }
     void TearDown() override
     {
@@ -578,4 +597,171 @@ TEST_P(Events, PassesOfAStepDeliverInTheirOrder)
     Event_StepPass(2);
 
     EXPECT_EQ(Numbers(), (std::vector<int32_t>{3001, 2000, 5000, 3000, 3002}));
+}
+
+// The step walk while its handlers change the world: five instances of the
+// base object, the second of which acts once in its first step handler; the
+// pass runs twice and each handler run is noted as the instance's place in
+// the order made (an "o" where the other object's handler ran). Instances are
+// freed mid-pass in some cases, so that a walk reading a freed one fails
+// under the sanitizers.
+TEST_P(Events, StepWalkSeesWhatItsHandlersChange)
+{
+    using Five = std::vector<CInstance*>;
+    auto release = [](CInstance* instance) {
+        Instance_DestroyOnce(instance);
+        Room_DeleteInstance(Run_Room, instance);
+    };
+    // A with block over the object's instances as compiled code runs one.
+    auto with = [](CInstance* caller, int32_t object, void (*body)(CInstance* self, CInstance* caller)) {
+        CInstance* self = caller;
+        CInstance* other = caller;
+        WithIterator iterator;
+        if (WithIterator_Init(&iterator, &self, &other, object) > 0) {
+            do body(self, caller);
+            while (WithIterator_Next(&iterator, &self));
+        }
+        WithIterator_End(&iterator, &self, &other);
+    };
+    std::string fortyMore;
+    for (int32_t n = 5; n < 45; ++n) fortyMore += " " + std::to_string(n);
+    struct Case {
+        const char* what;
+        std::function<void(Five&)> before;  // may be empty
+        std::function<void(Five&, CInstance*)> act;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"makes one of its own object",
+         {},
+         [this](Five&, CInstance*) { Add(kBase); },
+         "0 1 2 3 4 | 0 1 2 3 4 5"},
+        {"makes one of an object walked later",
+         {},
+         [this](Five&, CInstance*) { Add(kOther); },
+         "0 1 2 3 4 | 0 1 2 3 4 5o"},
+        {"makes one of a child object",
+         {},
+         [this](Five&, CInstance*) { Add(kChild); },
+         "0 1 2 3 4 | 0 1 2 3 4 5"},
+        {"destroys itself",
+         {},
+         [](Five&, CInstance* self) { Instance_DestroyOnce(self); },
+         "0 1 2 3 4 | 0 2 3 4"},
+        {"destroys one ahead",
+         {},
+         [](Five& all, CInstance*) { Instance_DestroyOnce(all[3]); },
+         "0 1 2 4 | 0 1 2 4"},
+        {"destroys one behind",
+         {},
+         [](Five& all, CInstance*) { Instance_DestroyOnce(all[0]); },
+         "0 1 2 3 4 | 1 2 3 4"},
+        {"destroys and frees one ahead",
+         {},
+         [&](Five& all, CInstance*) { release(all[3]); },
+         "0 1 2 4 | 0 1 2 4"},
+        {"destroys and frees one behind and one ahead",
+         {},
+         [&](Five& all, CInstance*) {
+             release(all[0]);
+             release(all[2]);
+         },
+         "0 1 3 4 | 1 3 4"},
+        {"makes forty, frees one ahead and runs the pass inside",
+         {},
+         [&](Five& all, CInstance*) {
+             for (int32_t n = 0; n < 40; ++n) Add(kBase);
+             release(all[3]);
+             Event_StepPass(0);
+         },
+         "0 1 0 1 2 4" + fortyMore + " 2 4 | 0 1 2 4" + fortyMore},
+        {"deactivates one ahead",
+         {},
+         [](Five& all, CInstance*) { Instance_SetDeactivated(all[3], true); },
+         "0 1 2 4 | 0 1 2 4"},
+        {"activates one ahead", [](Five& all) { Instance_SetDeactivated(all[3], true); },
+         [](Five& all, CInstance*) { Instance_SetDeactivated(all[3], false); },
+         "0 1 2 3 4 | 0 1 2 3 4"},
+        {"deactivates one behind and itself",
+         {},
+         [](Five& all, CInstance* self) {
+             Instance_SetDeactivated(all[0], true);
+             Instance_SetDeactivated(self, true);
+         },
+         "0 1 2 3 4 | 2 3 4"},
+        {"changes itself into the other object",
+         {},
+         [](Five&, CInstance* self) { Instance_ChangeObjectIndex(self, kOther); },
+         "0 1 2 3 4 | 0 1o 2 3 4"},
+        {"changes one ahead into the other object",
+         {},
+         [](Five& all, CInstance*) { Instance_ChangeObjectIndex(all[3], kOther); },
+         "0 1 2 3o 4 | 0 1 2 3o 4"},
+        {"changes one ahead and the change is applied",
+         {},
+         [](Five& all, CInstance*) {
+             Instance_ChangeObjectIndex(all[3], kOther);
+             Instance_ApplyObjectChange(all[3]);
+         },
+         "0 1 2 4 3o | 0 1 2 4 3o"},
+        {"asks for another room",
+         {},
+         [](Five&, CInstance*) { g_PendingRoomChange = 0; },
+         "0 1 | 0 1 2 3 4"},
+        {"asks for a restart",
+         {},
+         [](Five&, CInstance*) { g_PendingRoomChange = kRoomChangeRestart; },
+         "0 1 | 0 1 2 3 4"},
+        {"asks for another room with persistent ones ahead",
+         [](Five& all) {
+             all[3]->persistent = 1;
+             all[4]->persistent = 1;
+         },
+         [](Five&, CInstance*) { g_PendingRoomChange = 0; }, "0 1 | 0 1 2 3 4"},
+        {"destroys every instance of its object",
+         {},
+         [](Five&, CInstance* self) { Instance_DestroyInstances(self, self, kBase, true); },
+         "0 1 | "},
+        {"destroys every instance of its object in a with block",
+         {},
+         [&](Five&, CInstance* self) {
+             with(self, kBase, [](CInstance* each, CInstance*) { Instance_DestroyOnce(each); });
+         },
+         "0 1 | "},
+        {"deactivates the ones ahead and changes the ones behind in a with block",
+         {},
+         [&](Five&, CInstance* self) {
+             with(self, kBase, [](CInstance* each, CInstance* caller) {
+                 if (each->id > caller->id) Instance_SetDeactivated(each, true);
+                 if (each->id < caller->id) Instance_ChangeObjectIndex(each, kOther);
+             });
+         },
+         "0 1 | 0o 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        World_GiveEvent(kBase, EVENT_STEP, 0, kAct);
+        World_GiveEvent(kOther, EVENT_STEP, 0, kRecord);
+        Object_RebuildEventLists();
+        Five all;
+        for (int32_t n = 0; n < 5; ++n) all.push_back(Add(kBase));
+        const int32_t first = all[0]->id;
+        if (c.before) c.before(all);
+        s_actor = all[1];
+        s_act = [&all, &c](CInstance* self) { c.act(all, self); };
+
+        std::string seen;
+        for (int32_t pass = 0; pass < 2; ++pass) {
+            s_log.clear();
+            Event_StepPass(0);
+            g_PendingRoomChange = kRoomChangeNone;
+            if (pass > 0) seen += " | ";
+            for (size_t n = 0; n < s_log.size(); ++n)
+                seen += (n > 0 ? " " : "") + std::to_string(s_log[n].self - first) +
+                        (s_log[n].object == kOther ? "o" : "");
+        }
+        EXPECT_EQ(seen, c.expected);
+    }
 }

@@ -624,7 +624,10 @@ TEST_P(Events, StepWalkSeesWhatItsHandlersChange)
         WithIterator_End(&iterator, &self, &other);
     };
     std::string fortyMore;
-    for (int32_t n = 5; n < 45; ++n) fortyMore += " " + std::to_string(n);
+    for (int32_t n = 5; n < 45; ++n) {
+        fortyMore += ' ';
+        fortyMore += std::to_string(n);
+    }
     struct Case {
         const char* what;
         std::function<void(Five&)> before;  // may be empty
@@ -758,9 +761,11 @@ TEST_P(Events, StepWalkSeesWhatItsHandlersChange)
             Event_StepPass(0);
             g_PendingRoomChange = kRoomChangeNone;
             if (pass > 0) seen += " | ";
-            for (size_t n = 0; n < s_log.size(); ++n)
-                seen += (n > 0 ? " " : "") + std::to_string(s_log[n].self - first) +
-                        (s_log[n].object == kOther ? "o" : "");
+            for (size_t n = 0; n < s_log.size(); ++n) {
+                if (n > 0) seen += ' ';
+                seen += std::to_string(s_log[n].self - first);
+                if (s_log[n].object == kOther) seen += 'o';
+            }
         }
         EXPECT_EQ(seen, c.expected);
     }

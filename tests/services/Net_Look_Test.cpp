@@ -156,7 +156,7 @@ TEST_F(NetTest, QueuedDatagramsAreHandedOnABoundedNumberALook)
             const size_t before = m_events.events.size();
             Network_PollAll();
             most = std::max(most, m_events.events.size() - before);
-            if (m_events.events.size() == before) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (m_events.events.size() == before) std::this_thread::yield();
         }
         ASSERT_EQ(m_events.events.size(), size_t(kDatagrams));
         EXPECT_LE(most, size_t(kPacketsPerLook));

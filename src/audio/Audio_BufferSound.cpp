@@ -4,7 +4,8 @@
 // or grow it: the bytes then move under the mixer's lock and the sound's
 // mixer buffer follows them. A play queue is a source fed buffer sounds one
 // after another; each buffer it has played comes back as an asynchronous
-// event and its buffer sound is freed.
+// event and its buffer sound is freed. One the game frees while a queue
+// still holds it is played on, its game buffer held, until it comes back.
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -23,6 +24,10 @@ namespace {
 using SoundTable = std::vector<std::unique_ptr<CAudioSound>>;
 SoundTable s_bufferSounds;
 SoundTable s_playQueues;
+// Buffer sounds the game freed while a play queue still held their mixer
+// buffer: out of the game's reach (their slots serve again), they keep their
+// game buffer held until the queue gives the mixer buffer back.
+SoundTable s_freedWhileQueued;
 
 constexpr int32_t kBufferU8 = 1;
 constexpr int32_t kBufferS16 = 4;
@@ -68,12 +73,44 @@ void MoveHeldBytes(IBuffer* buffer, const std::function<void()>& swap)
 {
     const MixerBatch batch;
     swap();
-    for (const std::unique_ptr<CAudioSound>& sound : s_bufferSounds) {
-        if (sound == nullptr || Buffer_FromIndex(sound->gameBufferIndex) != buffer) continue;
-        const int32_t offset = std::min(sound->gameBufferOffset, buffer->m_size);
-        const int32_t bytes = std::min(sound->gameBufferBytes, buffer->m_size - offset);
-        Mixer_MoveBufferData(ALuint(sound->mixerBuffer), buffer->m_pData + offset, bytes);
+    for (const SoundTable* table : {&s_bufferSounds, &s_freedWhileQueued}) {
+        for (const std::unique_ptr<CAudioSound>& sound : *table) {
+            if (sound == nullptr || Buffer_FromIndex(sound->gameBufferIndex) != buffer) continue;
+            const int32_t offset = std::min(sound->gameBufferOffset, buffer->m_size);
+            const int32_t bytes = std::min(sound->gameBufferBytes, buffer->m_size - offset);
+            Mixer_MoveBufferData(ALuint(sound->mixerBuffer), buffer->m_pData + offset, bytes);
+        }
     }
+}
+
+// Lets go of a buffer sound's game buffer and deletes its mixer buffer.
+void ReleaseBufferSound(CAudioSound* sound)
+{
+    if (IBuffer* buffer = Buffer_FromIndex(sound->gameBufferIndex); buffer != nullptr && buffer->m_useCount > 0)
+        --buffer->m_useCount;
+    CAudioSound_Release(sound);
+}
+
+// A queue has let go of a mixer buffer: the buffer sound made for it is
+// freed, whether the game had freed it already or not. Its game buffer, or
+// -1 when no buffer sound had the mixer buffer.
+int32_t FreeSoundOfMixerBuffer(ALuint mixerBuffer)
+{
+    for (size_t slot = 0; slot < s_bufferSounds.size(); ++slot) {
+        const CAudioSound* sound = s_bufferSounds[slot].get();
+        if (sound == nullptr || sound->mixerBuffer != int32_t(mixerBuffer)) continue;
+        const int32_t gameBuffer = sound->gameBufferIndex;
+        Audio_FreeBufferSound(kAudioBufferSoundBase + int32_t(slot));
+        return gameBuffer;
+    }
+    for (auto sound = s_freedWhileQueued.begin(); sound != s_freedWhileQueued.end(); ++sound) {
+        if ((*sound)->mixerBuffer != int32_t(mixerBuffer)) continue;
+        const int32_t gameBuffer = (*sound)->gameBufferIndex;
+        ReleaseBufferSound(sound->get());
+        s_freedWhileQueued.erase(sound);
+        return gameBuffer;
+    }
+    return -1;
 }
 
 void PostQueueEvent(int32_t queueId, int32_t gameBuffer, bool shutdown)
@@ -170,10 +207,15 @@ int32_t Audio_FreeBufferSound(int32_t id)
     CAudioSound* sound = Audio_GetBufferSound(id);
     if (sound == nullptr) return 0;
     HardStopVoicesOf(id);
-    if (IBuffer* buffer = Buffer_FromIndex(sound->gameBufferIndex); buffer != nullptr && buffer->m_useCount > 0)
-        --buffer->m_useCount;
-    CAudioSound_Release(sound);
-    s_bufferSounds[size_t(id - kAudioBufferSoundBase)].reset();
+    std::unique_ptr<CAudioSound>& slot = s_bufferSounds[size_t(id - kAudioBufferSoundBase)];
+    if (Mixer_BufferInUse(ALuint(sound->mixerBuffer))) {
+        // A play queue holds it and will play it: its mixer buffer cannot
+        // go yet, nor the hold on the bytes it reads.
+        s_freedWhileQueued.push_back(std::move(slot));
+        return 1;
+    }
+    ReleaseBufferSound(sound);
+    slot.reset();
     return 1;
 }
 
@@ -259,14 +301,7 @@ void CAudioVoice_UnqueueProcessed(CAudioVoice* voice, int32_t queueId, bool shut
     for (ALint i = 0; i < processed; ++i) {
         ALuint mixerBuffer = 0;
         alSourceUnqueueBuffers(source, 1, &mixerBuffer);
-        int32_t gameBuffer = -1;
-        for (size_t slot = 0; slot < s_bufferSounds.size(); ++slot) {
-            const CAudioSound* sound = s_bufferSounds[slot].get();
-            if (sound == nullptr || sound->mixerBuffer != int32_t(mixerBuffer)) continue;
-            gameBuffer = sound->gameBufferIndex;
-            Audio_FreeBufferSound(kAudioBufferSoundBase + int32_t(slot));
-            break;
-        }
+        const int32_t gameBuffer = FreeSoundOfMixerBuffer(mixerBuffer);
         if (Audio_IsPlayQueueId(voice->soundId)) PostQueueEvent(queueId, gameBuffer, shutdown);
     }
 }
@@ -301,6 +336,8 @@ void Audio_FreeBufferSounds()
 {
     for (size_t slot = 0; slot < s_bufferSounds.size(); ++slot)
         if (s_bufferSounds[slot] != nullptr) Audio_FreeBufferSound(kAudioBufferSoundBase + int32_t(slot));
+    for (const std::unique_ptr<CAudioSound>& sound : s_freedWhileQueued) ReleaseBufferSound(sound.get());
     s_bufferSounds.clear();
+    s_freedWhileQueued.clear();
     s_playQueues.clear();
 }

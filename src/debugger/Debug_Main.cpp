@@ -44,11 +44,9 @@ constexpr int32_t kMaxBreakpoints = 256;
 constexpr int32_t kMaxTags = 4096;
 // Replies a debugger may leave unread before the game answers nothing more
 // until they drain; one that takes nothing of them for the stall time
-// (microseconds) is let go. Once they are all sent, the block that held them
-// is kept only up to its own limit.
+// (microseconds) is let go.
 constexpr size_t kMaxUnsentBytes = 8u << 20;
 constexpr int64_t kReplyStallTime = 30000000;
-constexpr size_t kKeptOutputBytes = 1u << 20;
 constexpr int32_t kMaxRateSamples = 128;
 constexpr int64_t kPollInterval = 500000;
 constexpr int32_t kInstructionsPerPollCheck = 20000;
@@ -290,7 +288,7 @@ void Flush(vvSocket* client)
     if (s_debug.outputSent == out.size()) {
         out.clear();
         s_debug.outputSent = 0;
-        if (out.capacity() > kKeptOutputBytes) std::vector<uint8_t>().swap(out);
+        if (out.capacity() > kDebugReplyKept) std::vector<uint8_t>().swap(out);
     }
 }
 
@@ -357,6 +355,8 @@ void AnswerArrived()
             return;
         }
         if (reply != nullptr) Queue(client, reply, length);
+        // Copied out: a large block goes back now, not at the next request.
+        s_debug.reply.Clear();
     }
 }
 
@@ -377,8 +377,10 @@ void OnGone(vvSocket* client)
     s_debug.client = nullptr;
     s_debug.arrived.clear();
     s_debug.arrivedBytes = 0;
-    s_debug.output.clear();
+    // What its replies held goes back now, not at the next debugger's.
+    std::vector<uint8_t>().swap(s_debug.output);
     s_debug.outputSent = 0;
+    s_debug.reply.Release();
     Debug_ClearBreakpoints();
     Debug_SetPaused(false);
     ClearStep();
@@ -745,9 +747,14 @@ bool Debug_HasBreakpoint(uint64_t address)
     return std::find(list.begin(), list.end(), address) != list.end();
 }
 
+size_t Debug_ReplyBytesHeld()
+{
+    return s_debug.reply.Capacity() + s_debug.output.capacity();
+}
+
 uint32_t Debug_MemoryFigure()
 {
-    size_t own = s_debug.reply.Capacity() + s_debug.output.capacity() + Debug_OutputBufferSize();
+    size_t own = Debug_ReplyBytesHeld() + Debug_OutputBufferSize();
     if (s_debug.server != nullptr) own += s_debug.server->m_receive.capacity();
     const size_t heap = Debug_HeapUsed();
     return uint32_t(std::min<size_t>(heap > own ? heap - own : 0, UINT32_MAX));

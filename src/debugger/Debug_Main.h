@@ -28,6 +28,9 @@ void Debug_Update();
 bool Debug_AnswerRequest(const uint8_t* bytes, size_t size, const uint8_t** reply, size_t* length);
 
 bool Debug_IsConnected();
+// The room the debugger's replies hold: the block a reply is built in and
+// the replies its debugger has not taken yet.
+size_t Debug_ReplyBytesHeld();
 bool Debug_IsPaused();
 void Debug_SetPaused(bool paused);
 // 0 into, 1 over, 2 out: the interpreter stops at the next line that meets it.

@@ -14,12 +14,22 @@ constexpr uint32_t kDebugReplyMagic = 0xbe11c0de;
 // The largest reply: room for the pixels of one 4096x4096 texture and their
 // head. A reply that would pass it stops growing and is refused whole.
 constexpr size_t kDebugReplyLimit = (size_t(64) << 20) + 4096;
+// A block that held replies is kept for the next ones only up to this size:
+// one large reply does not leave the game holding its room from then on.
+constexpr size_t kDebugReplyKept = size_t(1) << 20;
 
 class DebugReply {
 public:
     void Clear()
     {
         m_bytes.clear();
+        if (m_bytes.capacity() > kDebugReplyKept) Release();
+        m_full = false;
+    }
+    // Gives the block back whole (its debugger has gone).
+    void Release()
+    {
+        std::vector<uint8_t>().swap(m_bytes);
         m_full = false;
     }
     size_t Size() const { return m_bytes.size(); }

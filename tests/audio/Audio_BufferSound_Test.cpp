@@ -70,6 +70,13 @@ int32_t SizeOf(int32_t buffer)
     return Buffer_FromIndex(buffer)->m_size;
 }
 
+// The buffer's holders; -1 once it is gone.
+int32_t UseCount(int32_t buffer)
+{
+    const IBuffer* held = Buffer_FromIndex(buffer);
+    return held != nullptr ? held->m_useCount : -1;
+}
+
 // Writes signed 16-bit samples at the buffer's position, as game code does.
 void AppendSamples(int32_t buffer, int16_t value, int32_t frames)
 {
@@ -361,6 +368,67 @@ TEST(AudioPlayQueue, PlaysOnWhileTheGameGrowsItsBuffers)
     }
     EXPECT_EQ(Audio_FreePlayQueue(queue), 1);
     FreeBuffers(buffers);
+}
+
+// A buffer sound that the game frees while a play queue still holds it, the
+// one playing or one waiting: the queue plays it on, so its game buffer stays
+// held until the queue gives it back. The game may resize the buffer meanwhile
+// (the queue hears the bytes in their new place) but not delete it; the freed
+// id serves a new sound at once, and the queue's event still names the buffer.
+TEST(AudioPlayQueue, ASoundFreedWhileQueuedKeepsItsBufferUntilPlayed)
+{
+    BuiltinRegistryScope registry;
+    MadeSoundScope scope;
+    ASSERT_TRUE(scope.loaded);
+    EventScope events;
+    ErrorCapture errors;
+    for (int32_t freedIndex : {0, 1}) {
+        SCOPED_TRACE(freedIndex == 0 ? "the playing sound freed" : "the waiting sound freed");
+        s_events.clear();
+        const std::vector<int32_t> buffers = {SampleBuffer(4000, kBlock), SampleBuffer(8000, kBlock)};
+        const int32_t queue = Audio_CreatePlayQueue(4, 48000, 0);
+        for (int32_t buffer : buffers) ASSERT_GE(Audio_QueueSound(queue, buffer, 0, 0), kAudioVoiceBase);
+        ASSERT_GE(Audio_PlaySound(queue, 1.0f, 0), kAudioVoiceBase);
+        std::vector<float> levels;
+        const auto mixQuarter = [&] {
+            const std::vector<float> out = scope.audio.mixer.MixFloat(kBlock / 4);
+            EXPECT_TRUE(Steady(out, out[0])) << levels.size();
+            levels.push_back(std::round(out[0] * 1000.0f));
+            Audio_Tick();
+        };
+        mixQuarter();
+
+        // The queue's sounds took the first slots, in the order queued.
+        const int32_t sound = kAudioBufferSoundBase + freedIndex;
+        const int32_t freed = buffers[size_t(freedIndex)];
+        EXPECT_EQ(Audio_FreeBufferSound(sound), 1);
+        EXPECT_EQ(Audio_FreeBufferSound(sound), 0);
+        EXPECT_EQ(UseCount(freed), 1);
+        Call("buffer_resize", {MakeReal(freed), MakeReal(8 * kBlock)});
+        Call("buffer_delete", {MakeReal(freed)});
+        EXPECT_NE(errors.Take().find("in use"), std::string::npos);
+        EXPECT_EQ(UseCount(freed), 1);
+        const int32_t other = SampleBuffer(100, kBlock);
+        EXPECT_EQ(Audio_CreateBufferSound(other, 4, 48000, 0, 0, 0), sound);
+
+        for (int quarter = 1; quarter < 10; ++quarter) mixQuarter();
+        const float unit = levels[0];
+        ASSERT_GT(unit, 0.0f);
+        const std::vector<float> expected = {unit,     unit,     unit,     unit, 2 * unit,
+                                             2 * unit, 2 * unit, 2 * unit, 0,    0};
+        for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(levels[i], expected[i], 1.0f) << i;
+        ASSERT_EQ(s_events.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(s_events[i].bufferId, buffers[i]) << i;
+            EXPECT_EQ(s_events[i].shutdown, 0.0) << i;
+            EXPECT_EQ(UseCount(buffers[i]), 0) << i;
+        }
+        // The new sound in the freed slot is the game's, untouched by the queue.
+        EXPECT_EQ(UseCount(other), 1);
+        EXPECT_EQ(Audio_FreeBufferSound(sound), 1);
+        EXPECT_EQ(Audio_FreePlayQueue(queue), 1);
+        FreeBuffers({buffers[0], buffers[1], other});
+    }
 }
 
 // The device mixes on a thread of its own, so a pass may fall anywhere in a

@@ -37,6 +37,7 @@
 #include "data/Ds_Tables.h"
 #include "data/IBuffer.h"
 #include "debugger/Debug_Main.h"
+#include "debugger/Debug_Wire.h"
 #include "draw/Draw_State.h"
 #include "foundation/Dialog_Message.h"
 #include "foundation/Profiler.h"
@@ -48,6 +49,7 @@
 #include "platform/Platform_Clock.h"
 #include "support/BuiltinCall.h"
 #include "support/ErrorCapture.h"
+#include "support/HangBound.h"
 #include "support/PhysicsDouble.h"
 #include "support/SpriteDouble.h"
 #include "support/VMGame.h"
@@ -464,6 +466,49 @@ TEST_F(DebugServer, AClientThatReadsNothingIsLetGoWithoutHoldingTheGame)
     EXPECT_NE(errors.Take().find("too slow to take its replies"), std::string::npos);
     stage = 1;
     ServeToEnd();
+}
+
+// A debugger let go for taking nothing of a large reply leaves none of its
+// room behind: its unsent replies and the block the reply was built in are
+// given back when it goes, and the next debugger's small reply finds a small
+// block, not the largest one ever built.
+TEST_F(DebugServer, ADroppedClientGivesBackWhatItsRepliesHeld)
+{
+    RushingClock clock;
+    const int32_t buffer = Buffer_Create(1024, 0, 1);
+    // A page of 1024 bytes for each 8 bytes asked: some 33 MiB, far more
+    // than the sockets between take unread.
+    constexpr uint32_t kPages = 32768;
+    DebugBytes pages;
+    pages.U32(kPages);
+    for (uint32_t p = 0; p < kPages; ++p) pages.U32(uint32_t(buffer)).U32(0);
+    StartClient([&] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.Send(16, pages.Bytes()));
+        WaitUntil([&] { return stage.load() != 0; });
+    });
+    const size_t large = size_t(kPages) * 1024;
+    ServeUntil([&] { return Debug_ReplyBytesHeld() > large; });
+    EXPECT_GT(Debug_ReplyBytesHeld(), large);
+    clock.rushing = true;
+    ServeUntil([] { return !Debug_IsConnected(); });
+    EXPECT_NE(errors.Take().find("too slow to take its replies"), std::string::npos);
+    EXPECT_LE(Debug_ReplyBytesHeld(), kDebugReplyKept) << "once the debugger has gone";
+    stage = 1;
+    ServeToEnd();
+
+    std::vector<uint8_t> reply;
+    StartClient([&] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.Send(15));
+        ASSERT_TRUE(client.Receive(reply)) << client.Error();
+    });
+    ServeToEnd();
+    EXPECT_EQ(reply.size(), 16u);
+    EXPECT_LE(Debug_ReplyBytesHeld(), kDebugReplyKept) << "after the next debugger's reply";
+    Buffer_FreeIndex(buffer);
 }
 
 // Requests sent all at once, more than one look reads: each is answered, in

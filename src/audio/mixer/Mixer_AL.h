@@ -247,6 +247,9 @@ void alBufferOwnsData(ALuint id);
 // frames of `size`, and a source past the new end goes on as at its end.
 // Nothing for a buffer without data or one that owns its data.
 void Mixer_MoveBufferData(ALuint id, const void* data, ALsizei size);
+// True while a source plays the buffer or holds it in its queue: it still
+// reads the caller's bytes, and deleting it is refused.
+bool Mixer_BufferInUse(ALuint id);
 ALuint Mixer_CreateBufferFromPcm(const void* data, uint32_t size, int channels, int bits, float rate);
 ALuint Mixer_CreateBufferFromWav(const void* image, uint32_t length);
 

@@ -214,6 +214,15 @@ void Mixer_MoveBufferData(ALuint id, const void* data, ALsizei size)
     buffer->length = frames;
 }
 
+bool Mixer_BufferInUse(ALuint id)
+{
+    ALCcontext* context = g_MixerContext.load();
+    if (context == nullptr) return false;
+    MutexGuard guard(context->lock);
+    const MixerBuffer* buffer = Mixer_FindBuffer(context, id);
+    return buffer != nullptr && Mixer_BufferHeld(context, buffer);
+}
+
 ALuint Mixer_CreateBufferFromPcm(const void* data, uint32_t size, int channels, int bits, float rate)
 {
     ALuint id = 0;

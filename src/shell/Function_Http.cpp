@@ -104,10 +104,16 @@ bool HeaderText(const RValue& value, std::string& out)
     return true;
 }
 
-// A CR or LF would end the line it is in and start another on the wire.
-bool HasLineBreak(const std::string& text)
+// A CR or LF would end the line it is in and start another on the wire;
+// the other control characters (tab aside) have no place in a header value
+// either, and a lenient server or proxy may take one for a line end.
+bool HasControlCharacter(const std::string& text)
 {
-    return text.find_first_of("\r\n") != std::string::npos;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7F) return true;
+    }
+    return false;
 }
 
 // The method and the header names go on the wire as they are: each must be
@@ -128,7 +134,7 @@ bool IsToken(const std::string& text)
 struct HeaderWalk {
     std::string text;
     int32_t contentLength = -1;
-    bool lineBreak = false;  // a value holds CR or LF
+    bool control = false;    // a value holds a control character other than tab
     bool badName = false;    // a name is not a token
 };
 
@@ -140,7 +146,7 @@ void AddHeaderLine(const CDS_MapEntry* entry, void* context)
     if (RValue_Kind(&entry->key) != VALUE_STRING || !HeaderText(entry->key, key) || !HeaderText(entry->value, value))
         return;
     walk.badName = walk.badName || !IsToken(key);
-    walk.lineBreak = walk.lineBreak || HasLineBreak(value);
+    walk.control = walk.control || HasControlCharacter(value);
     walk.text += key + ": " + value + "\r\n";
     if (key == "Content-Length") walk.contentLength = std::atoi(value.c_str());
 }
@@ -220,8 +226,10 @@ void F_HttpRequest(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
                             false);
         return;
     }
-    if (headers.lineBreak) {
-        Error_ReportRuntime("http_request: a header value may not contain CR or LF", false);
+    if (headers.control) {
+        Error_ReportRuntime("http_request: a header value may not contain CR, LF or another control character "
+                            "but tab",
+                            false);
         return;
     }
     if (!IsWebAddress(url.c_str())) return;

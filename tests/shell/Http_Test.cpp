@@ -162,6 +162,34 @@ protected:
             if (event.Real("status") != 1) finals.push_back(event);
         return finals;
     }
+    // http_request with one header line and a text body: sent as given, or
+    // refused with a runtime error and nothing on the wire.
+    void ExpectSentOrRefused(const std::string& method, const std::string& name, const std::string& value, bool sent,
+                             ErrorCapture& errors)
+    {
+        s_events.clear();
+        const size_t before = m_server.Requests().size();
+        const double headers = Call("ds_map_create", {});
+        Call("ds_map_add", {MakeReal(headers), MakeText(name.c_str()), MakeText(value.c_str())});
+        const double id = Call("http_request",
+                               {MakeText(Url("/echo")), MakeText(method.c_str()), MakeReal(headers), MakeText("b")});
+        Call("ds_map_destroy", {MakeReal(headers)});
+        if (!sent) {
+            EXPECT_EQ(id, -1);
+            EXPECT_NE(errors.Take().find("http_request"), std::string::npos);
+            EXPECT_EQ(Async_RequestList, nullptr);
+            EXPECT_EQ(m_server.Requests().size(), before);
+            return;
+        }
+        EXPECT_GE(id, 0);
+        EXPECT_TRUE(errors.Empty()) << errors.Take();
+        ASSERT_TRUE(PumpUntil(1));
+        ASSERT_EQ(m_server.Requests().size(), before + 1);
+        const HttpTestRequest received = m_server.Requests().back();
+        EXPECT_EQ(received.method, method);
+        EXPECT_EQ(received.path, "/echo");
+        EXPECT_EQ(received.Header(name), value);
+    }
     std::string Url(const std::string& path) const { return m_server.Url(path); }
 
     LinkRecordScope m_code{s_codeTable};
@@ -303,6 +331,32 @@ TEST_F(Http, LineBreaksInTheMethodOrHeadersAreRefused)
     EXPECT_TRUE(m_server.Requests().empty());
 }
 
+// A header value goes on the wire as it is: a control character other than
+// tab (an escape, a form feed, DEL) is refused like a line break; a tab and
+// bytes past ASCII go out unchanged.
+TEST_F(Http, HeaderValuesWithControlCharactersOtherThanTabAreRefused)
+{
+    ErrorCapture errors;
+    struct Case {
+        const char* name;
+        std::string value;
+        bool sent;
+    } cases[] = {
+        {"tab", "a\tb", true},
+        {"past ASCII", "caf\xC3\xA9", true},
+        {"start of heading", "a\x01", false},
+        {"escape", "\x1b[2Jwiped", false},
+        {"vertical tab", "a\x0b" "b", false},
+        {"form feed", "a\x0c" "b", false},
+        {"unit separator", "\x1f", false},
+        {"delete", "a\x7f", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectSentOrRefused("GET", "X-Key", c.value, c.sent, errors);
+    }
+}
+
 // The method and the header names go on the wire as they are, so each must
 // be one HTTP token: a blank in the method would rewrite the request line
 // ("GET /x HTTP/1.0" asks a lenient server for /x), one in a name would
@@ -335,28 +389,7 @@ TEST_F(Http, OnlyTokensAreSentAsTheMethodAndTheHeaderNames)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("method '" + c.method + "', header '" + c.name + "'");
-        s_events.clear();
-        const size_t before = m_server.Requests().size();
-        const double headers = Call("ds_map_create", {});
-        Call("ds_map_add", {MakeReal(headers), MakeText(c.name.c_str()), MakeText("v")});
-        const double id = Call("http_request",
-                               {MakeText(Url("/echo")), MakeText(c.method.c_str()), MakeReal(headers), MakeText("b")});
-        Call("ds_map_destroy", {MakeReal(headers)});
-        if (!c.sent) {
-            EXPECT_EQ(id, -1);
-            EXPECT_NE(errors.Take().find("http_request"), std::string::npos);
-            EXPECT_EQ(Async_RequestList, nullptr);
-            EXPECT_EQ(m_server.Requests().size(), before);
-            continue;
-        }
-        EXPECT_GE(id, 0);
-        EXPECT_TRUE(errors.Empty()) << errors.Take();
-        ASSERT_TRUE(PumpUntil(1));
-        ASSERT_EQ(m_server.Requests().size(), before + 1);
-        const HttpTestRequest sent = m_server.Requests().back();
-        EXPECT_EQ(sent.method, c.method);
-        EXPECT_EQ(sent.path, "/echo");
-        EXPECT_EQ(sent.Header(c.name), "v");
+        ExpectSentOrRefused(c.method, c.name, "v", c.sent, errors);
     }
 }
 

@@ -79,10 +79,11 @@ int32_t Http_Request(const char* url, const char* method, const char* headers, c
                      int32_t bodyLength, HttpCompletionFn completion, HttpCleanupFn cleanup, void* userData);
 
 // Called by the asynchronous pass before it walks the list: marks the
-// requests of ended threads finished and starts waiting ones.
+// requests of ended threads finished, then starts waiting ones, oldest
+// first, while a worker is free.
 void Http_JoinFinishedThread();
-// Starts the oldest waiting request.
-void Http_StartDeferredRequest();
+// Starts the oldest waiting request; false when none waits.
+bool Http_StartDeferredRequest();
 // Unlinks a request from the list and deletes it.
 void Http_DeleteRequest(HTTP_REQ_CONTEXT* request);
 // Waits for every running worker (game end), leaving their requests finished.

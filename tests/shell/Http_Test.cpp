@@ -503,15 +503,21 @@ TEST_F(Http, ABodyPastTheLimitIsCutWithAnError)
     }
 }
 
-// Past the ceiling of workers a request waits, and starts when one ends.
+// Past the ceiling of workers requests wait, and each starts when a worker
+// frees, however many workers free in one step.
 TEST_F(Http, RequestsPastTheWorkerCeilingWaitForAWorker)
 {
+    constexpr int kWaiting = 8;
     std::vector<double> ids;
-    for (int i = 0; i <= kHttpMaxThreads; ++i) ids.push_back(Call("http_get", {MakeText(Url("/hold"))}));
+    for (int i = 0; i < kHttpMaxThreads + kWaiting; ++i) ids.push_back(Call("http_get", {MakeText(Url("/hold"))}));
     EXPECT_EQ(Http_RunningThreads(), kHttpMaxThreads);
-    ASSERT_NE(Async_RequestList, nullptr);
-    EXPECT_EQ(Async_RequestList->m_ID, ids.back());
-    EXPECT_EQ(Http_LoadStatus(Async_RequestList), kHttpStatusWaitGet);
+    // The newest are at the head of the list.
+    const HTTP_REQ_CONTEXT* record = Async_RequestList;
+    for (int i = 0; i < kWaiting; ++i, record = record->m_pNext) {
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->m_ID, ids[ids.size() - 1 - size_t(i)]);
+        EXPECT_EQ(Http_LoadStatus(record), kHttpStatusWaitGet);
+    }
     m_server.Release();
     ASSERT_TRUE(PumpUntil(ids.size()));
     std::vector<double> delivered;

@@ -25,10 +25,11 @@ bool IsWebAddress(const char* url)
 }
 
 // 0 when at least one byte arrived, -1 otherwise; -1 also for a transfer
-// that a time or speed limit ended, whatever arrived before.
+// that a time or speed limit or the bound of all answers ended, whatever
+// arrived before.
 double ReceivedStatus(const HTTP_REQ_CONTEXT* request)
 {
-    return request->m_Received > 0 && !Http_TimedOut(request) ? 0.0 : -1.0;
+    return request->m_Received > 0 && !Http_Failed(request) ? 0.0 : -1.0;
 }
 
 // The received bytes as text: it ends at the first NUL of the body.
@@ -72,8 +73,8 @@ struct FileTarget {
 int32_t Http_OnFileResult(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapId)
 {
     const auto* target = static_cast<const FileTarget*>(userData);
-    // A transfer cut short by a time limit leaves no partial file behind.
-    const bool written = !Http_TimedOut(request) &&
+    // A transfer cut short by a limit leaves no partial file behind.
+    const bool written = !Http_Failed(request) &&
                          LoadSave_WriteToSaveArea(target->name.c_str(), request->m_pData, size_t(request->m_Received));
     *mapId = DsMap_CreateWithPairs(6, "id", double(request->m_ID), nullptr, "url", 0.0, request->m_pURL, "result", 0.0,
                                    target->path.c_str(), "http_status", double(request->m_HttpStatus), nullptr,

@@ -155,6 +155,7 @@ HTTP_REQ_CONTEXT_WIN32::HTTP_REQ_CONTEXT_WIN32(const char* url, HttpCompletionFn
 
 HTTP_REQ_CONTEXT_WIN32::~HTTP_REQ_CONTEXT_WIN32()
 {
+    Http_GiveBackAnswerBytes(this);
     MemoryManager_Free(m_pErrorText);
 }
 

@@ -25,10 +25,11 @@ bool IsWebAddress(const char* url)
 }
 
 // 0 when at least one byte arrived, -1 otherwise; -1 also for a transfer
-// that a time or speed limit ended, whatever arrived before.
+// that a time or speed limit or the bound of all answers ended, whatever
+// arrived before.
 double ReceivedStatus(const HTTP_REQ_CONTEXT* request)
 {
-    return request->m_Received > 0 && !Http_TimedOut(request) ? 0.0 : -1.0;
+    return request->m_Received > 0 && !Http_Failed(request) ? 0.0 : -1.0;
 }
 
 // The received bytes as text: it ends at the first NUL of the body.
@@ -72,8 +73,8 @@ struct FileTarget {
 int32_t Http_OnFileResult(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapId)
 {
     const auto* target = static_cast<const FileTarget*>(userData);
-    // A transfer cut short by a time limit leaves no partial file behind.
-    const bool written = !Http_TimedOut(request) &&
+    // A transfer cut short by a limit leaves no partial file behind.
+    const bool written = !Http_Failed(request) &&
                          LoadSave_WriteToSaveArea(target->name.c_str(), request->m_pData, size_t(request->m_Received));
     *mapId = DsMap_CreateWithPairs(6, "id", double(request->m_ID), nullptr, "url", 0.0, request->m_pURL, "result", 0.0,
                                    target->path.c_str(), "http_status", double(request->m_HttpStatus), nullptr,
@@ -104,10 +105,16 @@ bool HeaderText(const RValue& value, std::string& out)
     return true;
 }
 
-// A CR or LF would end the line it is in and start another on the wire.
-bool HasLineBreak(const std::string& text)
+// A CR or LF would end the line it is in and start another on the wire;
+// the other control characters (tab aside) have no place in a header value
+// either, and a lenient server or proxy may take one for a line end.
+bool HasControlCharacter(const std::string& text)
 {
-    return text.find_first_of("\r\n") != std::string::npos;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7F) return true;
+    }
+    return false;
 }
 
 // The method and the header names go on the wire as they are: each must be
@@ -128,7 +135,7 @@ bool IsToken(const std::string& text)
 struct HeaderWalk {
     std::string text;
     int32_t contentLength = -1;
-    bool lineBreak = false;  // a value holds CR or LF
+    bool control = false;    // a value holds a control character other than tab
     bool badName = false;    // a name is not a token
 };
 
@@ -140,7 +147,7 @@ void AddHeaderLine(const CDS_MapEntry* entry, void* context)
     if (RValue_Kind(&entry->key) != VALUE_STRING || !HeaderText(entry->key, key) || !HeaderText(entry->value, value))
         return;
     walk.badName = walk.badName || !IsToken(key);
-    walk.lineBreak = walk.lineBreak || HasLineBreak(value);
+    walk.control = walk.control || HasControlCharacter(value);
     walk.text += key + ": " + value + "\r\n";
     if (key == "Content-Length") walk.contentLength = std::atoi(value.c_str());
 }
@@ -220,8 +227,10 @@ void F_HttpRequest(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
                             false);
         return;
     }
-    if (headers.lineBreak) {
-        Error_ReportRuntime("http_request: a header value may not contain CR or LF", false);
+    if (headers.control) {
+        Error_ReportRuntime("http_request: a header value may not contain CR, LF or another control character "
+                            "but tab",
+                            false);
         return;
     }
     if (!IsWebAddress(url.c_str())) return;

@@ -155,6 +155,7 @@ HTTP_REQ_CONTEXT_WIN32::HTTP_REQ_CONTEXT_WIN32(const char* url, HttpCompletionFn
 
 HTTP_REQ_CONTEXT_WIN32::~HTTP_REQ_CONTEXT_WIN32()
 {
+    Http_GiveBackAnswerBytes(this);
     MemoryManager_Free(m_pErrorText);
 }
 
@@ -197,7 +198,7 @@ int32_t Http_Request(const char* url, const char* method, const char* headers, c
     return Start(request, kHttpStatusWaitRequest);
 }
 
-void Http_StartDeferredRequest()
+bool Http_StartDeferredRequest()
 {
     HTTP_REQ_CONTEXT_WIN32* oldest = nullptr;
     Http_Lock();
@@ -213,6 +214,7 @@ void Http_StartDeferredRequest()
         if (!Http_CreateThread(oldest, BodyFor(waiting))) oldest->m_Status = waiting;
     }
     Http_Unlock();
+    return oldest != nullptr;
 }
 
 void Http_JoinFinishedThread()
@@ -232,8 +234,11 @@ void Http_JoinFinishedThread()
         // The last entry moves here and is looked at on the next pass.
         s_threads[i] = s_threads[--s_threadCount];
         s_threads[s_threadCount] = nullptr;
-        if (s_threadCount == kHttpMaxThreads - 1) Http_StartDeferredRequest();
         ++i;
+    }
+    // Every free worker takes a waiting request, however many freed and
+    // whether or not a thread could be made for the one before.
+    while (s_threadCount < kHttpMaxThreads && Http_StartDeferredRequest()) {
     }
 }
 

@@ -35,9 +35,13 @@ public:
 
     int32_t m_BodyLength = 0;      // request-body bytes at the start of the data buffer
     char* m_pErrorText = nullptr;  // 512 bytes, made on the first error
-    // A time or speed limit ended the transfer: the request failed, whatever
-    // arrived before. Read once the request is finished.
-    bool m_TimedOut = false;
+    // A time or speed limit, or the bound of all answers together, ended the
+    // transfer: the request failed, whatever arrived before. Read once the
+    // request is finished.
+    bool m_Failed = false;
+    // The room the answer added to the data buffer, counted in the bound of
+    // all answers together until the record is deleted.
+    int64_t m_AnswerBytes = 0;
 };
 
 class HTTP_REQ_CONTEXT_FULL : public HTTP_REQ_CONTEXT_WIN32 {
@@ -55,13 +59,17 @@ public:
 // largest size (what arrived up to it is kept, with an error text). A
 // transfer slower than the low speed (bytes a second, 0: no such limit) for
 // the low-speed time, or longer than the whole-transfer limit (0: none),
-// ends as a failed request.
+// ends as a failed request. The room that answers take beyond the first
+// block of their requests may not pass the total for all requests
+// together: the request whose answer would pass it ends as a failed request,
+// and the others go on.
 struct HttpSettings {
     int32_t timeoutMs = 60000;
     int32_t maxResponseBytes = 64 << 20;
     int32_t lowSpeedBytes = 100;
     int32_t lowSpeedSeconds = 30;
     int32_t totalLimitMs = 10 * 60 * 1000;
+    int32_t maxTotalResponseBytes = 256 << 20;
 };
 extern HttpSettings g_HttpSettings;
 
@@ -79,19 +87,21 @@ int32_t Http_Request(const char* url, const char* method, const char* headers, c
                      int32_t bodyLength, HttpCompletionFn completion, HttpCleanupFn cleanup, void* userData);
 
 // Called by the asynchronous pass before it walks the list: marks the
-// requests of ended threads finished and starts waiting ones.
+// requests of ended threads finished, then starts waiting ones, oldest
+// first, while a worker is free.
 void Http_JoinFinishedThread();
-// Starts the oldest waiting request.
-void Http_StartDeferredRequest();
+// Starts the oldest waiting request; false when none waits.
+bool Http_StartDeferredRequest();
 // Unlinks a request from the list and deletes it.
 void Http_DeleteRequest(HTTP_REQ_CONTEXT* request);
 // Waits for every running worker (game end), leaving their requests finished.
 void Http_JoinAll();
 int32_t Http_RunningThreads();
 
-// True when a time or speed limit ended the finished request (a record of
-// the HTTP client, as every completion function of it is handed).
-bool Http_TimedOut(const HTTP_REQ_CONTEXT* request);
+// True when a time or speed limit, or the bound of all answers together,
+// ended the finished request (a record of the HTTP client, as every
+// completion function of it is handed).
+bool Http_Failed(const HTTP_REQ_CONTEXT* request);
 
 // Stores "<call>: <message>\n" as the request's error text (at most 512 bytes).
 void Http_SetErrorText(HTTP_REQ_CONTEXT_WIN32* request, const char* call, const char* message);

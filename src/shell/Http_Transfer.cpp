@@ -1,5 +1,8 @@
 #include "shell/Http_Transfer.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -14,13 +17,35 @@ namespace {
 
 constexpr uint32_t kWorkerFailed = 0xFFFFFFFFu;
 
-// Grows the request's data buffer to the capacity; the worker owns it while
-// it runs.
-void GrowBuffer(HTTP_REQ_CONTEXT* request, int32_t capacity)
+// An answer that names a length up to this is given room for all of it at
+// once; a larger length is believed only this far, so that a server naming a
+// huge length and then crawling holds no more than what it has sent.
+constexpr int64_t kNamedLengthTrusted = 1 << 20;
+
+// What the answers of all requests hold beyond their first blocks; workers
+// take from it as their buffers grow, deleted records give it back.
+std::atomic<int64_t> s_answerBytes{0};
+
+// False, taking nothing, when the bytes would pass the bound of all answers.
+bool TakeAnswerBytes(int64_t bytes)
 {
-    request->m_pData =
-        static_cast<uint8_t*>(MemoryManager_Realloc(request->m_pData, size_t(capacity), __FILE__, __LINE__));
-    request->m_Capacity = capacity;
+    const int64_t bound = g_HttpSettings.maxTotalResponseBytes;
+    int64_t inUse = s_answerBytes.load(std::memory_order_relaxed);
+    do {
+        if (inUse + bytes > bound) return false;
+    } while (!s_answerBytes.compare_exchange_weak(inUse, inUse + bytes, std::memory_order_relaxed));
+    return true;
+}
+
+// Moves the bytes received into a block of the new capacity; the worker owns
+// the buffer while it runs. Nothing is cleared: the transfer writes the rest.
+void MoveToLargerBuffer(HTTP_REQ_CONTEXT* request, int64_t capacity)
+{
+    auto* grown = static_cast<uint8_t*>(MemoryManager_Alloc(size_t(capacity), __FILE__, __LINE__, false));
+    if (request->m_Received > 0) std::memcpy(grown, request->m_pData, size_t(request->m_Received));
+    MemoryManager_Free(request->m_pData);
+    request->m_pData = grown;
+    request->m_Capacity = int32_t(capacity);
 }
 
 // Receives the response into the record: head first (status code, header
@@ -35,27 +60,52 @@ public:
         Http_ParseResponseHeaders(m_request, rawHeaders);
         Http_StoreStatus(m_request, kHttpStatusProgress);
         if (contentLength < 0) return;
-        const int64_t limit = g_HttpSettings.maxResponseBytes;
+        m_namedLength = contentLength;
         Http_StoreWord(m_request->m_ContentLength, int32_t(contentLength < INT32_MAX ? contentLength : INT32_MAX));
-        // A named length is made room for at once, up to the limit.
-        const int64_t wanted = (contentLength < limit ? contentLength : limit) + 1;
-        if (wanted > m_request->m_Capacity) GrowBuffer(m_request, int32_t(wanted));
     }
 
     bool OnBody(const uint8_t* data, size_t size) override
     {
         const int64_t received = m_request->m_Received;
-        if (received + int64_t(size) > int64_t(g_HttpSettings.maxResponseBytes)) return false;
-        int64_t capacity = m_request->m_Capacity;
-        while (capacity - received < int64_t(size)) capacity = capacity < 2 ? capacity + 2 : capacity * 3 / 2;
-        if (capacity > m_request->m_Capacity) GrowBuffer(m_request, int32_t(capacity < INT32_MAX ? capacity : INT32_MAX));
+        const int64_t needed = received + int64_t(size);
+        if (needed > int64_t(g_HttpSettings.maxResponseBytes)) return false;
+        if (needed > m_request->m_Capacity && !Grow(needed)) return false;
         std::memcpy(m_request->m_pData + received, data, size);
-        Http_StoreWord(m_request->m_Received, int32_t(received + int64_t(size)));
+        Http_StoreWord(m_request->m_Received, int32_t(needed));
         return true;
     }
 
+    // Why the sink stopped the transfer, when the bound of all answers did.
+    const char* Refusal() const { return m_refusal[0] != '\0' ? m_refusal : nullptr; }
+
 private:
+    // Half as much room again until the bytes fit, never past the largest
+    // answer, nor past a named length that the bytes keep to.
+    bool Grow(int64_t needed)
+    {
+        const int64_t capacity = m_request->m_Capacity;
+        int64_t grown = capacity;
+        while (grown < needed) grown = grown < 2 ? grown + 2 : grown * 3 / 2;
+        int64_t most = std::min<int64_t>(int64_t(g_HttpSettings.maxResponseBytes) + 1, INT32_MAX);
+        if (m_namedLength >= needed) {
+            grown = std::max(grown, std::min(m_namedLength + 1, kNamedLengthTrusted));
+            most = std::min(most, m_namedLength + 1);
+        }
+        grown = std::min(grown, most);
+        if (!TakeAnswerBytes(grown - capacity)) {
+            std::snprintf(m_refusal, sizeof(m_refusal),
+                          "the responses of all requests together would take more than %d bytes",
+                          g_HttpSettings.maxTotalResponseBytes);
+            return false;
+        }
+        m_request->m_AnswerBytes += grown - capacity;
+        MoveToLargerBuffer(m_request, grown);
+        return true;
+    }
+
     HTTP_REQ_CONTEXT_WIN32* m_request;
+    int64_t m_namedLength = -1;
+    char m_refusal[128] = {};
 };
 
 const char* CallName(PlatformHttpStage stage)
@@ -77,8 +127,8 @@ uint32_t Exchange(HTTP_REQ_CONTEXT_WIN32* request, const PlatformHttpRequest& wi
     char message[kHttpErrorTextSize] = {};
     bool timedOut = false;
     if (Platform_HttpPerform(wire, sink, &stage, message, sizeof(message), &timedOut)) return 0;
-    Http_SetErrorText(request, CallName(stage), message);
-    request->m_TimedOut = timedOut;
+    Http_SetErrorText(request, CallName(stage), sink.Refusal() != nullptr ? sink.Refusal() : message);
+    request->m_Failed = timedOut || sink.Refusal() != nullptr;
     // A failed read keeps what arrived, like a finished one.
     return stage == PlatformHttpStage::Read ? 0 : kWorkerFailed;
 }
@@ -179,7 +229,18 @@ int32_t Http_MakeProgressEvent(HTTP_REQ_CONTEXT* request, int32_t* mapId)
     return kAsyncEventHttp;
 }
 
-bool Http_TimedOut(const HTTP_REQ_CONTEXT* request)
+bool Http_Failed(const HTTP_REQ_CONTEXT* request)
 {
-    return static_cast<const HTTP_REQ_CONTEXT_WIN32*>(request)->m_TimedOut;
+    return static_cast<const HTTP_REQ_CONTEXT_WIN32*>(request)->m_Failed;
+}
+
+int64_t Http_AnswerBytesInUse()
+{
+    return s_answerBytes.load(std::memory_order_relaxed);
+}
+
+void Http_GiveBackAnswerBytes(HTTP_REQ_CONTEXT_WIN32* request)
+{
+    s_answerBytes.fetch_sub(request->m_AnswerBytes, std::memory_order_relaxed);
+    request->m_AnswerBytes = 0;
 }

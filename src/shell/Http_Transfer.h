@@ -1,6 +1,7 @@
 // What an HTTP worker thread does with its request: sends it, and reads the
 // response's status, header lines and body into the record; plus the header
-// map of a response and the progress report of a receiving request.
+// map of a response and the progress report of a receiving request; and the
+// bound on the memory that the answers of all requests hold together.
 #pragma once
 
 #include <cstdint>
@@ -23,3 +24,10 @@ void Http_ParseResponseHeaders(HTTP_REQ_CONTEXT* request, const char* text);
 int32_t Http_MakeProgressEvent(HTTP_REQ_CONTEXT* request, int32_t* mapId);
 
 constexpr int32_t kAsyncEventHttp = 62;
+
+// The room that answers hold beyond the first block of their requests, all
+// requests together (bytes): what the bound of all answers counts.
+int64_t Http_AnswerBytesInUse();
+// Gives the room a request's answer took back to that bound (when the
+// record is deleted, however the request ended).
+void Http_GiveBackAnswerBytes(HTTP_REQ_CONTEXT_WIN32* request);

@@ -4,6 +4,7 @@
 // to an instance that copies async_load as it reads it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -24,12 +25,14 @@
 #include "data/IBuffer.h"
 #include "shell/Async_Queue.h"
 #include "shell/Http_Request.h"
+#include "shell/Http_Transfer.h"
 #include "../gpu/NullDeviceScope.h"
 #include "draw/Background_Class.h"
 #include "draw/Background_Main.h"
 #include "draw/Image_File.h"
 #include "draw/Sprite_Class.h"
 #include "draw/Sprite_Main.h"
+#include "foundation/MemoryManager.h"
 #include "gpu/GR_Texture.h"
 #include "support/BuiltinCall.h"
 #include "support/CaptureConsole.h"
@@ -105,6 +108,11 @@ HttpTestAnswer Route(const HttpTestRequest& request)
     if (path == "/big") return {HttpTestServer::Response(200, std::string(300000, 'b'), "", false)};
     if (path == "/trickle") return {"HTTP/1.1 200 Answer\r\nContent-Length: 100000\r\n\r\ntr", false, 50};
     if (path == "/claims") return {"HTTP/1.1 200 Answer\r\nContent-Length: 2000000000\r\n\r\n0123456789"};
+    if (path == "/liar") return {"HTTP/1.1 200 Answer\r\nContent-Length: 1000000000\r\n\r\nli", false, 20};
+    // No length: the answer ends when the server closes, once released.
+    if (path == "/held-part")
+        return {"HTTP/1.1 200 Answer\r\nConnection: close\r\n\r\n" + std::string(600000, 'a'), true};
+    if (path == "/large") return {HttpTestServer::Response(200, std::string(700000, 'c'), "", false)};
     return {HttpTestServer::Response(500, "no route")};
 }
 
@@ -161,6 +169,58 @@ protected:
         for (const Delivered& event : s_events)
             if (event.Real("status") != 1) finals.push_back(event);
         return finals;
+    }
+    // The final event of the request, pumping step after step until it comes.
+    static std::optional<Delivered> PumpUntilAnswered(double id)
+    {
+        auto answer = [id]() -> std::optional<Delivered> {
+            for (const Delivered& event : Finals())
+                if (event.Real("id") == id) return event;
+            return std::nullopt;
+        };
+        WaitUntil([&answer] {
+            Async_ProcessRequests();
+            return answer().has_value();
+        });
+        return answer();
+    }
+    // The bytes received so far by each request on the list, newest first.
+    static std::vector<int32_t> ReceivedSoFar()
+    {
+        std::vector<int32_t> received;
+        Http_Lock();
+        for (const HTTP_REQ_CONTEXT* record = Async_RequestList; record != nullptr; record = record->m_pNext)
+            received.push_back(Http_LoadWord(record->m_Received));
+        Http_Unlock();
+        return received;
+    }
+    // http_request with one header line and a text body: sent as given, or
+    // refused with a runtime error and nothing on the wire.
+    void ExpectSentOrRefused(const std::string& method, const std::string& name, const std::string& value, bool sent,
+                             ErrorCapture& errors)
+    {
+        s_events.clear();
+        const size_t before = m_server.Requests().size();
+        const double headers = Call("ds_map_create", {});
+        Call("ds_map_add", {MakeReal(headers), MakeText(name.c_str()), MakeText(value.c_str())});
+        const double id = Call("http_request",
+                               {MakeText(Url("/echo")), MakeText(method.c_str()), MakeReal(headers), MakeText("b")});
+        Call("ds_map_destroy", {MakeReal(headers)});
+        if (!sent) {
+            EXPECT_EQ(id, -1);
+            EXPECT_NE(errors.Take().find("http_request"), std::string::npos);
+            EXPECT_EQ(Async_RequestList, nullptr);
+            EXPECT_EQ(m_server.Requests().size(), before);
+            return;
+        }
+        EXPECT_GE(id, 0);
+        EXPECT_TRUE(errors.Empty()) << errors.Take();
+        ASSERT_TRUE(PumpUntil(1));
+        ASSERT_EQ(m_server.Requests().size(), before + 1);
+        const HttpTestRequest received = m_server.Requests().back();
+        EXPECT_EQ(received.method, method);
+        EXPECT_EQ(received.path, "/echo");
+        EXPECT_EQ(received.Header(name), value);
     }
     std::string Url(const std::string& path) const { return m_server.Url(path); }
 
@@ -303,6 +363,32 @@ TEST_F(Http, LineBreaksInTheMethodOrHeadersAreRefused)
     EXPECT_TRUE(m_server.Requests().empty());
 }
 
+// A header value goes on the wire as it is: a control character other than
+// tab (an escape, a form feed, DEL) is refused like a line break; a tab and
+// bytes past ASCII go out unchanged.
+TEST_F(Http, HeaderValuesWithControlCharactersOtherThanTabAreRefused)
+{
+    ErrorCapture errors;
+    struct Case {
+        const char* name;
+        std::string value;
+        bool sent;
+    } cases[] = {
+        {"tab", "a\tb", true},
+        {"past ASCII", "caf\xC3\xA9", true},
+        {"start of heading", "a\x01", false},
+        {"escape", "\x1b[2Jwiped", false},
+        {"vertical tab", "a\x0b" "b", false},
+        {"form feed", "a\x0c" "b", false},
+        {"unit separator", "\x1f", false},
+        {"delete", "a\x7f", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectSentOrRefused("GET", "X-Key", c.value, c.sent, errors);
+    }
+}
+
 // The method and the header names go on the wire as they are, so each must
 // be one HTTP token: a blank in the method would rewrite the request line
 // ("GET /x HTTP/1.0" asks a lenient server for /x), one in a name would
@@ -335,28 +421,7 @@ TEST_F(Http, OnlyTokensAreSentAsTheMethodAndTheHeaderNames)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("method '" + c.method + "', header '" + c.name + "'");
-        s_events.clear();
-        const size_t before = m_server.Requests().size();
-        const double headers = Call("ds_map_create", {});
-        Call("ds_map_add", {MakeReal(headers), MakeText(c.name.c_str()), MakeText("v")});
-        const double id = Call("http_request",
-                               {MakeText(Url("/echo")), MakeText(c.method.c_str()), MakeReal(headers), MakeText("b")});
-        Call("ds_map_destroy", {MakeReal(headers)});
-        if (!c.sent) {
-            EXPECT_EQ(id, -1);
-            EXPECT_NE(errors.Take().find("http_request"), std::string::npos);
-            EXPECT_EQ(Async_RequestList, nullptr);
-            EXPECT_EQ(m_server.Requests().size(), before);
-            continue;
-        }
-        EXPECT_GE(id, 0);
-        EXPECT_TRUE(errors.Empty()) << errors.Take();
-        ASSERT_TRUE(PumpUntil(1));
-        ASSERT_EQ(m_server.Requests().size(), before + 1);
-        const HttpTestRequest sent = m_server.Requests().back();
-        EXPECT_EQ(sent.method, c.method);
-        EXPECT_EQ(sent.path, "/echo");
-        EXPECT_EQ(sent.Header(c.name), "v");
+        ExpectSentOrRefused(c.method, c.name, "v", c.sent, errors);
     }
 }
 
@@ -470,15 +535,88 @@ TEST_F(Http, ABodyPastTheLimitIsCutWithAnError)
     }
 }
 
-// Past the ceiling of workers a request waits, and starts when one ends.
+// A server may name any length and then send a byte now and then: the
+// answer's room grows with what arrives, so requests to such servers take
+// no more than the bytes they have received.
+TEST_F(Http, AHugeNamedLengthReservesNothingBeforeItsBytesArrive)
+{
+    constexpr int kRequests = 8;
+    const int64_t before = int64_t(MemoryManager_UsedBytes());
+    for (int i = 0; i < kRequests; ++i) ASSERT_GE(Call("http_get", {MakeText(Url("/liar"))}), 0);
+    // Each has its head and first bytes.
+    ASSERT_TRUE(WaitUntil([] {
+        const std::vector<int32_t> received = ReceivedSoFar();
+        return std::count_if(received.begin(), received.end(), [](int32_t n) { return n >= 2; }) == kRequests;
+    }));
+    // Each request's first block, and little more for its record.
+    EXPECT_LT(int64_t(MemoryManager_UsedBytes()) - before, kRequests * int64_t(kHttpInitialBuffer + (64 << 10)))
+        << "bytes taken by the requests";
+    m_server.Release();
+    EXPECT_TRUE(PumpUntil(kRequests));
+}
+
+// The room that answers take beyond their first block is bounded for all
+// requests together: an answer that would pass the bound fails with an
+// error while the others go on, and each request gives its room back when
+// it ends, however it ends.
+TEST_F(Http, AnswersTogetherStayWithinOneBound)
+{
+    // 600,000 and 700,000 bytes each fit alone (their room is less than half
+    // as much again), but not together.
+    g_HttpSettings.maxTotalResponseBytes = 1000000;
+    // The held answer waits on the test alone, never on a clock.
+    g_HttpSettings.timeoutMs = 0;
+    g_HttpSettings.lowSpeedBytes = 0;
+    const double held = Call("http_get", {MakeText(Url("/held-part"))});
+    ASSERT_TRUE(WaitUntil([] { return ReceivedSoFar() == std::vector<int32_t>{600000}; }));
+    EXPECT_GE(Http_AnswerBytesInUse(), 600000 - kHttpInitialBuffer);
+
+    const std::optional<Delivered> refused = PumpUntilAnswered(Call("http_get", {MakeText(Url("/large"))}));
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->Real("status"), -1);
+    EXPECT_LT(refused->Text("result").size(), 700000u);
+    EXPECT_NE(m_console.text.find("HttpError:InternetReadFile: the responses of all requests together would take "
+                                  "more than 1000000 bytes"),
+              std::string::npos)
+        << m_console.text;
+
+    m_server.Release();
+    const std::optional<Delivered> finished = PumpUntilAnswered(held);
+    ASSERT_TRUE(finished.has_value());
+    EXPECT_EQ(finished->Real("status"), 0);
+    EXPECT_EQ(finished->Text("result"), std::string(600000, 'a'));
+    EXPECT_EQ(Http_AnswerBytesInUse(), 0);
+
+    const std::optional<Delivered> alone = PumpUntilAnswered(Call("http_get", {MakeText(Url("/large"))}));
+    ASSERT_TRUE(alone.has_value());
+    EXPECT_EQ(alone->Real("status"), 0);
+    EXPECT_EQ(alone->Text("result"), std::string(700000, 'c'));
+    EXPECT_EQ(Http_AnswerBytesInUse(), 0);
+
+    // A request dropped at the game's end gives its room back as well.
+    HttpTestServer other(&Route);
+    ASSERT_GE(Call("http_get", {MakeText(other.Url("/held-part"))}), 0);
+    ASSERT_TRUE(WaitUntil([] { return ReceivedSoFar() == std::vector<int32_t>{600000}; }));
+    EXPECT_GT(Http_AnswerBytesInUse(), 0);
+    Async_Free();
+    EXPECT_EQ(Http_AnswerBytesInUse(), 0);
+}
+
+// Past the ceiling of workers requests wait, and each starts when a worker
+// frees, however many workers free in one step.
 TEST_F(Http, RequestsPastTheWorkerCeilingWaitForAWorker)
 {
+    constexpr int kWaiting = 8;
     std::vector<double> ids;
-    for (int i = 0; i <= kHttpMaxThreads; ++i) ids.push_back(Call("http_get", {MakeText(Url("/hold"))}));
+    for (int i = 0; i < kHttpMaxThreads + kWaiting; ++i) ids.push_back(Call("http_get", {MakeText(Url("/hold"))}));
     EXPECT_EQ(Http_RunningThreads(), kHttpMaxThreads);
-    ASSERT_NE(Async_RequestList, nullptr);
-    EXPECT_EQ(Async_RequestList->m_ID, ids.back());
-    EXPECT_EQ(Http_LoadStatus(Async_RequestList), kHttpStatusWaitGet);
+    // The newest are at the head of the list.
+    const HTTP_REQ_CONTEXT* record = Async_RequestList;
+    for (int i = 0; i < kWaiting; ++i, record = record->m_pNext) {
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->m_ID, ids[ids.size() - 1 - size_t(i)]);
+        EXPECT_EQ(Http_LoadStatus(record), kHttpStatusWaitGet);
+    }
     m_server.Release();
     ASSERT_TRUE(PumpUntil(ids.size()));
     std::vector<double> delivered;
@@ -507,17 +645,9 @@ TEST_F(Http, SlowServersDoNotHoldUpTheNextRequest)
     ASSERT_EQ(Async_RequestList->m_ID, id);
     EXPECT_NE(Http_LoadStatus(Async_RequestList), kHttpStatusWaitGet);
     EXPECT_EQ(Http_RunningThreads(), 9);
-    auto answer = [id]() -> std::optional<Delivered> {
-        for (const Delivered& event : Finals())
-            if (event.Real("id") == id) return event;
-        return std::nullopt;
-    };
-    for (int i = 0; i < 20000 && !answer(); ++i) {
-        Async_ProcessRequests();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(answer().has_value());
-    EXPECT_EQ(answer()->Text("result"), "hello");
+    const std::optional<Delivered> answer = PumpUntilAnswered(id);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->Text("result"), "hello");
     m_server.Release();
     EXPECT_TRUE(PumpUntil(9));
 }

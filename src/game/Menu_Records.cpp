@@ -69,8 +69,17 @@ SaveLines Records_KeepGoodLines(std::string_view text, const SaveEntryCheck& ent
         ++number;
         const bool good = line.kind != IniLineKind::Misread &&
                           (line.kind != IniLineKind::Entry || entryIsGood(line.section, line.key, line.value));
-        if (good) lines.kept += line.text;
-        else lines.dropped.push_back(number);
+        if (good) {
+            lines.kept += line.text;
+            continue;
+        }
+        lines.dropped.push_back(number);
+        // What follows a section's "]" goes, the section stays: the keys
+        // below it are read into it.
+        if (!line.header.empty()) {
+            lines.kept += line.header;
+            lines.kept += line.end;
+        }
     }
     return lines;
 }

@@ -28,7 +28,8 @@ using SaveEntryCheck = std::function<bool(std::string_view section, std::string_
 // Each line judged as the ini reader reads it (see IniFile_ReadLines): a line
 // it would misread is dropped (bytes that are not text, a line of no kind, a
 // section not closed and every key under it, a value cut inside its quotes),
-// and so is an entry the check finds bad; everything else is kept as it is.
+// and so is an entry the check finds bad; a section's header stays though
+// what follows it on its line goes. Everything else is kept as it is.
 SaveLines Records_KeepGoodLines(std::string_view text, const SaveEntryCheck& entryIsGood);
 
 // The value as the ini reader reads it is a number and nothing more; the

@@ -389,6 +389,50 @@ TEST_F(GameStart, EveryLineTheIniReaderReadsKeepsItsValue)
     for (const SaveCase& c : cases) StartWith(c);
 }
 
+// A value this game never writes is dropped at the start, as a damaged line
+// is: star counts other than the whole numbers 0 to 3, a ship marked flown
+// with other than 1, a best time below 0 or past the slowest one kept, a
+// switch at other than its two values, a control type other than 0, 1 or 2,
+// a volume outside 0 to 1. What is read then is the entry's default. A file
+// holding only what the game writes, in any of the forms the reader takes,
+// is left byte for byte.
+TEST_F(GameStart, ValuesTheGameNeverWritesAreDropped)
+{
+    const SaveCase cases[] = {
+        {"stars out of range or not whole", "alpha_stars3",
+         "[1]\r\n1=\"99.000000\"\r\n2=\"-1.000000\"\r\n3=\"2.500000\"\r\n4=\"1e3\"\r\n[2]\r\n1=\"3.000000\"\r\n",
+         {{"1", "1", -1}, {"1", "2", -1}, {"1", "3", -1}, {"1", "4", -1}, {"2", "1", 3}},
+         "[1]\r\n[2]\r\n1=\"3.000000\"\r\n"},
+        {"sandbox stars past 3", "alpha_sandbox31", "[1]\r\n5=\"4.000000\"\r\n9=\"2.000000\"\r\n",
+         {{"1", "5", -1}, {"1", "9", 2}}, "[1]\r\n9=\"2.000000\"\r\n"},
+        {"a ship flown twice", "alpha_sandbox_ship1", "[5]\r\n5=\"2.000000\"\r\n[3]\r\n3=\"1.000000\"\r\n",
+         {{"5", "5", -1}, {"3", "3", 1}}, "[5]\r\n[3]\r\n3=\"1.000000\"\r\n"},
+        {"times below 0 or past the slowest", "alpha_times3",
+         "[1]\r\n1=\"42.500000\"\r\n2=\"-3.000000\"\r\n3=\"1e300\"\r\n4=\"10000\"\r\n",
+         {{"1", "1", 42.5}, {"1", "2", -1}, {"1", "3", -1}, {"1", "4", -1}}, "[1]\r\n1=\"42.500000\"\r\n"},
+        {"switches between their values", "options",
+         "[camera]\r\nzoom=\"0.500000\"\r\npan=\"1.000000\"\r\n[controls]\r\nvector=\"45.000000\"\r\n"
+         "type=\"1.500000\"\r\nalternate_key=\"1.000000\"\r\nmirror=\"2\"\r\n[music]\r\nplay=\"-1\"\r\n",
+         {{"camera", "zoom", 0}, {"camera", "pan", 1}, {"controls", "vector", 0}, {"controls", "type", 0},
+          {"controls", "alternate_key", 1}, {"controls", "mirror", 0}, {"music", "play", 1}},
+         "[camera]\r\npan=\"1.000000\"\r\n[controls]\r\nalternate_key=\"1.000000\"\r\n[music]\r\n"},
+        {"a switch between its values on its section's line", "options", "[camera]zoom=\"0.5\"\r\npan=\"1\"\r\n",
+         {{"camera", "zoom", 0}, {"camera", "pan", 1}}, "[camera]\r\npan=\"1\"\r\n"},
+        {"a vector at a right angle", "options", "[controls]\r\nvector=\"90.000000\"\r\n",
+         {{"controls", "vector", 0}}, "[controls]\r\n"},
+        {"stars of 0 to 3 as the reader takes them", "alpha_stars3",
+         "[1]\r\n1=\"3.000000\"\r\n2=\"0\"\r\n3=1\r\n[0]\r\n4='2.000000' ; good\r\n",
+         {{"1", "1", 3}, {"1", "2", 0}, {"1", "3", 1}, {"0", "4", 2}}},
+        {"a ship the game marks flown", "alpha_sandbox_ship1", "[3]\r\n3=\"1.000000\"\r\n", {{"3", "3", 1}}},
+        {"settings the game writes", "options",
+         "[controls]\r\nvector=\"180.000000\"\r\ntype=\"2.000000\"\r\nthrottle=\"1.000000\"\r\ncustom=\"0.000000\"\r\n"
+         "[music]\r\nvolume=\"0.250000\"\r\nplay=\"0.000000\"\r\n[master]\r\nvolume=\"1\"\r\n",
+         {{"controls", "vector", 180}, {"controls", "type", 2}, {"controls", "throttle", 1}, {"music", "volume", 0.25},
+          {"music", "play", 0}, {"master", "volume", 1}}},
+    };
+    for (const SaveCase& c : cases) StartWith(c);
+}
+
 // The game as shipped sleeps through a frame's wait but for its last
 // millisecond, which is busy-waited: a longer busy wait is main-thread time
 // spent on nothing in every frame of a level.

@@ -30,10 +30,16 @@ inline std::vector<std::string> IniListed(std::string_view text, std::string& ke
     std::vector<std::string> listed;
     kept.clear();
     for (const IniLine& line : IniFile_ReadLines(text)) {
-        if (line.kind == IniLineKind::Section || !line.header.empty())
-            listed.push_back("[" + std::string(line.section) + "]");
+        // Appended piece by piece: a string made of temporaries draws the
+        // optimiser's false overlap warning in the Release build.
+        if (line.kind == IniLineKind::Section || !line.header.empty()) {
+            std::string section = "[";
+            section += line.section;
+            section += ']';
+            listed.push_back(section);
+        }
         if (line.kind == IniLineKind::Misread) {
-            if (!line.header.empty()) kept += std::string(line.header) + std::string(line.end);
+            if (!line.header.empty()) (kept += line.header) += line.end;
             continue;
         }
         kept += line.text;

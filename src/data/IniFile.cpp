@@ -172,12 +172,22 @@ private:
 
 // One line as the parser takes it when it comes to the line's start, before
 // the state of the walk (the first section seen or not) is weighed.
-enum class LineShape { Blank, Header, BadHeader, Key, KeyWithoutValue, Bad };
+// A header with more after its "]" than a comment holds a key there, or
+// other text (which the parser joins with the lines after it into a key).
+enum class LineShape { Blank, Header, HeaderWithKey, HeaderWithOther, BadHeader, Key, KeyWithoutValue, Bad };
 
 struct ShapedLine {
     LineShape shape = LineShape::Bad;
     std::string_view name, key, value;
+    size_t headerEnd = 0;  // of a header with more after it: just past its "]"
 };
+
+ShapedLine OfShape(LineShape shape)
+{
+    ShapedLine shaped;
+    shaped.shape = shape;
+    return shaped;
+}
 
 // A byte that no text holds: a control code other than the tab, or DEL. The
 // parser would take it into a name or a value as it stands.
@@ -186,37 +196,31 @@ bool IsDamage(unsigned char c)
     return c < 0x20 ? c != '\t' : c == 0x7f;
 }
 
-// `line` is the line without its line feed and without the blanks and
-// carriage returns at its end; `lastWithoutFeed` says that no line feed ends
-// it.
-ShapedLine ShapeLine(std::string_view line, bool lastWithoutFeed)
+// What the parser's skip meets past a key's "=" when the key's line holds
+// nothing more: the end of the text (an empty value is read), a line feed or
+// a comment (the key is dropped), or the text of a later line, which it
+// takes for the value. `after` is the text from the line's end on. A comment
+// holding bytes no text holds is a misread line a rewrite drops, so the key
+// is not left before what would follow it then.
+enum class AfterEquals { End, NewLine, LaterText };
+
+AfterEquals WhatFollows(std::string_view after)
+{
+    size_t pos = 0;
+    while (pos < after.size() && (IsBlank(after[pos]) || after[pos] == '\r'))
+        ++pos;
+    if (pos == after.size()) return AfterEquals::End;
+    if (after[pos] == '\n') return AfterEquals::NewLine;
+    if (!IsComment(after[pos])) return AfterEquals::LaterText;
+    for (; pos < after.size() && !IsLineEnd(after[pos]); ++pos)
+        if (IsDamage(static_cast<unsigned char>(after[pos]))) return AfterEquals::LaterText;
+    return AfterEquals::NewLine;
+}
+
+// The key entry that starts at `start` of the line (see ShapeLine).
+ShapedLine ShapeKey(std::string_view line, size_t start, std::string_view after)
 {
     ShapedLine shaped;
-    size_t start = 0;
-    while (start < line.size() && IsBlank(line[start]))
-        ++start;
-    const bool header = start < line.size() && line[start] == '[';
-    for (char c : line)
-        if (IsDamage(static_cast<unsigned char>(c))) {
-            shaped.shape = header ? LineShape::BadHeader : LineShape::Bad;
-            return shaped;
-        }
-    if (start == line.size() || IsComment(line[start])) {
-        shaped.shape = LineShape::Blank;
-        return shaped;
-    }
-    if (header) {
-        // The parser looks for the "]" past the line end, and takes whatever
-        // follows it on the line but a comment for the start of a key.
-        const size_t close = line.find(']', start + 1);
-        size_t rest = close == std::string_view::npos ? line.size() : close + 1;
-        while (rest < line.size() && IsBlank(line[rest]))
-            ++rest;
-        const bool closed = close != std::string_view::npos && (rest == line.size() || IsComment(line[rest]));
-        shaped.shape = closed ? LineShape::Header : LineShape::BadHeader;
-        if (closed) shaped.name = line.substr(start + 1, close - start - 1);
-        return shaped;
-    }
     // Without an "=" on the line the parser joins the lines after it into
     // the key.
     const size_t equals = line.find('=', start);
@@ -225,8 +229,14 @@ ShapedLine ShapeLine(std::string_view line, bool lastWithoutFeed)
     size_t pos = equals + 1;
     while (pos < line.size() && IsBlank(line[pos]))
         ++pos;
-    if (pos < line.size() ? IsComment(line[pos]) : !lastWithoutFeed) {
+    if (pos < line.size() && IsComment(line[pos])) {
         shaped.shape = LineShape::KeyWithoutValue;
+        return shaped;
+    }
+    if (pos == line.size()) {
+        const AfterEquals follows = WhatFollows(after);
+        if (follows != AfterEquals::LaterText)
+            shaped.shape = follows == AfterEquals::End ? LineShape::Key : LineShape::KeyWithoutValue;
         return shaped;
     }
     // A quote left open is a line cut short: what is read is only a part of
@@ -234,6 +244,40 @@ ShapedLine ShapeLine(std::string_view line, bool lastWithoutFeed)
     bool closed = true;
     shaped.value = ValueAt(line, pos, closed);
     shaped.shape = closed ? LineShape::Key : LineShape::Bad;
+    return shaped;
+}
+
+// `line` is the line without its line end and without the blanks at its
+// end; `after` is the text from there on.
+ShapedLine ShapeLine(std::string_view line, std::string_view after)
+{
+    size_t start = 0;
+    while (start < line.size() && IsBlank(line[start]))
+        ++start;
+    const bool header = start < line.size() && line[start] == '[';
+    for (char c : line)
+        if (IsDamage(static_cast<unsigned char>(c))) return OfShape(header ? LineShape::BadHeader : LineShape::Bad);
+    if (start == line.size() || IsComment(line[start])) return OfShape(LineShape::Blank);
+    if (!header) return ShapeKey(line, start, after);
+    // The parser looks for the "]" past the line end, and takes whatever
+    // follows it on the line but a comment for the start of a key: a key
+    // there is read into the section.
+    const size_t close = line.find(']', start + 1);
+    if (close == std::string_view::npos) return OfShape(LineShape::BadHeader);
+    size_t rest = close + 1;
+    while (rest < line.size() && IsBlank(line[rest]))
+        ++rest;
+    ShapedLine shaped = OfShape(LineShape::Header);
+    shaped.name = line.substr(start + 1, close - start - 1);
+    if (rest == line.size() || IsComment(line[rest])) return shaped;
+    // The keys below a second section on the line go into that one.
+    if (line[rest] == '[') return OfShape(LineShape::BadHeader);
+    const ShapedLine entry = ShapeKey(line, rest, after);
+    if (entry.shape == LineShape::KeyWithoutValue) return shaped;
+    shaped.shape = entry.shape == LineShape::Key ? LineShape::HeaderWithKey : LineShape::HeaderWithOther;
+    shaped.key = entry.key;
+    shaped.value = entry.value;
+    shaped.headerEnd = close + 1;
     return shaped;
 }
 
@@ -413,28 +457,36 @@ std::vector<IniLine> IniFile_ReadLines(std::string_view text)
     // too.
     bool inSection = false, sectionSeen = false;
     for (size_t at = 0; at < text.size();) {
-        const size_t feed = text.find('\n', at);
-        const size_t next = feed == std::string_view::npos ? text.size() : feed + 1;
+        // The parser ends values, comments and section lines at a carriage
+        // return as at a line feed.
+        const size_t stop = std::min(text.find_first_of("\r\n", at), text.size());
+        size_t next = stop;
+        if (stop < text.size()) next += text.compare(stop, 2, "\r\n") == 0 ? 2 : 1;
         const size_t from = at == 0 ? TextStart(text) : at;
-        size_t end = feed == std::string_view::npos ? text.size() : feed;
-        while (end > from && (IsBlank(text[end - 1]) || text[end - 1] == '\r'))
+        size_t end = stop;
+        while (end > from && IsBlank(text[end - 1]))
             --end;
-        // A carriage return inside a line ends a value there, but not the
-        // line the parser counts for a key's value.
-        const std::string_view body = text.substr(from, end - from);
-        const ShapedLine shaped = body.find('\r') == std::string_view::npos
-                                      ? ShapeLine(body, feed == std::string_view::npos)
-                                      : ShapedLine{};
+        const ShapedLine shaped = ShapeLine(text.substr(from, end - from), text.substr(end));
         IniLine line;
         line.text = text.substr(at, next - at);
+        line.end = text.substr(stop, next - stop);
         switch (shaped.shape) {
         case LineShape::Blank:
             line.kind = IniLineKind::Nothing;
             break;
         case LineShape::Header:
-            line.kind = IniLineKind::Section;
+        case LineShape::HeaderWithKey:
+        case LineShape::HeaderWithOther:
+            line.kind = shaped.shape == LineShape::Header          ? IniLineKind::Section
+                        : shaped.shape == LineShape::HeaderWithKey ? IniLineKind::Entry
+                                                                   : IniLineKind::Misread;
             section = shaped.name;
             inSection = sectionSeen = true;
+            if (shaped.shape != LineShape::Header) line.header = text.substr(at, from - at + shaped.headerEnd);
+            if (shaped.shape == LineShape::HeaderWithKey) {
+                line.key = shaped.key;
+                line.value = shaped.value;
+            }
             break;
         case LineShape::BadHeader:
             line.kind = IniLineKind::Misread;
@@ -454,7 +506,8 @@ std::vector<IniLine> IniFile_ReadLines(std::string_view text)
             line.kind = IniLineKind::Misread;
             break;
         }
-        if (line.kind == IniLineKind::Section || line.kind == IniLineKind::Entry) line.section = section;
+        if (line.kind == IniLineKind::Section || line.kind == IniLineKind::Entry || !line.header.empty())
+            line.section = section;
         lines.push_back(line);
         at = next;
     }

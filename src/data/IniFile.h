@@ -92,23 +92,34 @@ std::unique_ptr<IniFile> IniFile_Load(const char* fileName, const std::string& p
 enum class IniLineKind {
     Nothing,  // a blank line, a comment, or a key whose value is not on its line
     Section,  // "[name]", a comment after it or not: the keys below go into it
-    Entry,    // key=value into the current section
+    Entry,    // key=value into the current section (also written on the
+              // section's line, after its "]")
     Misread,  // read as something other than it is, or with the lines after it
-              // misread: bytes no text holds, a carriage return inside the
-              // line, a line of no kind, a section not closed on its line (or
-              // with more than a comment after it) and the keys under it, a
-              // quote left open, a key before the first section
+              // misread: bytes no text holds, a line of no kind, a section not
+              // closed on its line (or with another after it) and the keys
+              // under it, a quote left open, a key whose empty value the
+              // parser takes from a later line, a key before the first
+              // section; also what follows a section's "]" on its line when
+              // it is no comment and no entry (the section itself is read)
 };
 
 // Views into the text given to IniFile_ReadLines.
 struct IniLine {
-    std::string_view text;     // the whole line, its line feed included
+    std::string_view text;     // the whole line, its line end included
     IniLineKind kind = IniLineKind::Nothing;
-    std::string_view section;  // of a section line, and the section an entry goes into
+    // Of a section line, of the line of an entry the section it goes into,
+    // and of a line whose header holds more after its "]" that section.
+    std::string_view section;
     std::string_view key, value;  // of an entry, as the parser reads them
+    // Of a section line with more than a comment after its "]": the line up
+    // to that "]". The keys below go into the section even when what follows
+    // it is misread.
+    std::string_view header;
+    std::string_view end;      // the line end: a line feed, a carriage return, both, or nothing
 };
 
-// The text cut after each line feed, each line judged as the parser reads it
+// The text cut after each line end (a line feed, a carriage return, or a
+// carriage return and a line feed), each line judged as the parser reads it
 // once the misread lines are gone: the other lines, put together, parse to
 // exactly the sections and entries listed, in their order (a byte-order mark
 // opening the text is passed over, as the parser does).

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/IniFile.h"
@@ -31,15 +32,29 @@ std::string LineList(const std::vector<int32_t>& lines)
     return text;
 }
 
+// What the game writes into each records file, whatever the entry: a level's
+// stars are a ship's whole stars, 0 to 3; a flown ship is marked 1 (0 reads
+// as a ship not flown); a best time is a run's time, written only when it is
+// below the stored one, and an entry that is missing counts as 9999.
+constexpr SaveValues kStars{0, 3, 1}, kFlown{0, 1, 1}, kBestTime{0, 9999, 0};
+
+struct RecordFile {
+    std::string name;
+    SaveValues values;
+};
+
 // The records files the menus read, by the names the game start gave them.
-std::vector<std::string> RecordFiles()
+std::vector<RecordFile> RecordFiles()
 {
-    std::vector<std::string> names;
-    for (int32_t slot : {gv::normal_stars_file, gv::normal_times_file, gv::sandbox_ship_file})
-        if (const char* name = Game_ToText(Access_Global(slot)); name != nullptr && *name != '\0') names.push_back(name);
+    std::vector<RecordFile> files;
+    const std::pair<int32_t, SaveValues> named[] = {
+        {gv::normal_stars_file, kStars}, {gv::normal_times_file, kBestTime}, {gv::sandbox_ship_file, kFlown}};
+    for (const auto& [slot, values] : named)
+        if (const char* name = Game_ToText(Access_Global(slot)); name != nullptr && *name != '\0')
+            files.push_back({name, values});
     if (const char* sandbox = Game_ToText(Access_Global(gv::sandbox_file)); sandbox != nullptr && *sandbox != '\0')
-        for (const char* zone : {"0", "1", "2", "3", "4", "100"}) names.push_back(std::string(sandbox) + zone);
-    return names;
+        for (const char* zone : {"0", "1", "2", "3", "4", "100"}) files.push_back({std::string(sandbox) + zone, kStars});
+    return files;
 }
 
 bool RecordIsNumber(std::string_view, std::string_view, std::string_view value)
@@ -61,6 +76,18 @@ bool Records_ValueIsNumber(std::string_view value, double* number)
     return true;
 }
 
+bool SaveValues::Allow(double value) const
+{
+    if (!(value >= lo && value <= hi)) return false;
+    return step == 0 || std::fmod(value - lo, step) == 0;
+}
+
+bool Records_ValueIsOneOf(std::string_view value, const SaveValues& values)
+{
+    double number = 0;
+    return Records_ValueIsNumber(value, &number) && values.Allow(number);
+}
+
 SaveLines Records_KeepGoodLines(std::string_view text, const SaveEntryCheck& entryIsGood)
 {
     SaveLines lines;
@@ -69,8 +96,17 @@ SaveLines Records_KeepGoodLines(std::string_view text, const SaveEntryCheck& ent
         ++number;
         const bool good = line.kind != IniLineKind::Misread &&
                           (line.kind != IniLineKind::Entry || entryIsGood(line.section, line.key, line.value));
-        if (good) lines.kept += line.text;
-        else lines.dropped.push_back(number);
+        if (good) {
+            lines.kept += line.text;
+            continue;
+        }
+        lines.dropped.push_back(number);
+        // What follows a section's "]" goes, the section stays: the keys
+        // below it are read into it.
+        if (!line.header.empty()) {
+            lines.kept += line.header;
+            lines.kept += line.end;
+        }
     }
     return lines;
 }
@@ -116,5 +152,8 @@ void Records_KeepGoodEntries(const char* kind, const std::string& name, const Sa
 
 void Records_SetAsideDamaged(CInstance*, CInstance*)
 {
-    for (const std::string& name : RecordFiles()) Records_KeepGoodEntries("Records", name, RecordIsNumber);
+    for (const RecordFile& file : RecordFiles())
+        Records_KeepGoodEntries("Records", file.name, [&](std::string_view, std::string_view, std::string_view value) {
+            return Records_ValueIsOneOf(value, file.values);
+        });
 }

@@ -1,7 +1,7 @@
 // The records the menus show (stars, best times, sandbox stars and ships)
 // are ini files of numbers in the save area, and the player's settings one
 // more. A file damaged in places (cut short, a line of other bytes, a value
-// another version wrote) keeps what is good: before the game reads it, its
+// this game never writes) keeps what is good: before the game reads it, its
 // bad lines are dropped, the original is kept beside it under another name,
 // and the debug console says which lines went, once.
 #pragma once
@@ -28,12 +28,23 @@ using SaveEntryCheck = std::function<bool(std::string_view section, std::string_
 // Each line judged as the ini reader reads it (see IniFile_ReadLines): a line
 // it would misread is dropped (bytes that are not text, a line of no kind, a
 // section not closed and every key under it, a value cut inside its quotes),
-// and so is an entry the check finds bad; everything else is kept as it is.
+// and so is an entry the check finds bad; a section's header stays though
+// what follows it on its line goes. Everything else is kept as it is.
 SaveLines Records_KeepGoodLines(std::string_view text, const SaveEntryCheck& entryIsGood);
 
 // The value as the ini reader reads it is a number and nothing more; the
 // number goes to `number` when given.
 bool Records_ValueIsNumber(std::string_view value, double* number = nullptr);
+
+// The values the game writes to an entry: lo, lo + step, ... up to hi; every
+// number from lo to hi when step is 0.
+struct SaveValues {
+    double lo, hi, step;
+    bool Allow(double value) const;
+};
+
+// The value as the ini reader reads it is a number the game writes there.
+bool Records_ValueIsOneOf(std::string_view value, const SaveValues& values);
 
 // Whether the text is a records file: sections, comments, blank lines and
 // key=number lines only.

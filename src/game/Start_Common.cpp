@@ -16,22 +16,27 @@ namespace {
 
 constexpr int32_t kMaxArguments = 16;
 
+// The switches write their two values, the control schemes their types
+// and throttles; nothing in this game writes the volumes, which scale sounds
+// from silent to full.
+constexpr SaveValues kSwitch{0, 1, 1}, kVolume{0, 1, 0};
+
 const StartSetting kSettings[] = {
-    {gv::music_play, "music", "play", 1, 0, 1},
-    {gv::master_volume, "master", "volume", 1, 0, 1},
-    {gv::music_volume, "music", "volume", 0.7, 0, 1},
-    {gv::sound_effect_volume, "sound", "volume", 1, 0, 1},
-    {gv::vibration_collision, "vibration", "collision", 1, 0, 1},
-    {gv::assist_mode, "assist_mode", "toggle", 0, 0, 1},
-    {gv::controls_custom, "controls", "custom", 0, 0, 1},
-    {gv::controls_type, "controls", "type", 0, 0, 2},
-    {gv::controls_throttle, "controls", "throttle", 0, 0, 1},
-    {gv::controls_vibration, "controls", "vibration", 1, 0, 1},
-    {gv::controls_vector, "controls", "vector", 0, 0, 360},
-    {gv::control_mirror, "controls", "mirror", 0, 0, 1},
-    {gv::alternate_key, "controls", "alternate_key", 0, 0, 1},
-    {gv::zoom_toggle, "camera", "zoom", 0, 0, 1},
-    {gv::pan_toggle, "camera", "pan", 0, 0, 1},
+    {gv::music_play, "music", "play", 1, kSwitch},
+    {gv::master_volume, "master", "volume", 1, kVolume},
+    {gv::music_volume, "music", "volume", 0.7, kVolume},
+    {gv::sound_effect_volume, "sound", "volume", 1, kVolume},
+    {gv::vibration_collision, "vibration", "collision", 1, kSwitch},
+    {gv::assist_mode, "assist_mode", "toggle", 0, kSwitch},
+    {gv::controls_custom, "controls", "custom", 0, kSwitch},
+    {gv::controls_type, "controls", "type", 0, {0, 2, 1}},
+    {gv::controls_throttle, "controls", "throttle", 0, kSwitch},
+    {gv::controls_vibration, "controls", "vibration", 1, kSwitch},
+    {gv::controls_vector, "controls", "vector", 0, {0, 180, 180}},
+    {gv::control_mirror, "controls", "mirror", 0, kSwitch},
+    {gv::alternate_key, "controls", "alternate_key", 0, kSwitch},
+    {gv::zoom_toggle, "camera", "zoom", 0, kSwitch},
+    {gv::pan_toggle, "camera", "pan", 0, kSwitch},
 };
 
 const StartSetting* SettingOf(std::string_view section, std::string_view key)
@@ -41,15 +46,12 @@ const StartSetting* SettingOf(std::string_view section, std::string_view key)
     return nullptr;
 }
 
-// A setting's value is good when it is a whole number text in its range;
-// another version may write other values. Keys that are no setting are not
-// this game's to judge.
+// A setting's value is good when it is a number the game writes there. Keys
+// that are no setting are not this game's to judge.
 bool SettingValueIsGood(std::string_view section, std::string_view key, std::string_view value)
 {
     const StartSetting* setting = SettingOf(section, key);
-    double number = 0;
-    return setting == nullptr ||
-           (Records_ValueIsNumber(value, &number) && number >= setting->lo && number <= setting->hi);
+    return setting == nullptr || Records_ValueIsOneOf(value, setting->values);
 }
 
 } // namespace
@@ -71,10 +73,11 @@ void Start_ReadSettings()
     Records_KeepGoodEntries("Settings", name, SettingValueIsGood);
     Ini_Open(name);
     for (const StartSetting& setting : kSettings) {
-        // A value out of range still reads as the default where the file
-        // could not be mended (outside the save area, or not writable).
+        // A value the game never writes still reads as the default where
+        // the file could not be mended (outside the save area, or not
+        // writable).
         const double value = Ini_ReadReal(setting.section, setting.key, setting.fallback);
-        Access_SetGlobalReal(setting.global, value >= setting.lo && value <= setting.hi ? value : setting.fallback);
+        Access_SetGlobalReal(setting.global, setting.values.Allow(value) ? value : setting.fallback);
     }
     Ini_Close();
 }

@@ -15,13 +15,13 @@ class CInstance;
 struct RValue;
 
 // One setting: the global it fills, its entry in the options file, what a
-// missing entry reads as, and the values this game writes (lo to hi).
+// missing entry reads as, and the values this game writes.
 struct StartSetting {
     int32_t global;
     const char* section;
     const char* key;
     double fallback;
-    double lo, hi;
+    SaveValues values;
 };
 
 // The fifteen settings in the order they are read.
@@ -29,7 +29,7 @@ const StartSetting* Start_Settings(int32_t* count);
 
 // The options file's text with the lines this game does not write dropped:
 // besides what every save file drops (see Records_KeepGoodLines), a setting
-// that is not a number in its range (another version wrote other values).
+// that is not one of its values (a switch between its two, a volume past 1).
 SaveLines Start_SettingsKept(std::string_view text);
 
 // The fifteen settings into their globals from the options file named by

@@ -204,12 +204,13 @@ TEST(IniFile, EveryValueReadsBackWhole)
 }
 
 // The kinds of the text's lines, one letter each: n nothing, s section, e
-// entry, m misread.
+// entry, m misread; on a section's line after its "]": h an entry, j what
+// is misread.
 std::string Kinds(std::string_view text)
 {
     std::string kinds;
     for (const IniLine& line : IniFile_ReadLines(text))
-        kinds += "nsem"[int(line.kind)];
+        kinds += line.header.empty() ? "nsem"[int(line.kind)] : line.kind == IniLineKind::Entry ? 'h' : 'j';
     return kinds;
 }
 
@@ -227,24 +228,35 @@ TEST(IniFileLines, EachLineIsJudgedAsTheParserReadsIt)
         {"a byte-order mark not at the start", "[A]\n\xEF\xBB\xBF[B]\nk=1\n", "sme"},
         {"a line of no kind", "[A]\nlonely\nk=1\n", "sme"},
         {"a section not closed, and its keys", "[A]\nk=1\n[B\nm=2\n; c\n[C]\nn=3\n", "semmnse"},
-        {"text after a section", "[A] x\nk=1\n", "mm"},
+        {"text after a section", "[A] x\nk=1\n", "je"},
         {"a quote left open", "[A]\nk=\"1\nm=2\n", "sme"},
         {"keys before the first section", "k=1\nk=\n[A]\nm=2\n", "mmse"},
         {"a key without a value", "[A]\nk=\nm= ; c\nn=2\n", "snne"},
         {"an empty value on the last line", "[A]\nk=", "se"},
         {"bytes no text holds", std::string("[A]\nk=1") + '\0' + "\nm=\x01\n; \x7f\nn=2\n", "smmme"},
-        {"a carriage return inside a line", "[A]\nk=1\rm=2\r\nn=3\r\n", "sme"},
         {"the last line without its end", "[A]\nk=1", "se"},
+        {"carriage returns alone", "[A]\rk=1\r\r[B]\rm='2'\r", "sense"},
+        {"line ends mixed", "[A]\nk=1\rm=2\r\nn=3\r\n", "seee"},
+        {"a key on its section's line", "[A]k=1\n[B] m = \"2\" ; c\r[C]n=\n", "hhs"},
+        {"a bad key on its section's line", "[A] k=\"1\n[B]k\nm=2\n[C][D]\nn=3\n", "jjemm"},
+        {"an empty value before a carriage return", "[A]\rk=\rm=2\rn=\r\r\no=\r ;c\rp=", "smennnne"},
+        {"an empty value before a damaged comment", "[A]\rk=\r;\x01\rm=2", "smme"},
     };
     for (const Case& c : cases) EXPECT_EQ(Kinds(c.text), c.kinds) << c.what;
 
-    const std::vector<IniLine> lines = IniFile_ReadLines("[ A ] ;x\r\n k ;= 'v w' ;\r\n");
-    ASSERT_EQ(lines.size(), 2u);
+    const std::vector<IniLine> lines = IniFile_ReadLines("[ A ] ;x\r\n k ;= 'v w' ;\r\n [B] n=1\r");
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].text, "[ A ] ;x\r\n");
     EXPECT_EQ(lines[0].section, " A ");
+    EXPECT_EQ(lines[0].end, "\r\n");
     EXPECT_EQ(lines[1].section, " A ");
     EXPECT_EQ(lines[1].key, "k");
     EXPECT_EQ(lines[1].value, "v w");
+    EXPECT_EQ(lines[2].header, " [B]");
+    EXPECT_EQ(lines[2].section, "B");
+    EXPECT_EQ(lines[2].key, "n");
+    EXPECT_EQ(lines[2].value, "1");
+    EXPECT_EQ(lines[2].end, "\r");
 }
 
 // Every line but the misread ones, put together, parses to what the lines
@@ -262,6 +274,41 @@ TEST(IniFileLines, TheLinesKeptParseToTheSectionsAndEntriesListed)
         std::string kept;
         const std::vector<std::string> listed = IniListed(text, kept);
         ASSERT_EQ(IniParsed(kept), listed) << "text \"" << text << "\"";
+    }
+}
+
+// A text made only of lines the parser reads whole (sections, entries,
+// comments, blank lines; an entry also on its section's line) has no line
+// misread, whatever ends its lines: line feeds, carriage returns and both,
+// mixed as a hand-edited file mixes them.
+TEST(IniFileLines, LinesReadWholeAreNeverMisreadWhateverEndsThem)
+{
+    const char* ends[] = {"\n", "\r\n", "\r"};
+    const char* sections[] = {"[a]", " [b] ", "[c] ; note", "[1]"};
+    const char* entries[] = {"k=1", "k = \"2.000000\"", " m='x y' ; c", "n=\"\"", "p=v # c", "1=\"3\""};
+    const char* others[] = {"", "  ", "; comment", "# [x]"};
+    std::mt19937 random(20261215);
+    for (int32_t round = 0; round < 5000; ++round) {
+        std::string text = random() % 4 == 0 ? "\xEF\xBB\xBF" : "";
+        const int32_t count = 1 + int32_t(random() % 12);
+        bool sectionSeen = false;
+        for (int32_t i = 0; i < count; ++i) {
+            const uint32_t pick = random() % 8;
+            if (!sectionSeen || pick < 2) {
+                text += sections[random() % std::size(sections)];
+                if (random() % 3 == 0) text += entries[random() % std::size(entries)];
+                sectionSeen = true;
+            } else if (pick < 6) {
+                text += entries[random() % std::size(entries)];
+            } else {
+                text += others[random() % std::size(others)];
+            }
+            if (i + 1 < count || random() % 2 == 0) text += ends[random() % std::size(ends)];
+        }
+        std::string kept;
+        const std::vector<std::string> listed = IniListed(text, kept);
+        ASSERT_EQ(kept, text) << "a line misread in \"" << text << "\"";
+        ASSERT_EQ(IniParsed(text), listed) << "text \"" << text << "\"";
     }
 }
 

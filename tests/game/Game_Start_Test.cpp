@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,20 @@ std::string Text(int32_t global)
     return Game_ToText(Access_Global(global));
 }
 
+// A save file the start meets, and what a player's game then reads from it.
+struct SaveRead {
+    const char* section;
+    const char* key;
+    double want;
+};
+struct SaveCase {
+    const char* name;
+    const char* file;  // "options" or a records file
+    std::string bytes;
+    std::vector<SaveRead> reads;
+    std::optional<std::string> kept = {};  // the file after the start, when the start drops a line
+};
+
 class GameStart : public testing::Test {
 protected:
     void TearDown() override { s_watch = nullptr; }
@@ -69,6 +84,9 @@ protected:
         double musicPlay = -1, musicVolume = -1, controlsType = -1, zoomToggle = -1, panToggle = -1;
         bool reachedMenu = false;
     };
+    // Starts over a save area holding only the case's file and checks what
+    // the start leaves of it.
+    void StartWith(const SaveCase& c);
     Settings StartAndRead()
     {
         Settings seen;
@@ -264,87 +282,155 @@ TEST_F(GameStart, ADamagedSettingsFileIsReplacedWhenThePlayerChangesASetting)
     EXPECT_EQ(debug.Text().find("Settings file"), std::string::npos) << debug.Text();
 }
 
-// What the ini reader reads is kept through the start: a comment after a
-// section line or after a value, a value in single quotes and a byte-order
-// mark before the first section are left in the settings file and in a
-// records file, and their values are what the game reads. A line the reader
-// would misread is still dropped, the original kept beside the file.
-TEST_F(GameStart, EveryLineTheIniReaderReadsKeepsItsValue)
+// The start meets the case's file: the game's settings are read into their
+// globals by the start, a record by the menus from the file as the start
+// left it. A file the start leaves whole keeps its bytes and gets no copy and
+// no word on the debug console; one it mends keeps the lines the case says,
+// its original beside it and one line on the debug console.
+void GameStart::StartWith(const SaveCase& c)
 {
-    struct Case {
-        const char* name;
-        const char* file;  // "options" or the stars file
-        std::string bytes;
-        const char* section;
-        const char* key;
-        double want;
-        int32_t dropped;  // the line the start drops, from 1; 0 for none
-    };
-    const std::string bom = "\xEF\xBB\xBF";
-    const Case cases[] = {
-        {"settings: a comment after a section", "options", "[camera] ; the view\r\nzoom=\"1\"\r\n", "camera", "zoom", 1,
-         0},
-        {"settings: a comment after a quoted value", "options", "[camera]\r\nzoom=\"1\" ; on\r\n", "camera", "zoom", 1,
-         0},
-        {"settings: a comment after a bare value", "options", "[camera]\r\nzoom=1 # on\r\n", "camera", "zoom", 1, 0},
-        {"settings: single quotes", "options", "[camera]\r\nzoom='1'\r\n", "camera", "zoom", 1, 0},
-        {"settings: a byte-order mark", "options", bom + "[camera]\r\nzoom=\"1\"\r\n", "camera", "zoom", 1, 0},
-        {"records: a comment after a section", "alpha_stars3", "[1] ; zone one\r\n1=\"3.000000\"\r\n", "1", "1", 3, 0},
-        {"records: a comment after a value", "alpha_stars3", "[1]\r\n1=\"3.000000\" ; best\r\n", "1", "1", 3, 0},
-        {"records: single quotes", "alpha_stars3", "[1]\r\n1='3.000000'\r\n", "1", "1", 3, 0},
-        {"records: a byte-order mark", "alpha_stars3", bom + "[1]\r\n1=\"3.000000\"\r\n", "1", "1", 3, 0},
-        // The reader would take the line and the next one for one key.
-        {"settings: a line of no kind", "options", "[camera]\r\nzoom on\r\npan=\"1\"\r\n", "camera", "pan", 1, 2},
-        {"records: a line of no kind", "alpha_stars3", "[1]\r\nthree stars\r\n1=\"3.000000\"\r\n", "1", "1", 3, 2},
-    };
+    SCOPED_TRACE(c.name);
+    const std::string save = folder.Join("save");
+    std::filesystem::remove_all(save);
+    std::filesystem::create_directories(save);
+    const std::string path = folder.Write(std::string("save/") + c.file, c.bytes);
     int32_t settingCount = 0;
     const StartSetting* settings = Start_Settings(&settingCount);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = folder.Join("save") + "/" + c.file;
-        for (const char* file : {"options", "alpha_stars3"}) {
-            std::filesystem::remove(folder.Join("save") + "/" + file);
-            std::filesystem::remove(folder.Join("save") + "/" + file + ".damaged");
-        }
-        std::filesystem::create_directories(folder.Join("save"));
-        folder.Write(std::string("save/") + c.file, c.bytes);
-        // A setting is read into its global by the start, a record by the
-        // menus from the file as the start left it.
-        int32_t global = -1;
-        for (int32_t i = 0; i < settingCount; ++i)
-            if (std::string(c.file) == "options" && std::string(c.section) == settings[i].section &&
-                std::string(c.key) == settings[i].key)
-                global = settings[i].global;
-        double seen = -1;
-        s_watch = [&](int32_t) {
-            if (g_CurrentRoomIndex != Rm::rm_start_windows) return true;
-            if (global >= 0) {
-                seen = Access_GlobalReal(global);
-                return false;
+    std::vector<double> seen;
+    s_watch = [&](int32_t) {
+        if (g_CurrentRoomIndex != Rm::rm_start_windows) return true;
+        for (const SaveRead& read : c.reads) {
+            const StartSetting* setting = nullptr;
+            for (int32_t i = 0; i < settingCount; ++i)
+                if (std::string(c.file) == "options" && std::string(read.section) == settings[i].section &&
+                    std::string(read.key) == settings[i].key)
+                    setting = &settings[i];
+            if (setting != nullptr) {
+                seen.push_back(Access_GlobalReal(setting->global));
+                continue;
             }
             Ini_Open(c.file);
-            seen = Ini_ReadReal(c.section, c.key, -1);
+            seen.push_back(Ini_ReadReal(read.section, read.key, -1));
             Ini_Close();
-            return false;
-        };
-        debug.console.text.clear();
-        ASSERT_EQ(Run(), 0) << errors.Take();
-        EXPECT_TRUE(errors.Empty()) << errors.Take();
-        EXPECT_EQ(seen, c.want);
-        std::string kept = c.bytes;
-        if (c.dropped > 0) {
-            size_t from = 0;
-            for (int32_t line = 1; line < c.dropped; ++line) from = kept.find('\n', from) + 1;
-            kept.erase(from, kept.find('\n', from) + 1 - from);
         }
-        EXPECT_EQ(TempFolder::Read(path), kept);
-        EXPECT_EQ(std::filesystem::exists(path + ".damaged"), kept != c.bytes) << debug.Text();
-        EXPECT_EQ(debug.Text().find(std::string(" file '") + c.file + "'") != std::string::npos, kept != c.bytes)
-            << debug.Text();
-        if (kept != c.bytes) {
-            EXPECT_EQ(TempFolder::Read(path + ".damaged"), c.bytes) << "the original beside it";
-        }
+        return false;
+    };
+    debug.console.text.clear();
+    ASSERT_EQ(Run(), 0) << errors.Take();
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+    ASSERT_EQ(seen.size(), c.reads.size()) << "the start menu was reached";
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], c.reads[i].want) << "[" << c.reads[i].section << "] " << c.reads[i].key;
+    const std::string kept = c.kept.value_or(c.bytes);
+    const bool mended = kept != c.bytes;
+    EXPECT_EQ(TempFolder::Read(path), kept);
+    EXPECT_EQ(std::filesystem::exists(path + ".damaged"), mended);
+    if (mended) {
+        EXPECT_EQ(TempFolder::Read(path + ".damaged"), c.bytes) << "the original beside it";
     }
+    const std::string said = debug.Text();
+    const std::string named = std::string(" file '") + c.file + "'";
+    const size_t line = said.find(named);
+    EXPECT_EQ(line != std::string::npos, mended) << said;
+    if (line != std::string::npos) {
+        EXPECT_EQ(said.find(named, line + 1), std::string::npos) << "one line: " << said;
+    }
+}
+
+// What the ini reader reads is kept through the start, however its lines
+// end: a comment after a section line or after a value, single quotes, a
+// byte-order mark, carriage returns alone or mixed with line feeds, and a key
+// written on its section's line. A line the reader would misread is dropped,
+// the original kept beside the file, and the rest stays.
+TEST_F(GameStart, EveryLineTheIniReaderReadsKeepsItsValue)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    const SaveCase cases[] = {
+        {"settings: a comment after a section", "options", "[camera] ; the view\r\nzoom=\"1\"\r\n",
+         {{"camera", "zoom", 1}}},
+        {"settings: a comment after a quoted value", "options", "[camera]\r\nzoom=\"1\" ; on\r\n",
+         {{"camera", "zoom", 1}}},
+        {"settings: a comment after a bare value", "options", "[camera]\r\nzoom=1 # on\r\n", {{"camera", "zoom", 1}}},
+        {"settings: single quotes", "options", "[camera]\r\nzoom='1'\r\n", {{"camera", "zoom", 1}}},
+        {"settings: a byte-order mark", "options", bom + "[camera]\r\nzoom=\"1\"\r\n", {{"camera", "zoom", 1}}},
+        {"settings: carriage returns only", "options",
+         "[music]\rplay=\"0.000000\"\rvolume=\"0.250000\"\r\r[camera]\rzoom=\"1.000000\"\rpan=\"1.000000\"\r",
+         {{"music", "play", 0}, {"music", "volume", 0.25}, {"camera", "zoom", 1}, {"camera", "pan", 1}}},
+        {"settings: line ends of every kind", "options",
+         "[music]\r\nplay=\"0\"\rvolume=0.25\n\r\n[camera]\n\rzoom=\"1\"\r\r\npan='1'",
+         {{"music", "play", 0}, {"music", "volume", 0.25}, {"camera", "zoom", 1}, {"camera", "pan", 1}}},
+        {"settings: a key on its section's line", "options",
+         "[music]volume=\"0.25\"\r\n[camera] zoom=\"1\" ; on\r\npan=\"1\"\r\n",
+         {{"music", "volume", 0.25}, {"camera", "zoom", 1}, {"camera", "pan", 1}}},
+        {"records: a comment after a section", "alpha_stars3", "[1] ; zone one\r\n1=\"3.000000\"\r\n",
+         {{"1", "1", 3}}},
+        {"records: a comment after a value", "alpha_stars3", "[1]\r\n1=\"3.000000\" ; best\r\n", {{"1", "1", 3}}},
+        {"records: single quotes", "alpha_stars3", "[1]\r\n1='3.000000'\r\n", {{"1", "1", 3}}},
+        {"records: a byte-order mark", "alpha_stars3", bom + "[1]\r\n1=\"3.000000\"\r\n", {{"1", "1", 3}}},
+        {"records: carriage returns only", "alpha_stars3", "[1]\r1=\"3.000000\"\r2=\"2.000000\"\r\r[2]\r1=\"1.000000\"",
+         {{"1", "1", 3}, {"1", "2", 2}, {"2", "1", 1}}},
+        {"records: a key on its section's line", "alpha_times3", "[1]1=\"42.500000\"\r\n2=\"61.250000\"\r\n",
+         {{"1", "1", 42.5}, {"1", "2", 61.25}}},
+        // The reader would take the line and the next one for one key.
+        {"settings: a line of no kind", "options", "[camera]\r\nzoom on\r\npan=\"1\"\r\n", {{"camera", "pan", 1}},
+         "[camera]\r\npan=\"1\"\r\n"},
+        {"records: a line of no kind", "alpha_stars3", "[1]\r\nthree stars\r\n1=\"3.000000\"\r\n", {{"1", "1", 3}},
+         "[1]\r\n1=\"3.000000\"\r\n"},
+        {"settings: text after a section's name", "options", "[camera] view\r\nzoom=\"1\"\r\n", {{"camera", "zoom", 1}},
+         "[camera]\r\nzoom=\"1\"\r\n"},
+        {"records: a line of no kind between carriage returns", "alpha_stars3",
+         "[1]\r1=\"3.000000\"\rthree stars\r2=\"2.000000\"\r", {{"1", "1", 3}, {"1", "2", 2}},
+         "[1]\r1=\"3.000000\"\r2=\"2.000000\"\r"},
+        // Past a carriage return alone the reader takes the next line for
+        // the empty value.
+        {"settings: an empty value before a carriage return", "options", "[camera]\rzoom=\rpan=\"1\"\r",
+         {{"camera", "zoom", 0}, {"camera", "pan", 1}}, "[camera]\rpan=\"1\"\r"},
+    };
+    for (const SaveCase& c : cases) StartWith(c);
+}
+
+// A value this game never writes is dropped at the start, as a damaged line
+// is: star counts other than the whole numbers 0 to 3, a ship marked flown
+// with other than 1, a best time below 0 or past the slowest one kept, a
+// switch at other than its two values, a control type other than 0, 1 or 2,
+// a volume outside 0 to 1. What is read then is the entry's default. A file
+// holding only what the game writes, in any of the forms the reader takes,
+// is left byte for byte.
+TEST_F(GameStart, ValuesTheGameNeverWritesAreDropped)
+{
+    const SaveCase cases[] = {
+        {"stars out of range or not whole", "alpha_stars3",
+         "[1]\r\n1=\"99.000000\"\r\n2=\"-1.000000\"\r\n3=\"2.500000\"\r\n4=\"1e3\"\r\n[2]\r\n1=\"3.000000\"\r\n",
+         {{"1", "1", -1}, {"1", "2", -1}, {"1", "3", -1}, {"1", "4", -1}, {"2", "1", 3}},
+         "[1]\r\n[2]\r\n1=\"3.000000\"\r\n"},
+        {"sandbox stars past 3", "alpha_sandbox31", "[1]\r\n5=\"4.000000\"\r\n9=\"2.000000\"\r\n",
+         {{"1", "5", -1}, {"1", "9", 2}}, "[1]\r\n9=\"2.000000\"\r\n"},
+        {"a ship flown twice", "alpha_sandbox_ship1", "[5]\r\n5=\"2.000000\"\r\n[3]\r\n3=\"1.000000\"\r\n",
+         {{"5", "5", -1}, {"3", "3", 1}}, "[5]\r\n[3]\r\n3=\"1.000000\"\r\n"},
+        {"times below 0 or past the slowest", "alpha_times3",
+         "[1]\r\n1=\"42.500000\"\r\n2=\"-3.000000\"\r\n3=\"1e300\"\r\n4=\"10000\"\r\n",
+         {{"1", "1", 42.5}, {"1", "2", -1}, {"1", "3", -1}, {"1", "4", -1}}, "[1]\r\n1=\"42.500000\"\r\n"},
+        {"switches between their values", "options",
+         "[camera]\r\nzoom=\"0.500000\"\r\npan=\"1.000000\"\r\n[controls]\r\nvector=\"45.000000\"\r\n"
+         "type=\"1.500000\"\r\nalternate_key=\"1.000000\"\r\nmirror=\"2\"\r\n[music]\r\nplay=\"-1\"\r\n",
+         {{"camera", "zoom", 0}, {"camera", "pan", 1}, {"controls", "vector", 0}, {"controls", "type", 0},
+          {"controls", "alternate_key", 1}, {"controls", "mirror", 0}, {"music", "play", 1}},
+         "[camera]\r\npan=\"1.000000\"\r\n[controls]\r\nalternate_key=\"1.000000\"\r\n[music]\r\n"},
+        {"a switch between its values on its section's line", "options", "[camera]zoom=\"0.5\"\r\npan=\"1\"\r\n",
+         {{"camera", "zoom", 0}, {"camera", "pan", 1}}, "[camera]\r\npan=\"1\"\r\n"},
+        {"a vector at a right angle", "options", "[controls]\r\nvector=\"90.000000\"\r\n",
+         {{"controls", "vector", 0}}, "[controls]\r\n"},
+        {"stars of 0 to 3 as the reader takes them", "alpha_stars3",
+         "[1]\r\n1=\"3.000000\"\r\n2=\"0\"\r\n3=1\r\n[0]\r\n4='2.000000' ; good\r\n",
+         {{"1", "1", 3}, {"1", "2", 0}, {"1", "3", 1}, {"0", "4", 2}}},
+        {"a ship the game marks flown", "alpha_sandbox_ship1", "[3]\r\n3=\"1.000000\"\r\n", {{"3", "3", 1}}},
+        {"settings the game writes", "options",
+         "[controls]\r\nvector=\"180.000000\"\r\ntype=\"2.000000\"\r\nthrottle=\"1.000000\"\r\ncustom=\"0.000000\"\r\n"
+         "[music]\r\nvolume=\"0.250000\"\r\nplay=\"0.000000\"\r\n[master]\r\nvolume=\"1\"\r\n",
+         {{"controls", "vector", 180}, {"controls", "type", 2}, {"controls", "throttle", 1}, {"music", "volume", 0.25},
+          {"music", "play", 0}, {"master", "volume", 1}}},
+    };
+    for (const SaveCase& c : cases) StartWith(c);
 }
 
 // The game as shipped sleeps through a frame's wait but for its last

@@ -157,8 +157,8 @@ TEST_F(MenuModes, SandboxShipChoiceFliesTheChosenShip)
 // The time-trial screen of level 1 of the Beginner zone (open with its three
 // stars): no best time at first; the level is won in 42.5 seconds. After a
 // restart of the program the screen shows that time. Level 2's stored time
-// is out of range (negative): it is taken out of the file, said once on the
-// debug console, and shown as no time. Shift turns the picture into the
+// is one no run gives (negative): the start takes it out of the file, says so
+// once on the debug console, and the screen shows no time. Shift turns the picture into the
 // leaderboard once; with no board the wheel does not page it.
 TEST_F(MenuModes, TimeTrialBestTimesOutliveARestartAndABadOneIsReset)
 {
@@ -224,7 +224,9 @@ TEST_F(MenuModes, TimeTrialBestTimesOutliveARestartAndABadOneIsReset)
     EXPECT_EQ(seen, expected);
     const std::string said = debug.Text();
     size_t lines = 0;
-    for (size_t at = said.find("out of range"); at != std::string::npos; at = said.find("out of range", at + 1)) ++lines;
+    for (size_t at = said.find("Records file 'alpha_times3'"); at != std::string::npos;
+         at = said.find("Records file 'alpha_times3'", at + 1))
+        ++lines;
     EXPECT_EQ(lines, 1u) << said;
     EXPECT_TRUE(errors.Empty()) << errors.Take();
 }

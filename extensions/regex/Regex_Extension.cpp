@@ -56,7 +56,11 @@ std::string s_answer;
 // The bounds. The machine-code stack is reserved once and filled as needed.
 constexpr unsigned long long kCallSteps = 20'000'000;
 constexpr unsigned long long kStepsPerByte = 64;
-// About as many bytes as a back-reference compares in the time of one step.
+// A step of an expression with a back-reference costs one more step for every
+// this many bytes of input, as the reference may compare its group's whole
+// length at once. It is generous (a compared byte takes a good part of a
+// step's time): closer to the time would refuse ordinary references, such as
+// a doubled letter, over inputs of some tens of thousands of bytes.
 constexpr unsigned long long kBytesPerStep = 1024;
 // The steps a lone attempt is first given; twice as many each time it needs more.
 constexpr unsigned long kFirstSteps = 1 << 16;

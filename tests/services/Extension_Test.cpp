@@ -199,7 +199,6 @@ TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
         {"matches that add up", repeat(runs, 6'300), "(?:a|aa)+c|a", "-1", "0", "0"},
         {"start positions that add up", repeat(runs, 6'300), "(?:a|aa)+c|z", "-1", "0", "0"},
         {"a long input within the bound", repeat("ab1 ", 400'000), "\\d", "1", "0", "100000"},
-        {"too many steps", repeat("a", 30) + "!", "(a+)+$", "-1", "-1", "0"},
         {"too many steps for one start", repeat("a", 30) + "!b", "(a+)+b", "-1", "-1", "0"},
         {"a back-reference over a long input", repeat("a", 400'000), "(a*)\\1[^a]", "-1", "-1", "0"},
         // A start that needs more than its share, after cheap ones: it is
@@ -213,6 +212,8 @@ TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
         {"letters then a digit, twice", letters + "7" + letters + "8", "[a-z]+[0-9]", "1", "0", "2"},
         {"many short matches", as, "a{3}", "1", "0", "66666"},
         {"many matches of many items", repeat("1 ", 1'000'000), digits, "1", "0", "500000"},
+        // Last: the replacement below is of this one.
+        {"too many steps", repeat("a", 30) + "!", "(a+)+$", "-1", "-1", "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

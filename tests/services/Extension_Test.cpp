@@ -167,7 +167,10 @@ TEST_F(Extensions, TheGamesRegexPackageAnswersATableOfPatterns)
 // stack out nor reports a match that passed its bounds as "no match" (-1);
 // a replacement that passes a bound leaves the input as it was. The step
 // bound holds for a whole call: many matches, or many start positions,
-// each cheap, add up past it as one costly match does.
+// each cheap, add up past it as one costly match does. Ordinary expressions
+// over long inputs answer what they find, however many starts there are:
+// the library's own shortcuts decide them, and the bound counts the
+// library's steps, not one for every item tried.
 TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
 {
     Place(ORBIT_REGEX_EXTENSION, "regex.so");
@@ -181,6 +184,10 @@ TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
     };
     // Runs of 20 a's, each of which "(?:a|aa)+c" tries thousands of ways before it fails.
     const std::string runs = repeat("a", 20) + "b";
+    const std::string as = repeat("a", 200'000), letters = repeat("q", 100'000);
+    // One digit and up to nineteen more: twenty items tried at every match.
+    std::string digits = "\\d";
+    for (int i = 0; i < 19; ++i) digits += "\\d?";
     struct Case {
         const char* name;
         std::string input, pattern;
@@ -192,6 +199,20 @@ TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
         {"matches that add up", repeat(runs, 6'300), "(?:a|aa)+c|a", "-1", "0", "0"},
         {"start positions that add up", repeat(runs, 6'300), "(?:a|aa)+c|z", "-1", "0", "0"},
         {"a long input within the bound", repeat("ab1 ", 400'000), "\\d", "1", "0", "100000"},
+        {"too many steps for one start", repeat("a", 30) + "!b", "(a+)+b", "-1", "-1", "0"},
+        {"a back-reference over a long input", repeat("a", 400'000), "(a*)\\1[^a]", "-1", "-1", "0"},
+        // A start that needs more than its share, after cheap ones: it is
+        // given more, and the search goes on past it when it fails.
+        {"a costly start that matches", repeat("x", 1'000) + repeat("ab", 19'999) + "c", "(?:a|b)*c", "1", "0", "1"},
+        {"a costly start that fails", repeat("ab", 19'999) + "x", "^(?:a|b)*c|x", "1", "0", "1"},
+        {"a class after a repeat", as, "a*[^a]", "0", "0", "0"},
+        {"a class after a repeat, found", as + "b", "a*[^a]", "1", "1", "1"},
+        {"letters then a digit", letters, "[a-z]+[0-9]", "0", "0", "0"},
+        {"letters then a digit, found", letters + "7", "[a-z]+[0-9]", "1", "1", "1"},
+        {"letters then a digit, twice", letters + "7" + letters + "8", "[a-z]+[0-9]", "1", "0", "2"},
+        {"many short matches", as, "a{3}", "1", "0", "66666"},
+        {"many matches of many items", repeat("1 ", 1'000'000), digits, "1", "0", "500000"},
+        // Last: the replacement below is of this one.
         {"too many steps", repeat("a", 30) + "!", "(a+)+$", "-1", "-1", "0"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,70 @@
+// The game's regex extension searching long inputs, called as the game calls
+// it: ordinary expressions that the library decides quickly, and expressions
+// whose backtracking runs away, which answer -1 within the call's bound. The
+// "answer" counter is what regex_search gave. REGEX_LIBRARY names another
+// build of the library to measure in its place.
+#include <benchmark/benchmark.h>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// The library's functions, loaded once.
+struct RegexLibrary {
+    RegexLibrary()
+    {
+        const char* path = std::getenv("REGEX_LIBRARY");
+        handle = dlopen(path != nullptr ? path : ORBIT_REGEX_EXTENSION, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) std::abort();
+        setInput = reinterpret_cast<double (*)(const char*)>(dlsym(handle, "regex_setinput"));
+        setKey = reinterpret_cast<double (*)(const char*)>(dlsym(handle, "regex_setkey"));
+        search = reinterpret_cast<double (*)()>(dlsym(handle, "regex_search"));
+        if (setInput == nullptr || setKey == nullptr || search == nullptr) std::abort();
+    }
+    void* handle = nullptr;
+    double (*setInput)(const char*) = nullptr;
+    double (*setKey)(const char*) = nullptr;
+    double (*search)() = nullptr;
+};
+
+RegexLibrary& Library()
+{
+    static RegexLibrary library;
+    return library;
+}
+
+// One regex_search of `pattern` over `input`, repeated.
+void Search(benchmark::State& state, const char* pattern, const std::string& input)
+{
+    RegexLibrary& regex = Library();
+    regex.setInput(input.c_str());
+    regex.setKey(pattern);
+    double answer = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(answer = regex.search());
+    state.counters["answer"] = answer;
+    state.counters["bytes"] = double(input.size());
+}
+
+void BM_ClassAfterRepeat(benchmark::State& state) { Search(state, "a*[^a]", std::string(200'000, 'a')); }
+void BM_LettersThenDigit(benchmark::State& state) { Search(state, "[a-z]+[0-9]", std::string(100'000, 'q')); }
+void BM_BackReference(benchmark::State& state) { Search(state, "(a*)\\1[^a]", std::string(400'000, 'a')); }
+void BM_NestedRepeat(benchmark::State& state) { Search(state, "(a+)+b", std::string(30, 'a') + "!b"); }
+void BM_GroupRepeatEveryStart(benchmark::State& state) { Search(state, "(?:a|b)+c", std::string(100'000, 'a')); }
+void BM_DigitsInText(benchmark::State& state)
+{
+    std::string text;
+    while (text.size() < 400'000) text += "ab1 ";
+    Search(state, "\\d", text);
+}
+
+} // namespace
+
+BENCHMARK(BM_ClassAfterRepeat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LettersThenDigit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NestedRepeat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupRepeatEveryStart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DigitsInText)->Unit(benchmark::kMillisecond);

@@ -240,7 +240,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         JS_Catch(&dropped);
         RValue_Release(&dropped);
     }
-    // What the run made of values (objects around them) goes at once.
-    if (g_ObjectModelFlag) GC_Collect();
+    // What the run made of objects (errors it threw, values it wrapped) is
+    // garbage once it ended, with the flag off too: a collection takes it.
+    g_ObjectModelFlag = true;
+    GC_Collect();
     return 0;
 }

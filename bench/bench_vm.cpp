@@ -3,7 +3,11 @@
 // a loop of property reads and writes on a script object (o.x = o.x + 1,
 // against a table field) and a loop of method calls through the object
 // (i = o.inc(i), against a method of a table), each n = 100000 iterations
-// per benchmark iteration.
+// per benchmark iteration. One more bytecode loop reads and writes the
+// property through object targets taken from the stack, and reads one
+// through self taken from the stack, as code that names its target at run
+// time does (no Lua row: it has no such form; named apart, so that the
+// filters of bench/run_pairs.sh leave it out).
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -56,10 +60,19 @@ const std::string kProperties =
                 "push.v local 100000\npush.int 1\nadd.i.v\npop.v.v local 100000\n",
                 "push.v -13 0\npush.v -9 X\n");
 
+// o.x = o.x + 1 with the target -9 on the stack, then self.x read with the
+// target -1 on the stack (self is the object).
+const std::string kStackTargets = CountedLoop(
+    "push.v -13 0\npush.int -9\npush.v stack X\npush.int 1\nadd.i.v\npush.v -13 0\npush.int -9\n"
+    "pop.v.v stack X\npush.int -1\npush.v stack X\npopz.v\n"
+    "push.v local 100000\npush.int 1\nadd.i.v\npop.v.v local 100000\n",
+    "push.v -13 0\npush.v -9 X\n");
+
 const std::string kMethods = CountedLoop(
     "push.v local 100000\npush.v -13 0\npush.v -13 0\npush.v -9 INC\ncall.v 0 1\npop.v.v local 100000\n", kCountResult);
 
-void RunBytecode(benchmark::State& state, const std::string& source, double expected, bool withObject = false)
+void RunBytecode(benchmark::State& state, const std::string& source, double expected, bool withObject = false,
+                 bool objectIsSelf = false)
 {
     VMScope vm;
     VMGame game(VMGame::Scripts{{"add1", kAdd1}});
@@ -90,7 +103,8 @@ void RunBytecode(benchmark::State& state, const std::string& source, double expe
             RValue_SetReal(&zero, 0);
             JS_Put(object.pObj, &zero, "x", false);
         }
-        VM_Exec(code.get(), nullptr, nullptr, &result, nullptr, withObject ? 1 : 0, withObject ? &object : nullptr, 0,
+        CInstance* self = objectIsSelf ? VVObjectBase_AsSelf(object.pObj) : nullptr;
+        VM_Exec(code.get(), self, self, &result, nullptr, withObject ? 1 : 0, withObject ? &object : nullptr, 0,
                 nullptr);
         if (result.val != expected) state.SkipWithError("wrong result");
         benchmark::DoNotOptimize(result.val);
@@ -159,6 +173,12 @@ void BM_LuaPropertyLoop(benchmark::State& state)
            100000.0);
 }
 BENCHMARK(BM_LuaPropertyLoop);
+
+void BM_StackTargetLoop(benchmark::State& state)
+{
+    RunBytecode(state, kStackTargets, 100000.0, true, true);
+}
+BENCHMARK(BM_StackTargetLoop);
 
 void BM_BytecodeMethodLoop(benchmark::State& state)
 {

@@ -369,6 +369,9 @@ TEST_F(VMExec, MalformedCodeNeverRuns)
          "paths meet with different stacks"},
         {"a popenv without its frame", "popenv drop", "a with-statement ends without its frame"},
         {"too few arguments for a call", "call.i make_colour_rgb 3\npopz.v", "a call lacks its arguments"},
+        // The copy finds its entry by the size of its type.
+        {"a copy from below an entry of another size", "push.int 1\nconv.i.v\npush.int 2\ndup.v at 1\nret.v",
+         "a duplication does not find its entries"},
     };
     for (const Case& c : cases) {
         RValue r = VM_RunSource(c.source);

@@ -181,7 +181,9 @@ TEST_F(VMImage, EveryEntryOfOneBufferRecordsTheDeepestStackItReaches)
 // The check takes the object entries of -9 and -10 from below the target as
 // the access makes it: from the instruction or a constant on the stack, and
 // with the instance offset (then an instance id, which has none). The
-// pre-decoded store into a local steps over a target on the stack.
+// pre-decoded store into a local steps over a target on the stack. A
+// constant that an operation changes, in place or by a conversion, is no
+// longer known: the access takes nothing below it.
 TEST_F(VMImage, ObjectTargetsTakeTheirEntriesAsTheAccessMakesTheTarget)
 {
     struct Case {
@@ -198,6 +200,15 @@ TEST_F(VMImage, ObjectTargetsTakeTheirEntriesAsTheAccessMakesTheTarget)
          1},
         {"-9 from the stack into a local", "push.v -13 0\npush.v -13 0\npush.i -9\nword 0x4555FFF9\nword 0x800186A0",
          1},
+        {"-9 negated, then inverted", "push.v -13 0\npush.v -13 0\npush.i -9\nneg.i\nnot.i\npush.v stack 100000", 3},
+        {"-10 inverted, then negated", "push.v -13 0\npush.v -13 0\npush.i -10\nnot.i\nneg.i\npush.v stack 100000",
+         3},
+        {"-10 negated", "push.v -13 0\npush.v -13 0\npush.i -10\nneg.i\npush.v stack 100000", 3},
+        {"-9 to a real and back", "push.v -13 0\npush.v -13 0\npush.i -9\nconv.i.d\nconv.d.i\npush.v stack 100000",
+         3},
+        {"-9 to a bool and back", "push.v -13 0\npush.v -13 0\npush.i -9\nconv.i.b\nconv.b.i\npush.v stack 100000",
+         3},
+        {"-9 as an int again", "push.v -13 0\npush.v -13 0\npush.i -9\nconv.i.i\npush.v stack 100000", 3},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> words = VM_Assemble(c.source);

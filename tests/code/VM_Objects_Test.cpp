@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "code/vm/VM_Handlers.h"
+#include "code/vm/VM_Image.h"
 #include "foundation/GC_Main.h"
 #include "foundation/JS_Call.h"
 #include "foundation/Shell_Services.h"
@@ -509,6 +511,11 @@ TEST_F(VMObjects, ObjectTargetsTakenFromTheStack)
         {"-9 computed by the run, stored",
          "push.d 1\nconv.d.v\npush.v -13 0\npush.v -13 2\nconv.v.i\npop.v.v stack " + own,
          "object target -9 taken from the stack is not a constant of the code"},
+        // A word without a reference has no object entries counted below it.
+        {"-9 in a word without a reference", "push.v -13 0\nword 0x0005FFF7\nret.v",
+         "object target -9 without a variable reference"},
+        {"-9 in a word without a reference, stored", "push.v -13 0\npush.d 1\nword 0x0502FFF7",
+         "object target -9 without a variable reference"},
     };
     for (const Refused& r : refused) {
         RValue result =
@@ -518,6 +525,124 @@ TEST_F(VMObjects, ObjectTargetsTakenFromTheStack)
         RValue_Release(&result);
     }
     RValue_Release(&args[1]);
+}
+
+// An object with the property own = 1, and the arguments of the programs
+// below: 0 the object, 1 the key "own". Made once the internal slots are named.
+struct OwnProperty {
+    OwnProperty()
+    {
+        g_ObjectModelFlag = true;
+        object = JS_NewPlainObject();
+        RValue value;
+        RValue_SetReal(&value, 1);
+        JS_Put(object, &value, "own", false);
+        own = std::to_string(100000 + Variable_FindOrAdd(object, "own"));
+        JS_SetObjectValue(&args[0], object);
+        RValue_MakeString(&args[1], "own");
+    }
+    ~OwnProperty() { RValue_Release(&args[1]); }
+    double Own() const
+    {
+        RValue read;
+        JS_GetOwnProperty(object, &read, "own");
+        return read.val;
+    }
+    // A loop that runs the access 3000 times, the key and the object pushed
+    // before the target and the read dropped after it.
+    std::string Loop(const std::string& target) const
+    {
+        return "push.int 0\nconv.i.v\npop.v.v local 100000\n@loop:\npush.v local 100000\npush.int 3000\nconv.i.v\n"
+               "set.v.v lt\nbf @done\npush.v -13 1\npush.v -13 0\n" + target + "push.v stack " + own +
+               "\npopz.v\npush.v local 100000\npush.int 1\nadd.i.v\npop.v.v local 100000\nb @loop\n"
+               "@done:\npush.v local 100000\nret.v";
+    }
+    VVObjectBase* object = nullptr;
+    std::string own;
+    RValue args[2];
+    GC_FrameRoots kept{args, 2};
+};
+
+// An object target that an operation changes on the stack is no constant of
+// the code: -9 negated and inverted is -10, and -10 inverted and negated is
+// -9. Each access ends in an error: a runtime error, or in a loop, whose
+// stack the access would leave deeper at every pass, the check's refusal.
+// None reads an entry below the code's own stack or leaves one behind.
+TEST_F(VMObjects, AnObjectTargetChangedOnTheStackEndsInAnError)
+{
+    NameInternalSlots();
+    OwnProperty o;
+    struct Program {
+        const char* what;
+        std::string source;
+        const char* report;
+    } programs[] = {
+        {"-9 negated and inverted, read", "push.v -13 0\npush.i -9\nneg.i\nnot.i\npush.v stack " + o.own + "\nret.v",
+         "object target -10 taken from the stack is not a constant of the code"},
+        {"-9 negated and inverted, stored",
+         "push.d 2\nconv.d.v\npush.v -13 0\npush.i -9\nneg.i\nnot.i\npop.v.v stack " + o.own +
+             "\npush.v -13 0\npush.v -9 " + o.own + "\nret.v",
+         "object target -10 taken from the stack is not a constant of the code"},
+        {"-10 inverted and negated, read 3000 times", o.Loop("push.i -10\nnot.i\nneg.i\n"),
+         "paths meet with different stacks"},
+    };
+    for (const Program& p : programs) {
+        RValue result = VM_RunSource(p.source, nullptr, nullptr, {o.args[0], o.args[1]});
+        const std::string report = errors.Take();
+        EXPECT_NE(report.find(p.report), std::string::npos) << p.what << ": " << report;
+        RValue_Release(&result);
+    }
+    EXPECT_EQ(o.Own(), 1) << "nothing was stored";
+}
+
+// The run does not rest on the check alone: where the constant the check
+// counted the object entries of is another when the code runs (here changed
+// behind the check's back, as a gap in it would), the access takes the
+// entries that were counted and ends the run with an error.
+TEST_F(VMObjects, AnAccessRefusesAnObjectTargetOtherThanTheCheckedOne)
+{
+    NameInternalSlots();
+    OwnProperty o;
+    struct Gap {
+        const char* what;
+        std::string source;
+        int32_t checked, run;
+    } gaps[] = {
+        {"-9 read as -10", "push.v -13 0\npush.i -9\npush.v stack " + o.own + "\nret.v", -9, -10},
+        {"-10 read as -9", "push.v -13 1\npush.v -13 0\npush.i -10\npush.v stack 100000\nret.v", -10, -9},
+        {"-10 read as -9, 3000 times", o.Loop("push.i -10\n"), -10, -9},
+        {"-9 stored as -10",
+         "push.d 2\nconv.d.v\npush.v -13 0\npush.i -9\npop.v.v stack " + o.own + "\npush.v -13 0\npush.v -9 " +
+             o.own + "\nret.v",
+         -9, -10},
+        {"-10 stored as self", "push.d 2\nconv.d.v\npush.v -13 1\npush.v -13 0\npush.i -10\npop.v.v stack " + o.own,
+         -10, -1},
+        {"-9 deleted as -10", "push.v -13 0\npush.i -9\npop.v.~ stack " + o.own + "\nret.v", -9, -10},
+    };
+    for (const Gap& g : gaps) {
+        std::unique_ptr<CCode> code = VM_MakeCode(VM_Assemble(g.source));
+        std::string reason;
+        ASSERT_NE(VMBuffer_CheckedEntry(code->m_pVM, 0, &reason), nullptr) << g.what << ": " << reason;
+        VMBuffer* buffer = code->m_pVM;
+        int changed = 0;
+        for (int32_t i = 0; i < buffer->m_instructionCount; ++i) {
+            VMOp& op = buffer->m_pOps[i];
+            if (VM_Index(op.word) != VM_OP_PUSHI || VM_Immediate(op.word) != g.checked) continue;
+            op.word = (op.word & 0xFFFF0000u) | uint16_t(g.run);
+            op.a = g.run;
+            ++changed;
+        }
+        ASSERT_EQ(changed, 1) << g.what;
+        RValue result;
+        RValue_SetUndefined(&result);
+        VM_Exec(code.get(), nullptr, nullptr, &result, nullptr, 2, o.args, 0, nullptr);
+        const std::string report = errors.Take();
+        const std::string expected = "target " + std::to_string(g.run) +
+                                     " taken from the stack is not the object target " + std::to_string(g.checked);
+        EXPECT_NE(report.find(expected), std::string::npos) << g.what << ": " << report;
+        RValue_Release(&result);
+    }
+    EXPECT_EQ(o.Own(), 1) << "nothing was stored or deleted";
 }
 
 // A collection while a run is under way keeps what only the run holds: its

@@ -1,7 +1,5 @@
 #include "code/vm/VMBuffer.h"
 
-#include <algorithm>
-
 #include "code/GameData_Block.h"
 #include "foundation/MemoryManager.h"
 
@@ -26,20 +24,9 @@ VMBuffer::~VMBuffer()
     MemoryManager_Free(m_pShapes);
     MemoryManager_Free(m_pShapesAfter);
     MemoryManager_Free(m_pKept);
+    MemoryManager_Free(m_pStackObjectTargets);
     // Bytecode inside the game data is used in place and never freed.
     if (m_pCode != nullptr && !GameData_ContainsPointer(m_pCode))
         MemoryManager_Free(const_cast<uint8_t*>(m_pCode));
 }
 
-bool VMBuffer::TakesStackObjects(int32_t instruction) const
-{
-    return std::binary_search(m_stackObjectTargets.begin(), m_stackObjectTargets.end(), instruction);
-}
-
-void VMBuffer::SetStackObjectTarget(int32_t instruction, bool takesObjects)
-{
-    auto at = std::lower_bound(m_stackObjectTargets.begin(), m_stackObjectTargets.end(), instruction);
-    const bool listed = at != m_stackObjectTargets.end() && *at == instruction;
-    if (takesObjects && !listed) m_stackObjectTargets.insert(at, instruction);
-    if (!takesObjects && listed) m_stackObjectTargets.erase(at);
-}

@@ -137,12 +137,12 @@ public:
     int32_t* m_pKept = nullptr;
     // Each shape lists the entries' data types from the bottom up.
     std::vector<std::vector<uint8_t>> m_stackShapes;
-    // The variable accesses (by instruction, in order) whose target, taken
-    // from the stack, the check found to be the object target -9 or -10 on
-    // every path: only these take the object entries below such a target.
-    std::vector<int32_t> m_stackObjectTargets;
-    bool TakesStackObjects(int32_t instruction) const;
-    void SetStackObjectTarget(int32_t instruction, bool takesObjects);
+    // Per instruction (and the end of the code), for a variable access whose
+    // target is taken from the stack: the object target (-9 or -10) that the
+    // check found there on every path, and counted the object entries of;
+    // 0 for every other. The run takes those entries only when the target it
+    // takes is that one. Null until first used.
+    int8_t* m_pStackObjectTargets = nullptr;
     // The run information of each code object and entry that ran the buffer;
     // kept while the buffer lives, since saved frames point at it.
     std::vector<std::unique_ptr<VMCodeRun>> m_runs;

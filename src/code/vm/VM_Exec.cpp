@@ -3,6 +3,7 @@
 #include "code/vm/VM_Exec.h"
 
 #include <alloca.h>
+#include <sanitizer/asan_interface.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -41,7 +42,10 @@ namespace {
 
 // ---------------------------------------------------------------------------
 // The stack pool: chunks of 31 blocks of 32 KB, aligned to their size, never
-// given back; free blocks are linked through their first word.
+// given back; free blocks are linked through their first word. Under the
+// address sanitizer what no run holds (a chunk's first block and the free
+// blocks, but for their link) is poisoned, so that a run that leaves its
+// block is reported where it writes, not found in its neighbour's.
 
 constexpr int32_t kStackBlockSize = 32768;
 constexpr int kBlocksPerChunk = 31;
@@ -80,14 +84,17 @@ uint8_t* TakeStackBlock()
         if (chunk == nullptr) return nullptr;
         *reinterpret_cast<void**>(chunk) = s_pool.chunks;
         s_pool.chunks = chunk;
+        ASAN_POISON_MEMORY_REGION(chunk + sizeof(void*), kStackBlockSize - sizeof(void*));
         for (int i = kBlocksPerChunk; i >= 1; --i) {
             uint8_t* block = chunk + size_t(i) * kStackBlockSize;
             *reinterpret_cast<void**>(block) = s_pool.freeList;
+            ASAN_POISON_MEMORY_REGION(block + sizeof(void*), kStackBlockSize - sizeof(void*));
             s_pool.freeList = block;
             ++s_pool.freeCount;
         }
     }
     auto* block = static_cast<uint8_t*>(s_pool.freeList);
+    ASAN_UNPOISON_MEMORY_REGION(block, kStackBlockSize);
     s_pool.freeList = *reinterpret_cast<void**>(block);
     --s_pool.freeCount;
     ++s_pool.usedCount;
@@ -98,6 +105,7 @@ void GiveStackBlock(uint8_t* block)
 {
     if (PoolContains(block)) {
         *reinterpret_cast<void**>(block) = s_pool.freeList;
+        ASAN_POISON_MEMORY_REGION(block + sizeof(void*), kStackBlockSize - sizeof(void*));
         s_pool.freeList = block;
         ++s_pool.freeCount;
         --s_pool.usedCount;

@@ -266,6 +266,8 @@ constexpr uint8_t kShapeWith = 16;  // a with-frame
 // every path, a constant of the code. As the target of an access taken from
 // the stack it takes the object entries below it, as the instruction's own
 // target does; the shapes recorded for the run hold a plain int in its place.
+// Only copies and moves keep the mark: whatever changes the int, in place or
+// by a conversion, leaves a plain int.
 constexpr uint8_t kShapePropertyTarget = 17;
 constexpr uint8_t kShapeKeyTarget = 18;
 
@@ -455,9 +457,10 @@ private:
     // the index, the target, and below the target the object entries of -9
     // and -10, the target as the access makes it (with the instance offset
     // of bit 30). A target from the stack is known only as a constant; the
-    // buffer keeps the accesses whose target from the stack takes object
-    // entries, and no other access may take any. The pre-decoded store into
-    // a local steps over a target from the stack, whatever it holds.
+    // buffer keeps, per access, the object target it found there, and the
+    // run takes object entries for that target alone. An access without a
+    // reference takes none. The pre-decoded store into a local steps over a
+    // target from the stack, whatever it holds.
     bool PopReference(Shape& shape, uint32_t word, const uint8_t* operand, int32_t instruction)
     {
         if ((word & kVMHasOperand) == 0) return true;
@@ -475,7 +478,7 @@ private:
                                                      : 0;
         }
         if ((reference & 0x40000000u) != 0) target += kInstanceIdBase;
-        if (fromStack) m_buffer->SetStackObjectTarget(instruction, target == -9 || target == -10);
+        if (fromStack) m_buffer->m_pStackObjectTargets[instruction] = int8_t(target == -9 || target == -10 ? target : 0);
         if (target == -9) return Pop(shape, VM_TYPE_VARIABLE);
         if (target == -10) return Pop(shape, VM_TYPE_VARIABLE) && Pop(shape, VM_TYPE_VARIABLE);
         return true;
@@ -557,7 +560,10 @@ private:
         case VM_OP_NOT: {
             const int form = int((word >> 8) & 15);
             if (form == 0) {
-                if (HasEntry(t1) && !IsType(shape, shape.size() - 1, t1)) return bad("an operation lacks its operand");
+                if (!HasEntry(t1)) return true;
+                if (!IsType(shape, shape.size() - 1, t1)) return bad("an operation lacks its operand");
+                // The entry changes in place: the constant it held is gone.
+                shape.back() = PlainEntry(shape.back());
                 return true;
             }
             if (!Pop(shape, t1)) return bad("an operation lacks its operand");
@@ -728,6 +734,10 @@ private:
         if ((word & 0x8000) != 0) {
             const size_t depth = word & 0x7FFF;
             if (shape.size() <= depth || !IsType(shape, shape.size() - 1 - depth, type)) return false;
+            // The run finds the entry `depth` entries of the type's size below
+            // the top: the entries above it must be of that size.
+            for (size_t i = shape.size() - depth; i < shape.size(); ++i)
+                if (ShapeEntrySize(shape[i]) != VM_EntrySize(type)) return false;
             const uint8_t copy = shape[shape.size() - 1 - depth];
             shape.push_back(copy);
             return true;
@@ -818,12 +828,14 @@ bool VMBuffer_Predecode(VMBuffer* buffer, int32_t entryOffset, std::string* reas
         auto* shapes = static_cast<int32_t*>(MEMORY_ALLOC(sizeof(int32_t) * (count + 1)));
         auto* after = static_cast<int32_t*>(MEMORY_ALLOC(sizeof(int32_t) * (count + 1)));
         auto* kept = static_cast<int32_t*>(MEMORY_ALLOC_CLEAR(sizeof(int32_t) * (count + 1)));
+        auto* stackTargets = static_cast<int8_t*>(MEMORY_ALLOC_CLEAR(count + 1));
         MemoryManager_PopTag();
         std::fill(positions, positions + words, -1);
         std::fill(shapes, shapes + count + 1, -1);
         std::fill(after, after + count + 1, -1);
         buffer->m_pShapesAfter = after;
         buffer->m_pKept = kept;
+        buffer->m_pStackObjectTargets = stackTargets;
         const uint8_t* end = buffer->m_pCode + buffer->m_size;
         for (size_t i = 0; i < count; ++i) {
             const int32_t at = starts[i];
@@ -862,7 +874,7 @@ bool VMBuffer_Predecode(VMBuffer* buffer, int32_t entryOffset, std::string* reas
     std::fill(buffer->m_pShapes, buffer->m_pShapes + buffer->m_instructionCount + 1, -1);
     std::fill(buffer->m_pShapesAfter, buffer->m_pShapesAfter + buffer->m_instructionCount + 1, -1);
     buffer->m_checked.clear();
-    buffer->m_stackObjectTargets.clear();
+    std::fill(buffer->m_pStackObjectTargets, buffer->m_pStackObjectTargets + buffer->m_instructionCount + 1, int8_t(0));
     buffer->m_refused = true;
     VM_CodeChanged();
     return false;

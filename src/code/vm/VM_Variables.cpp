@@ -40,10 +40,15 @@ struct VarRef {
     int32_t index = ARRAY_INDEX_NONE;
     int32_t target = 0;
     bool clearConfigurable = false;
-    // An object target (-9, -10) taken from the stack that the check of the
-    // code did not find to be a constant: it counted no object entries below
-    // it, so none may be taken.
-    bool uncounted = false;
+    // For a target taken from the stack, the object target whose entries
+    // (-9 one, -10 two) the check of the code counted below the reference:
+    // the constant it found there, 0 none. An access whose target is an
+    // object target other than the counted one, or one where none was
+    // counted (also in a word without a reference), is a mismatch: it takes
+    // the counted entries and fails, so the stack stays as the check left it.
+    int32_t counted = 0;
+    bool mismatch = false;
+    bool fromStack = false;
 };
 
 bool IsPropertyTarget(const VarRef& ref)
@@ -51,11 +56,34 @@ bool IsPropertyTarget(const VarRef& ref)
     return ref.target == kTargetProperty || ref.target == kTargetKey;
 }
 
+// The object entries below the reference of an access to that target.
+int ObjectEntries(int32_t target)
+{
+    return target == kTargetKey ? 2 : target == kTargetProperty ? 1 : 0;
+}
+
+// Reports an access refused for its target.
+void ReportObjectTarget(VMFrame* frame, const char* what, const VarRef& ref)
+{
+    if (!ref.fromStack)
+        VM_Error(frame, "%s :: Execution Error - object target %d without a variable reference", what, int(ref.target));
+    else if (ref.counted != 0)
+        VM_Error(frame, "%s :: Execution Error - target %d taken from the stack is not the object target %d of the code",
+                 what, int(ref.target), int(ref.counted));
+    else
+        VM_Error(frame, "%s :: Execution Error - object target %d taken from the stack is not a constant of the code",
+                 what, int(ref.target));
+}
+
 // Takes the reference, and from the stack its index and target.
 uint8_t* TakeReference(uint32_t word, const uint8_t* operand, uint8_t* sp, VMFrame* frame, VarRef& ref)
 {
     ref.target = VM_Immediate(word);
-    if ((word & kVMHasOperand) == 0) return sp;
+    if ((word & kVMHasOperand) == 0) {
+        // The check counts no object entries for an access without a reference.
+        ref.mismatch = IsPropertyTarget(ref);
+        return sp;
+    }
     const uint32_t reference = VM_Read<uint32_t>(operand);
     ref.id = int32_t(reference & 0x0FFFFFFF);
     ref.clearConfigurable = (reference & 0x10000000u) != 0;
@@ -63,15 +91,16 @@ uint8_t* TakeReference(uint32_t word, const uint8_t* operand, uint8_t* sp, VMFra
         ref.index = VM_Read<int32_t>(sp);
         sp += kVMSlot;
     }
-    const bool fromStack = (reference & 0x20000000u) == 0;
-    if (fromStack) {
+    ref.fromStack = (reference & 0x20000000u) == 0;
+    if (ref.fromStack) {
         ref.target = VM_Read<int32_t>(sp);
         sp += kVMSlot;
     }
     if ((reference & 0x40000000u) != 0) ref.target += kInstanceIdBase;
-    if (fromStack && IsPropertyTarget(ref)) {
+    if (ref.fromStack) {
         const VMBuffer* buffer = frame->run != nullptr ? frame->run->buffer : nullptr;
-        ref.uncounted = buffer == nullptr || !buffer->TakesStackObjects(frame->handlerIndex - 1);
+        ref.counted = buffer != nullptr ? buffer->m_pStackObjectTargets[frame->handlerIndex - 1] : 0;
+        ref.mismatch = ref.target != ref.counted && (ref.counted != 0 || IsPropertyTarget(ref));
     }
     return sp;
 }
@@ -199,11 +228,12 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFram
 {
     VarRef ref;
     sp = TakeReference(word, operand, sp, frame, ref);
-    if (ref.uncounted) {
-        sp -= 16;
+    if (ref.mismatch) [[unlikely]] {
+        const int entries = ObjectEntries(ref.counted);
+        for (int i = 0; i < entries; ++i) VM_ReleaseVar(sp + 16 * i);
+        sp += 16 * entries - 16;
         RValue_SetUndefined(VM_Var(sp));
-        VM_Error(frame, "Push :: Execution Error - object target %d taken from the stack is not a constant of the code",
-                 int(ref.target));
+        ReportObjectTarget(frame, "Push", ref);
         return sp;
     }
     if (IsPropertyTarget(ref)) {
@@ -478,7 +508,6 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fram
 
     VarRef ref;
     RValue objects[2];
-    bool haveObjects = false;
     RValue value;
     RValue_SetUndefined(&value);
     bool remove = false;
@@ -490,49 +519,46 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fram
         // A long on top is stored as a real.
         if (t2 == VM_TYPE_LONG) RValue_SetReal(&value, double(value.v64));
         sp += VM_EntrySize(t2);
-        sp = TakeReference(word, operand, sp, frame, ref);
-    } else {
-        sp = TakeReference(word, operand, sp, frame, ref);
-        // The object entries lie between the reference and the value below.
-        if (IsPropertyTarget(ref) && !ref.uncounted) {
-            std::memcpy(static_cast<void*>(objects), sp, sizeof(RValue) * (ref.target == kTargetKey ? 2 : 1));
-            sp += ref.target == kTargetKey ? 32 : 16;
-            haveObjects = true;
-        }
+    }
+    sp = TakeReference(word, operand, sp, frame, ref);
+    // The object entries lie right below the reference (and above the value
+    // when it is below).
+    const int objectEntries = ObjectEntries(ref.mismatch ? ref.counted : ref.target);
+    if (objectEntries > 0) {
+        std::memcpy(static_cast<void*>(objects), sp, sizeof(RValue) * size_t(objectEntries));
+        sp += 16 * objectEntries;
+    }
+    auto releaseObjects = [&] {
+        for (int i = 0; i < objectEntries; ++i) RValue_Release(&objects[i]);
+    };
+    if (t1 == VM_TYPE_VARIABLE) {
         if (t2 == VM_TYPE_DELETE) {
             remove = true;
         } else if (t2 == VM_TYPE_UNDEFINED) {
-            if (ref.target == kTargetScope && ref.id != kVariableSlotBase) {
+            if (!ref.mismatch && ref.target == kTargetScope && ref.id != kVariableSlotBase) {
                 if (RValue* cell = LocalCell(frame, ref.id)) RValue_Release(cell);
             }
-            if (haveObjects) {
-                RValue_Release(&objects[0]);
-                if (ref.target == kTargetKey) RValue_Release(&objects[1]);
-            }
+            releaseObjects();
+            if (ref.mismatch) ReportObjectTarget(frame, "Pop", ref);
             return sp;
         } else {
             VM_EntryToValue(t2, sp, &value);
             sp += VM_EntrySize(t2);
         }
     }
-    if (ref.uncounted) {
+    if (ref.mismatch) [[unlikely]] {
+        releaseObjects();
         RValue_Release(&value);
-        VM_Error(frame, "Pop :: Execution Error - object target %d taken from the stack is not a constant of the code",
-                 int(ref.target));
+        ReportObjectTarget(frame, "Pop", ref);
         return sp;
     }
     if (IsPropertyTarget(ref)) {
         const bool keyed = ref.target == kTargetKey;
-        if (!haveObjects) {
-            std::memcpy(static_cast<void*>(objects), sp, sizeof(RValue) * (keyed ? 2 : 1));
-            sp += keyed ? 32 : 16;
-        }
         VMPropertyAccess access{&objects[0], keyed ? &objects[1] : nullptr, ref.id, ref.index, frame,
                                 ref.target};
         const bool deleted = VM_WriteProperty(access, &value, remove);
         VM_CurrentFrame = frame;
-        RValue_Release(&objects[0]);
-        if (keyed) RValue_Release(&objects[1]);
+        releaseObjects();
         RValue_Release(&value);
         if (remove) {
             sp -= 16;

@@ -32,9 +32,17 @@ protected:
     {
         if (m_gl.Device() == nullptr) GTEST_SKIP() << "no GL context can be made here";
         m_gl.ResetDrawing();
+        // The marker spans are read on the stepped clock, whatever timing an
+        // earlier test left behind.
+        Timing_Init();
         m_savedFlags = g_DebugOverlayFlags;
     }
-    void TearDown() override { g_DebugOverlayFlags = m_savedFlags; }
+    void TearDown() override
+    {
+        g_DebugOverlayFlags = m_savedFlags;
+        Platform_SetClock(nullptr);
+        Timing_Init();
+    }
 
     // A frame of 48 ms whose "Update" runs from about 1/4 to 1/2 of the
     // timeline (the clock counts whole milliseconds).

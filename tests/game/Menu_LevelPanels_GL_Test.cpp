@@ -1,7 +1,8 @@
 // The level screen's two detail panels (the hardpoints with the targets; the
 // gravity, pressure and ship damage) driven whole in an offscreen window of
 // 1280 x 720 with the mouse: every text either panel draws keeps clear of the
-// rules and tone steps of the art the two share.
+// rules and tone steps of the art the two share, and the hardpoint values
+// stand apart from the rows below them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -145,4 +146,46 @@ TEST_F(MenuFlow, LevelPanelTextsKeepClearOfThePanelsRules)
     std::string list;
     for (const std::string& line : onRules) list += "\n  " + line;
     EXPECT_TRUE(onRules.empty()) << list;
+
+    // The hardpoint values (the lines 64 pixels below the labels at 76, 188
+    // and 300) stand apart from the row below them (the next label, or the
+    // Targets heading at 400): ten window pixels of panel between the
+    // value's text and that row's, where the band's edge lies.
+    constexpr double kRowGap = 10;
+    struct ValueRow {
+        int32_t value, below;  // the value's line and the line of the row below, from the panel's top
+    };
+    const ValueRow rows[] = {{140, 188}, {252, 300}, {364, 400}};
+    std::vector<std::string> crowded;
+    for (const Shown& s : shown) {
+        const Panel& panel = s.panels[0];
+        const double perRoomX = s.frame.width / 2560.0, perRoomY = s.frame.height / 1440.0;
+        // The art rows of the text pixels between two lines of the panel: the first and the last.
+        auto inked = [&](int32_t top, int32_t bottom) {
+            std::pair<double, double> found{art.height, -1};
+            for (int32_t wy = int32_t((panel.y + top) * perRoomY); wy < (panel.y + bottom) * perRoomY; ++wy)
+                for (int32_t wx = int32_t((panel.x + kInset) * perRoomX); wx < (panel.x + art.width - kInset) * perRoomX;
+                     ++wx) {
+                    const uint8_t* p = &s.frame.rgba[(size_t(wy) * size_t(s.frame.width) + size_t(wx)) * 4];
+                    if (std::min({p[0], p[1], p[2]}) < 170) continue;
+                    const double row = (wy + 0.5) / perRoomY - panel.y;
+                    found = {std::min(found.first, row), std::max(found.second, row)};
+                }
+            return found;
+        };
+        for (const ValueRow& row : rows) {
+            const double valueEnds = inked(row.value, row.below).second;
+            const double nextStarts = inked(row.below, row.below + 64).first;
+            if (valueEnds < 0 || nextStarts >= art.height) continue;
+            const double gap = (nextStarts - valueEnds) * perRoomY;
+            if (gap < kRowGap)
+                crowded.push_back("level " + std::to_string(s.level) + ": the value ending at row " +
+                                  std::to_string(int32_t(valueEnds)) + " is " + std::to_string(gap).substr(0, 4) +
+                                  " window pixels above the row below, starting at row " +
+                                  std::to_string(int32_t(nextStarts)));
+        }
+    }
+    list.clear();
+    for (const std::string& line : crowded) list += "\n  " + line;
+    EXPECT_TRUE(crowded.empty()) << list;
 }

@@ -111,7 +111,7 @@ def _backdrop(save, slots):
 
 
 # The rows (top, bottom) of the detail panels' lighter bands; see _info_panel.
-INFO_BANDS = ((81, 188), (301, 405), (490, 574))
+INFO_BANDS = ((81, 186), (298, 406), (490, 574))
 
 
 def _info_panel(save, slots):
@@ -121,8 +121,9 @@ def _info_panel(save, slots):
     panel (Gravity, Pressure and Ship Damage, each a heading over its value).
     The lighter bands hold the first and third hardpoint rows whole, which is
     where the world panel's first two values stand too, and both panels' last
-    value; every band edge lies in a gap of both panels' text, so no text sits
-    on an edge. No rules and no highlight cross the panel."""
+    value; every band edge lies in a gap of both panels' text, about halfway
+    between a hardpoint value and the label below it, so no text sits on an
+    edge. No rules and no highlight cross the panel."""
     s = slots['spr_gravity_back']
     w, h = s['width'], s['height']
     image = Image.new('RGBA', (w, h), (0, 0, 0, 0))

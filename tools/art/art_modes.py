@@ -73,15 +73,30 @@ def _excluded(save, slots):
     save('spr_ship_sandbox_excluded', [image])
 
 
+# The leaderboard's table as the time-trial screen places the panel (at x 64):
+# rows of 41 pixels from y 145, the place numbers ending at x 123 and the
+# rules ending at x 849; right of it, from x 874 on, the player's place and
+# the time to beat.
+BOARD_ROWS = (145, 41, 24)
+BOARD_TABLE = (40, 861)
+
+
 def _leaderboard(save, slots):
     """The board's panel: a mid blue, on which both the white rows and the
-    player's own dark-blue row read, with a faint band behind every other row
-    of the table (rows of 41 pixels from y 145, under the title)."""
+    player's own dark-blue row read, with a lighter band behind every other
+    row of the table. The bands keep to the table, so the place and the time
+    to beat beside it stand on the plain panel, and they are as opaque as the
+    panel: the scene behind never shows through."""
     image, d, w, h = _canvas(slots, 'spr_leaderboard_back')
-    d.rounded_rectangle([0, 0, w - 1, h - 1], radius=32, fill=(62, 104, 158, 235), outline=EDGE, width=6)
-    for k in range(0, 24, 2):
-        y = 145 + k * 41
-        d.rectangle([40, y - 2, w - 41, y + 38], fill=(255, 255, 255, 22))
+    fill = (62, 104, 158, 235)
+    d.rounded_rectangle([0, 0, w - 1, h - 1], radius=32, fill=fill, outline=EDGE, width=6)
+    # A tenth of the way to white.
+    band = tuple(c + (255 - c) // 10 for c in fill[:3]) + (fill[3],)
+    top, pitch, rows = BOARD_ROWS
+    left, right = BOARD_TABLE
+    for k in range(0, rows, 2):
+        y = top + k * pitch
+        d.rectangle([left, y - 2, right, y + 38], fill=band)
     save('spr_leaderboard_back', [image])
 
 

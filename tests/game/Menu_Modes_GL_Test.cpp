@@ -321,7 +321,9 @@ TEST_F(MenuModes, SandboxButtonShowsTheTestingRoomAsTheDisplayIsLaidOut)
                      }
                  };
              }},
-            {"shot", [&] { return !shot.rgba.empty(); }, nullptr},
+            // The window goes back to the size the other tests take.
+            {"shot", [&] { return !shot.rgba.empty(); },
+             [] { Platform_Window_SetClientSize(Window_Handle(), 1280, 720); }},
         };
         ASSERT_TRUE(Run());
         EXPECT_EQ(shot.width * 2, c.width);

@@ -1,5 +1,6 @@
 #include "game/Menu_Modes.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "foundation/RValue.h"
@@ -20,6 +21,28 @@ bool Menu_IsLevelShip(CInstance* self, CInstance* other, double ship)
 {
     const double own = Menu_LevelShip(self, other);
     return Game_RealLessEqual(ship, own) && Game_RealGreaterEqual(ship, own);
+}
+
+bool Menu_SandboxShipOpen(CInstance* self, CInstance* other, double ship)
+{
+    GameTemp number;
+    RValue_SetReal(&number, ship);
+    const double flown =
+        Menu_ReadRecord(self, other, Game_ToText(Access_Global(gv::sandbox_ship_file)), &number, &number, 0);
+    return flown != 0 || Access_Equals(&number, 3);
+}
+
+bool Menu_SandboxChoiceOpen(CInstance* self, CInstance* other)
+{
+    // The choice holds a ship number as text; anything else names no ship
+    // of the choice.
+    RValue* chosen = Access_Global(gv::ship);
+    const char* text = RValue_Kind(chosen) == VALUE_STRING ? Game_ToText(chosen) : nullptr;
+    if (text == nullptr || *text == '\0') return false;
+    char* end = nullptr;
+    const double ship = std::strtod(text, &end);
+    if (*end != '\0') return false;
+    return Menu_SandboxShipOpen(self, other, ship) && !Menu_IsLevelShip(self, other, ship);
 }
 
 double Menu_SandboxStars(CInstance* self, CInstance* other, RValue* ship)

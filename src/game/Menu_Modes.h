@@ -15,6 +15,14 @@ double Menu_LevelShip(CInstance* self, CInstance* other);
 // The ship number equals the level's own ship, within the math epsilon.
 bool Menu_IsLevelShip(CInstance* self, CInstance* other, double ship);
 
+// The sandbox ship choice's lock on ship number `ship`: open once the ship has
+// been flown anywhere (its entry of the file global sandbox_ship_file is not
+// 0); ship 3 always is.
+bool Menu_SandboxShipOpen(CInstance* self, CInstance* other, double ship);
+// The ship global ship names is one the sandbox choice offers for the
+// selected level: a ship number, open, and not the level's own ship.
+bool Menu_SandboxChoiceOpen(CInstance* self, CInstance* other);
+
 // The stars earned in sandbox mode with the ship on the selected level: the
 // file sandbox_file + string(zone), section string(level), key string(ship).
 double Menu_SandboxStars(CInstance* self, CInstance* other, RValue* ship);

@@ -53,12 +53,7 @@ void fsl_Object_obj_ship_preview_sandbox_Step_0(CInstance* self, CInstance* othe
     if (Access_Equals(Access_Var(self, iv::index), kSelected) && !IsSelected(self, other))
         Access_SetReal(self, iv::index, kNormal);
     frame.SetLine(2);
-    // A ship is available once it has been flown; ship 3 always is.
-    GameTemp number;
-    RValue_SetReal(&number, ShipNumber(self));
-    const double flown =
-        Menu_ReadRecord(self, other, Game_ToText(Access_Global(gv::sandbox_ship_file)), &number, &number, 0);
-    Access_SetReal(self, iv::unlocked, flown != 0 || Access_Equals(&number, 3) ? 1 : 0);
+    Access_SetReal(self, iv::unlocked, Menu_SandboxShipOpen(self, other, ShipNumber(self)) ? 1 : 0);
 }
 
 void fsl_Object_obj_ship_preview_sandbox_Mouse_4(CInstance* self, CInstance*)

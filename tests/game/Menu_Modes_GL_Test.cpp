@@ -15,6 +15,7 @@
 #include "game/Game_Code.h"
 #include "game/MenuDrive.h"
 #include "game/Ship_Common.h"
+#include "platform/Platform_Window.h"
 #include "world/Instance_Class.h"
 #include "world/Object_Main.h"
 
@@ -154,6 +155,42 @@ TEST_F(MenuModes, SandboxShipChoiceFliesTheChosenShip)
     ExpectLikeGolden(shot, "menu_sandbox_ships", folder);
 }
 
+// On a fresh save, level 1 of the Beginner zone (flown with ship 3) in
+// sandbox mode offers no ship: ship 3 is crossed out and every other ship,
+// ship 6 (the default choice there) among them, is locked. Start shows a
+// padlock and a click on it starts nothing: the menu stays, no ship is made,
+// and ship 6 is not counted as flown.
+TEST_F(MenuModes, SandboxStartDoesNotFlyALockedShip)
+{
+    std::map<std::string, double> seen;
+    int32_t waited = 0;
+    s_beforeStart = [] { WriteRecord("alpha_stars3", "1", "1", 1); };
+    s_moves = {
+        {"start screen", OnStartScreen, ToBeginnerLevels},
+        {"level screen", [] { return Idle() && First(Obj::obj_menu_stage3) != nullptr; },
+         [] { Click(kSandboxButtonX, kModeButtonY); }},
+        {"sandbox screen", [] { return Idle() && First(Obj::obj_menu_stage4_sandbox) != nullptr; },
+         [&] {
+             seen["ship 6 unlocked"] = Var(PreviewOf(6), iv::unlocked);
+             seen["chosen ship"] = std::stod(GlobalShip());
+             Click(1632, 992);
+         }},
+        // Sixty frames after the click: a started level would be running.
+        {"after start", [&] { return Idle() && ++waited > 60; }, [&] {
+             seen["in the menu room"] = InRoom(Rm::rm_start_windows) ? 1 : 0;
+             seen["ships"] = Count(Obj::obj_ship);
+             seen["sandbox screens"] = Count(Obj::obj_menu_stage4_sandbox);
+         }},
+    };
+    ASSERT_TRUE(Run());
+    const std::map<std::string, double> expected = {
+        {"ship 6 unlocked", 0}, {"chosen ship", 6}, {"in the menu room", 1}, {"ships", 0}, {"sandbox screens", 1},
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(Stored("alpha_sandbox_ship1", "6", "6"), -1) << "ship 6 counted as flown";
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+}
+
 // The time-trial screen of level 1 of the Beginner zone (open with its three
 // stars): no best time at first; the level is won in 42.5 seconds. After a
 // restart of the program the screen shows that time. Level 2's stored time
@@ -229,6 +266,76 @@ TEST_F(MenuModes, TimeTrialBestTimesOutliveARestartAndABadOneIsReset)
         ++lines;
     EXPECT_EQ(lines, 1u) << said;
     EXPECT_TRUE(errors.Empty()) << errors.Take();
+}
+
+namespace {
+
+// The start screen's Sandbox button (512 x 96 from (32, 352)).
+constexpr int32_t kSandboxStartX = 32 + 256, kSandboxStartY = 352 + 48;
+
+struct ShownView {
+    double x = -1, y = -1, width = 0, height = 0;
+};
+
+ShownView ViewOf(CInstance* instance)
+{
+    return {Access_Builtin(instance, bv::view_xview), Access_Builtin(instance, bv::view_yview),
+            Access_Builtin(instance, bv::view_wview), Access_Builtin(instance, bv::view_hview)};
+}
+
+} // namespace
+
+// The start screen's Sandbox button, clicked as a player clicks it, at the
+// two window sizes a player meets: the testing room shows the view the display
+// is laid out for (2560 x 1440), and once the keycaps' letters go (80 steps)
+// each key that fires a thruster shows its arrow on its cap, inside the view.
+TEST_F(MenuModes, SandboxButtonShowsTheTestingRoomAsTheDisplayIsLaidOut)
+{
+    struct Case {
+        int32_t width, height;
+    };
+    for (const Case& c : {Case{1280, 720}, Case{1920, 1080}}) {
+        SCOPED_TRACE(c.width);
+        ShownView view;
+        int32_t arrows = 0, arrowsOnTheirCaps = 0, caps = 0, waited = 0;
+        Shot shot;
+        s_beforeStart = [&c] { Platform_Window_SetClientSize(Window_Handle(), c.width, c.height); };
+        s_moves = {
+            {"start screen", OnStartScreen, [] { Click(kSandboxStartX, kSandboxStartY); }},
+            {"testing room", [] { return InRoom(Rm::rm_testing) && First(Obj::obj_ship) != nullptr; }, [] {}},
+            // 100 frames on: the letters are gone and the arrows made.
+            {"arrows", [&] { return ++waited > 100; }, [&] {
+                 s_capture = [&] {
+                     shot = TakeShot();
+                     view = ViewOf(First(Obj::obj_ship));
+                     const std::vector<CInstance*> keycaps = All(Obj::obj_key_grid);
+                     caps = int32_t(keycaps.size());
+                     for (CInstance* arrow : All(Obj::obj_vector_indicator)) {
+                         ++arrows;
+                         const double x = Access_Builtin(arrow, bv::x), y = Access_Builtin(arrow, bv::y);
+                         for (CInstance* cap : keycaps)
+                             if (std::fabs(Access_Builtin(cap, bv::x) - x) <= 1 &&
+                                 std::fabs(Access_Builtin(cap, bv::y) - y) <= 1 && x > view.x &&
+                                 x < view.x + view.width && y > view.y && y < view.y + view.height) {
+                                 ++arrowsOnTheirCaps;
+                                 break;
+                             }
+                     }
+                 };
+             }},
+            // The window goes back to the size the other tests take.
+            {"shot", [&] { return !shot.rgba.empty(); },
+             [] { Platform_Window_SetClientSize(Window_Handle(), 1280, 720); }},
+        };
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(shot.width * 2, c.width);
+        EXPECT_EQ(view.width, 2560);
+        EXPECT_EQ(view.height, 1440);
+        EXPECT_EQ(caps, 6);
+        EXPECT_EQ(arrows, 4) << "ship 3 fires its thrusters with W, A, S and D";
+        EXPECT_EQ(arrowsOnTheirCaps, arrows);
+        EXPECT_TRUE(errors.Empty()) << errors.Take();
+    }
 }
 
 namespace {

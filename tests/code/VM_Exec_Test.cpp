@@ -129,6 +129,31 @@ TEST_F(VMExec, AScriptPerformedByTheRunnerGetsItsArguments)
     EXPECT_EQ(RValue_Kind(&args[0]), VALUE_UNDEFINED) << "a script call consumes its arguments";
 }
 
+// A run's arguments are the caller's values: a write to one replaces the
+// run's copy and leaves the caller's reference alone, and what the run wrote
+// there goes with the run.
+TEST_F(VMExec, WritingAnArgumentOfARunLeavesTheCallersValue)
+{
+    const char* const writes[] = {
+        "push.v -13 1\npop.v.v -13 0\npush.v -13 0\nret.v",      // a text over the caller's text
+        "push.d 1.5\nconv.d.v\npop.v.v -13 0\npush.v -13 0\nret.v", // a number over it
+    };
+    for (const char* source : writes) {
+        RValue args[2];
+        RValue_MakeString(&args[0], "the caller's");
+        RValue_MakeString(&args[1], "the run's");
+        RValue r = VM_RunSource(source, nullptr, nullptr, {args[0], args[1]});
+        EXPECT_NE(RValue_Kind(&r), VALUE_UNDEFINED) << source << ": " << errors.Take();
+        RValue_Release(&r);
+        ASSERT_EQ(RValue_Kind(&args[0]), VALUE_STRING) << source;
+        EXPECT_EQ(args[0].pRefString->count, 1) << source;
+        EXPECT_STREQ(args[0].pRefString->text, "the caller's") << source;
+        EXPECT_EQ(args[1].pRefString->count, 1) << source;
+        RValue_Release(&args[0]);
+        RValue_Release(&args[1]);
+    }
+}
+
 TEST_F(VMExec, DeepRecursionGrowsTheStackAndRunawayRecursionIsReported)
 {
     // down(n) = n <= 0 ? 0 : down(n - 1) + 1; forever(n) = forever(n + 1).

@@ -298,6 +298,29 @@ uint8_t* DispatchStepped(VMFrame* frame, uint8_t* sp)
     return sp;
 }
 
+// A run's arguments are copies the run holds references of its own to, so
+// that a write to one lets go of the run's copy and never of the caller's
+// value. A pointer stays its caller's to delete. Values without a reference
+// (numbers, objects) cost the test alone.
+void TakeRunArguments(RValue* args, int argc)
+{
+    for (RValue* arg = args; arg != args + argc; ++arg) {
+        if (!RValue_NeedsFree(arg)) continue;
+        if (RValue_Kind(arg) == VALUE_PTR)
+            arg->flags &= ~uint32_t(VALUE_FLAG_OWNED);
+        else
+            RValue_Pin(arg, arg);
+    }
+}
+
+// Gives up the run's references to its arguments: the copies it took, or what
+// it wrote over them.
+void ReleaseRunArguments(RValue* args, int argc)
+{
+    for (RValue* arg = args; arg != args + argc; ++arg)
+        if (RValue_NeedsFree(arg)) RValue_Release(arg);
+}
+
 uint8_t* RunLoop(VMFrame* frame, uint8_t* sp)
 {
     for (;;) {
@@ -501,6 +524,7 @@ void VM_Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, VVO
         GiveStackBlock(frame.stack);
         return;
     }
+    TakeRunArguments(frame.argBase, argc);
 
     if (frame.previous != nullptr) frame.previous->next = &frame;
     VM_CurrentFrame = &frame;
@@ -532,6 +556,7 @@ void VM_Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, VVO
     s_pRunResult = savedResult;
 
     VM_WithRelease(&frame, -1);
+    ReleaseRunArguments(frame.argBase, argc);
     GiveStackBlock(frame.stack);
     if (result != nullptr && runResult.has) {
         RValue_Release(result);

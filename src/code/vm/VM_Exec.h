@@ -104,8 +104,11 @@ const char* VM_FrameName(const VMFrame* frame);
 extern VMFrame* VM_CurrentFrame;
 
 // Runs the code object's bytecode from its entry offset to its end and leaves
-// what it returns in the result (when given). The arguments are copied bit
-// for bit: the caller keeps their references. A locals object given by the
+// what it returns in the result (when given). The run takes references of
+// its own to the arguments: the caller keeps theirs, a write to an argument
+// replaces only the run's copy (an array written by index is copied first, as
+// in a script call), and the run lets go of its copies when it ends. A pointer
+// argument stays the caller's to delete. A locals object given by the
 // caller is not freed by the run. The call flag has no effect. A run asked
 // for while too many are nested on the native stack is refused and reported
 // as a stack overflow that ends the game.

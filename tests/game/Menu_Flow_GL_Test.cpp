@@ -38,11 +38,13 @@ double Real(CInstance* instance, int32_t slot)
     return instance != nullptr ? Access_Real(instance, slot) : -1;
 }
 
-// Stars earned: zone 1 level 1 two stars, as a finished level leaves them.
-void SeedStars(double stars)
+// Stars earned in zone 1, as finished levels leave them: at most three a
+// level (the start drops more), level 1 first.
+void SeedStars(int stars)
 {
     Ini_Open("alpha_stars3");
-    Ini_WriteReal("1", "1", stars);
+    for (int level = 1; stars > 0; ++level, stars -= 3)
+        Ini_WriteReal("1", std::to_string(level).c_str(), std::min(stars, 3));
     Ini_Close();
 }
 

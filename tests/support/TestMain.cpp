@@ -1,6 +1,7 @@
 // The entry of every test program.
 #include <gtest/gtest.h>
 
+#include "code/Code_Error.h"
 #include "gpu/GR_D3D.h"
 #include "shell/Run_Frame.h"
 #include "shell/Window_Main.h"
@@ -21,6 +22,11 @@ class DeviceAsFound : public testing::EmptyTestEventListener {
         // A device still alive belongs to a scope that ends later and puts
         // its own settings back.
         if (g_GRDevice.device == nullptr) g_GRDevice = GR_DeviceContext{};
+        // "-noerrors" on a run's command line turns the error and input
+        // dialogs off for the process, as in a player's process that was
+        // started with it; the next run here is a process of its own, whose
+        // dialogs (a name prompt the test answers) are on.
+        g_ErrorDialogEnabled = true;
     }
 };
 

@@ -102,20 +102,22 @@ uint32_t Fill(const CBitmap32& art, int32_t inset)
 
 } // namespace
 
-// The board as a player meets it in a window of 1280 x 720. Right of the table the panel tells the player's place and the
-// time to beat: every pixel of that text stands on the panel's plain fill,
+// The board as a player meets it in a window of 1280 x 720 and of 1920 x
+// 1080. Right of the table the panel tells the player's place and the time to
+// beat: every pixel of that text stands on the panel's plain fill,
 // two window pixels clear of the stripes behind the table's rows. Nothing of
 // the scene behind shows through the panel: inside its rim the art is as
-// opaque as its fill. The picture is held against its golden picture in the
-// test below.
+// opaque as its fill. The picture at each size is held against its golden
+// picture.
 TEST_F(LeaderboardLocal, ThePlaceAndTheTimeToBeatStandClearOfTheRows)
 {
     struct Size {
         int32_t width, height;
     };
-    for (const Size size : {Size{1280, 720}}) {
+    for (const Size size : {Size{1280, 720}, Size{1920, 1080}}) {
         SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
         BoardSeen seen;
+        Shot shot;
         // The offscreen window's own size, which the other runs expect.
         const Size before{1280, 720};
         s_beforeStart = [] {
@@ -137,8 +139,9 @@ TEST_F(LeaderboardLocal, ThePlaceAndTheTimeToBeatStandClearOfTheRows)
              }},
             {"board", [] { return Idle() && Access_GlobalReal(gv::board_loaded) == 1; },
              [&] {
-                 s_capture = [&seen] {
+                 s_capture = [&seen, &shot] {
                      seen.frame = ReadFrame();
+                     shot = TakeShot();
                      if (CInstance* panel = First(Obj::obj_leaderboard)) {
                          seen.x = Access_Builtin(panel, bv::x);
                          seen.y = Access_Builtin(panel, bv::y);
@@ -190,6 +193,9 @@ TEST_F(LeaderboardLocal, ThePlaceAndTheTimeToBeatStandClearOfTheRows)
         EXPECT_GT(sideText, 200) << "the place and the time to beat were drawn";
         EXPECT_EQ(onStripes, 0) << "pixels of the text right of the table lie on or near a stripe of the art, at its rows "
                                 << lowest << " to " << highest;
+        ExpectLikeGolden(shot, "menu_leaderboard_place_" + std::to_string(size.width) + "x" +
+                                   std::to_string(size.height),
+                         folder);
     }
 }
 

@@ -289,6 +289,7 @@ ShownView ViewOf(CInstance* instance)
 // two window sizes a player meets: the testing room shows the view the display
 // is laid out for (2560 x 1440), and once the keycaps' letters go (80 steps)
 // each key that fires a thruster shows its arrow on its cap, inside the view.
+// The picture at each size is held against its golden picture.
 TEST_F(MenuModes, SandboxButtonShowsTheTestingRoomAsTheDisplayIsLaidOut)
 {
     struct Case {
@@ -335,6 +336,8 @@ TEST_F(MenuModes, SandboxButtonShowsTheTestingRoomAsTheDisplayIsLaidOut)
         EXPECT_EQ(arrows, 4) << "ship 3 fires its thrusters with W, A, S and D";
         EXPECT_EQ(arrowsOnTheirCaps, arrows);
         EXPECT_TRUE(errors.Empty()) << errors.Take();
+        ExpectLikeGolden(shot, "menu_sandbox_room_" + std::to_string(c.width) + "x" + std::to_string(c.height),
+                         folder);
     }
 }
 

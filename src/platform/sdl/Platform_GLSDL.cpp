@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/sdl/Platform_VideoSDL.h"
@@ -80,6 +82,7 @@ PlatformGLContext* Platform_GL_CreateContext(PlatformWindow* window, int width, 
                                           width > 0 ? width : 1, height > 0 ? height : 1,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         result->ownsWindow = true;
+        Platform_SDL_NoteSurfaceSize(result->window);
     }
     if (result->window) result->context = SDL_GL_CreateContext(result->window);
     if (!result->context) {
@@ -119,10 +122,35 @@ void Platform_GL_Swap(PlatformGLContext* context)
     if (context) SDL_GL_SwapWindow(context->window);
 }
 
+namespace {
+
+constexpr const char* kSurfaceSizeKey = "orbit.surface-size";
+
+} // namespace
+
+void Platform_SDL_NoteSurfaceSize(SDL_Window* window)
+{
+    // Without a display (the offscreen driver) the window's GL surface is
+    // made once, at the window's first size, and keeps it when the window is
+    // resized: the drawable is that surface, whatever size the window says.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (window == nullptr || driver == nullptr || std::strcmp(driver, "offscreen") != 0) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    const uintptr_t packed = (uintptr_t(uint32_t(width)) << 16) | uintptr_t(uint32_t(height) & 0xffff);
+    SDL_SetWindowData(window, kSurfaceSizeKey, reinterpret_cast<void*>(packed));
+}
+
 void Platform_GL_GetDrawableSize(PlatformGLContext* context, int& width, int& height)
 {
     width = height = 0;
-    if (context && !Platform_SDL_FullScreenServerSize(context->window, width, height))
+    if (!context) return;
+    if (const auto packed = reinterpret_cast<uintptr_t>(SDL_GetWindowData(context->window, kSurfaceSizeKey))) {
+        width = int(packed >> 16);
+        height = int(packed & 0xffff);
+        return;
+    }
+    if (!Platform_SDL_FullScreenServerSize(context->window, width, height))
         SDL_GL_GetDrawableSize(context->window, &width, &height);
 }
 

@@ -17,3 +17,6 @@ void Platform_SDL_SetGLAttributes();
 // The size a full-screen window has on the display server, where that differs
 // from what SDL reports; false when SDL's own answer stands.
 bool Platform_SDL_FullScreenServerSize(SDL_Window* window, int& width, int& height);
+// Records, for a window just made, the size of the GL surface it keeps when
+// the video driver fixes that surface at the window's first size.
+void Platform_SDL_NoteSurfaceSize(SDL_Window* window);

@@ -287,6 +287,7 @@ PlatformWindow* Platform_Window_Create(const PlatformWindowDesc& desc)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    Platform_SDL_NoteSurfaceSize(window);
     if (s_windowCount++ == 0) {
         LoadCursors();
         ApplyCursor();

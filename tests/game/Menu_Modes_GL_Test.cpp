@@ -91,6 +91,19 @@ CInstance* PreviewOf(double ship)
     return nullptr;
 }
 
+// From the start screen to the Beginner zone's sandbox screen, where the
+// last move does `onScreen`.
+std::vector<Move> ToSandboxScreen(std::function<void()> onScreen)
+{
+    return {
+        {"start screen", OnStartScreen, ToBeginnerLevels},
+        {"level screen", [] { return Idle() && First(Obj::obj_menu_stage3) != nullptr; },
+         [] { Click(kSandboxButtonX, kModeButtonY); }},
+        {"sandbox screen", [] { return Idle() && First(Obj::obj_menu_stage4_sandbox) != nullptr; },
+         std::move(onScreen)},
+    };
+}
+
 } // namespace
 
 // Level 1 of the Beginner zone (flown with ship 3) in sandbox mode: the grid
@@ -106,43 +119,44 @@ TEST_F(MenuModes, SandboxShipChoiceFliesTheChosenShip)
     std::string flown;
     Shot shot;
     s_beforeStart = [] {
-        WriteRecord("alpha_stars3", "1", "1", 1);  // one star opens sandbox mode on the level
+        WriteRecord("alpha_stars3", "1", "1", 1); // one star opens sandbox mode on the level
         WriteRecord("alpha_sandbox_ship1", "5", "5", 1);
         WriteRecord("alpha_sandbox31", "1", "5", 2);
     };
-    s_moves = {
-        {"start screen", OnStartScreen, ToBeginnerLevels},
-        {"level screen", [] { return Idle() && First(Obj::obj_menu_stage3) != nullptr; },
-         [] { Click(kSandboxButtonX, kModeButtonY); }},
-        {"sandbox screen", [] { return Idle() && First(Obj::obj_menu_stage4_sandbox) != nullptr; },
-         [&] {
-             seen["previews"] = Count(Obj::obj_ship_preview_sandbox);
-             seen["star rows"] = Count(Obj::obj_star_sandbox);
-             seen["ship 3 unlocked"] = Var(PreviewOf(3), iv::unlocked);
-             seen["ship 6 unlocked"] = Var(PreviewOf(6), iv::unlocked);
-             seen["ship 5 unlocked"] = Var(PreviewOf(5), iv::unlocked);
-             for (CInstance* row : All(Obj::obj_star_sandbox))
-                 if (Access_Real(row, iv::ship) == 5) seen["ship 5 stars"] = Access_Real(row, iv::stars);
-             choices.push_back(GlobalShip());
-             Click(PreviewX(0), PreviewY(0));  // ship 3, the level's own
-         }},
-        {"own ship", Idle, [&] {
-             choices.push_back(GlobalShip());
-             Click(PreviewX(3), PreviewY(0));  // ship 7, never flown
-         }},
-        {"locked ship", Idle, [&] {
-             choices.push_back(GlobalShip());
-             Click(PreviewX(2), PreviewY(0));  // ship 5
-         }},
-        {"ship 5", Idle, [&] {
-             choices.push_back(GlobalShip());
-             PointerAt(1200, 1400);
-         }},
-        {"shot", Idle, [&] { s_capture = [&shot] { shot = TakeShot(); }; }},
-        {"start", [&] { return !shot.rgba.empty(); }, [] { ClickIntoRoom(1632, 992, Rm::rm_1_5); }},
-        {"level", [] { return First(Obj::obj_ship) != nullptr; },
-         [&] { flown = Object_GetName(First(Obj::obj_ship)->object_index); }},
-    };
+    s_moves = ToSandboxScreen([&] {
+        seen["previews"] = Count(Obj::obj_ship_preview_sandbox);
+        seen["star rows"] = Count(Obj::obj_star_sandbox);
+        seen["ship 3 unlocked"] = Var(PreviewOf(3), iv::unlocked);
+        seen["ship 6 unlocked"] = Var(PreviewOf(6), iv::unlocked);
+        seen["ship 5 unlocked"] = Var(PreviewOf(5), iv::unlocked);
+        for (CInstance* row : All(Obj::obj_star_sandbox))
+            if (Access_Real(row, iv::ship) == 5) seen["ship 5 stars"] = Access_Real(row, iv::stars);
+        choices.push_back(GlobalShip());
+        Click(PreviewX(0), PreviewY(0)); // ship 3, the level's own
+    });
+    s_moves.insert(s_moves.end(),
+                   {
+                       {"own ship", Idle,
+                        [&] {
+                            choices.push_back(GlobalShip());
+                            Click(PreviewX(3), PreviewY(0)); // ship 7, never flown
+                        }},
+                       {"locked ship", Idle,
+                        [&] {
+                            choices.push_back(GlobalShip());
+                            Click(PreviewX(2), PreviewY(0)); // ship 5
+                        }},
+                       {"ship 5", Idle,
+                        [&] {
+                            choices.push_back(GlobalShip());
+                            PointerAt(1200, 1400);
+                        }},
+                       {"shot", Idle, [&] { s_capture = [&shot] { shot = TakeShot(); }; }},
+                       {"start", [&] { return !shot.rgba.empty(); },
+                        [] { ClickIntoRoom(1632, 992, Rm::rm_1_5); }},
+                       {"level", [] { return First(Obj::obj_ship) != nullptr; },
+                        [&] { flown = Object_GetName(First(Obj::obj_ship)->object_index); }},
+                   });
     ASSERT_TRUE(Run());
     const std::map<std::string, double> expected = {
         {"previews", 8},        {"star rows", 7},       {"ship 3 unlocked", 1},
@@ -165,26 +179,25 @@ TEST_F(MenuModes, SandboxStartDoesNotFlyALockedShip)
     std::map<std::string, double> seen;
     int32_t waited = 0;
     s_beforeStart = [] { WriteRecord("alpha_stars3", "1", "1", 1); };
-    s_moves = {
-        {"start screen", OnStartScreen, ToBeginnerLevels},
-        {"level screen", [] { return Idle() && First(Obj::obj_menu_stage3) != nullptr; },
-         [] { Click(kSandboxButtonX, kModeButtonY); }},
-        {"sandbox screen", [] { return Idle() && First(Obj::obj_menu_stage4_sandbox) != nullptr; },
-         [&] {
-             seen["ship 6 unlocked"] = Var(PreviewOf(6), iv::unlocked);
-             seen["chosen ship"] = std::stod(GlobalShip());
-             Click(1632, 992);
-         }},
-        // Sixty frames after the click: a started level would be running.
-        {"after start", [&] { return Idle() && ++waited > 60; }, [&] {
-             seen["in the menu room"] = InRoom(Rm::rm_start_windows) ? 1 : 0;
-             seen["ships"] = Count(Obj::obj_ship);
-             seen["sandbox screens"] = Count(Obj::obj_menu_stage4_sandbox);
-         }},
-    };
+    s_moves = ToSandboxScreen([&] {
+        seen["ship 6 unlocked"] = Var(PreviewOf(6), iv::unlocked);
+        seen["chosen ship"] = std::stod(GlobalShip());
+        Click(1632, 992);
+    });
+    s_moves.insert(s_moves.end(),
+                   {
+                       // Sixty frames after the click: a started level would be running.
+                       {"after start", [&] { return Idle() && ++waited > 60; },
+                        [&] {
+                            seen["in the menu room"] = InRoom(Rm::rm_start_windows) ? 1 : 0;
+                            seen["ships"] = Count(Obj::obj_ship);
+                            seen["sandbox screens"] = Count(Obj::obj_menu_stage4_sandbox);
+                        }},
+                   });
     ASSERT_TRUE(Run());
     const std::map<std::string, double> expected = {
-        {"ship 6 unlocked", 0}, {"chosen ship", 6}, {"in the menu room", 1}, {"ships", 0}, {"sandbox screens", 1},
+        {"ship 6 unlocked", 0}, {"chosen ship", 6},     {"in the menu room", 1},
+        {"ships", 0},           {"sandbox screens", 1},
     };
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(Stored("alpha_sandbox_ship1", "6", "6"), -1) << "ship 6 counted as flown";

@@ -443,7 +443,10 @@ CInstance* FollowedInstance(int32_t following)
     if (following > 99999) return Instance_FindById(following);
     CObject* object = Object_Get(following);
     if (object == nullptr) return nullptr;
-    for (SLinkedListNode<CInstance>* node = object->instances.GetFirst(); node != nullptr;
+    // An object stands for its children's instances too, as in every other
+    // object target: a view that follows a parent follows whichever of its
+    // kinds is in the room.
+    for (SLinkedListNode<CInstance>* node = object->descendant_instances.GetFirst(); node != nullptr;
          node = node->m_pNext) {
         if (Instance_IsLive(node->m_pValue)) return node->m_pValue;
     }

@@ -270,6 +270,34 @@ TEST_F(RoomDrawTest, ViewsFollowTheirInstanceWithinTheRoom)
     }
 }
 
+TEST_F(RoomDrawTest, AViewFollowingAnObjectFollowsTheFirstLiveInstanceOfItOrItsChildren)
+{
+    // obj_drawer becomes a child of obj_plain: following obj_plain finds the
+    // drawer, as every other object target does, passing over instances that
+    // are destroyed or deactivated.
+    CObject* child = Object_Get(RoomDrawWorld::kDrawer);
+    child->parent_index = RoomDrawWorld::kPlain;
+    child->parent = Object_Get(RoomDrawWorld::kPlain);
+    CInstance* destroyed = m_world.Add(RoomDrawWorld::kDrawer, 900, 0, 0);
+    destroyed->marked = true;
+    CInstance* inactive = m_world.Add(RoomDrawWorld::kDrawer, 800, 0, 0);
+    inactive->deactivated = true;
+    m_world.Add(RoomDrawWorld::kDrawer, 700, 400, 0);
+    m_world.Add(RoomDrawWorld::kDrawer, 100, 100, 0);
+    CRoom* room = Run_Room;
+    room->m_ViewsEnabled = true;
+    room->m_Width = 2000;
+    room->m_Height = 1000;
+    RoomView& view = room->m_Views[0];
+    view = RoomView{true, 0, 0, 200, 100, 0, 0, 640, 480};
+    view.borderH = 200;
+    view.borderV = 100;
+    view.objectFollowing = RoomDrawWorld::kPlain;
+    View_UpdateFollow();
+    EXPECT_EQ(view.viewX, 600.0f);
+    EXPECT_EQ(view.viewY, 350.0f);
+}
+
 TEST_F(RoomDrawTest, ClearsTheWindowBeforeTheFirstPreDrawOnceAndTheViewToTheRoomColour)
 {
     RoomDrawHooks hooks;

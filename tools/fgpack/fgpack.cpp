@@ -774,8 +774,17 @@ FormRoom PackRoom(json_object* slot, const fs::path& folder, const std::map<std:
     }
     if (json_object* view = Member(source, "view0")) {
         // visible, view x, y, w, h, port x, y, w, h, border x, y, speed x,
-        // y, the followed object.
+        // y, the followed object. A view follows what its room's source
+        // names, with that source's borders and speeds (-1: no limit).
         room.flags |= 1;
+        const std::string follow = Text(view, "follow");
+        int32_t followed = -1;
+        if (!follow.empty()) {
+            const auto known = objects.find(follow);
+            if (known == objects.end())
+                Fail(file.string() + ": view0 follows \"" + follow + "\", which is not in the asset table");
+            followed = known->second;
+        }
         std::vector<uint32_t>& words = room.views[0];
         words = {1,
                  uint32_t(Int(view, "x", 0)), uint32_t(Int(view, "y", 0)),
@@ -783,7 +792,8 @@ FormRoom PackRoom(json_object* slot, const fs::path& folder, const std::map<std:
                  0, 0,
                  uint32_t(Int(view, "port_width", Int(view, "width", room.width))),
                  uint32_t(Int(view, "port_height", Int(view, "height", room.height))),
-                 0, 0, uint32_t(-1), uint32_t(-1), uint32_t(-1)};
+                 uint32_t(Int(view, "border_x", 0)), uint32_t(Int(view, "border_y", 0)),
+                 uint32_t(Int(view, "speed_x", -1)), uint32_t(Int(view, "speed_y", -1)), uint32_t(followed)};
     }
     const std::string creation = Text(source, "creation_code");
     if (!creation.empty()) room.creationCode = RoomCodeIndex(code, creation, room.name, file.string());

@@ -17,11 +17,16 @@ The map format is described in the project's LEVELS.md; in short:
     size: 6144 5120
     cell: 128
     view: 0 2864
+    follow: none
     route: 6,28 40,28
     legend: t=obj_target+64+64 m=obj_laser_mount_top@90
     place: obj_pole 4896 3968 id=106078
     ---
     ####....
+
+A level's view 0 follows the ship, kept inside the room (borders of one view
+size each way, so that it stays centred on the ship but at the room's sides);
+`follow: none` leaves the view where the game's code puts it.
 
 `#` wall, `.` or space empty, `S` start, `F` finish, `C` checkpoint, `7 9 1 3`
 45-degree slopes named by their solid corner as on a keypad.
@@ -45,6 +50,9 @@ FIXED = {"S": "obj_create_ship", "F": "obj_physics_sensor", "C": "obj_checkpoint
 EMPTY = ". "
 DEFAULT_COLOUR = 657930
 VIEW_SIZE = (2560, 1440)
+# What a level's view follows unless its map says otherwise: the ship (every
+# ship object is a child of obj_ship), with one view size as the borders.
+FOLLOW = ("obj_ship", VIEW_SIZE[0], VIEW_SIZE[1])
 LEGEND_ITEM = re.compile(r"^([A-Za-z0-9_]+)(?:([+-]-?\d+)([+-]-?\d+))?(?:@(-?\d+(?:\.\d+)?))?$")
 
 
@@ -68,6 +76,7 @@ class Map:
         self.size = None
         self.cell = None
         self.view = None
+        self.follow = FOLLOW
         self.colour = DEFAULT_COLOUR
         self.route = []
         self.legend = {}
@@ -137,6 +146,12 @@ class Map:
             elif key == "view":
                 x, y = value.split()
                 self.view = (int(x), int(y))
+            elif key == "follow":
+                if value == "none":
+                    self.follow = None
+                else:
+                    name, bx, by = value.split()
+                    self.follow = (name, int(bx), int(by))
             elif key == "colour":
                 self.colour = int(value)
             elif key == "route":
@@ -267,8 +282,11 @@ def build(m, placed):
              ' "colour": %d,' % m.colour,
              ' "physics": {"gravity_x": 0, "gravity_y": 0, "pixels_to_metres": 0.1},']
     if m.view is not None:
-        lines.append(' "view0": {"x": %d, "y": %d, "width": %d, "height": %d, "port_width": %d, "port_height": %d},'
-                     % (m.view[0], m.view[1], VIEW_SIZE[0], VIEW_SIZE[1], VIEW_SIZE[0], VIEW_SIZE[1]))
+        follow = ""
+        if m.follow is not None:
+            follow = ', "follow": %s, "border_x": %d, "border_y": %d' % (json.dumps(m.follow[0]), m.follow[1], m.follow[2])
+        lines.append(' "view0": {"x": %d, "y": %d, "width": %d, "height": %d, "port_width": %d, "port_height": %d%s},'
+                     % (m.view[0], m.view[1], VIEW_SIZE[0], VIEW_SIZE[1], VIEW_SIZE[0], VIEW_SIZE[1], follow))
     if creation:
         lines.append(' "creation_code": %s,' % json.dumps(creation))
     lines.append(' "instances": [')

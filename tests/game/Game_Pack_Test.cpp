@@ -1,5 +1,7 @@
 // The packer turns the compiled-function names that objects and rooms give
-// into code indices through the same code list the code table is made from.
+// into code indices through the same code list the code table is made from,
+// and packs the backgrounds and the rooms' background slots their sources
+// give.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,9 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "code/Code_Main.h"
 #include "code/Script_Main.h"
+#include "draw/Background_Class.h"
+#include "draw/Background_Main.h"
+#include "draw/Image_File.h"
 #include "game/GameFixture.h"
 #include "support/TempFolder.h"
 #include "world/Event_Class.h"
@@ -47,6 +53,26 @@ bool Pack(const TempFolder& folder, const std::string& event, const std::string&
     const std::string command = std::string("\"") + ORBIT_FGPACK + "\" \"" + folder.Join("src") +
                                 "\" \"" + folder.Join("game.fgd") + "\" 2>/dev/null";
     return std::system(command.c_str()) == 0;
+}
+
+// A game of two backgrounds, back_a (6 x 3, drawn `pictureWidth` wide) and
+// back_b (4 x 4, no picture), and one room whose "backgrounds" list is
+// `slots`. Answers the packer's exit status; what it said goes to `said`.
+int PackBackgrounds(const TempFolder& folder, const std::string& slots, int32_t pictureWidth, std::string& said)
+{
+    CopyCodeSources(folder);
+    std::filesystem::create_directories(folder.Join("src/backgrounds"));
+    const std::vector<uint8_t> picture(size_t(pictureWidth) * 3 * 4, 0x80);
+    Image_WritePNG(folder.Join("src/backgrounds/back_a.png"), picture.data(), pictureWidth, 3);
+    Write(folder.Join("src/assets.json"),
+          R"({"sprites": [], "fonts": [], "objects": [], "rooms": [{"name": "rm_a"}],
+              "backgrounds": [{"name": "back_a", "width": 6, "height": 3}, {"name": "back_b", "width": 4, "height": 4}]})");
+    Write(folder.Join("src/rooms/rm_a.json"), R"({"backgrounds": )" + slots + "}");
+    const std::string command = std::string("\"") + ORBIT_FGPACK + "\" \"" + folder.Join("src") + "\" \"" +
+                                folder.Join("game.fgd") + "\" 2>\"" + folder.Join("said.txt") + "\"";
+    const int status = std::system(command.c_str());
+    said = TempFolder::Read(folder.Join("said.txt"));
+    return status;
 }
 
 class PackedCode : public LoadedGame {
@@ -114,4 +140,80 @@ TEST_F(PackedCode, RunTimeInstancesAreNumberedAfterEveryPlacedOne)
         for (const auto& record : Room_Get(r)->m_InstanceRecords) largest = std::max(largest, record.id);
     EXPECT_EQ(largest, 100040);
     EXPECT_GE(Instance_GetLastId(), largest);
+}
+
+// Each background of the table is packed at its index with its picture (or a
+// placeholder of its size); a room's slots name them, in order, and every
+// slot its source leaves out shows no background.
+TEST_F(PackedCode, BackgroundsAndTheRoomsSlotsComeFromTheirSources)
+{
+    std::string said;
+    ASSERT_EQ(PackBackgrounds(folder,
+                              R"([{"background": "back_b", "visible": true, "foreground": false, "x": 5, "y": -7,
+                                   "tile_x": true, "tile_y": false, "speed_x": 2, "speed_y": -1},
+                                  {"background": "back_a", "visible": false, "foreground": true}])",
+                              6, said),
+              0)
+        << said;
+    ASSERT_TRUE(Load(folder.Join("game.fgd"))) << debug.Text();
+
+    ASSERT_EQ(Background_Count(), 2);
+    const struct {
+        const char* name;
+        int32_t width, height;
+    } backgrounds[] = {{"back_a", 6, 3}, {"back_b", 4, 4}};
+    for (int32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(Background_GetName(i), std::string(backgrounds[i].name));
+        const CBackground* background = Background_Get(i);
+        ASSERT_NE(background, nullptr) << i;
+        EXPECT_NE(background->entry, nullptr) << backgrounds[i].name << " has no texture-page entry";
+        EXPECT_EQ(background->width, backgrounds[i].width) << backgrounds[i].name;
+        EXPECT_EQ(background->height, backgrounds[i].height) << backgrounds[i].name;
+    }
+
+    const RoomBackground* slots = Room_Get(0)->m_Backgrounds;
+    EXPECT_TRUE(slots[0].visible);
+    EXPECT_FALSE(slots[0].foreground);
+    EXPECT_EQ(slots[0].index, 1);
+    EXPECT_EQ(slots[0].x, 5);
+    EXPECT_EQ(slots[0].y, -7);
+    EXPECT_TRUE(slots[0].tileH);
+    EXPECT_FALSE(slots[0].tileV);
+    EXPECT_EQ(slots[0].speedH, 2);
+    EXPECT_EQ(slots[0].speedV, -1);
+    EXPECT_FALSE(slots[1].visible);
+    EXPECT_TRUE(slots[1].foreground);
+    EXPECT_EQ(slots[1].index, 0);
+    for (int32_t i = 2; i < 8; ++i) {
+        EXPECT_FALSE(slots[i].visible) << "slot " << i;
+        EXPECT_EQ(slots[i].index, -1) << "slot " << i;
+    }
+}
+
+// A room that names a background the table lacks, or more slots than a room
+// has, and a picture of another size than its slot, fail the pack with a
+// message that names the file at fault.
+TEST_F(PackedCode, BadBackgroundsAreRefusedNamingTheirFile)
+{
+    std::string nine = "[";
+    for (int32_t i = 0; i < 9; ++i) nine += std::string(i != 0 ? ", " : "") + R"({"background": "back_a"})";
+    nine += "]";
+    const struct {
+        const char* what;
+        std::string slots;
+        int32_t pictureWidth;
+        const char* named;  // in the message, beside the file's name
+    } cases[] = {
+        {"an unknown background", R"([{"background": "back_c"}])", 6, "back_c"},
+        {"nine slots", nine, 6, "9 background slots"},
+        {"a picture of another size", "[]", 5, "6 x 3"},
+    };
+    for (const auto& c : cases) {
+        TempFolder own{"game_pack_case"};
+        std::string said;
+        EXPECT_NE(PackBackgrounds(own, c.slots, c.pictureWidth, said), 0) << c.what;
+        const char* file = c.pictureWidth == 6 ? "rm_a.json" : "back_a.png";
+        EXPECT_NE(said.find(file), std::string::npos) << c.what << ": " << said;
+        EXPECT_NE(said.find(c.named), std::string::npos) << c.what << ": " << said;
+    }
 }

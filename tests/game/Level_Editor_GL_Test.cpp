@@ -2,11 +2,12 @@
 // and by Shift-painting, the goal selected (placing blocked, drawn yellow),
 // the level saved, the room left and entered again, the level loaded; then a
 // new run of the game loads the saved level into a course and flies it to the
-// finish.
+// finish. Behind the pieces the room shows its space background, tiled.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -346,4 +347,65 @@ TEST_F(MenuFlow, ThePointerReadsTheRoomPointUnderItThroughThePannedView)
     EXPECT_GT(viewX, 0);
     EXPECT_NEAR(mouseX, viewX + viewW / 4, 3);
     EXPECT_NEAR(mouseY, viewY + viewH / 4, 3);
+}
+
+namespace {
+
+// Counts of the pixels of a frame's box, each beside the pixels one tile of
+// the background (512 room pixels, a fifth of the view's width) to its right
+// and below it.
+struct TileCounts {
+    int32_t pixels = 0;
+    int32_t repeated = 0;  // as the pixels a tile right and a tile down, to within 8
+    int32_t flatGrey = 0;  // the room colour the editor once had, 0x0A0A0A
+    int32_t sky = 0;       // dark blue
+    int32_t stars = 0;     // bright, brighter than the grid's lines
+};
+
+TileCounts CountTiles(const Shot& frame, int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    const int32_t tile = frame.width / 5;
+    auto at = [&](int32_t x, int32_t y) { return &frame.rgba[(size_t(y) * size_t(frame.width) + size_t(x)) * 4]; };
+    auto near = [](const uint8_t* a, const uint8_t* b, int32_t within) {
+        for (int32_t c = 0; c < 3; ++c)
+            if (std::abs(int32_t(a[c]) - int32_t(b[c])) > within) return false;
+        return true;
+    };
+    const uint8_t grey[3] = {10, 10, 10};
+    TileCounts counts;
+    for (int32_t y = top; y < bottom; ++y)
+        for (int32_t x = left; x < right; ++x) {
+            const uint8_t* p = at(x, y);
+            ++counts.pixels;
+            if (near(p, at(x + tile, y), 8) && near(p, at(x, y + tile), 8)) ++counts.repeated;
+            if (near(p, grey, 3)) ++counts.flatGrey;
+            if (p[2] < 100 && p[2] > p[0] + 10 && p[2] > p[1] + 10) ++counts.sky;
+            if (std::max({p[0], p[1], p[2]}) >= 230) ++counts.stars;
+        }
+    return counts;
+}
+
+} // namespace
+
+// Where no piece is drawn the editor shows the space background, tiled over
+// the whole view: a dark blue sky with stars (not the flat dark grey the room
+// once had), the same every 512 room pixels. The box looked at lies under the
+// grid, clear of the editor's markers and labels.
+TEST_F(MenuFlow, TheEditorShowsSpaceTiledWhereNoPieceIsDrawn)
+{
+    Shot frame;
+    s_moves = {
+        {"into the editor", [] { return s_frame > 2; }, [] { Room_RequestGoto(Rm::rm_level_editor); }},
+        {"shot", InEditor, [&] { s_capture = [&] { frame = ReadFrame(); }; }},
+        {"shown", [&] { return !frame.rgba.empty(); }, [] {}},
+    };
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(frame.width % 5, 0) << "a tile is no whole number of pixels at " << frame.width;
+    Image_WritePNG(folder.Join("level_editor_space.png"), frame.rgba.data(), frame.width, frame.height);
+    const TileCounts counts =
+        CountTiles(frame, frame.width / 10, frame.height / 8, frame.width * 3 / 5, frame.height * 5 / 8);
+    EXPECT_GT(counts.repeated, counts.pixels * 98 / 100) << "not tiled";
+    EXPECT_LT(counts.flatGrey, counts.pixels / 100) << "the old flat colour";
+    EXPECT_GT(counts.sky, counts.pixels * 8 / 10) << "no dark blue sky";
+    EXPECT_GT(counts.stars, 20) << "no stars";
 }

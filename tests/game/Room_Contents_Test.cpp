@@ -1,10 +1,10 @@
 // Every room of the packed game against what the game's documents place in
 // it: the placed instances with creation code (by object, place and id), the
-// menu, editor and selection rooms' buttons, the tutorial signs and the
-// level controller that opens every play room. The table was taken from the
-// documents once and is kept here, apart from the room files it checks, so
-// a room file that loses or moves a documented instance (or a room packed
-// empty) fails by name. The signs' places are the levels' own: at a level's
+// menu, editor and selection rooms' buttons, the tutorial signs, the level
+// controller that opens every play room, and the level editor room's form.
+// The table was taken from the documents once and is kept here, apart from
+// the room files it checks, so a room file that loses or moves a documented
+// instance (or a room packed empty) fails by name. The signs' places are the levels' own: at a level's
 // first view none of them lies under a panel of the display.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "draw/Background_Class.h"
+#include "draw/Background_Main.h"
 #include "game/DrawnQuads.h"
 #include "game/GameFixture.h"
 #include "game/LevelReplay.h"
@@ -481,6 +483,52 @@ TEST_F(RoomContents, EveryRoomOfTheGameIsInTheTable)
         if (Room_Exists(index) && known.count(Room_GetName(index)) == 0) unchecked.push_back(Room_GetName(index));
     EXPECT_TRUE(unchecked.empty()) << testing::PrintToString(unchecked);
     EXPECT_EQ(known.size(), 82u) << "the game's rooms";
+}
+
+// The level editor's room has its documented form: 8096 x 8096 at 60 steps,
+// light grey under back_space tiled in slot 0 (the only slot in use), and
+// view 0 alone, 2560 x 1440 on a port of that size, following nothing.
+TEST_F(RoomContents, TheLevelEditorRoomShowsSpaceTiledBehindItsOneView)
+{
+    const CRoom* room = Room_Get(Room_Find("rm_level_editor"));
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->m_Width, 8096);
+    EXPECT_EQ(room->m_Height, 8096);
+    EXPECT_EQ(room->m_Speed, 60);
+    EXPECT_EQ(room->m_Colour, 12632256);
+
+    const int32_t space = Background_Find("back_space");
+    ASSERT_GE(space, 0) << "no background back_space";
+    const CBackground* picture = Background_Get(space);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NE(picture->entry, nullptr) << "back_space has no texture";
+    EXPECT_EQ(picture->width, 512);
+    EXPECT_EQ(picture->height, 512);
+
+    const RoomBackground& slot = room->m_Backgrounds[0];
+    EXPECT_EQ(slot.index, space);
+    EXPECT_TRUE(slot.visible);
+    EXPECT_FALSE(slot.foreground);
+    EXPECT_TRUE(slot.tileH);
+    EXPECT_TRUE(slot.tileV);
+    EXPECT_EQ(slot.x, 0);
+    EXPECT_EQ(slot.y, 0);
+    EXPECT_EQ(slot.speedH, 0);
+    EXPECT_EQ(slot.speedV, 0);
+    for (int32_t i = 1; i < 8; ++i) {
+        EXPECT_FALSE(room->m_Backgrounds[i].visible) << "slot " << i;
+        EXPECT_EQ(room->m_Backgrounds[i].index, -1) << "slot " << i;
+    }
+
+    EXPECT_TRUE(room->m_ViewsEnabled);
+    const RoomView& view = room->m_Views[0];
+    EXPECT_TRUE(view.visible);
+    EXPECT_EQ(view.viewW, 2560);
+    EXPECT_EQ(view.viewH, 1440);
+    EXPECT_EQ(view.portW, 2560);
+    EXPECT_EQ(view.portH, 1440);
+    EXPECT_EQ(view.objectFollowing, -1);
+    for (int32_t i = 1; i < 8; ++i) EXPECT_FALSE(room->m_Views[i].visible) << "view " << i;
 }
 
 // A level the level screens start whose room holds tutorial signs.

@@ -118,9 +118,10 @@ TEST(GameDataPack, EverySlotSitsAtItsIndexWithItsNameSizeAndOrigin)
     Packed packed(ReadAll(ORBIT_GAMEDATA_FILE));
 
     // Names are string references: the offset of the text after its length.
-    const std::pair<const char*, const char*> kinds[] = {{"sprites", "SPRT"}, {"fonts", "FONT"},
-                                                         {"sounds", "SOND"}, {"shaders", "SHDR"},
-                                                         {"objects", "OBJT"}, {"rooms", "ROOM"}};
+    const std::pair<const char*, const char*> kinds[] = {{"sprites", "SPRT"}, {"backgrounds", "BGND"},
+                                                         {"fonts", "FONT"},   {"sounds", "SOND"},
+                                                         {"shaders", "SHDR"}, {"objects", "OBJT"},
+                                                         {"rooms", "ROOM"}};
     for (const auto& [kind, tag] : kinds) {
         const std::vector<json_object*> slots = table.Slots(kind);
         const std::vector<uint32_t> entries = packed.Entries(tag);

@@ -1,12 +1,13 @@
 // Frees what a test's game load made: the runner's copy of the data, the link
-// record's init, the global object, scripts, objects, rooms, sprites, options
-// and the variable tables.
+// record's init, the global object, scripts, objects, rooms, sprites,
+// backgrounds, options and the variable tables.
 #pragma once
 
 #include "code/Script_Main.h"
 #include "code/Variable_BuiltIn.h"
 #include "code/Variable_Global.h"
 #include "code/Variable_Names.h"
+#include "draw/Background_Main.h"
 #include "draw/Sprite_Main.h"
 #include "foundation/VVObjectBase.h"
 #include "shell/Option_Main.h"
@@ -27,6 +28,8 @@ inline void Test_FreeLoadedGame()
     Object_Free();
     Room_FreeAll();
     Sprite_FreeAll();
+    // Their page entries lay in the data freed above.
+    Background_DeleteAll();
     Option_SetDefaults();
     Variable_FreeNameStorage();
     Variable_BuiltInFree();

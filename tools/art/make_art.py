@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Draws the game's placeholder-quality art into gamedata/sprites/<name>/N.png.
+"""Draws the game's placeholder-quality art into gamedata/sprites/<name>/N.png
+and its backgrounds into gamedata/backgrounds/<name>.png.
 
 Sizes, origins and frame counts come from gamedata/assets.json; this script
 only decides what the pixels look like. Run it again after changing a slot or
@@ -32,12 +33,14 @@ from art_modes import modes
 from art_touch import touch
 from art_editor import editor
 from art_previews import level_previews
+from art_backgrounds import backgrounds
 
 CHECK = '--check' in sys.argv[1:]
 FOLDERS = [a for a in sys.argv[1:] if a != '--check']
 ROOT = FOLDERS[0] if FOLDERS else os.path.join(os.path.dirname(__file__), '..', '..', 'gamedata')
 TABLE = json.load(open(os.path.join(ROOT, 'assets.json')))
 SLOTS = {s['name']: s for s in TABLE['sprites']}
+BACKGROUND_SLOTS = {s['name']: s for s in TABLE['backgrounds']}
 
 CLEAR = (0, 0, 0, 0)
 WHITE = (255, 255, 255, 255)
@@ -69,6 +72,19 @@ def save(name, frames):
                 STALE.append(os.path.relpath(path, ROOT))
             continue
         image.save(path, optimize=True)
+
+
+def save_background(name, image):
+    slot = BACKGROUND_SLOTS[name]
+    assert image.size == (slot['width'], slot['height']), name
+    folder = os.path.join(ROOT, 'backgrounds')
+    path = os.path.join(folder, name + '.png')
+    if CHECK:
+        if not same_pixels(path, image):
+            STALE.append(os.path.relpath(path, ROOT))
+        return
+    os.makedirs(folder, exist_ok=True)
+    image.save(path, optimize=True)
 
 
 def blank(name):
@@ -404,6 +420,7 @@ modes(save, SLOTS, ROOT)
 touch(save, blank)
 editor(save, blank)
 level_previews(save, SLOTS, ROOT)
+backgrounds(save_background, BACKGROUND_SLOTS)
 
 if CHECK:
     for path in STALE:

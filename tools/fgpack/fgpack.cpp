@@ -7,14 +7,15 @@
 //
 // The asset table (assets.json) fixes every slot of every kind in index order;
 // sprites take their frames from sprites/<name>/N.png (a sprite's "page" or
-// "screen" names the art it is packed with, see PlaceSprites), rooms their
-// layout from rooms/<name>.json, sound effects their WAV bytes from sounds/, shaders their
+// "screen" names the art it is packed with, see PlaceSprites), backgrounds
+// their pictures from backgrounds/<name>.png, rooms their layout (and their
+// background slots) from rooms/<name>.json, sound effects their WAV bytes from sounds/, shaders their
 // GLSL texts from shaders/, extension packages from extensions.json, and fonts are rasterised from the TrueType file
 // here. Objects' events and rooms' creation code name the game's compiled
 // functions; the code list (code.txt) turns those names into code indices.
 // Streamed sounds (the music) are only named: the build places their files
 // beside the executable. A sprite or sound slot without authored data becomes a
-// placeholder of its kind, so that no index shifts; a room needs its own file. The same sources always give the same
+// placeholder of its kind (a background too), so that no index shifts; a room needs its own file. The same sources always give the same
 // bytes: nothing depends on the clock, the file system's order or addresses.
 #include <json-c/json.h>
 #include <png.h>
@@ -336,6 +337,19 @@ FormSprite PackSprite(json_object* slot, const fs::path& folder, std::vector<Ima
                     rows[size_t(y)][size_t(x)] = x >= edge[0] && x <= edge[2] && y >= edge[1] && y <= edge[3] ? '#' : '.';
     }
     return sprite;
+}
+
+// A background: its picture, or a placeholder of its slot's size.
+FormBackground PackBackground(json_object* slot, const fs::path& folder, Image& image)
+{
+    FormBackground background;
+    background.name = Text(slot, "name");
+    const int width = Int(slot, "width", 1), height = Int(slot, "height", 1);
+    const fs::path file = folder / "backgrounds" / (background.name + ".png");
+    image = fs::exists(file) ? ReadPNG(file) : PlaceholderFrame(width, height);
+    if (image.width != width || image.height != height)
+        Fail(file.string() + " is not " + std::to_string(width) + " x " + std::to_string(height));
+    return background;
 }
 
 // Sprites that share a "page" name go together on a page of their own, first,
@@ -754,8 +768,39 @@ void RequireRoomFile(json_object* slot, const fs::path& folder)
 }
 
 // A room, from its own file.
+// A room's background slots, in order, from its source's "backgrounds" list:
+// visible, foreground, background index, x, y, tiled across, tiled down,
+// speed x, speed y, and a word the runner does not read. A slot the source
+// leaves out shows nothing: index -1, since index 0 is a background.
+void PackRoomBackgrounds(json_object* source, const fs::path& file,
+                         const std::map<std::string, int32_t>& backgrounds, FormRoom& room)
+{
+    for (std::vector<uint32_t>& words : room.backgrounds) words = {0, 0, uint32_t(-1), 0, 0, 0, 0, 0, 0, 0};
+    json_object* list = Member(source, "backgrounds");
+    if (list == nullptr) return;
+    if (!json_object_is_type(list, json_type_array)) Fail(file.string() + ": \"backgrounds\" is not a list");
+    const size_t count = json_object_array_length(list);
+    if (count > room.backgrounds.size())
+        Fail(file.string() + ": " + std::to_string(count) + " background slots, more than a room's " +
+             std::to_string(room.backgrounds.size()));
+    for (size_t i = 0; i < count; ++i) {
+        json_object* entry = json_object_array_get_idx(list, i);
+        const std::string name = Text(entry, "background");
+        const auto known = backgrounds.find(name);
+        if (known == backgrounds.end())
+            Fail(file.string() + ": background slot " + std::to_string(i) + " names \"" + name +
+                 "\", which is not in the asset table");
+        room.backgrounds[i] = {uint32_t(Bool(entry, "visible", true)), uint32_t(Bool(entry, "foreground", false)),
+                               uint32_t(known->second),
+                               uint32_t(Int(entry, "x", 0)), uint32_t(Int(entry, "y", 0)),
+                               uint32_t(Bool(entry, "tile_x", false)), uint32_t(Bool(entry, "tile_y", false)),
+                               uint32_t(Int(entry, "speed_x", 0)), uint32_t(Int(entry, "speed_y", 0)),
+                               0};
+    }
+}
+
 FormRoom PackRoom(json_object* slot, const fs::path& folder, const std::map<std::string, int32_t>& objects,
-                  const CodeList& code, InstanceIds& ids)
+                  const std::map<std::string, int32_t>& backgrounds, const CodeList& code, InstanceIds& ids)
 {
     FormRoom room;
     room.name = Text(slot, "name");
@@ -766,6 +811,7 @@ FormRoom PackRoom(json_object* slot, const fs::path& folder, const std::map<std:
     room.speed = Int(source, "speed", room.speed);
     room.colour = uint32_t(Int(source, "colour", 0));
     room.persistent = Bool(source, "persistent", false);
+    PackRoomBackgrounds(source, file, backgrounds, room);
     if (json_object* physics = Member(source, "physics")) {
         room.physics = true;
         room.gravityX = float(Real(physics, "gravity_x", 0.0));
@@ -891,6 +937,7 @@ int main(int argc, char** argv)
     json_object* table = ReadJSON(folder / "assets.json");
     const CodeList code = ReadCodeList(folder / "code.txt");
     const std::vector<json_object*> spriteSlots = Slots(table, "sprites");
+    const std::vector<json_object*> backgroundSlots = Slots(table, "backgrounds");
     const std::vector<json_object*> fontSlots = Slots(table, "fonts");
     const std::vector<json_object*> soundSlots = Slots(table, "sounds");
     const std::vector<json_object*> shaderSlots = Slots(table, "shaders");
@@ -905,6 +952,7 @@ int main(int argc, char** argv)
     }
     const std::map<std::string, int32_t> spriteIndex = IndexByName(spriteSlots, "sprite");
     const std::map<std::string, int32_t> objectIndex = IndexByName(objectSlots, "object");
+    const std::map<std::string, int32_t> backgroundIndex = IndexByName(backgroundSlots, "background");
     IndexByName(fontSlots, "font");
     IndexByName(roomSlots, "room");
     for (json_object* slot : roomSlots) RequireRoomFile(slot, folder);
@@ -926,6 +974,16 @@ int main(int argc, char** argv)
     std::vector<std::vector<Image>> spriteImages(spriteSlots.size());
     for (size_t i = 0; i < spriteSlots.size(); ++i) sprites.push_back(PackSprite(spriteSlots[i], folder, spriteImages[i]));
     const std::vector<std::vector<size_t>> spriteEntries = PlaceSprites(spriteSlots, spriteImages, pages);
+    // A background is drawn only in the rooms that show it: the backgrounds
+    // share pages of their own, in index order, which those rooms alone make.
+    std::vector<FormBackground> backgrounds;
+    std::vector<size_t> backgroundEntries;
+    pages.StartPage();
+    for (json_object* slot : backgroundSlots) {
+        Image image;
+        backgrounds.push_back(PackBackground(slot, folder, image));
+        backgroundEntries.push_back(pages.Add(image));
+    }
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) Fail("FreeType cannot start");
     std::vector<FormFont> fonts;
@@ -946,7 +1004,9 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < sprites.size(); ++i)
         for (size_t entry : spriteEntries[i]) sprites[i].frames.push_back(labels[entry]);
     for (size_t i = 0; i < fonts.size(); ++i) fonts[i].entry = labels[fontEntries[i]];
+    for (size_t i = 0; i < backgrounds.size(); ++i) backgrounds[i].entry = labels[backgroundEntries[i]];
     form.AddSPRT(sprites);
+    form.AddBGND(backgrounds);
     form.AddFONT(fonts);
 
     std::vector<FormSound> sounds;
@@ -966,7 +1026,7 @@ int main(int argc, char** argv)
     std::vector<FormRoom> rooms;
     InstanceIds ids;
     for (json_object* slot : roomSlots) ReserveRoomIds(slot, folder, ids);
-    for (json_object* slot : roomSlots) rooms.push_back(PackRoom(slot, folder, objectIndex, code, ids));
+    for (json_object* slot : roomSlots) rooms.push_back(PackRoom(slot, folder, objectIndex, backgroundIndex, code, ids));
     form.AddROOM(rooms);
     form.AddSTRG();
     json_object_put(table);

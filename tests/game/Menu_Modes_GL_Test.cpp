@@ -169,6 +169,45 @@ TEST_F(MenuModes, SandboxShipChoiceFliesTheChosenShip)
     ExpectLikeGolden(shot, "menu_sandbox_ships", folder);
 }
 
+// A preview answers a click anywhere in the 256 x 256 square it draws, its
+// transparent margin too, and nowhere outside it: a click a few pixels in
+// from a corner of ship 5's square picks ship 5, one in from the far corner
+// of ship 8's picks ship 8, and one in the gap between two previews picks
+// nothing.
+TEST_F(MenuModes, APreviewAnswersAClickAnywhereInItsSquare)
+{
+    constexpr int32_t kSide = 256, kIn = 4;
+    auto left = [](int32_t column) { return PreviewX(column) - kSide / 2; };
+    auto top = [](int32_t row) { return PreviewY(row) - kSide / 2; };
+    std::vector<std::string> choices;
+    s_beforeStart = [] {
+        WriteRecord("alpha_stars3", "1", "1", 1);
+        WriteRecord("alpha_sandbox_ship1", "5", "5", 1);
+        WriteRecord("alpha_sandbox_ship1", "8", "8", 1);
+    };
+    s_moves = ToSandboxScreen([&] {
+        choices.push_back(GlobalShip());
+        Click(left(2) + kIn, top(0) + kIn);  // ship 5, its top left corner
+    });
+    s_moves.insert(s_moves.end(),
+                   {
+                       {"ship 5's corner", Idle,
+                        [&] {
+                            choices.push_back(GlobalShip());
+                            Click(left(0) + kSide - kIn, top(1) + kSide - kIn);  // ship 8, its bottom right corner
+                        }},
+                       {"ship 8's corner", Idle,
+                        [&] {
+                            choices.push_back(GlobalShip());
+                            Click(left(2) + kSide + 32, PreviewY(0));  // between ships 5 and 7
+                        }},
+                       {"the gap", Idle, [&] { choices.push_back(GlobalShip()); }},
+                   });
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(choices, (std::vector<std::string>{"6", "5", "8", "8"}));
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+}
+
 // On a fresh save, level 1 of the Beginner zone (flown with ship 3) in
 // sandbox mode offers no ship: ship 3 is crossed out and every other ship,
 // ship 6 (the default choice there) among them, is locked. Start shows a

@@ -263,6 +263,7 @@ TEST(GameDataPack, CollisionBoxesSetByHandAreTheBoxesTheCodeExpects)
         {"spr_beam", 40, 64, 87, 207},     // the beam's 48 x 144 sensor below the origin
         {"spr_energizer", 20, 4, 44, 28},  // 25 x 25 around the origin
         {"spr_button_zone", 0, 0, 1023, 511},
+        {"spr_ship_preview", 0, 0, 319, 319},  // a click anywhere in the square picks the ship
     };
     Packed packed(ReadAll(ORBIT_GAMEDATA_FILE));
     for (const Box& box : boxes) {

@@ -38,12 +38,12 @@ void fsl_Object_obj_key_grid_Alarm_0(CInstance* self, CInstance* other)
     }
 }
 
-void fsl_Object_obj_key_grid_Step_1(CInstance* self, CInstance* other)
+namespace {
+
+// The cap's place: its layout place from the view's lower left corner.
+void PlaceOnView(CInstance* self, CInstance* other, GameFrame& frame)
 {
-    GameFrame frame("fsl_Object_obj_key_grid_Step_1");
     const double zoom = Access_GlobalReal(gv::zoom);
-    Access_SetBuiltin(self, bv::image_xscale, zoom);
-    Access_SetBuiltin(self, bv::image_yscale, zoom);
     frame.SetLine(2);
     Access_SetBuiltin(self, bv::x, Access_Builtin(self, bv::view_xview) +
                                        Access_Call(self, other, bf::round, {Access_Real(self, iv::drawx) * zoom}));
@@ -52,9 +52,24 @@ void fsl_Object_obj_key_grid_Step_1(CInstance* self, CInstance* other)
     Access_SetBuiltin(self, bv::y, Access_Builtin(self, bv::view_yview) + Access_Call(self, other, bf::round, {fromBottom}));
 }
 
+} // namespace
+
+void fsl_Object_obj_key_grid_Step_1(CInstance* self, CInstance* other)
+{
+    GameFrame frame("fsl_Object_obj_key_grid_Step_1");
+    const double zoom = Access_GlobalReal(gv::zoom);
+    Access_SetBuiltin(self, bv::image_xscale, zoom);
+    Access_SetBuiltin(self, bv::image_yscale, zoom);
+    PlaceOnView(self, other, frame);
+}
+
 void fsl_Object_obj_key_grid_Draw_0(CInstance* self, CInstance* other)
 {
     GameFrame frame("fsl_Object_obj_key_grid_Draw_0");
+    // The view can have moved since the begin step (a view that follows the
+    // ship moves before the frame is drawn): the cap keeps its place on the
+    // screen.
+    PlaceOnView(self, other, frame);
     if (!Hud_ControlsShown(self, other)) return;
     frame.SetLine(1);
     Instance_DrawSelf(self);

@@ -69,17 +69,28 @@ void fsl_Object_obj_vector_indicator_Alarm_0(CInstance* self, CInstance* other)
     ShowAngle(self, other, "New: ");
 }
 
+namespace {
+
+// The marker's place: its layout place from the view's corner.
+void PlaceOnView(CInstance* self, GameFrame& frame)
+{
+    const double zoom = Access_GlobalReal(gv::zoom);
+    frame.SetLine(2);
+    Access_SetBuiltin(self, bv::x, Access_Builtin(self, bv::view_xview) + Access_Real(self, iv::drawx) * zoom);
+    frame.SetLine(3);
+    Access_SetBuiltin(self, bv::y,
+                      Access_Builtin(self, bv::view_yview) + kLayoutHeight - Access_Real(self, iv::drawy) * zoom);
+}
+
+} // namespace
+
 void fsl_Object_obj_vector_indicator_Step_1(CInstance* self, CInstance*)
 {
     GameFrame frame("fsl_Object_obj_vector_indicator_Step_1");
     const double zoom = Access_GlobalReal(gv::zoom);
     Access_SetBuiltin(self, bv::image_xscale, zoom);
     Access_SetBuiltin(self, bv::image_yscale, zoom);
-    frame.SetLine(2);
-    Access_SetBuiltin(self, bv::x, Access_Builtin(self, bv::view_xview) + Access_Real(self, iv::drawx) * zoom);
-    frame.SetLine(3);
-    Access_SetBuiltin(self, bv::y,
-                      Access_Builtin(self, bv::view_yview) + kLayoutHeight - Access_Real(self, iv::drawy) * zoom);
+    PlaceOnView(self, frame);
 }
 
 void fsl_Object_obj_vector_indicator_Step_0(CInstance* self, CInstance*)
@@ -93,6 +104,9 @@ void fsl_Object_obj_vector_indicator_Step_0(CInstance* self, CInstance*)
 void fsl_Object_obj_vector_indicator_Draw_0(CInstance* self, CInstance* other)
 {
     GameFrame frame("fsl_Object_obj_vector_indicator_Draw_0");
+    // Placed again on the view as it is drawn: a view that follows the ship
+    // moves after the begin step, and the marker stays on its keycap.
+    PlaceOnView(self, frame);
     if (!Hud_ControlsShown(self, other)) return;
     frame.SetLine(1);
     const double rot = Access_Real(self, iv::rot), angle = Access_Real(self, iv::angle);

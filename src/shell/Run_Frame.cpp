@@ -20,6 +20,7 @@
 #include "world/Event_Perform.h"
 #include "world/Instance_Main.h"
 #include "world/Layer_Main.h"
+#include "world/Room_Draw.h"
 #include "world/Room_Main.h"
 #include "world/Variable_Instance.h"
 #include "world/World_Services.h"
@@ -83,6 +84,12 @@ bool RunUpdatePasses(bool anyTimeLine, bool anyPath)
     if (g_NewerRuntimeModel) Run_CallService(g_RunFrameServices.moveLayers);
     Event_StepPass(1);
     if (ApplyAndStop()) return false;
+    // A view that follows an instance stands where the follow puts it for
+    // the rest of the step, not where a begin-step event last wrote it: the
+    // code that reads the view (controls laid out on it, a laser that only
+    // runs on screen) then sees the view the player sees, the one the
+    // pointer is read through.
+    View_FollowInstances();
     Run_CallService(g_RunFrameServices.pollNetwork);
     if (ApplyAndStop()) return false;
     if (anyTimeLine) Event_TimeLinePass();

@@ -562,23 +562,30 @@ void Room_DrawView(const RoomDrawRect& view)
     Event_DrawPass(view, EVENT_DRAW, kDrawEnd);
 }
 
-void View_UpdateFollow()
+void View_FollowInstances()
 {
     CRoom* room = Run_Room;
     if (room == nullptr || !room->m_ViewsEnabled) return;
-    float minLeft = 999999.0f, minTop = 999999.0f, maxRight = -999999.0f, maxBottom = -999999.0f;
     for (RoomView& view : room->m_Views) {
         if (!view.visible) continue;
         // Cameras follow in the newer runtime model.
         CInstance* followed = g_NewerRuntimeModel ? nullptr : FollowedInstance(view.objectFollowing);
-        if (followed != nullptr) {
-            Instance_RefreshBBox(followed);
-            const float tx = std::floor(followed->x), ty = std::floor(followed->y);
-            view.viewX =
-                FollowAxis(view.viewX, view.viewW, tx, view.borderH, room->m_Width, view.speedH);
-            view.viewY =
-                FollowAxis(view.viewY, view.viewH, ty, view.borderV, room->m_Height, view.speedV);
-        }
+        if (followed == nullptr) continue;
+        Instance_RefreshBBox(followed);
+        const float tx = std::floor(followed->x), ty = std::floor(followed->y);
+        view.viewX = FollowAxis(view.viewX, view.viewW, tx, view.borderH, room->m_Width, view.speedH);
+        view.viewY = FollowAxis(view.viewY, view.viewH, ty, view.borderV, room->m_Height, view.speedV);
+    }
+}
+
+void View_UpdateFollow()
+{
+    CRoom* room = Run_Room;
+    if (room == nullptr || !room->m_ViewsEnabled) return;
+    View_FollowInstances();
+    float minLeft = 999999.0f, minTop = 999999.0f, maxRight = -999999.0f, maxBottom = -999999.0f;
+    for (const RoomView& view : room->m_Views) {
+        if (!view.visible) continue;
         minLeft = std::min(minLeft, float(view.portX));
         minTop = std::min(minTop, float(view.portY));
         maxRight = std::max(maxRight, float(view.portX + view.portW));

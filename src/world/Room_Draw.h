@@ -74,5 +74,10 @@ void Room_DrawView(const RoomDrawRect& view);
 // instance that has the event when clear is set; true when it did.
 bool Event_PreDrawPass(const RoomDrawRect& rect, int32_t type, int32_t subtype, bool clear);
 void Event_DrawPass(const RoomDrawRect& rect, int32_t type, int32_t subtype);
+// Moves the views that follow an instance (none in the newer runtime model),
+// then scales the visible ports onto the application surface.
 void View_UpdateFollow();
+// Only the move: the views that follow an instance go where the follow puts
+// them, within the room.
+void View_FollowInstances();
 void GUI_SetupProjection();

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -121,6 +123,9 @@ bool TouchesSide(Side side, const View& v, const CRoom* room)
 struct SideFlight {
     std::string room;
     double speedX = 0;
+    int32_t settle = 0;  // frames the ship stays at its start first
+    // Shown the view of the first frame (side -1) and of each side's last.
+    std::function<void(const View&, int32_t side)> look;
     std::string wrong;  // everything the views showed amiss
     View first, atSide[4];
     int32_t sidesSeen = 0;
@@ -137,7 +142,7 @@ protected:
         int32_t inRoom = -1;
         Point start{};
         clock.SetStep(1000);
-        const int exitCode = level_run::Run(folder, {"3", flight.room.c_str(), 60, nullptr, [&](int32_t) {
+        const int exitCode = level_run::Run(folder, {"3", flight.room.c_str(), 60 + flight.settle, nullptr, [&](int32_t) {
             CInstance* ship = First(Obj::obj_ship);
             // The game is loaded once the run is on: the room's index is known from then.
             if (g_CurrentRoomIndex != Room_Find(flight.room.c_str()) || Run_Room == nullptr || ship == nullptr)
@@ -149,11 +154,15 @@ protected:
                 start = {Access_Builtin(ship, bv::phy_position_x), Access_Builtin(ship, bv::phy_position_y)};
                 if (!outside.empty()) flight.wrong += "first frame: " + outside + "\n";
             }
-            const int32_t side = inRoom / kFramesAtSide, frameAtSide = inRoom % kFramesAtSide;
+            if (inRoom < flight.settle) return true;
+            if (inRoom == flight.settle && flight.look) flight.look(view, -1);
+            const int32_t flown = inRoom - flight.settle;
+            const int32_t side = flown / kFramesAtSide, frameAtSide = flown % kFramesAtSide;
             if (side > 0 && frameAtSide == 0) {
                 const Side done = Side(side - 1);
                 flight.atSide[done] = view;
                 ++flight.sidesSeen;
+                if (flight.look) flight.look(view, done);
                 if (!outside.empty()) flight.wrong += std::string(kSideNames[done]) + ": " + outside + "\n";
                 else if (!TouchesSide(done, view, Run_Room))
                     flight.wrong += std::string(kSideNames[done]) + ": the view stops short of the side\n";
@@ -209,6 +218,51 @@ TEST_F(LevelCamera, TheSpeedZoomWidensTheViewInsideTheRoom)
         EXPECT_GT(v.w, 2560);
         EXPECT_NEAR(v.h / v.w, 1440.0 / 2560.0, 0.001);
     }
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+}
+
+// The keycaps and the thrust arrows on them are laid out on the view: with
+// the view stopped at each side of the room they keep their places on the
+// screen (their offsets from the view's corner as at the start), and each
+// arrow stays on its cap.
+TEST_F(LevelCamera, TheKeycapsAndTheirArrowsKeepTheirScreenPlacesAtTheSides)
+{
+    SideFlight flight;
+    flight.room = "rm_testing";
+    flight.settle = 90;  // the caps' letters give way to the arrows after 80 steps
+    std::map<int32_t, Point> placed;  // instance id: offset from the view's corner at the start
+    std::string moved;
+    int32_t arrows = 0, looks = 0;
+    flight.look = [&](const View& view, int32_t side) {
+        ++looks;
+        const std::vector<CInstance*> caps = ship_game::All(Obj::obj_key_grid);
+        std::vector<CInstance*> marks = caps;
+        for (CInstance* arrow : ship_game::All(Obj::obj_vector_indicator)) {
+            marks.push_back(arrow);
+            bool onCap = false;
+            for (CInstance* cap : caps)
+                onCap = onCap || (std::fabs(Access_Builtin(cap, bv::x) - Access_Builtin(arrow, bv::x)) <= 1 &&
+                                  std::fabs(Access_Builtin(cap, bv::y) - Access_Builtin(arrow, bv::y)) <= 1);
+            if (!onCap) moved += "an arrow off its cap at side " + std::to_string(side) + "\n";
+            if (side < 0) ++arrows;
+        }
+        for (CInstance* mark : marks) {
+            const Point offset{Access_Builtin(mark, bv::x) - view.x, Access_Builtin(mark, bv::y) - view.y};
+            if (side < 0) {
+                placed[mark->id] = offset;
+            } else if (std::fabs(offset.x - placed[mark->id].x) > 0.5 || std::fabs(offset.y - placed[mark->id].y) > 0.5) {
+                moved += std::string(kSideNames[side]) + ": instance " + std::to_string(mark->id) + " moved by (" +
+                         std::to_string(offset.x - placed[mark->id].x) + ", " +
+                         std::to_string(offset.y - placed[mark->id].y) + ")\n";
+            }
+        }
+    };
+    Fly(flight);
+    EXPECT_EQ(flight.wrong, "");
+    EXPECT_EQ(looks, 5);
+    EXPECT_EQ(placed.size(), 10u) << "six caps and ship 3's four arrows";
+    EXPECT_EQ(arrows, 4);
+    EXPECT_EQ(moved, "");
     EXPECT_TRUE(errors.Empty()) << errors.Take();
 }
 

@@ -3,6 +3,7 @@
 // controller's keys, and the display's camera and wall culling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -233,14 +234,15 @@ TEST_F(LevelController, ARestartPutsTheShipTheClockAndThePiecesBack)
 }
 
 // U shows and hides the display (and leaves any other value alone); the
-// camera sits on the ship, widens with speed when zoom is on and looks ahead
-// when pan is on; walls far from the ship are out of play until it comes
+// camera sits on the ship within the room, widens with speed when zoom is on;
+// with pan on the display works out its lead, but the level's view follows
+// the ship and the follow has the last word; walls far from the ship are out of play until it comes
 // back; Escape leaves for the start menu.
 TEST_F(LevelController, KeysCameraAndWallCulling)
 {
     struct Seen {
         double toggles[3] = {-1, -1, -1};
-        double viewX = 0, shipX = 0, viewW = 0;
+        double viewX = 0, shipX = 0, viewW = 0, roomW = 0;
         double zoomedW = 0, zoomAtSpeed = 0, panX = 0, pannedViewX = 0, pannedShipX = 0, pannedW = 0;
         int32_t farWalls = -1, wallsBack = -1;
         double nearestCulled = 0;
@@ -265,7 +267,8 @@ TEST_F(LevelController, KeysCameraAndWallCulling)
             seen.toggles[2] = Access_GlobalReal(gv::UIToggle);
             seen.viewX = Get(Ship(), bv::view_xview);
             seen.viewW = Get(Ship(), bv::view_wview);
-            seen.shipX = Get(Ship(), bv::phy_position_x);
+            seen.shipX = Get(Ship(), bv::x);
+            seen.roomW = Run_Room->m_Width;
             Access_SetGlobalReal(gv::zoom_toggle, 1);
             break;
         case 12:
@@ -277,7 +280,7 @@ TEST_F(LevelController, KeysCameraAndWallCulling)
         case 30:
             seen.panX = Access_Real(First(Obj::obj_gui), iv::panx);
             seen.pannedViewX = Get(Ship(), bv::view_xview);
-            seen.pannedShipX = Get(Ship(), bv::phy_position_x);
+            seen.pannedShipX = Get(Ship(), bv::x);
             seen.pannedW = Get(Ship(), bv::view_wview);
             Access_SetGlobalReal(gv::pan_toggle, 0);
             Place(-3000, 3584);
@@ -301,13 +304,14 @@ TEST_F(LevelController, KeysCameraAndWallCulling)
     EXPECT_EQ(seen.toggles[1], 1);
     EXPECT_EQ(seen.toggles[2], 2) << "U leaves other values alone";
     EXPECT_EQ(seen.viewW, 2560);
-    EXPECT_NEAR(seen.viewX, std::round(seen.shipX - 1280), 12) << "the view is centred on the ship";
+    // Centred on the ship as the frame drew it, but not past the room's side.
+    const auto followed = [&](double shipX, double w) { return std::clamp(std::floor(shipX) - w / 2, 0.0, seen.roomW - w); };
+    EXPECT_EQ(seen.viewX, followed(seen.shipX, 2560)) << "the view is centred on the ship within the room";
     EXPECT_NEAR(seen.zoomAtSpeed, 1.35, 0.02) << "speed 24 gives the widest zoom";
     EXPECT_EQ(seen.zoomedW, 2560 * seen.zoomAtSpeed);
     EXPECT_GT(seen.panX, 0.05) << "the pan leads to the right";
     EXPECT_LT(seen.panX, 0.35);
-    // The ship moved on by a step's travel after the camera was placed.
-    EXPECT_NEAR(seen.pannedViewX, seen.pannedShipX - (seen.pannedW / 2 - seen.pannedW * seen.panX), 30);
+    EXPECT_NEAR(seen.pannedViewX, followed(seen.pannedShipX, seen.pannedW), 0.5) << "the follow, not the pan, places the view";
     EXPECT_GT(seen.farWalls, 0) << "walls beyond 5000 pixels are out of play";
     EXPECT_GT(seen.nearestCulled, -3000 + 5000 - 512);
     EXPECT_EQ(seen.wallsBack, 0) << "and come back with the ship";

@@ -1,13 +1,14 @@
 // The events of obj_shader_control, compiled: every angled wall piece is
 // drawn a second time through the mask shader, which fills its outline with
 // Back_spr tiled every 512 room pixels (fixed to the room, not the piece).
-// Pieces 1400 pixels or more from every ship are left plain in the levels;
-// the start menu and the level editor show them all.
+// Pieces 1400 pixels or more from every ship are left plain in the levels
+// unless on screen; the start menu and the level editor show them all.
 #include "code/Game_LinkRecord.h"
 #include "draw/Graphics_Builtins.h"
 #include "foundation/RValue.h"
 #include "game/Game_Access.h"
 #include "game/Game_Code.h"
+#include "game/Piece_Common.h"
 #include "game/Ship_Common.h"
 #include "game/Start_Common.h"
 
@@ -71,7 +72,8 @@ void fsl_Object_obj_shader_control_Draw_0(CInstance* self, CInstance* other)
     if (Ship_Exists(self, other, Obj::obj_solid_texture_complex)) {
         Game_With(self, other, Obj::obj_solid_texture_complex, [&] {
             const double distance = Access_Call(self, other, bf::distance_to_object, {double(Obj::obj_ship)});
-            if (Game_RealLess(distance, kDrawDistance) || everyPiece) Instance_DrawSelf(self);
+            if (Game_RealLess(distance, kDrawDistance) || everyPiece || Piece_TouchesView(self))
+                Instance_DrawSelf(self);
         });
     }
     frame.SetLine(7);

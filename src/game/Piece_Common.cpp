@@ -97,3 +97,12 @@ void Piece_CraftDraw(CInstance* self, const char* letter)
         Sprite_DrawExt(Spr::spr_button_ship_selected, 0, float(Access_Builtin(self, bv::x)),
                        float(Access_Builtin(self, bv::y)), 1, 1, 0, kWhite, Draw_GetAlpha());
 }
+
+bool Piece_TouchesView(CInstance* self)
+{
+    const double left = Access_Builtin(self, bv::view_xview), top = Access_Builtin(self, bv::view_yview);
+    const double right = left + Access_Builtin(self, bv::view_wview);
+    const double bottom = top + Access_Builtin(self, bv::view_hview);
+    return Access_Builtin(self, bv::bbox_right) >= left && Access_Builtin(self, bv::bbox_left) <= right &&
+           Access_Builtin(self, bv::bbox_bottom) >= top && Access_Builtin(self, bv::bbox_top) <= bottom;
+}

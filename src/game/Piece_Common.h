@@ -8,6 +8,12 @@
 class CInstance;
 struct RValue;
 
+// Whether the instance's bounding box touches view 0 as it is being drawn.
+// The walls culled by their distance from the ship draw when on screen too:
+// a view that stops at the room's side no longer has the ship in its middle,
+// and a wall at its far edge can lie beyond the distance while in sight.
+bool Piece_TouchesView(CInstance* self);
+
 // A moving block's create event: the start speed of its axis ('x' or 'y'),
 // then `move` names the axis.
 void Piece_BlockCreate(CInstance* self, char axis, double startSpeed);

@@ -5,6 +5,7 @@
 // testing room's settings reaching the ship, and the training ship buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -335,11 +336,32 @@ ShownView ViewOf(CInstance* instance)
             Access_Builtin(instance, bv::view_wview), Access_Builtin(instance, bv::view_hview)};
 }
 
+// The longest run of dark pixels along the window's left column or its top
+// row (one pixel in). The black beyond a room shows there as a band as wide
+// as the view overshoots the room (a third of the window when the view
+// centres on a ship near the corner); the wall bands along the testing
+// room's left and top edges leave only the room's own 16-pixel seam in its
+// left wall, a few window pixels.
+int32_t LongestDarkRunOnTheEdges(const Shot& shot)
+{
+    const auto dark = [&](int32_t x, int32_t y) {
+        const uint8_t* p = &shot.rgba[(size_t(y) * size_t(shot.width) + size_t(x)) * 4];
+        return p[0] + p[1] + p[2] < 3 * 32;
+    };
+    int32_t longest = 0, run = 0;
+    for (int32_t y = 0; y < shot.height; ++y) longest = std::max(longest, run = dark(1, y) ? run + 1 : 0);
+    run = 0;
+    for (int32_t x = 0; x < shot.width; ++x) longest = std::max(longest, run = dark(x, 1) ? run + 1 : 0);
+    return longest;
+}
+
 } // namespace
 
 // The start screen's Sandbox button, clicked as a player clicks it, at the
 // two window sizes a player meets: the testing room shows the view the display
-// is laid out for (2560 x 1440), and once the keycaps' letters go (80 steps)
+// is laid out for (2560 x 1440), from the room's top left corner (the ship
+// starts near it, and the view stops at the room's sides), so the wall bands
+// along the room's left and top edges lie at the window's edges; once the keycaps' letters go (80 steps)
 // each key that fires a thruster shows its arrow on its cap, inside the view.
 // The picture at each size is held against its golden picture.
 TEST_F(MenuModes, SandboxButtonShowsTheTestingRoomAsTheDisplayIsLaidOut)
@@ -384,6 +406,9 @@ TEST_F(MenuModes, SandboxButtonShowsTheTestingRoomAsTheDisplayIsLaidOut)
         EXPECT_EQ(shot.width * 2, c.width);
         EXPECT_EQ(view.width, 2560);
         EXPECT_EQ(view.height, 1440);
+        EXPECT_EQ(view.x, 0);
+        EXPECT_EQ(view.y, 0);
+        EXPECT_LE(LongestDarkRunOnTheEdges(shot), shot.width / 80) << "the window's left and top edges show the room's walls";
         EXPECT_EQ(caps, 6);
         EXPECT_EQ(arrows, 4) << "ship 3 fires its thrusters with W, A, S and D";
         EXPECT_EQ(arrowsOnTheirCaps, arrows);

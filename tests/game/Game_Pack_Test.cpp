@@ -1,7 +1,7 @@
 // The packer turns the compiled-function names that objects and rooms give
 // into code indices through the same code list the code table is made from,
-// and packs the backgrounds and the rooms' background slots their sources
-// give.
+// and packs the backgrounds, the rooms' background slots and their views'
+// following as their sources give.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,6 +68,24 @@ int PackBackgrounds(const TempFolder& folder, const std::string& slots, int32_t 
           R"({"sprites": [], "fonts": [], "objects": [], "rooms": [{"name": "rm_a"}],
               "backgrounds": [{"name": "back_a", "width": 6, "height": 3}, {"name": "back_b", "width": 4, "height": 4}]})");
     Write(folder.Join("src/rooms/rm_a.json"), R"({"backgrounds": )" + slots + "}");
+    const std::string command = std::string("\"") + ORBIT_FGPACK + "\" \"" + folder.Join("src") + "\" \"" +
+                                folder.Join("game.fgd") + "\" 2>\"" + folder.Join("said.txt") + "\"";
+    const int status = std::system(command.c_str());
+    said = TempFolder::Read(folder.Join("said.txt"));
+    return status;
+}
+
+// A game of two objects and two rooms: rm_a's view 0 is `view`, rm_b's names
+// nothing to follow. Answers the packer's exit status; what it said goes to
+// `said`.
+int PackViews(const TempFolder& folder, const std::string& view, std::string& said)
+{
+    CopyCodeSources(folder);
+    Write(folder.Join("src/assets.json"),
+          R"({"sprites": [], "fonts": [], "objects": [{"name": "obj_wall"}, {"name": "obj_ship"}],
+              "rooms": [{"name": "rm_a"}, {"name": "rm_b"}]})");
+    Write(folder.Join("src/rooms/rm_a.json"), R"({"width": 8000, "height": 6000, "view0": )" + view + "}");
+    Write(folder.Join("src/rooms/rm_b.json"), R"({"view0": {"width": 320, "height": 240}})");
     const std::string command = std::string("\"") + ORBIT_FGPACK + "\" \"" + folder.Join("src") + "\" \"" +
                                 folder.Join("game.fgd") + "\" 2>\"" + folder.Join("said.txt") + "\"";
     const int status = std::system(command.c_str());
@@ -216,4 +234,38 @@ TEST_F(PackedCode, BadBackgroundsAreRefusedNamingTheirFile)
         EXPECT_NE(said.find(file), std::string::npos) << c.what << ": " << said;
         EXPECT_NE(said.find(c.named), std::string::npos) << c.what << ": " << said;
     }
+}
+
+// A view follows the object its room's source names, with the borders and
+// speeds given there; a view that names none follows nothing, moves without a
+// limit and has no borders; a name the table lacks stops the pack.
+TEST_F(PackedCode, AViewFollowsWhatItsRoomsSourceNames)
+{
+    std::string said;
+    ASSERT_EQ(PackViews(folder,
+                        R"({"x": 10, "y": 20, "width": 2560, "height": 1440, "follow": "obj_ship",
+                            "border_x": 1280, "border_y": 720, "speed_x": 4, "speed_y": 9})",
+                        said),
+              0)
+        << said;
+    ASSERT_TRUE(Load(folder.Join("game.fgd"))) << debug.Text();
+    const RoomView& followed = Room_Get(0)->m_Views[0];
+    EXPECT_TRUE(Room_Get(0)->m_ViewsEnabled);
+    EXPECT_EQ(followed.objectFollowing, 1);
+    EXPECT_EQ(followed.borderH, 1280);
+    EXPECT_EQ(followed.borderV, 720);
+    EXPECT_EQ(followed.speedH, 4);
+    EXPECT_EQ(followed.speedV, 9);
+    EXPECT_EQ(followed.viewX, 10);
+    EXPECT_EQ(followed.viewW, 2560);
+    const RoomView& still = Room_Get(1)->m_Views[0];
+    EXPECT_EQ(still.objectFollowing, -1);
+    EXPECT_EQ(still.borderH, 0);
+    EXPECT_EQ(still.speedH, -1);
+    EXPECT_EQ(still.speedV, -1);
+
+    TempFolder unknown{"game_pack_view"};
+    EXPECT_NE(PackViews(unknown, R"({"follow": "obj_shipp"})", said), 0);
+    EXPECT_NE(said.find("rm_a.json"), std::string::npos) << said;
+    EXPECT_NE(said.find("obj_shipp"), std::string::npos) << said;
 }

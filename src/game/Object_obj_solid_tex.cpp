@@ -29,8 +29,8 @@ void fsl_Object_obj_solid_tex_Draw_0(CInstance* self, CInstance* other)
     // Walls far from every ship cost no drawing, except where every wall shows
     // and where the view, stopped at the room's side, shows them.
     frame.SetLine(1);
-    if (Access_Below(distance, kDrawDistance) || Piece_TouchesView(self) || !Access_Above(std::abs(room - Rm::rm_start_windows), 0) ||
-        !Access_Above(std::abs(room - Rm::rm_level_editor), 0))
+    if (Access_Below(distance, kDrawDistance) || Piece_TouchesView(self) ||
+        !Access_Above(std::abs(room - Rm::rm_start_windows), 0) || !Access_Above(std::abs(room - Rm::rm_level_editor), 0))
         Ship_RunScript(self, other, fsl_Script_clip_square);
     frame.SetLine(2);
     Event_PerformInherited(self, other);

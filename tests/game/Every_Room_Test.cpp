@@ -4,14 +4,12 @@
 // that fails is named and the rooms run side by side.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "foundation/Game_State.h"
 #include "game/Game_Access.h"
+#include "game/GameRooms.h"
 #include "game/Start_Common.h"
 #include "game/LevelRun.h"
 #include "game/ShipLevel.h"
@@ -63,21 +61,6 @@ void BeforeRoom(const std::string& room)
     Access_SetGlobalReal(gv::RoomBeforePause, Rm::rm_1_5);
 }
 
-// The rooms of the asset table, in its order.
-std::vector<std::string> RoomNames()
-{
-    std::ifstream in(std::string(ORBIT_GAMEDATA_SOURCES) + "/assets.json");
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const size_t rooms = text.find("\"rooms\"");
-    std::vector<std::string> names;
-    if (rooms == std::string::npos) return names;
-    const std::regex name("\"name\"\\s*:\\s*\"([A-Za-z0-9_]+)\"");
-    for (auto it = std::sregex_iterator(text.begin() + std::ptrdiff_t(rooms), text.end(), name);
-         it != std::sregex_iterator(); ++it)
-        names.push_back((*it)[1]);
-    return names;
-}
-
 class EveryRoom : public testing::TestWithParam<std::string> {
 protected:
     void TearDown() override { IO_ResetForTests(); }
@@ -113,12 +96,12 @@ TEST_P(EveryRoom, RunsWithoutErrorAndKeepsItsInstancesInside)
     EXPECT_GE(framesRun, kFrames) << room;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rooms, EveryRoom, testing::ValuesIn(RoomNames()),
+INSTANTIATE_TEST_SUITE_P(Rooms, EveryRoom, testing::ValuesIn(Game_RoomNames()),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 TEST(EveryRoomList, HoldsEveryRoomOfTheGame)
 {
-    const std::vector<std::string> names = RoomNames();
+    const std::vector<std::string> names = Game_RoomNames();
     EXPECT_EQ(names.size(), 82u);
     EXPECT_EQ(names.front(), "rm_game_start");
     EXPECT_EQ(names.back(), "rm_level_editor");

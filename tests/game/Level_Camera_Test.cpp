@@ -17,6 +17,7 @@
 
 #include "foundation/Game_State.h"
 #include "game/Game_Access.h"
+#include "game/GameRooms.h"
 #include "game/LevelRun.h"
 #include "game/ShipLevel.h"
 #include "shell/IO_Main.h"
@@ -62,14 +63,8 @@ std::string Outside(const View& v, const CRoom* room)
 // two whose view follows nothing (the camera test of their own is below).
 std::vector<std::string> FollowingPlayRooms()
 {
-    std::ifstream in(std::string(ORBIT_GAMEDATA_SOURCES) + "/assets.json");
-    const std::string table{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::vector<std::string> rooms;
-    const size_t from = table.find("\"rooms\"");
-    for (size_t at = table.find("\"name\"", from); from != std::string::npos && at != std::string::npos;
-         at = table.find("\"name\"", at + 1)) {
-        const size_t open = table.find('"', table.find(':', at)) + 1;
-        const std::string name = table.substr(open, table.find('"', open) - open);
+    for (const std::string& name : Game_RoomNames()) {
         std::ifstream file(std::string(ORBIT_GAMEDATA_SOURCES) + "/rooms/" + name + ".json");
         const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
         if (text.find("\"obj_control\"") != std::string::npos && name != "rm_1_9t" && name != "rm_2_5t")

@@ -251,11 +251,15 @@ std::map<std::string, int32_t> IndexByName(const std::vector<json_object*>& slot
     return index;
 }
 
-int32_t Lookup(const std::map<std::string, int32_t>& index, const std::string& name, const char* what)
+// The slot of a named asset; -1 for no name. An unknown name stops the pack,
+// after `where` (a file and the entry in it) when given.
+int32_t Lookup(const std::map<std::string, int32_t>& index, const std::string& name, const char* what,
+               const std::string& where = {})
 {
     if (name.empty()) return -1;
     auto found = index.find(name);
-    if (found == index.end()) Fail(std::string(what) + " \"" + name + "\" is not in the asset table");
+    if (found == index.end())
+        Fail((where.empty() ? "" : where + ": ") + what + " \"" + name + "\" is not in the asset table");
     return found->second;
 }
 
@@ -767,7 +771,6 @@ void RequireRoomFile(json_object* slot, const fs::path& folder)
     if (!fs::exists(file)) Fail(file.string() + ": the room " + Text(slot, "name") + " has no file");
 }
 
-// A room, from its own file.
 // A room's background slots, in order, from its source's "backgrounds" list:
 // visible, foreground, background index, x, y, tiled across, tiled down,
 // speed x, speed y, and a word the runner does not read. A slot the source
@@ -785,13 +788,11 @@ void PackRoomBackgrounds(json_object* source, const fs::path& file,
              std::to_string(room.backgrounds.size()));
     for (size_t i = 0; i < count; ++i) {
         json_object* entry = json_object_array_get_idx(list, i);
+        const std::string where = file.string() + ": background slot " + std::to_string(i);
         const std::string name = Text(entry, "background");
-        const auto known = backgrounds.find(name);
-        if (known == backgrounds.end())
-            Fail(file.string() + ": background slot " + std::to_string(i) + " names \"" + name +
-                 "\", which is not in the asset table");
+        if (name.empty()) Fail(where + " names no background");
         room.backgrounds[i] = {uint32_t(Bool(entry, "visible", true)), uint32_t(Bool(entry, "foreground", false)),
-                               uint32_t(known->second),
+                               uint32_t(Lookup(backgrounds, name, "background", where)),
                                uint32_t(Int(entry, "x", 0)), uint32_t(Int(entry, "y", 0)),
                                uint32_t(Bool(entry, "tile_x", false)), uint32_t(Bool(entry, "tile_y", false)),
                                uint32_t(Int(entry, "speed_x", 0)), uint32_t(Int(entry, "speed_y", 0)),
@@ -799,6 +800,7 @@ void PackRoomBackgrounds(json_object* source, const fs::path& file,
     }
 }
 
+// A room, from its own file.
 FormRoom PackRoom(json_object* slot, const fs::path& folder, const std::map<std::string, int32_t>& objects,
                   const std::map<std::string, int32_t>& backgrounds, const CodeList& code, InstanceIds& ids)
 {
@@ -823,14 +825,7 @@ FormRoom PackRoom(json_object* slot, const fs::path& folder, const std::map<std:
         // y, the followed object. A view follows what its room's source
         // names, with that source's borders and speeds (-1: no limit).
         room.flags |= 1;
-        const std::string follow = Text(view, "follow");
-        int32_t followed = -1;
-        if (!follow.empty()) {
-            const auto known = objects.find(follow);
-            if (known == objects.end())
-                Fail(file.string() + ": view0 follows \"" + follow + "\", which is not in the asset table");
-            followed = known->second;
-        }
+        const int32_t followed = Lookup(objects, Text(view, "follow"), "object", file.string() + ": view0 follows the");
         std::vector<uint32_t>& words = room.views[0];
         words = {1,
                  uint32_t(Int(view, "x", 0)), uint32_t(Int(view, "y", 0)),

@@ -225,9 +225,11 @@ void vvServer::Accept()
         client->m_state = kSocketAwaitingAnswer;
         client->m_packetLimit = kClientAnswerSize;
         client->m_handshakeStart = Timing_Time();
+        // A client that reset before it could be greeted has gone already:
+        // it leaves like any other, giving back its place and its entry.
         if (client->Send(reinterpret_cast<const uint8_t*>(kNetGreeting), kNetGreetingSize) < kNetGreetingSize) {
-            m_master.Remove(client);
-            g_pDebugConsole->Output("send error");
+            g_pDebugConsole->Output("send error\n");
+            ClientGone(client);
         }
         return;
     }

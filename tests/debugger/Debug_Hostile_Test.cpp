@@ -1,7 +1,8 @@
 // The remote debugger under requests that once hurt it: watches that fail or
 // open a dialog while a larger request waits behind them, replies that would
 // grow without end, clients that wait for each reply, idle connections that
-// fill the server, and a listening address other machines can reach.
+// fill the server, connections that reset in the middle of the login, and a
+// listening address other machines can reach.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -27,13 +28,29 @@
 #include "platform/Platform_Clock.h"
 #include "shell/Dialog_File.h"
 #include "support/BuiltinCall.h"
+#include "support/CaptureConsole.h"
 #include "support/ErrorCapture.h"
+#include "support/ResettingClient.h"
 #include "support/VMRun.h"
 
 namespace {
 
 class DebugHostile : public DebugServerFixture {
 protected:
+    // A debugger that connects now logs in and is answered.
+    bool ANewDebuggerIsAnswered()
+    {
+        std::atomic<bool> answered{false};
+        StartClient([&] {
+            DebugClient client;
+            ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+            std::vector<uint8_t> reply;
+            answered = client.Send(15) && client.Receive(reply);
+        });
+        ServeToEnd();
+        return answered.load();
+    }
+
     VMScope vm;
     BuiltinRegistryScope builtins;
     ErrorCapture errors;
@@ -252,16 +269,22 @@ TEST_F(DebugHostile, IdleConnectionsGiveWayToANewDebugger)
             Platform_Sleep(1);
         }
     }
-    std::atomic<bool> answered{false};
-    StartClient([&] {
-        DebugClient client;
-        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
-        std::vector<uint8_t> reply;
-        answered = client.Send(15) && client.Receive(reply);
-    });
-    ServeToEnd();
-    EXPECT_TRUE(answered.load());
+    EXPECT_TRUE(ANewDebuggerIsAnswered());
     for (int s : idle) close(s);
+}
+
+// However a connection leaves, it gives its place back: after a thousand
+// that reset before the greeting, after it or after their login, a debugger
+// still connects and is answered.
+TEST_F(DebugHostile, ConnectionsThatResetAtAnyPointOfTheLoginGiveTheirPlacesBack)
+{
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(ClientResetsAt(kResetPoints[i % 3], port, debug.console, [] { Debug_Update(); }))
+            << "client " << i << ": " << debug.Text();
+    }
+    EXPECT_FALSE(Debug_IsConnected());
+    EXPECT_TRUE(ANewDebuggerIsAnswered());
 }
 
 // Anyone who reaches the debugger can run programs as this user: listening

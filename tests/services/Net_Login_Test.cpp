@@ -11,6 +11,7 @@
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Socket.h"
 #include "support/CaptureConsole.h"
+#include "support/ResettingClient.h"
 #include "NetFixture.h"
 
 namespace {
@@ -271,6 +272,33 @@ TEST_F(NetTest, AClientThatLeavesBeforeAnsweringRaisesNothing)
     EXPECT_EQ(peer.Received(), ScriptedPeer::Greeting());
     ASSERT_TRUE(PollUntil([&] { return Network_Slot(int32_t(server))->server->m_clientCount == 0; }));
     EXPECT_TRUE(m_events.events.empty());
+}
+
+// However a client leaves, it gives its place back: a thousand clients that
+// reset before the greeting, after it or after their login leave the server
+// and the network table as they found them, and the next client logs in.
+TEST_F(NetTest, ClientsThatResetAtAnyPointOfTheLoginGiveTheirPlacesBack)
+{
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)});
+    const vvServer* listening = Network_Slot(int32_t(server))->server;
+    const int32_t port = PortOf(server);
+    size_t loggedIn = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const ResetPoint point = kResetPoints[i % 3];
+        ASSERT_TRUE(ClientResetsAt(point, port, debug.console, [] { Network_PollAll(); })) << "client " << i;
+        ASSERT_EQ(listening->m_clientCount, 0) << "client " << i << ": " << debug.Text();
+        if (point == ResetPoint::kAfterLogin) ++loggedIn;
+    }
+    int inUse = 0;
+    for (int32_t id = 0; id < kNetworkSlots; ++id) inUse += Network_Slot(id) != nullptr;
+    EXPECT_EQ(inUse, 1) << "only the server holds an entry";
+    EXPECT_EQ(m_events.OfType(1).size(), loggedIn);
+    EXPECT_EQ(m_events.OfType(2).size(), loggedIn) << "a client that logged in is heard leaving";
+
+    const double client = Call("network_create_socket", {MakeReal(0)});
+    EXPECT_EQ(Connect(client, port), 0);
+    EXPECT_EQ(m_events.OfType(1).size(), loggedIn + 1);
 }
 
 TEST_F(NetTest, AWrongAnswerEndsTheClientSilently)

@@ -1,5 +1,7 @@
 #include "support/ScriptedPeer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/Platform_Socket.h"
@@ -69,6 +71,12 @@ ScriptedPeer& ScriptedPeer::Gate()
 ScriptedPeer& ScriptedPeer::Close()
 {
     m_steps.push_back({Step::kClose, {}, 0, 0});
+    return *this;
+}
+
+ScriptedPeer& ScriptedPeer::Reset()
+{
+    m_steps.push_back({Step::kReset, {}, 0, 0});
     return *this;
 }
 
@@ -225,6 +233,12 @@ void ScriptedPeer::Run()
         }
         case Step::kClose:
             Sock_Close(m_connection);
+            m_connection = -1;
+            break;
+        case Step::kReset:
+            // No shutdown first: the other end hears a reset and nothing before it.
+            Sock_SetLinger(m_connection, true, 0);
+            close(m_connection);
             m_connection = -1;
             break;
         }

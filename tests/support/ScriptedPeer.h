@@ -35,6 +35,7 @@ public:
     ScriptedPeer& Expect(size_t count);       // reads exactly count bytes
     ScriptedPeer& Gate();                     // waits for Open()
     ScriptedPeer& Close();                    // closes the connection
+    ScriptedPeer& Reset();                    // closes it with a reset (SO_LINGER 0)
 
     void Start();
     void Open();
@@ -63,7 +64,7 @@ public:
 
 private:
     struct Step {
-        enum Kind { kAccept, kConnect, kSend, kExpect, kGate, kClose } kind;
+        enum Kind { kAccept, kConnect, kSend, kExpect, kGate, kClose, kReset } kind;
         Bytes bytes;
         size_t count = 0;
         int32_t port = 0;

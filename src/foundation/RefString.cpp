@@ -19,6 +19,11 @@ RefString* RefString_CreateN(const char* text, int32_t length)
     return record;
 }
 
+RefString* RefString_Adopt(char* block, int32_t length)
+{
+    return new RefString{block, 1, block != nullptr ? length : 0};
+}
+
 RefString* RefString_Create(const char* text)
 {
     return RefString_CreateN(text, text != nullptr ? int32_t(std::strlen(text)) : 0);

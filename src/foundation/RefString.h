@@ -15,6 +15,10 @@ struct RefString {
 RefString* RefString_Create(const char* text);
 // The same for `length` bytes of text (which need not end in a zero).
 RefString* RefString_CreateN(const char* text, int32_t length);
+// A new record (count 1) that takes over a memory-manager block holding
+// `length` bytes of text and a zero after them: a large text is handed
+// over without a copy.
+RefString* RefString_Adopt(char* block, int32_t length);
 void RefString_Inc(RefString* record);
 // Drops one reference; the last one frees the text and the record.
 void RefString_Dec(RefString* record);

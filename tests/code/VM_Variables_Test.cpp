@@ -136,6 +136,14 @@ TEST_F(VMVariables, BadReadsAndWritesAreReported)
          "push.int 1\nconv.i.v\npush.int 2\npop.v.v local 100000 [index]\npush.int 5\npush.v local 100000 [index]\nret.v",
          "Push :: Execution Error - Variable Index [0,5] out of range [1,3]"},
         {"an unset instance variable", "push.v self 100000\nret.v", "Variable obj_a.hp(100000, -2147483648) not set before reading it."},
+        // Bit 30 of the reference adds the instance offset to a target from
+        // the stack, here the largest int: the sum wraps as the 32-bit target
+        // it is, and names nothing.
+        {"a read by an instance id past the last int", "push.int 2147483647\nword 0x40050000\nword 0xC00186A0\nret.v",
+         "-2147383649"},
+        {"a write by an instance id past the last int",
+         "push.int 1\nconv.i.v\npush.int 2147483647\nword 0x45550000\nword 0xC00186A0",
+         "Variable references invalid object (-2147383649)."},
     };
     for (const ErrorCase& c : cases) {
         VM_RunSource(c.source, a1, a1);

@@ -96,7 +96,9 @@ uint8_t* TakeReference(uint32_t word, const uint8_t* operand, uint8_t* sp, VMFra
         ref.target = VM_Read<int32_t>(sp);
         sp += kVMSlot;
     }
-    if ((reference & 0x40000000u) != 0) ref.target += kInstanceIdBase;
+    // The instance offset wraps as the 32-bit target does: past the largest
+    // int the sum is negative and names no instance.
+    if ((reference & 0x40000000u) != 0) ref.target = int32_t(uint32_t(ref.target) + uint32_t(kInstanceIdBase));
     if (ref.fromStack) {
         const VMBuffer* buffer = frame->run != nullptr ? frame->run->buffer : nullptr;
         ref.counted = buffer != nullptr ? buffer->m_pStackObjectTargets[frame->handlerIndex - 1] : 0;
@@ -334,6 +336,8 @@ bool WriteVariable(VMFrame* frame, const VarRef& ref, RValue* value, bool remove
         return true;
     }
     case kTargetArgument: {
+        // The argument is replaced whole: the target has no elements, and an
+        // index given with it goes unused, as it does on a read.
         RValue* argument = ArgumentCell(frame, ref);
         if (argument != nullptr)
             RValue_Assign(argument, value);

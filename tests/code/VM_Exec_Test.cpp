@@ -154,6 +154,62 @@ TEST_F(VMExec, WritingAnArgumentOfARunLeavesTheCallersValue)
     }
 }
 
+// The argument target has no elements: a write through it with an index
+// takes the index from the stack and replaces the run's copy of the argument
+// whole, as a read through it gives the whole argument.
+TEST_F(VMExec, AnIndexedWriteThroughTheArgumentTargetReplacesTheArgument)
+{
+    RValue args[1];
+    RValue_MakeString(&args[0], "the caller's");
+    RValue r = VM_RunSource("push.d 1.5\nconv.d.v\npush.int 1\npop.v.v -13 0 [index]\npush.v -13 0\nret.v", nullptr,
+                            nullptr, {args[0]});
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+    ASSERT_EQ(RValue_Kind(&r), VALUE_REAL);
+    EXPECT_EQ(r.val, 1.5);
+    ASSERT_EQ(RValue_Kind(&args[0]), VALUE_STRING);
+    EXPECT_EQ(args[0].pRefString->count, 1);
+    EXPECT_STREQ(args[0].pRefString->text, "the caller's");
+    RValue_Release(&args[0]);
+}
+
+// A run ends once, whichever way reaches its end: an exit or a return at
+// depth 0 takes the result, and the end of the code, which another path
+// reaches with a variable on top, takes nothing more. Each program gives the
+// caller's text back and leaves the caller its one reference.
+TEST_F(VMExec, ARunEndsOnceWhicheverPathReachesTheEnd)
+{
+    const char* const skip = "push.v -13 0\npush.int 0\nbt @end\n";
+    const struct {
+        const char* what;
+        std::string source;
+    } cases[] = {
+        {"exit", std::string(skip) + "exit.i\n@end:"},
+        {"a return", std::string(skip) + "push.v -13 0\nret.v\n@end:"},
+        {"a return inside a with", std::string(skip) +
+                                       "push.int -1\npushenv @done\n@body:\npush.v -13 0\nret.v\n@done:\n"
+                                       "popenv @body\n@end:"},
+        {"a catch handler that falls off the end",
+         "push.v -13 0\npush.int -1\nconv.i.v\npush.int @catch\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
+         "push.d 1\nconv.d.v\ncall.i @@throw@@ 1\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\nb @end\n"
+         "@catch:\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\n@end:"},
+    };
+    for (const auto& c : cases) {
+        for (int run = 0; run < 2; ++run) {
+            RValue args[1];
+            RValue_MakeString(&args[0], "the caller's");
+            RValue r = VM_RunSource(c.source, nullptr, nullptr, {args[0]});
+            EXPECT_TRUE(errors.Empty()) << c.what << ": " << errors.Take();
+            ASSERT_EQ(RValue_Kind(&r), VALUE_STRING) << c.what;
+            EXPECT_EQ(r.pRefString, args[0].pRefString) << c.what;
+            EXPECT_EQ(args[0].pRefString->count, 2) << c.what << ": the result and the caller's";
+            RValue_Release(&r);
+            EXPECT_EQ(args[0].pRefString->count, 1) << c.what;
+            EXPECT_STREQ(args[0].pRefString->text, "the caller's") << c.what;
+            RValue_Release(&args[0]);
+        }
+    }
+}
+
 TEST_F(VMExec, DeepRecursionGrowsTheStackAndRunawayRecursionIsReported)
 {
     // down(n) = n <= 0 ? 0 : down(n - 1) + 1; forever(n) = forever(n + 1).

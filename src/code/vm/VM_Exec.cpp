@@ -345,7 +345,8 @@ uint8_t* RunLoop(VMFrame* frame, uint8_t* sp)
             sp = ReturnZero(frame, frame->run->buffer->m_instructionCount);
             continue;
         }
-        EndRun(frame, frame->run->buffer->m_instructionCount, &s_pRunResult->value, s_pRunResult->has);
+        if (!frame->ended)
+            EndRun(frame, frame->run->buffer->m_instructionCount, &s_pRunResult->value, s_pRunResult->has);
         return sp;
     }
 }
@@ -645,6 +646,7 @@ uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* frame)
     const int32_t instruction = frame->handlerIndex - 1;
     if (frame->scriptDepth > 0) return ReturnZero(frame, instruction);
     EndRun(frame, instruction, &s_pRunResult->value, s_pRunResult->has);
+    frame->ended = true;
     frame->position = VM_CodeSize(frame);
     return sp;
 }
@@ -676,6 +678,7 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame)
         RValue_Release(&s_pRunResult->value);
         s_pRunResult->value = value;
         s_pRunResult->has = true;
+        frame->ended = true;
         frame->position = VM_CodeSize(frame);
         return sp;
     }

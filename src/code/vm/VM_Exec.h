@@ -81,6 +81,9 @@ struct VMFrame {
     int32_t withOffset = -1;
     // Set when an error ended the run: the loop unwinds every script call and stops.
     bool stopped = false;
+    // Set when exit or a return at depth 0 ended the run and took its result:
+    // the loop then only stops, since what was on the stack is gone.
+    bool ended = false;
     // Set when the error arose in this run's current instruction (its handler
     // then released what it took from the stack).
     bool failedHere = false;
@@ -105,9 +108,12 @@ extern VMFrame* VM_CurrentFrame;
 
 // Runs the code object's bytecode from its entry offset to its end and leaves
 // what it returns in the result (when given). The run takes references of
-// its own to the arguments: the caller keeps theirs, a write to an argument
-// replaces only the run's copy (an array written by index is copied first, as
-// in a script call), and the run lets go of its copies when it ends. A pointer
+// its own to the arguments: the caller keeps theirs, and a write to an
+// argument changes only the run's copy. A store through the argument target
+// replaces the copy whole, with an index too (the index is taken and not
+// used, as a read through that target gives the whole argument); a store by
+// index through the argumentN variables copies a shared array first, as in a
+// script call. The run lets go of its copies when it ends. A pointer
 // argument stays the caller's to delete. A locals object given by the
 // caller is not freed by the run. The call flag has no effect. A run asked
 // for while too many are nested on the native stack is refused and reported

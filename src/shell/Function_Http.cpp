@@ -13,7 +13,9 @@
 #include "data/IBuffer.h"
 #include "data/LoadSave.h"
 #include "data/Support_File.h"
+#include "foundation/Console.h"
 #include "foundation/RValue.h"
+#include "foundation/RefString.h"
 #include "shell/Http_Request.h"
 #include "shell/Http_Transfer.h"
 
@@ -32,35 +34,56 @@ double ReceivedStatus(const HTTP_REQ_CONTEXT* request)
     return request->m_Received > 0 && !Http_Failed(request) ? 0.0 : -1.0;
 }
 
-// The received bytes as text: it ends at the first NUL of the body.
+// The received bytes as text: it ends at the first NUL of the body. The
+// text is handed over in the block it arrived in, not copied.
 int32_t Http_OnStringResult(HTTP_REQ_CONTEXT* request, void*, int32_t* mapId)
 {
-    const std::string text(reinterpret_cast<const char*>(request->m_pData), size_t(request->m_Received));
-    *mapId = DsMap_CreateWithPairs(6, "id", double(request->m_ID), nullptr, "url", 0.0, request->m_pURL, "result", 0.0,
-                                   text.c_str(), "http_status", double(request->m_HttpStatus), nullptr,
-                                   "response_headers", double(request->m_HeaderMap), nullptr, "status",
-                                   ReceivedStatus(request), nullptr);
+    *mapId = DsMap_CreateWithPairs(5, "id", double(request->m_ID), nullptr, "url", 0.0, request->m_pURL,
+                                   "http_status", double(request->m_HttpStatus), nullptr, "response_headers",
+                                   double(request->m_HeaderMap), nullptr, "status", ReceivedStatus(request), nullptr);
+    RValue key{}, text{};
+    RValue_SetString(&key, "result");
+    RefString* record = Http_TakeBodyAsText(request);
+    RValue_SetStringFromRecord(&text, record);
+    RefString_Dec(record);
+    {
+        DsMutexGuard lock;
+        CDS_Map_Add(DsMap_FromIndex(*mapId), &key, &text);
+    }
+    RValue_Release(&key);
+    RValue_Release(&text);
     return kAsyncEventHttp;
 }
 
 // The answer goes into the game's buffer at its position; the buffer is
-// looked up again here, so one deleted meanwhile is never touched.
+// looked up again here, so one deleted meanwhile is never touched. The copy
+// counts in the bound of all answers while the answer is held beside it; an
+// answer whose copy does not fit fails.
 int32_t Http_OnBufferResult(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapId)
 {
     const auto index = int32_t(reinterpret_cast<intptr_t>(userData));
     double position = -1;
+    double status = ReceivedStatus(request);
+    const int32_t received = request->m_Received;
     if (IBuffer* buffer = Buffer_FromIndex(index); buffer != nullptr) {
-        const int32_t end = Buffer_CopyIntoBuffer(buffer, request->m_pData, request->m_Received, 0, request->m_Received,
-                                                  buffer->m_position, true, false, false);
-        if (end >= 0) buffer->Seek(0, end);
+        if (Http_TakeCopyBytes(received)) {
+            const int32_t end = Buffer_CopyIntoBuffer(buffer, request->m_pData, received, 0, received,
+                                                      buffer->m_position, true, false, false);
+            Http_DropBody(request);
+            Http_GiveBackCopyBytes(received);
+            if (end >= 0) buffer->Seek(0, end);
+        } else {
+            DebugConsoleOutput("HttpError:the responses of all requests together would take more than %d bytes\n",
+                               g_HttpSettings.maxTotalResponseBytes);
+            status = -1;
+        }
         position = buffer->m_position;
     }
-    const double received = request->m_Received;
     *mapId = DsMap_CreateWithPairs(8, "id", double(request->m_ID), nullptr, "url", 0.0, request->m_pURL, "result",
                                    position, nullptr, "http_status", double(request->m_HttpStatus), nullptr,
                                    "response_headers", double(request->m_HeaderMap), nullptr, "contentLength",
-                                   received, nullptr, "sizeDownloaded", received, nullptr, "status",
-                                   ReceivedStatus(request), nullptr);
+                                   double(received), nullptr, "sizeDownloaded", double(received), nullptr, "status",
+                                   status, nullptr);
     return kAsyncEventHttp;
 }
 

@@ -96,8 +96,7 @@ int32_t Start(HTTP_REQ_CONTEXT_WIN32* request, int32_t waiting)
     return id;
 }
 
-// Copies the body into the data buffer, replacing the buffer by one of the
-// body's size when it does not fit.
+// Copies the body into a data buffer of its size.
 void StoreBody(HTTP_REQ_CONTEXT_WIN32* request, const void* body, int32_t length)
 {
     if (body == nullptr || length <= 0) return;
@@ -149,7 +148,7 @@ StaticInitialiser s_installWebDownloads([] { g_DrawWebServices.get = &StartWebDo
 
 HTTP_REQ_CONTEXT_WIN32::HTTP_REQ_CONTEXT_WIN32(const char* url, HttpCompletionFn completion, HttpCleanupFn cleanup,
                                                void* userData)
-    : HTTP_REQ_CONTEXT(url, kHttpInitialBuffer, completion, cleanup, userData, false)
+    : HTTP_REQ_CONTEXT(url, 0, completion, cleanup, userData, false)
 {
 }
 

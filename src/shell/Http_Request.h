@@ -24,23 +24,27 @@ enum : int32_t {
 };
 
 constexpr int32_t kHttpMaxThreads = 64;
+// The first block of an answer that names no length.
 constexpr int32_t kHttpInitialBuffer = 0x20000;
 constexpr int32_t kHttpErrorTextSize = 512;
 
 class HTTP_REQ_CONTEXT_WIN32 : public HTTP_REQ_CONTEXT {
 public:
-    // A record with a data buffer of 0x20000 bytes at the head of the list.
+    // A record at the head of the list. It holds no data buffer until it
+    // has a body to send or its answer's first bytes arrive, so a request
+    // waiting for a worker holds only its own small record.
     HTTP_REQ_CONTEXT_WIN32(const char* url, HttpCompletionFn completion, HttpCleanupFn cleanup, void* userData);
     ~HTTP_REQ_CONTEXT_WIN32() override;
 
     int32_t m_BodyLength = 0;      // request-body bytes at the start of the data buffer
     char* m_pErrorText = nullptr;  // 512 bytes, made on the first error
-    // A time or speed limit, or the bound of all answers together, ended the
-    // transfer: the request failed, whatever arrived before. Read once the
-    // request is finished.
+    // The answer did not arrive whole: a limit, the bound of all answers or
+    // the server closing early ended the transfer. The request failed,
+    // whatever arrived before. Read once the request is finished.
     bool m_Failed = false;
-    // The room the answer added to the data buffer, counted in the bound of
-    // all answers together until the record is deleted.
+    // The room the answer holds or has taken for itself, counted in the
+    // bound of all answers together until it is handed over or the record
+    // is deleted.
     int64_t m_AnswerBytes = 0;
 };
 
@@ -59,10 +63,9 @@ public:
 // largest size (what arrived up to it is kept, with an error text). A
 // transfer slower than the low speed (bytes a second, 0: no such limit) for
 // the low-speed time, or longer than the whole-transfer limit (0: none),
-// ends as a failed request. The room that answers take beyond the first
-// block of their requests may not pass the total for all requests
-// together: the request whose answer would pass it ends as a failed request,
-// and the others go on.
+// ends as a failed request. The room that answers take may not pass the
+// total for all requests together, at any moment: the request whose answer
+// would pass it ends as a failed request, and the others go on.
 struct HttpSettings {
     int32_t timeoutMs = 60000;
     int32_t maxResponseBytes = 64 << 20;
@@ -98,9 +101,8 @@ void Http_DeleteRequest(HTTP_REQ_CONTEXT* request);
 void Http_JoinAll();
 int32_t Http_RunningThreads();
 
-// True when a time or speed limit, or the bound of all answers together,
-// ended the finished request (a record of the HTTP client, as every
-// completion function of it is handed).
+// True when the finished request's answer did not arrive whole (a record of
+// the HTTP client, as every completion function of it is handed).
 bool Http_Failed(const HTTP_REQ_CONTEXT* request);
 
 // Stores "<call>: <message>\n" as the request's error text (at most 512 bytes).

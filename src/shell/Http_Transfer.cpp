@@ -10,6 +10,7 @@
 #include "data/Ds_Tables.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/RValue.h"
+#include "foundation/RefString.h"
 #include "platform/Platform_Http.h"
 #include "shell/Http_Request.h"
 
@@ -17,24 +18,36 @@ namespace {
 
 constexpr uint32_t kWorkerFailed = 0xFFFFFFFFu;
 
-// An answer that names a length up to this is given room for all of it at
-// once; a larger length is believed only this far, so that a server naming a
-// huge length and then crawling holds no more than what it has sent.
+// An answer that names a length up to this is given a block for all of it at
+// once; a longer one gets a block this large first and the block of its
+// whole length only once these bytes have arrived, so that a server naming a
+// length and then crawling holds little more than what it has sent.
 constexpr int64_t kNamedLengthTrusted = 1 << 20;
 
-// What the answers of all requests hold beyond their first blocks; workers
-// take from it as their buffers grow, deleted records give it back.
+// What the answers of all requests hold, every block of each (the one an
+// answer moves from as it grows too), and what copies made to hand answers
+// to game code hold while they are made; workers take from it before they
+// allocate, deleted records give it back.
 std::atomic<int64_t> s_answerBytes{0};
 
-// False, taking nothing, when the bytes would pass the bound of all answers.
-bool TakeAnswerBytes(int64_t bytes)
+// Takes as much of the bound of all answers as is left, up to `most`, and
+// answers it; 0, taking nothing, when less than `least` is left.
+int64_t TakeAnswerBytes(int64_t least, int64_t most)
 {
     const int64_t bound = g_HttpSettings.maxTotalResponseBytes;
     int64_t inUse = s_answerBytes.load(std::memory_order_relaxed);
+    int64_t taken = 0;
     do {
-        if (inUse + bytes > bound) return false;
-    } while (!s_answerBytes.compare_exchange_weak(inUse, inUse + bytes, std::memory_order_relaxed));
-    return true;
+        taken = std::min(most, bound - inUse);
+        if (taken < least) return 0;
+    } while (!s_answerBytes.compare_exchange_weak(inUse, inUse + taken, std::memory_order_relaxed));
+    return taken;
+}
+
+void GiveBackAnswerBytes(HTTP_REQ_CONTEXT_WIN32* request, int64_t bytes)
+{
+    s_answerBytes.fetch_sub(bytes, std::memory_order_relaxed);
+    request->m_AnswerBytes -= bytes;
 }
 
 // Moves the bytes received into a block of the new capacity; the worker owns
@@ -69,7 +82,9 @@ public:
         const int64_t received = m_request->m_Received;
         const int64_t needed = received + int64_t(size);
         if (needed > int64_t(g_HttpSettings.maxResponseBytes)) return false;
-        if (needed > m_request->m_Capacity && !Grow(needed)) return false;
+        // A zero always fits after the bytes: the answer becomes the game's
+        // text as it is, without a copy.
+        if (needed + 1 > m_request->m_Capacity && !Grow(needed + 1)) return false;
         std::memcpy(m_request->m_pData + received, data, size);
         Http_StoreWord(m_request->m_Received, int32_t(needed));
         return true;
@@ -79,28 +94,54 @@ public:
     const char* Refusal() const { return m_refusal[0] != '\0' ? m_refusal : nullptr; }
 
 private:
-    // Half as much room again until the bytes fit, never past the largest
-    // answer, nor past a named length that the bytes keep to.
     bool Grow(int64_t needed)
     {
+        if (m_namedLength >= 0 && m_namedLength <= int64_t(g_HttpSettings.maxResponseBytes) &&
+            needed <= m_namedLength + 1)
+            return GrowToNamedLength(needed, m_namedLength + 1);
+        // Without a length to keep to: half as much room again until the
+        // bytes fit, never past the largest answer. The new block is taken
+        // while the old one is still held; when the whole step does not fit
+        // the bound, as much of it as does, if the bytes fit.
         const int64_t capacity = m_request->m_Capacity;
-        int64_t grown = capacity;
-        while (grown < needed) grown = grown < 2 ? grown + 2 : grown * 3 / 2;
-        int64_t most = std::min<int64_t>(int64_t(g_HttpSettings.maxResponseBytes) + 1, INT32_MAX);
-        if (m_namedLength >= needed) {
-            grown = std::max(grown, std::min(m_namedLength + 1, kNamedLengthTrusted));
-            most = std::min(most, m_namedLength + 1);
-        }
-        grown = std::min(grown, most);
-        if (!TakeAnswerBytes(grown - capacity)) {
-            std::snprintf(m_refusal, sizeof(m_refusal),
-                          "the responses of all requests together would take more than %d bytes",
-                          g_HttpSettings.maxTotalResponseBytes);
-            return false;
-        }
-        m_request->m_AnswerBytes += grown - capacity;
-        MoveToLargerBuffer(m_request, grown);
+        int64_t grown = capacity > 0 ? capacity : kHttpInitialBuffer;
+        while (grown < needed) grown = grown * 3 / 2;
+        grown = std::min({grown, int64_t(g_HttpSettings.maxResponseBytes) + 1, int64_t(INT32_MAX)});
+        const int64_t taken = TakeAnswerBytes(needed, grown);
+        if (taken == 0) return Refuse();
+        m_request->m_AnswerBytes += taken;
+        MoveToLargerBuffer(m_request, taken);
+        GiveBackAnswerBytes(m_request, capacity);
         return true;
+    }
+
+    // An answer that keeps to the length it named takes the room for all of
+    // it (and for the first block it moves from) with its first bytes, so it
+    // is admitted whole or not at all, and answers admitted together never
+    // cut each other part way.
+    bool GrowToNamedLength(int64_t needed, int64_t whole)
+    {
+        if (m_request->m_AnswerBytes == 0) {
+            const int64_t first = std::max(needed, std::min(whole, kNamedLengthTrusted));
+            const int64_t room = first < whole ? first + whole : whole;
+            if (TakeAnswerBytes(room, room) == 0) return Refuse();
+            m_request->m_AnswerBytes = room;
+            MoveToLargerBuffer(m_request, first);
+            return true;
+        }
+        // The first block is full: on into the whole length's, in the room taken.
+        const int64_t capacity = m_request->m_Capacity;
+        MoveToLargerBuffer(m_request, whole);
+        GiveBackAnswerBytes(m_request, capacity);
+        return true;
+    }
+
+    bool Refuse()
+    {
+        std::snprintf(m_refusal, sizeof(m_refusal),
+                      "the responses of all requests together would take more than %d bytes",
+                      g_HttpSettings.maxTotalResponseBytes);
+        return false;
     }
 
     HTTP_REQ_CONTEXT_WIN32* m_request;
@@ -125,11 +166,11 @@ uint32_t Exchange(HTTP_REQ_CONTEXT_WIN32* request, const PlatformHttpRequest& wi
     RecordSink sink(request);
     PlatformHttpStage stage = PlatformHttpStage::None;
     char message[kHttpErrorTextSize] = {};
-    bool timedOut = false;
-    if (Platform_HttpPerform(wire, sink, &stage, message, sizeof(message), &timedOut)) return 0;
+    if (Platform_HttpPerform(wire, sink, &stage, message, sizeof(message))) return 0;
     Http_SetErrorText(request, CallName(stage), sink.Refusal() != nullptr ? sink.Refusal() : message);
-    request->m_Failed = timedOut || sink.Refusal() != nullptr;
-    // A failed read keeps what arrived, like a finished one.
+    // What arrived is kept, but the answer is not whole, whatever cut it: a
+    // limit, the bound of all answers, or the server closing early.
+    request->m_Failed = true;
     return stage == PlatformHttpStage::Read ? 0 : kWorkerFailed;
 }
 
@@ -145,20 +186,27 @@ PlatformHttpRequest WireRequest(HTTP_REQ_CONTEXT_WIN32* request, const char* met
     return wire;
 }
 
-void SetBody(PlatformHttpRequest& wire, const HTTP_REQ_CONTEXT_WIN32* request)
+// The request body goes out from the block it was stored in, taken off the
+// record for the exchange: the answer is received into blocks of its own.
+struct SentBody {
+    explicit SentBody(HTTP_REQ_CONTEXT_WIN32* request) : block(request->m_pData), length(request->m_BodyLength)
+    {
+        request->m_pData = nullptr;
+        request->m_Capacity = 0;
+    }
+    ~SentBody() { MemoryManager_Free(block); }
+    SentBody(const SentBody&) = delete;
+    SentBody& operator=(const SentBody&) = delete;
+    uint8_t* block;
+    int32_t length;
+};
+
+void SetBody(PlatformHttpRequest& wire, const SentBody& body)
 {
     wire.hasBody = true;
-    wire.body = request->m_pData;
-    wire.bodyLength = size_t(request->m_BodyLength);
+    wire.body = body.block;
+    wire.bodyLength = size_t(body.length);
 }
-
-// The body was sent from the data buffer, which the response overwrites:
-// a copy goes out, so the buffer is free to grow while the answer arrives.
-struct SentBody {
-    explicit SentBody(const HTTP_REQ_CONTEXT_WIN32* request)
-        : bytes(request->m_pData, request->m_pData + request->m_BodyLength) {}
-    std::basic_string<uint8_t> bytes;
-};
 
 } // namespace
 
@@ -171,8 +219,7 @@ uint32_t Http_PostThreadMain(HTTP_REQ_CONTEXT_WIN32* request)
 {
     PlatformHttpRequest wire = WireRequest(request, "POST");
     const SentBody body(request);
-    SetBody(wire, request);
-    wire.body = body.bytes.data();
+    SetBody(wire, body);
     wire.acceptTypes = "*/*";
     wire.headers = "Content-Type: application/x-www-form-urlencoded\r\n";
     return Exchange(request, wire, kHttpStatusSentGet);
@@ -185,9 +232,8 @@ uint32_t Http_RequestThreadMain(HTTP_REQ_CONTEXT_WIN32* base)
     const bool get = std::strcmp(method, "GET") == 0;
     PlatformHttpRequest wire = WireRequest(request, method);
     const SentBody body(request);
-    if (request->m_BodyLength > 0 || !get) {
-        SetBody(wire, request);
-        wire.body = body.bytes.data();
+    if (body.length > 0 || !get) {
+        SetBody(wire, body);
         // A POST always carries a body, if only an empty one.
         wire.hasBody = request->m_BodyLength > 0 || std::strcmp(method, "POST") == 0;
     }
@@ -243,4 +289,44 @@ void Http_GiveBackAnswerBytes(HTTP_REQ_CONTEXT_WIN32* request)
 {
     s_answerBytes.fetch_sub(request->m_AnswerBytes, std::memory_order_relaxed);
     request->m_AnswerBytes = 0;
+}
+
+RefString* Http_TakeBodyAsText(HTTP_REQ_CONTEXT* base)
+{
+    auto* request = static_cast<HTTP_REQ_CONTEXT_WIN32*>(base);
+    const int32_t received = request->m_Received;
+    if (request->m_pData == nullptr || received <= 0) return RefString_Create("");
+    char* text = reinterpret_cast<char*>(request->m_pData);
+    // The sink leaves room for a zero after the bytes.
+    if (received >= request->m_Capacity) return RefString_CreateN(text, int32_t(strnlen(text, size_t(received))));
+    text[received] = '\0';
+    const auto length = int32_t(std::strlen(text));
+    if (int64_t(length) + 1 < int64_t(request->m_Capacity) / 2 && Http_TakeCopyBytes(int64_t(length) + 1)) {
+        RefString* copy = RefString_CreateN(text, length);
+        Http_DropBody(request);
+        Http_GiveBackCopyBytes(int64_t(length) + 1);
+        return copy;
+    }
+    request->m_pData = nullptr;
+    request->m_Capacity = 0;
+    Http_GiveBackAnswerBytes(request);
+    return RefString_Adopt(text, length);
+}
+
+bool Http_TakeCopyBytes(int64_t bytes)
+{
+    return bytes <= 0 || TakeAnswerBytes(bytes, bytes) != 0;
+}
+
+void Http_GiveBackCopyBytes(int64_t bytes)
+{
+    s_answerBytes.fetch_sub(bytes, std::memory_order_relaxed);
+}
+
+void Http_DropBody(HTTP_REQ_CONTEXT* request)
+{
+    MemoryManager_Free(request->m_pData);
+    request->m_pData = nullptr;
+    request->m_Capacity = 0;
+    Http_GiveBackAnswerBytes(static_cast<HTTP_REQ_CONTEXT_WIN32*>(request));
 }

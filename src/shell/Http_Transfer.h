@@ -8,6 +8,7 @@
 
 class HTTP_REQ_CONTEXT;
 class HTTP_REQ_CONTEXT_WIN32;
+struct RefString;
 
 // Worker bodies: 0 after reading a response, 0xFFFFFFFF after a failure.
 uint32_t Http_GetThreadMain(HTTP_REQ_CONTEXT_WIN32* request);
@@ -25,9 +26,22 @@ int32_t Http_MakeProgressEvent(HTTP_REQ_CONTEXT* request, int32_t* mapId);
 
 constexpr int32_t kAsyncEventHttp = 62;
 
-// The room that answers hold beyond the first block of their requests, all
-// requests together (bytes): what the bound of all answers counts.
+// What the bound of all answers counts (bytes): every block that answers
+// hold, and the copies being made to hand answers to game code.
 int64_t Http_AnswerBytesInUse();
 // Gives the room a request's answer took back to that bound (when the
 // record is deleted, however the request ended).
 void Http_GiveBackAnswerBytes(HTTP_REQ_CONTEXT_WIN32* request);
+
+// The finished answer as the game's text, which ends at its first zero: the
+// block it was received into, taken off the request, or a copy when the text
+// fills less than half of that block (and the copy fits the bound).
+RefString* Http_TakeBodyAsText(HTTP_REQ_CONTEXT* request);
+// A copy of a finished answer for game code counts in the bound of all
+// answers while it is made: false, counting nothing, when it does not fit.
+// Once made, the answer's block goes (Http_DropBody) and the count is given
+// back.
+bool Http_TakeCopyBytes(int64_t bytes);
+void Http_GiveBackCopyBytes(int64_t bytes);
+// Frees the finished answer's block and gives its room back.
+void Http_DropBody(HTTP_REQ_CONTEXT* request);

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +56,8 @@ struct Delivered {
     std::map<std::string, std::string> texts;
     std::map<std::string, double> reals;
     std::map<std::string, std::string> headers;
+    // Where each text of the map lives.
+    std::map<std::string, const void*> blocks;
     int32_t subtype = 0;
     double Real(const std::string& key) const { return reals.count(key) != 0 ? reals.at(key) : -99; }
     std::string Text(const std::string& key) const { return texts.count(key) != 0 ? texts.at(key) : "<none>"; }
@@ -69,6 +73,13 @@ void CopyEntry(const CDS_MapEntry* entry, void* context)
     else if (into.second != nullptr) (*into.second)[key] = entry->value.val;
 }
 
+void NoteTextBlock(const CDS_MapEntry* entry, void* context)
+{
+    const char* key = RValue_GetStringPtr(&entry->key);
+    if (key != nullptr && RValue_Kind(&entry->value) == VALUE_STRING)
+        (*static_cast<std::map<std::string, const void*>*>(context))[key] = RValue_GetStringPtr(&entry->value);
+}
+
 void fsl_http_seen(CInstance* self, CInstance*)
 {
     RValue loaded{};
@@ -76,7 +87,10 @@ void fsl_http_seen(CInstance* self, CInstance*)
     Delivered seen;
     seen.subtype = g_CurrentEventNumber;
     std::pair<std::map<std::string, std::string>*, std::map<std::string, double>*> into{&seen.texts, &seen.reals};
-    if (const CDS_Map* map = DsMap_FromIndex(int32_t(loaded.val))) CDS_Map_Visit(map, &CopyEntry, &into);
+    if (const CDS_Map* map = DsMap_FromIndex(int32_t(loaded.val))) {
+        CDS_Map_Visit(map, &CopyEntry, &into);
+        CDS_Map_Visit(map, &NoteTextBlock, &seen.blocks);
+    }
     if (seen.reals.count("response_headers") != 0) {
         std::pair<std::map<std::string, std::string>*, std::map<std::string, double>*> headers{&seen.headers, nullptr};
         if (const CDS_Map* map = DsMap_FromIndex(int32_t(seen.reals["response_headers"])))
@@ -113,6 +127,16 @@ HttpTestAnswer Route(const HttpTestRequest& request)
     if (path == "/held-part")
         return {"HTTP/1.1 200 Answer\r\nConnection: close\r\n\r\n" + std::string(600000, 'a'), true};
     if (path == "/large") return {HttpTestServer::Response(200, std::string(700000, 'c'), "", false)};
+    // Cut short: chunks past the largest answer, a named length the server
+    // closes before, a chunked answer closed before its last chunk.
+    if (path == "/chunked-big") {
+        const std::string chunk = "c350\r\n" + std::string(50000, 'k') + "\r\n";
+        return {"HTTP/1.1 200 Answer\r\nTransfer-Encoding: chunked\r\n\r\n" + chunk + chunk + chunk + "0\r\n\r\n"};
+    }
+    if (path == "/closed-early") return {"HTTP/1.1 200 Answer\r\nContent-Length: 100\r\n\r\nclo"};
+    if (path == "/chunked-cut") return {"HTTP/1.1 200 Answer\r\nTransfer-Encoding: chunked\r\n\r\n3\r\ncut\r\n"};
+    if (path == "/million") return {HttpTestServer::Response(200, std::string(1000000, 'm'))};
+    if (path == "/three-million") return {HttpTestServer::Response(200, std::string(3000000, 'm'))};
     return {HttpTestServer::Response(500, "no route")};
 }
 
@@ -562,8 +586,9 @@ TEST_F(Http, AHugeNamedLengthReservesNothingBeforeItsBytesArrive)
 TEST_F(Http, AnswersTogetherStayWithinOneBound)
 {
     // 600,000 and 700,000 bytes each fit alone (their room is less than half
-    // as much again), but not together.
-    g_HttpSettings.maxTotalResponseBytes = 1000000;
+    // as much again, held beside the block it moves from as it grows), but
+    // not together.
+    g_HttpSettings.maxTotalResponseBytes = 1500000;
     // The held answer waits on the test alone, never on a clock.
     g_HttpSettings.timeoutMs = 0;
     g_HttpSettings.lowSpeedBytes = 0;
@@ -576,7 +601,7 @@ TEST_F(Http, AnswersTogetherStayWithinOneBound)
     EXPECT_EQ(refused->Real("status"), -1);
     EXPECT_LT(refused->Text("result").size(), 700000u);
     EXPECT_NE(m_console.text.find("HttpError:InternetReadFile: the responses of all requests together would take "
-                                  "more than 1000000 bytes"),
+                                  "more than 1500000 bytes"),
               std::string::npos)
         << m_console.text;
 
@@ -602,6 +627,114 @@ TEST_F(Http, AnswersTogetherStayWithinOneBound)
     EXPECT_EQ(Http_AnswerBytesInUse(), 0);
 }
 
+// An answer that did not arrive whole fails, whatever part of it arrived:
+// cut at the largest answer, or closed by the server before its named
+// length or before its last chunk. The text keeps what arrived; no file is
+// written under the name asked for.
+TEST_F(Http, AnAnswerCutShortIsReportedFailed)
+{
+    g_HttpSettings.maxResponseBytes = 100000;
+    FileRulesScope files("http-cut-short");
+    for (const char* path : {"/chunked-big", "/closed-early", "/chunked-cut"}) {
+        SCOPED_TRACE(path);
+        s_events.clear();
+        m_console.text.clear();
+        Call("http_get", {MakeText(Url(path))});
+        Call("http_get_file", {MakeText(Url(path)), MakeText("cut.txt")});
+        ASSERT_TRUE(PumpUntil(2));
+        for (const Delivered& event : Finals())
+            EXPECT_EQ(event.Real("status"), -1)
+                << event.Text("result").size() << " bytes of " << event.Text("result").substr(0, 40);
+        EXPECT_NE(m_console.text.find("HttpError:InternetReadFile"), std::string::npos) << m_console.text;
+        EXPECT_FALSE(std::filesystem::exists(files.save + "/cut.txt"));
+    }
+}
+
+// The bound counts every block an answer holds, and admits whole answers of
+// a named length while they fit: of six answers of 1,000,000 bytes under a
+// bound for four, four arrive whole and two fail at once, instead of several
+// cut part way. The text the game is handed is the block the answer was
+// received into.
+TEST_F(Http, TheBoundOfAllAnswersAdmitsTheAnswersThatFit)
+{
+    constexpr int64_t kLength = 1000000;
+    g_HttpSettings.maxTotalResponseBytes = 4500000;
+    // The workers end; nothing is delivered yet, so no room comes back
+    // meanwhile. Each answer's block then holds it and a zero.
+    auto settle = [](int64_t length, int expectedWhole, std::set<const void*>& blocks) {
+        ASSERT_TRUE(WaitUntil([] {
+            Http_JoinFinishedThread();
+            return Http_RunningThreads() == 0;
+        }));
+        int whole = 0;
+        int64_t held = 0;
+        Http_Lock();
+        for (const HTTP_REQ_CONTEXT* record = Async_RequestList; record != nullptr; record = record->m_pNext) {
+            held += record->m_Capacity;
+            if (record->m_Received != length) continue;
+            ++whole;
+            EXPECT_EQ(record->m_Capacity, length + 1);
+            blocks.insert(record->m_pData);
+        }
+        Http_Unlock();
+        EXPECT_EQ(whole, expectedWhole);
+        EXPECT_EQ(Http_AnswerBytesInUse(), held) << "bytes held by the answers";
+    };
+    std::set<const void*> blocks;
+    for (int i = 0; i < 6; ++i) ASSERT_GE(Call("http_get", {MakeText(Url("/million"))}), 0);
+    settle(kLength, 4, blocks);
+    ASSERT_TRUE(PumpUntil(6));
+    int arrived = 0;
+    for (const Delivered& event : Finals()) {
+        if (event.Real("status") != 0) {
+            EXPECT_EQ(event.Real("status"), -1);
+            continue;
+        }
+        ++arrived;
+        EXPECT_EQ(event.Text("result").size(), size_t(kLength));
+        EXPECT_EQ(blocks.count(event.blocks.at("result")), 1u) << "the answer's text was copied";
+    }
+    EXPECT_EQ(arrived, 4);
+    EXPECT_EQ(Http_AnswerBytesInUse(), 0);
+
+    // A longer answer moves from its first block into one of its whole
+    // length, and holds only that one once it has.
+    s_events.clear();
+    blocks.clear();
+    ASSERT_GE(Call("http_get", {MakeText(Url("/three-million"))}), 0);
+    settle(3000000, 1, blocks);
+    ASSERT_TRUE(PumpUntil(1));
+    EXPECT_EQ(Finals().at(0).Real("status"), 0);
+    EXPECT_EQ(Finals().at(0).Text("result").size(), 3000000u);
+    EXPECT_EQ(Http_AnswerBytesInUse(), 0);
+}
+
+// An answer copied into the game's buffer counts twice while the copy is
+// made, the answer's block and the copy: an answer of 5 bytes (held in a
+// block of 6) is copied within a bound of 11, and fails, leaving the buffer
+// as it was, within one of 10.
+TEST_F(Http, ACopyIntoTheGamesBufferCountsInTheBound)
+{
+    struct Case {
+        int32_t bound;
+        double status;
+        const char* contents;
+    } cases[] = {{11, 0, "hello"}, {10, -1, "\xff\xff\xff\xff\xff"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bound);
+        s_events.clear();
+        g_HttpSettings.maxTotalResponseBytes = c.bound;
+        const int32_t buffer = Buffer_Create(5, eBuffer_Grow, 1);
+        std::memset(Buffer_FromIndex(buffer)->m_pData, 0xFF, 5);
+        Call("http_request", {MakeText(Url("/text")), MakeText("GET"), MakeReal(-1), MakeReal(buffer)});
+        ASSERT_TRUE(PumpUntil(1));
+        EXPECT_EQ(Finals().at(0).Real("status"), c.status);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(Buffer_FromIndex(buffer)->m_pData), 5), c.contents);
+        EXPECT_EQ(Http_AnswerBytesInUse(), 0);
+        Buffer_FreeIndex(buffer);
+    }
+}
+
 // Past the ceiling of workers requests wait, and each starts when a worker
 // frees, however many workers free in one step.
 TEST_F(Http, RequestsPastTheWorkerCeilingWaitForAWorker)
@@ -616,6 +749,9 @@ TEST_F(Http, RequestsPastTheWorkerCeilingWaitForAWorker)
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->m_ID, ids[ids.size() - 1 - size_t(i)]);
         EXPECT_EQ(Http_LoadStatus(record), kHttpStatusWaitGet);
+        // Only its own record until it starts: no room for an answer yet.
+        EXPECT_EQ(record->m_pData, nullptr);
+        EXPECT_EQ(record->m_Capacity, 0);
     }
     m_server.Release();
     ASSERT_TRUE(PumpUntil(ids.size()));

@@ -167,6 +167,13 @@ TEST_F(VMTry, MalformedTryFormsAreRefusedBeforeTheyRun)
          "a branch lands outside the instructions"},
         {"a handler reached with another stack", Hook("@c", "-1") + "@c:\npush.d 0\nconv.d.v\nret.v",
          "paths meet with different stacks"},
+        // The body moves a 5 under the block's stack where the hook saw the
+        // -9, so the handler's access would take the object entry for a 5.
+        {"an object target below the block", "push.d 0\nconv.d.v\npush.int -9\n" + Hook("@c", "-1") +
+                                                 "push.int 5\npop.e.i 2 2\n" + Throw("1") + Call("@@try_unhook@@") +
+                                                 "push.v stack 100000\nret.v\n@c:\npopz.v\n" +
+                                                 Call("@@finish_catch@@") + "push.v stack 100000\nret.v",
+         "a try block is entered with an object target on the stack"},
     };
     for (const auto& c : cases) {
         RValue r = VM_RunSource(c.source);

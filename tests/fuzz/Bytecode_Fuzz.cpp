@@ -1,5 +1,6 @@
 // Fuzz target of the interpreter: bytes run as the bytecode of a code object,
-// in a sandbox: no builtins, scripts or instances to reach, a few locals and
+// in a sandbox: no scripts or instances to reach, no builtins but the five of
+// try blocks (hook, unhook, throw, finish catch, finish finally), a few locals and
 // globals, three arguments (a script object with a property "own", the text
 // "own" and the real -9), and a limit on branches so that loops end. The code
 // is checked before it runs; nothing may read or write outside the image or
@@ -9,12 +10,15 @@
 // bit 1 reads the rest as fragments (below) instead of raw bytecode; bit 2
 // runs every instruction through its general routine, as under the debugger.
 // Fragments: each byte picks one of kFragments, a branch takes the next byte
-// as the fragment it lands on. They are the forms around object targets taken
+// as the fragment it lands on, and so does a try block's hook, for its catch
+// or its finally handler. They are the forms around object targets taken
 // from the stack: the constants -9 and -10 and their neighbours, what changes
-// or moves an int on the stack, and the accesses that take such a target.
+// or moves an int on the stack, the accesses that take such a target, and
+// try blocks around them.
 //
 // Run with --seeds=DIR (before any corpus folder) to write the seed programs
-// of kSeeds into DIR and end.
+// of kSeeds and kRawSeeds into DIR and end; with --object-model=0 or =1 to
+// hold the object-model flag off or on whatever the first byte says.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +28,7 @@
 #include <vector>
 
 #include "code/Code_Error.h"
+#include "code/Code_Function.h"
 #include "code/Code_Main.h"
 #include "code/Variable_Names.h"
 #include "code/vm/VM_Exec.h"
@@ -36,6 +41,9 @@
 #include "foundation/VVObjectBase.h"
 #include "foundation/Variable_Slots.h"
 #include "support/VMAssembler.h"
+
+// Registers the routines of the try-block builtins under their names (VM_Try.cpp).
+void Function_TryBlocks_Register();
 
 namespace {
 
@@ -50,7 +58,7 @@ const char* const kFragments[] = {
     "conv.i.s", "conv.s.i", "set.i.i eq",
     // What copies, moves or drops entries.
     "dup.i 0", "dup.i 1", "dup.i at 1", "dup.i at 2", "dup.v 0", "dup.v at 1", "dup.v swap 1 1", "pop.e.i 1 0",
-    "pop.e.i 4 0", "pop.e.v 1 0", "pop.e.v 4 0", "pop.e.i 1 1", "popz.i", "popz.v", "popz.b",
+    "pop.e.i 4 0", "pop.e.v 1 0", "pop.e.v 4 0", "pop.e.i 1 1", "pop.e.i 2 2", "popz.i", "popz.v", "popz.b",
     // The arguments, and locals.
     "push.v -13 0", "push.v -13 1", "push.v -13 2", "push.v local 100000", "pop.v.v local 100000",
     // Accesses: targets from the stack, and the instruction's own.
@@ -60,16 +68,26 @@ const char* const kFragments[] = {
     "word 0x0005FFF7",                    // push.v of -9 without an operand
     "word 0x0552FFF7",                    // pop.i.v of -9 without an operand
     "word 0x4555FFF9\nword 0x800186A0",  // a store into a local that steps over a target from the stack
+    // Try blocks: a throw of the real -9, and the calls that end a block or its handlers.
+    "push.v -13 2\ncall.i @@throw@@ 1\npopz.v", "call.i @@try_unhook@@ 0\npopz.v",
+    "call.i @@finish_catch@@ 0\npopz.v", "call.i @@finish_finally@@ 0\npopz.v",
     // Ends.
     "ret.v", "ret.i", "exit",
 };
 constexpr size_t kFragmentCount = sizeof(kFragments) / sizeof(kFragments[0]);
-// The branches come after the fragments, one byte after each naming where it lands.
-const char* const kBranches[] = {"b", "bt", "bf"};
+// The branches come after the fragments, one byte after each naming where it
+// lands; then the try hooks, whose byte names the piece their catch ("try")
+// or finally ("tryf") handler starts at.
+const char* const kBranches[] = {"b", "bt", "bf", "try", "tryf"};
+constexpr size_t kBranchCount = sizeof(kBranches) / sizeof(kBranches[0]);
 constexpr uint32_t kBranchIndex[] = {22, 23, 24};
-constexpr size_t kPieceCount = kFragmentCount + 3;
+constexpr size_t kPieceCount = kFragmentCount + kBranchCount;
+// A hook's words: the finally position, then the catch position, as ints
+// with operands (patched), each made a variable, and the call.
+const char* const kHook = "push.int -1\nconv.i.v\npush.int -1\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v";
+constexpr size_t kHookFinally = 4, kHookCatch = 16;
 
-// Seed programs as fragment texts; "b N", "bt N", "bf N" land on piece N.
+// Seed programs as fragment texts; "b N", "bt N", "bf N", "try N", "tryf N" land on piece N.
 const std::vector<std::vector<std::string>> kSeeds = {
     {"push.v -13 0", "push.i -9", "neg.i", "not.i", "push.v stack OWN", "ret.v"},
     {"push.v -13 1", "push.v -13 0", "push.i -10", "not.i", "neg.i", "push.v stack OWN", "popz.v", "b 0"},
@@ -85,6 +103,31 @@ const std::vector<std::vector<std::string>> kSeeds = {
     {"push.v -13 0", "word 0x0005FFF7", "ret.v"},
     {"push.v -13 0", "push.v -13 2", "conv.v.i", "push.v stack OWN", "ret.v"},
     {"push.v -13 0", "push.v -13 1", "dup.v swap 1 1", "push.i -10", "push.v stack OWN", "ret.v"},
+    // A run ended by exit where another path reaches the end with a variable on top.
+    {"push.v -13 1", "push.i 0", "bt 4", "exit", "push.v -13 0", "popz.v"},
+    {"push.v -13 1", "push.i 0", "bt 5", "push.v -13 1", "ret.v", "push.v -13 0", "popz.v"},
+    // Try blocks over -9 and -10: the body moves an int under the block's
+    // stack, or leaves the target alone; handlers that take the target, or
+    // fall off the end.
+    {"push.v -13 0", "push.i -9", "try 9", "push.i 1", "pop.e.i 2 2", "push.v -13 2\ncall.i @@throw@@ 1\npopz.v",
+     "call.i @@try_unhook@@ 0\npopz.v", "push.v stack OWN", "ret.v", "popz.v", "call.i @@finish_catch@@ 0\npopz.v",
+     "push.v stack OWN", "ret.v"},
+    {"push.v -13 1", "push.v -13 0", "push.i -10", "try 8", "push.v -13 2\ncall.i @@throw@@ 1\npopz.v",
+     "call.i @@try_unhook@@ 0\npopz.v", "push.v stack OWN", "ret.v", "popz.v",
+     "call.i @@finish_catch@@ 0\npopz.v", "push.v stack OWN", "ret.v"},
+    {"push.v -13 0", "push.i -9", "tryf 6", "push.i 1", "pop.e.i 2 2", "push.v -13 2\ncall.i @@throw@@ 1\npopz.v",
+     "popz.v", "call.i @@finish_finally@@ 0\npopz.v", "push.v stack OWN", "ret.v"},
+    {"push.v -13 0", "try 5", "push.v -13 2\ncall.i @@throw@@ 1\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "b 7",
+     "popz.v", "call.i @@finish_catch@@ 0\npopz.v", "push.v -13 1", "popz.v"},
+};
+
+// Seed programs as bytecode text, each with its mode byte: a run ended twice
+// by exit, and an instance offset added to the largest int as a target.
+const std::vector<std::pair<uint8_t, std::string>> kRawSeeds = {
+    {0, "push.v -13 1\npush.i 0\nbt @end\nexit.i\n@end:"},
+    {1, "push.v -13 1\npush.i 0\nbt @end\nexit.i\n@end:"},
+    {0, "push.int 2147483647\nword 0x40050000\nword 0xC00186A0\nret.v"},
+    {1, "push.int 2147483647\nword 0x40050000\nword 0xC00186A0\nret.v"},
 };
 
 std::string WithOwn(std::string text, int32_t own)
@@ -96,8 +139,21 @@ std::string WithOwn(std::string text, int32_t own)
 
 struct Sandbox {
     std::vector<std::vector<uint8_t>> pieces;
+    std::vector<uint8_t> hook;
     RValue args[3];
 };
+
+// The builtins of try blocks, as start-up registers them.
+void RegisterTryBuiltins()
+{
+    const struct {
+        const char* name;
+        int argumentCount;
+    } builtins[] = {{"@@try_hook@@", 2}, {"@@try_unhook@@", 0}, {"@@throw@@", 1}, {"@@finish_catch@@", 0},
+                    {"@@finish_finally@@", 0}};
+    for (const auto& builtin : builtins) Function_Add(builtin.name, nullptr, builtin.argumentCount, 1);
+    Function_TryBlocks_Register();
+}
 
 Sandbox& TheSandbox()
 {
@@ -110,6 +166,7 @@ Sandbox& TheSandbox()
         Variable_InitNameTables(4, 4);
         g_pGlobalObject = VVObjectBase_Alloc(4, VALUE_UNSET, false);
         VM_Install();
+        RegisterTryBuiltins();
         auto* sandbox = new Sandbox;
         VVObjectBase* object = JS_NewPlainObject();
         RValue one;
@@ -124,6 +181,7 @@ Sandbox& TheSandbox()
             for (const RValue& arg : TheSandbox().args) RValue_MarkObject(&arg, markSet, bitCount);
         });
         for (const char* fragment : kFragments) sandbox->pieces.push_back(VM_Assemble(WithOwn(fragment, own)));
+        sandbox->hook = VM_Assemble(kHook);
         return sandbox;
     }();
     return *s_sandbox;
@@ -133,10 +191,18 @@ size_t PieceOf(const std::string& text)
 {
     for (size_t i = 0; i < kFragmentCount; ++i)
         if (text == kFragments[i]) return i;
-    for (size_t i = 0; i < 3; ++i)
+    for (size_t i = 0; i < kBranchCount; ++i)
         if (text.rfind(std::string(kBranches[i]) + " ", 0) == 0) return kFragmentCount + i;
     std::fprintf(stderr, "no fragment %s\n", text.c_str());
     std::abort();
+}
+
+void WriteSeed(const char* folder, int n, const std::vector<uint8_t>& bytes)
+{
+    const std::string path = std::string(folder) + "/seed-" + std::to_string(n);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) std::abort();
+    std::fclose(file);
 }
 
 void WriteSeeds(const char* folder)
@@ -150,17 +216,20 @@ void WriteSeeds(const char* folder)
                 bytes.push_back(uint8_t(piece));
                 if (piece >= kFragmentCount) bytes.push_back(uint8_t(std::atoi(text.c_str() + text.find(' ') + 1)));
             }
-            const std::string path = std::string(folder) + "/seed-" + std::to_string(n++);
-            FILE* file = std::fopen(path.c_str(), "wb");
-            if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) std::abort();
-            std::fclose(file);
+            WriteSeed(folder, n++, bytes);
         }
+    }
+    for (const auto& [mode, source] : kRawSeeds) {
+        std::vector<uint8_t> bytes = {mode};
+        const std::vector<uint8_t> code = VM_Assemble(source);
+        bytes.insert(bytes.end(), code.begin(), code.end());
+        WriteSeed(folder, n++, bytes);
     }
     std::printf("%d seeds written to %s\n", n, folder);
 }
 
 // The program the fragment bytes name: pieces laid one after the other, each
-// branch landing on the start of the piece its byte names (modulo their count).
+// branch or hook landing on the start of the piece its byte names (modulo their count).
 std::vector<uint8_t> Program(const uint8_t* data, size_t size)
 {
     const Sandbox& sandbox = TheSandbox();
@@ -169,6 +238,7 @@ std::vector<uint8_t> Program(const uint8_t* data, size_t size)
     struct Branch {
         size_t at;
         uint8_t landing;
+        size_t kind;  // index in kBranches
     };
     std::vector<Branch> branches;
     for (size_t i = 0; i < size; ++i) {
@@ -179,12 +249,23 @@ std::vector<uint8_t> Program(const uint8_t* data, size_t size)
             words.insert(words.end(), code.begin(), code.end());
             continue;
         }
-        const uint32_t word = kBranchIndex[piece - kFragmentCount] << 24;
-        branches.push_back({words.size(), i + 1 < size ? data[++i] : uint8_t(0)});
+        const size_t kind = piece - kFragmentCount;
+        branches.push_back({words.size(), i + 1 < size ? data[++i] : uint8_t(0), kind});
+        if (kind >= 3) {
+            words.insert(words.end(), sandbox.hook.begin(), sandbox.hook.end());
+            continue;
+        }
+        const uint32_t word = kBranchIndex[kind] << 24;
         for (int b = 0; b < 4; ++b) words.push_back(uint8_t(word >> (8 * b)));
     }
     for (const Branch& branch : branches) {
-        const int64_t offset = (int64_t(starts[branch.landing % starts.size()]) - int64_t(branch.at)) / 4;
+        const size_t landing = starts[branch.landing % starts.size()];
+        if (branch.kind >= 3) {
+            const int32_t position = int32_t(landing);
+            std::memcpy(&words[branch.at + (branch.kind == 3 ? kHookCatch : kHookFinally)], &position, 4);
+            continue;
+        }
+        const int64_t offset = (int64_t(landing) - int64_t(branch.at)) / 4;
         uint32_t word;
         std::memcpy(&word, &words[branch.at], 4);
         word = (word & 0xFF800000u) | (uint32_t(offset) & 0x7FFFFFu);
@@ -193,11 +274,15 @@ std::vector<uint8_t> Program(const uint8_t* data, size_t size)
     return words;
 }
 
+// The object-model flag as the command line holds it; -1: the first byte's.
+int s_objectModel = -1;
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     for (int i = 1; i < *argc; ++i) {
+        if (std::strncmp((*argv)[i], "--object-model=", 15) == 0) s_objectModel = std::atoi((*argv)[i] + 15) != 0;
         if (std::strncmp((*argv)[i], "--seeds=", 8) == 0) {
             TheSandbox();
             WriteSeeds((*argv)[i] + 8);
@@ -220,7 +305,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_FatalErrorShown = false;
     g_ErrorFlag = false;
     g_PendingRoomChange = kRoomChangeNone;
-    g_ObjectModelFlag = (mode & 1) != 0;
+    g_ObjectModelFlag = s_objectModel >= 0 ? s_objectModel != 0 : (mode & 1) != 0;
     g_VMDebugging = (mode & 4) != 0;
 
     CCode code(-1, 0);
@@ -234,6 +319,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RValue result = {{0.0}, 0, VALUE_UNDEFINED};
     VM_Exec(&code, nullptr, nullptr, &result, nullptr, 3, sandbox.args, 0, nullptr);
     RValue_Release(&result);
+    // The arguments stay the sandbox's: a run that let go of the text shows here.
+    if (std::strcmp(RValue_GetStringPtr(&sandbox.args[1]), "own") != 0) std::abort();
     g_VMDebugging = false;
     if (JS_Unwinding()) {
         RValue dropped;

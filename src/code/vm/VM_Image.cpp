@@ -653,7 +653,11 @@ private:
 
     // A try block's hook takes its handlers' positions as constants, the
     // finally position pushed first: each handler is reached with the stack
-    // of the hook's call (whose result stands for the exception).
+    // of the hook's call (whose result stands for the exception). A handler
+    // is entered with that stack as the throw found it, which the block's
+    // body may have rearranged (pop.e moves an entry under the block's
+    // stack) without changing its types: an object target there is no
+    // constant the handler can count on, so a block entered with one is refused.
     bool TryTargets(int32_t position, const Shape& shape)
     {
         const int32_t here = m_buffer->m_pPositions[position >> 2];
@@ -661,6 +665,9 @@ private:
         if (!IsIntToVariable(here - 1) || !IntConstant(here - 2, catchAt) || !IsIntToVariable(here - 3) ||
             !IntConstant(here - 4, finallyAt))
             return Fail(position, "a try block's handlers are not constant positions");
+        for (const uint8_t type : shape)
+            if (type == kShapePropertyTarget || type == kShapeKeyTarget)
+                return Fail(position, "a try block is entered with an object target on the stack");
         for (int32_t target : {catchAt, finallyAt})
             if (target != -1 && !BranchTo(position, target, shape)) return false;
         return true;

@@ -185,6 +185,28 @@ TEST_F(VMVariables, DuplicatesAndSwaps)
     }
     VM_RunSource("push.d 1\npush.d 2\ndup.d swap 1 1\npopz.d\npopz.d");
     EXPECT_NE(errors.Take().find("Argument type 0 currently unhandled by DoDup swap mode"), std::string::npos);
+
+    // The rearrangement's dropped entries let go of what they held: the first
+    // text goes under the second, or stays under a number, and is dropped
+    // with what lies above it; the second is returned.
+    RValue args[2];
+    RValue_MakeString(&args[0], "dropped");
+    RValue_MakeString(&args[1], "kept");
+    const char* const drops[] = {
+        "push.v -13 0\npush.v -13 1\npop.e.v 4 4\nret.v",
+        "push.v -13 1\npush.v -13 0\npush.int 1\nconv.i.v\npop.e.v 0 8\nret.v",
+    };
+    for (const char* source : drops) {
+        RValue kept = VM_RunSource(source, nullptr, nullptr, {args[0], args[1]});
+        EXPECT_TRUE(errors.Empty()) << source << ": " << errors.Take();
+        ASSERT_EQ(RValue_Kind(&kept), VALUE_STRING) << source;
+        EXPECT_STREQ(kept.pRefString->text, "kept") << source;
+        RValue_Release(&kept);
+        EXPECT_EQ(args[0].pRefString->count, 1) << source;
+        EXPECT_EQ(args[1].pRefString->count, 1) << source;
+    }
+    RValue_Release(&args[0]);
+    RValue_Release(&args[1]);
 }
 
 TEST_F(VMVariables, StringConstantsComeFromTheStringTable)

@@ -2,6 +2,7 @@
 // variables, the variables of the instances an instance target names, and
 // the rearrangements of the stack (dup, the swap form of pop, popz).
 #include <cstring>
+#include <vector>
 
 #include "code/Code_Error.h"
 #include "code/Code_Instances.h"
@@ -492,6 +493,39 @@ uint8_t* DoPushI(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame*)
     return sp;
 }
 
+namespace {
+
+// The entries that the rearrangement of DoPop drops (its M bytes, from the
+// top once the moved entry is in place) let go of the strings and values
+// they hold. Their types come from the stack the check recorded before the
+// instruction, rearranged as the instruction does.
+void ReleaseDropped(VMFrame* frame, uint8_t* sp, int n, int m)
+{
+    const VMBuffer* buffer = frame->run != nullptr ? frame->run->buffer : nullptr;
+    const int32_t instruction = frame->handlerIndex - 1;
+    if (m <= 0 || buffer == nullptr || buffer->m_pShapes == nullptr || instruction < 0 ||
+        instruction >= buffer->m_instructionCount || buffer->m_pShapes[instruction] < 0)
+        return;
+    std::vector<uint8_t> shape = buffer->m_stackShapes[size_t(buffer->m_pShapes[instruction])];
+    if (shape.empty()) return;
+    const uint8_t moved = shape.back();
+    shape.pop_back();
+    size_t below = shape.size();
+    for (int bytes = 0; bytes < n && below > 0 && shape[below - 1] <= VM_TYPE_STRING;)
+        bytes += VM_EntrySize(shape[--below]);
+    shape.insert(shape.begin() + long(below), moved);
+    uint8_t* at = sp;
+    for (int bytes = 0; bytes < m && !shape.empty() && shape.back() <= VM_TYPE_STRING; shape.pop_back()) {
+        const uint8_t type = shape.back();
+        if (type == VM_TYPE_VARIABLE) VM_ReleaseVar(at);
+        else if (type == VM_TYPE_STRING) VM_ReleaseString(at);
+        at += VM_EntrySize(type);
+        bytes += VM_EntrySize(type);
+    }
+}
+
+} // namespace
+
 uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame)
 {
     const int t1 = VM_Type1(word), t2 = VM_Type2(word);
@@ -503,6 +537,7 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fram
         std::memcpy(saved, sp, size_t(size));
         std::memmove(sp, sp + size, size_t(n));
         std::memcpy(sp + n, saved, size_t(size));
+        ReleaseDropped(frame, sp, n, m);
         return sp + m;
     }
     if (t1 != VM_TYPE_INT && t1 != VM_TYPE_VARIABLE) {

@@ -7,6 +7,7 @@
 #include "code/Code_Function.h"
 #include "code/vm/VM_Lines.h"
 #include "foundation/GC_Main.h"
+#include "foundation/JS_Call.h"
 #include "foundation/RefString.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/VVObjectBase.h"
@@ -432,6 +433,18 @@ TEST_F(VMExec, TheBranchLimitStopsARunThatNeverEnds)
     g_VMBranchLimit = UINT64_MAX;
     EXPECT_GE(g_VMBranchCounter, 1000u);
     EXPECT_LT(g_VMBranchCounter, 1010u);
+
+    // A loop without a branch: each pass enters a try block whose catch
+    // handler is the start of the pass, and throws. Resuming there counts.
+    g_VMBranchCounter = 0;
+    g_VMBranchLimit = 1000;
+    VM_RunSource("push.d 0\nconv.d.v\n@again:\npopz.v\npush.int -1\nconv.i.v\npush.int @again\nconv.i.v\n"
+                 "call.i @@try_hook@@ 2\npopz.v\npush.d 1\nconv.d.v\ncall.i @@throw@@ 1\npopz.v\npush.d 0\n"
+                 "conv.d.v\nret.v");
+    g_VMBranchLimit = UINT64_MAX;
+    EXPECT_GE(g_VMBranchCounter, 1000u);
+    EXPECT_LT(g_VMBranchCounter, 1010u);
+    EXPECT_FALSE(JS_Unwinding()) << "the exception ends with the run";
 }
 
 TEST_F(VMExec, MalformedCodeNeverRuns)

@@ -321,13 +321,32 @@ void ReleaseRunArguments(RValue* args, int argc)
         if (RValue_NeedsFree(arg)) RValue_Release(arg);
 }
 
+// Every 4096th branch keeps the window responsive; a fatal error shown
+// meanwhile, or a sandbox's limit, ends the runs.
+inline void CountBranch(VMFrame* frame)
+{
+    const uint64_t before = g_VMBranchCounter++;
+    if ((before & 0xFFF) == 0xFFF) {
+        Win32_PumpMessages();
+        if (g_FatalErrorShown) VM_StopAll(frame);
+    }
+    if (before >= g_VMBranchLimit) VM_StopAll(frame);
+}
+
 uint8_t* RunLoop(VMFrame* frame, uint8_t* sp)
 {
     for (;;) {
         if (frame->position < VM_CodeSize(frame))
             sp = g_VMDebugging ? DispatchStepped(frame, sp) : VM_Dispatch(frame, sp);
         if (frame->catching && !frame->stopped) {
-            sp = VM_Catch(frame, sp);
+            // Resuming at a handler jumps as a branch does and counts as one,
+            // so that a loop that goes round through a throw meets the limit.
+            // A run stopped there ends the exception with it.
+            CountBranch(frame);
+            if (frame->stopped)
+                JS_StopUnwinding();
+            else
+                sp = VM_Catch(frame, sp);
             continue;
         }
         if (frame->stopped) {
@@ -602,18 +621,6 @@ uint8_t* CallBuiltin(int32_t id, int argc, uint8_t* sp, VMFrame* frame)
 }
 
 uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame);
-
-// Every 4096th branch keeps the window responsive; a fatal error shown
-// meanwhile, or a sandbox's limit, ends the runs.
-inline void CountBranch(VMFrame* frame)
-{
-    const uint64_t before = g_VMBranchCounter++;
-    if ((before & 0xFFF) == 0xFFF) {
-        Win32_PumpMessages();
-        if (g_FatalErrorShown) VM_StopAll(frame);
-    }
-    if (before >= g_VMBranchLimit) VM_StopAll(frame);
-}
 
 inline void Branch(uint32_t word, VMFrame* frame)
 {

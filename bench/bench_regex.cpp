@@ -1,6 +1,7 @@
 // The game's regex extension searching long inputs, called as the game calls
 // it: ordinary expressions that the library decides quickly, and expressions
-// whose backtracking runs away, which answer -1 within the call's bound. The
+// whose backtracking runs away, which answer -1 after the call's second of
+// CPU time. The
 // "answer" counter is what regex_search gave. REGEX_LIBRARY names another
 // build of the library to measure in its place.
 #include <benchmark/benchmark.h>
@@ -36,6 +37,14 @@ RegexLibrary& Library()
     return library;
 }
 
+// `unit` repeated to `length` bytes, the last one cut.
+std::string Repeat(const std::string& unit, size_t length)
+{
+    std::string text;
+    while (text.size() < length) text += unit;
+    return text.substr(0, length);
+}
+
 // One regex_search of `pattern` over `input`, repeated.
 void Search(benchmark::State& state, const char* pattern, const std::string& input)
 {
@@ -53,12 +62,30 @@ void BM_LettersThenDigit(benchmark::State& state) { Search(state, "[a-z]+[0-9]",
 void BM_BackReference(benchmark::State& state) { Search(state, "(a*)\\1[^a]", std::string(400'000, 'a')); }
 void BM_NestedRepeat(benchmark::State& state) { Search(state, "(a+)+b", std::string(30, 'a') + "!b"); }
 void BM_GroupRepeatEveryStart(benchmark::State& state) { Search(state, "(?:a|b)+c", std::string(100'000, 'a')); }
-void BM_DigitsInText(benchmark::State& state)
+void BM_DigitsInText(benchmark::State& state) { Search(state, "\\d", Repeat("ab1 ", 400'000)); }
+void BM_AlternativesRepeated(benchmark::State& state)
 {
-    std::string text;
-    while (text.size() < 400'000) text += "ab1 ";
-    Search(state, "\\d", text);
+    Search(state, "(foo|bar|baz)+qux", Repeat("foobarbaz", 13'500));
 }
+void BM_LookaheadsOverLowercase(benchmark::State& state)
+{
+    Search(state, "(?=.*\\d)(?=.*[A-Z]).{8,}", Repeat("abcdefghij", 20'000));
+}
+void BM_DoubledLetterAtTheEnd(benchmark::State& state) { Search(state, "(\\w)\\1", Repeat("abc", 120'000) + "zz"); }
+void BM_DoubledLetterAtTheStart(benchmark::State& state) { Search(state, "(\\w)\\1", "aa" + Repeat("bc", 200'000)); }
+// The library alone: 0 in a few hundredths of a second over 5,000 bytes,
+// 0.3 s over 40,000.
+void BM_NestedLookaheads(benchmark::State& state)
+{
+    Search(state, "(?=.*(?=.*x)).*y", Repeat("a", size_t(state.range(0))));
+}
+// The library alone takes over 8 s: the call answers -1 after its second.
+void BM_OptionalThenLettersThenDigit(benchmark::State& state)
+{
+    Search(state, "x?[a-z]+[0-9]", Repeat("q", 200'000));
+}
+// The library's own match limit answers this one.
+void BM_OptionalsThenRun(benchmark::State& state) { Search(state, "(?:a?){30}a{30}", Repeat("a", 30)); }
 
 } // namespace
 
@@ -68,3 +95,10 @@ BENCHMARK(BM_BackReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NestedRepeat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupRepeatEveryStart)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DigitsInText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlternativesRepeated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LookaheadsOverLowercase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DoubledLetterAtTheEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DoubledLetterAtTheStart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NestedLookaheads)->Arg(5'000)->Arg(40'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OptionalThenLettersThenDigit)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OptionalsThenRun)->Unit(benchmark::kMillisecond)->Iterations(1);

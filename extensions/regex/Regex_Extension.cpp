@@ -7,29 +7,23 @@
 // one expression are kept at a time (the runner calls from its main thread);
 // a text answer lives until the next call.
 //
-// Matching is bounded: PCRE's interpreter recurses once per backtracking
-// point, so a long input could run the game's stack out. Expressions are
-// compiled to machine code that keeps its own heap stack, and the
-// interpreter (for what does not compile) gets a recursion bound that fits
-// the thread's stack.
-//
-// The work of one call is bounded too, and the expressions keep the
-// library's whole speed: its start optimisations, which pass over starts that
-// cannot match, and its possessive single-character repeats. PCRE's match
-// limit bounds one attempt (one start position) and starts afresh at the
-// next, so the call keeps a budget of steps, a fixed part and a few steps for
-// every byte of the input, and gives each attempt a share of it: the
-// library's own search runs with each attempt held to as many steps as the
-// budget could pay for at every start left, twice over. Most expressions
-// never need more. When one start does, the library answers "too many
-// steps" without saying which start it was, so the starts are tried again
-// one by one, anchored, with the same share until that start is found; it
-// alone is then given twice the steps, and again, until it is decided or the
-// budget is spent. A back-reference compares as many bytes as its group
-// holds in one step, so an expression with one pays for its steps by the
-// length of the input. A call that passes a bound is an error, not "no
-// match": regex_search and regex_match answer -1.
+// Matching is bounded by time, and keeps the library's whole speed. A call
+// (one search, match or replacement) may use one second of the thread's CPU
+// time; past that it is an error, not "no match": regex_search and
+// regex_match answer -1. Expressions run as compiled machine code with the
+// library's start optimisations, which pass over starts that cannot match,
+// and its possessive single-character repeats. The library's own steps do not
+// measure time (a repeat of one character, or a back-reference, can scan the
+// rest of the text in one), so the clock is read from callouts: the searched
+// expression calls out at every start the library tries, and a whole-input
+// match that has to be steered calls out before every item. The library's
+// match limit, which bounds one start, starts small and is doubled whenever a
+// start needs more, as long as the time the last try took leaves room for
+// the next, and the search is tried again from where it began. The machine-code stack is reserved once, and the interpreter (for
+// what does not compile) gets a recursion bound that fits the thread's stack.
 #include <pcre.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <string>
@@ -38,36 +32,46 @@
 namespace {
 
 std::string s_input;
+std::string s_pattern;
+// The expression with a callout at every start, for searches.
 pcre* s_expression = nullptr;
 pcre_extra* s_study = nullptr;
-// The expression anchored at the start position, for whole-input matches and
-// for the starts tried one by one.
+// The expression as it was written, anchored at the start position, for
+// whole-input matches.
 pcre* s_whole = nullptr;
 pcre_extra* s_wholeStudy = nullptr;
 // The anchored expression calling out before every item it tries, for the
 // whole-input matches whose first way through ends short of the input; made
 // from the pattern when first needed.
-std::string s_pattern;
 pcre* s_steered = nullptr;
 pcre_extra* s_steeredStudy = nullptr;
 std::vector<std::string> s_matches;
 std::string s_answer;
 
-// The bounds. The machine-code stack is reserved once and filled as needed.
-constexpr unsigned long long kCallSteps = 20'000'000;
-constexpr unsigned long long kStepsPerByte = 64;
-// A step of an expression with a back-reference costs one more step for every
-// this many bytes of input, as the reference may compare its group's whole
-// length at once. It is generous (a compared byte takes a good part of a
-// step's time): closer to the time would refuse ordinary references, such as
-// a doubled letter, over inputs of some tens of thousands of bytes.
-constexpr unsigned long long kBytesPerStep = 1024;
-// The steps a lone attempt is first given; twice as many each time it needs more.
-constexpr unsigned long kFirstSteps = 1 << 16;
+// The bounds.
+constexpr double kCallSeconds = 1.0;
+// The clock is read at every this many callouts: between two callouts the
+// library does at most one start's steps or one item.
+constexpr unsigned kCalloutsPerLook = 256;
+// The steps one start is first given; as the library's steps go, it takes
+// well under a millisecond even where each step scans a long text.
+constexpr unsigned long kFirstSteps = 256;
+constexpr unsigned long kMostSteps = 0x7fffffff;
 constexpr int kJitStackStart = 32 * 1024;
 constexpr int kJitStackMax = 16 * 1024 * 1024;
 constexpr long kInterpreterStack = 1024 * 1024;
 pcre_jit_stack* s_jitStack = nullptr;
+
+// The number PCRE gives its automatic callouts, and the one of ours at every start.
+constexpr int kAutomaticCallout = 255;
+constexpr int kStartCallout = 254;
+
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 // The expression's study data with the bounds set, made when study gave none.
 pcre_extra* BoundedStudy(pcre* expression)
@@ -82,68 +86,238 @@ pcre_extra* BoundedStudy(pcre* expression)
     }
     // A call with no expression answers minus the size of one recursion.
     const long frame = -long(pcre_exec(nullptr, nullptr, nullptr, -999, -999, 0, nullptr, 0));
-    extra->flags |= PCRE_EXTRA_MATCH_LIMIT | PCRE_EXTRA_MATCH_LIMIT_RECURSION;
+    extra->flags |= PCRE_EXTRA_MATCH_LIMIT | PCRE_EXTRA_MATCH_LIMIT_RECURSION | PCRE_EXTRA_CALLOUT_DATA;
     extra->match_limit_recursion = (unsigned long)(kInterpreterStack / (frame > 0 ? frame : 1024));
     if (s_jitStack == nullptr) s_jitStack = pcre_jit_stack_alloc(kJitStackStart, kJitStackMax);
     pcre_assign_jit_stack(extra, nullptr, s_jitStack);
     return extra;
 }
 
-// The steps one call of the library may still take.
-class Budget {
-public:
-    explicit Budget(const pcre* expression)
-        : m_left(kCallSteps + kStepsPerByte * s_input.size())
-    {
-        int references = 0;
-        pcre_fullinfo(expression, nullptr, PCRE_INFO_BACKREFMAX, &references);
-        if (references > 0) m_stepCost = 1 + s_input.size() / kBytesPerStep;
-    }
-    // The steps each of `attempts` attempts may take for all of them to be
-    // paid for; 0 when not one step each is left.
-    unsigned long Share(unsigned long long attempts) const
-    {
-        const unsigned long long share = m_left / (m_stepCost * std::max(attempts, 1ULL));
-        return (unsigned long)std::min<unsigned long long>(share, 0x7fffffff);
-    }
-    void Spend(unsigned long long steps) { m_left -= std::min(m_left, steps * m_stepCost); }
+// What one call shares with the callouts of its matches: its time, the steps
+// a start is given, and for a steered match the
+// items where a match is refused unless it stands at the end of the input
+// (pattern offsets) and the item that called out last.
+struct CallState {
+    double deadline = ThreadSeconds() + kCallSeconds;
+    unsigned ticks = 0;
+    unsigned long steps = kFirstSteps;
+    std::vector<int> endsOnlyAtTheEnd;
+    int lastItem = -1;
 
-private:
-    unsigned long long m_left;
-    unsigned long long m_stepCost = 1;
+    // True once the call's time is spent. The clock is read every so many
+    // ticks, and at every one once a start has needed more steps: the starts
+    // after it may as well.
+    bool Spent()
+    {
+        return (++ticks % kCalloutsPerLook == 0 || steps > kFirstSteps) && ThreadSeconds() >= deadline;
+    }
 };
 
+// The library's callout function is one for the whole process: `callout`
+// while a call of ours runs, whatever it was before afterwards.
+class CalloutScope {
+public:
+    explicit CalloutScope(int (*callout)(pcre_callout_block*)) : m_saved(pcre_callout) { pcre_callout = callout; }
+    ~CalloutScope() { pcre_callout = m_saved; }
+    CalloutScope(const CalloutScope&) = delete;
+    CalloutScope& operator=(const CalloutScope&) = delete;
+
+private:
+    int (*m_saved)(pcre_callout_block*);
+};
+
+int OnCallout(pcre_callout_block* block)
+{
+    auto* call = static_cast<CallState*>(block->callout_data);
+    if (call == nullptr) return 0;  // an expression of another user of the library
+    if (call->Spent()) return PCRE_ERROR_CALLOUT;
+    if (block->callout_number != kAutomaticCallout) return 0;
+    call->lastItem = block->pattern_position;
+    const std::vector<int>& ends = call->endsOnlyAtTheEnd;
+    // A positive answer fails the match here and lets it backtrack.
+    const bool refused = block->current_position != block->subject_length &&
+                         std::find(ends.begin(), ends.end(), block->pattern_position) != ends.end();
+    return refused ? 1 : 0;
+}
+
 // The outcome of one bounded match: found, not found, too many steps for the
-// limit it had, or failed otherwise (another bound passed).
+// limit it had, or failed otherwise (the time spent, another bound passed).
 enum class Outcome { Found, None, TooLong, Error };
 
 // One match at or after `start` (at it for an anchored expression), each
-// attempt held to `steps`.
-Outcome Run(const pcre* expression, pcre_extra* extra, size_t start, unsigned long steps, int (&vector)[30])
+// start held to `steps`.
+Outcome Run(const pcre* expression, pcre_extra* extra, size_t start, unsigned long steps, CallState& call,
+            int (&vector)[30])
 {
     if (extra == nullptr) return Outcome::Error;  // no bounds could be set
+    // Runs count as ticks too, for an expression that could not take its callouts.
+    if (call.Spent()) return Outcome::Error;
     extra->match_limit = steps;
+    extra->callout_data = &call;
     const int found = pcre_exec(expression, extra, s_input.data(), int(s_input.size()), int(start), 0, vector, 30);
+    extra->callout_data = nullptr;
     if (found >= 0) return Outcome::Found;
     if (found == PCRE_ERROR_NOMATCH) return Outcome::None;
     return found == PCRE_ERROR_MATCHLIMIT ? Outcome::TooLong : Outcome::Error;
 }
 
-// The attempt at `start` of the anchored expression, given twice the steps
-// each time it needs more, from `steps`, while the budget pays. Never
-// TooLong: a start the budget cannot decide is an error.
-Outcome Decide(size_t start, unsigned long steps, Budget& budget, int (&vector)[30])
+// The first match at or after `start`, each start given the call's steps.
+// A start that needs more is tried again with twice the steps while the time
+// left pays for it: a try is expected to take as much longer than the last as
+// the last took than the one before, and at least twice as long (a step can
+// cost more the further a start goes). Never TooLong.
+Outcome Search(const pcre* expression, pcre_extra* extra, size_t start, CallState& call, int (&vector)[30])
 {
-    unsigned long given = 0;
+    double began = 0, last = 0;  // when the try began, and how long the one before it took
     for (;;) {
-        steps = std::min(steps, budget.Share(1));
-        if (steps <= given) return Outcome::Error;  // no more than last time is left
-        given = steps;
-        const Outcome outcome = Run(s_whole, s_wholeStudy, start, steps, vector);
-        budget.Spend(steps);
+        const Outcome outcome = Run(expression, extra, start, call.steps, call, vector);
         if (outcome != Outcome::TooLong) return outcome;
-        steps = steps > 0x3fffffff ? 0x7fffffff : steps * 2;
+        // The first try is not timed: most need no other.
+        const double now = ThreadSeconds(), took = began > 0 ? now - began : 0;
+        const double next = took * std::max(2.0, last > 0 ? took / last : 2.0);
+        if (call.steps >= kMostSteps / 2 || now + next >= call.deadline) return Outcome::Error;
+        call.steps *= 2;
+        began = now;
+        last = took;
     }
+}
+
+// True for an item that is one character, class or escape repeated without
+// an upper bound ("a*", "[^a]+?", "\d{2,}"). The library passes over the
+// starts inside such a repeat at the head of an expression when its first
+// try fails, but not with a callout before it: the start callout goes after
+// it instead, and still is reached at every start that does more than fail
+// on that first character.
+bool IsCharacterRepeat(const std::string& item)
+{
+    size_t at = 0;
+    const auto unsignedChar = [&](size_t i) { return i < item.size() ? (unsigned char)item[i] : 0u; };
+    if (item.empty()) return false;
+    if (item[0] == '\\') {
+        const unsigned char escaped = unsignedChar(1);
+        if (escaped == 0 || escaped >= 0x80) return false;
+        if (std::string("dDwWsShHvVN").find(char(escaped)) == std::string::npos && (isalnum(escaped) != 0))
+            return false;
+        at = 2;
+    } else if (item[0] == '[') {
+        at = 1;
+        if (unsignedChar(at) == '^') ++at;
+        if (unsignedChar(at) == ']') ++at;
+        while (at < item.size() && item[at] != ']') {
+            if (item[at] == '[') return false;  // a named class, kept simple
+            at += item[at] == '\\' ? 2 : 1;
+        }
+        if (at >= item.size()) return false;
+        ++at;
+    } else {
+        const unsigned char c = unsignedChar(0);
+        if (c <= ' ' || c >= 0x80 || std::string("^$[|()?*+{#").find(char(c)) != std::string::npos) return false;
+        at = 1;
+    }
+    if (unsignedChar(at) == '*' || unsignedChar(at) == '+') {
+        ++at;
+    } else if (unsignedChar(at) == '{') {
+        ++at;
+        const size_t digits = at;
+        while (isdigit(unsignedChar(at)) != 0) ++at;
+        if (at == digits || unsignedChar(at) != ',' || unsignedChar(at + 1) != '}') return false;
+        at += 2;
+    } else {
+        return false;
+    }
+    if (unsignedChar(at) == '?' || unsignedChar(at) == '+') ++at;
+    return at == item.size();
+}
+
+// The first item of each alternative at the top of the pattern (offset and
+// length), as the library itself parses it: the pattern runs with automatic
+// callouts and no start optimisation over an empty text, and each callout
+// fails its item, which sends the matcher on to the next alternative.
+struct Item {
+    int offset, length;
+};
+std::vector<Item> s_firstItems;
+
+int OnFirstItem(pcre_callout_block* block)
+{
+    if (block->callout_data != &s_firstItems) return 0;
+    s_firstItems.push_back({block->pattern_position, block->next_item_length});
+    return 1;
+}
+
+std::vector<Item> FirstItems(const std::string& pattern)
+{
+    s_firstItems.clear();
+    const char* error = nullptr;
+    int errorOffset = 0;
+    pcre* probe = pcre_compile(pattern.c_str(), PCRE_AUTO_CALLOUT | PCRE_NO_START_OPTIMIZE, &error, &errorOffset,
+                               nullptr);
+    if (probe == nullptr) return {};
+    pcre_extra extra{};
+    extra.flags = PCRE_EXTRA_CALLOUT_DATA;
+    extra.callout_data = &s_firstItems;
+    {
+        const CalloutScope callouts(&OnFirstItem);
+        int vector[30];
+        pcre_exec(probe, &extra, "", 0, 0, 0, vector, 30);
+    }
+    pcre_free(probe);
+    return std::move(s_firstItems);
+}
+
+// The pattern with the start callout before the first item of each top-level
+// alternative, or after it where it is a repeated character. Inside \Q...\E
+// an item's place is no place for a callout: such a pattern gets one callout
+// ahead of everything but its start-of-pattern settings.
+std::string WithStartCallouts(const std::string& pattern)
+{
+    const std::string callout = "(?C" + std::to_string(kStartCallout) + ")";
+    std::vector<size_t> places;
+    if (pattern.find("\\Q") == std::string::npos) {
+        for (const Item& item : FirstItems(pattern)) {
+            if (item.offset < 0 || item.length < 0 || size_t(item.offset) + size_t(item.length) > pattern.size())
+                continue;
+            const bool repeat = IsCharacterRepeat(pattern.substr(size_t(item.offset), size_t(item.length)));
+            places.push_back(size_t(item.offset) + (repeat ? size_t(item.length) : 0));
+        }
+    }
+    if (places.empty()) {
+        size_t at = 0;
+        while (pattern.compare(at, 2, "(*") == 0) {
+            const size_t close = pattern.find(')', at);
+            if (close == std::string::npos ||
+                pattern.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_=", at + 2) != close)
+                break;
+            at = close + 1;
+        }
+        places.push_back(at);
+    }
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    std::string marked = pattern;
+    for (auto place = places.rbegin(); place != places.rend(); ++place) marked.insert(*place, callout);
+    return marked;
+}
+
+// The pattern compiled for searching: with its start callouts when they
+// leave the groups as they were, as written otherwise (it is then bounded
+// between its runs only).
+pcre* CompileForSearch(const std::string& pattern)
+{
+    const char* error = nullptr;
+    int errorOffset = 0;
+    pcre* written = pcre_compile(pattern.c_str(), 0, &error, &errorOffset, nullptr);
+    if (written == nullptr) return nullptr;
+    pcre* marked = pcre_compile(WithStartCallouts(pattern).c_str(), 0, &error, &errorOffset, nullptr);
+    int groups = -1, markedGroups = -2;
+    pcre_fullinfo(written, nullptr, PCRE_INFO_CAPTURECOUNT, &groups);
+    if (marked != nullptr) pcre_fullinfo(marked, nullptr, PCRE_INFO_CAPTURECOUNT, &markedGroups);
+    if (marked == nullptr || groups != markedGroups) {
+        if (marked != nullptr) pcre_free(marked);
+        return written;
+    }
+    pcre_free(written);
+    return marked;
 }
 
 void FreeExpression()
@@ -167,103 +341,30 @@ struct FreeOnUnload {
     }
 } s_freeOnUnload;
 
-// The next match at or after `start`: its start and end in the input. None
-// when there is no expression set.
-Outcome FindFrom(size_t start, Budget& budget, size_t& begin, size_t& end)
-{
-    if (s_expression == nullptr) return Outcome::None;
-    int vector[30];
-    while (start <= s_input.size()) {
-        // Enough for every start left to be tried twice: once in the
-        // library's own search and once more one by one.
-        const unsigned long long starts = s_input.size() - start + 1;
-        const unsigned long share = budget.Share(2 * starts);
-        if (share == 0) return Outcome::Error;
-        Outcome outcome = Run(s_expression, s_study, start, share, vector);
-        if (outcome == Outcome::Found) {
-            budget.Spend((unsigned long long)(size_t(vector[0]) - start + 1) * share);
-            begin = size_t(vector[0]);
-            end = size_t(vector[1]);
-            return Outcome::Found;
-        }
-        if (outcome == Outcome::None) budget.Spend(starts * share);
-        if (outcome != Outcome::TooLong) return outcome;
-        // The starts before the one that needs more failed within the share.
-        size_t at = start;
-        while ((outcome = Run(s_whole, s_wholeStudy, at, share, vector)) == Outcome::None && at < s_input.size())
-            ++at;
-        budget.Spend(2ULL * (at - start + 1) * share);
-        if (outcome == Outcome::TooLong) outcome = Decide(at, 2 * share, budget, vector);
-        if (outcome == Outcome::Found) {
-            begin = size_t(vector[0]);
-            end = size_t(vector[1]);
-            return Outcome::Found;
-        }
-        if (outcome != Outcome::None) return outcome;
-        start = at + 1;
-    }
-    return Outcome::None;
-}
-
 // Every match, left to right, none overlapping; an empty match moves on by
 // one. False when the matches together passed a bound.
 template <typename Visit>
 bool EachMatch(Visit visit)
 {
     if (s_expression == nullptr) return true;
-    Budget budget(s_expression);
-    size_t start = 0, begin = 0, end = 0;
-    Outcome outcome;
-    while ((outcome = FindFrom(start, budget, begin, end)) == Outcome::Found) {
+    const CalloutScope callouts(&OnCallout);
+    CallState call;
+    int vector[30];
+    size_t start = 0;
+    while (start <= s_input.size()) {
+        const Outcome outcome = Search(s_expression, s_study, start, call, vector);
+        if (outcome != Outcome::Found) return outcome == Outcome::None;
+        const size_t begin = size_t(vector[0]), end = size_t(vector[1]);
         visit(begin, end);
         start = end > begin ? end : end + 1;
     }
-    return outcome == Outcome::None;
+    return true;
 }
-
-// The number PCRE gives its automatic callouts.
-constexpr int kAutomaticCallout = 255;
-
-// What the callouts of one steered match share: the steps left, the items
-// where a match is refused unless it stands at the end of the input (pattern
-// offsets), and the item that called out last.
-struct CallState {
-    unsigned long stepsLeft = 0;
-    std::vector<int> endsOnlyAtTheEnd;
-    int lastItem = -1;
-};
-
-int OnCallout(pcre_callout_block* block)
-{
-    auto* call = static_cast<CallState*>(block->callout_data);
-    if (call == nullptr) return 0;  // an expression of another user of the library
-    if (call->stepsLeft == 0) return PCRE_ERROR_MATCHLIMIT;
-    --call->stepsLeft;
-    if (block->callout_number != kAutomaticCallout) return 0;
-    call->lastItem = block->pattern_position;
-    const std::vector<int>& ends = call->endsOnlyAtTheEnd;
-    // A positive answer fails the match here and lets it backtrack.
-    const bool refused = block->current_position != block->subject_length &&
-                         std::find(ends.begin(), ends.end(), block->pattern_position) != ends.end();
-    return refused ? 1 : 0;
-}
-
-// The library's callout function is one for the whole process: ours while a
-// steered match runs, whatever it was before afterwards.
-class CalloutScope {
-public:
-    CalloutScope() : m_saved(pcre_callout) { pcre_callout = &OnCallout; }
-    ~CalloutScope() { pcre_callout = m_saved; }
-    CalloutScope(const CalloutScope&) = delete;
-    CalloutScope& operator=(const CalloutScope&) = delete;
-
-private:
-    int (*m_saved)(pcre_callout_block*);
-};
 
 // The whole-input match steered by the callouts (see regex_match): 1, 0, or
-// -1 past a bound. Each callout is a step of what the budget has left.
-double SteeredMatch(Budget& budget)
+// -1 past a bound. The callouts read the clock; the library's steps are not
+// held.
+double SteeredMatch(CallState& call)
 {
     if (s_steered == nullptr) {
         const char* error = nullptr;
@@ -271,17 +372,10 @@ double SteeredMatch(Budget& budget)
         s_steered = pcre_compile(s_pattern.c_str(), PCRE_ANCHORED | PCRE_AUTO_CALLOUT, &error, &errorOffset, nullptr);
         s_steeredStudy = BoundedStudy(s_steered);
     }
-    if (s_steeredStudy == nullptr) return -1;
-    const CalloutScope callouts;
-    CallState call;
-    call.stepsLeft = budget.Share(1);
     for (;;) {
         call.lastItem = -1;
         int vector[30];
-        s_steeredStudy->flags |= PCRE_EXTRA_CALLOUT_DATA;
-        s_steeredStudy->callout_data = &call;
-        const Outcome outcome = Run(s_steered, s_steeredStudy, 0, std::max(call.stepsLeft, 1UL), vector);
-        s_steeredStudy->callout_data = nullptr;
+        const Outcome outcome = Run(s_steered, s_steeredStudy, 0, kMostSteps, call, vector);
         if (outcome == Outcome::None) return 0;
         if (outcome != Outcome::Found) return -1;
         if (size_t(vector[1]) == s_input.size()) return 1;
@@ -309,13 +403,13 @@ __attribute__((visibility("default"))) double regex_setkey(const char* pattern)
     FreeExpression();
     s_matches.clear();
     if (pattern == nullptr) return 0;
-    const char* error = nullptr;
-    int errorOffset = 0;
-    s_expression = pcre_compile(pattern, 0, &error, &errorOffset, nullptr);
+    s_expression = CompileForSearch(pattern);
     if (s_expression == nullptr) return 0;
     s_study = BoundedStudy(s_expression);
     // Anchored when compiled, not when run: the machine code takes no anchor
     // at run time, and the interpreter would then match in its place.
+    const char* error = nullptr;
+    int errorOffset = 0;
     s_whole = pcre_compile(pattern, PCRE_ANCHORED, &error, &errorOffset, nullptr);
     s_wholeStudy = BoundedStudy(s_whole);
     s_pattern = pattern;
@@ -352,22 +446,23 @@ __attribute__((visibility("default"))) double regex_search()
 // go on anywhere but at the end of the input, which sends the matcher back to
 // its other ways, and the match runs again. Each run that ends short adds a
 // new such item, so there are at most as many runs as items, all within the
-// call's one budget, each callout a step; an answer of 1 is always a match
+// call's one second; an answer of 1 is always a match
 // that ends at the end of the input. (Only an expression that calls itself
 // whole, with (?R), passes its ends inside that call too, where a refusal can
 // hide a whole match.)
 __attribute__((visibility("default"))) double regex_match()
 {
     if (s_whole == nullptr) return 0;
-    Budget budget(s_whole);
+    const CalloutScope callouts(&OnCallout);
+    CallState call;
     int vector[30];
-    switch (Decide(0, kFirstSteps, budget, vector)) {
+    switch (Search(s_whole, s_wholeStudy, 0, call, vector)) {
     case Outcome::Found: break;
     case Outcome::None: return 0;
     default: return -1;
     }
     if (size_t(vector[1]) == s_input.size()) return 1;
-    return SteeredMatch(budget);
+    return SteeredMatch(call);
 }
 
 __attribute__((visibility("default"))) double regex_matchcount()

@@ -196,8 +196,8 @@ TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
     const Case cases[] = {
         {"deep backtracking that fits", repeat("ab", 19'999) + "c", "(?:a|b)*c", "1", "1", "1"},
         {"deeper than any bound", repeat("ab", 2'000'000) + "c", "(?:a|b)*c", "-1", "-1", "0"},
-        {"matches that add up", repeat(runs, 6'300), "(?:a|aa)+c|a", "-1", "0", "0"},
-        {"start positions that add up", repeat(runs, 6'300), "(?:a|aa)+c|z", "-1", "0", "0"},
+        {"matches that add up", repeat(runs, 400'000), "(?:a|aa)+c|a", "-1", "0", "0"},
+        {"start positions that add up", repeat(runs, 400'000), "(?:a|aa)+c|z", "-1", "0", "0"},
         {"a long input within the bound", repeat("ab1 ", 400'000), "\\d", "1", "0", "100000"},
         {"too many steps for one start", repeat("a", 30) + "!b", "(a+)+b", "-1", "-1", "0"},
         {"a back-reference over a long input", repeat("a", 400'000), "(a*)\\1[^a]", "-1", "-1", "0"},
@@ -212,6 +212,21 @@ TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
         {"letters then a digit, twice", letters + "7" + letters + "8", "[a-z]+[0-9]", "1", "0", "2"},
         {"many short matches", as, "a{3}", "1", "0", "66666"},
         {"many matches of many items", repeat("1 ", 1'000'000), digits, "1", "0", "500000"},
+        // What the library answers within a second gets its answer (another
+        // engine agrees), whatever a step of it scans; past a second, -1.
+        {"alternatives repeated", repeat("foobarbaz", 13'500), "(foo|bar|baz)+qux", "0", "0", "0"},
+        {"alternatives repeated, found", repeat("foobarbaz", 13'500) + "qux", "(foo|bar|baz)+qux", "1", "1", "1"},
+        {"lookaheads over lowercase", repeat("abcdefghij", 20'000), "(?=.*\\d)(?=.*[A-Z]).{8,}", "0", "0", "0"},
+        {"lookaheads, found", repeat("abcdefghij", 20'000) + "A1", "(?=.*\\d)(?=.*[A-Z]).{8,}", "1", "1", "1"},
+        {"a doubled letter at the end", repeat("abc", 120'000) + "zz", "(\\w)\\1", "1", "0", "1"},
+        {"a doubled letter at the start", "aa" + repeat("bc", 200'000), "(\\w)\\1", "1", "0", "1"},
+        {"nested lookaheads", repeat("a", 5'000), "(?=.*(?=.*x)).*y", "0", "0", "0"},
+        {"addresses over a megabyte", repeat("see ada@orbit.com or ", 21 * 47'620), "\\b\\w+@\\w+\\.com\\b", "1", "0",
+         "47620"},
+        {"pairs over a megabyte", repeat("key=42; ", 1 << 20), "([a-z]+)=(\\d+);", "1", "0", "131072"},
+        {"a line of a megabyte", repeat("ab", 1 << 20), "^.*$", "1", "1", "1"},
+        {"letters then a digit after an optional", repeat("q", 200'000), "x?[a-z]+[0-9]", "-1", "0", "0"},
+        {"the library's own limit", repeat("a", 30), "(?:a?){30}a{30}", "-1", "-1", "0"},
         // Last: the replacement below is of this one.
         {"too many steps", repeat("a", 30) + "!", "(a+)+$", "-1", "-1", "0"},
     };
@@ -224,7 +239,23 @@ TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
         EXPECT_EQ(Call("regex_match"), c.match);
     }
     EXPECT_EQ(Call("regex_replace", {MakeText("-")}), "'" + repeat("a", 30) + "!'");
-    const std::string many = repeat(runs, 6'300);
+    // The matches themselves, as the other engine finds them.
+    const struct {
+        std::string input, pattern, first;
+    } found[] = {
+        {repeat("abc", 120'000) + "zz", "(\\w)\\1", "zz"},
+        {"aa" + repeat("bc", 200'000), "(\\w)\\1", "aa"},
+        {repeat("see ada@orbit.com or ", 21 * 47'620), "\\b\\w+@\\w+\\.com\\b", "ada@orbit.com"},
+        {repeat("key=42; ", 1 << 20), "([a-z]+)=(\\d+);", "key=42;"},
+    };
+    for (const auto& f : found) {
+        SCOPED_TRACE(f.pattern);
+        Call("regex_setinput", {MakeText(f.input.c_str())});
+        Call("regex_setexpression", {MakeText(f.pattern.c_str())});
+        EXPECT_EQ(Call("regex_search"), "1");
+        EXPECT_EQ(Call("regex_getkey", {MakeReal(0)}), "'" + f.first + "'");
+    }
+    const std::string many = repeat(runs, 400'000);
     Call("regex_setinput", {MakeText(many.c_str())});
     Call("regex_setexpression", {MakeText("(?:a|aa)+c|a")});
     EXPECT_EQ(Call("regex_replace", {MakeText("-")}), "'" + many + "'");

@@ -57,6 +57,12 @@ constexpr unsigned kCalloutsPerLook = 256;
 // well under a millisecond even where each step scans a long text.
 constexpr unsigned long kFirstSteps = 256;
 constexpr unsigned long kMostSteps = 0x7fffffff;
+// A back-reference compares its group's bytes in one step, and a step that
+// compares none can be followed by one that compares the whole input: an
+// expression with one gives a start no more steps than comparing the input
+// at every one of them could take in the time left, at this cost per byte
+// (about twice what the library's compiled compare takes).
+constexpr double kSecondsPerComparedByte = 0.25e-9;
 constexpr int kJitStackStart = 32 * 1024;
 constexpr int kJitStackMax = 16 * 1024 * 1024;
 constexpr long kInterpreterStack = 1024 * 1024;
@@ -168,6 +174,9 @@ Outcome Run(const pcre* expression, pcre_extra* extra, size_t start, unsigned lo
 // cost more the further a start goes). Never TooLong.
 Outcome Search(const pcre* expression, pcre_extra* extra, size_t start, CallState& call, int (&vector)[30])
 {
+    int references = 0;
+    pcre_fullinfo(expression, nullptr, PCRE_INFO_BACKREFMAX, &references);
+    const double stepMost = references > 0 ? double(s_input.size()) * kSecondsPerComparedByte : 0;
     double began = 0, last = 0;  // when the try began, and how long the one before it took
     for (;;) {
         const Outcome outcome = Run(expression, extra, start, call.steps, call, vector);
@@ -175,7 +184,8 @@ Outcome Search(const pcre* expression, pcre_extra* extra, size_t start, CallStat
         // The first try is not timed: most need no other.
         const double now = ThreadSeconds(), took = began > 0 ? now - began : 0;
         const double next = took * std::max(2.0, last > 0 ? took / last : 2.0);
-        if (call.steps >= kMostSteps / 2 || now + next >= call.deadline) return Outcome::Error;
+        if (call.steps >= kMostSteps / 2 || now + std::max(next, 2.0 * double(call.steps) * stepMost) >= call.deadline)
+            return Outcome::Error;
         call.steps *= 2;
         began = now;
         last = took;

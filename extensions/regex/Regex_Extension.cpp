@@ -26,6 +26,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 

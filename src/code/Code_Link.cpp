@@ -1,10 +1,14 @@
 #include "code/Code_Link.h"
 
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 #include "code/Code_Error.h"
 #include "code/Code_Main.h"
 #include "code/Game_LinkRecord.h"
+#include "code/VM_Mode.h"
 #include "code/Variable_BuiltIn.h"
 #include "code/Variable_Names.h"
 #include "foundation/Console.h"
@@ -12,6 +16,24 @@
 namespace {
 
 GameLinkRecord* s_pLinkRecord = nullptr;
+CodeBindingRefusals s_refusals;
+
+void NoteRefusal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void NoteRefusal(const char* format, ...)
+{
+    if (s_refusals.count++ > 0) return;
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    s_refusals.first = text;
+}
+
+const char* KindName(LinkCodeKind kind)
+{
+    return kind == LinkCodeKind::Script ? "script" : "event code";
+}
 
 // The compiled code numbers global and instance variables in one slot space,
 // and the global-name table holds a name for every slot: a name's first
@@ -75,6 +97,57 @@ bool Code_ResolveLinkNames(GameLinkRecord* record)
         }
     }
     return resolved;
+}
+
+const LinkCodeEntry* Code_CompiledEntry(int32_t codeIndex, LinkCodeKind kind)
+{
+    const GameLinkRecord* record = s_pLinkRecord;
+    if (record == nullptr || record->codeTable == nullptr || codeIndex < 0) return nullptr;
+    const char* bound = kind == LinkCodeKind::Script ? "a script" : "event code";
+    if (codeIndex >= record->codeCount) {
+        NoteRefusal("%s is bound to code index %d, past the executable's %d code entries", bound,
+                    codeIndex, record->codeCount);
+        return nullptr;
+    }
+    const LinkCodeEntry* entry = &record->codeTable[codeIndex];
+    if (entry->kind != kind) {
+        NoteRefusal("%s is bound to code index %d, the %s %s", bound, codeIndex,
+                    KindName(entry->kind), entry->name != nullptr ? entry->name : "");
+        return nullptr;
+    }
+    return entry;
+}
+
+CodeBindingRefusals Code_TakeBindingRefusals()
+{
+    return std::exchange(s_refusals, CodeBindingRefusals{});
+}
+
+std::string Code_ChunkMismatch(const GameLinkRecord* record)
+{
+    if (!g_CompiledCode || record == nullptr || record->codeTable == nullptr ||
+        !Code_ChunkPresent())
+        return {};
+    char text[320];
+    const int32_t count = Code_ChunkCount();
+    if (count != record->codeCount) {
+        std::snprintf(text, sizeof(text), "it has %d code entries, the executable %d", count,
+                      record->codeCount);
+        return text;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const char* name = nullptr;
+        if (!Code_ChunkEntryName(i, &name)) {
+            std::snprintf(text, sizeof(text), "its code entry %d lies outside the game data", i);
+            return text;
+        }
+        const char* own = record->codeTable[i].name != nullptr ? record->codeTable[i].name : "";
+        if (name == nullptr) name = "";
+        if (std::strcmp(name, own) == 0) continue;
+        std::snprintf(text, sizeof(text), "code entry %d is %s, the executable's %s", i, name, own);
+        return text;
+    }
+    return {};
 }
 
 void Code_BuiltinNotImplemented(RValue& result, CInstance* self, CInstance* other, int argc,

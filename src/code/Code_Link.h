@@ -4,9 +4,14 @@
 // been read. The record belongs to the compiled game.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "code/Code_Function.h"
 
+enum class LinkCodeKind : int32_t;
 struct GameLinkRecord;
+struct LinkCodeEntry;
 
 // Keeps the record: the code count becomes its word 4 and the call-frame chain
 // uses the head its word 8 gives (the runner's own head when that is null).
@@ -22,6 +27,28 @@ GameLinkRecord* Code_LinkRecord();
 // fails the resolution: the load stops rather than run code that would call
 // something nobody provides.
 bool Code_ResolveLinkNames(GameLinkRecord* record);
+
+// The entry of the record's code table that code of `kind` binds for code
+// index `codeIndex`: code objects bind event code, scripts bind scripts. Null
+// without a record or code table, and for a negative index (no code). An
+// index past the table, or an entry of the other kind, binds nothing (its
+// function called through the other kind's type would read arguments it was
+// never given): the binding is refused and noted for
+// Code_TakeBindingRefusals.
+const LinkCodeEntry* Code_CompiledEntry(int32_t codeIndex, LinkCodeKind kind);
+
+// The bindings refused since the last take: how many, and what the first
+// one was. The loader takes them before and after it reads a game.
+struct CodeBindingRefusals {
+    int32_t count = 0;
+    std::string first;
+};
+CodeBindingRefusals Code_TakeBindingRefusals();
+
+// In compiled-code mode, a CODE chunk must list the record's code table: as
+// many entries, each with its entry's name. What differs first; empty when
+// nothing does, or when there is no CODE chunk or no code table to compare.
+std::string Code_ChunkMismatch(const GameLinkRecord* record);
 
 // The routine of an unresolved builtin name: reports "builtin %s is not
 // implemented" as a non-fatal runtime error, naming the builtin being called

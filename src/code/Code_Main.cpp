@@ -42,16 +42,32 @@ int32_t s_tableCapacity = 0;
 // bytecode address and an entry offset.
 constexpr int kCodeEntryNewFormatVersion = 14;
 
+// A code object runs event code: it takes only such an entry of the table (a
+// refused binding leaves it without a body, and the loader refuses the game).
 void BindCompiledEntry(CCode* code, int32_t index)
 {
-    const GameLinkRecord* record = Code_LinkRecord();
-    // Callers pass only indices of existing code; the bound keeps a bad one
-    // from reading past the table all the same.
-    if (record == nullptr || record->codeTable == nullptr || index < 0 ||
-        index >= record->codeCount)
-        return;
-    code->m_pCompiledEntry = &record->codeTable[index];
-    code->m_pName = code->m_pCompiledEntry->name;
+    code->m_pCompiledEntry = Code_CompiledEntry(index, LinkCodeKind::Event);
+    if (code->m_pCompiledEntry != nullptr) code->m_pName = code->m_pCompiledEntry->name;
+}
+
+// The head of CODE entry `index`: where it lies, its name and its bytecode
+// length, with `fields` left past them over the rest of its fixed fields. Bad
+// data is reported.
+bool ReadEntryHead(int32_t index, uint32_t& entry, ByteReader& fields, const char*& name,
+                   uint32_t& length)
+{
+    ByteReader data(s_chunk.data, s_chunk.dataSize, "CODE");
+    ByteReader table = data.Window(s_chunk.tableOffset + size_t(index) * 4, 4, "CODE");
+    if (!table.u32(entry)) return table.fail("entry %d: no offset", index);
+
+    const bool newFormat = g_GameDataVersion > kCodeEntryNewFormatVersion;
+    fields = data.Window(entry, newFormat ? 20 : 8, "CODE");
+    uint32_t nameOffset = 0;
+    if (!fields.u32(nameOffset) || !fields.u32(length))
+        return data.fail("entry %d at %u lies outside the game data", index, entry);
+    if (!fields.textAt(nameOffset, name))
+        return fields.fail("entry %d: bad name offset %u", index, nameOffset);
+    return true;
 }
 
 // Reads CODE entry `index` into the code object; bad data is reported and
@@ -59,18 +75,12 @@ void BindCompiledEntry(CCode* code, int32_t index)
 bool ReadCodeEntry(CCode* code, int32_t index)
 {
     ByteReader data(s_chunk.data, s_chunk.dataSize, "CODE");
-    ByteReader table = data.Window(s_chunk.tableOffset + size_t(index) * 4, 4, "CODE");
-    uint32_t entry = 0;
-    if (!table.u32(entry)) return table.fail("entry %d: no offset", index);
+    ByteReader r = data;
+    uint32_t entry = 0, length = 0;
+    const char* name = nullptr;
+    if (!ReadEntryHead(index, entry, r, name, length)) return false;
 
     const bool newFormat = g_GameDataVersion > kCodeEntryNewFormatVersion;
-    ByteReader r = data.Window(entry, newFormat ? 20 : 8, "CODE");
-    uint32_t nameOffset = 0, length = 0;
-    if (!r.u32(nameOffset) || !r.u32(length))
-        return data.fail("entry %d at %u lies outside the game data", index, entry);
-    const char* name = nullptr;
-    if (!r.textAt(nameOffset, name)) return r.fail("entry %d: bad name offset %u", index, nameOffset);
-
     uint16_t localsCount = 0, argumentWord = 0;
     int64_t start = int64_t(entry) + 8;
     uint32_t entryOffset = 0;
@@ -221,6 +231,19 @@ void Code_ClearChunk()
 bool Code_ChunkPresent()
 {
     return s_chunk.present;
+}
+
+int32_t Code_ChunkCount()
+{
+    return int32_t(s_chunk.count);
+}
+
+bool Code_ChunkEntryName(int32_t index, const char** name)
+{
+    if (!s_chunk.present || index < 0 || uint32_t(index) >= s_chunk.count) return false;
+    uint32_t entry = 0, length = 0;
+    ByteReader fields(s_chunk.data, s_chunk.dataSize, "CODE");
+    return ReadEntryHead(index, entry, fields, *name, length);
 }
 
 int32_t Code_AddToTable(int32_t codeIndex, int kindFlag)

@@ -78,6 +78,11 @@ extern bool g_CodeExecutionFlag;
 bool Code_SetChunk(const ByteReader& body);
 void Code_ClearChunk();
 bool Code_ChunkPresent();
+// The chunk's entry count (0 without a chunk) and the name of entry `index`:
+// false, reported, when the index lies outside the chunk or the entry or its
+// name outside the game data.
+int32_t Code_ChunkCount();
+bool Code_ChunkEntryName(int32_t index, const char** name);
 
 // The code table: code objects addressed by position. Appends a new code
 // object (none for code index -1, or without CODE chunk in bytecode mode) and

@@ -28,6 +28,11 @@ struct LinkNameEntry {
     int32_t id;
 };
 
+// How the function of a code-table entry is called: event code (object
+// events, room and instance creation code, global initialisation) with self
+// and other, a script with its result and arguments as well.
+enum class LinkCodeKind : int32_t { Event, Script };
+
 // An entry of the code table, by code index: scripts, then object events, then
 // room creation code.
 struct LinkCodeEntry {
@@ -37,6 +42,7 @@ struct LinkCodeEntry {
         CompiledScriptFn script;
     } function;
     CompiledEventWalkFn walk = nullptr;  // an event's own walk, when it has one
+    LinkCodeKind kind = LinkCodeKind::Event;  // which member of `function` is set
 };
 
 // Eleven words, in this order.

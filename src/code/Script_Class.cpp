@@ -35,6 +35,9 @@ const char* CScript::LoadFromChunk(const ByteReader& data, uint32_t entryOffset)
 
     if (g_CompiledCode || Code_ChunkPresent()) {
         m_codeIndex = int32_t(second);
+        // The script binds when the game is prepared; a code index it could
+        // not bind is noted now, so that the loader refuses the game.
+        if (g_CompiledCode) Code_CompiledEntry(m_codeIndex, LinkCodeKind::Script);
         return nullptr;
     }
     const char* text = nullptr;
@@ -49,12 +52,8 @@ const char* CScript::LoadFromChunk(const ByteReader& data, uint32_t entryOffset)
 bool CScript_Compile(CScript* script)
 {
     if (g_CompiledCode) {
-        const GameLinkRecord* record = Code_LinkRecord();
-        if (record == nullptr || record->codeTable == nullptr || script->m_codeIndex < 0 ||
-            script->m_codeIndex >= record->codeCount)
-            return false;
-        script->m_pCompiledEntry = &record->codeTable[script->m_codeIndex];
-        return true;
+        script->m_pCompiledEntry = Code_CompiledEntry(script->m_codeIndex, LinkCodeKind::Script);
+        return script->m_pCompiledEntry != nullptr;
     }
     if (!Code_ChunkPresent()) return false;
     delete script->m_pCode;

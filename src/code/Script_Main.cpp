@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "code/Code_Error.h"
+#include "code/Code_Link.h"
 #include "code/Code_Main.h"
 #include "code/Game_LinkRecord.h"
 #include "code/Script_Class.h"
+#include "code/VM_Mode.h"
 #include "code/Variable_Global.h"
 #include "code/vm/VMBuffer.h"
 #include "code/Variable_Names.h"
@@ -128,6 +130,9 @@ bool GlobalInit_Load(ByteReader& chunk)
             s_globalInitCodes.clear();
             return chunk.fail("entry %u: code index %d", i, code);
         }
+        // Run as event code at preparation; a code index that cannot bind
+        // as such is noted now, so that the loader refuses the game.
+        if (g_CompiledCode) Code_CompiledEntry(s_globalInitCodes[i], LinkCodeKind::Event);
     }
     return true;
 }

@@ -321,6 +321,27 @@ bool DispatchChunk(const uint8_t* data, size_t size, const GameDataChunk& chunk,
     return entry->reader(body);
 }
 
+// The compiled code was made with its own game data. A game whose CODE
+// entries are not the code table, or that binds a code index past the table
+// or to a function of the other kind, would call functions through the wrong
+// type or silently run nothing: it is refused before any of its code runs.
+bool CodeBelongsToTheExecutable()
+{
+    const CodeBindingRefusals refused = Code_TakeBindingRefusals();
+    std::string why = Code_ChunkMismatch(Code_LinkRecord());
+    int32_t more = refused.count;
+    if (why.empty() && refused.count > 0) {
+        why = refused.first;
+        --more;
+    }
+    if (why.empty()) return true;
+    if (more > 0) why += "; " + std::to_string(more) + " more code bindings do not match";
+    g_pOutputConsole->Output("The game data does not belong to this executable: %s\n", why.c_str());
+    Run_ReportStartFailure("The game data does not belong to this executable (" +
+                           s_game.gameFilePath + "): " + why);
+    return false;
+}
+
 // The preparation steps of modules that do not exist yet: nothing to prepare.
 bool PrepareNothing()
 {
@@ -535,6 +556,7 @@ bool GameData_ProcessChunks(const uint8_t* data, size_t size)
     // Nothing is read from a container that does not hold together.
     if (!GameData_CheckContainer(data, size, "game data")) return false;
 
+    Code_TakeBindingRefusals();  // those of an earlier game are not this one's
     bool unknown = false;
     const bool read = GameData_WalkChunks(data, size, "game data", [&](const GameDataChunk& chunk) {
         g_pTraceConsole->Output("Process Chunk: %s   %d\n", chunk.name, int(chunk.bodySize));
@@ -544,7 +566,7 @@ bool GameData_ProcessChunks(const uint8_t* data, size_t size)
         MemoryManager_PopTag();
         return ok;
     });
-    if (!read) return false;
+    if (!read || !CodeBelongsToTheExecutable()) return false;
 
     // The compiled code was made for the embedded data: a name it needs that
     // nothing provides stops that game. Another game file (a test scene, a

@@ -267,7 +267,7 @@ void fsl_Glob_second(CInstance* self, CInstance* other)
 }
 
 LinkCodeEntry s_codeTable[] = {
-    {"fsl_Script_pair", {}},
+    {"fsl_Script_pair", {}, nullptr, LinkCodeKind::Script},
     {"fsl_Glob_first", {fsl_Glob_first}},
     {"fsl_Glob_second", {fsl_Glob_second}},
 };

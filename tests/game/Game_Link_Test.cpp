@@ -65,8 +65,11 @@ TEST(GameLink, RecordHoldsTheGamesTables)
     EXPECT_EQ(std::strncmp(record.codeTable[625].name, "fsl_Object_", 11), 0);
     EXPECT_STREQ(record.codeTable[626].name, "fsl_RoomCC_rm_start_windows_626_Create");
     EXPECT_STREQ(record.codeTable[845].name, "fsl_RoomCC_rm_3_4_845_Create");
-    for (int i = 0; i < record.codeCount; ++i)
+    for (int i = 0; i < record.codeCount; ++i) {
         EXPECT_NE(record.codeTable[i].function.event, nullptr) << record.codeTable[i].name;
+        const LinkCodeKind kind = i < g_GameScriptCount ? LinkCodeKind::Script : LinkCodeKind::Event;
+        EXPECT_EQ(record.codeTable[i].kind, kind) << record.codeTable[i].name;
+    }
 }
 
 TEST_F(EmbeddedGame, EveryNameResolvesAtLoad)

@@ -609,6 +609,127 @@ TEST_F(RunnerForm, AVariableNameNothingKnowsStopsTheLoadAndIsNamed)
     EXPECT_EQ(unknown.id, -1);
 }
 
+// A compiled game's code table: a script, then an object's event, then a
+// room's creation code.
+RValue* fsl_Script_scr_form(CInstance*, CInstance*, RValue* result, int, RValue**)
+{
+    return result;
+}
+void fsl_Object_obj_form_Create_0(CInstance*, CInstance*) {}
+void fsl_RoomCC_rm_form_2_Create(CInstance*, CInstance*) {}
+LinkCodeEntry s_formCode[] = {
+    {"fsl_Script_scr_form", {.script = fsl_Script_scr_form}, nullptr, LinkCodeKind::Script},
+    {"fsl_Object_obj_form_Create_0", {fsl_Object_obj_form_Create_0}},
+    {"fsl_RoomCC_rm_form_2_Create", {fsl_RoomCC_rm_form_2_Create}},
+};
+
+// What a game file binds to the code table: the script's code, the object's
+// create event, the room's creation code and its instance's, the global
+// initialisation; and the CODE entries it carries (none: no CODE chunk).
+struct FormBindings {
+    int32_t script = 0;
+    int32_t create = 1;
+    int32_t room = 2;
+    int32_t instance = -1;
+    std::vector<uint32_t> glob;
+    std::vector<std::string> code;
+};
+
+// The CODE entries of a game made for that table.
+const std::vector<std::string> kFormCodeNames = {
+    "fsl_Script_scr_form", "fsl_Object_obj_form_Create_0", "fsl_RoomCC_rm_form_2_Create"};
+
+std::vector<uint8_t> BindingGame(const FormBindings& b)
+{
+    return Game([&](FormWriter& form) {
+        form.AddSCPT({{"scr_form", uint32_t(b.script)}});
+        if (!b.glob.empty()) form.AddGLOB(b.glob);
+        FormObject object;
+        object.name = "obj_form";
+        object.events[0] = {{0, {b.create}}};
+        form.AddOBJT({object});
+        FormRoom room;
+        room.name = "rm_form";
+        room.creationCode = b.room;
+        room.instances = {FormRoomInstance{}};
+        room.instances[0].creationCode = b.instance;
+        form.AddROOM({room});
+        if (b.code.empty()) return;
+        FormCode code;
+        code.blocks = {{0, 0, 0, 0}};
+        for (const std::string& name : b.code) code.entries.push_back({name, 0});
+        form.AddCODE(code);
+    });
+}
+
+// The compiled code was made for its own game data. A game whose CODE entries
+// differ from the code table, or that binds a code index past it or of the
+// other kind (a script where event code is called, or event code where a
+// script is), is refused at load, before any of its code can run, and the
+// output console says why.
+TEST_F(RunnerForm, AGameWhoseCodeDoesNotMatchTheCompiledCodeIsRefused)
+{
+    struct Case {
+        const char* name;
+        void (*change)(FormBindings&);
+        const char* says;  // null: the game loads
+    } cases[] = {
+        {"matching bindings, no CODE chunk", [](FormBindings&) {}, nullptr},
+        {"matching CODE entries",
+         [](FormBindings& b) {
+             b.instance = 2;
+             b.glob = {1};
+             b.code = kFormCodeNames;
+         },
+         nullptr},
+        {"a CODE entry fewer",
+         [](FormBindings& b) { b.code = {kFormCodeNames[0], kFormCodeNames[1]}; },
+         "it has 2 code entries, the executable 3"},
+        {"a CODE entry's name",
+         [](FormBindings& b) {
+             b.code = kFormCodeNames;
+             b.code[1] = "fsl_Object_obj_other_Create_0";
+         },
+         "code entry 1 is fsl_Object_obj_other_Create_0, the executable's fsl_Object_obj_form_Create_0"},
+        {"an object event on a script", [](FormBindings& b) { b.create = 0; },
+         "event code is bound to code index 0, the script fsl_Script_scr_form"},
+        {"room creation code on a script", [](FormBindings& b) { b.room = 0; },
+         "event code is bound to code index 0, the script"},
+        {"instance creation code on a script", [](FormBindings& b) { b.instance = 0; },
+         "event code is bound to code index 0, the script"},
+        {"global initialisation on a script", [](FormBindings& b) { b.glob = {0}; },
+         "event code is bound to code index 0, the script"},
+        {"a script on event code", [](FormBindings& b) { b.script = 1; },
+         "a script is bound to code index 1, the event code fsl_Object_obj_form_Create_0"},
+        {"an object event past the table", [](FormBindings& b) { b.create = 3; },
+         "event code is bound to code index 3, past the executable's 3"},
+        {"a script past the table", [](FormBindings& b) { b.script = 7; },
+         "a script is bound to code index 7, past the executable's 3"},
+    };
+    ScopedConsoleCapture output(g_pOutputConsole);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_record = GameLinkRecord{};
+        s_record.codeCount = int32_t(std::size(s_formCode));
+        s_record.codeTable = s_formCode;
+        Runner_SetLinkRecordInit(FillRecord);
+        output.console.text.clear();
+        FormBindings bindings;
+        c.change(bindings);
+        const std::vector<uint8_t> data = BindingGame(bindings);
+        if (c.says == nullptr) {
+            EXPECT_TRUE(Load(data)) << output.Text() << debug.Text();
+            EXPECT_EQ(output.Text(), "");
+        } else {
+            EXPECT_FALSE(Load(data));
+            EXPECT_TRUE(Contains(output.Text(), "The game data does not belong to this executable: "))
+                << output.Text();
+            EXPECT_TRUE(Contains(output.Text(), c.says)) << output.Text();
+        }
+        Test_FreeLoadedGame();
+    }
+}
+
 TEST_F(RunnerForm, LoadWorksOnAFreshPrivateCopy)
 {
     Register("ZFIX", PatchFirstByte);

@@ -68,14 +68,16 @@ void Note(const char* what)
                     std::to_string(g_CurrentEventType) + " " + std::to_string(g_CurrentEventNumber));
 }
 
-void fsl_Script_scr_layer_begin(CInstance*, CInstance*)
+RValue* fsl_Script_scr_layer_begin(CInstance*, CInstance*, RValue* result, int, RValue**)
 {
     Note("begin");
+    return result;
 }
 
-void fsl_Script_scr_layer_end(CInstance*, CInstance*)
+RValue* fsl_Script_scr_layer_end(CInstance*, CInstance*, RValue* result, int, RValue**)
 {
     Note("end");
+    return result;
 }
 
 void fsl_box_Draw(CInstance* self, CInstance*)
@@ -170,8 +172,8 @@ void fsl_watcher_Step(CInstance*, CInstance*)
 LinkCodeEntry s_codeTable[] = {
     {"fsl_watcher_Step", {fsl_watcher_Step}},
     {"fsl_box_Draw", {fsl_box_Draw}},
-    {"fsl_Script_scr_layer_begin", {fsl_Script_scr_layer_begin}},
-    {"fsl_Script_scr_layer_end", {fsl_Script_scr_layer_end}},
+    {"fsl_Script_scr_layer_begin", {.script = fsl_Script_scr_layer_begin}, nullptr, LinkCodeKind::Script},
+    {"fsl_Script_scr_layer_end", {.script = fsl_Script_scr_layer_end}, nullptr, LinkCodeKind::Script},
 };
 
 // Sets every pixel to its constant colour.

@@ -39,7 +39,7 @@ using HttpPerStepFn = void (*)(HTTP_REQ_CONTEXT* record);
 class HTTP_REQ_CONTEXT {
 public:
     // Under "HttpMutex" and "DsMutex": fills the fields (status running,
-    // HTTP status 200, a new empty header map, a data block of dataSize
+    // HTTP status 0, a new empty header map, a data block of dataSize
     // bytes of 0xFF) and links the record at the end of the list when append
     // is set and the list is not empty, else at its head.
     HTTP_REQ_CONTEXT(const char* url, int32_t dataSize, HttpCompletionFn completion, HttpCleanupFn cleanup,
@@ -58,7 +58,7 @@ public:
     void* m_pUserData = nullptr;
     char* m_pURL = nullptr;           // never null: empty text when none was given
     int32_t m_ID = 0;
-    int32_t m_HttpStatus = 200;
+    int32_t m_HttpStatus = 0;         // 0 until an answer's status line is taken
     int32_t m_HeaderMap = -1;         // ds_map of response headers
     int32_t m_Flag = 0;
     uint8_t* m_pData = nullptr;       // null for size 0

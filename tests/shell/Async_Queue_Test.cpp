@@ -209,7 +209,7 @@ TEST_F(AsyncQueue, NewRecordsStartRunningAndLinkAtTheHeadOrTheEnd)
     EXPECT_STREQ(head->m_pURL, "");
     EXPECT_EQ(first->m_Active, 1);
     EXPECT_EQ(first->m_Status, kHttpStatusRunning);
-    EXPECT_EQ(first->m_HttpStatus, 200);
+    EXPECT_EQ(first->m_HttpStatus, 0);
     EXPECT_EQ(first->m_ContentLength, -1);
     EXPECT_EQ(first->m_Received, 0);
     EXPECT_EQ(first->m_Capacity, 4);

@@ -36,6 +36,7 @@
 #include "draw/Sprite_Main.h"
 #include "foundation/MemoryManager.h"
 #include "gpu/GR_Texture.h"
+#include "platform/Platform_Socket.h"
 #include "support/BuiltinCall.h"
 #include "support/CaptureConsole.h"
 #include "support/CompiledCodeScope.h"
@@ -137,6 +138,12 @@ HttpTestAnswer Route(const HttpTestRequest& request)
     if (path == "/chunked-cut") return {"HTTP/1.1 200 Answer\r\nTransfer-Encoding: chunked\r\n\r\n3\r\ncut\r\n"};
     if (path == "/million") return {HttpTestServer::Response(200, std::string(1000000, 'm'))};
     if (path == "/three-million") return {HttpTestServer::Response(200, std::string(3000000, 'm'))};
+    // Requests that never get an answer: redirects without end, a redirect
+    // to a scheme that is not spoken, a chunk size that is no number.
+    if (path == "/loop") return {HttpTestServer::Response(302, "", "Location: /loop\r\n")};
+    if (path == "/to-ftp") return {HttpTestServer::Response(302, "", "Location: ftp://127.0.0.1/file\r\n")};
+    if (path == "/bad-chunk")
+        return {"HTTP/1.1 200 Answer\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nbad\r\n0\r\n\r\n"};
     return {HttpTestServer::Response(500, "no route")};
 }
 
@@ -625,6 +632,39 @@ TEST_F(Http, AnswersTogetherStayWithinOneBound)
     EXPECT_GT(Http_AnswerBytesInUse(), 0);
     Async_Free();
     EXPECT_EQ(Http_AnswerBytesInUse(), 0);
+}
+
+// A request that got no answer reports the HTTP status 0, whatever ended it
+// before an answer's head was taken; the request fails with an empty result.
+TEST_F(Http, RequestsWithoutAnAnswerReportStatusZero)
+{
+    // A port bound on the loopback that nothing listens on refuses at once.
+    uint32_t loopback = 0;
+    Sock_ParseDottedQuad("127.0.0.1", &loopback);
+    const int closed = Sock_OpenTcp();
+    ASSERT_EQ(Sock_Bind(closed, loopback, 0), 0);
+    int32_t closedPort = 0;
+    ASSERT_TRUE(Sock_LocalAddress(closed, nullptr, &closedPort));
+    const std::string refused = "http://127.0.0.1:" + std::to_string(closedPort) + "/text";
+    struct Case {
+        const char* name;
+        std::string url;
+    } cases[] = {
+        {"connection refused", refused},
+        {"redirect loop", Url("/loop")},
+        {"redirect to another scheme", Url("/to-ftp")},
+        {"bad chunk", Url("/bad-chunk")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_events.clear();
+        const std::optional<Delivered> answer = PumpUntilAnswered(Call("http_get", {MakeText(c.url.c_str())}));
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->Real("http_status"), 0);
+        EXPECT_EQ(answer->Real("status"), -1);
+        EXPECT_EQ(answer->Text("result"), "");
+    }
+    Sock_Close(closed);
 }
 
 // An answer that did not arrive whole fails, whatever part of it arrived:

@@ -21,8 +21,17 @@ constexpr uint32_t kWorkerFailed = 0xFFFFFFFFu;
 // An answer that names a length up to this is given a block for all of it at
 // once; a longer one gets a block this large first and the block of its
 // whole length only once these bytes have arrived, so that a server naming a
-// length and then crawling holds little more than what it has sent.
+// length and then crawling holds little more memory than what it has sent.
 constexpr int64_t kNamedLengthTrusted = 1 << 20;
+
+// The part of the bound of all answers that room taken for named lengths
+// ahead of their bytes never fills: what is left of it is taken only as
+// bytes arrive. Servers that name long answers and then crawl hold their
+// workers for minutes, and a few of them could otherwise hold the whole
+// bound and fail every other request meanwhile. An answer taking room as its
+// bytes arrive starts with a block of kHttpInitialBuffer at most: the share
+// of the usual bound holds one for twice as many workers as can run.
+constexpr int64_t kKeptShareDivisor = 16;
 
 // What the answers of all requests hold, every block of each (the one an
 // answer moves from as it grows too), and what copies made to hand answers
@@ -30,15 +39,15 @@ constexpr int64_t kNamedLengthTrusted = 1 << 20;
 // allocate, deleted records give it back.
 std::atomic<int64_t> s_answerBytes{0};
 
-// Takes as much of the bound of all answers as is left, up to `most`, and
-// answers it; 0, taking nothing, when less than `least` is left.
-int64_t TakeAnswerBytes(int64_t least, int64_t most)
+// Takes as much of the bound of all answers as is left, less `kept`, up to
+// `most`, and answers it; 0, taking nothing, when less than `least` is left.
+int64_t TakeAnswerBytes(int64_t least, int64_t most, int64_t kept = 0)
 {
     const int64_t bound = g_HttpSettings.maxTotalResponseBytes;
     int64_t inUse = s_answerBytes.load(std::memory_order_relaxed);
     int64_t taken = 0;
     do {
-        taken = std::min(most, bound - inUse);
+        taken = std::min(most, bound - kept - inUse);
         if (taken < least) return 0;
     } while (!s_answerBytes.compare_exchange_weak(inUse, inUse + taken, std::memory_order_relaxed));
     return taken;
@@ -96,17 +105,19 @@ public:
 private:
     bool Grow(int64_t needed)
     {
-        if (m_namedLength >= 0 && m_namedLength <= int64_t(g_HttpSettings.maxResponseBytes) &&
-            needed <= m_namedLength + 1)
-            return GrowToNamedLength(needed, m_namedLength + 1);
-        // Without a length to keep to: half as much room again until the
-        // bytes fit, never past the largest answer. The new block is taken
+        const int64_t largest = int64_t(g_HttpSettings.maxResponseBytes) + 1;
+        const bool keepsToLength = m_namedLength >= 0 && m_namedLength < largest && needed <= m_namedLength + 1;
+        if (keepsToLength && (m_admittedWhole || m_request->m_AnswerBytes == 0) &&
+            GrowToNamedLength(needed, m_namedLength + 1))
+            return true;
+        // Room as the bytes arrive: half as much again until they fit, never
+        // past the named length or the largest answer. The new block is taken
         // while the old one is still held; when the whole step does not fit
         // the bound, as much of it as does, if the bytes fit.
         const int64_t capacity = m_request->m_Capacity;
         int64_t grown = capacity > 0 ? capacity : kHttpInitialBuffer;
         while (grown < needed) grown = grown * 3 / 2;
-        grown = std::min({grown, int64_t(g_HttpSettings.maxResponseBytes) + 1, int64_t(INT32_MAX)});
+        grown = std::min({grown, keepsToLength ? m_namedLength + 1 : largest, int64_t(INT32_MAX)});
         const int64_t taken = TakeAnswerBytes(needed, grown);
         if (taken == 0) return Refuse();
         m_request->m_AnswerBytes += taken;
@@ -118,13 +129,17 @@ private:
     // An answer that keeps to the length it named takes the room for all of
     // it (and for the first block it moves from) with its first bytes, so it
     // is admitted whole or not at all, and answers admitted together never
-    // cut each other part way.
+    // cut each other part way; that is, while the room leaves the kept share
+    // of the bound free. False when it does not: the answer then takes room
+    // as its bytes arrive.
     bool GrowToNamedLength(int64_t needed, int64_t whole)
     {
-        if (m_request->m_AnswerBytes == 0) {
+        if (!m_admittedWhole) {
             const int64_t first = std::max(needed, std::min(whole, kNamedLengthTrusted));
             const int64_t room = first < whole ? first + whole : whole;
-            if (TakeAnswerBytes(room, room) == 0) return Refuse();
+            const int64_t kept = g_HttpSettings.maxTotalResponseBytes / kKeptShareDivisor;
+            if (TakeAnswerBytes(room, room, kept) == 0) return false;
+            m_admittedWhole = true;
             m_request->m_AnswerBytes = room;
             MoveToLargerBuffer(m_request, first);
             return true;
@@ -146,6 +161,7 @@ private:
 
     HTTP_REQ_CONTEXT_WIN32* m_request;
     int64_t m_namedLength = -1;
+    bool m_admittedWhole = false;  // the room for the whole named length is taken
     char m_refusal[128] = {};
 };
 

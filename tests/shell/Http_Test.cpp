@@ -138,6 +138,9 @@ HttpTestAnswer Route(const HttpTestRequest& request)
     if (path == "/chunked-cut") return {"HTTP/1.1 200 Answer\r\nTransfer-Encoding: chunked\r\n\r\n3\r\ncut\r\n"};
     if (path == "/million") return {HttpTestServer::Response(200, std::string(1000000, 'm'))};
     if (path == "/three-million") return {HttpTestServer::Response(200, std::string(3000000, 'm'))};
+    // Names two megabytes, then sends a byte now and then until released.
+    if (path == "/crawl") return {"HTTP/1.1 200 Answer\r\nContent-Length: 2097152\r\n\r\ncr", false, 50};
+    if (path == "/few-kb") return {HttpTestServer::Response(200, std::string(4000, 'f'))};
     // Requests that never get an answer: redirects without end, a redirect
     // to a scheme that is not spoken, a chunk size that is no number.
     if (path == "/loop") return {HttpTestServer::Response(302, "", "Location: /loop\r\n")};
@@ -634,6 +637,36 @@ TEST_F(Http, AnswersTogetherStayWithinOneBound)
     EXPECT_EQ(Http_AnswerBytesInUse(), 0);
 }
 
+// Servers that name a length of megabytes and then crawl take room for
+// bytes they have not sent only while a share of the bound of all answers
+// stays free: four of them, whose named lengths would fill this bound, leave
+// room for an answer of a few kilobytes made while they crawl. No limit of
+// time or speed is on, so nothing but the test ends them.
+TEST_F(Http, ServersThatNameALengthAndCrawlLeaveRoomForOtherAnswers)
+{
+    constexpr int kCrawlers = 4;
+    // Room for the named lengths of all four (each a first block of a
+    // megabyte and its two), and less than a few kilobytes beside them.
+    g_HttpSettings.maxTotalResponseBytes = kCrawlers * (3 << 20) + 2000;
+    g_HttpSettings.timeoutMs = 0;
+    g_HttpSettings.lowSpeedBytes = 0;
+    g_HttpSettings.totalLimitMs = 0;
+    for (int i = 0; i < kCrawlers; ++i) ASSERT_GE(Call("http_get", {MakeText(Url("/crawl"))}), 0);
+    // Each has its head and first bytes, and has taken its room.
+    ASSERT_TRUE(WaitUntil([] {
+        const std::vector<int32_t> received = ReceivedSoFar();
+        return std::count_if(received.begin(), received.end(), [](int32_t n) { return n >= 2; }) == kCrawlers;
+    }));
+    const std::optional<Delivered> answer = PumpUntilAnswered(Call("http_get", {MakeText(Url("/few-kb"))}));
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->Real("status"), 0);
+    EXPECT_EQ(answer->Text("result").size(), 4000u);
+    EXPECT_EQ(m_console.text.find("HttpError"), std::string::npos) << m_console.text;
+    m_server.Release();
+    EXPECT_TRUE(PumpUntil(kCrawlers + 1));
+    EXPECT_EQ(Http_AnswerBytesInUse(), 0);
+}
+
 // A request that got no answer reports the HTTP status 0, whatever ended it
 // before an answer's head was taken; the request fails with an empty result.
 TEST_F(Http, RequestsWithoutAnAnswerReportStatusZero)
@@ -692,8 +725,8 @@ TEST_F(Http, AnAnswerCutShortIsReportedFailed)
 
 // The bound counts every block an answer holds, and admits whole answers of
 // a named length while they fit: of six answers of 1,000,000 bytes under a
-// bound for four, four arrive whole and two fail at once, instead of several
-// cut part way. The text the game is handed is the block the answer was
+// bound for four, four arrive whole and the other two fail, instead of
+// several cut part way. The text the game is handed is the block the answer was
 // received into.
 TEST_F(Http, TheBoundOfAllAnswersAdmitsTheAnswersThatFit)
 {
@@ -737,8 +770,8 @@ TEST_F(Http, TheBoundOfAllAnswersAdmitsTheAnswersThatFit)
     EXPECT_EQ(arrived, 4);
     EXPECT_EQ(Http_AnswerBytesInUse(), 0);
 
-    // A longer answer moves from its first block into one of its whole
-    // length, and holds only that one once it has.
+    // A longer answer grows as its bytes arrive, into a last block of its
+    // whole length, and holds only that one once it has.
     s_events.clear();
     blocks.clear();
     ASSERT_GE(Call("http_get", {MakeText(Url("/three-million"))}), 0);

@@ -14,7 +14,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "code/Code_Main.h"
@@ -499,9 +498,11 @@ TEST_F(Http, GetFileWritesTheBodyIntoTheSaveArea)
 
 TEST_F(Http, AStalledServerEndsInAnErrorAfterTheTimeOut)
 {
-    // Longer than the server's thread could take to answer on a loaded
-    // machine: the silence the limit ends is the one after "sta".
-    g_HttpSettings.timeoutMs = 1000;
+    // The silence counts from the start of the request until the first
+    // bytes come: seconds, far longer than the server's thread could take to
+    // answer on a loaded machine, so the silence the limit ends is the one
+    // after "sta".
+    g_HttpSettings.timeoutMs = 3000;
     Call("http_get", {MakeText(Url("/stall"))});
     ASSERT_TRUE(PumpUntil(1));
     const Delivered event = Finals().at(0);
@@ -840,14 +841,15 @@ TEST_F(Http, RequestsPastTheWorkerCeilingWaitForAWorker)
 // Servers that trickle just fast enough to pass the low-speed limit keep
 // their workers for as long as the whole-transfer limit allows; eight of
 // them must not make the next request wait: it gets a worker of its own at
-// once and is answered while they still crawl.
+// once and is answered while they still crawl. With no limit of speed or
+// time on, they crawl until the test releases them, however slow the run.
 TEST_F(Http, SlowServersDoNotHoldUpTheNextRequest)
 {
+    g_HttpSettings.lowSpeedBytes = 0;
+    g_HttpSettings.totalLimitMs = 0;
     for (int i = 0; i < 8; ++i) ASSERT_GE(Call("http_get", {MakeText(Url("/trickle"))}), 0);
     // All eight are on the wire before the next request is made.
-    for (int i = 0; i < 20000 && m_server.Requests().size() < 8; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(m_server.Requests().size(), 8u);
+    ASSERT_TRUE(WaitUntil([this] { return m_server.Requests().size() == 8; }));
 
     const double id = Call("http_get", {MakeText(Url("/text"))});
     ASSERT_NE(Async_RequestList, nullptr);
@@ -857,6 +859,7 @@ TEST_F(Http, SlowServersDoNotHoldUpTheNextRequest)
     const std::optional<Delivered> answer = PumpUntilAnswered(id);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->Text("result"), "hello");
+    EXPECT_EQ(Finals().size(), 1u) << "a crawling request ended before it was released";
     m_server.Release();
     EXPECT_TRUE(PumpUntil(9));
 }

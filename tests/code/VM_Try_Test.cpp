@@ -153,6 +153,110 @@ TEST_F(VMTry, ThrownValuesResumeAtTheirHandlersAndFinallyBlocksRunOnEveryPath)
     RValue_Release(&args[0]);
 }
 
+// A call's try blocks end with the call, however it ends. The script
+// `ends` throws 7 before its own block when its argument is true; otherwise it
+// enters a block (whose catch answers 99) and ends the way the row says from
+// inside it. A later call of it at the same stack place must not find the
+// first call's block.
+TEST_F(VMTry, EveryWayACallEndsDropsItsTryBlocks)
+{
+    const struct {
+        const char* what;
+        std::string ending;
+        bool ownRun;  // the ending stops the run: the second call comes in a run of its own
+    } rows[] = {
+        {"a return", "push.d 1\nconv.d.v\nret.v\n", false},
+        {"a return with entries below its value", "push.d 1\nconv.d.v\npush.d 2\nconv.d.v\nret.v\n", false},
+        {"exit", "exit.i\n", false},
+        {"the end of its code", "", false},
+        {"an error", "push.int 1\npush.int 0\ndiv.i.i\npopz.i\n", true},
+    };
+    for (const auto& row : rows) {
+        VMGame game({{"ends", "push.v -13 0\nconv.v.b\nbt @throw\nb @hook\n@c:\npopz.v\npush.d 99\nconv.d.v\n"
+                                  "ret.v\n@throw:\n" + Throw("7") + "@hook:\n" + Hook("@c", "-1") + row.ending}});
+        ASSERT_TRUE(game.ok) << row.what;
+        errors.Take();
+        const std::string first = "push.d 0\nconv.d.v\ncall.i 100000 1\npopz.v\n";
+        const std::string second = "push.d 1\nconv.d.v\ncall.i 100000 1\nret.v\n";
+        std::string reported;
+        RValue r;
+        if (row.ownRun) {
+            r = VM_RunSource(first);
+            RValue_Release(&r);
+            EXPECT_NE(errors.Take(), "") << row.what << ": the first call stops its run";
+            r = VM_RunSource(second);
+        } else {
+            r = VM_RunSource(first + second);
+        }
+        reported = errors.Take();
+        EXPECT_NE(reported.find("Unable to find a handler for exception 7"), std::string::npos)
+            << row.what << ": " << (reported.empty() ? Describe(r) : reported);
+        RValue_Release(&r);
+        EXPECT_FALSE(JS_Unwinding()) << row.what;
+        EXPECT_FALSE(JS_ExceptionPending()) << row.what;
+    }
+}
+
+// A run that ends, however it ends, leaves no exception behind: each row's
+// first run takes an exception into a handler that never finishes it (or is
+// stopped on its way there), and the next, unrelated run's try/finally must
+// see nothing pending.
+TEST_F(VMTry, ARunLeavesNoExceptionForTheNext)
+{
+    VMGame game({
+        // Catches 3 and returns from its catch block.
+        {"returns_from_catch", Hook("@c", "-1") + Throw("3") + Call("@@try_unhook@@") +
+                                   "push.d 0\nconv.d.v\nret.v\n@c:\npopz.v\npush.d 2\nconv.d.v\nret.v"},
+        // Returns from its finally block while 4 travels.
+        {"returns_from_finally", Hook("-1", "@f") + Throw("4") + Call("@@try_unhook@@") +
+                                     "push.d 0\nconv.d.v\n@f:\npopz.v\npush.d 2\nconv.d.v\nret.v"},
+    });
+    ASSERT_TRUE(game.ok);
+    errors.Take();
+    const std::string tryFinally = VM_Gaps(kStart + Hook("-1", "@f") + Call("@@try_unhook@@") +
+                                               "push.d 0\nconv.d.v\n@f:\npopz.v\n" + Add("5") +
+                                               Call("@@finish_finally@@") + kEnd,
+                                           false);
+    const struct {
+        const char* what;
+        std::string first;
+        bool limited;  // the branch limit allows the first run no branch
+    } rows[] = {
+        {"a catch that ends with exit", Hook("@c", "-1") + Throw("1") + "exit.i\n@c:\npopz.v\nexit.i", false},
+        {"a catch that ends with ret", Hook("@c", "-1") + Throw("1") + "exit.i\n@c:\npopz.v\npush.d 2\nconv.d.v\nret.v",
+         false},
+        {"a finally that returns while the exception travels",
+         Hook("-1", "@f") + Throw("1") + Call("@@try_unhook@@") + "push.d 0\nconv.d.v\n@f:\npopz.v\npush.d 2\n"
+             "conv.d.v\nret.v",
+         false},
+        {"a catch that the code falls off the end of", Hook("@c", "-1") + Throw("1") + "exit.i\n@c:\npopz.v\n",
+         false},
+        {"a catch resumption stopped by the branch limit",
+         Hook("@c", "-1") + Throw("1") + "exit.i\n@c:\npopz.v\n" + Call("@@finish_catch@@"), true},
+        {"a called script's catch that returns, then a try/finally in the same run",
+         "call.i 100000 0\npopz.v\n" + tryFinally, false},
+        {"a called script's finally that returns, then a try/finally in the same run",
+         "call.i 100001 0\npopz.v\n" + tryFinally, false},
+    };
+    for (const auto& row : rows) {
+        if (row.limited) g_VMBranchLimit = g_VMBranchCounter;
+        RValue r = VM_RunSource(row.first);
+        g_VMBranchLimit = UINT64_MAX;
+        std::string reported = errors.Take();
+        if (row.first.find(tryFinally) != std::string::npos) {
+            EXPECT_EQ(reported, "") << row.what;
+            EXPECT_EQ(Describe(r), "5") << row.what << ": the same run goes on with nothing pending";
+        }
+        RValue_Release(&r);
+        EXPECT_FALSE(JS_Unwinding()) << row.what;
+        EXPECT_FALSE(JS_ExceptionPending()) << row.what;
+        r = VM_RunSource(tryFinally);
+        reported = errors.Take();
+        EXPECT_EQ(reported.empty() ? Describe(r) : reported, "5") << row.what;
+        RValue_Release(&r);
+    }
+}
+
 TEST_F(VMTry, MalformedTryFormsAreRefusedBeforeTheyRun)
 {
     const struct {

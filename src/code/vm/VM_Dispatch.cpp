@@ -522,6 +522,8 @@ template <bool kToCaller = false, bool kCarry = false>
     VMSavedFrame* record = frame->savedFrame;
     --frame->scriptDepth;
     if (!kToCaller && record->run == nullptr) return reinterpret_cast<uint8_t*>(record + 1);
+    if (!frame->tries.empty() || frame->takenDepth >= 0) [[unlikely]]
+        VM_LeaveCall(frame);
     // A with-statement the return leaves gives self and other back (none is -1,
     // which the first test settles without the record's place).
     if (frame->withOffset >= 0 && frame->withOffset > VM_StackOffset(frame, record))

@@ -338,16 +338,17 @@ uint8_t* RunLoop(VMFrame* frame, uint8_t* sp)
     for (;;) {
         if (frame->position < VM_CodeSize(frame))
             sp = g_VMDebugging ? DispatchStepped(frame, sp) : VM_Dispatch(frame, sp);
-        if (frame->catching && !frame->stopped) {
+        if (frame->catching) {
             // Resuming at a handler jumps as a branch does and counts as one,
             // so that a loop that goes round through a throw meets the limit.
-            // A run stopped there ends the exception with it.
-            CountBranch(frame);
-            if (frame->stopped)
-                JS_StopUnwinding();
-            else
+            // A run stopped on its way there ends the exception with it.
+            if (!frame->stopped) CountBranch(frame);
+            if (!frame->stopped) {
                 sp = VM_Catch(frame, sp);
-            continue;
+                continue;
+            }
+            frame->catching = false;
+            if (JS_Unwinding()) VM_DropException();
         }
         if (frame->stopped) {
             // An error ended the run: every script call is left, each releasing
@@ -574,6 +575,7 @@ void VM_Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, VVO
     s_pRunResult = &runResult;
     sp = RunLoop(&frame, sp);
     s_pRunResult = savedResult;
+    VM_LeaveRun(&frame);
 
     VM_WithRelease(&frame, -1);
     ReleaseRunArguments(frame.argBase, argc);

@@ -47,8 +47,8 @@ struct VMSavedFrame {
 
 // A try block entered and not yet left: where a throw inside it resumes
 // (byte positions, -1 none), and the script call it belongs to (its depth,
-// the place of its saved frame and its code), so that a block that a return
-// left without leaving it is never taken for one of a later call.
+// the place of its saved frame and its code). A call's blocks go when the
+// call ends, however it ends, so none is ever taken for one of a later call.
 struct VMTryRecord {
     int32_t catchPosition;
     int32_t finallyPosition;
@@ -95,6 +95,11 @@ struct VMFrame {
     bool catching = false;
     int32_t catchDepth = 0;
     int32_t catchRecord = -1;
+    // The script depth of the catch or finally block that took the exception
+    // (-1 none) and that throw's count (JS_ThrowCount): the exception ends
+    // when that call or the run ends before the block finishes it.
+    int32_t takenDepth = -1;
+    uint32_t takenThrow = 0;
     // The call barriers raised when the run began (JS_Call.h): a throw does
     // not look for handlers in runs begun under fewer.
     int32_t barrier = 0;

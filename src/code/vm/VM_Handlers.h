@@ -198,6 +198,16 @@ void VM_ThrowUncaught(VMFrame* frame);
 // above the try block's stack are released, its script calls inside the try
 // block left, and the exception pushed for the handler. Answers the new stack pointer.
 uint8_t* VM_Catch(VMFrame* frame, uint8_t* sp);
+// A script call of the run has ended, however it ended (its depth is already
+// lowered): its try blocks go, and so does an exception that a catch or
+// finally block of it took and did not finish.
+void VM_LeaveCall(VMFrame* frame);
+// The run has ended: an exception one of its handlers took and did not finish
+// ends with it.
+void VM_LeaveRun(VMFrame* frame);
+// Ends the exception and its unwinding (a run stopped on its way to the
+// handler, or that could not resume there).
+void VM_DropException();
 // Ends every run of the chain at once (a fatal error shown, the branch limit).
 void VM_StopAll(VMFrame* frame);
 

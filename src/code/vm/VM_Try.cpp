@@ -11,7 +11,9 @@
 // The code leaves a block with @@try_unhook@@ at the end of the try body and
 // of the catch body. A catch block ends the exception with
 // @@finish_catch@@; a finally block ends with @@finish_finally@@, which sends
-// an exception still pending on outward.
+// an exception still pending on outward. A call or run that ends before its
+// handler finishes (a return or exit from a catch or finally block) ends the
+// exception with it, so that no later finally block sends it on again.
 #include <cstdio>
 #include <cstring>
 
@@ -120,6 +122,22 @@ int32_t CurrentRecord(const VMFrame* frame)
 void DropDeeper(VMFrame* frame)
 {
     while (!frame->tries.empty() && frame->tries.back().depth > frame->scriptDepth) frame->tries.pop_back();
+}
+
+void EndException()
+{
+    RValue dropped;
+    JS_Catch(&dropped);
+    RValue_Release(&dropped);
+    s_dispatched = false;
+}
+
+// The exception the run's handler took is still the current one and no block
+// finished it: nobody is left to.
+void EndTaken(VMFrame* frame)
+{
+    if (JS_ExceptionPending() && !JS_Unwinding() && JS_ThrowCount() == frame->takenThrow) EndException();
+    frame->takenDepth = -1;
 }
 
 // ---------------------------------------------------------------------------
@@ -250,7 +268,7 @@ uint8_t* VM_Catch(VMFrame* frame, uint8_t* sp)
     const std::vector<uint8_t>& live = shapeId >= 0 ? buffer->m_stackShapes[size_t(shapeId)] : kNone;
     if (count < keep || std::memcmp(live.data(), wanted.data(), keep) != 0) {
         ReleaseEntries(live, 0, count, reinterpret_cast<uint8_t*>(frame->savedFrame));
-        JS_StopUnwinding();
+        EndException();
         VM_Error(frame, "a thrown exception left a try block whose stack the code had changed");
         frame->failedHere = true;
         return sp;
@@ -267,8 +285,26 @@ uint8_t* VM_Catch(VMFrame* frame, uint8_t* sp)
     RValue_CopyConstruct(VM_Var(sp), JS_CurrentException());
     JS_StopUnwinding();
     s_dispatched = false;
+    frame->takenDepth = frame->scriptDepth;
+    frame->takenThrow = JS_ThrowCount();
     VM_Jump(frame, target);
     return sp;
+}
+
+void VM_LeaveCall(VMFrame* frame)
+{
+    DropDeeper(frame);
+    if (frame->takenDepth > frame->scriptDepth) EndTaken(frame);
+}
+
+void VM_LeaveRun(VMFrame* frame)
+{
+    if (frame->takenDepth >= 0) EndTaken(frame);
+}
+
+void VM_DropException()
+{
+    EndException();
 }
 
 void Function_TryBlocks_Register()

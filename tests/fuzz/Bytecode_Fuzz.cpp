@@ -1,17 +1,22 @@
 // Fuzz target of the interpreter: bytes run as the bytecode of a code object,
-// in a sandbox: no scripts or instances to reach, no builtins but the five of
-// try blocks (hook, unhook, throw, finish catch, finish finally), a few locals and
-// globals, three arguments (a script object with a property "own", the text
-// "own" and the real -9), and a limit on branches so that loops end. The code
-// is checked before it runs; nothing may read or write outside the image or
-// the stack, and nothing may leak.
+// in a sandbox: three scripts, no instances to reach, no builtins but the five
+// of try blocks (hook, unhook, throw, finish catch, finish finally), a few
+// locals and globals, three arguments (a script object with a property "own",
+// the text "own" and the real -9), and a limit on branches so that loops end.
+// The code is checked before it runs; nothing may read or write outside the
+// image or the stack, nothing may leak, and the run leaves no exception
+// pending or unwinding behind it.
 //
 // The first byte picks how the rest runs: bit 0 sets the object-model flag;
 // bit 1 reads the rest as fragments (below) instead of raw bytecode; bit 2
 // runs every instruction through its general routine, as under the debugger.
 // Fragments: each byte picks one of kFragments, a branch takes the next byte
 // as the fragment it lands on, and so does a try block's hook, for its catch
-// or its finally handler. They are the forms around object targets taken
+// or its finally handler, and a with-statement over the script object (its
+// pushenv lands on its popenv, the popenv on the body). A "code" piece ends
+// the code being laid: the main code is followed by the code of scripts 0, 1
+// and 2 (further pieces go to script 2), which the main code and each other
+// call; a script given no pieces has none. They are the forms around object targets taken
 // from the stack: the constants -9 and -10 and their neighbours, what changes
 // or moves an int on the stack, the accesses that take such a target, and
 // try blocks around them.
@@ -19,11 +24,13 @@
 // Run with --seeds=DIR (before any corpus folder) to write the seed programs
 // of kSeeds and kRawSeeds into DIR and end; with --object-model=0 or =1 to
 // hold the object-model flag off or on whatever the first byte says.
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,7 +47,10 @@
 #include "foundation/Shell_Services.h"
 #include "foundation/VVObjectBase.h"
 #include "foundation/Variable_Slots.h"
+#include "code/Script_Class.h"
+#include "code/Script_Main.h"
 #include "support/VMAssembler.h"
+#include "support/VMGame.h"
 
 // Registers the routines of the try-block builtins under their names (VM_Try.cpp).
 void Function_TryBlocks_Register();
@@ -73,21 +83,37 @@ const char* const kFragments[] = {
     "call.i @@finish_catch@@ 0\npopz.v", "call.i @@finish_finally@@ 0\npopz.v",
     // Ends.
     "ret.v", "ret.i", "exit",
+    // Script calls, with no argument, the variable on top, or the caller's
+    // three arguments passed on; script 3 does not exist. A throw of 7.
+    "call.i 100000 0", "call.i 100001 0", "call.i 100002 0", "call.i 100000 1", "call.i 100001 1",
+    "call.i 100002 1", "push.v -13 2\npush.v -13 1\npush.v -13 0\ncall.i 100000 3",
+    "push.v -13 2\npush.v -13 1\npush.v -13 0\ncall.i 100001 3",
+    "push.v -13 2\npush.v -13 1\npush.v -13 0\ncall.i 100002 3", "call.i 100003 0", "conv.v.b",
+    "push.int 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v",
+    // The end of a with-statement that leaves it at once.
+    "popenv drop",
 };
 constexpr size_t kFragmentCount = sizeof(kFragments) / sizeof(kFragments[0]);
 // The branches come after the fragments, one byte after each naming where it
 // lands; then the try hooks, whose byte names the piece their catch ("try")
-// or finally ("tryf") handler starts at.
-const char* const kBranches[] = {"b", "bt", "bf", "try", "tryf"};
+// or finally ("tryf") handler starts at; then the with-statement's two ends
+// ("with" over the object value on top, "popenv"); last the end of a code.
+const char* const kBranches[] = {"b", "bt", "bf", "try", "tryf", "with", "popenv"};
 constexpr size_t kBranchCount = sizeof(kBranches) / sizeof(kBranches[0]);
-constexpr uint32_t kBranchIndex[] = {22, 23, 24};
-constexpr size_t kPieceCount = kFragmentCount + kBranchCount;
+constexpr size_t kTry = 3, kTryFinally = 4;
+// The words of the branch kinds: b, bt, bf, pushenv over an object value, popenv.
+constexpr uint32_t kBranchWord[] = {22u << 24, 23u << 24, 24u << 24, 0, 0, (26u << 24) | 0x800000u, 27u << 24};
+constexpr size_t kCodePiece = kFragmentCount + kBranchCount;
+constexpr size_t kPieceCount = kCodePiece + 1;
+// The main code and the scripts' codes.
+constexpr size_t kCodeCount = 4;
 // A hook's words: the finally position, then the catch position, as ints
 // with operands (patched), each made a variable, and the call.
 const char* const kHook = "push.int -1\nconv.i.v\npush.int -1\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v";
 constexpr size_t kHookFinally = 4, kHookCatch = 16;
 
-// Seed programs as fragment texts; "b N", "bt N", "bf N", "try N", "tryf N" land on piece N.
+// Seed programs as fragment texts; "b N", "bt N", "bf N", "try N", "tryf N",
+// "with N", "popenv N" land on piece N of their code; "code" starts the next code.
 const std::vector<std::vector<std::string>> kSeeds = {
     {"push.v -13 0", "push.i -9", "neg.i", "not.i", "push.v stack OWN", "ret.v"},
     {"push.v -13 1", "push.v -13 0", "push.i -10", "not.i", "neg.i", "push.v stack OWN", "popz.v", "b 0"},
@@ -119,6 +145,42 @@ const std::vector<std::vector<std::string>> kSeeds = {
      "popz.v", "call.i @@finish_finally@@ 0\npopz.v", "push.v stack OWN", "ret.v"},
     {"push.v -13 0", "try 5", "push.v -13 2\ncall.i @@throw@@ 1\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "b 7",
      "popz.v", "call.i @@finish_catch@@ 0\npopz.v", "push.v -13 1", "popz.v"},
+    // Script 0 returns from inside its try block when its argument is false,
+    // and throws before its block when it is true: the second call must not
+    // find the first call's block. Then the same block left by exit, and by
+    // the end of the code.
+    {"push.i 0", "conv.i.v", "call.i 100000 1", "popz.v", "push.i 1", "conv.i.v", "call.i 100000 1", "ret.v", "code",
+     "push.v -13 0", "conv.v.b", "bt 6", "try 8", "push.v -13 0", "ret.v", "push.int 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v", "b 3", "popz.v", "push.v -13 0",
+     "ret.v"},
+    {"push.i 0", "conv.i.v", "call.i 100000 1", "popz.v", "push.i 1", "conv.i.v", "call.i 100000 1", "ret.v", "code",
+     "push.v -13 0", "conv.v.b", "bt 5", "try 7", "exit", "push.int 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v", "b 3", "popz.v", "push.v -13 0", "ret.v"},
+    {"push.i 0", "conv.i.v", "call.i 100000 1", "popz.v", "push.i 1", "conv.i.v", "call.i 100000 1", "ret.v", "code",
+     "push.v -13 0", "conv.v.b", "bf 6", "push.int 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v", "b 6", "popz.v", "try 5"},
+    // Catches that end with exit or ret before they finish, a finally that
+    // returns while the exception travels, in the main code and in a script,
+    // followed by a try/finally in the caller.
+    {"try 4", "push.int 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "exit", "popz.v", "exit"},
+    {"try 4", "push.int 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "exit", "popz.v", "push.v -13 2", "ret.v"},
+    {"tryf 4", "push.int 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 1", "popz.v", "push.v -13 2", "ret.v"},
+    {"call.i 100000 0", "popz.v", "tryf 5", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "call.i @@finish_finally@@ 0\npopz.v", "ret.v",
+     "code", "try 4", "push.int 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "exit", "popz.v", "push.i 1", "conv.i.v", "ret.v"},
+    {"call.i 100001 0", "popz.v", "tryf 5", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "call.i @@finish_finally@@ 0\npopz.v", "ret.v",
+     "code", "code", "tryf 5", "push.int 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "push.i 1", "conv.i.v", "popz.v", "push.i 1", "conv.i.v", "ret.v"},
+    // A loop that goes round through a throw, for the branch limit to stop at a resumption.
+    {"push.v -13 2", "popz.v", "try 1", "push.int 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v"},
+    // Script 0 returns from inside a with-statement inside a try block;
+    // script 1 throws from inside a with-statement to its caller's catch;
+    // script 2 leaves its with-statement early. The main code calls them,
+    // from inside a try block and from inside a with-statement of its own.
+    {"push.v -13 2\npush.v -13 1\npush.v -13 0\ncall.i 100000 3", "popz.v", "try 7", "push.v -13 2\npush.v -13 1\npush.v -13 0\ncall.i 100001 3", "popz.v", "push.v -13 2", "ret.v", "popz.v",
+     "call.i @@finish_catch@@ 0\npopz.v", "push.v -13 1", "ret.v", "code",
+     "push.v -13 0", "with 7", "try 5", "push.v -13 2", "ret.v", "popz.v", "call.i @@finish_catch@@ 0\npopz.v",
+     "popenv 2", "push.v -13 1", "ret.v", "code",
+     "push.v -13 0", "with 3", "push.v -13 2\ncall.i @@throw@@ 1\npopz.v", "popenv 2", "push.v -13 2", "ret.v"},
+    {"push.v -13 0", "with 6", "push.v -13 2\npush.v -13 1\npush.v -13 0\ncall.i 100000 3", "popz.v", "push.v -13 2\npush.v -13 1\npush.v -13 0\ncall.i 100002 3", "popz.v", "popenv 2", "push.v -13 1", "ret.v", "code",
+     "push.v -13 0", "with 7", "try 5", "push.v -13 2", "ret.v", "popz.v", "call.i @@finish_catch@@ 0\npopz.v",
+     "popenv 2", "push.v -13 1", "ret.v", "code", "code",
+     "push.v -13 0", "with 5", "popenv drop", "push.v -13 2", "ret.v", "popenv 2", "push.v -13 1", "ret.v"},
 };
 
 // Seed programs as bytecode text, each with its mode byte: a run ended twice
@@ -137,10 +199,25 @@ std::string WithOwn(std::string text, int32_t own)
     return text;
 }
 
+// Writes the reports to standard error.
+class TellConsole : public tagIConsole {
+public:
+    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3)))
+    {
+        va_list args;
+        va_start(args, format);
+        std::vfprintf(stderr, format, args);
+        va_end(args);
+    }
+};
+
 struct Sandbox {
     std::vector<std::vector<uint8_t>> pieces;
     std::vector<uint8_t> hook;
     RValue args[3];
+    // The script table: each input gives the scripts its own codes.
+    VMGame* game = nullptr;
+    std::vector<CCode*> loadedCodes;
 };
 
 // The builtins of try blocks, as start-up registers them.
@@ -159,9 +236,12 @@ Sandbox& TheSandbox()
 {
     static Sandbox* s_sandbox = [] {
         static DummyConsole s_quiet;
-        g_pDebugConsole = &s_quiet;
-        g_pOutputConsole = &s_quiet;
-        g_pTraceConsole = &s_quiet;
+        static TellConsole s_told;
+        // ORBIT_FUZZ_TELL=1 shows the reports of the runs (to see why an input is refused).
+        tagIConsole* console = std::getenv("ORBIT_FUZZ_TELL") != nullptr ? static_cast<tagIConsole*>(&s_told) : &s_quiet;
+        g_pDebugConsole = console;
+        g_pOutputConsole = console;
+        g_pTraceConsole = console;
         g_Headless = true;
         Variable_InitNameTables(4, 4);
         g_pGlobalObject = VVObjectBase_Alloc(4, VALUE_UNSET, false);
@@ -182,6 +262,10 @@ Sandbox& TheSandbox()
         });
         for (const char* fragment : kFragments) sandbox->pieces.push_back(VM_Assemble(WithOwn(fragment, own)));
         sandbox->hook = VM_Assemble(kHook);
+        sandbox->game = new VMGame({{"fuzz_script_0", "exit.i"}, {"fuzz_script_1", "exit.i"},
+                                    {"fuzz_script_2", "exit.i"}});
+        if (!sandbox->game->ok) std::abort();
+        for (int i = 0; i < int(kCodeCount - 1); ++i) sandbox->loadedCodes.push_back(Script_Get(i)->m_pCode);
         return sandbox;
     }();
     return *s_sandbox;
@@ -189,6 +273,7 @@ Sandbox& TheSandbox()
 
 size_t PieceOf(const std::string& text)
 {
+    if (text == "code") return kCodePiece;
     for (size_t i = 0; i < kFragmentCount; ++i)
         if (text == kFragments[i]) return i;
     for (size_t i = 0; i < kBranchCount; ++i)
@@ -214,7 +299,7 @@ void WriteSeeds(const char* folder)
             for (const std::string& text : seed) {
                 const size_t piece = PieceOf(text);
                 bytes.push_back(uint8_t(piece));
-                if (piece >= kFragmentCount) bytes.push_back(uint8_t(std::atoi(text.c_str() + text.find(' ') + 1)));
+                if (piece >= kFragmentCount && piece < kCodePiece) bytes.push_back(uint8_t(std::atoi(text.c_str() + text.find(' ') + 1)));
             }
             WriteSeed(folder, n++, bytes);
         }
@@ -228,50 +313,75 @@ void WriteSeeds(const char* folder)
     std::printf("%d seeds written to %s\n", n, folder);
 }
 
-// The program the fragment bytes name: pieces laid one after the other, each
-// branch or hook landing on the start of the piece its byte names (modulo their count).
-std::vector<uint8_t> Program(const uint8_t* data, size_t size)
+// The codes the fragment bytes name: in each, pieces laid one after the
+// other, each branch or hook landing on the start of the piece of its code
+// that its byte names (modulo their count).
+std::vector<std::vector<uint8_t>> Program(const uint8_t* data, size_t size)
 {
     const Sandbox& sandbox = TheSandbox();
-    std::vector<uint8_t> words;
-    std::vector<size_t> starts;
     struct Branch {
         size_t at;
         uint8_t landing;
         size_t kind;  // index in kBranches
     };
-    std::vector<Branch> branches;
+    struct Code {
+        std::vector<uint8_t> words;
+        std::vector<size_t> starts;
+        std::vector<Branch> branches;
+    };
+    std::vector<Code> codes(1);
     for (size_t i = 0; i < size; ++i) {
         const size_t piece = data[i] % kPieceCount;
-        starts.push_back(words.size());
+        if (piece == kCodePiece) {
+            if (codes.size() < kCodeCount) codes.emplace_back();
+            continue;
+        }
+        Code& code = codes.back();
+        code.starts.push_back(code.words.size());
         if (piece < kFragmentCount) {
-            const std::vector<uint8_t>& code = sandbox.pieces[piece];
-            words.insert(words.end(), code.begin(), code.end());
+            const std::vector<uint8_t>& words = sandbox.pieces[piece];
+            code.words.insert(code.words.end(), words.begin(), words.end());
             continue;
         }
         const size_t kind = piece - kFragmentCount;
-        branches.push_back({words.size(), i + 1 < size ? data[++i] : uint8_t(0), kind});
-        if (kind >= 3) {
-            words.insert(words.end(), sandbox.hook.begin(), sandbox.hook.end());
+        code.branches.push_back({code.words.size(), i + 1 < size ? data[++i] : uint8_t(0), kind});
+        if (kind == kTry || kind == kTryFinally) {
+            code.words.insert(code.words.end(), sandbox.hook.begin(), sandbox.hook.end());
             continue;
         }
-        const uint32_t word = kBranchIndex[kind] << 24;
-        for (int b = 0; b < 4; ++b) words.push_back(uint8_t(word >> (8 * b)));
+        for (int b = 0; b < 4; ++b) code.words.push_back(uint8_t(kBranchWord[kind] >> (8 * b)));
     }
-    for (const Branch& branch : branches) {
-        const size_t landing = starts[branch.landing % starts.size()];
-        if (branch.kind >= 3) {
-            const int32_t position = int32_t(landing);
-            std::memcpy(&words[branch.at + (branch.kind == 3 ? kHookCatch : kHookFinally)], &position, 4);
-            continue;
+    std::vector<std::vector<uint8_t>> programs;
+    for (Code& code : codes) {
+        std::vector<uint8_t>& words = code.words;
+        for (const Branch& branch : code.branches) {
+            const size_t landing = code.starts[branch.landing % code.starts.size()];
+            if (branch.kind == kTry || branch.kind == kTryFinally) {
+                const int32_t position = int32_t(landing);
+                std::memcpy(&words[branch.at + (branch.kind == kTry ? kHookCatch : kHookFinally)], &position, 4);
+                continue;
+            }
+            const int64_t offset = (int64_t(landing) - int64_t(branch.at)) / 4;
+            uint32_t word;
+            std::memcpy(&word, &words[branch.at], 4);
+            word = (word & 0xFF800000u) | (uint32_t(offset) & 0x7FFFFFu);
+            std::memcpy(&words[branch.at], &word, 4);
         }
-        const int64_t offset = (int64_t(landing) - int64_t(branch.at)) / 4;
-        uint32_t word;
-        std::memcpy(&word, &words[branch.at], 4);
-        word = (word & 0xFF800000u) | (uint32_t(offset) & 0x7FFFFFu);
-        std::memcpy(&words[branch.at], &word, 4);
+        programs.push_back(std::move(words));
     }
-    return words;
+    return programs;
+}
+
+// A code object over a copy of the words (none for no words).
+std::unique_ptr<CCode> MakeCode(const std::vector<uint8_t>& words, const char* name)
+{
+    auto code = std::make_unique<CCode>(-1, 0);
+    auto* block = static_cast<uint8_t*>(MEMORY_ALLOC(words.size() + 1));
+    if (!words.empty()) std::memcpy(block, words.data(), words.size());
+    code->m_pVM = new VMBuffer(block, int32_t(words.size()), 8, 0);
+    code->m_pName = name;
+    code->m_localsCount = 8;
+    return code;
 }
 
 // The object-model flag as the command line holds it; -1: the first byte's.
@@ -299,7 +409,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t mode = data[0];
     ++data;
     --size;
-    const std::vector<uint8_t> words = (mode & 2) != 0 ? Program(data, size) : std::vector<uint8_t>(data, data + size);
+    const std::vector<std::vector<uint8_t>> codes =
+        (mode & 2) != 0 ? Program(data, size) : std::vector<std::vector<uint8_t>>{{data, data + size}};
 
     // Every input starts with errors armed again.
     g_FatalErrorShown = false;
@@ -308,25 +419,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_ObjectModelFlag = s_objectModel >= 0 ? s_objectModel != 0 : (mode & 1) != 0;
     g_VMDebugging = (mode & 4) != 0;
 
-    CCode code(-1, 0);
-    auto* block = static_cast<uint8_t*>(MEMORY_ALLOC(words.size() + 1));
-    if (!words.empty()) std::memcpy(block, words.data(), words.size());
-    code.m_pVM = new VMBuffer(block, int32_t(words.size()), 8, 0);
-    code.m_pName = "fuzz";
-    code.m_localsCount = 8;
+    std::unique_ptr<CCode> code = MakeCode(codes[0], "fuzz");
+    // The scripts enter this input's codes; a script without one gives 0.
+    std::unique_ptr<CCode> scriptCodes[kCodeCount - 1];
+    for (size_t i = 1; i < kCodeCount; ++i) {
+        static const char* const kNames[] = {"fuzz_script_0", "fuzz_script_1", "fuzz_script_2"};
+        if (i < codes.size()) scriptCodes[i - 1] = MakeCode(codes[i], kNames[i - 1]);
+        Script_Get(int(i - 1))->m_pCode = scriptCodes[i - 1].get();
+    }
+    VM_CodeChanged();
     g_VMBranchLimit = g_VMBranchCounter + 10000;
 
     RValue result = {{0.0}, 0, VALUE_UNDEFINED};
-    VM_Exec(&code, nullptr, nullptr, &result, nullptr, 3, sandbox.args, 0, nullptr);
+    VM_Exec(code.get(), nullptr, nullptr, &result, nullptr, 3, sandbox.args, 0, nullptr);
     RValue_Release(&result);
     // The arguments stay the sandbox's: a run that let go of the text shows here.
     if (std::strcmp(RValue_GetStringPtr(&sandbox.args[1]), "own") != 0) std::abort();
     g_VMDebugging = false;
-    if (JS_Unwinding()) {
-        RValue dropped;
-        JS_Catch(&dropped);
-        RValue_Release(&dropped);
+    // Nothing of the run's exceptions reaches the next run.
+    if (JS_Unwinding() || JS_ExceptionPending()) {
+        std::fprintf(stderr, "the run left an exception %s\n", JS_Unwinding() ? "unwinding" : "pending");
+        std::abort();
     }
+    for (size_t i = 1; i < kCodeCount; ++i) Script_Get(int(i - 1))->m_pCode = sandbox.loadedCodes[i - 1];
+    VM_CodeChanged();
     // What the run made of objects (errors it threw, values it wrapped) is
     // garbage once it ended, with the flag off too: a collection takes it.
     g_ObjectModelFlag = true;

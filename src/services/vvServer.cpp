@@ -148,8 +148,13 @@ void vvServer::ProcessTCP()
         if (m_master.entries[entryOf[k]] != entry || (ready[k] & (kSockReadable | kSockHungUp)) == 0) continue;
         if (entry == m_pListen) {
             Accept();
-        } else if (!entry->ReadPackets(this) && !defer.Doomed(this) && !defer.Doomed(entry)) {
-            ClientGone(entry);
+        } else {
+            // A client that was let go while it was read (a wrong login
+            // answer, a frame that broke the protocol) leaves here, once its
+            // read is over.
+            const bool read = entry->ReadPackets(this);
+            if (defer.Doomed(this)) return;
+            if ((!read || entry->m_peerGone) && !defer.Doomed(entry)) ClientGone(entry);
         }
         if (defer.Doomed(this)) return;
     }
@@ -259,7 +264,7 @@ void vvServer::ClientGone(vvSocket* client)
     client->m_state = kSocketDisconnected;
     if (client->m_debugger) {
         if (state >= kSocketConnected && g_DebuggerServerHooks.gone != nullptr) g_DebuggerServerHooks.gone(client);
-        delete client;
+        Network_Delete(client);
         return;
     }
     const int32_t freed = Network_FreeSlotOfSocket(client);
@@ -283,14 +288,12 @@ void vvServer::OnPacket(vvSocket* client, const uint8_t* bytes, int32_t size)
             Network_DispatchConnectEvent(m_slot, client->m_slot, client->m_port, client->m_otherPort,
                                          client->m_address, true);
         } else {
+            // The reader that handed the answer on is still inside the
+            // client: it is let go as every leaving client is, by the server
+            // once the read is over.
             g_pDebugConsole->Output("ERROR: login failed\n");
-            RemoveClient(client);
-            if (client->m_debugger) {
-                client->Close();
-                delete client;
-            } else {
-                Network_FreeSlotOfSocket(client);
-            }
+            client->Close();
+            client->m_peerGone = true;
         }
         return;
     }

@@ -586,8 +586,11 @@ bool vvSocket::ReadLook(vvServer* server, const NetworkDeferScope& defer)
             break;
     }
     // Raw data is handed on once a look, as one chunk of what came; a look
-    // that began it handed on fewer packets than the bound.
-    if (m_expected < 1 && m_expected != kExpectHeaderRest && m_gathered > 0) FlushRaw(server);
+    // that began it handed on fewer packets than the bound. A login answer
+    // may come in pieces: it is judged only once all of it is in (its
+    // client's time-outs end a wait for the rest).
+    const bool answerPartlyIn = m_state == kSocketAwaitingAnswer && m_gathered < kClientAnswerSize;
+    if (m_expected < 1 && m_expected != kExpectHeaderRest && m_gathered > 0 && !answerPartlyIn) FlushRaw(server);
     return result;
 }
 

@@ -30,6 +30,7 @@
 #include "support/BuiltinCall.h"
 #include "support/CaptureConsole.h"
 #include "support/ErrorCapture.h"
+#include "support/LoginClients.h"
 #include "support/ResettingClient.h"
 #include "support/VMRun.h"
 
@@ -285,6 +286,29 @@ TEST_F(DebugHostile, ConnectionsThatResetAtAnyPointOfTheLoginGiveTheirPlacesBack
     }
     EXPECT_FALSE(Debug_IsConnected());
     EXPECT_TRUE(ANewDebuggerIsAnswered());
+}
+
+// A client whose login answer is wrong leaves the way every client leaves,
+// after the server's read of it is over (it was once freed inside that read),
+// and the next debugger gets in.
+TEST_F(DebugHostile, ClientsWithAWrongLoginAnswerLeaveAndADebuggerStillGetsIn)
+{
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    for (const WrongAnswer& answer : WrongAnswers())
+        EXPECT_TRUE(ServerLetsGoOf(answer, port, debug.console, [] { Debug_Update(); }));
+    EXPECT_FALSE(Debug_IsConnected());
+    EXPECT_TRUE(ANewDebuggerIsAnswered());
+}
+
+// An answer that comes in two parts, the first read alone, is gathered until
+// it is whole.
+TEST_F(DebugHostile, AnAnswerInTwoPartsLogsIn)
+{
+    for (size_t split : {1, 8, 12, 15}) {
+        EXPECT_TRUE(ClientAnswersInTwoParts(port, split, [] { Debug_Update(); }));
+        EXPECT_TRUE(Debug_IsConnected()) << "split after " << split;
+        ServeUntil([] { return !Debug_IsConnected(); });
+    }
 }
 
 // Anyone who reaches the debugger can run programs as this user: listening

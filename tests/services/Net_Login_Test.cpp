@@ -11,6 +11,7 @@
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Socket.h"
 #include "support/CaptureConsole.h"
+#include "support/LoginClients.h"
 #include "support/ResettingClient.h"
 #include "NetFixture.h"
 
@@ -301,16 +302,36 @@ TEST_F(NetTest, ClientsThatResetAtAnyPointOfTheLoginGiveTheirPlacesBack)
     EXPECT_EQ(m_events.OfType(1).size(), loggedIn + 1);
 }
 
+// However the answer is wrong, the client leaves without an event and gives
+// its place and its entry back; a real client logs in after them.
 TEST_F(NetTest, AWrongAnswerEndsTheClientSilently)
 {
+    ScopedConsoleCapture debug(g_pDebugConsole);
     const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)});
-    ScriptedPeer peer;
-    peer.Connect(PortOf(server)).Expect(kNetGreetingSize).Send(ScriptedPeer::Frame(TextBytes("not an answer")));
-    peer.Expect(1);
-    peer.Start();
-    ASSERT_TRUE(PollUntil([&] { return peer.PeerClosed(); }));
+    const vvServer* listening = Network_Slot(int32_t(server))->server;
+    for (const WrongAnswer& answer : WrongAnswers()) {
+        EXPECT_TRUE(ServerLetsGoOf(answer, PortOf(server), debug.console, [] { Network_PollAll(); }));
+        EXPECT_TRUE(PollUntil([&] { return listening->m_clientCount == 0; })) << answer.name;
+    }
+    int inUse = 0;
+    for (int32_t id = 0; id < kNetworkSlots; ++id) inUse += Network_Slot(id) != nullptr;
+    EXPECT_EQ(inUse, 1) << "only the server holds an entry";
     EXPECT_TRUE(m_events.events.empty());
-    EXPECT_EQ(Network_Slot(int32_t(server))->server->m_clientCount, 0);
+    const double client = Call("network_create_socket", {MakeReal(0)});
+    EXPECT_EQ(Connect(client, PortOf(server)), 0);
+}
+
+// An answer that comes in two parts, the first read alone, is gathered until
+// it is whole.
+TEST_F(NetTest, AnAnswerInTwoPartsLogsIn)
+{
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)});
+    size_t logins = 0;
+    for (size_t split : {1, 8, 12, 15}) {
+        EXPECT_TRUE(ClientAnswersInTwoParts(PortOf(server), split, [] { Network_PollAll(); }));
+        EXPECT_EQ(m_events.OfType(1).size(), ++logins) << "split after " << split;
+        EXPECT_TRUE(PollUntil([&] { return m_events.OfType(2).size() == m_events.OfType(1).size(); }));
+    }
 }
 
 TEST_F(NetTest, ASocketWhosePeerWentAwayEndsQuietly)

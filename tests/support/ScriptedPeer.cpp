@@ -142,6 +142,14 @@ Bytes ScriptedPeer::Received()
     return m_received;
 }
 
+int32_t ScriptedPeer::LocalPort()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int32_t port = 0;
+    if (m_connection >= 0) Sock_LocalAddress(m_connection, nullptr, &port);
+    return port;
+}
+
 bool ScriptedPeer::PeerClosed()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -27,6 +27,9 @@ public:
     ScriptedPeer& operator=(const ScriptedPeer&) = delete;
 
     int32_t Port() const { return m_port; }
+    // The port of the peer's end of its connection (after Start; 0 before
+    // it connected).
+    int32_t LocalPort();
 
     // Script steps, played in order.
     ScriptedPeer& Accept();                   // takes the next connection to its port

@@ -390,26 +390,6 @@ void OnGone(vvSocket* client)
     g_pOutputConsole->Output("Debugger disconnected\n");
 }
 
-// When every place of the server is taken and another connection waits, the
-// oldest connection that has not logged in gives way to it: idle connections
-// cannot keep a debugger out.
-void MakeRoomForANewcomer()
-{
-    vvServer* server = s_debug.server;
-    if (server->m_clientCount < server->m_maxClients ||
-        (Sock_Wait(server->m_pListen->m_socket, true, false, 0) & kSockReadable) == 0)
-        return;
-    vvSocket* oldest = nullptr;
-    for (vvSocket* entry : server->m_master.entries) {
-        if (entry == nullptr || entry == server->m_pListen || entry->m_state != kSocketAwaitingAnswer ||
-            entry->m_socket < 0)
-            continue;
-        if (oldest == nullptr || entry->m_handshakeStart < oldest->m_handshakeStart) oldest = entry;
-    }
-    // The server ends it at the start of its look, before it accepts.
-    if (oldest != nullptr) DropClient(oldest, "idle, and another connection waits");
-}
-
 // One look at the server: the replies left over go out first, then the
 // requests that arrived are read and answered. Nothing while a request is
 // being answered: its reply goes out before anything more is read.
@@ -419,7 +399,6 @@ void Poll()
     s_debug.lastPoll = Timing_Time();
     if (s_debug.client != nullptr) Flush(s_debug.client);
     DropStalledClient();
-    MakeRoomForANewcomer();
     s_debug.server->Process();
     if (s_debug.server != nullptr) AnswerArrived();
 }

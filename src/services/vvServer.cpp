@@ -121,6 +121,7 @@ void vvServer::Process()
 void vvServer::ProcessTCP()
 {
     NetworkDeferScope defer;
+    MakeRoomForANewcomer();
     DropOverdueClients();
     if (defer.Doomed(this)) return;
     // The entries looked at, in walk order, and their readiness.
@@ -158,6 +159,24 @@ void vvServer::ProcessTCP()
         }
         if (defer.Doomed(this)) return;
     }
+}
+
+void vvServer::MakeRoomForANewcomer()
+{
+    if (m_clientCount < m_maxClients || (Sock_Wait(m_pListen->m_socket, true, false, 0) & kSockReadable) == 0)
+        return;
+    vvSocket* oldest = nullptr;
+    for (vvSocket* entry : m_master.entries) {
+        if (entry == nullptr || entry == m_pListen || entry->m_state != kSocketAwaitingAnswer || entry->m_socket < 0)
+            continue;
+        if (oldest == nullptr || entry->m_acceptOrder < oldest->m_acceptOrder) oldest = entry;
+    }
+    if (oldest == nullptr) return;
+    g_pDebugConsole->Output("Client(%d) has not logged in and another connection waits: %s\n", oldest->m_slot,
+                            oldest->m_address);
+    // Ended before the look below accepts.
+    oldest->Close();
+    oldest->m_peerGone = true;
 }
 
 void vvServer::DropOverdueClients()
@@ -224,6 +243,7 @@ void vvServer::Accept()
     g_pDebugConsole->Output("Client(%d) Connected: %s\n", slot, client->m_address);
     client->m_port = m_pListen->m_port;
     client->m_slot = slot;
+    client->m_acceptOrder = ++m_acceptCount;
     if (!m_raw) {
         // Until it has logged in, a client may send no more than its answer,
         // and has the connect time-out to send it.

@@ -65,11 +65,16 @@ public:
     int32_t m_type = 0;
     int32_t m_maxClients = 1014;
     int32_t m_clientCount = 0;
+    uint64_t m_acceptCount = 0;
 
 private:
     void Accept();
     void Refuse(vvSocket* client);
     void ClientGone(vvSocket* client);
+    // When every place is taken and another connection waits, the oldest
+    // client that has not logged in gives way to it: connections that stay
+    // idle, or reconnect whenever they are let go, cannot keep a real client out.
+    void MakeRoomForANewcomer();
     // Ends the clients that have not logged in within the connect time-out,
     // or not sent a packet they began within the packet deadline, and those
     // whose connection broke.

@@ -75,6 +75,52 @@ int UnreadListener(int32_t* port)
     return listener;
 }
 
+// Connections that never log in: each sends its opening bytes and, whenever
+// the server lets it go or refuses it, connects again at once.
+class IdleClients {
+public:
+    IdleClients(int32_t port, const std::vector<Bytes>& openings) : m_port(port), m_openings(openings)
+    {
+        m_handles.assign(openings.size(), -1);
+        for (size_t i = 0; i < openings.size(); ++i) Connect(i);
+    }
+    ~IdleClients()
+    {
+        for (int handle : m_handles) Sock_Close(handle);
+    }
+    // Connects again every one whose connection the server has ended.
+    void Look()
+    {
+        for (size_t i = 0; i < m_handles.size(); ++i) {
+            uint8_t bytes[64];
+            int32_t r = 0;
+            while ((r = Sock_Receive(m_handles[i], bytes, sizeof(bytes))) > 0) {
+            }
+            if (r < 0 && Sock_LastError() == kSockErrWouldBlock) continue;
+            Sock_Close(m_handles[i]);
+            Connect(i);
+            ++reconnects;
+        }
+    }
+    int reconnects = 0;
+
+private:
+    void Connect(size_t i)
+    {
+        uint32_t loopback = 0;
+        Sock_ParseDottedQuad("127.0.0.1", &loopback);
+        const int handle = Sock_OpenTcp();
+        EXPECT_EQ(Sock_Connect(handle, loopback, m_port), 0);
+        if (!m_openings[i].empty()) Sock_Send(handle, m_openings[i].data(), int32_t(m_openings[i].size()));
+        Sock_SetNonBlocking(handle, true);
+        m_handles[i] = handle;
+    }
+
+    int32_t m_port;
+    std::vector<Bytes> m_openings;
+    std::vector<int> m_handles;
+};
+
 } // namespace
 
 TEST_F(NetTest, BlockingLoginExchangesFramesAndReportsTheDisconnect)
@@ -408,6 +454,54 @@ TEST_F(NetTest, ClientsThatDoNotLogInHoldLittleAndAreDroppedAfterTheConnectTimeO
     const double client = Call("network_create_socket", {MakeReal(0)});
     EXPECT_EQ(Connect(client, port), 0) << "the place is free for a real client";
     EXPECT_EQ(m_events.OfType(1).size(), 1u);
+}
+
+// Idle connections that reconnect whenever they are let go cannot keep a
+// real client out: when every place is taken and a connection waits, the
+// oldest client that has not logged in gives way. No time passes here, so no
+// time-out frees a place.
+TEST_F(NetTest, ARealClientLogsInWhileIdleClientsReconnectInALoop)
+{
+    SteppedTime time;
+    constexpr int32_t kPlaces = 4;
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(kPlaces)});
+    const vvServer* listening = Network_Slot(int32_t(server))->server;
+    const int32_t port = PortOf(server);
+    // Silent ones, and ones that send six bytes of a frame header.
+    const Bytes headerStart = ScriptedPeer::Slice(ScriptedPeer::Frame({}), 0, 6);
+    std::vector<Bytes> openings;
+    for (int i = 0; i < kPlaces; ++i) openings.push_back(i % 2 == 0 ? Bytes() : headerStart);
+    IdleClients idle(port, openings);
+    ASSERT_TRUE(PollUntil([&] { return listening->m_clientCount == kPlaces; }));
+    // Two more wait to be accepted, ahead of the real client.
+    IdleClients waiting(port, {Bytes(), headerStart});
+
+    ScriptedPeer real;
+    real.Connect(port).Expect(kNetGreetingSize).Send(ScriptedPeer::Answer()).Expect(kServerReplySize).Gate();
+    real.Start();
+    const Bytes loggedIn = ScriptedPeer::Join({ScriptedPeer::Greeting(), ScriptedPeer::Reply()});
+    // Each step waits for the real client to answer what the last one sent.
+    ASSERT_TRUE(WaitUntil([&] {
+        Network_PollAll();
+        idle.Look();
+        waiting.Look();
+        real.WaitUntilAnswered();
+        return real.Received().size() >= loggedIn.size() || real.PeerClosed();
+    }));
+    EXPECT_EQ(real.Received(), loggedIn) << "the real client read " << real.Received().size() << " bytes";
+    ASSERT_EQ(m_events.OfType(1).size(), 1u);
+    const int32_t client = int32_t(m_events.OfType(1)[0].Number("socket"));
+    // A client that has logged in keeps its place while the others go on.
+    const int before = idle.reconnects + waiting.reconnects;
+    ASSERT_TRUE(PollUntil([&] {
+        idle.Look();
+        waiting.Look();
+        return idle.reconnects + waiting.reconnects >= before + 3 * kPlaces;
+    }));
+    EXPECT_NE(Network_Slot(client), nullptr);
+    EXPECT_TRUE(m_events.OfType(2).empty());
+    EXPECT_LE(listening->m_clientCount, kPlaces);
+    real.Open();
 }
 
 // After the login a header may announce up to the packet limit: the buffer

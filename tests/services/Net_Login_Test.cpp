@@ -480,13 +480,18 @@ TEST_F(NetTest, ARealClientLogsInWhileIdleClientsReconnectInALoop)
     real.Connect(port).Expect(kNetGreetingSize).Send(ScriptedPeer::Answer()).Expect(kServerReplySize).Gate();
     real.Start();
     const Bytes loggedIn = ScriptedPeer::Join({ScriptedPeer::Greeting(), ScriptedPeer::Reply()});
-    // Each step waits for the real client to answer what the last one sent.
+    // Each step waits for the real client to answer what the last one sent,
+    // and for its answer to reach the server.
     ASSERT_TRUE(WaitUntil([&] {
         Network_PollAll();
         idle.Look();
         waiting.Look();
         real.WaitUntilAnswered();
-        return real.Received().size() >= loggedIn.size() || real.PeerClosed();
+        if (real.Received().size() >= loggedIn.size() || real.PeerClosed()) return true;
+        if (!real.Received().empty()) {
+            EXPECT_TRUE(WaitUntil([&] { return SentBytesArrived(real, port); }));
+        }
+        return false;
     }));
     EXPECT_EQ(real.Received(), loggedIn) << "the real client read " << real.Received().size() << " bytes";
     ASSERT_EQ(m_events.OfType(1).size(), 1u);

@@ -29,15 +29,18 @@ LoopbackLink FindLink(int32_t serverPort, int32_t clientPort)
     return link;
 }
 
-// Everything the client's end sent was taken in by the server's end (none
-// waits there unacknowledged) and read from it by the server (none waits
-// unread), or the server has closed its end.
-bool ServerReadAll(const LoopbackLink& link)
+bool Arrived(const LoopbackLink& link)
 {
     int unacknowledged = 0;
-    if (ioctl(link.client, TIOCOUTQ, &unacknowledged) != 0 || unacknowledged > 0) return false;
+    return link.client >= 0 && ioctl(link.client, TIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0;
+}
+
+// Everything the client's end sent has arrived and the server has read it
+// (none waits unread), or the server has closed its end.
+bool ServerReadAll(const LoopbackLink& link)
+{
     int32_t local = 0;
-    return !Sock_LocalAddress(link.server, nullptr, &local) || Sock_Pending(link.server) <= 0;
+    return Arrived(link) && (!Sock_LocalAddress(link.server, nullptr, &local) || Sock_Pending(link.server) <= 0);
 }
 
 std::string Printable(const Bytes& bytes)
@@ -58,6 +61,11 @@ bool ReadOrClosed(ScriptedPeer& peer, size_t count, const std::function<void()>&
 }
 
 } // namespace
+
+bool SentBytesArrived(ScriptedPeer& peer, int32_t serverPort)
+{
+    return Arrived(FindLink(serverPort, peer.LocalPort()));
+}
 
 testing::AssertionResult ClientAnswersInTwoParts(int32_t port, size_t split, const std::function<void()>& look)
 {

@@ -13,6 +13,11 @@
 #include "support/CaptureConsole.h"
 #include "support/ScriptedPeer.h"
 
+// True once everything the peer sent on its connection to serverPort has
+// reached the server's end of it (none waits unacknowledged at the peer's
+// end), so that the server's next look sees it.
+bool SentBytesArrived(ScriptedPeer& peer, int32_t serverPort);
+
 // Sends the first `split` bytes of the answer, waits until the server has
 // read them, then sends the rest. Succeeds when the server greets the client
 // and then gives it its reply.

@@ -142,8 +142,8 @@ public:
     int32_t m_handshakeState = 0;
     // When the login began; for a server's client, its accept.
     int64_t m_handshakeStart = 0;
-    // A server's client: how many its server had accepted before it (the
-    // clock may show several accepts at one time).
+    // A server's client: its place in the order of its server's accepts
+    // (the clock may show several accepts at one time).
     uint64_t m_acceptOrder = 0;
     int64_t m_connectStart = 0;
     IBuffer* m_pReplyBuffer = nullptr;

@@ -378,6 +378,7 @@ TEST_F(NetTest, AnAnswerInTwoPartsLogsIn)
         EXPECT_EQ(m_events.OfType(1).size(), ++logins) << "split after " << split;
         EXPECT_TRUE(PollUntil([&] { return m_events.OfType(2).size() == m_events.OfType(1).size(); }));
     }
+    EXPECT_EQ(m_events.OfType(3).size(), 0u) << "no part of an answer reaches the game as data";
 }
 
 TEST_F(NetTest, ASocketWhosePeerWentAwayEndsQuietly)

@@ -1,21 +1,29 @@
 // The game's regex extension searching long inputs, called as the game calls
-// it: ordinary expressions that the library decides quickly, and expressions
-// whose backtracking runs away, which answer -1 after the call's second of
-// CPU time. The
-// "answer" counter is what regex_search gave. REGEX_LIBRARY names another
-// build of the library to measure in its place.
+// it, beside the regex library called directly on the same rows (compiled to
+// machine code, its own limits, every match collected as the extension
+// collects them): a search answered in time costs the library's time and the
+// hand-over to the extension's worker thread. After the pairs, the rows the
+// library spends hours on: the extension answers -1 after a second, and the
+// rows after one of them would find its worker still searching, so they come
+// last. The "answer" counter is what the search gave; the closing lines give
+// the extension's time over the library's for each row. REGEX_LIBRARY names
+// another build of the extension to measure in its place.
 #include <benchmark/benchmark.h>
+#include <pcre.h>
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
-// The library's functions, loaded once.
-struct RegexLibrary {
-    RegexLibrary()
+// The extension's functions, loaded once.
+struct RegexExtension {
+    RegexExtension()
     {
         const char* path = std::getenv("REGEX_LIBRARY");
         handle = dlopen(path != nullptr ? path : ORBIT_REGEX_EXTENSION, RTLD_NOW | RTLD_LOCAL);
@@ -31,10 +39,10 @@ struct RegexLibrary {
     double (*search)() = nullptr;
 };
 
-RegexLibrary& Library()
+RegexExtension& Extension()
 {
-    static RegexLibrary library;
-    return library;
+    static RegexExtension extension;
+    return extension;
 }
 
 // `unit` repeated to `length` bytes, the last one cut.
@@ -45,60 +53,135 @@ std::string Repeat(const std::string& unit, size_t length)
     return text.substr(0, length);
 }
 
-// One regex_search of `pattern` over `input`, repeated.
-void Search(benchmark::State& state, const char* pattern, const std::string& input)
+struct Row {
+    const char* name;
+    const char* pattern;
+    std::string input;
+};
+
+// The rows the library answers in milliseconds, or up to a few tenths of a second.
+std::vector<Row> PairedRows()
 {
-    RegexLibrary& regex = Library();
-    regex.setInput(input.c_str());
-    regex.setKey(pattern);
+    std::string digits = "\\d";
+    for (int i = 0; i < 19; ++i) digits += "\\d?";
+    static const std::string manyItems = digits;
+    return {
+        {"ClassAfterRepeat", "a*[^a]", std::string(200'000, 'a')},
+        {"LettersThenDigit", "[a-z]+[0-9]", std::string(100'000, 'q')},
+        {"NestedRepeat", "(a+)+b", std::string(30, 'a') + "!b"},
+        {"GroupRepeatEveryStart", "(?:a|b)+c", std::string(100'000, 'a')},
+        {"DigitsInText", "\\d", Repeat("ab1 ", 400'000)},
+        {"ManyMatchesOfManyItems", manyItems.c_str(), Repeat("1 ", 1'000'000)},
+        {"AlternativesRepeated", "(foo|bar|baz)+qux", Repeat("foobarbaz", 13'500)},
+        {"LookaheadsOverLowercase", "(?=.*\\d)(?=.*[A-Z]).{8,}", Repeat("abcdefghij", 20'000)},
+        {"DoubledLetterAtTheEnd", "(\\w)\\1", Repeat("abc", 120'000) + "zz"},
+        {"DoubledLetterAtTheStart", "(\\w)\\1", "aa" + Repeat("bc", 200'000)},
+        {"AnyThenDigit", ".{2,}\\d", std::string(1'080, 'a')},
+        {"WordThenDigit", "\\w{2,}\\d", std::string(2'000, 'a')},
+        {"LineThenDigit", ".*\\d", std::string(300'000, 'a')},
+        {"EitherCaseRepeat", "(?i)a*[^a]", std::string(60'000, 'a')},
+        {"TagAndItsEnd", "<(\\w+)>.*?</\\1>", "<b>" + std::string(61'000, 'x') + "</b>"},
+        {"NestedLookaheads5000", "(?=.*(?=.*x)).*y", std::string(5'000, 'a')},
+        {"NestedLookaheads20000", "(?=.*(?=.*x)).*y", std::string(20'000, 'a')},
+        {"MatchLimit", "(?:a?){30}a{30}", std::string(30, 'a')},
+    };
+}
+
+void ExtensionSearch(benchmark::State& state, const Row& row)
+{
+    RegexExtension& regex = Extension();
+    regex.setInput(row.input.c_str());
+    regex.setKey(row.pattern);
     double answer = 0;
     for (auto _ : state) benchmark::DoNotOptimize(answer = regex.search());
     state.counters["answer"] = answer;
-    state.counters["bytes"] = double(input.size());
+    state.counters["bytes"] = double(row.input.size());
 }
 
-void BM_ClassAfterRepeat(benchmark::State& state) { Search(state, "a*[^a]", std::string(200'000, 'a')); }
-void BM_LettersThenDigit(benchmark::State& state) { Search(state, "[a-z]+[0-9]", std::string(100'000, 'q')); }
-void BM_BackReference(benchmark::State& state) { Search(state, "(a*)\\1[^a]", std::string(400'000, 'a')); }
-void BM_NestedRepeat(benchmark::State& state) { Search(state, "(a+)+b", std::string(30, 'a') + "!b"); }
-void BM_GroupRepeatEveryStart(benchmark::State& state) { Search(state, "(?:a|b)+c", std::string(100'000, 'a')); }
-void BM_DigitsInText(benchmark::State& state) { Search(state, "\\d", Repeat("ab1 ", 400'000)); }
-void BM_AlternativesRepeated(benchmark::State& state)
+// What the extension's worker does for a search, called directly.
+void LibrarySearch(benchmark::State& state, const Row& row)
 {
-    Search(state, "(foo|bar|baz)+qux", Repeat("foobarbaz", 13'500));
+    const char* error = nullptr;
+    int errorOffset = 0;
+    pcre* code = pcre_compile(row.pattern, 0, &error, &errorOffset, nullptr);
+    if (code == nullptr) std::abort();
+    pcre_extra* extra = pcre_study(code, PCRE_STUDY_JIT_COMPILE, &error);
+    pcre_jit_stack* stack = pcre_jit_stack_alloc(32 * 1024, 16 * 1024 * 1024);
+    pcre_assign_jit_stack(extra, nullptr, stack);
+    const std::string& input = row.input;
+    double answer = 0;
+    for (auto _ : state) {
+        std::vector<std::pair<size_t, size_t>> matches;
+        int vector[30];
+        size_t start = 0;
+        int found = 0;
+        while (start <= input.size()) {
+            found = pcre_exec(code, extra, input.data(), int(input.size()), int(start), 0, vector, 30);
+            if (found < 0) break;
+            matches.emplace_back(size_t(vector[0]), size_t(vector[1]));
+            start = vector[1] > vector[0] ? size_t(vector[1]) : size_t(vector[1]) + 1;
+        }
+        answer = found < 0 && found != PCRE_ERROR_NOMATCH ? -1 : matches.empty() ? 0 : 1;
+        benchmark::DoNotOptimize(matches.data());
+    }
+    state.counters["answer"] = answer;
+    state.counters["bytes"] = double(input.size());
+    pcre_jit_stack_free(stack);
+    pcre_free_study(extra);
+    pcre_free(code);
 }
-void BM_LookaheadsOverLowercase(benchmark::State& state)
-{
-    Search(state, "(?=.*\\d)(?=.*[A-Z]).{8,}", Repeat("abcdefghij", 20'000));
-}
-void BM_DoubledLetterAtTheEnd(benchmark::State& state) { Search(state, "(\\w)\\1", Repeat("abc", 120'000) + "zz"); }
-void BM_DoubledLetterAtTheStart(benchmark::State& state) { Search(state, "(\\w)\\1", "aa" + Repeat("bc", 200'000)); }
-// The library alone: 0 in a few hundredths of a second over 5,000 bytes,
-// 0.3 s over 40,000.
-void BM_NestedLookaheads(benchmark::State& state)
-{
-    Search(state, "(?=.*(?=.*x)).*y", Repeat("a", size_t(state.range(0))));
-}
-// The library alone takes over 8 s: the call answers -1 after its second.
-void BM_OptionalThenLettersThenDigit(benchmark::State& state)
-{
-    Search(state, "x?[a-z]+[0-9]", Repeat("q", 200'000));
-}
-// The library's own match limit answers this one.
-void BM_OptionalsThenRun(benchmark::State& state) { Search(state, "(?:a?){30}a{30}", Repeat("a", 30)); }
+
+// The console's lines, then each pair's ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const auto& [name, seconds] : m_seconds) {
+            if (name.rfind("Extension/", 0) != 0) continue;
+            const auto library = m_seconds.find("Library/" + name.substr(10));
+            if (library == m_seconds.end() || library->second <= 0) continue;
+            std::printf("%-32s extension / library %.2f\n", name.substr(10).c_str(), seconds / library->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> m_seconds;
+};
 
 } // namespace
 
-BENCHMARK(BM_ClassAfterRepeat)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LettersThenDigit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BackReference)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NestedRepeat)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GroupRepeatEveryStart)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DigitsInText)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AlternativesRepeated)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LookaheadsOverLowercase)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DoubledLetterAtTheEnd)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DoubledLetterAtTheStart)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NestedLookaheads)->Arg(5'000)->Arg(40'000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_OptionalThenLettersThenDigit)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_OptionalsThenRun)->Unit(benchmark::kMillisecond)->Iterations(1);
+int main(int argc, char** argv)
+{
+    static const std::vector<Row> paired = PairedRows();
+    for (const Row& row : paired) {
+        benchmark::RegisterBenchmark((std::string("Extension/") + row.name).c_str(), ExtensionSearch, row)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("Library/") + row.name).c_str(), LibrarySearch, row)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    // Hours for the library: the extension answers -1 after its second.
+    static const std::vector<Row> late = {
+        {"BackReference", "(a*)\\1[^a]", std::string(400'000, 'a')},
+        {"OptionalThenLettersThenDigit", "x?[a-z]+[0-9]", std::string(1'000'000, 'q')},
+    };
+    for (const Row& row : late) {
+        benchmark::RegisterBenchmark((std::string("Late/") + row.name).c_str(), ExtensionSearch, row)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

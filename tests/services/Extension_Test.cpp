@@ -4,9 +4,17 @@
 // the game folder, and the files' initialisation and finalisation functions.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "code/Code_Function.h"
@@ -163,14 +171,11 @@ TEST_F(Extensions, TheGamesRegexPackageAnswersATableOfPatterns)
     EXPECT_EQ(Call("regex_replace", {MakeText("-")}), "'a-a-'");
 }
 
-// Long inputs and runaway backtracking: the library neither runs the game's
-// stack out nor reports a match that passed its bounds as "no match" (-1);
-// a replacement that passes a bound leaves the input as it was. The step
-// bound holds for a whole call: many matches, or many start positions,
-// each cheap, add up past it as one costly match does. Ordinary expressions
-// over long inputs answer what they find, however many starts there are:
-// the library's own shortcuts decide them, and the bound counts the
-// library's steps, not one for every item tried.
+// What the regex library answers in milliseconds is the package's answer,
+// whatever the build or the machine: long inputs, back-references, repeats
+// that the library passes over quickly. -1 comes when the library reports
+// one of its own limits (its match limit, its machine-code stack), and a
+// replacement that meets one leaves the input as it was.
 TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
 {
     Place(ORBIT_REGEX_EXTENSION, "regex.so");
@@ -182,12 +187,11 @@ TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
         while (text.size() < length) text += unit;
         return text.substr(0, length);
     };
-    // Runs of 20 a's, each of which "(?:a|aa)+c" tries thousands of ways before it fails.
-    const std::string runs = repeat("a", 20) + "b";
     const std::string as = repeat("a", 200'000), letters = repeat("q", 100'000);
     // One digit and up to nineteen more: twenty items tried at every match.
     std::string digits = "\\d";
     for (int i = 0; i < 19; ++i) digits += "\\d?";
+    const std::string tagged = "<b>" + repeat("x", 61'000) + "</b>";
     struct Case {
         const char* name;
         std::string input, pattern;
@@ -195,14 +199,9 @@ TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
     };
     const Case cases[] = {
         {"deep backtracking that fits", repeat("ab", 19'999) + "c", "(?:a|b)*c", "1", "1", "1"},
-        {"deeper than any bound", repeat("ab", 2'000'000) + "c", "(?:a|b)*c", "-1", "-1", "0"},
-        {"matches that add up", repeat(runs, 400'000), "(?:a|aa)+c|a", "-1", "0", "0"},
-        {"start positions that add up", repeat(runs, 400'000), "(?:a|aa)+c|z", "-1", "0", "0"},
-        {"a long input within the bound", repeat("ab1 ", 400'000), "\\d", "1", "0", "100000"},
-        {"too many steps for one start", repeat("a", 30) + "!b", "(a+)+b", "-1", "-1", "0"},
-        {"a back-reference over a long input", repeat("a", 400'000), "(a*)\\1[^a]", "-1", "-1", "0"},
-        // A start that needs more than its share, after cheap ones: it is
-        // given more, and the search goes on past it when it fails.
+        {"deeper than the machine-code stack", repeat("ab", 2'000'000) + "c", "(?:a|b)*c", "-1", "-1", "0"},
+        {"a long input", repeat("ab1 ", 400'000), "\\d", "1", "0", "100000"},
+        {"the match limit for one start", repeat("a", 30) + "!b", "(a+)+b", "-1", "-1", "0"},
         {"a costly start that matches", repeat("x", 1'000) + repeat("ab", 19'999) + "c", "(?:a|b)*c", "1", "0", "1"},
         {"a costly start that fails", repeat("ab", 19'999) + "x", "^(?:a|b)*c|x", "1", "0", "1"},
         {"a class after a repeat", as, "a*[^a]", "0", "0", "0"},
@@ -211,9 +210,7 @@ TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
         {"letters then a digit, found", letters + "7", "[a-z]+[0-9]", "1", "1", "1"},
         {"letters then a digit, twice", letters + "7" + letters + "8", "[a-z]+[0-9]", "1", "0", "2"},
         {"many short matches", as, "a{3}", "1", "0", "66666"},
-        {"many matches of many items", repeat("1 ", 1'000'000), digits, "1", "0", "500000"},
-        // What the library answers within a second gets its answer (another
-        // engine agrees), whatever a step of it scans; past a second, -1.
+        {"many matches of many items", repeat("1 ", 100'000), digits, "1", "0", "50000"},
         {"alternatives repeated", repeat("foobarbaz", 13'500), "(foo|bar|baz)+qux", "0", "0", "0"},
         {"alternatives repeated, found", repeat("foobarbaz", 13'500) + "qux", "(foo|bar|baz)+qux", "1", "1", "1"},
         {"lookaheads over lowercase", repeat("abcdefghij", 20'000), "(?=.*\\d)(?=.*[A-Z]).{8,}", "0", "0", "0"},
@@ -225,10 +222,17 @@ TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
          "47620"},
         {"pairs over a megabyte", repeat("key=42; ", 1 << 20), "([a-z]+)=(\\d+);", "1", "0", "131072"},
         {"a line of a megabyte", repeat("ab", 1 << 20), "^.*$", "1", "1", "1"},
-        {"letters then a digit after an optional", repeat("q", 200'000), "x?[a-z]+[0-9]", "-1", "0", "0"},
+        // Repeats whose every backtrack a clock once watched, and a
+        // back-reference once refused before the library was asked.
+        {"any characters then a digit", repeat("a", 1'080), ".{2,}\\d", "0", "0", "0"},
+        {"word characters then a digit", repeat("a", 2'000), "\\w{2,}\\d", "0", "0", "0"},
+        {"a line then a digit", repeat("a", 300'000), ".*\\d", "0", "0", "0"},
+        {"a line then a digit, found", repeat("a", 300'000) + "5", ".*\\d", "1", "1", "1"},
+        {"a repeat of either case", repeat("a", 60'000), "(?i)a*[^a]", "0", "0", "0"},
+        {"a tag and its end", tagged, "<(\\w+)>.*?</\\1>", "1", "1", "1"},
         {"the library's own limit", repeat("a", 30), "(?:a?){30}a{30}", "-1", "-1", "0"},
         // Last: the replacement below is of this one.
-        {"too many steps", repeat("a", 30) + "!", "(a+)+$", "-1", "-1", "0"},
+        {"the match limit at the end", repeat("a", 30) + "!", "(a+)+$", "-1", "-1", "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,7 +243,7 @@ TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
         EXPECT_EQ(Call("regex_match"), c.match);
     }
     EXPECT_EQ(Call("regex_replace", {MakeText("-")}), "'" + repeat("a", 30) + "!'");
-    // The matches themselves, as the other engine finds them.
+    // The matches themselves, as another engine finds them.
     const struct {
         std::string input, pattern, first;
     } found[] = {
@@ -247,6 +251,7 @@ TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
         {"aa" + repeat("bc", 200'000), "(\\w)\\1", "aa"},
         {repeat("see ada@orbit.com or ", 21 * 47'620), "\\b\\w+@\\w+\\.com\\b", "ada@orbit.com"},
         {repeat("key=42; ", 1 << 20), "([a-z]+)=(\\d+);", "key=42;"},
+        {"a <i>b</i> <u>c</i> d</u>", "<(\\w+)>.*?</\\1>", "<i>b</i>"},
     };
     for (const auto& f : found) {
         SCOPED_TRACE(f.pattern);
@@ -255,14 +260,124 @@ TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
         EXPECT_EQ(Call("regex_search"), "1");
         EXPECT_EQ(Call("regex_getkey", {MakeReal(0)}), "'" + f.first + "'");
     }
-    const std::string many = repeat(runs, 400'000);
-    Call("regex_setinput", {MakeText(many.c_str())});
-    Call("regex_setexpression", {MakeText("(?:a|aa)+c|a")});
-    EXPECT_EQ(Call("regex_replace", {MakeText("-")}), "'" + many + "'");
-    // Within the bound a replacement is whole.
+    // A replacement is whole.
     Call("regex_setinput", {MakeText(repeat("ab1 ", 400'000).c_str())});
     Call("regex_setexpression", {MakeText("\\d")});
     EXPECT_EQ(Call("regex_replace", {MakeText("")}), "'" + repeat("ab ", 300'000) + "'");
+}
+
+// A search the library would spend hours on answers -1 once its second has
+// passed, and the game goes on. The library goes on with it alone until it
+// ends, and while it does every call answers -1 after its own second rather
+// than start a second search beside it; the library can be unloaded and
+// loaded again meanwhile, and the process ends without waiting for it (every
+// test here is a process of its own, and this one ends with it searching).
+TEST_F(Extensions, ARegexCallPastItsSecondAnswersMinusOneAndTheGameGoesOn)
+{
+    Place(ORBIT_REGEX_EXTENSION, "regex.so");
+    ASSERT_TRUE(LoadTheGamesPackages());
+    ASSERT_TRUE(Extension_Prepare());
+    // Every start of the back-reference compares its group again at every
+    // length: hours over 400,000 bytes.
+    Call("regex_setinput", {MakeText(std::string(400'000, 'a').c_str())});
+    ASSERT_EQ(Call("regex_setexpression", {MakeText("(a*)\\1[^a]")}), "1");
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(Call("regex_search"), "-1");
+    EXPECT_EQ(Call("regex_keycount"), "0");
+    // The name check while that search runs: no answer but -1.
+    Call("regex_setinput", {MakeText("Ad@")});
+    Call("regex_setexpression", {MakeText("[^a-zA-Z\\d\\s:]")});
+    EXPECT_EQ(Call("regex_search"), "-1");
+    EXPECT_EQ(Call("regex_match"), "-1");
+    EXPECT_EQ(Call("regex_replace", {MakeText("-")}), "'Ad@'");
+    // Unloaded and loaded again while the search runs.
+    Extension_Reset();
+    DLL_FreeAll();
+    ASSERT_TRUE(LoadTheGamesPackages());
+    ASSERT_TRUE(Extension_Prepare());
+    Call("regex_setinput", {MakeText("Ad@")});
+    Call("regex_setexpression", {MakeText("[^a-zA-Z\\d\\s:]")});
+    EXPECT_EQ(Call("regex_search"), "-1");
+    // Six calls of a second each; the search alone would take hours.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::minutes(2));
+}
+
+// A process that loads the package, searches, unloads it and ends: once with
+// the search done, once with the library still searching. It ends at once,
+// with no leak reported, however long that search would take.
+TEST_F(Extensions, AProcessEndsWhileTheRegexLibrarySearches)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int failed = 0;
+        for (const char* pattern : {"a", "(a*)\\1[^a]"}) {
+            void* library = dlopen(ORBIT_REGEX_EXTENSION, RTLD_NOW | RTLD_LOCAL);
+            if (library == nullptr) _exit(10);
+            auto setInput = reinterpret_cast<double (*)(const char*)>(dlsym(library, "regex_setinput"));
+            auto setKey = reinterpret_cast<double (*)(const char*)>(dlsym(library, "regex_setkey"));
+            auto search = reinterpret_cast<double (*)()>(dlsym(library, "regex_search"));
+            setInput(std::string(400'000, 'a').c_str());
+            setKey(pattern);
+            failed += search() != (pattern[1] == 0 ? 1 : -1);
+            dlclose(library);
+        }
+        std::exit(failed);  // the leak check runs as the process ends
+    }
+    // Only a hang reaches the bound.
+    int status = 0;
+    pid_t ended = 0;
+    for (int wait = 0; wait < 1'200 && ended == 0; ++wait) {
+        ended = waitpid(child, &status, WNOHANG);
+        if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (ended == 0) kill(child, SIGKILL);
+    ASSERT_EQ(ended, child) << "the process did not end";
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A \K inside a lookaround would report a match that starts after it ends:
+// such an expression is refused when it is set, as one that does not
+// compile is. A \K elsewhere keeps its meaning, and so do the characters
+// \K inside a quote, a class or a comment.
+TEST_F(Extensions, ARegexKeepInsideALookaroundIsRefused)
+{
+    Place(ORBIT_REGEX_EXTENSION, "regex.so");
+    ASSERT_TRUE(LoadTheGamesPackages());
+    ASSERT_TRUE(Extension_Prepare());
+    struct Case {
+        std::string input, pattern;
+        const char *set, *search, *first, *replaced;
+    };
+    const Case cases[] = {
+        {"abcd", "(?=ab\\K)", "0", "0", "''", "'abcd'"},
+        {"abcd", "a(?=b\\K)", "0", "0", "''", "'abcd'"},
+        {"abcd", "(?<=\\Ka)b", "0", "0", "''", "'abcd'"},
+        {"abcd", "(?!x\\K)", "0", "0", "''", "'abcd'"},
+        {"abcd", "b(?<!x(?:\\Ky))", "0", "0", "''", "'abcd'"},
+        {"a)b", "(?=[)]\\K)", "0", "0", "''", "'a)b'"},
+        {"abcd", "(?(?=a\\K)ab|x)", "0", "0", "''", "'abcd'"},
+        // A group with a \K that a lookaround calls.
+        {"aaa", "(a\\K)(?=(?1))", "0", "0", "''", "'aaa'"},
+        {"abcd", "ab\\Kc", "1", "1", "'c'", "'ab-d'"},
+        {"abcd", "(?=ab)a\\Kb", "1", "1", "'b'", "'a-cd'"},
+        {"abcd", "(?<=a)b\\Kc", "1", "1", "'c'", "'ab-d'"},
+        {"abcd", "(?:a|x)\\Kb", "1", "1", "'b'", "'a-cd'"},
+        {"(?=\\K)", "\\Q(?=\\K)\\E", "1", "1", "'(?=\\K)'", "'-'"},
+        {"(ab", "[(?=]a\\Kb", "1", "1", "'b'", "'(a-'"},
+        {"(K", "[(?=\\K]+", "1", "1", "'(K'", "'-'"},
+        {"abc", "(?#(?=)a\\Kb", "1", "1", "'b'", "'a-c'"},
+        {"abc", "(?x)a \\K b # (?=", "1", "1", "'b'", "'a-c'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern + " on " + c.input);
+        Call("regex_setinput", {MakeText(c.input.c_str())});
+        EXPECT_EQ(Call("regex_setexpression", {MakeText(c.pattern.c_str())}), c.set);
+        EXPECT_EQ(Call("regex_search"), c.search);
+        EXPECT_EQ(Call("regex_getkey", {MakeReal(0)}), c.first);
+        EXPECT_EQ(Call("regex_replace", {MakeText("-")}), c.replaced);
+    }
 }
 
 // A library that is not in the game folder, one without the exports, and a

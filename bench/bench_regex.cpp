@@ -66,10 +66,11 @@ std::vector<Row> PairedRows()
     for (int i = 0; i < 19; ++i) digits += "\\d?";
     static const std::string manyItems = digits;
     return {
+        // The game's own call: a name checked for characters it may not hold.
+        {"NameCheck", "[^a-zA-Z\\d\\s:]", "Ada Lovelace 2"},
         {"ClassAfterRepeat", "a*[^a]", std::string(200'000, 'a')},
         {"LettersThenDigit", "[a-z]+[0-9]", std::string(100'000, 'q')},
         {"NestedRepeat", "(a+)+b", std::string(30, 'a') + "!b"},
-        {"GroupRepeatEveryStart", "(?:a|b)+c", std::string(100'000, 'a')},
         {"DigitsInText", "\\d", Repeat("ab1 ", 400'000)},
         {"ManyMatchesOfManyItems", manyItems.c_str(), Repeat("1 ", 1'000'000)},
         {"AlternativesRepeated", "(foo|bar|baz)+qux", Repeat("foobarbaz", 13'500)},
@@ -144,9 +145,11 @@ public:
         ConsoleReporter::Finalize();
         for (const auto& [name, seconds] : m_seconds) {
             if (name.rfind("Extension/", 0) != 0) continue;
-            const auto library = m_seconds.find("Library/" + name.substr(10));
+            const std::string row = name.substr(10);
+            const auto library = m_seconds.find("Library/" + row);
             if (library == m_seconds.end() || library->second <= 0) continue;
-            std::printf("%-32s extension / library %.2f\n", name.substr(10).c_str(), seconds / library->second);
+            std::printf("%-32s extension / library %.2f\n", row.substr(0, row.find('/')).c_str(),
+                        seconds / library->second);
         }
     }
 
@@ -167,10 +170,11 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
-    // Hours for the library: the extension answers -1 after its second.
+    // Minutes or hours for the library: the extension answers -1 after its second.
     static const std::vector<Row> late = {
         {"BackReference", "(a*)\\1[^a]", std::string(400'000, 'a')},
         {"OptionalThenLettersThenDigit", "x?[a-z]+[0-9]", std::string(1'000'000, 'q')},
+        {"GroupRepeatEveryStart", "(?:a|b)+c", std::string(1'000'000, 'a')},
     };
     for (const Row& row : late) {
         benchmark::RegisterBenchmark((std::string("Late/") + row.name).c_str(), ExtensionSearch, row)

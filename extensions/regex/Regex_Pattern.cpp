@@ -175,7 +175,7 @@ size_t StartSettingsEnd(const std::string& pattern)
         for (const char* setting : kSettings) known = known || name == setting;
         for (const char* limit : {"LIMIT_MATCH=", "LIMIT_RECURSION="}) {
             const size_t length = std::strlen(limit);
-            known = known || (name.compare(0, length, limit) == 0 && name.size() > length &&
+            known = known || (name.compare(0, length, limit) == 0 &&
                               name.find_first_not_of("0123456789", length) == std::string::npos);
         }
         if (!known) break;

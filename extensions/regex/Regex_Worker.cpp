@@ -6,15 +6,14 @@
 // worker holds no more than those) until it ends or meets a library limit.
 //
 // The worker's state is a heap block that the thread owns a share of, so
-// nothing it touches goes away under it. The thread lives in this library's
-// code, so once a search outlives its call the library keeps itself loaded
-// to the end of the process: unloading it then would unmap the code the
-// thread runs. Unloaded with the worker idle, the library stops and joins it;
-// at the end of the process a worker that is still searching is left to the
+// nothing it touches goes away under it. The thread runs this library's code,
+// so the library is never unloaded (it is linked to stay loaded once
+// loaded): a search that outlives its call may still be running when the
+// runner lets the library go. At the end of the process an idle worker is
+// stopped and joined, and one that is still searching is left to the
 // process's end rather than waited for.
 #include "Regex_Worker.h"
 
-#include <dlfcn.h>
 #include <pthread.h>
 
 #include <chrono>
@@ -50,7 +49,6 @@ struct WorkerState {
     unsigned long answered = 0;  // the job whose answer `answer` holds
     RegexAnswer answer;
     pthread_t thread{};
-    bool pinned = false;  // the library keeps itself loaded
 };
 
 // One run of the library: the error codes past the match's own outcome are
@@ -108,15 +106,7 @@ void* WorkerMain(void* argument)
     return nullptr;
 }
 
-// This library loaded to the end of the process, whoever unloads it.
-bool KeepLoaded()
-{
-    Dl_info self{};
-    if (dladdr(reinterpret_cast<void*>(&KeepLoaded), &self) == 0 || self.dli_fname == nullptr) return false;
-    return dlopen(self.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
-}
-
-// The worker, started when first needed, and stopped when the library goes.
+// The worker, started when first needed, and stopped as the process ends.
 struct Worker {
     std::shared_ptr<WorkerState> state;
 
@@ -149,9 +139,7 @@ struct Worker {
             busy = state->running;
             state->changed.notify_all();
         }
-        // A busy worker here means the library kept itself loaded and the
-        // process is ending; only if that failed is the search waited for.
-        if (busy && state->pinned) pthread_detach(state->thread);
+        if (busy) pthread_detach(state->thread);
         else pthread_join(state->thread, nullptr);
     }
 } s_worker;
@@ -172,11 +160,7 @@ RegexAnswer Ask(Job job)
     const bool answered = worker->changed.wait_until(lock, deadline, [&] { return worker->answered == number; });
     worker->waitedFor = 0;
     if (answered) return std::move(worker->answer);
-    if (worker->job.has_value()) {
-        worker->job.reset();  // never taken: nothing runs on
-    } else if (!worker->pinned) {
-        worker->pinned = KeepLoaded();
-    }
+    worker->job.reset();  // a job never taken runs on no more
     return {};
 }
 

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -290,9 +292,13 @@ TEST_F(Extensions, ARegexCallPastItsSecondAnswersMinusOneAndTheGameGoesOn)
     EXPECT_EQ(Call("regex_search"), "-1");
     EXPECT_EQ(Call("regex_match"), "-1");
     EXPECT_EQ(Call("regex_replace", {MakeText("-")}), "'Ad@'");
-    // Unloaded and loaded again while the search runs.
+    // Unloaded and loaded again while the search runs: the library stays,
+    // since its worker runs its code.
     Extension_Reset();
     DLL_FreeAll();
+    void* kept = dlopen((files.game + "/regex.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(kept, nullptr) << "unloaded under its searching worker";
+    if (kept != nullptr) dlclose(kept);
     ASSERT_TRUE(LoadTheGamesPackages());
     ASSERT_TRUE(Extension_Prepare());
     Call("regex_setinput", {MakeText("Ad@")});
@@ -304,26 +310,47 @@ TEST_F(Extensions, ARegexCallPastItsSecondAnswersMinusOneAndTheGameGoesOn)
 
 // A process that loads the package, searches, unloads it and ends: once with
 // the search done, once with the library still searching. It ends at once,
-// with no leak reported, however long that search would take.
+// with no leak reported, however long that search would take. The process is
+// this program again, running this test alone, fresh: no thread or search of
+// another test comes with it.
 TEST_F(Extensions, AProcessEndsWhileTheRegexLibrarySearches)
 {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    constexpr const char* kChild = "ORBIT_REGEX_EXIT_CHILD=1";
+    if (std::getenv("ORBIT_REGEX_EXIT_CHILD") != nullptr) {
         int failed = 0;
+        // A search done in microseconds, then one of hours.
         for (const char* pattern : {"a", "(a*)\\1[^a]"}) {
             void* library = dlopen(ORBIT_REGEX_EXTENSION, RTLD_NOW | RTLD_LOCAL);
-            if (library == nullptr) _exit(10);
+            if (library == nullptr) std::exit(10);
             auto setInput = reinterpret_cast<double (*)(const char*)>(dlsym(library, "regex_setinput"));
             auto setKey = reinterpret_cast<double (*)(const char*)>(dlsym(library, "regex_setkey"));
             auto search = reinterpret_cast<double (*)()>(dlsym(library, "regex_search"));
-            setInput(std::string(400'000, 'a').c_str());
+            const bool late = pattern[1] != 0;
+            setInput(std::string(late ? 400'000 : 10, 'a').c_str());
             setKey(pattern);
-            failed += search() != (pattern[1] == 0 ? 1 : -1);
+            failed += search() != (late ? -1 : 1);
             dlclose(library);
+            // Still loaded: its worker's thread runs its code.
+            void* kept = dlopen(ORBIT_REGEX_EXTENSION, RTLD_NOW | RTLD_NOLOAD);
+            failed += kept == nullptr;
+            if (kept != nullptr) dlclose(kept);
         }
         std::exit(failed);  // the leak check runs as the process ends
     }
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) environment.push_back(*variable);
+    environment.push_back(const_cast<char*>(kChild));
+    environment.push_back(nullptr);
+    std::string filter = "--gtest_filter=Extensions.AProcessEndsWhileTheRegexLibrarySearches";
+    char program[] = "/proc/self/exe";
+    char* arguments[] = {program, filter.data(), nullptr};
+    posix_spawn_file_actions_t quiet;  // its report of the test, not its sanitizers' reports
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program, &quiet, nullptr, arguments, environment.data());
+    posix_spawn_file_actions_destroy(&quiet);
+    ASSERT_EQ(spawned, 0);
     // Only a hang reaches the bound.
     int status = 0;
     pid_t ended = 0;

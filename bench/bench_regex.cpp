@@ -132,13 +132,18 @@ void LibrarySearch(benchmark::State& state, const Row& row)
     pcre_free(code);
 }
 
-// The console's lines, then each pair's ratio.
+// The console's lines, then each pair's ratio (run with
+// --benchmark_repetitions=N for the ratio of the medians).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        // Of repeated runs, the median.
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            m_seconds[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
     }
     void Finalize() override
     {

@@ -69,13 +69,12 @@ __attribute__((visibility("default"))) double regex_setkey(const char* pattern)
 // library limit, and then no matches are kept.
 __attribute__((visibility("default"))) double regex_search()
 {
+    std::vector<RegexMatch> storage = std::move(s_matches);
     ForgetMatches();
     if (s_search == nullptr) return 0;
-    RegexAnswer answer = RegexWorker_FindAll(s_search, s_input);
-    if (answer.status > 0) {
-        s_matches = std::move(answer.matches);
-        s_matchedInput = s_input;
-    }
+    RegexAnswer answer = RegexWorker_FindAll(s_search, s_input, std::move(storage));
+    s_matches = std::move(answer.matches);  // none unless found
+    if (answer.status > 0) s_matchedInput = s_input;
     return answer.status;
 }
 

@@ -36,6 +36,7 @@ struct Job {
     RegexExpressionRef expression;
     RegexInputRef input;
     bool whole = false;
+    std::vector<RegexMatch> storage;
 };
 
 struct WorkerState {
@@ -53,9 +54,11 @@ struct WorkerState {
 
 // One run of the library: the error codes past the match's own outcome are
 // its limits and errors.
-RegexAnswer Execute(const Job& job, pcre_jit_stack* stack)
+RegexAnswer Execute(Job& job, pcre_jit_stack* stack)
 {
     RegexAnswer answer;
+    answer.matches = std::move(job.storage);
+    answer.matches.clear();
     pcre_extra* extra = job.expression->study;
     if (extra != nullptr) pcre_assign_jit_stack(extra, nullptr, stack);
     const std::string& input = *job.input;
@@ -198,12 +201,13 @@ RegexExpressionRef RegexExpression_Compile(const std::string& pattern, int optio
     return std::make_shared<const RegexExpression>(code, study);
 }
 
-RegexAnswer RegexWorker_FindAll(RegexExpressionRef expression, RegexInputRef input)
+RegexAnswer RegexWorker_FindAll(RegexExpressionRef expression, RegexInputRef input,
+                                std::vector<RegexMatch> storage)
 {
-    return Ask({std::move(expression), std::move(input), false});
+    return Ask({std::move(expression), std::move(input), false, std::move(storage)});
 }
 
 RegexAnswer RegexWorker_MatchWhole(RegexExpressionRef expression, RegexInputRef input)
 {
-    return Ask({std::move(expression), std::move(input), true});
+    return Ask({std::move(expression), std::move(input), true, {}});
 }

@@ -38,7 +38,10 @@ struct RegexAnswer {
 };
 
 // Every match of `expression` in `input`, left to right, none overlapping
-// (an empty match moves on by one byte).
-RegexAnswer RegexWorker_FindAll(RegexExpressionRef expression, RegexInputRef input);
+// (an empty match moves on by one byte). The matches are written into
+// `storage`, whose room the caller hands back from its last answer: a long
+// list of matches then costs no fresh memory each time.
+RegexAnswer RegexWorker_FindAll(RegexExpressionRef expression, RegexInputRef input,
+                                std::vector<RegexMatch> storage = {});
 // Whether `expression` matches at the start of `input` and reaches its end.
 RegexAnswer RegexWorker_MatchWhole(RegexExpressionRef expression, RegexInputRef input);

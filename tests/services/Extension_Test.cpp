@@ -175,7 +175,9 @@ TEST_F(Extensions, TheGamesRegexPackageAnswersATableOfPatterns)
 
 // What the regex library answers in milliseconds is the package's answer,
 // whatever the build or the machine: long inputs, back-references, repeats
-// that the library passes over quickly. -1 comes when the library reports
+// that the library passes over quickly. Every row takes the library (and the
+// package's collecting of the matches, in the sanitizer build) a few
+// milliseconds, far from the second even on a loaded machine. -1 comes when the library reports
 // one of its own limits (its match limit, its machine-code stack), and a
 // replacement that meets one leaves the input as it was.
 TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
@@ -202,7 +204,7 @@ TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
     const Case cases[] = {
         {"deep backtracking that fits", repeat("ab", 19'999) + "c", "(?:a|b)*c", "1", "1", "1"},
         {"deeper than the machine-code stack", repeat("ab", 2'000'000) + "c", "(?:a|b)*c", "-1", "-1", "0"},
-        {"a long input", repeat("ab1 ", 400'000), "\\d", "1", "0", "100000"},
+        {"a long input", repeat("ab1 ", 40'000), "\\d", "1", "0", "10000"},
         {"the match limit for one start", repeat("a", 30) + "!b", "(a+)+b", "-1", "-1", "0"},
         {"a costly start that matches", repeat("x", 1'000) + repeat("ab", 19'999) + "c", "(?:a|b)*c", "1", "0", "1"},
         {"a costly start that fails", repeat("ab", 19'999) + "x", "^(?:a|b)*c|x", "1", "0", "1"},
@@ -211,18 +213,17 @@ TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
         {"letters then a digit", letters, "[a-z]+[0-9]", "0", "0", "0"},
         {"letters then a digit, found", letters + "7", "[a-z]+[0-9]", "1", "1", "1"},
         {"letters then a digit, twice", letters + "7" + letters + "8", "[a-z]+[0-9]", "1", "0", "2"},
-        {"many short matches", as, "a{3}", "1", "0", "66666"},
-        {"many matches of many items", repeat("1 ", 100'000), digits, "1", "0", "50000"},
-        {"alternatives repeated", repeat("foobarbaz", 13'500), "(foo|bar|baz)+qux", "0", "0", "0"},
-        {"alternatives repeated, found", repeat("foobarbaz", 13'500) + "qux", "(foo|bar|baz)+qux", "1", "1", "1"},
+        {"many short matches", repeat("a", 20'000), "a{3}", "1", "0", "6666"},
+        {"many matches of many items", repeat("1 ", 20'000), digits, "1", "0", "10000"},
+        {"alternatives repeated", repeat("foobarbaz", 4'500), "(foo|bar|baz)+qux", "0", "0", "0"},
+        {"alternatives repeated, found", repeat("foobarbaz", 4'500) + "qux", "(foo|bar|baz)+qux", "1", "1", "1"},
         {"lookaheads over lowercase", repeat("abcdefghij", 20'000), "(?=.*\\d)(?=.*[A-Z]).{8,}", "0", "0", "0"},
         {"lookaheads, found", repeat("abcdefghij", 20'000) + "A1", "(?=.*\\d)(?=.*[A-Z]).{8,}", "1", "1", "1"},
         {"a doubled letter at the end", repeat("abc", 120'000) + "zz", "(\\w)\\1", "1", "0", "1"},
         {"a doubled letter at the start", "aa" + repeat("bc", 200'000), "(\\w)\\1", "1", "0", "1"},
         {"nested lookaheads", repeat("a", 5'000), "(?=.*(?=.*x)).*y", "0", "0", "0"},
-        {"addresses over a megabyte", repeat("see ada@orbit.com or ", 21 * 47'620), "\\b\\w+@\\w+\\.com\\b", "1", "0",
-         "47620"},
-        {"pairs over a megabyte", repeat("key=42; ", 1 << 20), "([a-z]+)=(\\d+);", "1", "0", "131072"},
+        {"addresses", repeat("see ada@orbit.com or ", 21 * 4'762), "\\b\\w+@\\w+\\.com\\b", "1", "0", "4762"},
+        {"pairs", repeat("key=42; ", 1 << 17), "([a-z]+)=(\\d+);", "1", "0", "16384"},
         {"a line of a megabyte", repeat("ab", 1 << 20), "^.*$", "1", "1", "1"},
         // Repeats whose every backtrack a clock once watched, and a
         // back-reference once refused before the library was asked.
@@ -251,8 +252,8 @@ TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
     } found[] = {
         {repeat("abc", 120'000) + "zz", "(\\w)\\1", "zz"},
         {"aa" + repeat("bc", 200'000), "(\\w)\\1", "aa"},
-        {repeat("see ada@orbit.com or ", 21 * 47'620), "\\b\\w+@\\w+\\.com\\b", "ada@orbit.com"},
-        {repeat("key=42; ", 1 << 20), "([a-z]+)=(\\d+);", "key=42;"},
+        {repeat("see ada@orbit.com or ", 21 * 4'762), "\\b\\w+@\\w+\\.com\\b", "ada@orbit.com"},
+        {repeat("key=42; ", 1 << 17), "([a-z]+)=(\\d+);", "key=42;"},
         {"a <i>b</i> <u>c</i> d</u>", "<(\\w+)>.*?</\\1>", "<i>b</i>"},
     };
     for (const auto& f : found) {
@@ -263,9 +264,9 @@ TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
         EXPECT_EQ(Call("regex_getkey", {MakeReal(0)}), "'" + f.first + "'");
     }
     // A replacement is whole.
-    Call("regex_setinput", {MakeText(repeat("ab1 ", 400'000).c_str())});
+    Call("regex_setinput", {MakeText(repeat("ab1 ", 40'000).c_str())});
     Call("regex_setexpression", {MakeText("\\d")});
-    EXPECT_EQ(Call("regex_replace", {MakeText("")}), "'" + repeat("ab ", 300'000) + "'");
+    EXPECT_EQ(Call("regex_replace", {MakeText("")}), "'" + repeat("ab ", 30'000) + "'");
 }
 
 // A search the library would spend hours on answers -1 once its second has

@@ -5,10 +5,13 @@
 // The table was taken from the documents once and is kept here, apart from
 // the room files it checks, so a room file that loses or moves a documented
 // instance (or a room packed empty) fails by name. The signs' places are the levels' own: at a level's
-// first view none of them lies under a panel of the display.
+// first view none of them lies under a panel of the display. Wall pieces laid
+// in rows and columns leave no thin open strip between them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <map>
@@ -18,11 +21,13 @@
 
 #include "draw/Background_Class.h"
 #include "draw/Background_Main.h"
+#include "draw/Sprite_Facts.h"
 #include "game/DrawnQuads.h"
 #include "game/GameFixture.h"
 #include "game/LevelReplay.h"
 #include "game/Level_Table.h"
 #include "support/ErrorCapture.h"
+#include "world/Object_Class.h"
 #include "world/Object_Main.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
@@ -529,6 +534,120 @@ TEST_F(RoomContents, TheLevelEditorRoomShowsSpaceTiledBehindItsOneView)
     EXPECT_EQ(view.portH, 1440);
     EXPECT_EQ(view.objectFollowing, -1);
     for (int32_t i = 1; i < 8; ++i) EXPECT_FALSE(room->m_Views[i].visible) << "view " << i;
+}
+
+// The square wall pieces of a room: the placed instances of every child of
+// obj_solid_tex, each painting the wall texture over its sprite's box. A
+// turned piece paints a turned box and is left out.
+struct Box {
+    int32_t left, top, right, bottom;
+};
+
+std::vector<Box> WallPieces(const CRoom* room)
+{
+    const int32_t squareWall = Object_FindByName("obj_solid_tex");
+    std::vector<Box> pieces;
+    for (const RoomInstanceRecord& r : room->m_InstanceRecords) {
+        const CObject* object = Object_Get(r.objectIndex);
+        if (object == nullptr || r.rotation != 0 || !Object_IsAncestor(object, squareWall)) continue;
+        const SpriteFacts* sprite = WorldSprite_Get(object->sprite_index);
+        if (sprite == nullptr) continue;
+        const int32_t left = r.x - int32_t(std::lround(sprite->xorigin * r.xscale));
+        const int32_t top = r.y - int32_t(std::lround(sprite->yorigin * r.yscale));
+        pieces.push_back({left, top, left + int32_t(std::lround(sprite->width * r.xscale)),
+                          top + int32_t(std::lround(sprite->height * r.yscale))});
+    }
+    return pieces;
+}
+
+Box Transposed(const Box& b)
+{
+    return {b.top, b.left, b.bottom, b.right};
+}
+
+// The parts of `strip` that no piece covers, cut along the pieces' edges.
+std::vector<Box> Uncovered(const Box& strip, const std::vector<Box>& pieces)
+{
+    std::vector<int32_t> xs{strip.left, strip.right}, ys{strip.top, strip.bottom};
+    for (const Box& p : pieces) {
+        if (p.right <= strip.left || p.left >= strip.right || p.bottom <= strip.top || p.top >= strip.bottom) continue;
+        for (int32_t x : {p.left, p.right})
+            if (x > strip.left && x < strip.right) xs.push_back(x);
+        for (int32_t y : {p.top, p.bottom})
+            if (y > strip.top && y < strip.bottom) ys.push_back(y);
+    }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    std::vector<Box> open;
+    for (size_t i = 0; i + 1 < xs.size(); ++i)
+        for (size_t j = 0; j + 1 < ys.size(); ++j) {
+            const bool covered = std::any_of(pieces.begin(), pieces.end(), [&](const Box& p) {
+                return p.left <= xs[i] && p.right >= xs[i + 1] && p.top <= ys[j] && p.bottom >= ys[j + 1];
+            });
+            if (!covered) open.push_back({xs[i], ys[j], xs[i + 1], ys[j + 1]});
+        }
+    return open;
+}
+
+// The open strips narrower than `narrowest` between a piece and one below it
+// that it overlaps across, merged along the row: {left, top, right, bottom}.
+std::set<std::array<int32_t, 4>> SeamsBelow(const std::vector<Box>& pieces, int32_t narrowest)
+{
+    std::set<std::array<int32_t, 4>> cells;
+    for (const Box& a : pieces)
+        for (const Box& b : pieces) {
+            const int32_t gap = b.top - a.bottom;
+            const Box strip{std::max(a.left, b.left), a.bottom, std::min(a.right, b.right), b.top};
+            if (gap <= 0 || gap >= narrowest || strip.left >= strip.right) continue;
+            for (const Box& c : Uncovered(strip, pieces)) cells.insert({c.top, c.bottom, c.left, c.right});
+        }
+    std::set<std::array<int32_t, 4>> seams;
+    std::array<int32_t, 4> run{};
+    bool open = false;
+    for (const auto& c : cells) {  // ordered by top, bottom, left
+        if (open && c[0] == run[1] && c[1] == run[3] && c[2] <= run[2]) {
+            run[2] = std::max(run[2], c[3]);
+            continue;
+        }
+        if (open) seams.insert(run);
+        run = {c[2], c[0], c[3], c[1]};
+        open = true;
+    }
+    if (open) seams.insert(run);
+    return seams;
+}
+
+// Where wall pieces are laid in rows and columns, the next row starts where
+// the last one ends: a strip narrower than the smallest piece (32 pixels)
+// left open between two walls is no passage a room means, and shows as a
+// dark line across the wall. Rows are checked as they are, columns through
+// the same check on the room turned about its diagonal.
+TEST_F(RoomContents, NoWallRowsLeaveASeamBetweenThem)
+{
+    constexpr int32_t kSmallestPiece = 32;
+    std::vector<std::string> seams;
+    size_t walled = 0;
+    for (int32_t index = 0; index < Room_Count(); ++index) {
+        if (!Room_Exists(index)) continue;
+        const std::vector<Box> pieces = WallPieces(Room_Get(index));
+        walled += !pieces.empty();
+        std::vector<Box> turned;
+        for (const Box& b : pieces) turned.push_back(Transposed(b));
+        const auto describe = [&](const std::array<int32_t, 4>& s, bool column) {
+            const Box b = column ? Transposed({s[0], s[1], s[2], s[3]}) : Box{s[0], s[1], s[2], s[3]};
+            seams.push_back(std::string(Room_GetName(index)) + ": open " + std::to_string(b.right - b.left) + " x " +
+                            std::to_string(b.bottom - b.top) + " at (" + std::to_string(b.left) + ", " +
+                            std::to_string(b.top) + ") between wall " + (column ? "columns" : "rows"));
+        };
+        for (const auto& s : SeamsBelow(pieces, kSmallestPiece)) describe(s, false);
+        for (const auto& s : SeamsBelow(turned, kSmallestPiece)) describe(s, true);
+    }
+    EXPECT_GE(walled, 66u) << "rooms with square wall pieces";
+    std::string list;
+    for (const std::string& line : seams) list += "\n  " + line;
+    EXPECT_TRUE(seams.empty()) << seams.size() << " seams:" << list;
 }
 
 // A level the level screens start whose room holds tutorial signs.

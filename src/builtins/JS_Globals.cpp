@@ -241,6 +241,11 @@ void JS_InitGlobals()
     JS_InitJSON();
 }
 
+bool JS_GlobalsBuilt()
+{
+    return g_pJSObjectPrototype != nullptr;
+}
+
 void JS_InitGlobalObject()
 {
     VVObjectBase* global = g_pGlobalObject;

@@ -16,6 +16,8 @@ extern VVObjectBase* g_pJSHostObject;
 // object's values, Object, Array, String, Math, Boolean, the errors, Number,
 // Date, RegExp and JSON.
 void JS_InitGlobals();
+// True from JS_InitGlobals until the objects are freed at shutdown.
+bool JS_GlobalsBuilt();
 
 void JS_InitFunction();
 void JS_InitGlobalObject();

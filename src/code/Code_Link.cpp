@@ -30,9 +30,29 @@ void NoteRefusal(const char* format, ...)
     s_refusals.first = text;
 }
 
-const char* KindName(LinkCodeKind kind)
+// A binding of a kind, and an entry of that kind, as the refusals name them.
+const char* BindingName(LinkCodeKind kind)
 {
-    return kind == LinkCodeKind::Script ? "script" : "event code";
+    switch (kind) {
+    case LinkCodeKind::ObjectEvent: return "an object event";
+    case LinkCodeKind::RoomCreation: return "room creation code";
+    case LinkCodeKind::InstanceCreation: return "instance creation code";
+    case LinkCodeKind::GlobalInit: return "global initialisation";
+    case LinkCodeKind::Script: return "a script";
+    }
+    return "code";
+}
+
+const char* EntryName(LinkCodeKind kind)
+{
+    switch (kind) {
+    case LinkCodeKind::ObjectEvent: return "the object event";
+    case LinkCodeKind::RoomCreation: return "the room creation code";
+    case LinkCodeKind::InstanceCreation: return "the instance creation code";
+    case LinkCodeKind::GlobalInit: return "the global initialisation";
+    case LinkCodeKind::Script: return "the script";
+    }
+    return "the code of unknown kind";
 }
 
 // The compiled code numbers global and instance variables in one slot space,
@@ -103,7 +123,7 @@ const LinkCodeEntry* Code_CompiledEntry(int32_t codeIndex, LinkCodeKind kind)
 {
     const GameLinkRecord* record = s_pLinkRecord;
     if (record == nullptr || record->codeTable == nullptr || codeIndex < 0) return nullptr;
-    const char* bound = kind == LinkCodeKind::Script ? "a script" : "event code";
+    const char* bound = BindingName(kind);
     if (codeIndex >= record->codeCount) {
         NoteRefusal("%s is bound to code index %d, past the executable's %d code entries", bound,
                     codeIndex, record->codeCount);
@@ -111,8 +131,8 @@ const LinkCodeEntry* Code_CompiledEntry(int32_t codeIndex, LinkCodeKind kind)
     }
     const LinkCodeEntry* entry = &record->codeTable[codeIndex];
     if (entry->kind != kind) {
-        NoteRefusal("%s is bound to code index %d, the %s %s", bound, codeIndex,
-                    KindName(entry->kind), entry->name != nullptr ? entry->name : "");
+        NoteRefusal("%s is bound to code index %d, %s %s", bound, codeIndex,
+                    EntryName(entry->kind), entry->name != nullptr ? entry->name : "");
         return nullptr;
     }
     return entry;

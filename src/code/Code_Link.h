@@ -28,13 +28,14 @@ GameLinkRecord* Code_LinkRecord();
 // something nobody provides.
 bool Code_ResolveLinkNames(GameLinkRecord* record);
 
-// The entry of the record's code table that code of `kind` binds for code
-// index `codeIndex`: code objects bind event code, scripts bind scripts. Null
-// without a record or code table, and for a negative index (no code). An
-// index past the table, or an entry of the other kind, binds nothing (its
-// function called through the other kind's type would read arguments it was
-// never given): the binding is refused and noted for
-// Code_TakeBindingRefusals.
+// The entry of the record's code table that a binding of `kind` takes for
+// code index `codeIndex`: each binding only entries of its own kind (an
+// object event's code runs on an instance, global initialisation on the
+// global object, a script with arguments). Null without a record or code
+// table, and for a negative index (no code). An index past the table, or an
+// entry of another kind, binds nothing (its function would run on a `self` it
+// was not written for, or read arguments it was never given): the binding is
+// refused and noted for Code_TakeBindingRefusals.
 const LinkCodeEntry* Code_CompiledEntry(int32_t codeIndex, LinkCodeKind kind);
 
 // The bindings refused since the last take: how many, and what the first

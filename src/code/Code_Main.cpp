@@ -42,11 +42,12 @@ int32_t s_tableCapacity = 0;
 // bytecode address and an entry offset.
 constexpr int kCodeEntryNewFormatVersion = 14;
 
-// A code object runs event code: it takes only such an entry of the table (a
-// refused binding leaves it without a body, and the loader refuses the game).
-void BindCompiledEntry(CCode* code, int32_t index)
+// A code object takes only an entry of the table of the kind its owner runs
+// it as (a refused binding leaves it without a body, and the loader refuses
+// the game).
+void BindCompiledEntry(CCode* code, int32_t index, LinkCodeKind binding)
 {
-    code->m_pCompiledEntry = Code_CompiledEntry(index, LinkCodeKind::Event);
+    code->m_pCompiledEntry = Code_CompiledEntry(index, binding);
     if (code->m_pCompiledEntry != nullptr) code->m_pName = code->m_pCompiledEntry->name;
 }
 
@@ -171,14 +172,14 @@ void CallFrame_SetHeadAddress(CallFrame** head)
     g_ppCallFrameHead = head != nullptr ? head : &s_pRunnerCallFrameHead;
 }
 
-CCode::CCode(int32_t codeIndex, int kindFlag) : m_codeIndex(codeIndex)
+CCode::CCode(int32_t codeIndex, int kindFlag, LinkCodeKind binding) : m_codeIndex(codeIndex)
 {
     m_value.v64 = 0;
     m_value.flags = 0;
     m_value.kind = VALUE_REAL;
 
     if (g_CompiledCode)
-        BindCompiledEntry(this, codeIndex);
+        BindCompiledEntry(this, codeIndex, binding);
     else if (codeIndex >= 0 && s_chunk.present && uint32_t(codeIndex) < s_chunk.count)
         ReadCodeEntry(this, codeIndex);
     if (m_pVM != nullptr) TakeDebugInfo(this, codeIndex);
@@ -246,7 +247,7 @@ bool Code_ChunkEntryName(int32_t index, const char** name)
     return ReadEntryHead(index, entry, fields, *name, length);
 }
 
-int32_t Code_AddToTable(int32_t codeIndex, int kindFlag)
+int32_t Code_AddToTable(int32_t codeIndex, int kindFlag, LinkCodeKind binding)
 {
     if (s_tableCount == s_tableCapacity) {
         int64_t capacity = (3 * int64_t(s_tableCapacity) + 1) / 2;
@@ -260,7 +261,7 @@ int32_t Code_AddToTable(int32_t codeIndex, int kindFlag)
         s_tableCapacity = int32_t(capacity);
     }
     CCode* code = nullptr;
-    if (codeIndex != -1 && (g_CompiledCode || s_chunk.present)) code = new CCode(codeIndex, kindFlag);
+    if (codeIndex != -1 && (g_CompiledCode || s_chunk.present)) code = new CCode(codeIndex, kindFlag, binding);
     s_ppTable[s_tableCount] = code;
     return s_tableCount++;
 }

@@ -17,6 +17,14 @@ class CInstance;
 class VMBuffer;
 struct LinkCodeEntry;
 
+// What a code-table entry is, and so how its function is called and on what.
+// Scripts take their result and arguments as well; the rest take self and
+// other: an object event (also a time-line moment) and instance creation or
+// pre-create code an instance, room creation code and global initialisation
+// the global object (room creation code a temporary instance without the
+// object model). A binding takes only entries of its own kind.
+enum class LinkCodeKind : int32_t { ObjectEvent, RoomCreation, InstanceCreation, GlobalInit, Script };
+
 // A code object's position-to-line table from the debug information: count
 // entries of {u32 instruction position, u32 source offset}, ascending by
 // position, read in place (not owned, possibly unaligned).
@@ -34,8 +42,10 @@ enum : int32_t {
 class CCode {
 public:
     // Kind flag 1 gives CODE_KIND_CODE_FLAGGED, anything else CODE_KIND_CODE. A
-    // code index of 0 or more puts the object on the code list.
-    CCode(int32_t codeIndex, int kindFlag);
+    // code index of 0 or more puts the object on the code list. With compiled
+    // code the object takes the code-table entry only when it is of the
+    // `binding` kind, what the owner runs it as (Code_CompiledEntry).
+    CCode(int32_t codeIndex, int kindFlag, LinkCodeKind binding = LinkCodeKind::ObjectEvent);
     // Takes the object off the code list, deletes its bytecode and releases
     // its constant.
     virtual ~CCode();
@@ -85,9 +95,10 @@ int32_t Code_ChunkCount();
 bool Code_ChunkEntryName(int32_t index, const char** name);
 
 // The code table: code objects addressed by position. Appends a new code
-// object (none for code index -1, or without CODE chunk in bytecode mode) and
-// gives its position; 0, adding nothing, when the table cannot grow.
-int32_t Code_AddToTable(int32_t codeIndex, int kindFlag);
+// object (none for code index -1, or without CODE chunk in bytecode mode),
+// bound as `binding` code, and gives its position; 0, adding nothing, when
+// the table cannot grow.
+int32_t Code_AddToTable(int32_t codeIndex, int kindFlag, LinkCodeKind binding);
 // Null for a position outside the table.
 CCode* Code_GetByIndex(int32_t position);
 int32_t Code_TableCount();

@@ -16,7 +16,7 @@
 class CInstance;
 class VVObjectBase;
 
-// Object events and room creation code: CompiledEventFn (code/Code_Main.h).
+// Everything but scripts: CompiledEventFn (code/Code_Main.h).
 // Scripts: the arguments are pointers to the caller's values; returns `result`.
 using CompiledScriptFn = RValue* (*)(CInstance* self, CInstance* other, RValue* result,
                                      int argc, RValue** args);
@@ -28,13 +28,7 @@ struct LinkNameEntry {
     int32_t id;
 };
 
-// How the function of a code-table entry is called: event code (object
-// events, room and instance creation code, global initialisation) with self
-// and other, a script with its result and arguments as well.
-enum class LinkCodeKind : int32_t { Event, Script };
-
-// An entry of the code table, by code index: scripts, then object events, then
-// room creation code.
+// An entry of the code table, by code index: scripts, then the rest.
 struct LinkCodeEntry {
     const char* name;  // the function's own name, such as "fsl_Script_font_set"
     union {
@@ -42,7 +36,7 @@ struct LinkCodeEntry {
         CompiledScriptFn script;
     } function;
     CompiledEventWalkFn walk = nullptr;  // an event's own walk, when it has one
-    LinkCodeKind kind = LinkCodeKind::Event;  // which member of `function` is set
+    LinkCodeKind kind = LinkCodeKind::ObjectEvent;  // Script: `function.script` is set
 };
 
 // Eleven words, in this order.

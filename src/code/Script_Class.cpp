@@ -1,6 +1,7 @@
 #include "code/Script_Class.h"
 
 #include <cstring>
+#include <string>
 
 #include "code/Code_Link.h"
 #include "code/Code_Main.h"
@@ -35,6 +36,12 @@ const char* CScript::LoadFromChunk(const ByteReader& data, uint32_t entryOffset)
 
     if (g_CompiledCode || Code_ChunkPresent()) {
         m_codeIndex = int32_t(second);
+        // A script is code: no index, -1 included, names none of it.
+        if (m_codeIndex < 0) {
+            static std::string s_problem;
+            s_problem = "code index " + std::to_string(m_codeIndex) + " is no code entry";
+            return s_problem.c_str();
+        }
         // The script binds when the game is prepared; a code index it could
         // not bind is noted now, so that the loader refuses the game.
         if (g_CompiledCode) Code_CompiledEntry(m_codeIndex, LinkCodeKind::Script);
@@ -57,7 +64,7 @@ bool CScript_Compile(CScript* script)
     }
     if (!Code_ChunkPresent()) return false;
     delete script->m_pCode;
-    script->m_pCode = new CCode(script->m_codeIndex, 0);
+    script->m_pCode = new CCode(script->m_codeIndex, 0, LinkCodeKind::Script);
     VM_CodeChanged();
     return true;
 }

@@ -106,9 +106,11 @@ bool Script_Load(ByteReader& chunk)
         if (offset == 0) continue;
         CScript* script = new CScript();
         if (const char* problem = script->LoadFromChunk(data, offset)) {
+            const char* name = script->m_pName;
             delete script;
             ClearTable();
-            return chunk.fail("script %u (entry at %u): %s", i, offset, problem);
+            return chunk.fail("script %u%s%s (entry at %u): %s", i, name != nullptr ? " " : "",
+                              name != nullptr ? name : "", offset, problem);
         }
         g_ppScriptTable[i] = script;
         s_ppNames[i] = CopyName(script->m_pName);
@@ -130,9 +132,10 @@ bool GlobalInit_Load(ByteReader& chunk)
             s_globalInitCodes.clear();
             return chunk.fail("entry %u: code index %d", i, code);
         }
-        // Run as event code at preparation; a code index that cannot bind
-        // as such is noted now, so that the loader refuses the game.
-        if (g_CompiledCode) Code_CompiledEntry(s_globalInitCodes[i], LinkCodeKind::Event);
+        // Run on the global object at preparation; a code index that cannot
+        // bind as global initialisation is noted now, so that the loader
+        // refuses the game.
+        if (g_CompiledCode) Code_CompiledEntry(s_globalInitCodes[i], LinkCodeKind::GlobalInit);
     }
     return true;
 }
@@ -234,7 +237,7 @@ bool Script_Prepare()
     {
         PrepareResult result(VALUE_UNDEFINED);
         for (int32_t codeIndex : s_globalInitCodes) {
-            CCode* code = new CCode(codeIndex, 0);
+            CCode* code = new CCode(codeIndex, 0, LinkCodeKind::GlobalInit);
             Code_ExecuteAndReport(global, global, code, &result.value, 0);
             delete code;
         }

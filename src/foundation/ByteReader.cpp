@@ -154,6 +154,26 @@ bool ByteReader::spanAt(uint64_t offset, uint64_t length, const uint8_t*& span) 
     return true;
 }
 
+namespace {
+
+std::string& LastFailureText()
+{
+    thread_local std::string text;
+    return text;
+}
+
+} // namespace
+
+const std::string& ByteReader::LastFailure()
+{
+    return LastFailureText();
+}
+
+void ByteReader::ForgetLastFailure()
+{
+    LastFailureText().clear();
+}
+
 bool ByteReader::fail(const char* format, ...)
 {
     char message[512] = "";
@@ -166,6 +186,7 @@ bool ByteReader::fail(const char* format, ...)
     char where[64];
     std::snprintf(where, sizeof(where), " at byte %zu", m_pos);
     m_error = std::string(m_what) + ": " + message + where;
+    LastFailureText() = m_error;
     m_ok = false;
     g_pDebugConsole->Output("%s\n", m_error.c_str());
     return false;

@@ -54,6 +54,11 @@ public:
     // console, and answers false so a loader can `return r.fail(...)`.
     bool fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     const std::string& error() const { return m_error; }
+    // The text of the last fail() on this thread, from any reader: a loader
+    // whose readers hand only true or false up names what stopped it. Empty
+    // after ForgetLastFailure.
+    static const std::string& LastFailure();
+    static void ForgetLastFailure();
 
 private:
     ByteReader(const uint8_t* data, size_t size, size_t start, size_t end, const char* what);

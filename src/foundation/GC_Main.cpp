@@ -129,6 +129,12 @@ void GC_FreeAllObjects()
             if (g_ObjectTable.entries[i] != nullptr) VVObjectBase_Free(g_ObjectTable.entries[i]);
         if (g_ObjectTable.count >= before) break;
     }
+    GC_ForgetBuiltinObjects();
+    g_GCDisposalEnabled = true;
+}
+
+void GC_ForgetBuiltinObjects()
+{
     g_pJSObjectPrototype = nullptr;
     g_pJSFunctionPrototype = nullptr;
     g_pJSBooleanPrototype = nullptr;
@@ -139,5 +145,4 @@ void GC_FreeAllObjects()
     g_pJSRegExpPrototype = nullptr;
     for (const char* kind : kErrorKinds) JS_ErrorPrototype(kind) = nullptr;
     JS_ForgetLengthSlot();
-    g_GCDisposalEnabled = true;
 }

@@ -1,7 +1,11 @@
 # Makes the link record's code table from the code list (gamedata/code.txt):
 #   cmake -DLIST=code.txt -DOUTPUT=Game_CodeTable.cpp -P Game_CodeTable.cmake
 # One name a line, in code-index order; blank lines and lines starting with #
-# are skipped. Scripts come first, every one before the first event.
+# are skipped. Scripts come first, every one before the first other entry.
+# The name gives the entry's kind, which is what a binding may take it as:
+# fsl_Script_ a script, fsl_Object_ an object event, fsl_RoomCC_ instance
+# creation code, fsl_Room_ room creation code, fsl_Glob_ global
+# initialisation.
 file(STRINGS "${LIST}" lines)
 set(declarations "")
 set(entries "")
@@ -13,7 +17,7 @@ foreach(line IN LISTS lines)
     if(name STREQUAL "" OR name MATCHES "^#")
         continue()
     endif()
-    if(NOT name MATCHES "^fsl_(Script|Object|RoomCC)_[A-Za-z0-9_]+$")
+    if(NOT name MATCHES "^fsl_(Script|Object|RoomCC|Room|Glob)_[A-Za-z0-9_]+$")
         message(FATAL_ERROR "${LIST}: \"${name}\" is not the name of a compiled function")
     endif()
     if(DEFINED listed_${name})
@@ -28,8 +32,17 @@ foreach(line IN LISTS lines)
         string(APPEND entries "    {\"${name}\", {.script = ${name}}, nullptr, LinkCodeKind::Script},\n")
     else()
         set(seen_event ON)
+        if(name MATCHES "^fsl_Object_")
+            set(kind ObjectEvent)
+        elseif(name MATCHES "^fsl_RoomCC_")
+            set(kind InstanceCreation)
+        elseif(name MATCHES "^fsl_Room_")
+            set(kind RoomCreation)
+        else()
+            set(kind GlobalInit)
+        endif()
         string(APPEND declarations "void ${name}(CInstance* self, CInstance* other);\n")
-        string(APPEND entries "    {\"${name}\", {.event = ${name}}, Event_WalkCompiled<${name}>},\n")
+        string(APPEND entries "    {\"${name}\", {.event = ${name}}, Event_WalkCompiled<${name}>, LinkCodeKind::${kind}},\n")
     endif()
     math(EXPR count "${count} + 1")
 endforeach()

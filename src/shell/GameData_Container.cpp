@@ -1,5 +1,7 @@
 #include "shell/GameData_Container.h"
 
+#include <vector>
+
 #include "foundation/ByteReader.h"
 
 namespace {
@@ -7,6 +9,12 @@ namespace {
 constexpr uint32_t kTagFORM = GameData_Tag("FORM");
 constexpr uint32_t kTagFORMReversed = GameData_Tag("MROF");
 constexpr size_t kChunkHeaderSize = 8;
+
+// The three header tags name one chunk: a file gives its header once.
+uint32_t ChunkKind(uint32_t tag)
+{
+    return tag == GameData_Tag("GEN7") || tag == GameData_Tag("GENL") ? GameData_Tag("GEN8") : tag;
+}
 
 } // namespace
 
@@ -44,6 +52,10 @@ bool GameData_WalkChunks(const uint8_t* data, size_t size, const char* what,
         return refuse(r.fail("the FORM size word says %u bytes follow it, but %zu do", formSize,
                              size - kChunkHeaderSize));
 
+    // Each chunk once: a reader given its chunk again would read over what
+    // it made the first time (the header builds the object model's built-in
+    // objects anew each time), and which copy counts would be a guess.
+    std::vector<uint32_t> seen;
     while (r.remaining() > 0) {
         GameDataChunk chunk;
         chunk.start = r.blockOffset();
@@ -57,6 +69,12 @@ bool GameData_WalkChunks(const uint8_t* data, size_t size, const char* what,
         if (!r.skip(chunk.bodySize))
             return refuse(r.fail("chunk %s of %u bytes runs past the end of the data", chunk.name,
                                  chunk.bodySize));
+        const uint32_t kind = ChunkKind(chunk.tag);
+        for (uint32_t earlier : seen)
+            if (earlier == kind)
+                return refuse(r.fail("chunk %s at %zu: the data gives this chunk twice", chunk.name,
+                                     chunk.start));
+        seen.push_back(kind);
         if (visit && !visit(chunk)) return false;
     }
     return true;

@@ -35,7 +35,8 @@ bool GameData_BeginsWithFORM(const uint8_t* data, size_t size);
 
 // Walks the chunks of the container in file order and hands each to `visit`.
 // The container must begin with "FORM" (either byte order), its size word
-// must be the data size less 8 and every chunk must end inside the data;
+// must be the data size less 8, every chunk must end inside the data and
+// no chunk may come twice (GEN7, GEN8 and GENL are one header chunk);
 // otherwise the walk stops with false and a message "<what>: ..." naming the
 // chunk on the debug console (kept in `error` when given). The walk also
 // stops, with false, when visit answers false. A container without chunks

@@ -273,8 +273,9 @@ bool GameData_ReadGEN8(ByteReader& body)
     if (parsed.version >= 8) std::memcpy(h.identifier, parsed.identifier, sizeof(h.identifier));
     h.roomOrder = std::move(parsed.roomOrder);
     // Game data that switches the object model on gets its built-in objects
-    // once the header is in.
-    if ((parsed.infoFlags & kInfoObjectModel) != 0) JS_InitGlobals();
+    // once the header is in; a game read again keeps the set it has (the
+    // objects go at shutdown, with the global object they fill).
+    if ((parsed.infoFlags & kInfoObjectModel) != 0 && !JS_GlobalsBuilt()) JS_InitGlobals();
     return true;
 }
 

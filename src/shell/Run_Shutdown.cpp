@@ -46,6 +46,7 @@ void FreeEveryObject()
         if (object == g_pGlobalObject) g_pGlobalObject = nullptr;
         VVObjectBase_Free(object);
     }
+    GC_ForgetBuiltinObjects();
     g_GCDisposalEnabled = true;
 }
 

@@ -12,6 +12,7 @@
 #include "code/Variable_Global.h"
 #include "data/LoadSave.h"
 #include "data/Save_Area.h"
+#include "foundation/ByteReader.h"
 #include "foundation/Console.h"
 #include "foundation/Dialog_Message.h"
 #include "foundation/Game_State.h"
@@ -162,9 +163,12 @@ void Run_StartUp()
     g_GameStartWallTime = int64_t(std::time(nullptr));
 
     Trace("Get Resolution\n");
+    ByteReader::ForgetLastFailure();
     if (!GameData_ReadHeaders(Runner_GameData(), Runner_GameDataSize())) {
         Dialog_ShowMessage("The game data is damaged and cannot be read: see the debug output.");
-        Run_ReportStartFailure("The game data is damaged and cannot be read: " + Runner_GameFilePath());
+        const std::string why = ByteReader::LastFailure();
+        Run_ReportStartFailure("The game data is damaged and cannot be read (" + Runner_GameFilePath() +
+                               "): " + (why.empty() ? std::string("its header") : why));
         return;
     }
     Trace("Create Window\n");

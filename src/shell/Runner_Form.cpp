@@ -342,6 +342,18 @@ bool CodeBelongsToTheExecutable()
     return false;
 }
 
+// A game whose data a reader refused does not start: the reason the debug
+// console has goes to standard error as well, where a headless run's caller
+// looks. `chunk` names the chunk when the reader said nothing more.
+bool RefuseUnreadable(const std::string& chunk)
+{
+    std::string why = ByteReader::LastFailure();
+    if (why.empty()) why = chunk.empty() ? std::string("it does not hold together") : "chunk " + chunk;
+    Run_ReportStartFailure("The game data is damaged and cannot be read (" + s_game.gameFilePath +
+                           "): " + why);
+    return false;
+}
+
 // The preparation steps of modules that do not exist yet: nothing to prepare.
 bool PrepareNothing()
 {
@@ -554,26 +566,36 @@ bool GameData_ProcessChunks(const uint8_t* data, size_t size)
 
     if (data == nullptr) return false;
     // Nothing is read from a container that does not hold together.
-    if (!GameData_CheckContainer(data, size, "game data")) return false;
+    ByteReader::ForgetLastFailure();
+    if (!GameData_CheckContainer(data, size, "game data")) return RefuseUnreadable("");
 
     Code_TakeBindingRefusals();  // those of an earlier game are not this one's
     bool unknown = false;
+    std::string firstUnknown, failed;
     const bool read = GameData_WalkChunks(data, size, "game data", [&](const GameDataChunk& chunk) {
         g_pTraceConsole->Output("Process Chunk: %s   %d\n", chunk.name, int(chunk.bodySize));
         if (chunk.bodySize == 0) return true;
         MemoryManager_PushTag(chunk.name);
+        const bool wasUnknown = unknown;
         const bool ok = DispatchChunk(data, size, chunk, unknown);
         MemoryManager_PopTag();
+        if (unknown && !wasUnknown) firstUnknown = chunk.name;
+        if (!ok) failed = chunk.name;
         return ok;
     });
-    if (!read || !CodeBelongsToTheExecutable()) return false;
+    if (!read) return RefuseUnreadable(failed);
+    if (!CodeBelongsToTheExecutable()) return false;
 
     // The compiled code was made for the embedded data: a name it needs that
     // nothing provides stops that game. Another game file (a test scene, a
     // benchmark) need not carry the compiled game's extensions; the names are
     // still reported, and a call that reaches a missing one stops with an error.
     if (!Code_ResolveLinkNames(Code_LinkRecord()) && s_game.embeddedData) return false;
-    return !unknown;
+    if (unknown) {
+        ByteReader::ForgetLastFailure();
+        return RefuseUnreadable(firstUnknown + ", a chunk this runner does not know");
+    }
+    return true;
 }
 
 bool DebugInfo_Load(const uint8_t* data, size_t size)

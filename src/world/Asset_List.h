@@ -72,7 +72,8 @@ public:
                 problem = read(record, data, *asset);
             if (problem != nullptr) {
                 Clear();
-                return chunk.fail("entry %u (at %u): %s", i, offset, problem);
+                return chunk.fail("entry %u%s%s (at %u): %s", i, name != nullptr ? " " : "",
+                                  name != nullptr ? name : "", offset, problem);
             }
             m_slots[i] = {std::move(asset), name != nullptr ? name : ""};
         }

@@ -1,5 +1,7 @@
 #include "world/Event_Class.h"
 
+#include <string>
+
 #include "code/Code_Main.h"
 #include "code/VM_Mode.h"
 #include "foundation/ByteReader.h"
@@ -20,7 +22,7 @@ CEvent::~CEvent()
 void CEvent::SetCode(int32_t codeIndex)
 {
     delete m_pCode;
-    m_pCode = new CCode(codeIndex, 0);
+    m_pCode = new CCode(codeIndex, 0, LinkCodeKind::ObjectEvent);
     m_pName = "";
     Object_HandlersChanged();
 }
@@ -40,6 +42,13 @@ const char* CEvent::LoadFromChunk(const ByteReader& data, uint32_t actionListOff
     int32_t codeIndex = -1;
     if (actionOffset == 0 || !action.ok() || !action.seek(kActionCodeWord * 4) || !action.s32(codeIndex))
         return "action record lies outside the game data";
+    // -1 is no code; any other negative index is no entry at all, and a
+    // handler bound to it would silently run nothing.
+    if (codeIndex < -1) {
+        static std::string s_problem;
+        s_problem = "code index " + std::to_string(codeIndex) + " is no code entry";
+        return s_problem.c_str();
+    }
     SetCode(codeIndex);
     return nullptr;
 }

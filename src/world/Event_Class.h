@@ -20,7 +20,8 @@ public:
     // game data): the action count, then one data offset per action. With a
     // CODE chunk or compiled code the handler takes the code object of the
     // first action's code index (word 8 of its record); otherwise it stays
-    // without code. Null on success, else what was wrong.
+    // without code. An index below -1 is refused. Null on success, else what
+    // was wrong (the text stays until the next refusal).
     const char* LoadFromChunk(const ByteReader& data, uint32_t actionListOffset);
     // Binds the handler to the code entry directly (object_event_add and tests).
     void SetCode(int32_t codeIndex);

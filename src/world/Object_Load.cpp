@@ -111,7 +111,7 @@ std::string ReadEntry(const ByteReader& data, uint32_t offset, CObject* d, int32
         if (!problem.empty()) return problem;
     }
     std::string problem = ReadEvents(data, r, d);
-    if (!problem.empty()) return problem;
+    if (!problem.empty()) return std::string(name != nullptr ? name : "") + ": " + problem;
     CObject_SetName(d, name);
     return {};
 }

@@ -112,9 +112,14 @@ std::string ReadInstances(const ByteReader& data, uint32_t offset, CRoom* room)
         r.u32(record.colour);
         r.f32(record.rotation);
         r.s32(preCreate);
+        // -1 is no code; a lower index is no entry, and would run nothing.
+        if (creation < -1 || preCreate < -1)
+            return "instance " + std::to_string(record.id) + ": " +
+                   (creation < -1 ? "creation" : "pre-create") + " code index " +
+                   std::to_string(creation < -1 ? creation : preCreate) + " is no code entry";
         // The code fields become places of the code table, which owns the code.
-        record.creationCode = Code_AddToTable(creation, 0);
-        record.preCreateCode = Code_AddToTable(preCreate, 0);
+        record.creationCode = Code_AddToTable(creation, 0, LinkCodeKind::InstanceCreation);
+        record.preCreateCode = Code_AddToTable(preCreate, 0, LinkCodeKind::InstanceCreation);
         room->m_InstanceRecords.push_back(record);
     }
     return {};
@@ -152,7 +157,8 @@ std::string ReadEntry(const ByteReader& data, uint32_t offset, CRoom* room, cons
     room->m_Caption = caption != nullptr ? caption : "";
     room->m_Persistent = persistent != 0;
     room->m_ShowColour = showColour != 0;
-    room->m_pCode = Code_GetByIndex(Code_AddToTable(code, 0));
+    if (code < -1) return "creation code index " + std::to_string(code) + " is no code entry";
+    room->m_pCode = Code_GetByIndex(Code_AddToTable(code, 0, LinkCodeKind::RoomCreation));
     room->m_ViewsEnabled = (flags & 1) != 0;
     room->m_ClearViewBackground = (flags & 2) != 0;
     room->m_ClearDisplayBuffer = (flags & 4) == 0;
@@ -203,7 +209,8 @@ bool Room_Load(ByteReader& chunk)
         if (!problem.empty()) {
             Room_Destroy(room);
             Room_Init();
-            return chunk.fail("room %u (entry at %u): %s", i, offset, problem.c_str());
+            return chunk.fail("room %u%s%s (entry at %u): %s", i, name != nullptr ? " " : "",
+                              name != nullptr ? name : "", offset, problem.c_str());
         }
         Room_SetSlot(int32_t(i), room, name);
     }

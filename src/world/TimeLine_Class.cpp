@@ -24,7 +24,9 @@ const char* CTimeLine::LoadFromChunk(ByteReader& record, const ByteReader& data)
         moment.event = std::make_shared<CEvent>();
         if (const char* problem = moment.event->LoadFromChunk(data, actions)) {
             Clear();
-            return problem;
+            static std::string s_problem;
+            s_problem = "moment at step " + std::to_string(moment.time) + ": " + problem;
+            return s_problem.c_str();
         }
     }
     return nullptr;

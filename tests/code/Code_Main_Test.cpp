@@ -253,9 +253,9 @@ TEST_F(CodeExecute, ConstantsOfPlainKindsAreCopiedWhole)
 TEST_F(CodeTable, GrowsFromTheCodeCountByHalves)
 {
     g_CodeCount = 846;
-    for (int i = 0; i < 846; ++i) ASSERT_EQ(Code_AddToTable(-1, 0), i);
+    for (int i = 0; i < 846; ++i) ASSERT_EQ(Code_AddToTable(-1, 0, LinkCodeKind::InstanceCreation), i);
     EXPECT_EQ(Code_TableCapacity(), 846) << "the first growth gives exactly the code count";
-    EXPECT_EQ(Code_AddToTable(-1, 0), 846);
+    EXPECT_EQ(Code_AddToTable(-1, 0, LinkCodeKind::InstanceCreation), 846);
     EXPECT_EQ(Code_TableCapacity(), 1269);
     EXPECT_EQ(Code_GetByIndex(0), nullptr);
 
@@ -264,7 +264,7 @@ TEST_F(CodeTable, GrowsFromTheCodeCountByHalves)
     g_CodeCount = 0;
     const int32_t expected[] = {1, 2, 3, 5, 5, 8};
     for (int32_t capacity : expected) {
-        Code_AddToTable(-1, 0);
+        Code_AddToTable(-1, 0, LinkCodeKind::InstanceCreation);
         EXPECT_EQ(Code_TableCapacity(), capacity) << "after " << Code_TableCount() << " entries";
     }
 }
@@ -276,8 +276,8 @@ TEST_F(CodeTable, HoldsCodeObjectsByPosition)
     GameLinkRecord record = MakeRecord(&head);
     Code_SetLinkRecord(&record);
 
-    EXPECT_EQ(Code_AddToTable(-1, 0), 0);
-    EXPECT_EQ(Code_AddToTable(1, 1), 1);
+    EXPECT_EQ(Code_AddToTable(-1, 0, LinkCodeKind::InstanceCreation), 0);
+    EXPECT_EQ(Code_AddToTable(1, 1, LinkCodeKind::ObjectEvent), 1);
     EXPECT_EQ(Code_GetByIndex(0), nullptr);
     ASSERT_NE(Code_GetByIndex(1), nullptr);
     EXPECT_STREQ(Code_GetByIndex(1)->m_pName, "fsl_Object_obj_probe_Step_0");
@@ -286,7 +286,7 @@ TEST_F(CodeTable, HoldsCodeObjectsByPosition)
 
     // In bytecode mode without a CODE chunk nothing can be built.
     g_CompiledCode = false;
-    EXPECT_EQ(Code_GetByIndex(Code_AddToTable(0, 0)), nullptr);
+    EXPECT_EQ(Code_GetByIndex(Code_AddToTable(0, 0, LinkCodeKind::InstanceCreation)), nullptr);
 }
 
 namespace {

@@ -268,8 +268,8 @@ void fsl_Glob_second(CInstance* self, CInstance* other)
 
 LinkCodeEntry s_codeTable[] = {
     {"fsl_Script_pair", {}, nullptr, LinkCodeKind::Script},
-    {"fsl_Glob_first", {fsl_Glob_first}},
-    {"fsl_Glob_second", {fsl_Glob_second}},
+    {"fsl_Glob_first", {fsl_Glob_first}, nullptr, LinkCodeKind::GlobalInit},
+    {"fsl_Glob_second", {fsl_Glob_second}, nullptr, LinkCodeKind::GlobalInit},
 };
 
 GameLinkRecord MakeRecord()

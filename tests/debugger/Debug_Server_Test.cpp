@@ -641,11 +641,11 @@ TEST_F(DebugServer, TheGameStructureNamesObjectsRoomsAndTimeLines)
     CRoom* running = Run_Room;
     Room_Init();
     CRoom* dock = Room_Construct();
-    dock->m_pCode = Code_GetByIndex(Code_AddToTable(2, 0));
+    dock->m_pCode = Code_GetByIndex(Code_AddToTable(2, 0, LinkCodeKind::RoomCreation));
     auto place = [](CRoom* room, int32_t object, int32_t code) {
         RoomInstanceRecord record;
         record.objectIndex = object;
-        record.creationCode = Code_AddToTable(code, 0);
+        record.creationCode = Code_AddToTable(code, 0, LinkCodeKind::InstanceCreation);
         room->m_InstanceRecords.push_back(record);
     };
     place(dock, 0, 0);

@@ -1,8 +1,15 @@
-// A game file that was not made for this executable, run with "-game": its
-// one object's create event names a code index of the executable's compiled
-// code that is no event code. The run ends before any of its code runs.
+// A game file that was not made for this executable, run with "-game": it
+// binds code indices of the executable's compiled code that are no code of
+// the binding's kind, or no code at all. The run ends before any of its code
+// runs, and standard error says why.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +18,7 @@
 #include "game/EmbeddedRun.h"
 #include "game/Game_Code.h"
 #include "gpu/GR_Frame.h"
+#include "support/BindingGame.h"
 #include "support/CaptureConsole.h"
 #include "support/FormWriter.h"
 #include "support/TempFolder.h"
@@ -26,20 +34,34 @@ void EndFrame(bool present)
     g_PendingRoomChange = kRoomChangeEndGame;
 }
 
-// One room holding one instance of an object whose create event is `create`.
-std::vector<uint8_t> ForeignGame(int32_t create)
+// What the game binds, and whether its header turns the object model on.
+struct Bindings : GameBindings {
+    bool objectModel = false;
+};
+
+// Indices of the executable's code table.
+constexpr int32_t kScript = 0;         // fsl_Script_font_set
+constexpr int32_t kDrawEvent = 68;     // fsl_Object_obj_main_menu_blur_Draw_73
+constexpr int32_t kInstanceCode = 626; // fsl_RoomCC_rm_start_windows_626_Create
+
+// One room holding one instance of one object.
+std::vector<uint8_t> ForeignGame(const Bindings& b)
 {
     FormWriter form;
-    Form_AddGameHead(form, 64, 64);
-    FormObject object;
-    object.name = "obj_foreign";
-    object.events[0] = {{0, {create}}};
-    form.AddOBJT({object});
-    FormRoom room;
-    room.name = "rm_foreign";
-    room.instances = {FormRoomInstance{}};
-    form.AddROOM({room});
+    FormGen8 header;
+    header.width = header.height = 64;
+    header.roomOrder = {0};
+    header.infoFlags = b.objectModel ? 0x8000u : 0u;
+    form.AddGEN8(header);
+    form.AddOPTN(FormOptions{});
+    Form_AddBindings(form, b, "foreign");
     return form.Finish();
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 } // namespace
@@ -48,22 +70,89 @@ TEST(ForeignGameFile, IsRefusedBeforeAnyOfItsCodeRuns)
 {
     struct Case {
         const char* name;
-        int32_t create;
-        const char* says;
+        void (*change)(Bindings&);
+        std::vector<const char*> says;  // on standard error
     } cases[] = {
-        {"an index past the code table", g_GameCodeCount, "past the executable's"},
-        {"a script as the create event", 0, "event code is bound to code index 0, the script fsl_Script_font_set"},
+        {"an index past the code table",
+         [](Bindings& b) { b.create = g_GameCodeCount; },
+         {"past the executable's"}},
+        {"a script as the create event",
+         [](Bindings& b) { b.create = kScript; },
+         {"an object event is bound to code index 0, the script fsl_Script_font_set"}},
+        // Each of these would run code on a `self` it was not written for.
+        {"a global initialisation that is an object's draw event",
+         [](Bindings& b) { b.glob = {uint32_t(kDrawEvent)}; },
+         {"global initialisation is bound to code index 68, the object event "
+          "fsl_Object_obj_main_menu_blur_Draw_73"}},
+        {"room creation code that is an object's draw event, object model on",
+         [](Bindings& b) {
+             b.room = kDrawEvent;
+             b.objectModel = true;
+         },
+         {"room creation code is bound to code index 68, the object event"}},
+        {"room creation code that is an instance's creation code, object model on",
+         [](Bindings& b) {
+             b.room = kInstanceCode;
+             b.objectModel = true;
+         },
+         {"room creation code is bound to code index 626, the instance creation code "
+          "fsl_RoomCC_rm_start_windows_626_Create"}},
+        {"instance creation code that is a script",
+         [](Bindings& b) { b.instance = kScript; },
+         {"instance creation code is bound to code index 0, the script"}},
+        {"a time line's moment that is an instance's creation code",
+         [](Bindings& b) { b.moment = kInstanceCode; },
+         {"an object event is bound to code index 626, the instance creation code"}},
+        // -1 is no code; an index below it is no entry, and ran nothing.
+        {"an object event of -2",
+         [](Bindings& b) { b.create = -2; },
+         {"obj_foreign: type 0 subtype 0: code index -2 is no code entry"}},
+        {"instance creation code of -66",
+         [](Bindings& b) { b.instance = -66; },
+         {"rm_foreign", "instance 100001: creation code index -66 is no code entry"}},
+        {"pre-create code of -886",
+         [](Bindings& b) { b.preCreate = -886; },
+         {"rm_foreign", "instance 100001: pre-create code index -886 is no code entry"}},
+        {"a time line's moment of the lowest index",
+         [](Bindings& b) { b.moment = INT_MIN; },
+         {"tl_foreign", "moment at step 0: code index -2147483648 is no code entry"}},
+        {"room creation code of -5",
+         [](Bindings& b) { b.room = -5; },
+         {"rm_foreign", "creation code index -5 is no code entry"}},
+        {"a script of -3", [](Bindings& b) { b.script = -3; }, {"scr_foreign", "code index -3 is no code entry"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder("foreign_game");
-        const std::string file = folder.Write("foreign.fgd", ForeignGame(c.create));
-        ScopedConsoleCapture output(g_pOutputConsole);
+        Bindings bindings;
+        c.change(bindings);
+        const std::string file = folder.Write("foreign.fgd", ForeignGame(bindings));
         s_frames = 0;
-        EXPECT_EQ(RunEmbedded(EndFrame, folder, false, false, file.c_str()), 1);
+        testing::internal::CaptureStderr();
+        const int exitCode = RunEmbedded(EndFrame, folder, false, false, file.c_str());
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(exitCode, 1);
         EXPECT_EQ(s_frames, 0) << "the game never reached a frame";
-        EXPECT_NE(output.Text().find("The game data does not belong to this executable: "), std::string::npos)
-            << output.Text();
-        EXPECT_NE(output.Text().find(c.says), std::string::npos) << output.Text();
+        for (const char* part : c.says) EXPECT_NE(said.find(part), std::string::npos) << said;
     }
+}
+
+// The executable itself, headless, on a game whose room creation code is -5:
+// it exited 0 at once, as a game that started and ran its room.
+TEST(ForeignGameFile, TheExecutableRefusesItWithExitCode1AndSaysWhy)
+{
+    TempFolder folder("foreign_executable");
+    Bindings bindings;
+    bindings.room = -5;
+    const std::string file = folder.Write("foreign.fgd", ForeignGame(bindings));
+    const std::string said = folder.Join("said.txt");
+    const std::string command = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=\"") +
+                                folder.Join("data") + "\" \"" + ORBIT_EXECUTABLE + "\" -headless -noaudio -game \"" +
+                                file + "\" >/dev/null 2>\"" + said + "\"";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << ReadText(said);
+    EXPECT_NE(ReadText(said).find("ROOM: room 0 rm_foreign (entry at "), std::string::npos) << ReadText(said);
+    EXPECT_NE(ReadText(said).find("creation code index -5 is no code entry"), std::string::npos)
+        << ReadText(said);
 }

@@ -56,7 +56,8 @@ TEST(GameLink, RecordHoldsTheGamesTables)
     EXPECT_STREQ(record.builtinNames[0]->name, "real");
     EXPECT_STREQ(record.builtinNames[127]->name, "texture_set_stage");
 
-    // Scripts first, in the game data's order, then events, then creation code.
+    // Scripts first, in the game data's order, then events, then instance
+    // creation code; each entry's kind is what its name says it is.
     EXPECT_STREQ(record.codeTable[0].name, "fsl_Script_font_set");
     EXPECT_STREQ(record.codeTable[1].name, "fsl_Script_time_string");
     EXPECT_STREQ(record.codeTable[2].name, "fsl_Script_time_real");
@@ -67,8 +68,13 @@ TEST(GameLink, RecordHoldsTheGamesTables)
     EXPECT_STREQ(record.codeTable[845].name, "fsl_RoomCC_rm_3_4_845_Create");
     for (int i = 0; i < record.codeCount; ++i) {
         EXPECT_NE(record.codeTable[i].function.event, nullptr) << record.codeTable[i].name;
-        const LinkCodeKind kind = i < g_GameScriptCount ? LinkCodeKind::Script : LinkCodeKind::Event;
-        EXPECT_EQ(record.codeTable[i].kind, kind) << record.codeTable[i].name;
+        const std::string name = record.codeTable[i].name;
+        const LinkCodeKind kind = i < g_GameScriptCount                  ? LinkCodeKind::Script
+                                  : name.rfind("fsl_RoomCC_", 0) == 0    ? LinkCodeKind::InstanceCreation
+                                  : name.rfind("fsl_Room_", 0) == 0      ? LinkCodeKind::RoomCreation
+                                  : name.rfind("fsl_Glob_", 0) == 0      ? LinkCodeKind::GlobalInit
+                                                                         : LinkCodeKind::ObjectEvent;
+        EXPECT_EQ(record.codeTable[i].kind, kind) << name;
     }
 }
 

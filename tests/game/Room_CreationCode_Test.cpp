@@ -101,8 +101,8 @@ void PlaceListed(const char* name)
         record.y = p.y;
         record.id = p.id;
         record.objectIndex = Object_FindByName(p.object.c_str());
-        record.creationCode = Code_AddToTable(p.index, 0);
-        record.preCreateCode = Code_AddToTable(-1, 0);
+        record.creationCode = Code_AddToTable(p.index, 0, LinkCodeKind::InstanceCreation);
+        record.preCreateCode = Code_AddToTable(-1, 0, LinkCodeKind::InstanceCreation);
         room->m_InstanceRecords.push_back(record);
         last = std::max(last, p.id);
     }

@@ -551,12 +551,27 @@ TEST_F(RunGame, AHeadlessRunThatCannotStartSaysWhyOnceOnStandardError)
     const std::string missing = m_folder.Join("missing.fgd");
     const std::string damaged = m_folder.Write("damaged.fgd", std::vector<uint8_t>{'F', 'O', 'R', 'M', 1, 0});
     const std::string roomless = WriteGame("roomless.fgd", false);
+    // A reader's refusal: what the debug output says is said here too.
+    FormWriter overfull;
+    Form_AddGameHead(overfull, 64, 64);
+    overfull.AddRaw("OBJT", {9, 0, 0, 0});
+    const std::string objects = m_folder.Write("objects.fgd", overfull.Finish());
+    FormWriter twice;
+    Form_AddGameHead(twice, 64, 64);
+    twice.AddRaw("DAFL", {});
+    twice.AddRaw("DAFL", {});
+    const std::string repeated = m_folder.Write("repeated.fgd", twice.Finish());
     const struct {
         std::string game;
         std::string said;
     } cases[] = {
         {missing, "The game data cannot be read: " + missing + "\n"},
-        {damaged, "The game data is damaged and cannot be read: " + damaged + "\n"},
+        {damaged, "The game data is damaged and cannot be read (" + damaged +
+                      "): game data: the data ends inside the FORM size word at byte 4\n"},
+        {objects, "The game data is damaged and cannot be read (" + objects +
+                      "): OBJT: 9 objects do not fit the chunk at byte 236\n"},
+        {repeated, "The game data is damaged and cannot be read (" + repeated +
+                       "): game data: chunk DAFL at 232: the data gives this chunk twice at byte 240\n"},
         // No step gave a reason there: the end of the run points at the log.
         {roomless, "The game could not be started: see the debug output (-debugoutput <file>).\n"},
     };

@@ -62,8 +62,9 @@ void fsl_room_code(CInstance* self, CInstance*)
 enum Code : int32_t { kEvent, kRoomEnd, kCreation, kPreCreation, kRoomCode, kCodeCount };
 LinkCodeEntry s_codeTable[kCodeCount] = {
     {"fsl_event", {fsl_event}},         {"fsl_room_end", {fsl_room_end}},
-    {"fsl_creation", {fsl_creation}},   {"fsl_precreation", {fsl_precreation}},
-    {"fsl_room_code", {fsl_room_code}},
+    {"fsl_creation", {fsl_creation}, nullptr, LinkCodeKind::InstanceCreation},
+    {"fsl_precreation", {fsl_precreation}, nullptr, LinkCodeKind::InstanceCreation},
+    {"fsl_room_code", {fsl_room_code}, nullptr, LinkCodeKind::RoomCreation},
 };
 
 constexpr int32_t kShip = 0, kCrate = 1;
@@ -99,9 +100,9 @@ protected:
     void SetUp() override
     {
         // After position 0, which m_code keeps for "no code".
-        m_creation = Code_AddToTable(kCreation, 0);
-        m_preCreation = Code_AddToTable(kPreCreation, 0);
-        const int32_t roomCode = Code_AddToTable(kRoomCode, 0);
+        m_creation = Code_AddToTable(kCreation, 0, LinkCodeKind::InstanceCreation);
+        m_preCreation = Code_AddToTable(kPreCreation, 0, LinkCodeKind::InstanceCreation);
+        const int32_t roomCode = Code_AddToTable(kRoomCode, 0, LinkCodeKind::RoomCreation);
 
         World_Build({{"obj_ship", -100}, {"obj_crate", -100}});
         Room_Destroy(Run_Room);

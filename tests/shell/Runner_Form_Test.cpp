@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "shell/Run_CommandLine.h"
 #include "shell/Run_Main.h"
 #include "shell/Runner_Form.h"
+#include "support/BindingGame.h"
 #include "support/CaptureConsole.h"
 #include "support/FormWriter.h"
 #include "support/LoadedGame.h"
@@ -315,12 +317,13 @@ TEST_F(RunnerForm, ChunksAreDispatchedInFileOrderAndEmptyOnesOnlyTraced)
 {
     Register("ZAAA", RecordFirstWord);
     Register("ZBBB", RecordFirstWord);
+    Register("ZCCC", RecordFirstWord);
     Register("ZEMP", RecordFirstWord);
     const std::vector<uint8_t> data = Game([](FormWriter& form) {
         form.Chunk("ZBBB").u32(1);
         form.Chunk("ZEMP");
         form.Chunk("ZAAA").u32(2);
-        form.Chunk("ZBBB").u32(3);
+        form.Chunk("ZCCC").u32(3);
     });
     ASSERT_TRUE(Load(data)) << debug.Text();
     EXPECT_EQ(s_seen, (std::vector<uint32_t>{1, 2, 3}));
@@ -609,51 +612,47 @@ TEST_F(RunnerForm, AVariableNameNothingKnowsStopsTheLoadAndIsNamed)
     EXPECT_EQ(unknown.id, -1);
 }
 
-// A compiled game's code table: a script, then an object's event, then a
-// room's creation code.
+// A compiled game's code table: a script, then one entry of every other
+// kind: an object's event, an instance's creation code, a room's creation
+// code and a global initialisation.
 RValue* fsl_Script_scr_form(CInstance*, CInstance*, RValue* result, int, RValue**)
 {
     return result;
 }
 void fsl_Object_obj_form_Create_0(CInstance*, CInstance*) {}
 void fsl_RoomCC_rm_form_2_Create(CInstance*, CInstance*) {}
+void fsl_Room_rm_form_Create(CInstance*, CInstance*) {}
+void fsl_Glob_form(CInstance*, CInstance*) {}
 LinkCodeEntry s_formCode[] = {
     {"fsl_Script_scr_form", {.script = fsl_Script_scr_form}, nullptr, LinkCodeKind::Script},
     {"fsl_Object_obj_form_Create_0", {fsl_Object_obj_form_Create_0}},
-    {"fsl_RoomCC_rm_form_2_Create", {fsl_RoomCC_rm_form_2_Create}},
+    {"fsl_RoomCC_rm_form_2_Create", {fsl_RoomCC_rm_form_2_Create}, nullptr, LinkCodeKind::InstanceCreation},
+    {"fsl_Room_rm_form_Create", {fsl_Room_rm_form_Create}, nullptr, LinkCodeKind::RoomCreation},
+    {"fsl_Glob_form", {fsl_Glob_form}, nullptr, LinkCodeKind::GlobalInit},
 };
 
-// What a game file binds to the code table: the script's code, the object's
-// create event, the room's creation code and its instance's, the global
-// initialisation; and the CODE entries it carries (none: no CODE chunk).
-struct FormBindings {
-    int32_t script = 0;
-    int32_t create = 1;
-    int32_t room = 2;
-    int32_t instance = -1;
-    std::vector<uint32_t> glob;
+// What a game file binds to the code table (a script, its object's create
+// event, its room's creation code by default) and the CODE entries it
+// carries (none: no CODE chunk).
+struct FormBindings : GameBindings {
+    FormBindings()
+    {
+        script = 0;
+        create = 1;
+        room = 3;
+    }
     std::vector<std::string> code;
 };
 
 // The CODE entries of a game made for that table.
-const std::vector<std::string> kFormCodeNames = {
-    "fsl_Script_scr_form", "fsl_Object_obj_form_Create_0", "fsl_RoomCC_rm_form_2_Create"};
+const std::vector<std::string> kFormCodeNames = {"fsl_Script_scr_form", "fsl_Object_obj_form_Create_0",
+                                                 "fsl_RoomCC_rm_form_2_Create", "fsl_Room_rm_form_Create",
+                                                 "fsl_Glob_form"};
 
 std::vector<uint8_t> BindingGame(const FormBindings& b)
 {
     return Game([&](FormWriter& form) {
-        form.AddSCPT({{"scr_form", uint32_t(b.script)}});
-        if (!b.glob.empty()) form.AddGLOB(b.glob);
-        FormObject object;
-        object.name = "obj_form";
-        object.events[0] = {{0, {b.create}}};
-        form.AddOBJT({object});
-        FormRoom room;
-        room.name = "rm_form";
-        room.creationCode = b.room;
-        room.instances = {FormRoomInstance{}};
-        room.instances[0].creationCode = b.instance;
-        form.AddROOM({room});
+        Form_AddBindings(form, b, "form");
         if (b.code.empty()) return;
         FormCode code;
         code.blocks = {{0, 0, 0, 0}};
@@ -663,9 +662,11 @@ std::vector<uint8_t> BindingGame(const FormBindings& b)
 }
 
 // The compiled code was made for its own game data. A game whose CODE entries
-// differ from the code table, or that binds a code index past it or of the
-// other kind (a script where event code is called, or event code where a
-// script is), is refused at load, before any of its code can run, and the
+// differ from the code table, or that binds a code index past it or of
+// another kind (each binding runs its code on its own `self`: an object
+// event, a time line's moment and instance code on an instance, room creation
+// code and global initialisation on the global object, a script with
+// arguments), is refused at load, before any of its code can run, and the
 // output console says why.
 TEST_F(RunnerForm, AGameWhoseCodeDoesNotMatchTheCompiledCodeIsRefused)
 {
@@ -675,16 +676,18 @@ TEST_F(RunnerForm, AGameWhoseCodeDoesNotMatchTheCompiledCodeIsRefused)
         const char* says;  // null: the game loads
     } cases[] = {
         {"matching bindings, no CODE chunk", [](FormBindings&) {}, nullptr},
-        {"matching CODE entries",
+        {"matching CODE entries, every binding of its own kind",
          [](FormBindings& b) {
              b.instance = 2;
-             b.glob = {1};
+             b.preCreate = 2;
+             b.moment = 1;
+             b.glob = {4};
              b.code = kFormCodeNames;
          },
          nullptr},
         {"a CODE entry fewer",
-         [](FormBindings& b) { b.code = {kFormCodeNames[0], kFormCodeNames[1]}; },
-         "it has 2 code entries, the executable 3"},
+         [](FormBindings& b) { b.code = {kFormCodeNames.begin(), kFormCodeNames.end() - 1}; },
+         "it has 4 code entries, the executable 5"},
         {"a CODE entry's name",
          [](FormBindings& b) {
              b.code = kFormCodeNames;
@@ -692,19 +695,35 @@ TEST_F(RunnerForm, AGameWhoseCodeDoesNotMatchTheCompiledCodeIsRefused)
          },
          "code entry 1 is fsl_Object_obj_other_Create_0, the executable's fsl_Object_obj_form_Create_0"},
         {"an object event on a script", [](FormBindings& b) { b.create = 0; },
-         "event code is bound to code index 0, the script fsl_Script_scr_form"},
+         "an object event is bound to code index 0, the script fsl_Script_scr_form"},
+        {"an object event on instance creation code", [](FormBindings& b) { b.create = 2; },
+         "an object event is bound to code index 2, the instance creation code fsl_RoomCC_rm_form_2_Create"},
+        {"a time line's moment on room creation code", [](FormBindings& b) { b.moment = 3; },
+         "an object event is bound to code index 3, the room creation code fsl_Room_rm_form_Create"},
+        {"room creation code on an object event", [](FormBindings& b) { b.room = 1; },
+         "room creation code is bound to code index 1, the object event fsl_Object_obj_form_Create_0"},
+        {"room creation code on instance creation code", [](FormBindings& b) { b.room = 2; },
+         "room creation code is bound to code index 2, the instance creation code"},
         {"room creation code on a script", [](FormBindings& b) { b.room = 0; },
-         "event code is bound to code index 0, the script"},
+         "room creation code is bound to code index 0, the script"},
+        {"instance creation code on an object event", [](FormBindings& b) { b.instance = 1; },
+         "instance creation code is bound to code index 1, the object event"},
+        {"pre-create code on room creation code", [](FormBindings& b) { b.preCreate = 3; },
+         "instance creation code is bound to code index 3, the room creation code"},
         {"instance creation code on a script", [](FormBindings& b) { b.instance = 0; },
-         "event code is bound to code index 0, the script"},
+         "instance creation code is bound to code index 0, the script"},
+        {"global initialisation on an object event", [](FormBindings& b) { b.glob = {1}; },
+         "global initialisation is bound to code index 1, the object event fsl_Object_obj_form_Create_0"},
         {"global initialisation on a script", [](FormBindings& b) { b.glob = {0}; },
-         "event code is bound to code index 0, the script"},
-        {"a script on event code", [](FormBindings& b) { b.script = 1; },
-         "a script is bound to code index 1, the event code fsl_Object_obj_form_Create_0"},
-        {"an object event past the table", [](FormBindings& b) { b.create = 3; },
-         "event code is bound to code index 3, past the executable's 3"},
+         "global initialisation is bound to code index 0, the script"},
+        {"a script on an object event", [](FormBindings& b) { b.script = 1; },
+         "a script is bound to code index 1, the object event fsl_Object_obj_form_Create_0"},
+        {"a script on global initialisation", [](FormBindings& b) { b.script = 4; },
+         "a script is bound to code index 4, the global initialisation fsl_Glob_form"},
+        {"an object event past the table", [](FormBindings& b) { b.create = 5; },
+         "an object event is bound to code index 5, past the executable's 5"},
         {"a script past the table", [](FormBindings& b) { b.script = 7; },
-         "a script is bound to code index 7, past the executable's 3"},
+         "a script is bound to code index 7, past the executable's 5"},
     };
     ScopedConsoleCapture output(g_pOutputConsole);
     for (const Case& c : cases) {
@@ -728,6 +747,108 @@ TEST_F(RunnerForm, AGameWhoseCodeDoesNotMatchTheCompiledCodeIsRefused)
         }
         Test_FreeLoadedGame();
     }
+}
+
+// -1 binds no code; an index below it is no entry of any table, and a
+// binding to it would silently run nothing. The load stops, and the debug
+// console names the binding.
+TEST_F(RunnerForm, ACodeIndexBelowMinusOneIsRefusedNamingItsBinding)
+{
+    struct Case {
+        const char* name;
+        void (*change)(FormBindings&);
+        std::vector<const char*> says;  // empty: the game loads
+    } cases[] = {
+        {"-1 everywhere but the script",
+         [](FormBindings& b) {
+             b.create = b.room = -1;
+             b.moment = -1;
+         },
+         {}},
+        {"an object event", [](FormBindings& b) { b.create = -2; },
+         {"OBJT: object 0 (entry at ", "obj_form: type 0 subtype 0: code index -2 is no code entry"}},
+        {"instance creation code", [](FormBindings& b) { b.instance = -66; },
+         {"ROOM: room 0 rm_form (entry at ", "instance 100001: creation code index -66 is no code entry"}},
+        {"instance pre-create code", [](FormBindings& b) { b.preCreate = -886; },
+         {"room 0 rm_form", "instance 100001: pre-create code index -886 is no code entry"}},
+        {"a time line's moment", [](FormBindings& b) { b.moment = INT32_MIN; },
+         {"TMLN: entry 0 tl_form (at ", "moment at step 0: code index -2147483648 is no code entry"}},
+        {"room creation code", [](FormBindings& b) { b.room = -5; },
+         {"ROOM: room 0 rm_form (entry at ", "): creation code index -5 is no code entry"}},
+        {"a script", [](FormBindings& b) { b.script = -3; },
+         {"SCPT: script 0 scr_form (entry at ", "code index -3 is no code entry"}},
+        {"a script of -1, which is no code either", [](FormBindings& b) { b.script = -1; },
+         {"script 0 scr_form", "code index -1 is no code entry"}},
+        {"global initialisation", [](FormBindings& b) { b.glob = {uint32_t(-2)}; },
+         {"GLOB: entry 0: code index -2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_record = GameLinkRecord{};
+        s_record.codeCount = int32_t(std::size(s_formCode));
+        s_record.codeTable = s_formCode;
+        Runner_SetLinkRecordInit(FillRecord);
+        debug.console.text.clear();
+        FormBindings bindings;
+        c.change(bindings);
+        const std::vector<uint8_t> data = BindingGame(bindings);
+        EXPECT_EQ(Load(data), c.says.empty()) << debug.Text();
+        for (const char* part : c.says) EXPECT_TRUE(Contains(debug.Text(), part)) << debug.Text();
+        Test_FreeLoadedGame();
+    }
+}
+
+// Each chunk once: a reader handed its chunk again would read over what it
+// made the first time (a header with the object model on built its built-in
+// objects anew), so a game file that repeats one is refused before any chunk
+// is read. The three header tags are one chunk.
+TEST_F(RunnerForm, AChunkTheFileGivesTwiceIsRefused)
+{
+    struct Case {
+        const char* name;
+        void (*more)(FormWriter&);
+        const char* says;
+    } cases[] = {
+        {"the header", [](FormWriter& form) { form.AddGEN8({}); }, "chunk GEN8 at "},
+        {"the header under another tag",
+         [](FormWriter& form) {
+             FormGen8 other;
+             other.tag = "GENL";
+             form.AddGEN8(other);
+         },
+         "chunk GENL at "},
+        {"the objects", [](FormWriter& form) { form.AddOBJT({}); form.AddOBJT({}); }, "chunk OBJT at "},
+        {"an empty chunk", [](FormWriter& form) { form.AddRaw("DAFL", {}); form.AddRaw("DAFL", {}); },
+         "chunk DAFL at "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        debug.console.text.clear();
+        EXPECT_FALSE(Load(Game(c.more)));
+        EXPECT_TRUE(Contains(debug.Text(), c.says)) << debug.Text();
+        EXPECT_TRUE(Contains(debug.Text(), ": the data gives this chunk twice")) << debug.Text();
+        Runner_FreeGameData();
+    }
+}
+
+// A game read again, as the game-file reader's fuzzing does, keeps the
+// built-in objects its header made: the second read makes no new set.
+TEST_F(RunnerForm, ReadingAGameAgainBuildsNoSecondSetOfBuiltInObjects)
+{
+    FormGen8 h;
+    h.infoFlags = kInfoObjectModel;
+    const std::vector<uint8_t> data = Game({}, h);
+    ASSERT_TRUE(Load(data)) << debug.Text();
+    const int32_t objects = g_ObjectTable.count;
+    Runner_FreeGameData();
+    ASSERT_TRUE(Load(data)) << debug.Text();
+    EXPECT_EQ(g_ObjectTable.count, objects);
+    for (const char* name : {"fg", "global", "Object", "Math", "JSON"})
+        EXPECT_TRUE(VVObjectBase_HasVar(g_pGlobalObject, name)) << name;
+    GC_FreeAllObjects();
+    VVObjectBase_FreePool();
+    g_pGlobalObject = nullptr;
+    RValue_SetReal(&JS_NaNValue, 0);
 }
 
 TEST_F(RunnerForm, LoadWorksOnAFreshPrivateCopy)

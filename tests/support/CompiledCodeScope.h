@@ -42,7 +42,7 @@ public:
     {
         g_CompiledCode = true;
         Code_ResetTable();
-        Code_AddToTable(-1, 0); // position 0: no code
+        Code_AddToTable(-1, 0, LinkCodeKind::InstanceCreation); // position 0: no code
         Instance_SetLastId(lastInstanceId);
     }
     ~CompiledCodeScope()

@@ -34,13 +34,16 @@ TEST(RoomRefusal, TheRoomTheLineAndTheReasonAreNamed)
          "rm_b.json:3: the instance id 100007 is used twice (first in rm_b.json:2)"},
         {"another room's creation code",
          R"({"object": "obj_a", "x": 0, "y": 0, "creation_code": "fsl_RoomCC_rm_a_1_Create"})",
-         "rm_b.json:3: the creation code \"fsl_RoomCC_rm_a_1_Create\" is not room rm_b's"},
+         "rm_b.json:3: the instance creation code \"fsl_RoomCC_rm_a_1_Create\" is not room rm_b's"},
         {"an object's event as creation code",
          R"({"object": "obj_a", "x": 0, "y": 0, "creation_code": "fsl_Object_obj_a_Create_0"})",
-         "rm_b.json:3: the creation code \"fsl_Object_obj_a_Create_0\" is not room rm_b's"},
+         "rm_b.json:3: the instance creation code \"fsl_Object_obj_a_Create_0\" is not room rm_b's"},
+        {"the room's creation code as an instance's",
+         R"({"object": "obj_a", "x": 0, "y": 0, "creation_code": "fsl_Room_rm_b_Create"})",
+         "rm_b.json:3: the instance creation code \"fsl_Room_rm_b_Create\" is not room rm_b's"},
         {"a room whose name begins another's",
          R"({"object": "obj_a", "x": 0, "y": 0, "creation_code": "fsl_RoomCC_rm_b2_3_Create"})",
-         "rm_b.json:3: the creation code \"fsl_RoomCC_rm_b2_3_Create\" is not room rm_b's"},
+         "rm_b.json:3: the instance creation code \"fsl_RoomCC_rm_b2_3_Create\" is not room rm_b's"},
     };
     for (const auto& c : cases) {
         TempFolder folder("room_refused");
@@ -48,7 +51,7 @@ TEST(RoomRefusal, TheRoomTheLineAndTheReasonAreNamed)
         folder.Write("assets.json", R"({"objects": [{"name": "obj_a"}],
                                         "rooms": [{"name": "rm_a"}, {"name": "rm_b"}, {"name": "rm_b2"}]})");
         folder.Write("code.txt", "fsl_Object_obj_a_Create_0\nfsl_RoomCC_rm_a_1_Create\nfsl_RoomCC_rm_b_2_Create\n"
-                                 "fsl_RoomCC_rm_b2_3_Create\n");
+                                 "fsl_RoomCC_rm_b2_3_Create\nfsl_Room_rm_b_Create\n");
         folder.Write("rooms/rm_a.json", "{\"instances\": [\n {\"object\": \"obj_a\", \"id\": 100005}\n]}\n");
         folder.Write("rooms/rm_b2.json", "{}\n");
         folder.Write("rooms/rm_b.json",
@@ -90,8 +93,8 @@ TEST(RoomRefusal, ARoomOfItsOwnPiecesIsPacked)
     TempFolder folder("room_accepted");
     std::filesystem::create_directories(folder.Join("rooms"));
     folder.Write("assets.json", R"({"objects": [{"name": "obj_a"}], "rooms": [{"name": "rm_b"}, {"name": "rm_b2"}]})");
-    folder.Write("code.txt", "fsl_RoomCC_rm_b_2_Create\nfsl_RoomCC_rm_b2_3_Create\n");
-    folder.Write("rooms/rm_b.json", R"({"creation_code": "fsl_RoomCC_rm_b_2_Create", "instances": [
+    folder.Write("code.txt", "fsl_RoomCC_rm_b_2_Create\nfsl_RoomCC_rm_b2_3_Create\nfsl_Room_rm_b_Create\n");
+    folder.Write("rooms/rm_b.json", R"({"creation_code": "fsl_Room_rm_b_Create", "instances": [
         {"object": "obj_a", "x": 0, "y": 0, "id": 100007, "creation_code": "fsl_RoomCC_rm_b_2_Create"},
         {"object": "obj_a", "x": 0, "y": 0}]})");
     folder.Write("rooms/rm_b2.json", R"({"instances": [

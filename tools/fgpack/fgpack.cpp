@@ -732,17 +732,27 @@ void ReserveRoomIds(json_object* slot, const fs::path& folder, InstanceIds& ids)
     json_object_put(source);
 }
 
-// A room's creation code, and its instances', is the room's own: a function
-// fsl_RoomCC_<room>_<number>_Create. Another room's code or an object's event
-// would run against instances it was never written for.
-int32_t RoomCodeIndex(const CodeList& code, const std::string& name, const std::string& room, const std::string& where)
+// A room's creation code is its own function fsl_Room_<room>_Create, and an
+// instance's creation code a function of its room's,
+// fsl_RoomCC_<room>_<number>_Create. Another room's code, an object's event,
+// or instance code as the room's (or the other way round) would run against
+// what it was never written for: the runner refuses such a binding.
+int32_t RoomCodeIndex(const CodeList& code, const std::string& name, const std::string& room, bool instance,
+                      const std::string& where)
 {
-    const std::string prefix = "fsl_RoomCC_" + room + "_", suffix = "_Create";
-    const bool own = name.size() > prefix.size() + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
-                     name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-                     std::all_of(name.begin() + std::ptrdiff_t(prefix.size()),
-                                 name.end() - std::ptrdiff_t(suffix.size()), [](char c) { return c >= '0' && c <= '9'; });
-    if (!own) Fail(where + ": the creation code \"" + name + "\" is not room " + room + "'s");
+    bool own = false;
+    if (instance) {
+        const std::string prefix = "fsl_RoomCC_" + room + "_", suffix = "_Create";
+        own = name.size() > prefix.size() + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+              name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+              std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end() - std::ptrdiff_t(suffix.size()),
+                          [](char c) { return c >= '0' && c <= '9'; });
+    } else {
+        own = name == "fsl_Room_" + room + "_Create";
+    }
+    if (!own)
+        Fail(where + ": the " + (instance ? "instance " : "") + "creation code \"" + name + "\" is not room " + room +
+             "'s");
     return CodeIndex(code, name, where);
 }
 
@@ -837,7 +847,7 @@ FormRoom PackRoom(json_object* slot, const fs::path& folder, const std::map<std:
                  uint32_t(Int(view, "speed_x", -1)), uint32_t(Int(view, "speed_y", -1)), uint32_t(followed)};
     }
     const std::string creation = Text(source, "creation_code");
-    if (!creation.empty()) room.creationCode = RoomCodeIndex(code, creation, room.name, file.string());
+    if (!creation.empty()) room.creationCode = RoomCodeIndex(code, creation, room.name, false, file.string());
     const RoomSource lines(file);
     json_object* instances = Member(source, "instances");
     for (size_t i = 0; instances != nullptr && i < json_object_array_length(instances); ++i) {
@@ -855,7 +865,7 @@ FormRoom PackRoom(json_object* slot, const fs::path& folder, const std::map<std:
         instance.yscale = float(Real(placed, "yscale", 1.0));
         instance.rotation = float(Real(placed, "angle", 0.0));
         const std::string creation = Text(placed, "creation_code");
-        if (!creation.empty()) instance.creationCode = RoomCodeIndex(code, creation, room.name, lines.Where(i));
+        if (!creation.empty()) instance.creationCode = RoomCodeIndex(code, creation, room.name, true, lines.Where(i));
         room.instances.push_back(instance);
     }
     json_object_put(source);

@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "code/Code_Function.h"
@@ -30,6 +29,7 @@
 #include "support/FileRulesScope.h"
 #include "support/FormWriter.h"
 #include "support/GameDataChunks.h"
+#include "support/HangBound.h"
 #include "support/TempFolder.h"
 #include "support/VMRun.h"
 
@@ -284,7 +284,6 @@ TEST_F(Extensions, ARegexCallPastItsSecondAnswersMinusOneAndTheGameGoesOn)
     // length: hours over 400,000 bytes.
     Call("regex_setinput", {MakeText(std::string(400'000, 'a').c_str())});
     ASSERT_EQ(Call("regex_setexpression", {MakeText("(a*)\\1[^a]")}), "1");
-    const auto began = std::chrono::steady_clock::now();
     EXPECT_EQ(Call("regex_search"), "-1");
     EXPECT_EQ(Call("regex_keycount"), "0");
     // The name check while that search runs: no answer but -1.
@@ -304,9 +303,9 @@ TEST_F(Extensions, ARegexCallPastItsSecondAnswersMinusOneAndTheGameGoesOn)
     ASSERT_TRUE(Extension_Prepare());
     Call("regex_setinput", {MakeText("Ad@")});
     Call("regex_setexpression", {MakeText("[^a-zA-Z\\d\\s:]")});
+    // Each call came back with -1: one that waited for the search would take
+    // hours, which only the suite's own time-out reaches.
     EXPECT_EQ(Call("regex_search"), "-1");
-    // Six calls of a second each; the search alone would take hours.
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::minutes(2));
 }
 
 // A process that loads the package, searches, unloads it and ends: once with
@@ -352,13 +351,10 @@ TEST_F(Extensions, AProcessEndsWhileTheRegexLibrarySearches)
     const int spawned = posix_spawn(&child, program, &quiet, nullptr, arguments, environment.data());
     posix_spawn_file_actions_destroy(&quiet);
     ASSERT_EQ(spawned, 0);
-    // Only a hang reaches the bound.
+    // Waits on the process's end itself; only a hang reaches the bound.
     int status = 0;
     pid_t ended = 0;
-    for (int wait = 0; wait < 1'200 && ended == 0; ++wait) {
-        ended = waitpid(child, &status, WNOHANG);
-        if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    WaitUntil([&] { return (ended = waitpid(child, &status, WNOHANG)) != 0; }, std::chrono::milliseconds(10));
     if (ended == 0) kill(child, SIGKILL);
     ASSERT_EQ(ended, child) << "the process did not end";
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);

@@ -7,7 +7,10 @@
 // property through object targets taken from the stack, and reads one
 // through self taken from the stack, as code that names its target at run
 // time does (no Lua row: it has no such form; named apart, so that the
-// filters of bench/run_pairs.sh leave it out).
+// filters of bench/run_pairs.sh leave it out). Apart too: one throw that no
+// try block takes, at the bottom of a recursion of n script calls that each
+// keep a try record (each calls itself from its catch block), timed from the
+// first call to the report of the uncaught exception.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -16,13 +19,18 @@
 #include <string>
 #include <utility>
 
+#include "code/Code_Function.h"
 #include "foundation/JS_Call.h"
 #include "foundation/JS_Object.h"
 #include "foundation/VVObjectBase.h"
 #include "foundation/Variable_Slots.h"
+#include "support/ErrorCapture.h"
 #include "support/VMGame.h"
 #include "support/VMPrograms.h"
 #include "support/VMRun.h"
+
+// Registers the routines of the try-block builtins under their names (VM_Try.cpp).
+void Function_TryBlocks_Register();
 
 namespace {
 
@@ -194,5 +202,28 @@ void BM_LuaMethodLoop(benchmark::State& state)
            100000.0);
 }
 BENCHMARK(BM_LuaMethodLoop);
+
+void BM_UncaughtThrowUnderDeepRecursion(benchmark::State& state)
+{
+    VMScope vm;
+    ErrorCapture errors;
+    for (const auto& [name, argumentCount] : {std::pair<const char*, int>{"@@try_hook@@", 2}, {"@@throw@@", 1},
+                                               {"@@finish_catch@@", 0}})
+        Function_Add(name, nullptr, argumentCount, 1);
+    Function_TryBlocks_Register();
+    VMGame game(VMGame::Scripts{{"deep", VM_DeepCatchRecursionSource()}});
+    std::unique_ptr<CCode> code =
+        VM_MakeCode(VM_Assemble("push.d " + std::to_string(state.range(0)) + "\nconv.d.v\ncall.i 100000 1\nret.v"));
+    for (auto _ : state) {
+        RValue result;
+        RValue_SetUndefined(&result);
+        VM_Exec(code.get(), nullptr, nullptr, &result, nullptr, 0, nullptr, 0, nullptr);
+        RValue_Release(&result);
+        if (errors.Take().find("Unable to find a handler for exception 9") == std::string::npos)
+            state.SkipWithError("the throw was not reported");
+    }
+    Function_Free();
+}
+BENCHMARK(BM_UncaughtThrowUnderDeepRecursion)->Arg(120000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 } // namespace

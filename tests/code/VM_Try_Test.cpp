@@ -18,6 +18,7 @@
 #include "support/ObjectModelFixture.h"
 #include "support/VMGame.h"
 #include "support/VMProgramTable.h"
+#include "support/VMPrograms.h"
 #include "support/VMRun.h"
 
 namespace {
@@ -254,6 +255,30 @@ TEST_F(VMTry, ARunLeavesNoExceptionForTheNext)
         reported = errors.Take();
         EXPECT_EQ(reported.empty() ? Describe(r) : reported, "5") << row.what;
         RValue_Release(&r);
+    }
+}
+
+// A throw at the bottom of a deep recursion whose every call keeps a try
+// record (each calls itself from its catch block) finds that none takes it
+// by looking at each call and record once.
+TEST_F(VMTry, TheSearchForAHandlerLooksAtEachCallOnce)
+{
+    VMGame game({{"deep", VM_DeepCatchRecursionSource()}});
+    ASSERT_TRUE(game.ok);
+    errors.Take();
+    for (const int depth : {1, 2000}) {
+        const uint64_t before = g_VMHandlerSearchSteps;
+        RValue r = VM_RunSource("push.d " + std::to_string(depth) + "\nconv.d.v\ncall.i 100000 1\nret.v");
+        const uint64_t steps = g_VMHandlerSearchSteps - before;
+        const std::string reported = errors.Take();
+        EXPECT_NE(reported.find("Unable to find a handler for exception 9"), std::string::npos)
+            << depth << ": " << (reported.empty() ? Describe(r) : reported);
+        RValue_Release(&r);
+        // Each of the depth + 2 calls throws once and is searched once for
+        // its own throw; the last throw walks them all, each with its record.
+        EXPECT_LE(steps, uint64_t(8 * (depth + 2))) << depth;
+        EXPECT_FALSE(JS_Unwinding());
+        EXPECT_FALSE(JS_ExceptionPending());
     }
 }
 

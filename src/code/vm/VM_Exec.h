@@ -135,6 +135,9 @@ VVObjectBase* VM_CreateLocals(int slotCount);
 // the counter passes it, every run stops. No limit by default.
 extern uint64_t g_VMBranchCounter;
 extern uint64_t g_VMBranchLimit;
+// The script calls and try records that searches for a handler have looked
+// at, so that a test can bound the search's work.
+extern uint64_t g_VMHandlerSearchSteps;
 
 // The remote debugger's hold on the interpreter. While g_VMDebugging is set,
 // runs go one instruction at a time through the general routines, and the

@@ -25,6 +25,8 @@
 #include "foundation/JS_Object.h"
 #include "foundation/VVObjectBase.h"
 
+uint64_t g_VMHandlerSearchSteps = 0;
+
 namespace {
 
 // The throw that the search last sent on its way.
@@ -58,14 +60,21 @@ bool Handles(const VMTryRecord& record)
 }
 
 // The try record of the run that takes the exception: the innermost live
-// block of the innermost script call that has one. -1 for none.
+// block of the innermost script call that has one. -1 for none. The records
+// lie in the order of their calls' depths (a block is entered only in the
+// innermost call, once the records of the calls that returned are gone), so
+// one walk down the records beside the walk out through the calls looks at
+// each once.
 int32_t FindRecord(VMFrame* frame, int32_t* depth)
 {
     const VMSavedFrame* record = frame->savedFrame;
     const VMCodeRun* run = frame->run;
+    int32_t i = int32_t(frame->tries.size()) - 1;
     for (int32_t d = frame->scriptDepth; d >= 0 && record != nullptr; --d) {
         const int32_t offset = VM_StackOffset(frame, record);
-        for (int32_t i = int32_t(frame->tries.size()) - 1; i >= 0; --i) {
+        ++g_VMHandlerSearchSteps;
+        for (; i >= 0 && frame->tries[size_t(i)].depth >= d; --i) {
+            ++g_VMHandlerSearchSteps;
             const VMTryRecord& t = frame->tries[size_t(i)];
             if (t.depth == d && t.recordOffset == offset && t.run == run && Handles(t)) {
                 *depth = d;

@@ -1,8 +1,9 @@
 // Try blocks on the interpreter: a thrown value resumes at the catch or
 // finally position of the innermost try block, across script calls and
 // across native frames, with the stack of the block; finally blocks run on
-// the normal path, after a catch and on a throw, and send a pending exception
-// on outward. Malformed try forms are refused before the code runs.
+// the normal path, after a catch and on a throw, and send on outward the
+// exception that brought the run into them. Malformed try forms are refused
+// before the code runs.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -256,6 +257,114 @@ TEST_F(VMTry, ARunLeavesNoExceptionForTheNext)
         EXPECT_EQ(reported.empty() ? Describe(r) : reported, "5") << row.what;
         RValue_Release(&r);
     }
+}
+
+// A handler block sends on only the exception that brought the run into
+// it, however the blocks nest and wherever the catch block finishes: a
+// try/finally reached on its normal path from inside a catch block (its own,
+// a called script's, or one that native code calls back) sends nothing on,
+// and a finally block that throws and catches an exception of its own still
+// sends on the one it took. (The last row: a script called with nothing on
+// its caller's stack throws to the caller's try as any other.)
+TEST_F(VMTry, AHandlerSendsOnOnlyTheExceptionItTook)
+{
+    const std::string tryFinally = Hook("-1", "@f") + Call("@@try_unhook@@") + "push.d 0\nconv.d.v\n@f:\npopz.v\n";
+    // Throws 2 and catches it.
+    const std::string catchesTwo = Hook("@ic", "-1") + Throw("2") + Call("@@try_unhook@@") + "b @after\n@ic:\npopz.v\n" +
+                                   Call("@@finish_catch@@") + Call("@@try_unhook@@") + "@after:\n";
+    VMGame game({
+        {"normal_finally", VM_Gaps(kStart + tryFinally + Add("5") + Call("@@finish_finally@@") + kEnd, false)},
+        {"finally_catches_its_own", Hook("-1", "@f") + Throw("7") + Call("@@try_unhook@@") +
+                                        "push.d 0\nconv.d.v\n@f:\npopz.v\n" + catchesTwo +
+                                        Call("@@finish_finally@@") + "push.d 0\nconv.d.v\nret.v"},
+        {"throws_three", Throw("3") + "push.d 0\nconv.d.v\nret.v"},
+        {"catches_its_own", catchesTwo + "push.d 0\nconv.d.v\nret.v"},
+    });
+    ASSERT_TRUE(game.ok);
+    errors.Take();
+    // Argument 0: native code that calls argument 1 and answers what it
+    // answered; argument 1: a script function with a plain try/finally.
+    std::unique_ptr<CCode> finallyCode = VM_MakeCode(VM_Assemble(
+        tryFinally + Call("@@finish_finally@@") + "push.d 77\nconv.d.v\nret.v"));
+    CScriptRef* script = JS_MakeBuiltinFunction(nullptr, 0);
+    script->m_pCode = finallyCode.get();
+    CScriptRef* native = JS_MakeBuiltinFunction([](RValue& r, CInstance*, CInstance*, int argc, RValue* args) {
+        if (argc > 0) JS_CallIfCallable(nullptr, &r, &args[0], 0, nullptr);
+    }, 1);
+    RValue args[2];
+    JS_SetObjectValue(&args[0], native);
+    JS_SetObjectValue(&args[1], script);
+
+    // The outer catch adds what it took to the sum.
+    const std::string outerCatch = "@oc:\npop.v.v local 100001\n" + Call("@@finish_catch@@") +
+                                   Call("@@try_unhook@@") + AddLocal("100001") + kEnd;
+    // A catch block of 1 that finishes at its end, around the row's code.
+    auto inCatch = [](const std::string& body) {
+        return kStart + Hook("@c", "-1") + Throw("1") + Call("@@try_unhook@@") + kEnd + "@c:\npopz.v\n" + body +
+               Call("@@finish_catch@@") + Call("@@try_unhook@@") + kEnd;
+    };
+    // A finally block entered by a throw of 7, around the row's code, under
+    // an outer try; the run goes on past the finally only when it sends nothing on.
+    auto inFinally = [&](const std::string& body) {
+        return kStart + Hook("@oc", "-1") + Hook("-1", "@f") + Throw("7") + Call("@@try_unhook@@") +
+               "push.d 0\nconv.d.v\n@f:\npopz.v\n" + body + Call("@@finish_finally@@") + Add("100") +
+               Call("@@try_unhook@@") + kEnd + outerCatch;
+    };
+    const std::string innerFinally = Hook("-1", "@g") + Call("@@try_unhook@@") + "push.d 0\nconv.d.v\n@g:\npopz.v\n";
+    const std::vector<VMProgramCase> programs = {
+        {"a try/finally inside a catch block",
+         inCatch(innerFinally + Add("5") + Call("@@finish_finally@@")), "5"},
+        {"a catch block that calls a script with a try/finally",
+         inCatch("call.i 100000 0\npop.v.v local 100001\n" + AddLocal("100001")), "5"},
+        {"a catch block whose native call runs a script function with a finally",
+         inCatch("push.v -13 1\npush.v -13 0\npush.v -13 0\ncall.v 0 1\npop.v.v local 100001\n" +
+                 AddLocal("100001")),
+         "77"},
+        {"a finally that throws and catches its own", inFinally(catchesTwo), "7"},
+        {"a finally whose call throws and catches its own", inFinally("call.i 100003 0\npopz.v\n"), "7"},
+        {"a called script's finally that throws and catches its own",
+         kStart + Hook("@oc", "-1") + "call.i 100001 0\npopz.v\n" + Add("100") + Call("@@try_unhook@@") + kEnd +
+             outerCatch,
+         "7"},
+        {"a try/finally inside a finally entered by a throw",
+         inFinally(innerFinally + Add("10") + Call("@@finish_finally@@") + Add("1000")), "1017"},
+        {"a script called with nothing on the stack throws to the caller's try",
+         kStart + Hook("@oc", "-1") + "call.i 100002 0\npopz.v\n" + Add("100") + Call("@@try_unhook@@") + kEnd +
+             outerCatch,
+         "3"},
+    };
+    VM_ExpectPrograms(programs, {args[0], args[1]}, errors, Describe, [](const char* what) {
+        EXPECT_FALSE(JS_Unwinding()) << what;
+        EXPECT_FALSE(JS_ExceptionPending()) << what;
+    });
+}
+
+// The exception a finally block holds to send on is the run's, through a
+// collection made while another exception, thrown and caught inside the
+// block, has taken its place as the current one.
+TEST_F(VMTry, AFinallyBlocksExceptionLivesThroughACollection)
+{
+    g_ObjectModelFlag = true;
+    RValue args[1];
+    JS_SetObjectValue(&args[0], JS_MakeBuiltinFunction([](RValue& r, CInstance*, CInstance*, int, RValue*) {
+        RValue_SetReal(&r, GC_Collect());
+    }, 0));
+    GC_FrameRoots kept(args, 1);
+    // Local 100000: what the collection freed; -1 when the outer catch is not reached.
+    RValue r = VM_RunSource(
+        VM_Gaps(kStart + Hook("@oc", "-1") + Hook("-1", "@f") + "call.i @@NewObject@@ 0\ncall.i @@throw@@ 1\npopz.v\n" +
+                    Call("@@try_unhook@@") + "push.d 0\nconv.d.v\n@f:\npopz.v\n" + Hook("@ic", "-1") + Throw("2") +
+                    Call("@@try_unhook@@") + "b @after\n@ic:\npopz.v\n" + Call("@@finish_catch@@") +
+                    Call("@@try_unhook@@") + "@after:\npush.v -13 0\npush.v -13 0\ncall.v 0 0\n"
+                    "pop.v.v local 100000\n" + Call("@@finish_finally@@") + "push.d -1\nconv.d.v\nret.v\n" +
+                    "@oc:\npopz.v\n" + Call("@@finish_catch@@") + Call("@@try_unhook@@") + kEnd,
+                false),
+        nullptr, nullptr, {args[0]});
+    EXPECT_EQ(errors.Take(), "");
+    EXPECT_EQ(Describe(r), "0") << "the collection freed the held exception";
+    RValue_Release(&r);
+    EXPECT_FALSE(JS_Unwinding());
+    EXPECT_FALSE(JS_ExceptionPending());
 }
 
 // A throw at the bottom of a deep recursion whose every call keeps a try

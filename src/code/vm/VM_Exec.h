@@ -12,10 +12,10 @@
 
 #include "code/Code_Main.h"
 #include "code/vm/VMBuffer.h"
+#include "foundation/RValue.h"
 
 class CInstance;
 class VVObjectBase;
-struct RValue;
 
 // The record written on the operand stack right below a script call's
 // arguments, and the base record of every run (whose caller run information
@@ -49,12 +49,27 @@ struct VMSavedFrame {
 // (byte positions, -1 none), and the script call it belongs to (its depth,
 // the place of its saved frame and its code). A call's blocks go when the
 // call ends, however it ends, so none is ever taken for one of a later call.
+// While the block's finally handler runs, its record stays as the handler's
+// own: it holds the exception that brought the run there (none on the normal
+// path), which is the one the handler's end sends on, whatever was thrown
+// and caught inside it meanwhile.
 struct VMTryRecord {
+    VMTryRecord(int32_t catchAt, int32_t finallyAt, int32_t callDepth, int32_t callRecordOffset,
+                const VMCodeRun* callRun);
+    VMTryRecord(VMTryRecord&& other) noexcept;
+    VMTryRecord& operator=(VMTryRecord&& other) noexcept;
+    VMTryRecord(const VMTryRecord&) = delete;
+    VMTryRecord& operator=(const VMTryRecord&) = delete;
+    ~VMTryRecord();
+
     int32_t catchPosition;
     int32_t finallyPosition;
     int32_t depth;
     int32_t recordOffset;
     const VMCodeRun* run;
+    bool inFinally = false;  // the block's finally handler runs
+    bool holding = false;    // and `exception` is the one that brought it there
+    RValue exception;
 };
 
 // One run of VM_Exec; it lives on the native stack of VM_Exec.

@@ -216,7 +216,8 @@ void MarkOperandStack(VMFrame* frame, uint32_t* markSet, int bitCount)
 }
 
 // The runs under way are roots of the collector: their locals (with the
-// scopes that enclose them), self, other, arguments and operand stacks.
+// scopes that enclose them), self, other, arguments, operand stacks and the
+// exceptions their finally blocks hold.
 void MarkRuns(uint32_t* markSet, int bitCount)
 {
     for (VMFrame* frame = VM_CurrentFrame; frame != nullptr; frame = frame->previous) {
@@ -225,6 +226,9 @@ void MarkRuns(uint32_t* markSet, int bitCount)
             if (instance != nullptr) VVObjectBase_Mark(VVObjectBase_FromSelf(instance), markSet, bitCount);
         for (int i = 0; i < frame->argCount; ++i) RValue_MarkObject(&frame->argBase[i], markSet, bitCount);
         MarkOperandStack(frame, markSet, bitCount);
+        // The exceptions finally blocks took, to send on at their ends.
+        for (const VMTryRecord& record : frame->tries)
+            if (record.holding) RValue_MarkObject(&record.exception, markSet, bitCount);
     }
 }
 

@@ -7,15 +7,21 @@
 //
 // A throw inside a try block resumes at its catch position, after which the
 // block keeps only its finally position (a throw inside the catch block goes
-// there); a block with a finally position only is left as it resumes there.
-// The code leaves a block with @@try_unhook@@ at the end of the try body and
-// of the catch body. A catch block ends the exception with
-// @@finish_catch@@; a finally block ends with @@finish_finally@@, which sends
-// an exception still pending on outward. A call or run that ends before its
-// handler finishes (a return or exit from a catch or finally block) ends the
-// exception with it, so that no later finally block sends it on again.
+// there). The code leaves a block with @@try_unhook@@ at the end of the try
+// body and of the catch body, and from there goes on into the finally block
+// when the block has one. A catch block ends the exception with
+// @@finish_catch@@, wherever in the block it stands; a finally block ends
+// with @@finish_finally@@, which sends on the exception that brought the run
+// into that block and no other: the one a throw resumed it with, none on the
+// normal path. So a try/finally run on its normal path from inside a catch
+// block leaves the caught exception alone, and a finally block that throws
+// and catches an exception of its own still sends on the one it took. A call
+// or run that ends before its handler finishes (a return or exit from a catch
+// or finally block) ends the exception with it, so that no later finally
+// block sends it on again.
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "code/Code_Function.h"
 #include "code/vm/VM_Exec.h"
@@ -26,6 +32,45 @@
 #include "foundation/VVObjectBase.h"
 
 uint64_t g_VMHandlerSearchSteps = 0;
+
+VMTryRecord::VMTryRecord(int32_t catchAt, int32_t finallyAt, int32_t callDepth, int32_t callRecordOffset,
+                         const VMCodeRun* callRun)
+    : catchPosition(catchAt), finallyPosition(finallyAt), depth(callDepth), recordOffset(callRecordOffset),
+      run(callRun)
+{
+    RValue_SetUndefined(&exception);
+}
+
+VMTryRecord::VMTryRecord(VMTryRecord&& other) noexcept
+    : catchPosition(other.catchPosition), finallyPosition(other.finallyPosition), depth(other.depth),
+      recordOffset(other.recordOffset), run(other.run), inFinally(other.inFinally), holding(other.holding),
+      exception(other.exception)
+{
+    other.holding = false;
+    RValue_SetUndefined(&other.exception);
+}
+
+VMTryRecord& VMTryRecord::operator=(VMTryRecord&& other) noexcept
+{
+    if (this == &other) return *this;
+    RValue_Release(&exception);
+    catchPosition = other.catchPosition;
+    finallyPosition = other.finallyPosition;
+    depth = other.depth;
+    recordOffset = other.recordOffset;
+    run = other.run;
+    inFinally = other.inFinally;
+    holding = other.holding;
+    exception = other.exception;
+    other.holding = false;
+    RValue_SetUndefined(&other.exception);
+    return *this;
+}
+
+VMTryRecord::~VMTryRecord()
+{
+    RValue_Release(&exception);
+}
 
 namespace {
 
@@ -175,17 +220,30 @@ void TryHook(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
         positions[i] = int32_t(value);
     }
     DropDeeper(frame);
-    frame->tries.push_back({positions[0], positions[1], frame->scriptDepth,
-                            VM_StackOffset(frame, frame->savedFrame), frame->run});
+    frame->tries.emplace_back(positions[0], positions[1], frame->scriptDepth,
+                              VM_StackOffset(frame, frame->savedFrame), frame->run);
 }
 
+// Leaves the innermost block of the call. One with a finally handler stays as
+// that handler's record, for the normal path goes on into it.
 void TryUnhook(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
     RValue_SetUndefined(&result);
     VMFrame* frame = VM_CurrentFrame;
     if (frame == nullptr) return;
     DropDeeper(frame);
-    if (CurrentRecord(frame) >= 0) frame->tries.pop_back();
+    // A finally block that the code left without its end is over once the
+    // code leaves a block around it.
+    while (CurrentRecord(frame) >= 0 && frame->tries.back().inFinally) frame->tries.pop_back();
+    if (CurrentRecord(frame) < 0) return;
+    VMTryRecord& record = frame->tries.back();
+    if (record.finallyPosition < 0) {
+        frame->tries.pop_back();
+        return;
+    }
+    record.catchPosition = -1;
+    record.finallyPosition = -1;
+    record.inFinally = true;
 }
 
 void Throw(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -202,12 +260,25 @@ void FinishCatch(RValue& result, CInstance*, CInstance*, int, RValue*)
     JS_FinishCatch();
 }
 
+// Ends the call's innermost finally block, sending on what brought the run
+// into it. Outside a run there are no records: a pending exception goes on.
 void FinishFinally(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
     RValue_SetUndefined(&result);
-    if (!JS_ExceptionPending()) return;
-    RValue_CopyConstruct(&result, JS_CurrentException());
-    JS_Rethrow();
+    VMFrame* frame = VM_CurrentFrame;
+    if (frame == nullptr) {
+        if (!JS_ExceptionPending()) return;
+        RValue_CopyConstruct(&result, JS_CurrentException());
+        JS_Rethrow();
+        return;
+    }
+    DropDeeper(frame);
+    if (CurrentRecord(frame) < 0 || !frame->tries.back().inFinally) return;
+    const VMTryRecord ended = std::move(frame->tries.back());
+    frame->tries.pop_back();
+    if (!ended.holding) return;
+    RValue_CopyConstruct(&result, &ended.exception);
+    JS_Throw(&ended.exception);
 }
 
 } // namespace
@@ -275,7 +346,8 @@ uint8_t* VM_Catch(VMFrame* frame, uint8_t* sp)
     const size_t keep = wanted.size() - 1;
     static const std::vector<uint8_t> kNone;
     const std::vector<uint8_t>& live = shapeId >= 0 ? buffer->m_stackShapes[size_t(shapeId)] : kNone;
-    if (count < keep || std::memcmp(live.data(), wanted.data(), keep) != 0) {
+    // An empty stack's shape may have no storage at all.
+    if (count < keep || (keep > 0 && std::memcmp(live.data(), wanted.data(), keep) != 0)) {
         ReleaseEntries(live, 0, count, reinterpret_cast<uint8_t*>(frame->savedFrame));
         EndException();
         VM_Error(frame, "a thrown exception left a try block whose stack the code had changed");
@@ -287,9 +359,16 @@ uint8_t* VM_Catch(VMFrame* frame, uint8_t* sp)
     if (frame->withOffset > VM_StackOffset(frame, sp)) VM_WithUnwind(frame, VM_StackOffset(frame, sp));
     ReleaseEntries(live, keep, count, base);
     // Blocks inside the one that takes the exception are left with it.
-    frame->tries.resize(size_t(frame->catchRecord) + 1);
-    if (record.catchPosition >= 0) record.catchPosition = -1;
-    else frame->tries.pop_back();
+    frame->tries.erase(frame->tries.begin() + frame->catchRecord + 1, frame->tries.end());
+    if (record.catchPosition >= 0) {
+        record.catchPosition = -1;
+    } else {
+        record.finallyPosition = -1;
+        record.inFinally = true;
+        RValue_Release(&record.exception);
+        RValue_CopyConstruct(&record.exception, JS_CurrentException());
+        record.holding = true;
+    }
     sp -= 16;
     RValue_CopyConstruct(VM_Var(sp), JS_CurrentException());
     JS_StopUnwinding();

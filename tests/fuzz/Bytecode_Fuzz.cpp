@@ -181,6 +181,25 @@ const std::vector<std::vector<std::string>> kSeeds = {
      "push.v -13 0", "with 7", "try 5", "push.v -13 2", "ret.v", "popz.v", "call.i @@finish_catch@@ 0\npopz.v",
      "popenv 2", "push.v -13 1", "ret.v", "code", "code",
      "push.v -13 0", "with 5", "popenv drop", "push.v -13 2", "ret.v", "popenv 2", "push.v -13 1", "ret.v"},
+    // A catch block that finishes at its end runs a try/finally on its
+    // normal path, its own and one in the script it calls.
+    {"try 4", "push.int 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "exit", "popz.v",
+     "tryf 8", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "popz.v", "call.i @@finish_finally@@ 0\npopz.v",
+     "call.i 100000 0", "popz.v", "call.i @@finish_catch@@ 0\npopz.v", "call.i @@try_unhook@@ 0\npopz.v",
+     "push.v -13 1", "ret.v", "code",
+     "tryf 4", "call.i @@try_unhook@@ 0\npopz.v", "push.i 1", "conv.i.v", "popz.v",
+     "call.i @@finish_finally@@ 0\npopz.v", "push.i 1", "conv.i.v", "ret.v"},
+    // A finally block entered by a throw throws and catches its own, then
+    // sends the first on to the outer catch.
+    {"try 16", "tryf 5", "push.int 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v", "call.i @@try_unhook@@ 0\npopz.v",
+     "push.v -13 2", "popz.v", "try 10", "push.v -13 2\ncall.i @@throw@@ 1\npopz.v",
+     "call.i @@try_unhook@@ 0\npopz.v", "b 13", "popz.v", "call.i @@finish_catch@@ 0\npopz.v",
+     "call.i @@try_unhook@@ 0\npopz.v", "call.i @@finish_finally@@ 0\npopz.v", "push.v -13 1", "ret.v", "popz.v",
+     "call.i @@finish_catch@@ 0\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "ret.v"},
+    // A script called with nothing on the stack throws to its caller's catch.
+    {"try 4", "call.i 100000 0", "popz.v", "exit", "popz.v", "call.i @@finish_catch@@ 0\npopz.v",
+     "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 1", "ret.v", "code",
+     "push.int 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v", "push.i 1", "conv.i.v", "ret.v"},
 };
 
 // Seed programs as bytecode text, each with its mode byte: a run ended twice

@@ -3,35 +3,40 @@
 // The game sets the text to search and the expression, then asks whether the
 // expression occurs in the text; the library also answers whole-text matches,
 // the matches found and a replacement. Texts are matched byte by byte, so a
-// byte outside ASCII is never a letter, a digit or white space. One input and
-// one expression are kept at a time (the runner calls from its main thread);
-// a text answer lives until the next call.
+// byte outside ASCII is never a letter, a digit or white space, unless the
+// expression asks for UTF-8 ((*UTF8)). One input and one expression are kept
+// at a time (the runner calls from its main thread); a text answer lives
+// until the next call.
 //
 // A search, a whole-input match or a replacement is the regex library's own
-// answer when the library gives it within a second; past the second the call
-// answers -1 and the library finishes alone (Regex_Worker). -1 otherwise
-// comes only when the library reports an error or one of its limits.
+// answer when the library gives it, and the call has made what it answers,
+// within a second; past the second the call answers -1 and the library
+// finishes alone (Regex_Worker). -1 otherwise comes only when the library
+// reports an error or one of its limits, or when the answer cannot be had.
 #include <string>
 #include <vector>
 
-#include "Regex_Pattern.h"
 #include "Regex_Worker.h"
 
 namespace {
 
 RegexInputRef s_input = std::make_shared<const std::string>();
-// The expression as written, for searches, and changed to reach the end of
-// the input, for whole-input matches.
+// The expression as written, for searches and replacements, and changed to
+// reach the end of the input, for whole-input matches (null where that does
+// not compile).
+std::string s_pattern;
 RegexExpressionRef s_search;
 RegexExpressionRef s_whole;
-// The matches of the last search, in the input they were found in.
+// The last search's answer (its matches, in the input they were found in),
+// and the room of the last replacement's, which the next one writes into.
 RegexInputRef s_matchedInput;
-std::vector<RegexMatch> s_matches;
+RegexAnswer s_found;
+RegexAnswer s_replaced;
 std::string s_answer;
 
 void ForgetMatches()
 {
-    s_matches.clear();
+    s_found.matches.Clear();
     s_matchedInput = nullptr;
 }
 
@@ -54,13 +59,17 @@ __attribute__((visibility("default"))) double regex_setkey(const char* pattern)
     s_search = nullptr;
     s_whole = nullptr;
     ForgetMatches();
-    if (pattern == nullptr || RegexPattern_KeepsInsideALookaround(pattern)) return 0;
+    if (pattern == nullptr) return 0;
     s_search = RegexExpression_Compile(pattern, 0);
     if (s_search == nullptr) return 0;
+    if (RegexPattern_KeepsInsideALookaround(pattern, s_search->syntax)) {
+        s_search = nullptr;
+        return 0;
+    }
+    s_pattern = pattern;
     // Anchored when compiled, not when run: the machine code takes no anchor
     // at run time, and the interpreter would then match in its place.
-    s_whole = RegexExpression_Compile(RegexPattern_WholeInput(pattern), PCRE_ANCHORED);
-    if (s_whole == nullptr) s_whole = RegexExpression_Compile(pattern, PCRE_ANCHORED);
+    s_whole = RegexExpression_Compile(RegexPattern_WholeInput(pattern, s_search->syntax), PCRE_ANCHORED);
     return 1;
 }
 
@@ -69,61 +78,53 @@ __attribute__((visibility("default"))) double regex_setkey(const char* pattern)
 // library limit, and then no matches are kept.
 __attribute__((visibility("default"))) double regex_search()
 {
-    std::vector<RegexMatch> storage = std::move(s_matches);
+    RegexAnswer room = std::move(s_found);
     ForgetMatches();
     if (s_search == nullptr) return 0;
-    RegexAnswer answer = RegexWorker_FindAll(s_search, s_input, std::move(storage));
-    s_matches = std::move(answer.matches);  // none unless found
-    if (answer.status > 0) s_matchedInput = s_input;
-    return answer.status;
+    s_found = RegexWorker_FindAll(s_search, s_input, std::move(room));  // no matches unless found
+    if (s_found.status > 0) s_matchedInput = s_input;
+    return s_found.status;
 }
 
-// 1 when the expression matches the whole input, -1 past the call's second or
-// on a library limit. The expression keeps its meaning as written (an open
-// \Q quote, a trailing comment, start-of-pattern settings, an early accept,
-// a call of itself): see RegexPattern_WholeInput.
+// 1 when the expression matches the whole input, -1 past the call's second,
+// on a library limit, or where the library cannot tell. The expression keeps
+// its meaning as written (an open \Q quote, a trailing comment,
+// start-of-pattern settings, an early accept, a call of itself): see
+// RegexPattern_WholeInput.
 __attribute__((visibility("default"))) double regex_match()
 {
-    if (s_whole == nullptr) return 0;
-    return RegexWorker_MatchWhole(s_whole, s_input).status;
+    if (s_search == nullptr) return 0;
+    return RegexWorker_MatchWhole(s_whole, s_pattern, s_input).status;
 }
 
 __attribute__((visibility("default"))) double regex_matchcount()
 {
-    return double(s_matches.size());
+    return double(s_found.matches.Count());
 }
 
 // The text of match `index` of the last search; "" outside them.
 __attribute__((visibility("default"))) const char* regex_getmatch(double index)
 {
     s_answer.clear();
-    if (index >= 0 && index < double(s_matches.size())) {
-        const RegexMatch& match = s_matches[size_t(index)];
+    if (index >= 0 && index < double(s_found.matches.Count())) {
+        const RegexMatch match = s_found.matches.At(size_t(index));
         s_answer = s_matchedInput->substr(match.begin, match.end - match.begin);
     }
     return s_answer.c_str();
 }
 
 // The input with every match replaced by the text; the input itself stays.
-// When the call answers no matches (its second passed, or a library limit)
-// nothing is replaced: the input comes back as it is rather than half
-// replaced.
+// When the call answers no matches (none found, its second passed, a library
+// limit, a text too long to make) nothing is replaced: the input comes back
+// as it is rather than half replaced, and as itself rather than a copy.
 __attribute__((visibility("default"))) const char* regex_replace(const char* replacement)
 {
-    const std::string with = replacement != nullptr ? replacement : "";
-    const std::string& input = *s_input;
-    s_answer.clear();
-    size_t copied = 0;
-    if (s_search != nullptr) {
-        const RegexAnswer answer = RegexWorker_FindAll(s_search, s_input);
-        for (const RegexMatch& match : answer.matches) {
-            s_answer.append(input, copied, match.begin - copied);
-            s_answer += with;
-            copied = match.end;
-        }
-    }
-    s_answer.append(input, copied, std::string::npos);
-    return s_answer.c_str();
+    if (s_search == nullptr) return s_input->c_str();
+    s_replaced.text = std::move(s_answer);
+    s_replaced = RegexWorker_Replace(s_search, s_input, replacement != nullptr ? replacement : "",
+                                     std::move(s_replaced));
+    s_answer = std::move(s_replaced.text);
+    return s_replaced.status > 0 ? s_answer.c_str() : s_input->c_str();
 }
 
 } // extern "C"

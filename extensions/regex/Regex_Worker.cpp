@@ -1,213 +1,214 @@
-// The worker thread. It runs the library as the library is: compiled
+// The worker threads. They run the library as the library is: compiled
 // expressions with their own match limit and a bounded machine-code stack,
 // nothing of ours inside a match. The caller bounds itself instead: it waits
-// on a monotonic clock, and a search that outlives its caller's second goes
-// on alone with its own references to its expression and input (so a late
-// worker holds no more than those) until it ends or meets a library limit.
+// on a monotonic clock, and a job that outlives its caller's second goes on
+// alone with its own references to its expression and input (so a late
+// worker holds no more than those) until it ends, meets a library limit or
+// reaches its next match. Three workers: the one a call uses, and two that
+// may still be on searches their callers gave up on.
 //
-// The worker's state is a heap block that the thread owns a share of, so
-// nothing it touches goes away under it. The thread runs this library's code,
-// so the library is never unloaded (it is linked to stay loaded once
-// loaded): a search that outlives its call may still be running when the
-// runner lets the library go. At the end of the process an idle worker is
-// stopped and joined, and one that is still searching is left to the
+// The workers' state is a heap block that each thread owns a share of, so
+// nothing a thread touches goes away under it. The threads run this
+// library's code, so the library is never unloaded (it is linked to stay
+// loaded once loaded): a search that outlives its call may still be running
+// when the runner lets the library go. At the end of the process idle
+// workers are stopped and joined, and those still searching are left to the
 // process's end rather than waited for.
 #include "Regex_Worker.h"
 
 #include <pthread.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <vector>
 
 namespace {
 
 constexpr std::chrono::seconds kCallTime{1};
+constexpr int kLateMost = 2;
+constexpr int kWorkers = kLateMost + 1;
 constexpr int kJitStackStart = 32 * 1024;
 constexpr int kJitStackMost = 16 * 1024 * 1024;
-// The worker's own stack. The library's interpreter, which runs what does
-// not compile to machine code, recurses on it: its recursion limit is made
-// to fit it (the library's default would not fit any thread's stack).
+// A worker's own stack, which the library's interpreter recurses on (see
+// RegexExpression_Compile).
 constexpr size_t kThreadStack = 16 * 1024 * 1024;
-constexpr size_t kInterpreterStack = 12 * 1024 * 1024;
 
 struct Job {
-    RegexExpressionRef expression;
+    enum class Kind { Search, Replace, Whole } kind = Kind::Search;
+    RegexExpressionRef expression;  // Whole: the whole-input expression, or null
     RegexInputRef input;
-    bool whole = false;
-    std::vector<RegexMatch> storage;
+    std::string text;  // Replace: the replacement; Whole: the expression as written
+    RegexAnswer room;
 };
 
-struct WorkerState {
+RegexAnswer Run(Job& job, const std::atomic<bool>& late)
+{
+    try {
+        switch (job.kind) {
+        case Job::Kind::Search:
+            return RegexSearch_FindAll(*job.expression, *job.input, std::move(job.room), late);
+        case Job::Kind::Replace:
+            return RegexSearch_Replace(*job.expression, *job.input, job.text, std::move(job.room), late);
+        case Job::Kind::Whole: {
+            RegexAnswer answer;
+            answer.status = RegexSearch_MatchWhole(job.expression.get(), job.text, *job.input);
+            return answer;
+        }
+        }
+    } catch (const std::bad_alloc&) {
+        // No room for the matches or the text: the answer cannot be had.
+    }
+    return {};
+}
+
+struct Slot {
+    pthread_t thread{};
+    bool started = false;
+    std::optional<Job> job;  // handed over and not yet taken
+    bool running = false;    // on a job
+    bool answered = false;   // `answer` is for the caller that waits
+    // The caller answered without this worker, which stops at its next match.
+    std::atomic<bool> late{false};
+    RegexAnswer answer;
+};
+
+struct Pool {
     std::mutex mutex;
     std::condition_variable changed;
-    std::optional<Job> job;  // handed over and not yet taken
-    bool running = false;    // the thread is on a job
+    Slot slots[kWorkers];
     bool stop = false;
-    unsigned long asked = 0;     // the number of the last job handed over
-    unsigned long waitedFor = 0; // the job whose caller still waits, 0 when none
-    unsigned long answered = 0;  // the job whose answer `answer` holds
-    RegexAnswer answer;
-    pthread_t thread{};
 };
 
-// One run of the library: the error codes past the match's own outcome are
-// its limits and errors.
-RegexAnswer Execute(Job& job, pcre_jit_stack* stack)
-{
-    RegexAnswer answer;
-    answer.matches = std::move(job.storage);
-    answer.matches.clear();
-    pcre_extra* extra = job.expression->study;
-    if (extra != nullptr) pcre_assign_jit_stack(extra, nullptr, stack);
-    const std::string& input = *job.input;
-    int vector[30];
-    size_t start = 0;
-    while (start <= input.size()) {
-        const int found = pcre_exec(job.expression->code, extra, input.data(), int(input.size()), int(start), 0,
-                                    vector, 30);
-        if (found == PCRE_ERROR_NOMATCH) break;
-        // A match that starts after its end is no match the caller can use.
-        if (found < 0 || vector[0] > vector[1]) return {-1, {}};
-        const size_t begin = size_t(vector[0]), end = size_t(vector[1]);
-        if (job.whole) return {end == input.size() ? 1 : 0, {}};
-        answer.matches.push_back({begin, end});
-        start = end > begin ? end : end + 1;
-    }
-    answer.status = answer.matches.empty() ? 0 : 1;
-    return answer;
-}
+struct WorkerStart {
+    std::shared_ptr<Pool> pool;
+    Slot* slot;
+};
 
 void* WorkerMain(void* argument)
 {
-    // The thread's own share of the state, taken over from its creator.
-    std::shared_ptr<WorkerState> state = std::move(*static_cast<std::shared_ptr<WorkerState>*>(argument));
-    delete static_cast<std::shared_ptr<WorkerState>*>(argument);
-    pcre_jit_stack* stack = pcre_jit_stack_alloc(kJitStackStart, kJitStackMost);
-    std::unique_lock<std::mutex> lock(state->mutex);
+    // The thread's own share of the pool, taken over from its creator.
+    std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(argument));
+    const std::shared_ptr<Pool> pool = std::move(start->pool);
+    Slot& slot = *start->slot;
+    pcre_jit_stack* const jitStack = pcre_jit_stack_alloc(kJitStackStart, kJitStackMost);
+    RegexSearch_UseJitStack(jitStack);
     for (;;) {
-        state->changed.wait(lock, [&] { return state->stop || state->job.has_value(); });
-        if (state->stop) break;
-        std::optional<Job> job = std::move(state->job);
-        state->job.reset();
-        const unsigned long number = state->asked;
-        state->running = true;
+        std::unique_lock<std::mutex> lock(pool->mutex);
+        pool->changed.wait(lock, [&] { return pool->stop || slot.job.has_value(); });
+        if (!slot.job.has_value()) break;
+        Job job = std::move(*slot.job);
+        slot.job.reset();
+        slot.running = true;
         lock.unlock();
-        RegexAnswer answer = Execute(*job, stack);
-        job.reset();  // the worker's references go as soon as it is done
+        RegexAnswer answer = Run(job, slot.late);
+        job = Job{};  // the worker's references go as soon as it is done
         lock.lock();
-        state->running = false;
-        if (state->waitedFor == number) {
-            state->answer = std::move(answer);
-            state->answered = number;
+        slot.running = false;
+        if (!slot.late.exchange(false)) {
+            slot.answer = std::move(answer);
+            slot.answered = true;
         }
-        state->changed.notify_all();
+        pool->changed.notify_all();
+        lock.unlock();
+        // A dropped answer is freed here, outside the lock.
     }
-    lock.unlock();
-    if (stack != nullptr) pcre_jit_stack_free(stack);
+    RegexSearch_UseJitStack(nullptr);
+    if (jitStack != nullptr) pcre_jit_stack_free(jitStack);
     return nullptr;
 }
 
-// The worker, started when first needed, and stopped as the process ends.
-struct Worker {
-    std::shared_ptr<WorkerState> state;
+// The pool, made when first needed, with each worker started when first
+// needed; stopped as the process ends.
+struct PoolOwner {
+    std::shared_ptr<Pool> pool = std::make_shared<Pool>();
 
-    // Null when no thread could be started.
-    WorkerState* Get()
+    bool Start(Slot& slot)
     {
-        if (state != nullptr) return state.get();
-        auto made = std::make_shared<WorkerState>();
         pthread_attr_t attributes;
         pthread_attr_init(&attributes);
         pthread_attr_setstacksize(&attributes, kThreadStack);
-        auto* share = new std::shared_ptr<WorkerState>(made);
-        const int failed = pthread_create(&made->thread, &attributes, &WorkerMain, share);
+        auto* start = new WorkerStart{pool, &slot};
+        const int failed = pthread_create(&slot.thread, &attributes, &WorkerMain, start);
         pthread_attr_destroy(&attributes);
         if (failed != 0) {
-            delete share;
-            return nullptr;
+            delete start;
+            return false;
         }
-        state = std::move(made);
-        return state.get();
+        slot.started = true;
+        return true;
     }
 
-    ~Worker()
+    ~PoolOwner()
     {
-        if (state == nullptr) return;
-        bool busy = false;
+        std::vector<pthread_t> idle;
         {
-            const std::lock_guard<std::mutex> lock(state->mutex);
-            state->stop = true;
-            busy = state->running;
-            state->changed.notify_all();
+            const std::lock_guard<std::mutex> lock(pool->mutex);
+            pool->stop = true;
+            for (Slot& slot : pool->slots) {
+                if (!slot.started) continue;
+                if (slot.running) pthread_detach(slot.thread);
+                else idle.push_back(slot.thread);
+            }
+            pool->changed.notify_all();
         }
-        if (busy) pthread_detach(state->thread);
-        else pthread_join(state->thread, nullptr);
+        for (pthread_t thread : idle) pthread_join(thread, nullptr);
     }
-} s_worker;
+};
+
+PoolOwner& Owner()
+{
+    static PoolOwner owner;
+    return owner;
+}
 
 RegexAnswer Ask(Job job)
 {
     const auto deadline = std::chrono::steady_clock::now() + kCallTime;
-    WorkerState* worker = s_worker.Get();
-    if (worker == nullptr || job.expression == nullptr || job.input == nullptr) return {};
-    std::unique_lock<std::mutex> lock(worker->mutex);
-    // The worker may still be on a search that outlived its call.
-    if (!worker->changed.wait_until(lock, deadline, [&] { return !worker->running && !worker->job.has_value(); }))
-        return {};
-    const unsigned long number = ++worker->asked;
-    worker->job = std::move(job);
-    worker->waitedFor = number;
-    worker->changed.notify_all();
-    const bool answered = worker->changed.wait_until(lock, deadline, [&] { return worker->answered == number; });
-    worker->waitedFor = 0;
-    if (answered) return std::move(worker->answer);
-    worker->job.reset();  // a job never taken runs on no more
+    if (job.expression == nullptr && job.kind != Job::Kind::Whole) return {};
+    if (job.input == nullptr) return {};
+    PoolOwner& owner = Owner();
+    Pool& pool = *owner.pool;
+    std::unique_lock<std::mutex> lock(pool.mutex);
+    int late = 0;
+    Slot* free = nullptr;
+    for (Slot& slot : pool.slots) {
+        const bool busy = slot.running || slot.job.has_value();
+        if (busy && slot.late) ++late;
+        if (!busy && (free == nullptr || (slot.started && !free->started))) free = &slot;
+    }
+    if (late >= kLateMost || free == nullptr) return {};
+    if (!free->started && !owner.Start(*free)) return {};
+    free->job = std::move(job);
+    free->answered = false;
+    pool.changed.notify_all();
+    if (pool.changed.wait_until(lock, deadline, [&] { return free->answered; })) {
+        free->answered = false;
+        return std::move(free->answer);
+    }
+    if (free->job.has_value()) free->job.reset();  // never taken: nothing runs on
+    else free->late = true;
     return {};
 }
 
 } // namespace
 
-RegexExpression::~RegexExpression()
+RegexAnswer RegexWorker_FindAll(RegexExpressionRef expression, RegexInputRef input, RegexAnswer room)
 {
-    if (study != nullptr) pcre_free_study(study);
-    pcre_free(code);
+    return Ask({Job::Kind::Search, std::move(expression), std::move(input), {}, std::move(room)});
 }
 
-RegexExpressionRef RegexExpression_Compile(const std::string& pattern, int options)
+RegexAnswer RegexWorker_Replace(RegexExpressionRef expression, RegexInputRef input, std::string replacement,
+                                RegexAnswer room)
 {
-    const char* error = nullptr;
-    int errorOffset = 0;
-    pcre* code = pcre_compile(pattern.c_str(), options, &error, &errorOffset, nullptr);
-    if (code == nullptr) return nullptr;
-    pcre_extra* study = pcre_study(code, PCRE_STUDY_JIT_COMPILE, &error);
-    int compiled = 0;
-    pcre_fullinfo(code, study, PCRE_INFO_JIT, &compiled);
-    if (compiled == 0) {
-        if (study == nullptr) {
-            study = static_cast<pcre_extra*>(pcre_malloc(sizeof(pcre_extra)));
-            if (study == nullptr) {
-                pcre_free(code);
-                return nullptr;
-            }
-            *study = pcre_extra{};
-        }
-        // A call with no expression answers minus the size of one recursion.
-        const long frame = -long(pcre_exec(nullptr, nullptr, nullptr, -999, -999, 0, nullptr, 0));
-        study->flags |= PCRE_EXTRA_MATCH_LIMIT_RECURSION;
-        study->match_limit_recursion = (unsigned long)(kInterpreterStack / size_t(frame > 0 ? frame : 1024));
-    }
-    return std::make_shared<const RegexExpression>(code, study);
+    return Ask({Job::Kind::Replace, std::move(expression), std::move(input), std::move(replacement),
+                std::move(room)});
 }
 
-RegexAnswer RegexWorker_FindAll(RegexExpressionRef expression, RegexInputRef input,
-                                std::vector<RegexMatch> storage)
+RegexAnswer RegexWorker_MatchWhole(RegexExpressionRef whole, std::string pattern, RegexInputRef input)
 {
-    return Ask({std::move(expression), std::move(input), false, std::move(storage)});
-}
-
-RegexAnswer RegexWorker_MatchWhole(RegexExpressionRef expression, RegexInputRef input)
-{
-    return Ask({std::move(expression), std::move(input), true, {}});
+    return Ask({Job::Kind::Whole, std::move(whole), std::move(input), std::move(pattern), {}});
 }

@@ -270,42 +270,68 @@ TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
 }
 
 // A search the library would spend hours on answers -1 once its second has
-// passed, and the game goes on. The library goes on with it alone until it
-// ends, and while it does every call answers -1 after its own second rather
-// than start a second search beside it; the library can be unloaded and
-// loaded again meanwhile, and the process ends without waiting for it (every
-// test here is a process of its own, and this one ends with it searching).
+// passed, and the game goes on: the library goes on with that search alone
+// until it ends, and a call made meanwhile gets the library's answer as any
+// other does. At most two searches run on past their calls; while two do,
+// every call answers -1 at once, and a replacement leaves the input as it
+// is. The library can be unloaded and loaded again meanwhile, and the
+// process ends without waiting for the searches (every test here is a
+// process of its own, and this one ends with two searching).
 TEST_F(Extensions, ARegexCallPastItsSecondAnswersMinusOneAndTheGameGoesOn)
 {
     Place(ORBIT_REGEX_EXTENSION, "regex.so");
     ASSERT_TRUE(LoadTheGamesPackages());
     ASSERT_TRUE(Extension_Prepare());
     // Every start of the back-reference compares its group again at every
-    // length: hours over 400,000 bytes.
-    Call("regex_setinput", {MakeText(std::string(400'000, 'a').c_str())});
-    ASSERT_EQ(Call("regex_setexpression", {MakeText("(a*)\\1[^a]")}), "1");
-    EXPECT_EQ(Call("regex_search"), "-1");
-    EXPECT_EQ(Call("regex_keycount"), "0");
-    // The name check while that search runs: no answer but -1.
-    Call("regex_setinput", {MakeText("Ad@")});
-    Call("regex_setexpression", {MakeText("[^a-zA-Z\\d\\s:]")});
-    EXPECT_EQ(Call("regex_search"), "-1");
-    EXPECT_EQ(Call("regex_match"), "-1");
-    EXPECT_EQ(Call("regex_replace", {MakeText("-")}), "'Ad@'");
-    // Unloaded and loaded again while the search runs: the library stays,
-    // since its worker runs its code.
+    // length: hours over 100,000 bytes.
+    auto searchForHours = [&] {
+        Call("regex_setinput", {MakeText(std::string(100'000, 'a'))});
+        EXPECT_EQ(Call("regex_setexpression", {MakeText("(a*)\\1[^a]")}), "1");
+        EXPECT_EQ(Call("regex_search"), "-1");
+        EXPECT_EQ(Call("regex_keycount"), "0");
+    };
+    // The game's name check: search, whole-input match, replacement.
+    auto checkName = [&] {
+        Call("regex_setinput", {MakeText("Ad@")});
+        Call("regex_setexpression", {MakeText("[^a-zA-Z\\d\\s:]")});
+        return Call("regex_search") + " " + Call("regex_match") + " " + Call("regex_replace", {MakeText("-")});
+    };
+    searchForHours();
+    EXPECT_EQ(checkName(), "1 0 'Ad-'") << "with one search running late";
+    searchForHours();
+    // 400 calls that each waited out a second would pass the test's time limit.
+    int answered = 0;
+    for (int i = 0; i < 400 / 3; ++i) answered += checkName() != "-1 -1 'Ad@'";
+    EXPECT_EQ(answered, 0) << "calls answered while two searches run late";
+    // Unloaded and loaded again while the searches run: the library stays,
+    // since its workers run its code.
     Extension_Reset();
     DLL_FreeAll();
     void* kept = dlopen((files.game + "/regex.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    EXPECT_NE(kept, nullptr) << "unloaded under its searching worker";
+    EXPECT_NE(kept, nullptr) << "unloaded under its searching workers";
     if (kept != nullptr) dlclose(kept);
     ASSERT_TRUE(LoadTheGamesPackages());
     ASSERT_TRUE(Extension_Prepare());
+    EXPECT_EQ(checkName(), "-1 -1 'Ad@'");
+}
+
+// A search past its second that is still collecting matches stops at its
+// next match, and leaves its place to later calls.
+TEST_F(Extensions, ALateSearchThatCollectsMatchesStopsAtItsNextMatch)
+{
+    Place(ORBIT_REGEX_EXTENSION, "regex.so");
+    ASSERT_TRUE(LoadTheGamesPackages());
+    ASSERT_TRUE(Extension_Prepare());
+    // Every match looks for a b over the rest of the input: a match every
+    // few milliseconds, and most of an hour for all of them.
+    Call("regex_setinput", {MakeText(std::string(3'000'000, 'a'))});
+    ASSERT_EQ(Call("regex_setexpression", {MakeText("(?=a*b)|a")}), "1");
+    EXPECT_EQ(Call("regex_search"), "-1");
+    EXPECT_EQ(Call("regex_replace", {MakeText("-")}).size(), 3'000'002u);
+    // Two late: until they stop, the name check answers -1 at once.
     Call("regex_setinput", {MakeText("Ad@")});
     Call("regex_setexpression", {MakeText("[^a-zA-Z\\d\\s:]")});
-    // Each call came back with -1: one that waited for the search would take
-    // hours, which only the suite's own time-out reaches.
-    EXPECT_EQ(Call("regex_search"), "-1");
+    EXPECT_TRUE(WaitUntil([&] { return Call("regex_search") == "1"; })) << "the late searches never stopped";
 }
 
 // A process that loads the package, searches, unloads it and ends: once with
@@ -393,6 +419,26 @@ TEST_F(Extensions, ARegexKeepInsideALookaroundIsRefused)
         {"(K", "[(?=\\K]+", "1", "1", "'(K'", "'-'"},
         {"abc", "(?#(?=)a\\Kb", "1", "1", "'b'", "'a-c'"},
         {"abc", "(?x)a \\K b # (?=", "1", "1", "'b'", "'a-c'"},
+        // A class's first character is a member even when it is a ']', after
+        // a \E; \c takes the character after it; a POSIX name is one only
+        // up to a ':]' with no '[:' or ']' before it.
+        {"aK]", "[\\E](?=\\K)]", "1", "1", "'K'", "'a--'"},
+        {"K", "[\\c](?=\\K)]", "1", "1", "'K'", "'-'"},
+        {"K=", "[[:alpha:](?=\\K)]", "1", "1", "'K'", "'--'"},
+        {"x]", "[[:x[:](?=\\K)]", "0", "0", "''", "'x]'"},
+        // A comment runs to the end of the line as the expression's newline
+        // convention has it.
+        {"ab", "(?x)#c\r(?=\\K)", "1", "1", "''", "'-a-b-'"},
+        {"ab", "(*CR)(?x)#c\n(?=\\K)", "1", "1", "''", "'-a-b-'"},
+        {"ab", "(*CRLF)(?x)#c\r(?=\\K)", "1", "1", "''", "'-a-b-'"},
+        {"ab", "(*ANYCRLF)(?x)#c\x85(?=\\K)", "1", "1", "''", "'-a-b-'"},
+        {"ab", "(?x)#c\n(?=\\K)", "0", "0", "''", "'ab'"},
+        {"ab", "(*CR)(?x)#c\r(?=\\K)", "0", "0", "''", "'ab'"},
+        {"ab", "(*CRLF)(?x)#c\r\n(?=\\K)", "0", "0", "''", "'ab'"},
+        {"ab", "(*ANYCRLF)(?x)#c\r(?=\\K)", "0", "0", "''", "'ab'"},
+        {"ab", "(*ANY)(?x)#c\f(?=\\K)", "0", "0", "''", "'ab'"},
+        {"ab", "(*ANY)(?x)#c\x85(?=\\K)", "0", "0", "''", "'ab'"},
+        {"ab", "(*UTF8)(*ANY)(?x)#c\xE2\x80\xA8(?=\\K)", "0", "0", "''", "'ab'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern + " on " + c.input);
@@ -402,6 +448,138 @@ TEST_F(Extensions, ARegexKeepInsideALookaroundIsRefused)
         EXPECT_EQ(Call("regex_getkey", {MakeReal(0)}), c.first);
         EXPECT_EQ(Call("regex_replace", {MakeText("-")}), c.replaced);
     }
+}
+
+// regex_match answers whether the expression matches the whole input: 1
+// wherever it does, 0 where it does not, -1 where that cannot be had (here
+// when the expression nests as deep as the library allows, so that it cannot
+// be wrapped to reach the end, and its first match does not). An expression
+// may name a group R; its own match limit is spent on its own steps; an early
+// accept needs the end of the input, wherever the expression's classes end.
+TEST_F(Extensions, ARegexMatchAnswersForTheWholeInput)
+{
+    Place(ORBIT_REGEX_EXTENSION, "regex.so");
+    ASSERT_TRUE(LoadTheGamesPackages());
+    ASSERT_TRUE(Extension_Prepare());
+    std::string deepest = "a|ab";
+    for (int i = 0; i < 250; ++i) deepest = "(?:" + deepest + ")";
+    struct Case {
+        std::string input, pattern;
+        const char* match;
+    };
+    const Case cases[] = {
+        {"abc", "(?<R>a)(b|bc)", "1"},
+        {"ab", "(?<R>a)(b|bc)", "1"},
+        {"abcd", "(?<R>a)(b|bc)", "0"},
+        {"aabb", "(?<R>x)?a(?R)?b", "1"},
+        {"aab", "(?<R>x)?a(?R)?b", "0"},
+        {"aabb", "(?<R>x)?(?<R0>y)?a(?R)?b", "1"},
+        {"a", deepest, "1"},
+        {"b", deepest, "0"},
+        {"ab", deepest, "-1"},
+        {"", "(*LIMIT_MATCH=3)(?:a?){3}", "1"},
+        {"ab", "(*LIMIT_MATCH=1)a*", "0"},
+        {"z", "[\\E](*ACCEPT)]", "0"},
+        {"]", "[\\E](*ACCEPT)]", "1"},
+        {"xa", "[[:x[:](*ACCEPT)|xa", "1"},
+        {"xb", "[[:x[:](*ACCEPT)|xa", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input + " ~ " + c.pattern.substr(0, 40));
+        Call("regex_setinput", {MakeText(c.input)});
+        EXPECT_EQ(Call("regex_setexpression", {MakeText(c.pattern)}), "1");
+        EXPECT_EQ(Call("regex_match"), c.match);
+    }
+}
+
+// After an empty match the search moves on by a whole character under UTF-8,
+// and past a CR LF where the newline convention takes it for one line end.
+TEST_F(Extensions, AnEmptyMatchStepsOverAWholeCharacterOrLineEnd)
+{
+    Place(ORBIT_REGEX_EXTENSION, "regex.so");
+    ASSERT_TRUE(LoadTheGamesPackages());
+    ASSERT_TRUE(Extension_Prepare());
+    struct Case {
+        std::string input, pattern;
+        const char *search, *count, *replaced;
+    };
+    const Case cases[] = {
+        {"caf\xC3\xA9 ok", "(*UTF8)\\b", "1", "4", "'-caf-\xC3\xA9 -ok-'"},
+        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "(*UTF8)", "1", "4", "'-\xC3\xA9-\xE2\x82\xAC-\xF0\x9F\x98\x80-'"},
+        {"\xC3\xA9\xE2\x82\xAC", "(*UTF)x*", "1", "3", "'-\xC3\xA9-\xE2\x82\xAC-'"},
+        {"\xC3\xA9\xE2\x82\xAC", "x*", "1", "6", "'-\xC3-\xA9-\xE2-\x82-\xAC-'"},
+        {"a\r\nb", "(*CRLF)x*", "1", "4", "'-a-\r\n-b-'"},
+        {"a\r\nb", "(*ANYCRLF)x*", "1", "4", "'-a-\r\n-b-'"},
+        {"a\r\nb", "(*ANY)x*", "1", "4", "'-a-\r\n-b-'"},
+        {"a\r\nb", "(*CR)x*", "1", "5", "'-a-\r-\n-b-'"},
+        {"a\r\nb", "x*", "1", "5", "'-a-\r-\n-b-'"},
+        {"\xC3\xA9\r\n\xC3\xA9", "(*UTF8)(*CRLF)x*", "1", "4", "'-\xC3\xA9-\r\n-\xC3\xA9-'"},
+        // Not UTF-8: the library's error.
+        {"\xC3", "(*UTF8)x*", "-1", "0", "'\xC3'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern + " on " + c.input);
+        Call("regex_setinput", {MakeText(c.input)});
+        EXPECT_EQ(Call("regex_setexpression", {MakeText(c.pattern)}), "1");
+        EXPECT_EQ(Call("regex_search"), c.search);
+        EXPECT_EQ(Call("regex_keycount"), c.count);
+        EXPECT_EQ(Call("regex_getkey", {MakeReal(0)}), "''");
+        EXPECT_EQ(Call("regex_replace", {MakeText("-")}), c.replaced);
+    }
+}
+
+// Matches of every length and every distance from the one before, hundreds of
+// them: each is given back as found, in any order of asking, and replaced
+// where it stands.
+TEST_F(Extensions, EveryMatchOfALongSearchIsGivenBackWhereItStands)
+{
+    Place(ORBIT_REGEX_EXTENSION, "regex.so");
+    ASSERT_TRUE(LoadTheGamesPackages());
+    ASSERT_TRUE(Extension_Prepare());
+    const size_t gaps[] = {0, 1, 7, 8, 15, 16, 127, 128, 300, 16'383, 16'384, 20'000};
+    const size_t lengths[] = {0, 1, 2, 15, 16, 17, 127, 128, 129, 16'383, 16'384, 20'000};
+    std::string input, replaced;
+    std::vector<std::string> matches;
+    for (size_t i = 0; i < 300; ++i) {
+        const size_t gap = gaps[i % 12], length = lengths[(i + i / 12) % 12];
+        // Runs of b and c take turns, so that two with no gap are two matches;
+        // an empty match stands before a y, which the next gap begins with.
+        const char letter = length == 0 ? 'y' : i % 2 ? 'b' : 'c';
+        const std::string before(gap, 'x'), match(length, letter);
+        input += before + match;
+        replaced += before + "-";
+        matches.push_back(match);
+        if (length == 0) {
+            input += "y";
+            replaced += "y";
+        }
+    }
+    Call("regex_setinput", {MakeText(input)});
+    ASSERT_EQ(Call("regex_setexpression", {MakeText("b+|c+|(?=y)")}), "1");
+    ASSERT_EQ(Call("regex_search"), "1");
+    ASSERT_EQ(Call("regex_keycount"), std::to_string(matches.size()));
+    for (size_t i = 0; i < matches.size(); ++i) {
+        const size_t index = (i * 7) % matches.size();
+        EXPECT_EQ(Call("regex_getkey", {MakeReal(double(index))}), "'" + matches[index] + "'") << index;
+    }
+    EXPECT_EQ(Call("regex_getkey", {MakeReal(double(matches.size()))}), "''");
+    EXPECT_EQ(Call("regex_replace", {MakeText("-")}), "'" + replaced + "'");
+}
+
+// A replacement longer than the runner takes as a text (1 GiB) is not made:
+// the input comes back as it is, as for a call past its second.
+TEST_F(Extensions, AReplacementTooLongToMakeLeavesTheInputAsItIs)
+{
+    Place(ORBIT_REGEX_EXTENSION, "regex.so");
+    ASSERT_TRUE(LoadTheGamesPackages());
+    ASSERT_TRUE(Extension_Prepare());
+    const std::string input(1'000'000, 'b');
+    Call("regex_setinput", {MakeText(input)});
+    ASSERT_EQ(Call("regex_setexpression", {MakeText("")}), "1");
+    // 1,000,001 empty matches, each replaced by 2,000 bytes.
+    EXPECT_EQ(Call("regex_replace", {MakeText(std::string(2'000, '-'))}), "'" + input + "'");
+    // One that fits is made.
+    EXPECT_EQ(Call("regex_replace", {MakeText("--")}).size(), 3'000'004u);
 }
 
 // A library that is not in the game folder, one without the exports, and a

@@ -1,0 +1,60 @@
+// What the extension asks of the regex library, on whatever thread runs it:
+// compiled expressions, every match of one in an input, a replacement, and a
+// whole-input match. The library runs as it is, with its own limits; a walk
+// over many matches stops at the next one when its caller says so.
+#pragma once
+
+#include <pcre.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "Regex_Matches.h"
+#include "Regex_Pattern.h"
+
+// An expression compiled to machine code where the library can, with the
+// library's own limits. Any thread may run it, several at once: each runs it
+// on the machine-code stack it named with RegexSearch_UseJitStack.
+struct RegexExpression {
+    RegexExpression(pcre* code, pcre_extra* study);
+    ~RegexExpression();
+    RegexExpression(const RegexExpression&) = delete;
+    RegexExpression& operator=(const RegexExpression&) = delete;
+    pcre* code;
+    pcre_extra* study;
+    RegexSyntax syntax;
+};
+
+// `pattern` compiled with `options`; null when it does not compile.
+std::shared_ptr<const RegexExpression> RegexExpression_Compile(const std::string& pattern, int options);
+
+// The machine-code stack of the calling thread's runs (null: the library's
+// own small one).
+void RegexSearch_UseJitStack(pcre_jit_stack* stack);
+
+// 1 (found), 0 (not found), or -1: the library reported an error or one of
+// its limits, or the answer cannot be had (and then no matches and no text).
+struct RegexAnswer {
+    int status = -1;
+    RegexMatchList matches;
+    std::string text;
+};
+
+// Every match of `expression` in `input`, left to right, none overlapping;
+// an empty match moves on by a character, or past a CR LF where that is one
+// line end to the expression. The matches are written into `room`'s list, so
+// a list handed back from a last answer costs no fresh memory. Once `stop`
+// is set, the walk ends at its next match (its answer then is of no use).
+RegexAnswer RegexSearch_FindAll(const RegexExpression& expression, const std::string& input, RegexAnswer room,
+                                const std::atomic<bool>& stop);
+// `input` with every match replaced by `replacement`, as the answer's text
+// when there is a match (in `room`'s text). A text longer than the runner
+// takes back (1 GiB) is not made, and answers -1.
+RegexAnswer RegexSearch_Replace(const RegexExpression& expression, const std::string& input,
+                                const std::string& replacement, RegexAnswer room, const std::atomic<bool>& stop);
+// Whether `pattern` matches all of `input`, through `whole`, its whole-input
+// expression (RegexPattern_WholeInput; null where that does not compile).
+// Where `whole` cannot say, the pattern's own first match from the start
+// says when it finds none (0) or reaches the end (1); else -1.
+int RegexSearch_MatchWhole(const RegexExpression* whole, const std::string& pattern, const std::string& input);

@@ -213,7 +213,9 @@ Reading Read(const std::string& pattern, const RegexSyntax& syntax)
         if (StartsWith(pattern, i, "(?#") || StartsWith(pattern, i, "(*")) {
             const size_t close = pattern.find(')', i);
             if (close == std::string::npos) break;
-            if (StartsWith(pattern, i, "(*ACCEPT)") && lookarounds == 0) reading.accepts.push_back(i);
+            // An empty name is no name: (*ACCEPT:) is (*ACCEPT).
+            const bool accept = StartsWith(pattern, i, "(*ACCEPT)") || StartsWith(pattern, i, "(*ACCEPT:)");
+            if (accept && lookarounds == 0) reading.accepts.push_back(i);
             i = close + 1;
             continue;
         }
@@ -274,12 +276,14 @@ size_t StartSettingsEnd(const std::string& pattern)
 }
 
 // Nothing inside any call of a group or of the whole expression, the end of
-// the input at the top: (?(R)...) tests for a call, unless a group is named
-// R, and then it tests that group; R0, R00 and on test the same as R.
+// the input at the top: (?(R)...) tests for a call, unless the library finds
+// a group of that name, and then it tests that group; it finds any group
+// whose name starts with the one asked for. R0, R00 and on test the same as R.
 std::string EndOutsideCalls(const RegexSyntax& syntax)
 {
     std::string name = "R";
-    while (std::find(syntax.names.begin(), syntax.names.end(), name) != syntax.names.end()) name += '0';
+    auto taken = [&](const std::string& group) { return group.compare(0, name.size(), name) == 0; };
+    while (std::any_of(syntax.names.begin(), syntax.names.end(), taken)) name += '0';
     return "(?(" + name + ")|\\z)";
 }
 

@@ -474,6 +474,7 @@ TEST_F(Extensions, ARegexMatchAnswersForTheWholeInput)
         {"aabb", "(?<R>x)?a(?R)?b", "1"},
         {"aab", "(?<R>x)?a(?R)?b", "0"},
         {"aabb", "(?<R>x)?(?<R0>y)?a(?R)?b", "1"},
+        {"aabb", "(?<Rx>x)?a(?R)?b", "1"},  // the library's test reads R as Rx
         {"a", deepest, "1"},
         {"b", deepest, "0"},
         {"ab", deepest, "-1"},
@@ -483,6 +484,7 @@ TEST_F(Extensions, ARegexMatchAnswersForTheWholeInput)
         {"]", "[\\E](*ACCEPT)]", "1"},
         {"xa", "[[:x[:](*ACCEPT)|xa", "1"},
         {"xb", "[[:x[:](*ACCEPT)|xa", "0"},
+        {"ab", "a(*ACCEPT:)|ab", "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input + " ~ " + c.pattern.substr(0, 40));

@@ -35,6 +35,14 @@ void RegexMatchList::Clear()
     m_read = {};
 }
 
+void RegexMatchList::Reserve(size_t length)
+{
+    // Every match but one at the end moves on by at least a byte, and one
+    // that takes more than a byte here spans at least 8 of the input.
+    m_bytes.reserve(length + 2);
+    m_marks.reserve(length / kMarkEvery + 2);
+}
+
 void RegexMatchList::Add(size_t begin, size_t end)
 {
     if (m_count % kMarkEvery == 0) m_marks.push_back({m_bytes.size(), m_lastEnd});

@@ -16,6 +16,10 @@ class RegexMatchList {
 public:
     // Empty, keeping the room it had.
     void Clear();
+    // Room for the matches of an input `length` bytes long, as many as they
+    // can be as short as they mostly are, so that the list is never copied
+    // as it grows: room only costs memory where matches are written.
+    void Reserve(size_t length);
     // A match that begins at or after the end of the last one.
     void Add(size_t begin, size_t end);
     size_t Count() const { return m_count; }

@@ -66,6 +66,7 @@ int Walk(const RegexExpression& expression, const std::string& input, RegexMatch
          const std::atomic<bool>& stop)
 {
     matches.Clear();
+    matches.Reserve(input.size());
     int vector[30];
     int options = 0;
     size_t start = 0;

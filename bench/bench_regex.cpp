@@ -1,13 +1,15 @@
 // The game's regex extension searching long inputs, called as the game calls
 // it, beside the regex library called directly on the same rows (compiled to
-// machine code, its own limits, every match collected as the extension
-// collects them): a search answered in time costs the library's time and the
-// hand-over to the extension's worker thread. After the pairs, the rows the
-// library spends hours on: the extension answers -1 after a second, and the
-// rows after one of them would find its worker still searching, so they come
-// last. The "answer" counter is what the search gave; the closing lines give
-// the extension's time over the library's for each row. REGEX_LIBRARY names
-// another build of the extension to measure in its place.
+// machine code, its own limits), walking over every match as the extension
+// does but keeping none: the closing lines give the extension's time over
+// the library's for each row, that is what handing the search to the
+// extension's worker and keeping its matches add to the library's walk.
+// After the pairs, the calls that outlive their second: a replacement over
+// 50 MB with a match at every byte, then rows the library spends hours on,
+// which the extension answers -1 after a second and goes on with alone;
+// between them the game's name check, answered while one search runs late
+// and (-1 at once) while two do. The "answer" counter is what the call gave.
+// REGEX_LIBRARY names another build of the extension to measure in its place.
 #include <benchmark/benchmark.h>
 #include <pcre.h>
 
@@ -15,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,12 +34,14 @@ struct RegexExtension {
         setInput = reinterpret_cast<double (*)(const char*)>(dlsym(handle, "regex_setinput"));
         setKey = reinterpret_cast<double (*)(const char*)>(dlsym(handle, "regex_setkey"));
         search = reinterpret_cast<double (*)()>(dlsym(handle, "regex_search"));
-        if (setInput == nullptr || setKey == nullptr || search == nullptr) std::abort();
+        replace = reinterpret_cast<const char* (*)(const char*)>(dlsym(handle, "regex_replace"));
+        if (setInput == nullptr || setKey == nullptr || search == nullptr || replace == nullptr) std::abort();
     }
     void* handle = nullptr;
     double (*setInput)(const char*) = nullptr;
     double (*setKey)(const char*) = nullptr;
     double (*search)() = nullptr;
+    const char* (*replace)(const char*) = nullptr;
 };
 
 RegexExtension& Extension()
@@ -85,6 +90,9 @@ std::vector<Row> PairedRows()
         {"NestedLookaheads5000", "(?=.*(?=.*x)).*y", std::string(5'000, 'a')},
         {"NestedLookaheads20000", "(?=.*(?=.*x)).*y", std::string(20'000, 'a')},
         {"MatchLimit", "(?:a?){30}a{30}", std::string(30, 'a')},
+        // A match at every byte: millions of matches to keep.
+        {"EmptyMatchesOver3MB", "a*", std::string(3'000'000, 'b')},
+        {"EmptyMatchesOver5MB", "a*", std::string(5'000'000, 'b')},
     };
 }
 
@@ -99,7 +107,21 @@ void ExtensionSearch(benchmark::State& state, const Row& row)
     state.counters["bytes"] = double(row.input.size());
 }
 
-// What the extension's worker does for a search, called directly.
+// A replacement of every match, once: the call's time, and the length of
+// what it gave ("-1" leaves the input as it is).
+void ExtensionReplace(benchmark::State& state, const Row& row)
+{
+    RegexExtension& regex = Extension();
+    regex.setInput(row.input.c_str());
+    regex.setKey(row.pattern);
+    size_t length = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(length = std::strlen(regex.replace("-")));
+    state.counters["length"] = double(length);
+    state.counters["bytes"] = double(row.input.size());
+}
+
+// The library's own walk over every match of a search, called directly: each
+// match found and counted, none kept.
 void LibrarySearch(benchmark::State& state, const Row& row)
 {
     const char* error = nullptr;
@@ -112,18 +134,18 @@ void LibrarySearch(benchmark::State& state, const Row& row)
     const std::string& input = row.input;
     double answer = 0;
     for (auto _ : state) {
-        std::vector<std::pair<size_t, size_t>> matches;
+        size_t matches = 0;
         int vector[30];
         size_t start = 0;
         int found = 0;
         while (start <= input.size()) {
             found = pcre_exec(code, extra, input.data(), int(input.size()), int(start), 0, vector, 30);
             if (found < 0) break;
-            matches.emplace_back(size_t(vector[0]), size_t(vector[1]));
+            ++matches;
             start = vector[1] > vector[0] ? size_t(vector[1]) : size_t(vector[1]) + 1;
         }
-        answer = found < 0 && found != PCRE_ERROR_NOMATCH ? -1 : matches.empty() ? 0 : 1;
-        benchmark::DoNotOptimize(matches.data());
+        answer = found < 0 && found != PCRE_ERROR_NOMATCH ? -1 : matches == 0 ? 0 : 1;
+        benchmark::DoNotOptimize(matches);
     }
     state.counters["answer"] = answer;
     state.counters["bytes"] = double(input.size());
@@ -175,17 +197,32 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
-    // Minutes or hours for the library: the extension answers -1 after its second.
+    // Past the call's second: the library walks 50 MB of matches in about
+    // as long, and the call's second covers keeping them and the text.
+    static const Row replaced = {"ReplaceEmptyMatchesOver50MB", "a*", std::string(50'000'000, 'b')};
+    benchmark::RegisterBenchmark("Late/ReplaceEmptyMatchesOver50MB", ExtensionReplace, replaced)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
+    // Minutes or hours for the library: the extension answers -1 after its
+    // second. The name check after the first runs beside one late search,
+    // after the second beside two, when calls answer -1 at once.
+    static const Row nameCheck = paired.front();
     static const std::vector<Row> late = {
         {"BackReference", "(a*)\\1[^a]", std::string(400'000, 'a')},
         {"OptionalThenLettersThenDigit", "x?[a-z]+[0-9]", std::string(1'000'000, 'q')},
         {"GroupRepeatEveryStart", "(?:a|b)+c", std::string(1'000'000, 'a')},
     };
-    for (const Row& row : late) {
-        benchmark::RegisterBenchmark((std::string("Late/") + row.name).c_str(), ExtensionSearch, row)
+    for (size_t i = 0; i < late.size(); ++i) {
+        benchmark::RegisterBenchmark((std::string("Late/") + late[i].name).c_str(), ExtensionSearch, late[i])
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(1);
+        if (i < 2)
+            benchmark::RegisterBenchmark(i == 0 ? "WhileOneRunsLate/NameCheck" : "WhileTwoRunLate/NameCheck",
+                                         ExtensionSearch, nameCheck)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -575,13 +575,14 @@ TEST_F(Extensions, AReplacementTooLongToMakeLeavesTheInputAsItIs)
     Place(ORBIT_REGEX_EXTENSION, "regex.so");
     ASSERT_TRUE(LoadTheGamesPackages());
     ASSERT_TRUE(Extension_Prepare());
-    const std::string input(1'000'000, 'b');
+    const std::string input(100'000, 'b');
     Call("regex_setinput", {MakeText(input)});
     ASSERT_EQ(Call("regex_setexpression", {MakeText("")}), "1");
-    // 1,000,001 empty matches, each replaced by 2,000 bytes.
-    EXPECT_EQ(Call("regex_replace", {MakeText(std::string(2'000, '-'))}), "'" + input + "'");
+    // 100,001 empty matches, each replaced by 20,000 bytes.
+    EXPECT_EQ(Call("regex_replace", {MakeText(std::string(20'000, '-'))}), "'" + input + "'");
     // One that fits is made.
-    EXPECT_EQ(Call("regex_replace", {MakeText("--")}).size(), 3'000'004u);
+    Call("regex_setinput", {MakeText("bb")});
+    EXPECT_EQ(Call("regex_replace", {MakeText("--")}), "'--b--b--'");
 }
 
 // A library that is not in the game folder, one without the exports, and a

@@ -14,7 +14,6 @@
 // finishes alone (Regex_Worker). -1 otherwise comes only when the library
 // reports an error or one of its limits, or when the answer cannot be had.
 #include <string>
-#include <vector>
 
 #include "Regex_Worker.h"
 

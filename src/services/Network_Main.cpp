@@ -11,6 +11,7 @@
 #include "data/IBuffer.h"
 #include "data/Ds_Map.h"
 #include "platform/Platform_Socket.h"
+#include "services/Network_Admission.h"
 #include "services/Network_Defer.h"
 #include "services/Network_Event.h"
 #include "services/Rely_Main.h"
@@ -243,6 +244,7 @@ void Network_DestroyAll()
 {
     for (int32_t i = 0; i < kNetworkSlots; ++i) Network_DestroySocket(i);
     Rely_Reset();
+    Admission_Forget();
     delete s_spareMap;
     s_spareMap = nullptr;
 }

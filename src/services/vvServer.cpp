@@ -14,6 +14,13 @@ namespace {
 
 constexpr int32_t kServerReceiveSize = 65536;
 constexpr int32_t kReplyBufferSize = 131072;
+// Connections taken in one look at most; the rest wait for the next.
+constexpr int32_t kAcceptsPerLook = 64;
+
+// The order of accepts over all servers, so that the clients that wait on
+// several servers can be told apart by age (the clock may show many accepts
+// at one time).
+uint64_t s_acceptCount = 0;
 
 bool IsStreamType(int32_t type)
 {
@@ -121,7 +128,6 @@ void vvServer::Process()
 void vvServer::ProcessTCP()
 {
     NetworkDeferScope defer;
-    MakeRoomForANewcomer();
     DropOverdueClients();
     if (defer.Doomed(this)) return;
     // The entries looked at, in walk order, and their readiness.
@@ -143,40 +149,25 @@ void vvServer::ProcessTCP()
 
     // Entries change during the walk; each is handled only while it holds the
     // socket that was polled (a socket destroyed meanwhile is kept aside until
-    // the scope ends, so no new one can take its address).
+    // the scope ends, so no new one can take its address). The clients are
+    // read before new connections are taken: a client whose login answer has
+    // come is judged on it before it could be asked to give way.
+    bool connectionsWait = false;
     for (int k = 0; k < count; ++k) {
         vvSocket* entry = polled[k];
         if (m_master.entries[entryOf[k]] != entry || (ready[k] & (kSockReadable | kSockHungUp)) == 0) continue;
         if (entry == m_pListen) {
-            Accept();
-        } else {
-            // A client that was let go while it was read (a wrong login
-            // answer, a frame that broke the protocol) leaves here, once its
-            // read is over.
-            const bool read = entry->ReadPackets(this);
-            if (defer.Doomed(this)) return;
-            if ((!read || entry->m_peerGone) && !defer.Doomed(entry)) ClientGone(entry);
+            connectionsWait = true;
+            continue;
         }
+        // A client that was let go while it was read (a wrong login answer,
+        // a frame that broke the protocol) leaves here, once its read is over.
+        const bool read = entry->ReadPackets(this);
+        if (defer.Doomed(this)) return;
+        if ((!read || entry->m_peerGone) && !defer.Doomed(entry)) ClientGone(entry);
         if (defer.Doomed(this)) return;
     }
-}
-
-void vvServer::MakeRoomForANewcomer()
-{
-    if (m_clientCount < m_maxClients || (Sock_Wait(m_pListen->m_socket, true, false, 0) & kSockReadable) == 0)
-        return;
-    vvSocket* oldest = nullptr;
-    for (vvSocket* entry : m_master.entries) {
-        if (entry == nullptr || entry == m_pListen || entry->m_state != kSocketAwaitingAnswer || entry->m_socket < 0)
-            continue;
-        if (oldest == nullptr || entry->m_acceptOrder < oldest->m_acceptOrder) oldest = entry;
-    }
-    if (oldest == nullptr) return;
-    g_pDebugConsole->Output("Client(%d) has not logged in and another connection waits: %s\n", oldest->m_slot,
-                            oldest->m_address);
-    // Ended before the look below accepts.
-    oldest->Close();
-    oldest->m_peerGone = true;
+    if (connectionsWait) AcceptWaiting(defer);
 }
 
 void vvServer::DropOverdueClients()
@@ -208,25 +199,50 @@ void vvServer::DropOverdueClients()
     }
 }
 
-void vvServer::Accept()
+void vvServer::AcceptWaiting(const NetworkDeferScope& defer)
 {
-    const int handle = m_pListen->Accept(nullptr, nullptr);
-    if (handle < 0) return;
+    for (int32_t taken = 0; taken < kAcceptsPerLook; ++taken) {
+        if (taken > 0 && (Sock_Wait(m_pListen->m_socket, true, false, 0) & kSockReadable) == 0) return;
+        if (!Accept() || defer.Doomed(this)) return;
+    }
+}
+
+bool vvServer::Accept()
+{
+    uint32_t address = 0;
+    const int handle = m_pListen->Accept(&address, nullptr);
+    if (handle < 0) return false;
     // As the listening socket: reads and sends never block the step.
     Sock_SetNonBlocking(handle, true);
     auto* client = new vvSocket(handle, m_type, true);
     client->m_framed = !m_raw;
+    client->m_acceptAddress = address;
+    client->ReadPeerAddress();
     if (m_clientCount >= m_maxClients) {
-        Refuse(client);
-        return;
+        std::vector<WaitingClient> waiting;
+        AddWaitingClients(waiting);
+        if (!MakeRoomFor(client, waiting)) {
+            Refuse(client);
+            return true;
+        }
     }
     // A debugger client belongs to the server alone; any other takes an entry
-    // of the network table.
+    // of the network table, which all servers and the game's sockets share:
+    // when it is full, a client of any server that has not logged in may give
+    // way.
     const bool debugger = m_pListen->m_debugger;
-    const int32_t slot = debugger ? -1 : Network_AllocSlot();
+    int32_t slot = debugger ? -1 : Network_AllocSlot();
     if (slot < 0 && !debugger) {
-        Refuse(client);
-        return;
+        std::vector<WaitingClient> waiting;
+        for (int32_t id = 0; id < kNetworkSlots; ++id) {
+            const NetSlot* entry = Network_Slot(id);
+            if (entry != nullptr && entry->server != nullptr) entry->server->AddWaitingClients(waiting);
+        }
+        if (MakeRoomFor(client, waiting)) slot = Network_AllocSlot();
+        if (slot < 0) {
+            Refuse(client);
+            return true;
+        }
     }
     if (debugger) {
         client->m_debugger = true;
@@ -239,11 +255,10 @@ void vvServer::Accept()
     }
     ++m_clientCount;
     m_master.Add(client);
-    client->ReadPeerAddress();
     g_pDebugConsole->Output("Client(%d) Connected: %s\n", slot, client->m_address);
     client->m_port = m_pListen->m_port;
     client->m_slot = slot;
-    client->m_acceptOrder = ++m_acceptCount;
+    client->m_acceptOrder = ++s_acceptCount;
     if (!m_raw) {
         // Until it has logged in, a client may send no more than its answer,
         // and has the connect time-out to send it.
@@ -256,15 +271,33 @@ void vvServer::Accept()
             g_pDebugConsole->Output("send error\n");
             ClientGone(client);
         }
-        return;
+        return true;
     }
     client->m_state = kSocketConnected;
     Network_DispatchConnectEvent(m_slot, slot, client->m_port, client->m_otherPort, client->m_address, true);
+    return true;
+}
+
+void vvServer::AddWaitingClients(std::vector<WaitingClient>& waiting)
+{
+    for (vvSocket* entry : m_master.entries) {
+        if (entry != nullptr && entry != m_pListen && entry->m_state == kSocketAwaitingAnswer && entry->m_socket >= 0)
+            waiting.push_back({this, entry});
+    }
+}
+
+bool vvServer::MakeRoomFor(const vvSocket* newcomer, const std::vector<WaitingClient>& waiting)
+{
+    const WaitingClient* gives = Admission_ChooseGiveWay(newcomer->m_acceptAddress, waiting, Timing_Time());
+    if (gives == nullptr) return false;
+    g_pDebugConsole->Output("Client(%d) has not logged in and another connection waits: %s\n", gives->client->m_slot,
+                            gives->client->m_address);
+    gives->server->ClientGone(gives->client);
+    return true;
 }
 
 void vvServer::Refuse(vvSocket* client)
 {
-    client->ReadPeerAddress();
     g_pDebugConsole->Output("Client Refused: %s\n", client->m_address);
     if (client->Send(reinterpret_cast<const uint8_t*>(kNetRefusal), kNetRefusalSize) < kNetRefusalSize)
         g_pDebugConsole->Output("send error");
@@ -279,6 +312,7 @@ void vvServer::ClientGone(vvSocket* client)
     char address[64];
     std::snprintf(address, sizeof(address), "%s", client->m_address);
     const int32_t state = client->m_state;
+    if (state == kSocketAwaitingAnswer) Admission_NoteFailedLogin(client->m_acceptAddress);
     RemoveClient(client);
     client->Close();
     client->m_state = kSocketDisconnected;

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "services/Network_Admission.h"
+
+class NetworkDeferScope;
 class vvSocket;
 
 // What a debugger server hands to the remote debugger, which installs these
@@ -56,6 +59,12 @@ public:
     void ProcessUDP();
     void OnPacket(vvSocket* client, const uint8_t* bytes, int32_t size);
     bool RemoveClient(vvSocket* client);
+    // Ends the client: it leaves the server and, unless it belongs to the
+    // debugger, its entry of the network table; one that had logged in is
+    // heard leaving. One that had not counts against its address.
+    void ClientGone(vvSocket* client);
+    // Its clients that have not logged in and are still connected.
+    void AddWaitingClients(std::vector<WaitingClient>& waiting);
 
     vvSocket* m_pListen = nullptr;
     SocketSet m_master;
@@ -65,16 +74,19 @@ public:
     int32_t m_type = 0;
     int32_t m_maxClients = 1014;
     int32_t m_clientCount = 0;
-    uint64_t m_acceptCount = 0;
 
 private:
-    void Accept();
+    // Takes every connection that waits, up to a bound a look: a storm of
+    // them never fills the system's queue ahead of a real client.
+    void AcceptWaiting(const NetworkDeferScope& defer);
+    // False when no connection waited.
+    bool Accept();
     void Refuse(vvSocket* client);
-    void ClientGone(vvSocket* client);
-    // When every place is taken and another connection waits, the oldest
-    // client that has not logged in gives way to it: connections that stay
-    // idle, or reconnect whenever they are let go, cannot keep a real client out.
-    void MakeRoomForANewcomer();
+    // When no place is left for a newcomer, a client that has not logged in
+    // may give way to it (see Network_Admission.h): connections that stay
+    // idle, or reconnect whenever they are let go, cannot keep a real client
+    // out. False when none may.
+    bool MakeRoomFor(const vvSocket* newcomer, const std::vector<WaitingClient>& waiting);
     // Ends the clients that have not logged in within the connect time-out,
     // or not sent a packet they began within the packet deadline, and those
     // whose connection broke.

@@ -536,9 +536,33 @@ bool vvSocket::ReadPackets(vvServer* server)
     return result;
 }
 
+bool vvSocket::ReadAnswer(vvServer* server)
+{
+    const int32_t r = Receive(m_pReceive + m_gathered, kClientAnswerSize - m_gathered);
+    if (r <= 0) return false;
+    if (m_gathered == 0) m_packetStart = Timing_Time();
+    m_gathered += r;
+    // The first three words are fixed; the fourth is not read. Bytes that
+    // cannot begin an answer are judged as soon as they come, and an answer
+    // that comes in pieces is gathered until it is whole (its client's
+    // time-outs end a wait for the rest).
+    uint8_t answer[kClientAnswerSize];
+    Net_WriteClientAnswer(answer);
+    const int32_t fixed = std::min(m_gathered, kClientAnswerSize - 4);
+    if (std::memcmp(m_pReceive, answer, size_t(fixed)) == 0 && m_gathered < kClientAnswerSize) return true;
+    FlushRaw(server);
+    return true;
+}
+
 bool vvSocket::ReadLook(vvServer* server, const NetworkDeferScope& defer)
 {
     bool result = false;
+    // What the client sent behind its answer stays in the stream, to be read
+    // below as its first packets once it has logged in.
+    if (m_state == kSocketAwaitingAnswer && server != nullptr) {
+        result = ReadAnswer(server);
+        if (!result || defer.Doomed(this) || m_peerGone || m_state == kSocketAwaitingAnswer) return result;
+    }
     int32_t handedOn = 0;
     int32_t budget = kBytesPerLook;
     while (handedOn < kPacketsPerLook) {
@@ -586,11 +610,8 @@ bool vvSocket::ReadLook(vvServer* server, const NetworkDeferScope& defer)
             break;
     }
     // Raw data is handed on once a look, as one chunk of what came; a look
-    // that began it handed on fewer packets than the bound. A login answer
-    // may come in pieces: it is judged only once all of it is in (its
-    // client's time-outs end a wait for the rest).
-    const bool answerPartlyIn = m_state == kSocketAwaitingAnswer && m_gathered < kClientAnswerSize;
-    if (m_expected < 1 && m_expected != kExpectHeaderRest && m_gathered > 0 && !answerPartlyIn) FlushRaw(server);
+    // that began it handed on fewer packets than the bound.
+    if (m_expected < 1 && m_expected != kExpectHeaderRest && m_gathered > 0) FlushRaw(server);
     return result;
 }
 

@@ -173,6 +173,9 @@ public:
 private:
     // Makes the receive buffer hold at least `size` bytes.
     bool GrowReceive(int64_t size);
+    // A server's client that has still to log in: reads no further than the
+    // end of its answer and hands the answer on alone; true once it did.
+    bool ReadAnswer(vvServer* server);
     // Back to the working size, when what is gathered fits in it.
     void ShrinkReceive();
     // The largest delivery or send block kept between packets.

@@ -26,6 +26,7 @@
 #include "foundation/Dialog_Message.h"
 #include "foundation/Shell_Services.h"
 #include "platform/Platform_Clock.h"
+#include "services/vvSocket.h"
 #include "shell/Dialog_File.h"
 #include "support/BuiltinCall.h"
 #include "support/CaptureConsole.h"
@@ -309,6 +310,64 @@ TEST_F(DebugHostile, AnAnswerInTwoPartsLogsIn)
         EXPECT_TRUE(Debug_IsConnected()) << "split after " << split;
         ServeUntil([] { return !Debug_IsConnected(); });
     }
+}
+
+// Connections from one address that never log in, however many come, cannot
+// keep a debugger of another address out: they give way only to each other,
+// and a debugger that answers some looks after its greeting logs in and
+// stays.
+TEST_F(DebugHostile, AStormFromOneAddressLetsADebuggerOfAnotherLogIn)
+{
+    IdleClients storm(port, std::vector<Bytes>(6), "127.0.0.2");
+    ServeUntil([&] {
+        storm.Look();
+        return storm.reconnects >= 6;
+    });
+    ASSERT_GE(storm.reconnects, 6) << "the storm's connections go on coming";
+    // More looks late than the server has places.
+    LateClient real(port, "127.0.0.9", 8);
+    ServeUntil([&] {
+        storm.Look();
+        real.Look();
+        return real.Done();
+    });
+    EXPECT_TRUE(real.LoggedIn()) << "the debugger read " << real.Read();
+    EXPECT_TRUE(Debug_IsConnected());
+    const int before = storm.reconnects;
+    ServeUntil([&] {
+        storm.Look();
+        real.Look();
+        return storm.reconnects >= before + 18;
+    });
+    EXPECT_GE(storm.reconnects, before + 18);
+    EXPECT_FALSE(real.Closed());
+    EXPECT_TRUE(Debug_IsConnected());
+}
+
+// A request sent in the same segment as the login answer is answered: the
+// answer is read alone.
+TEST_F(DebugHostile, ARequestSentWithTheAnswerIsAnswered)
+{
+    DebugBytes request;
+    request.U32(kDebugMagic).U32(kDebugHeaderWord).U32(16).U32(15);
+    constexpr size_t kHovered = 16;  // the reply to command 15
+    ScriptedPeer peer;
+    peer.Connect(port)
+        .Expect(kNetGreetingSize)
+        .Send(ScriptedPeer::Join({ScriptedPeer::Answer(), request.Bytes()}))
+        .Expect(kServerReplySize + kHovered)
+        .Gate();
+    peer.Start();
+    const size_t all = kNetGreetingSize + kServerReplySize + kHovered;
+    ServeUntil([&] { return peer.Received().size() >= all; });
+    ASSERT_TRUE(peer.Settle());
+    const Bytes received = peer.Received();
+    ASSERT_EQ(received.size(), all);
+    DebugBytes reply(Bytes(received.begin() + kNetGreetingSize + kServerReplySize, received.end()));
+    EXPECT_EQ(reply.ReadU32(), kDebugMagic);
+    EXPECT_EQ(reply.ReadU32(), kHovered);
+    EXPECT_EQ(reply.ReadU32(), 15u);
+    peer.Open();
 }
 
 // Anyone who reaches the debugger can run programs as this user: listening

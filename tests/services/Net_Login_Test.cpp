@@ -75,52 +75,6 @@ int UnreadListener(int32_t* port)
     return listener;
 }
 
-// Connections that never log in: each sends its opening bytes and, whenever
-// the server lets it go or refuses it, connects again at once.
-class IdleClients {
-public:
-    IdleClients(int32_t port, const std::vector<Bytes>& openings) : m_port(port), m_openings(openings)
-    {
-        m_handles.assign(openings.size(), -1);
-        for (size_t i = 0; i < openings.size(); ++i) Connect(i);
-    }
-    ~IdleClients()
-    {
-        for (int handle : m_handles) Sock_Close(handle);
-    }
-    // Connects again every one whose connection the server has ended.
-    void Look()
-    {
-        for (size_t i = 0; i < m_handles.size(); ++i) {
-            uint8_t bytes[64];
-            int32_t r = 0;
-            while ((r = Sock_Receive(m_handles[i], bytes, sizeof(bytes))) > 0) {
-            }
-            if (r < 0 && Sock_LastError() == kSockErrWouldBlock) continue;
-            Sock_Close(m_handles[i]);
-            Connect(i);
-            ++reconnects;
-        }
-    }
-    int reconnects = 0;
-
-private:
-    void Connect(size_t i)
-    {
-        uint32_t loopback = 0;
-        Sock_ParseDottedQuad("127.0.0.1", &loopback);
-        const int handle = Sock_OpenTcp();
-        EXPECT_EQ(Sock_Connect(handle, loopback, m_port), 0);
-        if (!m_openings[i].empty()) Sock_Send(handle, m_openings[i].data(), int32_t(m_openings[i].size()));
-        Sock_SetNonBlocking(handle, true);
-        m_handles[i] = handle;
-    }
-
-    int32_t m_port;
-    std::vector<Bytes> m_openings;
-    std::vector<int> m_handles;
-};
-
 } // namespace
 
 TEST_F(NetTest, BlockingLoginExchangesFramesAndReportsTheDisconnect)
@@ -508,6 +462,137 @@ TEST_F(NetTest, ARealClientLogsInWhileIdleClientsReconnectInALoop)
     EXPECT_TRUE(m_events.OfType(2).empty());
     EXPECT_LE(listening->m_clientCount, kPlaces);
     real.Open();
+}
+
+namespace {
+
+// How many looks after its greeting a real client answers in the storm
+// tests: more than the places of any server there, so a client that only
+// lives as many looks as its server has places would be let go first.
+constexpr int kLateLooks = 8;
+
+// Polls the table, the storm and the real client going on between polls,
+// until the condition holds; false when it never did.
+bool PollWhileStorming(IdleClients& storm, LateClient& real, const std::function<bool()>& done)
+{
+    return WaitUntil([&] {
+        Network_PollAll();
+        storm.Look();
+        real.Look();
+        return done();
+    });
+}
+
+} // namespace
+
+// Connections from one address, however many and however fast, cannot keep a
+// client of another address out: they give way only to each other, and a
+// client that answers some looks after its greeting logs in and keeps its
+// place. No time passes, so no time-out frees a place.
+TEST_F(NetTest, AStormFromOneAddressLetsAClientOfAnotherLogIn)
+{
+    SteppedTime time;
+    for (int32_t places : {1, 2, 4}) {
+        SCOPED_TRACE(testing::Message() << places << " places");
+        NetEventRecorder events;
+        const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(places)});
+        const vvServer* listening = Network_Slot(int32_t(server))->server;
+        const int32_t port = PortOf(server);
+        const int storming = places + 2;
+        IdleClients storm(port, std::vector<Bytes>(size_t(storming)), "127.0.0.2");
+        // The storm fills the places, and its connections go on coming.
+        ASSERT_TRUE(PollUntil([&] {
+            storm.Look();
+            return storm.reconnects >= storming;
+        }));
+        LateClient real(port, "127.0.0.9", kLateLooks);
+        ASSERT_TRUE(PollWhileStorming(storm, real, [&] { return real.Done(); }));
+        EXPECT_TRUE(real.LoggedIn()) << "the real client read " << real.Read();
+        ASSERT_EQ(events.OfType(1).size(), 1u);
+        EXPECT_EQ(events.OfType(1)[0].Get("ip"), "127.0.0.9");
+        const int32_t client = int32_t(events.OfType(1)[0].Number("socket"));
+        const int before = storm.reconnects;
+        ASSERT_TRUE(PollWhileStorming(storm, real, [&] { return storm.reconnects >= before + 3 * storming; }));
+        EXPECT_FALSE(real.Closed());
+        EXPECT_NE(Network_Slot(client), nullptr);
+        EXPECT_TRUE(events.OfType(2).empty());
+        EXPECT_LE(listening->m_clientCount, places);
+        Call("network_destroy", {MakeReal(server)});
+    }
+}
+
+// The same holds when the network table is full rather than the server: a
+// client of another address takes the entry of a storm's connection to
+// another server of the game.
+TEST_F(NetTest, AFullNetworkTableMakesRoomForAClientOfAnotherAddress)
+{
+    SteppedTime time;
+    const double crowded = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(kServerMaxClients)});
+    const double quiet = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(20)});
+    // Sockets of the game's own take all but four entries.
+    auto freeEntries = [] {
+        int32_t free = 0;
+        for (int32_t id = 0; id < kNetworkSlots; ++id) free += Network_Slot(id) == nullptr;
+        return free;
+    };
+    while (freeEntries() > 4) ASSERT_GE(Call("network_create_socket", {MakeReal(0)}), 0);
+    IdleClients storm(PortOf(crowded), std::vector<Bytes>(6), "127.0.0.2");
+    ASSERT_TRUE(PollUntil([&] {
+        storm.Look();
+        return storm.reconnects >= 6;
+    }));
+    EXPECT_EQ(freeEntries(), 0);
+
+    LateClient real(PortOf(quiet), "127.0.0.9", kLateLooks);
+    ASSERT_TRUE(PollWhileStorming(storm, real, [&] { return real.Done(); }));
+    EXPECT_TRUE(real.LoggedIn()) << "the real client read " << real.Read();
+    ASSERT_EQ(m_events.OfType(1).size(), 1u);
+    EXPECT_EQ(m_events.OfType(1)[0].Number("id"), quiet);
+    const int before = storm.reconnects;
+    ASSERT_TRUE(PollWhileStorming(storm, real, [&] { return storm.reconnects >= before + 18; }));
+    EXPECT_FALSE(real.Closed());
+    EXPECT_TRUE(m_events.OfType(2).empty());
+}
+
+// What a client sends in the same segment as its answer is its first data:
+// the answer is read alone, and the rest stays for the reads after it.
+TEST_F(NetTest, WhatFollowsTheAnswerReachesTheGame)
+{
+    SteppedTime time;
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)});
+    const Bytes first = ScriptedPeer::Frame(TextBytes("first"));
+    const Bytes second = ScriptedPeer::Frame(TextBytes("second"));
+    struct Case {
+        const char* name;
+        Bytes behind;
+        std::vector<std::string> delivered;
+    } cases[] = {
+        {"a frame", first, {"first"}},
+        {"two frames", ScriptedPeer::Join({first, second}), {"first", "second"}},
+        {"a frame and a part of the next", ScriptedPeer::Join({first, ScriptedPeer::Slice(second, 0, 5)}), {"first"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NetEventRecorder events;
+        ScriptedPeer peer;
+        peer.Connect(PortOf(server))
+            .Expect(kNetGreetingSize)
+            .Send(ScriptedPeer::Join({ScriptedPeer::Answer(), c.behind}))
+            .Expect(kServerReplySize)
+            .Gate()
+            .Close();
+        peer.Start();
+        ASSERT_TRUE(PollUntil([&] { return peer.Received().size() == size_t(kNetGreetingSize + kServerReplySize); }));
+        ASSERT_TRUE(peer.Settle());
+        // The bytes came with the answer: the look that read it has read them.
+        for (int i = 0; i < 3; ++i) Network_PollAll();
+        ASSERT_EQ(events.OfType(1).size(), 1u);
+        const auto data = events.OfType(3);
+        ASSERT_EQ(data.size(), c.delivered.size());
+        for (size_t i = 0; i < data.size(); ++i) EXPECT_EQ(data[i].PayloadText(), c.delivered[i]);
+        peer.Open();
+        ASSERT_TRUE(PollUntil([&] { return events.OfType(2).size() == 1; }));
+    }
 }
 
 // After the login a header may announce up to the packet limit: the buffer

@@ -146,3 +146,108 @@ testing::AssertionResult ServerLetsGoOf(const WrongAnswer& answer, int32_t port,
     }
     return testing::AssertionSuccess();
 }
+
+namespace {
+
+// A blocking TCP connection from the loopback address `from` to
+// 127.0.0.1:port, made non-blocking once it stands; -1 when it failed.
+int ConnectFrom(uint32_t from, int32_t port)
+{
+    uint32_t loopback = 0;
+    Sock_ParseDottedQuad("127.0.0.1", &loopback);
+    const int handle = Sock_OpenTcp();
+    if (handle < 0) return -1;
+    if (Sock_Bind(handle, from, 0) != 0 || Sock_Connect(handle, loopback, port) != 0) {
+        Sock_Close(handle);
+        return -1;
+    }
+    Sock_SetNonBlocking(handle, true);
+    return handle;
+}
+
+// Reads all that waits; false once the connection has ended.
+bool ReadWaiting(int handle, Bytes* into)
+{
+    uint8_t bytes[256];
+    int32_t r = 0;
+    while ((r = Sock_Receive(handle, bytes, sizeof(bytes))) > 0)
+        if (into != nullptr) into->insert(into->end(), bytes, bytes + r);
+    return r < 0 && Sock_LastError() == kSockErrWouldBlock;
+}
+
+} // namespace
+
+IdleClients::IdleClients(int32_t port, const std::vector<Bytes>& openings, const char* from)
+    : m_port(port), m_openings(openings)
+{
+    EXPECT_TRUE(Sock_ParseDottedQuad(from, &m_from)) << from;
+    m_handles.assign(openings.size(), -1);
+    for (size_t i = 0; i < openings.size(); ++i) Connect(i);
+}
+
+IdleClients::~IdleClients()
+{
+    for (int handle : m_handles) Sock_Close(handle);
+}
+
+void IdleClients::Look()
+{
+    for (size_t i = 0; i < m_handles.size(); ++i) {
+        if (m_handles[i] >= 0 && ReadWaiting(m_handles[i], nullptr)) continue;
+        Sock_Close(m_handles[i]);
+        Connect(i);
+        ++reconnects;
+    }
+}
+
+void IdleClients::Connect(size_t i)
+{
+    const int handle = ConnectFrom(m_from, m_port);
+    EXPECT_GE(handle, 0);
+    if (handle >= 0 && !m_openings[i].empty())
+        Sock_Send(handle, m_openings[i].data(), int32_t(m_openings[i].size()));
+    m_handles[i] = handle;
+}
+
+LateClient::LateClient(int32_t port, const char* from, int lateLooks) : m_lateLooks(lateLooks)
+{
+    uint32_t address = 0;
+    EXPECT_TRUE(Sock_ParseDottedQuad(from, &address)) << from;
+    m_handle = ConnectFrom(address, port);
+    EXPECT_GE(m_handle, 0);
+    m_closed = m_handle < 0;
+}
+
+LateClient::~LateClient()
+{
+    Sock_Close(m_handle);
+}
+
+void LateClient::Look()
+{
+    if (m_closed) return;
+    m_closed = !ReadWaiting(m_handle, &m_received);
+    if (m_closed || m_answered || m_received.size() < size_t(kNetGreetingSize)) return;
+    if (++m_looksSinceGreeting <= m_lateLooks) return;
+    const Bytes answer = ScriptedPeer::Answer();
+    m_answered = true;
+    EXPECT_EQ(Sock_Send(m_handle, answer.data(), int32_t(answer.size())), int32_t(answer.size()));
+    // The server's next look must find the answer there.
+    EXPECT_TRUE(WaitUntil([&] { return Arrived(LoopbackLink{m_handle, -1}); }));
+}
+
+bool LateClient::Done() const
+{
+    return m_closed || m_received.size() >= size_t(kNetGreetingSize + kServerReplySize);
+}
+
+bool LateClient::LoggedIn() const
+{
+    return m_received == ScriptedPeer::Join({ScriptedPeer::Greeting(), ScriptedPeer::Reply()});
+}
+
+std::string LateClient::Read() const
+{
+    return Printable(m_received) + " (" + std::to_string(m_received.size()) + " bytes" +
+           (m_closed ? ", then the end of the connection)" : ")");
+}

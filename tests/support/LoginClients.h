@@ -1,13 +1,17 @@
 // Clients of a server of the framed login whose answer once hurt it: an
-// answer that comes in two parts while the server reads the first alone, and
-// answers that are wrong. Each is played by a scripted peer on 127.0.0.1
-// while the test's thread gives the server its looks (`look`).
+// answer that comes in two parts while the server reads the first alone,
+// answers that are wrong, connections that never log in and reconnect
+// whenever they are let go, and a real client that answers a few looks late.
+// Each runs on the test's thread between the server's looks (`look`); the
+// last two may connect from any loopback address (all of 127/8 is this
+// machine), so that a server can tell them apart.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "support/CaptureConsole.h"
@@ -36,3 +40,53 @@ std::vector<WrongAnswer> WrongAnswers();
 // go without a reply.
 testing::AssertionResult ServerLetsGoOf(const WrongAnswer& answer, int32_t port, CaptureConsole& log,
                                         const std::function<void()>& look);
+
+// Connections from one address that never log in: each sends its opening
+// bytes and, whenever the server lets it go or refuses it, connects again at
+// once.
+class IdleClients {
+public:
+    IdleClients(int32_t port, const std::vector<Bytes>& openings, const char* from = "127.0.0.1");
+    ~IdleClients();
+    IdleClients(const IdleClients&) = delete;
+    IdleClients& operator=(const IdleClients&) = delete;
+    // Connects again every one whose connection the server has ended.
+    void Look();
+    int reconnects = 0;
+
+private:
+    void Connect(size_t i);
+
+    int32_t m_port;
+    uint32_t m_from = 0;
+    std::vector<Bytes> m_openings;
+    std::vector<int> m_handles;
+};
+
+// A real client from an address of its own: it reads the greeting and
+// answers it only after `lateLooks` more looks, as a client across a network
+// answers some frames later; then it reads the server's reply.
+class LateClient {
+public:
+    LateClient(int32_t port, const char* from, int lateLooks);
+    ~LateClient();
+    LateClient(const LateClient&) = delete;
+    LateClient& operator=(const LateClient&) = delete;
+    // Reads what came; sends the answer when its time has come, and waits
+    // until its bytes have reached the server's end of the connection.
+    void Look();
+    // The greeting and the reply came, or the server ended the connection.
+    bool Done() const;
+    bool LoggedIn() const;
+    bool Closed() const { return m_closed; }
+    // What the client read, printable.
+    std::string Read() const;
+
+private:
+    int m_handle = -1;
+    int m_lateLooks;
+    int m_looksSinceGreeting = 0;
+    bool m_answered = false;
+    bool m_closed = false;
+    Bytes m_received;
+};

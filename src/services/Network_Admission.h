@@ -1,0 +1,44 @@
+// Which client gives way when a connection waits and a server, or the network
+// table, has no place left for it: one of the clients that have not logged in
+// yet, chosen by what their addresses have done. Each address keeps the count
+// of its connections that left without logging in (let go to make room, timed
+// out, a wrong answer, a hang-up), so connections from one address, however
+// many and however fast, take places only from each other and from addresses
+// that failed more, never from a client of another address while it answers
+// its greeting. Clients behind one address share its fate. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class vvServer;
+class vvSocket;
+
+// A client that has not logged in, and the server it waits on.
+struct WaitingClient {
+    vvServer* server = nullptr;
+    vvSocket* client = nullptr;
+};
+
+// How long a client that has not logged in is safe from a newcomer whose
+// address has failed as often as its own, in microseconds of Timing_Time: a
+// client answers its greeting well within it, and a connection left idle then
+// makes way.
+constexpr int64_t kLoginGraceMicros = 1000000;
+// The addresses remembered at once; past that the one that failed least
+// makes way for a new one.
+constexpr int32_t kAdmissionAddresses = 256;
+
+// A connection from the address left without logging in.
+void Admission_NoteFailedLogin(uint32_t address);
+uint32_t Admission_FailedLogins(uint32_t address);
+// Forgets every address (the network layer's end).
+void Admission_Forget();
+
+// The client among `waiting` that gives way to a newcomer from `address`:
+// one of the newcomer's own address, one of an address that has failed more
+// often, or one of an address that has failed as often that has waited past
+// the grace; of these, one whose address failed most, the oldest first. Null
+// when none may, and the newcomer is refused.
+const WaitingClient* Admission_ChooseGiveWay(uint32_t address, const std::vector<WaitingClient>& waiting,
+                                             int64_t now);

@@ -24,6 +24,7 @@ NetworkServices g_NetworkServices;
 int32_t g_NetConnectTimeout = 50000;
 int32_t g_NetPacketTimeout = kNetPacketTimeoutMs;
 bool g_NetNonBlockingConnect = false;
+int64_t g_NetPacketBound = kNetPacketBoundBytes;
 
 namespace {
 
@@ -32,6 +33,8 @@ NetSlot s_slots[kNetworkSlots];
 CDS_Map* s_spareMap = nullptr;
 int32_t s_shownMap = -1;
 uint32_t s_serverAddress = 0;  // every interface
+
+int64_t s_packetBytesHeld = 0;
 
 int s_deferDepth = 0;
 std::vector<vvSocket*> s_doomedSockets;
@@ -157,6 +160,18 @@ void Network_Delete(vvSocket* socket)
 void Network_Delete(vvServer* server)
 {
     DeleteOrDefer(server, s_doomedServers, server != nullptr ? server->m_pListen : nullptr);
+}
+
+int64_t Network_PacketBytesHeld()
+{
+    return s_packetBytesHeld;
+}
+
+bool Network_TakePacketBytes(int64_t bytes)
+{
+    if (bytes > 0 && s_packetBytesHeld + bytes > g_NetPacketBound) return false;
+    s_packetBytesHeld += bytes;
+    return true;
 }
 
 bool Network_DebugDump()

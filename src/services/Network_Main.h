@@ -50,6 +50,16 @@ extern int32_t g_NetConnectTimeout;   // milliseconds
 extern int32_t g_NetPacketTimeout;
 constexpr int32_t kNetPacketTimeoutMs = 30000;
 extern bool g_NetNonBlockingConnect;
+// What the packets that the clients of all servers are gathering may hold
+// together beyond their clients' own buffers, in bytes (a client's packet may
+// be up to 16 MiB, and a thousand clients may hold one each): a client whose
+// packet would pass it is ended.
+constexpr int64_t kNetPacketBoundBytes = 64 * 1024 * 1024;
+extern int64_t g_NetPacketBound;
+int64_t Network_PacketBytesHeld();
+// Room for a packet's growth in that bound (a change of `bytes`, given back
+// when negative): false, taking nothing, when it would pass the bound.
+bool Network_TakePacketBytes(int64_t bytes);
 
 bool Network_DebugDump();
 

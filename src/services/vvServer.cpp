@@ -253,6 +253,8 @@ bool vvServer::Accept()
         entry->socket = client;
         entry->serverClient = true;
     }
+    // The packets it gathers count in the bound of all clients' packets.
+    client->m_sharesPacketBound = true;
     ++m_clientCount;
     m_master.Add(client);
     g_pDebugConsole->Output("Client(%d) Connected: %s\n", slot, client->m_address);

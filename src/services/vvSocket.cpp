@@ -114,6 +114,7 @@ void vvSocket::AllocReceiveBuffer(int32_t size)
 
 void vvSocket::FreeBuffers()
 {
+    GiveBackBoundBytes();
     MemoryManager_Free(m_pReceive);
     m_pReceive = nullptr;
     m_receiveCapacity = 0;
@@ -126,9 +127,29 @@ bool vvSocket::GrowReceive(int64_t size)
 {
     if (size <= m_receiveCapacity) return true;
     if (size > INT32_MAX) return false;
+    if (m_sharesPacketBound) {
+        const int64_t held = std::max<int64_t>(size - m_workingSize, 0);
+        if (!Network_TakePacketBytes(held - m_boundHeld)) {
+            g_pDebugConsole->Output("Closing connection from %s:%d: its packet would hold %lld bytes, which would pass "
+                                    "the bound of %lld bytes on what the packets of all clients hold together\n",
+                                    m_address, m_otherPort, static_cast<long long>(size),
+                                    static_cast<long long>(g_NetPacketBound));
+            m_peerGone = true;
+            m_expected = 0;
+            m_gathered = 0;
+            return false;
+        }
+        m_boundHeld = held;
+    }
     m_pReceive = Reallocate(m_pReceive, size);
     m_receiveCapacity = int32_t(size);
     return true;
+}
+
+void vvSocket::GiveBackBoundBytes()
+{
+    Network_TakePacketBytes(-m_boundHeld);
+    m_boundHeld = 0;
 }
 
 void vvSocket::ShrinkReceive()
@@ -139,6 +160,7 @@ void vvSocket::ShrinkReceive()
     MemoryManager_Free(m_pReceive);
     m_pReceive = block;
     m_receiveCapacity = m_workingSize;
+    GiveBackBoundBytes();
 }
 
 int32_t vvSocket::KeptBlockSize() const
@@ -578,7 +600,10 @@ bool vvSocket::ReadLook(vvServer* server, const NetworkDeferScope& defer)
             // Doubling, and for a packet no further than its length.
             const int64_t grown = m_expected > 0 ? std::min<int64_t>(int64_t(m_receiveCapacity) * 2, m_expected)
                                                  : int64_t(m_receiveCapacity) * 2;
-            if (m_gathered >= m_receiveCapacity && !GrowReceive(grown)) break;
+            if (m_gathered >= m_receiveCapacity && !GrowReceive(grown)) {
+                if (m_peerGone) return false;
+                break;
+            }
             const int32_t want = m_expected == kExpectHeaderRest ? int32_t(kFrameHeaderSize) - m_gathered
                                  : m_expected > 0 ? std::min(m_expected, m_receiveCapacity) - m_gathered
                                                   : m_receiveCapacity - m_gathered;

@@ -169,10 +169,18 @@ public:
     // When the first bytes of the packet being gathered came in.
     int64_t m_packetStart = 0;
     int64_t m_packetLimit = kDefaultPacketLimit;
+    // A server's client: what its receive buffer holds beyond its working
+    // size counts in the bound of all clients' packets (Network_Main.h).
+    bool m_sharesPacketBound = false;
+    int64_t m_boundHeld = 0;
 
 private:
-    // Makes the receive buffer hold at least `size` bytes.
+    // Makes the receive buffer hold at least `size` bytes; false when it
+    // cannot, and for a packet that would pass the bound of all clients'
+    // packets the connection is to be ended.
     bool GrowReceive(int64_t size);
+    // What the receive buffer holds beyond its working size goes back to the bound.
+    void GiveBackBoundBytes();
     // A server's client that has still to log in: reads no further than the
     // end of its answer and hands the answer on alone; true once it did.
     bool ReadAnswer(vvServer* server);

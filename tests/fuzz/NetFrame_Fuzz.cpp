@@ -1,9 +1,11 @@
 // Fuzz target of the packet reader: arbitrary bytes written in pieces of
 // arbitrary sizes into a framed stream and read after each piece, by a socket
 // of the game's own or by a server's client that has still to log in (the
-// server judges its answer, and lets it go when the answer is wrong). Nothing
-// may read outside the receive buffer, allocate what a header merely
-// announces, or deliver more bytes than came in.
+// server judges its answer, and lets it go when the answer is wrong), whose
+// buffer may count in the bound of all clients' packets, a small one or the
+// game's. Nothing may read outside the receive buffer, allocate what a header
+// merely announces, deliver more bytes than came in, or keep room in the
+// bound once the socket is gone.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,9 +31,9 @@ void Count(int32_t, const NetEventField* fields, int32_t count)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The first byte picks the framing and the reader, the second the piece
-    // size; the stream must fit the local pair's queue, since nothing drains
-    // it between writes.
+    // The first byte picks the framing, the reader and the bound, the second
+    // the piece size; the stream must fit the local pair's queue, since
+    // nothing drains it between writes.
     if (size < 3 || size > 60000) return 0;
     int handles[2];
     if (!Sock_Pair(handles)) return 0;
@@ -47,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         socket.m_debugger = (data[0] & 4) != 0;
         socket.m_state = awaitingAnswer ? kSocketAwaitingAnswer : kSocketConnected;
         socket.m_packetLimit = awaitingAnswer ? kClientAnswerSize : 1 << 16;
+        socket.m_sharesPacketBound = (data[0] & 8) != 0;
+        g_NetPacketBound = (data[0] & 16) != 0 ? 8192 : kNetPacketBoundBytes;
         const size_t piece = 1 + data[1];
         for (size_t at = 2; at < size && !socket.m_peerGone; at += piece) {
             const size_t n = at + piece <= size ? piece : size - at;
@@ -55,7 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (socket.m_receiveCapacity > (1 << 17) + kClientReceiveSize) __builtin_trap();
         }
         if (s_deliveredBytes > int64_t(size)) __builtin_trap();
+        if (Network_PacketBytesHeld() > g_NetPacketBound) __builtin_trap();
     }
+    if (Network_PacketBytesHeld() != 0) __builtin_trap();
+    g_NetPacketBound = kNetPacketBoundBytes;
     Sock_Close(handles[1]);
     g_NetworkServices.deliver = nullptr;
     return 0;

@@ -39,6 +39,7 @@ protected:
         Network_SetServerAddress("0.0.0.0");
         g_NetConnectTimeout = 50000;
         g_NetNonBlockingConnect = false;
+        g_NetPacketBound = kNetPacketBoundBytes;
     }
 
     static double Call(const char* name, std::vector<RValue> args)

@@ -7,6 +7,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include "foundation/Console.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Socket.h"
@@ -593,6 +595,61 @@ TEST_F(NetTest, WhatFollowsTheAnswerReachesTheGame)
         peer.Open();
         ASSERT_TRUE(PollUntil([&] { return events.OfType(2).size() == 1; }));
     }
+}
+
+// The packets that the clients of all servers gather share one bound: a
+// client whose packet would pass it is ended with a line that says so, and
+// the other clients' packets arrive whole.
+TEST_F(NetTest, IncompletePacketsOfAllClientsShareOneBound)
+{
+    SteppedTime time;
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    const Bytes packet = ScriptedPeer::Frame(Bytes(60000, 'p'));
+    // What a client gathering the whole packet holds beyond its own buffer.
+    const int64_t held = int64_t(packet.size()) - kClientReceiveSize;
+    g_NetPacketBound = 2 * held + held / 4;
+    const double servers[] = {Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)}),
+                              Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)})};
+    // All but the last byte now, the last one at the gate.
+    std::vector<std::unique_ptr<ScriptedPeer>> peers;
+    for (int i = 0; i < 3; ++i) {
+        peers.push_back(std::make_unique<ScriptedPeer>());
+        peers.back()
+            ->Connect(PortOf(servers[i % 2]))
+            .Expect(kNetGreetingSize)
+            .Send(ScriptedPeer::Answer())
+            .Expect(kServerReplySize)
+            .Send(ScriptedPeer::Slice(packet, 0, packet.size() - 1))
+            .Gate()
+            .Send(ScriptedPeer::Slice(packet, packet.size() - 1, packet.size()))
+            .Gate();
+    }
+    // The client that logged in as `login`, and what it has gathered.
+    auto gathered = [&](size_t login) -> int32_t {
+        const auto logins = m_events.OfType(1);
+        const NetSlot* slot = login < logins.size() ? Network_Slot(int32_t(logins[login].Number("socket"))) : nullptr;
+        return slot != nullptr ? slot->socket->m_gathered : -1;
+    };
+    const int32_t allButLast = int32_t(packet.size()) - 1;
+    for (size_t i = 0; i < 2; ++i) {
+        peers[i]->Start();
+        ASSERT_TRUE(PollUntil([&] { return gathered(i) == allButLast; })) << "client " << i;
+    }
+    EXPECT_EQ(Network_PacketBytesHeld(), 2 * held);
+
+    // The third would pass the bound on its way to the same.
+    peers[2]->Start();
+    ASSERT_TRUE(PollUntil([&] { return !m_events.OfType(2).empty() || gathered(2) == allButLast; }));
+    EXPECT_LE(Network_PacketBytesHeld(), g_NetPacketBound);
+    ASSERT_EQ(m_events.OfType(2).size(), 1u) << "the third client is ended";
+    EXPECT_EQ(m_events.OfType(2)[0].Get("socket"), m_events.OfType(1).at(2).Get("socket"));
+    EXPECT_NE(debug.Text().find("would pass the bound"), std::string::npos) << debug.Text();
+
+    for (size_t i = 0; i < 2; ++i) peers[i]->Open();
+    ASSERT_TRUE(PollUntil([&] { return m_events.OfType(3).size() == 2; }));
+    for (const NetEventRecord& data : m_events.OfType(3)) EXPECT_EQ(data.Number("size"), 60000);
+    EXPECT_EQ(Network_PacketBytesHeld(), 0) << "a packet handed on gives its room back";
+    for (auto& peer : peers) peer->Open();
 }
 
 // After the login a header may announce up to the packet limit: the buffer

@@ -1,0 +1,264 @@
+// The figures of the servers under pressure, in wall-clock time as a player
+// meets them: how many real clients log in and keep their place while a storm
+// of about 100 connections a second that never answer comes from another
+// address (game servers of 1, 2 and 4 places polled once a 60 Hz frame, and
+// the remote debugger's server), and how much memory 32 logged-in clients
+// that each hold most of a 16 MiB packet take, with the bound of all clients'
+// packets and without it. Each run is one play; the counters are the figures.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "debugger/Debug_Main.h"
+#include "platform/Platform_Socket.h"
+#include "services/Network_Event.h"
+#include "services/Network_Main.h"
+#include "services/vvServer.h"
+#include "services/vvSocket.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTries = 20;
+constexpr auto kFrame = std::chrono::milliseconds(16);
+constexpr auto kStormGap = std::chrono::milliseconds(10);
+
+uint32_t Address(const char* text)
+{
+    uint32_t address = 0;
+    Sock_ParseDottedQuad(text, &address);
+    return address;
+}
+
+// A non-blocking connection from `from` to 127.0.0.1:port under way; -1 when none.
+int ConnectFrom(const char* from, int32_t port)
+{
+    const int handle = Sock_OpenTcp();
+    if (handle < 0) return -1;
+    Sock_SetNonBlocking(handle, true);
+    if (Sock_Bind(handle, Address(from), 0) != 0 || Sock_Connect(handle, Address("127.0.0.1"), port) < 0) {
+        Sock_Close(handle);
+        return -1;
+    }
+    return handle;
+}
+
+// Reads exactly `size` bytes within the time; false when they did not come.
+bool ReadExactly(int handle, uint8_t* into, int32_t size, Clock::duration within)
+{
+    const Clock::time_point end = Clock::now() + within;
+    int32_t got = 0;
+    while (got < size && Clock::now() < end) {
+        if ((Sock_Wait(handle, true, false, 10) & (kSockReadable | kSockHungUp)) == 0) continue;
+        const int32_t r = Sock_Receive(handle, into + got, size - got);
+        if (r == 0) return false;
+        if (r > 0) got += r;
+    }
+    return got == size;
+}
+
+// Connections from 127.0.0.2, one every 10 ms, that never answer; each is
+// let go by its end only when the server ends it.
+void Storm(int32_t port, const std::atomic<bool>& stop, std::atomic<int>& opened)
+{
+    std::vector<int> open;
+    Clock::time_point next = Clock::now();
+    while (!stop) {
+        if (Clock::now() >= next) {
+            const int handle = ConnectFrom("127.0.0.2", port);
+            if (handle >= 0) {
+                open.push_back(handle);
+                ++opened;
+            }
+            next += kStormGap;
+        }
+        for (size_t i = 0; i < open.size();) {
+            uint8_t bytes[64];
+            int32_t r = 0;
+            while ((r = Sock_Receive(open[i], bytes, sizeof(bytes))) > 0) {
+            }
+            if (r < 0 && Sock_LastError() == kSockErrWouldBlock) {
+                ++i;
+                continue;
+            }
+            Sock_Close(open[i]);
+            open[i] = open.back();
+            open.pop_back();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (int handle : open) Sock_Close(handle);
+}
+
+// One real client from 127.0.0.9: answers its greeting 5 to 50 ms after it
+// came, then must get the reply and keep its connection for half a second.
+bool RealClientLogsIn(int32_t port, int attempt)
+{
+    const int handle = ConnectFrom("127.0.0.9", port);
+    if (handle < 0) return false;
+    uint8_t greeting[kNetGreetingSize];
+    bool ok = ReadExactly(handle, greeting, kNetGreetingSize, std::chrono::seconds(3)) &&
+              std::memcmp(greeting, kNetGreeting, size_t(kNetGreetingSize)) == 0;
+    if (ok) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + (attempt * 7) % 46));
+        uint8_t answer[kClientAnswerSize];
+        Net_WriteClientAnswer(answer);
+        uint8_t reply[kServerReplySize];
+        ok = Sock_Send(handle, answer, kClientAnswerSize) == kClientAnswerSize &&
+             ReadExactly(handle, reply, kServerReplySize, std::chrono::seconds(3)) &&
+             Net_IsServerReply(reply, kServerReplySize);
+    }
+    if (ok) {
+        // Kept: nothing comes and the connection stays open.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        uint8_t byte = 0;
+        ok = Sock_Receive(handle, &byte, 1) < 0 && Sock_LastError() == kSockErrWouldBlock;
+    }
+    Sock_Close(handle);
+    return ok;
+}
+
+// places 0: the remote debugger's server (4 places).
+void BM_LoginsUnderAStorm(benchmark::State& state)
+{
+    const int32_t places = int32_t(state.range(0));
+    Network_Register();
+    Network_SetServerAddress("127.0.0.1");
+    int32_t port = 0;
+    if (places == 0) {
+        if (!Debug_StartServer("127.0.0.1", 0)) {
+            state.SkipWithError("no debugger server");
+            return;
+        }
+        port = Debug_ServerPort();
+    } else {
+        const int32_t server = Network_CreateServer(kSocketTCP, 0, places, false);
+        port = Network_Slot(server)->server->m_pListen->m_port;
+    }
+    int loggedIn = 0, tries = 0, storming = 0;
+    for (auto _ : state) {
+        std::atomic<bool> stop{false}, done{false};
+        std::atomic<int> opened{0}, logins{0};
+        std::thread storm(Storm, port, std::cref(stop), std::ref(opened));
+        std::thread real([&] {
+            // The storm first fills the places.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            for (int i = 0; i < kTries; ++i) {
+                logins += RealClientLogsIn(port, i) ? 1 : 0;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            done = true;
+        });
+        const Clock::time_point start = Clock::now();
+        while (!done) {
+            Clock::time_point next = Clock::now() + kFrame;
+            if (places == 0) Debug_Update();
+            else Network_PollAll();
+            std::this_thread::sleep_until(next);
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        stop = true;
+        real.join();
+        storm.join();
+        loggedIn += logins;
+        tries += kTries;
+        storming = int(opened / seconds);
+    }
+    state.counters["logins"] = loggedIn;
+    state.counters["tries"] = tries;
+    state.counters["storm_per_s"] = storming;
+    if (places == 0) Debug_StopServer();
+    Network_DestroyAll();
+}
+BENCHMARK(BM_LoginsUnderAStorm)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
+
+int64_t ResidentKiB(const char* field)
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    int64_t kib = -1;
+    while (status != nullptr && std::fgets(line, sizeof(line), status) != nullptr)
+        if (std::strncmp(line, field, std::strlen(field)) == 0) std::sscanf(line + std::strlen(field), "%ld", &kib);
+    if (status != nullptr) std::fclose(status);
+    return kib;
+}
+
+int s_disconnects = 0;
+
+void CountDisconnects(int32_t, const NetEventField* fields, int32_t)
+{
+    if (fields[0].number == double(kNetEventDisconnect)) ++s_disconnects;
+}
+
+// bounded 0: the bound of all clients' packets is off.
+void BM_ClientsHoldingBigPackets(benchmark::State& state)
+{
+    constexpr int kClients = 32;
+    constexpr int64_t kAnnounced = kDefaultPacketLimit - kFrameHeaderSize;
+    constexpr int64_t kSent = 15 << 20;
+    const bool bounded = state.range(0) != 0;
+    Network_Register();
+    Network_SetServerAddress("127.0.0.1");
+    g_NetworkServices.deliver = &CountDisconnects;
+    g_NetPacketBound = bounded ? kNetPacketBoundBytes : std::numeric_limits<int64_t>::max();
+    const int32_t server = Network_CreateServer(kSocketTCP, 0, kClients, false);
+    const int32_t port = Network_Slot(server)->server->m_pListen->m_port;
+    for (auto _ : state) {
+        s_disconnects = 0;
+        const int64_t before = ResidentKiB("VmRSS:");
+        std::vector<int> clients;
+        std::vector<int64_t> left;
+        for (int i = 0; i < kClients; ++i) {
+            const int handle = ConnectFrom("127.0.0.1", port);
+            uint8_t greeting[kNetGreetingSize];
+            while (Sock_Pending(handle) < kNetGreetingSize) Network_PollAll();
+            Sock_Receive(handle, greeting, kNetGreetingSize);
+            uint8_t answer[kClientAnswerSize];
+            Net_WriteClientAnswer(answer);
+            Sock_Send(handle, answer, kClientAnswerSize);
+            uint8_t reply[kServerReplySize];
+            while (Sock_Pending(handle) < kServerReplySize) Network_PollAll();
+            Sock_Receive(handle, reply, kServerReplySize);
+            uint8_t header[kFrameHeaderSize];
+            Net_WriteFrameHeader(header, uint32_t(kAnnounced));
+            Sock_Send(handle, header, kFrameHeaderSize);
+            clients.push_back(handle);
+            left.push_back(kSent);
+        }
+        // Every client sends most of its packet, as fast as the server reads.
+        const std::vector<uint8_t> chunk(256 * 1024, 'p');
+        for (bool sending = true; sending;) {
+            sending = false;
+            for (int i = 0; i < kClients; ++i) {
+                if (left[size_t(i)] == 0) continue;
+                const int32_t r =
+                    Sock_Send(clients[size_t(i)], chunk.data(), int32_t(std::min<int64_t>(left[size_t(i)], chunk.size())));
+                if (r > 0) left[size_t(i)] -= r;
+                else if (Sock_LastError() != kSockErrWouldBlock) left[size_t(i)] = 0;
+                sending = sending || left[size_t(i)] > 0;
+            }
+            Network_PollAll();
+        }
+        for (int i = 0; i < 20; ++i) Network_PollAll();
+        state.counters["rss_before_MiB"] = double(before) / 1024;
+        state.counters["rss_holding_MiB"] = double(ResidentKiB("VmRSS:")) / 1024;
+        state.counters["peak_MiB"] = double(ResidentKiB("VmHWM:")) / 1024;
+        state.counters["held_MiB"] = double(Network_PacketBytesHeld()) / (1 << 20);
+        state.counters["clients_ended"] = s_disconnects;
+        for (int handle : clients) Sock_Close(handle);
+    }
+    Network_DestroyAll();
+    g_NetworkServices.deliver = nullptr;
+    g_NetPacketBound = kNetPacketBoundBytes;
+}
+BENCHMARK(BM_ClientsHoldingBigPackets)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace

@@ -1,12 +1,15 @@
 // The figures of the servers under pressure, in wall-clock time as a player
 // meets them: how many real clients log in and keep their place while a storm
-// of about 100 connections a second that never answer comes from another
-// address (game servers of 1, 2 and 4 places polled once a 60 Hz frame, and
-// the remote debugger's server), and how much memory 32 logged-in clients
-// that each hold most of a 16 MiB packet take, with the bound of all clients'
-// packets and without it. Each run is one play; the counters are the figures.
+// of connections that never answer comes from another address (100 a second,
+// or as fast as they go, or from 200 addresses in turn), on game servers of
+// 1, 2, 4 and 1,014 places polled once a 60 Hz frame and on the remote
+// debugger's server, with the time a look takes; and how much memory 32
+// logged-in clients that each hold most of a 16 MiB packet take, with the
+// bound of all clients' packets and without it. Each run is one play; the
+// counters are the figures.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -29,7 +32,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kTries = 20;
 constexpr auto kFrame = std::chrono::milliseconds(16);
-constexpr auto kStormGap = std::chrono::milliseconds(10);
 
 uint32_t Address(const char* text)
 {
@@ -65,20 +67,28 @@ bool ReadExactly(int handle, uint8_t* into, int32_t size, Clock::duration within
     return got == size;
 }
 
-// Connections from 127.0.0.2, one every 10 ms, that never answer; each is
-// let go by its end only when the server ends it.
-void Storm(int32_t port, const std::atomic<bool>& stop, std::atomic<int>& opened)
+// Connections that never answer, one every `gap` (as fast as they go for 0,
+// with at most 4,000 open), from 127.0.0.2 or from as many addresses as asked
+// in turn (127.0.1.2, 127.0.1.3, ...); each is let go by its end only when
+// the server ends it.
+void Storm(int32_t port, std::chrono::microseconds gap, int addresses, const std::atomic<bool>& stop,
+           std::atomic<int>& opened)
 {
+    constexpr size_t kMostOpen = 4000;
     std::vector<int> open;
     Clock::time_point next = Clock::now();
-    while (!stop) {
-        if (Clock::now() >= next) {
-            const int handle = ConnectFrom("127.0.0.2", port);
+    for (int n = 0; !stop;) {
+        if (Clock::now() >= next && open.size() < kMostOpen) {
+            char from[32];
+            if (addresses == 1) std::snprintf(from, sizeof(from), "127.0.0.2");
+            else std::snprintf(from, sizeof(from), "127.0.1.%d", 2 + n++ % addresses);
+            const int handle = ConnectFrom(from, port);
             if (handle >= 0) {
                 open.push_back(handle);
                 ++opened;
             }
-            next += kStormGap;
+            // A storm that falls behind does not make up for it in a burst.
+            next = std::max(next + gap, Clock::now() - std::chrono::milliseconds(5));
         }
         for (size_t i = 0; i < open.size();) {
             uint8_t bytes[64];
@@ -93,7 +103,7 @@ void Storm(int32_t port, const std::atomic<bool>& stop, std::atomic<int>& opened
             open[i] = open.back();
             open.pop_back();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (gap.count() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     for (int handle : open) Sock_Close(handle);
 }
@@ -126,10 +136,13 @@ bool RealClientLogsIn(int32_t port, int attempt)
     return ok;
 }
 
-// places 0: the remote debugger's server (4 places).
+// Arguments: the places (0: the remote debugger's server, of 4 places), the
+// gap between the storm's connections in microseconds, and its addresses.
 void BM_LoginsUnderAStorm(benchmark::State& state)
 {
     const int32_t places = int32_t(state.range(0));
+    const std::chrono::microseconds gap(state.range(1));
+    const int addresses = int(state.range(2));
     Network_Register();
     Network_SetServerAddress("127.0.0.1");
     int32_t port = 0;
@@ -144,10 +157,12 @@ void BM_LoginsUnderAStorm(benchmark::State& state)
         port = Network_Slot(server)->server->m_pListen->m_port;
     }
     int loggedIn = 0, tries = 0, storming = 0;
+    double lookMicros = 0, longestLook = 0;
+    int64_t looks = 0;
     for (auto _ : state) {
         std::atomic<bool> stop{false}, done{false};
         std::atomic<int> opened{0}, logins{0};
-        std::thread storm(Storm, port, std::cref(stop), std::ref(opened));
+        std::thread storm(Storm, port, gap, addresses, std::cref(stop), std::ref(opened));
         std::thread real([&] {
             // The storm first fills the places.
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -159,10 +174,14 @@ void BM_LoginsUnderAStorm(benchmark::State& state)
         });
         const Clock::time_point start = Clock::now();
         while (!done) {
-            Clock::time_point next = Clock::now() + kFrame;
+            const Clock::time_point look = Clock::now();
             if (places == 0) Debug_Update();
             else Network_PollAll();
-            std::this_thread::sleep_until(next);
+            const double us = std::chrono::duration<double, std::micro>(Clock::now() - look).count();
+            lookMicros += us;
+            longestLook = std::max(longestLook, us);
+            ++looks;
+            std::this_thread::sleep_until(look + kFrame);
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         stop = true;
@@ -175,10 +194,24 @@ void BM_LoginsUnderAStorm(benchmark::State& state)
     state.counters["logins"] = loggedIn;
     state.counters["tries"] = tries;
     state.counters["storm_per_s"] = storming;
+    state.counters["look_us"] = lookMicros / double(std::max<int64_t>(looks, 1));
+    state.counters["longest_look_us"] = longestLook;
     if (places == 0) Debug_StopServer();
     Network_DestroyAll();
 }
-BENCHMARK(BM_LoginsUnderAStorm)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LoginsUnderAStorm)
+    ->ArgNames({"places", "gap_us", "addresses"})
+    ->Args({1, 10000, 1})
+    ->Args({2, 10000, 1})
+    ->Args({4, 10000, 1})
+    ->Args({0, 10000, 1})
+    ->Args({1014, 10000, 1})
+    ->Args({1, 0, 1})
+    ->Args({4, 0, 1})
+    ->Args({0, 0, 1})
+    ->Args({4, 10000, 200})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 int64_t ResidentKiB(const char* field)
 {

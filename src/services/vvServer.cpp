@@ -14,7 +14,10 @@ namespace {
 
 constexpr int32_t kServerReceiveSize = 65536;
 constexpr int32_t kReplyBufferSize = 131072;
-// Connections taken in one look at most; the rest wait for the next.
+// Connections taken in one look at most; the rest wait for the next. The
+// system keeps as many waiting between looks: with a shorter queue a storm of
+// connections fills it, and a real client's connection is dropped before the
+// server could see it.
 constexpr int32_t kAcceptsPerLook = 64;
 
 // The order of accepts over all servers, so that the clients that wait on
@@ -91,7 +94,7 @@ int vvServer::Start(int32_t type, uint32_t address, int32_t port, int32_t maximu
         return r;
     }
     if (IsStreamType(type)) {
-        r = listen->Listen(5);
+        r = listen->Listen(kAcceptsPerLook);
         if (r != 0) {
             g_pDebugConsole->Output("cannot listen on selected port");
             delete listen;

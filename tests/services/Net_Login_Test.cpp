@@ -523,6 +523,22 @@ TEST_F(NetTest, AStormFromOneAddressLetsAClientOfAnotherLogIn)
     }
 }
 
+// However fast they come, connections that arrive between two looks do not
+// fill the system's queue of connections that wait: one of another address
+// that comes behind a burst of them still gets into the queue, and in.
+TEST_F(NetTest, ABurstOfConnectionsBetweenTwoLooksLeavesRoomForAnother)
+{
+    SteppedTime time;
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)});
+    const int32_t port = PortOf(server);
+    IdleClients storm(port, std::vector<Bytes>(20), "127.0.0.2");
+    LateClient real(port, "127.0.0.9", 0);
+    ASSERT_FALSE(real.Closed()) << "the connection never stood";
+    ASSERT_TRUE(PollWhileStorming(storm, real, [&] { return real.Done(); }));
+    EXPECT_TRUE(real.LoggedIn()) << "the real client read " << real.Read();
+    EXPECT_EQ(m_events.OfType(1).size(), 1u);
+}
+
 // The same holds when the network table is full rather than the server: a
 // client of another address takes the entry of a storm's connection to
 // another server of the game.

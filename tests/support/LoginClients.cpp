@@ -149,19 +149,23 @@ testing::AssertionResult ServerLetsGoOf(const WrongAnswer& answer, int32_t port,
 
 namespace {
 
-// A blocking TCP connection from the loopback address `from` to
-// 127.0.0.1:port, made non-blocking once it stands; -1 when it failed.
+// A non-blocking TCP connection from the loopback address `from` to
+// 127.0.0.1:port, once it stands (the server's system has taken it into its
+// queue); -1 when it failed or never stood.
 int ConnectFrom(uint32_t from, int32_t port)
 {
     uint32_t loopback = 0;
     Sock_ParseDottedQuad("127.0.0.1", &loopback);
     const int handle = Sock_OpenTcp();
     if (handle < 0) return -1;
-    if (Sock_Bind(handle, from, 0) != 0 || Sock_Connect(handle, loopback, port) != 0) {
+    Sock_SetNonBlocking(handle, true);
+    const bool stands = Sock_Bind(handle, from, 0) == 0 && Sock_Connect(handle, loopback, port) >= 0 &&
+                        WaitUntil([&] { return Sock_Wait(handle, false, true, 0) != 0; }) &&
+                        Sock_PendingError(handle) == 0;
+    if (!stands) {
         Sock_Close(handle);
         return -1;
     }
-    Sock_SetNonBlocking(handle, true);
     return handle;
 }
 

@@ -263,6 +263,13 @@ void Error_Show(const char* text, bool fatal)
     g_pErrorLastText = RefString_Release(g_pErrorLastText);
     g_pErrorLastText = RefString_Create(text);
     if (!g_ErrorSilent) g_pOutputConsole->Output("ERROR!!! :: %s\n", text);
+    // A headless run shows no box and writes nothing to standard output: the
+    // error goes where its caller looks, as a refused game file's reason
+    // does, standard error and the debug output.
+    if (g_Headless) {
+        std::fprintf(stderr, "ERROR!!! :: %s\n", text);
+        g_pDebugConsole->Output("ERROR!!! :: %s\n", text);
+    }
     g_ErrorOccurred = true;
     if (fatal) {
         g_FatalErrorShown = true;

@@ -361,6 +361,30 @@ TEST_F(ErrorReportTest, HeadlessShowsNoBoxAndChangesNoDisplay)
     EXPECT_NE(TakeReport().find("\nM\n"), std::string::npos);
 }
 
+// With no box and nothing on standard output, a headless run's errors go to
+// standard error and the debug output, fatal or not; a run with a window
+// keeps them on the output console (and in the box).
+TEST_F(ErrorReportTest, AHeadlessRunSaysItsErrorsOnStandardErrorAndTheDebugOutput)
+{
+    ScopedConsoleCapture debug{g_pDebugConsole};
+    g_ErrorDialogEnabled = false;
+    for (const bool headless : {true, false}) {
+        for (const bool fatal : {false, true}) {
+            SCOPED_TRACE(std::string(headless ? "headless" : "window") + (fatal ? ", fatal" : ""));
+            g_Headless = headless;
+            g_FatalErrorShown = false;
+            debug.console.text.clear();
+            testing::internal::CaptureStderr();
+            Error_ReportRuntime("the message", fatal);
+            const std::string said = testing::internal::GetCapturedStderr();
+            const std::string report = "ERROR!!! :: " + TakeReport() + "\n";
+            EXPECT_NE(report.find("\nthe message\n"), std::string::npos) << report;
+            EXPECT_EQ(said, headless ? report : "");
+            EXPECT_EQ(debug.Text(), headless ? report : "");
+        }
+    }
+}
+
 TEST_F(ErrorReportTest, NothingAfterAFatalErrorIsShownOrLogged)
 {
     Error_Fatal("first %d", 1);

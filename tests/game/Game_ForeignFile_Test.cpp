@@ -43,6 +43,11 @@ struct Bindings : GameBindings {
 constexpr int32_t kScript = 0;         // fsl_Script_font_set
 constexpr int32_t kDrawEvent = 68;     // fsl_Object_obj_main_menu_blur_Draw_73
 constexpr int32_t kInstanceCode = 626; // fsl_RoomCC_rm_start_windows_626_Create
+// Code of the right kind that fails on the instance it is given: the menu
+// backdrop's clean-up frees the surface its create event keeps, here unset,
+// and a piece's creation code sets a physics speed in a room without physics.
+constexpr int32_t kBlurCleanUp = 885;  // fsl_Object_obj_main_menu_blur_CleanUp_0
+constexpr int32_t kPhysicsSpeed = 849; // fsl_RoomCC_rm_pieces_849_Create
 
 // One room holding one instance of one object.
 std::vector<uint8_t> ForeignGame(const Bindings& b)
@@ -155,4 +160,45 @@ TEST(ForeignGameFile, TheExecutableRefusesItWithExitCode1AndSaysWhy)
     EXPECT_NE(ReadText(said).find("ROOM: room 0 rm_foreign (entry at "), std::string::npos) << ReadText(said);
     EXPECT_NE(ReadText(said).find("creation code index -5 is no code entry"), std::string::npos)
         << ReadText(said);
+}
+
+// A game file whose code meets a fatal runtime error in a headless run: the
+// run ends with 1, and standard error and the debug output say what the
+// error says (a headless run shows no box and writes nothing to standard
+// output). The executable itself, with "-debugoutput".
+TEST(ForeignGameFile, AFatalErrorOfItsCodeInAHeadlessRunIsSaidOnStandardError)
+{
+    struct Case {
+        const char* name;
+        void (*change)(Bindings&);
+        const char* says;
+    } cases[] = {
+        {"an object's create event", [](Bindings& b) { b.create = kBlurCleanUp; },
+         "for object obj_foreign:\n\n\nREAL argument is unset"},
+        {"instance creation code", [](Bindings& b) { b.instance = kPhysicsSpeed; },
+         "physics has not been in this room"},
+        {"instance pre-create code", [](Bindings& b) { b.preCreate = kPhysicsSpeed; },
+         "physics has not been in this room"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder("foreign_error");
+        Bindings bindings;
+        c.change(bindings);
+        const std::string file = folder.Write("foreign.fgd", ForeignGame(bindings));
+        const std::string said = folder.Join("said.txt");
+        const std::string debug = folder.Join("debug.txt");
+        const std::string command = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=\"") +
+                                    folder.Join("data") + "\" \"" + ORBIT_EXECUTABLE +
+                                    "\" -headless -noaudio -debugoutput \"" + debug + "\" -game \"" + file +
+                                    "\" >/dev/null 2>\"" + said + "\"";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << ReadText(said);
+        for (const std::string& text : {ReadText(said), ReadText(debug)}) {
+            EXPECT_NE(text.find("ERROR!!! :: "), std::string::npos) << text;
+            EXPECT_NE(text.find("FATAL ERROR in"), std::string::npos) << text;
+            EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        }
+    }
 }

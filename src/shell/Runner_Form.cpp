@@ -354,6 +354,16 @@ bool RefuseUnreadable(const std::string& chunk)
     return false;
 }
 
+// A chunk as a refusal names it: its letters, which show a byte that is no
+// printable letter as '?', its tag's bytes in hex and its data offset.
+std::string ChunkDescription(const GameDataChunk& chunk)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%s (tag bytes %02X %02X %02X %02X) at %zu", chunk.name, chunk.tag & 0xFFu,
+                  (chunk.tag >> 8) & 0xFFu, (chunk.tag >> 16) & 0xFFu, chunk.tag >> 24, chunk.start);
+    return text;
+}
+
 // The preparation steps of modules that do not exist yet: nothing to prepare.
 bool PrepareNothing()
 {
@@ -579,7 +589,7 @@ bool GameData_ProcessChunks(const uint8_t* data, size_t size)
         const bool wasUnknown = unknown;
         const bool ok = DispatchChunk(data, size, chunk, unknown);
         MemoryManager_PopTag();
-        if (unknown && !wasUnknown) firstUnknown = chunk.name;
+        if (unknown && !wasUnknown) firstUnknown = ChunkDescription(chunk);
         if (!ok) failed = chunk.name;
         return ok;
     });

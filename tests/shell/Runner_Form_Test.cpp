@@ -430,18 +430,88 @@ TEST_F(RunnerForm, OptionsOfAnUnknownLayoutAreIgnoredWhole)
 TEST_F(RunnerForm, UnknownChunkFailsTheLoadButTheWalkGoesOn)
 {
     Register("ZNUL", nullptr);  // known, without a reader
-    const std::vector<uint8_t> data = Game([](FormWriter& form) {
-        form.Chunk("ZNUL").u32(0);
-        form.Chunk("QQQQ").u32(9);
-        form.AddSCPT({{"scr_after", 0}});
-    });
+    FormWriter form;
+    form.AddGEN8(FormGen8{});
+    form.Chunk("ZNUL").u32(0);
+    FormChunk& odd = form.Chunk("\x01\x7f\xe9Q");
+    odd.u32(9);
+    const size_t unprintable = odd.Index();
+    form.Chunk("QQQQ").u32(9);
+    form.AddSCPT({{"scr_after", 0}});
+    const std::vector<uint8_t> data = form.Finish();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(Load(data));
+    const std::string said = testing::internal::GetCapturedStderr();
     const std::string expected =
         "unknown Chunk QQQQ:" + std::to_string(int32_t(GameData_Tag("QQQQ"))) + "\n";
     EXPECT_TRUE(Contains(debug.Text(), expected)) << debug.Text();
     EXPECT_FALSE(Contains(debug.Text(), "unknown Chunk ZNUL")) << debug.Text();
     EXPECT_TRUE(Contains(trace.Text(), "Chunk ZNUL has no reader")) << trace.Text();
     EXPECT_EQ(Script_Count(), 1) << "chunks after the unknown one are still read";
+    // The refusal names the first unknown chunk: its tag's bytes, which its
+    // letters cannot show, and where it stands.
+    EXPECT_TRUE(Contains(said, "): chunk ???Q (tag bytes 01 7F E9 51) at " +
+                                   std::to_string(form.ChunkStart(unprintable)) +
+                                   ", a chunk this runner does not know\n"))
+        << said;
+}
+
+// A game file of a few hundred thousand chunks is read in time linear in
+// them, whatever their tags. A repeat check that compared each chunk with
+// every earlier kind held such a file for minutes, past this test's timeout
+// (no clock is read here). Empty chunks are passed over, the first chunk with
+// a body the runner does not know refuses the game, and a repeat after them
+// all is still found.
+TEST_F(RunnerForm, ManyChunksAreReadInTimeLinearInThem)
+{
+    constexpr uint32_t kChunks = 300000;
+    // The game, then the chunks: tags of three counting bytes and 'Q', and
+    // the first tag again at the end when asked.
+    auto game = [](uint32_t bodySize, bool repeat, size_t& first, size_t& last) {
+        std::vector<uint8_t> data = Game();
+        auto chunk = [&](uint32_t i) {
+            last = data.size();
+            const uint8_t head[8] = {uint8_t(i), uint8_t(i >> 8), uint8_t(i >> 16), 'Q', uint8_t(bodySize)};
+            data.insert(data.end(), head, head + 8);
+            data.resize(data.size() + bodySize);
+        };
+        first = data.size();
+        for (uint32_t i = 0; i < kChunks; ++i) chunk(i);
+        if (repeat) chunk(0);
+        const uint32_t formSize = uint32_t(data.size() - 8);
+        std::memcpy(data.data() + 4, &formSize, 4);
+        return data;
+    };
+    struct Case {
+        const char* name;
+        uint32_t bodySize;
+        bool repeat;
+        bool loads;
+    } cases[] = {
+        {"empty chunks", 0, false, true},
+        {"chunks the runner does not know", 4, false, false},
+        {"empty chunks, the first given again", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        debug.console.text.clear();
+        trace.console.text.clear();
+        size_t first = 0, last = 0;
+        const std::vector<uint8_t> data = game(c.bodySize, c.repeat, first, last);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Load(data), c.loads);
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (c.bodySize > 0) {
+            EXPECT_TRUE(Contains(said, "chunk ???Q (tag bytes 00 00 00 51) at " + std::to_string(first) + ", "))
+                << said;
+        }
+        if (c.repeat) {
+            EXPECT_TRUE(
+                Contains(debug.Text(), "chunk ???Q at " + std::to_string(last) + ": the data gives this chunk twice"))
+                << debug.Text().substr(0, 2000);
+        }
+        Runner_FreeGameData();
+    }
 }
 
 TEST_F(RunnerForm, DataThatDoesNotHoldTogetherIsRefused)

@@ -130,7 +130,7 @@ bool GlobalInit_Load(ByteReader& chunk)
         if (s_globalInitCodes[i] < 0) {
             const int32_t code = s_globalInitCodes[i];
             s_globalInitCodes.clear();
-            return chunk.fail("entry %u: code index %d", i, code);
+            return chunk.fail("entry %u: code index %d is no code entry", i, code);
         }
         // Run on the global object at preparation; a code index that cannot
         // bind as global initialisation is noted now, so that the loader

@@ -850,7 +850,9 @@ TEST_F(RunnerForm, ACodeIndexBelowMinusOneIsRefusedNamingItsBinding)
         {"a script of -1, which is no code either", [](FormBindings& b) { b.script = -1; },
          {"script 0 scr_form", "code index -1 is no code entry"}},
         {"global initialisation", [](FormBindings& b) { b.glob = {uint32_t(-2)}; },
-         {"GLOB: entry 0: code index -2"}},
+         {"GLOB: entry 0: code index -2 is no code entry"}},
+        {"global initialisation of -1, which is no code either", [](FormBindings& b) { b.glob = {uint32_t(-1)}; },
+         {"GLOB: entry 0: code index -1 is no code entry"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -60,7 +60,9 @@ public:
 
 // The limits of every request: a transfer silent for longer than the
 // time-out ends with an error, and a response body may not outgrow the
-// largest size (what arrived up to it is kept, with an error text). A
+// largest size (what arrived up to it is kept, with an error text), nor its
+// header and trailer lines together theirs, which is no more than the HTTP
+// library's own limit for header lines (the request then fails). A
 // transfer slower than the low speed (bytes a second, 0: no such limit) for
 // the low-speed time, or longer than the whole-transfer limit (0: none),
 // ends as a failed request. The room that answers take may not pass the
@@ -73,6 +75,7 @@ struct HttpSettings {
     int32_t lowSpeedSeconds = 30;
     int32_t totalLimitMs = 10 * 60 * 1000;
     int32_t maxTotalResponseBytes = 256 << 20;
+    int32_t maxHeaderBytes = 100 << 10;
 };
 extern HttpSettings g_HttpSettings;
 

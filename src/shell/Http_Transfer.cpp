@@ -75,6 +75,10 @@ void MoveToLargerBuffer(HTTP_REQ_CONTEXT* request, int64_t capacity)
 class RecordSink : public PlatformHttpSink {
 public:
     explicit RecordSink(HTTP_REQ_CONTEXT_WIN32* request) : m_request(request) {}
+    // The exchange has freed the lines' room by now.
+    ~RecordSink() override { s_answerBytes.fetch_sub(m_headerRoom, std::memory_order_relaxed); }
+    RecordSink(const RecordSink&) = delete;
+    RecordSink& operator=(const RecordSink&) = delete;
 
     void OnHead(int32_t status, const char* rawHeaders, int64_t contentLength) override
     {
@@ -96,6 +100,18 @@ public:
         if (needed + 1 > m_request->m_Capacity && !Grow(needed + 1)) return false;
         std::memcpy(m_request->m_pData + received, data, size);
         Http_StoreWord(m_request->m_Received, int32_t(needed));
+        return true;
+    }
+
+    // The header and trailer lines take their room from the bound of all
+    // answers too, while the exchange holds them: a server that sends them
+    // without end is stopped there, or at the limit of their own.
+    bool OnHeaderRoom(size_t bytes) override
+    {
+        const int64_t more = int64_t(bytes) - m_headerRoom;
+        if (more <= 0) return true;
+        if (TakeAnswerBytes(more, more) == 0) return Refuse();
+        m_headerRoom += more;
         return true;
     }
 
@@ -160,6 +176,7 @@ private:
     }
 
     HTTP_REQ_CONTEXT_WIN32* m_request;
+    int64_t m_headerRoom = 0;  // taken for the lines of the response
     int64_t m_namedLength = -1;
     bool m_admittedWhole = false;  // the room for the whole named length is taken
     char m_refusal[128] = {};
@@ -199,6 +216,7 @@ PlatformHttpRequest WireRequest(HTTP_REQ_CONTEXT_WIN32* request, const char* met
     wire.lowSpeedBytes = g_HttpSettings.lowSpeedBytes;
     wire.lowSpeedSeconds = g_HttpSettings.lowSpeedSeconds;
     wire.totalLimitMs = g_HttpSettings.totalLimitMs;
+    wire.maxHeaderBytes = g_HttpSettings.maxHeaderBytes;
     return wire;
 }
 

@@ -27,7 +27,8 @@ int32_t Http_MakeProgressEvent(HTTP_REQ_CONTEXT* request, int32_t* mapId);
 constexpr int32_t kAsyncEventHttp = 62;
 
 // What the bound of all answers counts (bytes): every block that answers
-// hold, and the copies being made to hand answers to game code.
+// hold, the room their header and trailer lines take while they arrive, and
+// the copies being made to hand answers to game code.
 int64_t Http_AnswerBytesInUse();
 // Gives the room a request's answer took back to that bound (when the
 // record is deleted, however the request ended).

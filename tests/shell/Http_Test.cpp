@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -104,6 +105,18 @@ LinkCodeEntry s_codeTable[] = {{"fsl_http_seen", {fsl_http_seen}}};
 // The bytes of a picture file the server hands out.
 std::string s_picture;
 
+// Header lines of 50 bytes each, "X-Line-00000: aaa...".
+std::string Lines(int count)
+{
+    std::string lines;
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "X-Line-%05d: ", i);
+        lines += name + std::string(36, 'a') + "\r\n";
+    }
+    return lines;
+}
+
 // Routes of the test server.
 HttpTestAnswer Route(const HttpTestRequest& request)
 {
@@ -146,6 +159,12 @@ HttpTestAnswer Route(const HttpTestRequest& request)
     if (path == "/to-ftp") return {HttpTestServer::Response(302, "", "Location: ftp://127.0.0.1/file\r\n")};
     if (path == "/bad-chunk")
         return {"HTTP/1.1 200 Answer\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nbad\r\n0\r\n\r\n"};
+    // Lines of 50 bytes: before the body, or as trailers after a chunked one.
+    if (path == "/many-headers") return {HttpTestServer::Response(200, "hi", Lines(400))};
+    if (path == "/many-trailers")
+        return {"HTTP/1.1 200 Answer\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nhi\r\n0\r\n" + Lines(400) + "\r\n"};
+    if (path == "/few-trailers")
+        return {"HTTP/1.1 200 Answer\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nhi\r\n0\r\n" + Lines(3) + "\r\n"};
     return {HttpTestServer::Response(500, "no route")};
 }
 
@@ -570,6 +589,45 @@ TEST_F(Http, ABodyPastTheLimitIsCutWithAnError)
     }
 }
 
+// An answer's header lines and the trailer lines after a chunked body count
+// together against a limit of their own and against the bound of all
+// answers: a server that sends such lines without end fails its request,
+// which says why, and the room they took comes back.
+TEST_F(Http, HeaderAndTrailerLinesHaveALimitAndCountInTheBound)
+{
+    struct Case {
+        const char* path;
+        int32_t maxHeaderBytes;
+        int32_t bound;
+        double status;
+        const char* says;  // after "HttpError:"; null: no error
+    } cases[] = {
+        {"/few-trailers", 4096, 256 << 20, 0, nullptr},
+        {"/many-headers", 4096, 256 << 20, -1, "HttpSendRequest: the header lines of the response take more than 4096 bytes"},
+        {"/many-trailers", 4096, 256 << 20, -1,
+         "InternetReadFile: the header lines of the response take more than 4096 bytes"},
+        {"/many-trailers", 100 << 10, 8000, -1,
+         "InternetReadFile: the responses of all requests together would take more than 8000 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " within " + std::to_string(c.maxHeaderBytes));
+        s_events.clear();
+        m_console.text.clear();
+        g_HttpSettings.maxHeaderBytes = c.maxHeaderBytes;
+        g_HttpSettings.maxTotalResponseBytes = c.bound;
+        const std::optional<Delivered> answer = PumpUntilAnswered(Call("http_get", {MakeText(Url(c.path))}));
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->Real("status"), c.status);
+        if (c.says == nullptr) {
+            EXPECT_EQ(answer->Text("result"), "hi");
+            EXPECT_EQ(m_console.text.find("HttpError"), std::string::npos) << m_console.text;
+        } else {
+            EXPECT_NE(m_console.text.find(std::string("HttpError:") + c.says), std::string::npos) << m_console.text;
+        }
+        EXPECT_EQ(Http_AnswerBytesInUse(), 0);
+    }
+}
+
 // A server may name any length and then send a byte now and then: the
 // answer's room grows with what arrives, so requests to such servers take
 // no more than the bytes they have received.
@@ -786,7 +844,8 @@ TEST_F(Http, TheBoundOfAllAnswersAdmitsTheAnswersThatFit)
 // An answer copied into the game's buffer counts twice while the copy is
 // made, the answer's block and the copy: an answer of 5 bytes (held in a
 // block of 6) is copied within a bound of 11, and fails, leaving the buffer
-// as it was, within one of 10.
+// as it was, within one of 10. The bound is set once the answer is in: its
+// header lines took room of their own while they arrived.
 TEST_F(Http, ACopyIntoTheGamesBufferCountsInTheBound)
 {
     struct Case {
@@ -797,10 +856,15 @@ TEST_F(Http, ACopyIntoTheGamesBufferCountsInTheBound)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bound);
         s_events.clear();
-        g_HttpSettings.maxTotalResponseBytes = c.bound;
+        g_HttpSettings = HttpSettings{};
         const int32_t buffer = Buffer_Create(5, eBuffer_Grow, 1);
         std::memset(Buffer_FromIndex(buffer)->m_pData, 0xFF, 5);
         Call("http_request", {MakeText(Url("/text")), MakeText("GET"), MakeReal(-1), MakeReal(buffer)});
+        ASSERT_TRUE(WaitUntil([] {
+            Http_JoinFinishedThread();
+            return Http_RunningThreads() == 0;
+        }));
+        g_HttpSettings.maxTotalResponseBytes = c.bound;
         ASSERT_TRUE(PumpUntil(1));
         EXPECT_EQ(Finals().at(0).Real("status"), c.status);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(Buffer_FromIndex(buffer)->m_pData), 5), c.contents);

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -19,8 +20,10 @@ struct Exchange {
     CURL* curl = nullptr;
     PlatformHttpSink* sink = nullptr;
     std::string headers;  // the lines of the response being received
+    size_t maxHeaderBytes = CURL_MAX_HTTP_HEADER;
     bool headDelivered = false;
-    bool bodyRefused = false;
+    const char* refusal = nullptr;  // why a callback stopped the transfer
+    char refusalText[96] = {};
     int32_t timeoutMs = 0;
     curl_off_t lastReceived = -1;
     Clock::time_point lastActivity;
@@ -44,7 +47,26 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* context)
     // Every response of a redirect chain (and an interim 100) starts with its
     // status line; only the last one's lines are kept.
     if (length >= 5 && std::memcmp(data, "HTTP/", 5) == 0) exchange.headers.clear();
-    exchange.headers.append(data, length);
+    // The trailers after a chunked body come here too, and the library's own
+    // limit for header lines does not count them: a server could send lines
+    // without end. Both count against one limit, and the room that holds
+    // them is asked of the sink before it is taken.
+    std::string& lines = exchange.headers;
+    if (length > exchange.maxHeaderBytes - lines.size()) {
+        std::snprintf(exchange.refusalText, sizeof(exchange.refusalText),
+                      "the header lines of the response take more than %zu bytes", exchange.maxHeaderBytes);
+        exchange.refusal = exchange.refusalText;
+        return 0;
+    }
+    if (lines.size() + length > lines.capacity()) {
+        const size_t room = std::max(lines.size() + length, 2 * lines.capacity());
+        if (!exchange.sink->OnHeaderRoom(room)) {
+            exchange.refusal = "the response is larger than allowed";
+            return 0;
+        }
+        lines.reserve(room);
+    }
+    lines.append(data, length);
     exchange.lastActivity = Clock::now();
     return length;
 }
@@ -56,7 +78,7 @@ size_t OnBodyBytes(char* data, size_t size, size_t count, void* context)
     DeliverHead(exchange);
     exchange.lastActivity = Clock::now();
     if (!exchange.sink->OnBody(reinterpret_cast<const uint8_t*>(data), length)) {
-        exchange.bodyRefused = true;
+        exchange.refusal = "the response is larger than allowed";
         return 0;
     }
     return length;
@@ -161,6 +183,8 @@ bool Platform_HttpPerform(const PlatformHttpRequest& request, PlatformHttpSink& 
     exchange.sink = &sink;
     exchange.timeoutMs = request.timeoutMs;
     exchange.lastActivity = Clock::now();
+    if (request.maxHeaderBytes > 0 && size_t(request.maxHeaderBytes) < exchange.maxHeaderBytes)
+        exchange.maxHeaderBytes = size_t(request.maxHeaderBytes);
 
     const std::string url = SecureWhenPort443(PercentEncoded(request.url != nullptr ? request.url : "").c_str());
     char message[CURL_ERROR_SIZE] = {};
@@ -236,7 +260,7 @@ bool Platform_HttpPerform(const PlatformHttpRequest& request, PlatformHttpSink& 
         else *stage = PlatformHttpStage::Send;
         const bool silent = code == CURLE_ABORTED_BY_CALLBACK && !s_cancelled.load(std::memory_order_relaxed);
         if (timedOut != nullptr) *timedOut = silent || code == CURLE_OPERATION_TIMEDOUT;
-        const char* text = exchange.bodyRefused             ? "the response is larger than allowed"
+        const char* text = exchange.refusal != nullptr         ? exchange.refusal
                            : code == CURLE_ABORTED_BY_CALLBACK ? "the server stopped answering (timed out)"
                            : message[0] != '\0'            ? message
                                                            : curl_easy_strerror(code);

@@ -17,6 +17,10 @@ using PlatformThreadEntry = uint32_t (*)(void* argument);
 // the system's error code in *error.
 PlatformThread* Platform_ThreadCreate(PlatformThreadEntry entry, void* argument, int* error);
 
+// The next `count` creations fail with EAGAIN, as when the system has no
+// thread to give: for tests of what callers do then.
+void Platform_ThreadRefuseForTests(int count);
+
 // Asks for a scheduling priority. The system may refuse a raise (time-critical
 // needs a real-time policy); the thread then keeps running at normal priority.
 // Either way the requested priority is what Platform_ThreadPriority reports.

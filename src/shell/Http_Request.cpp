@@ -49,11 +49,14 @@ uint32_t ThreadMain(void* argument)
     return code;
 }
 
-// False with every worker running; true when the thread started, or could not
-// be made (then the request is deleted and never gives an event).
-bool Http_CreateThread(HTTP_REQ_CONTEXT_WIN32* request, WorkerBody body)
+enum class ThreadStart { Started, AllBusy, Failed };
+
+// Starts the request's worker, unless every worker is running or the system
+// gives no thread (that is logged; the caller decides what becomes of the
+// request).
+ThreadStart Http_CreateThread(HTTP_REQ_CONTEXT_WIN32* request, WorkerBody body)
 {
-    if (s_threadCount >= kHttpMaxThreads) return false;
+    if (s_threadCount >= kHttpMaxThreads) return ThreadStart::AllBusy;
     auto* entry = new HttpThread;
     entry->request = request;
     entry->body = body;
@@ -62,11 +65,10 @@ bool Http_CreateThread(HTTP_REQ_CONTEXT_WIN32* request, WorkerBody body)
     if (entry->thread == nullptr) {
         DebugConsoleOutput("Create Http Thread: %s\n", std::strerror(error));
         delete entry;
-        Http_DeleteRequest(request);
-        return true;
+        return ThreadStart::Failed;
     }
     s_threads[s_threadCount++] = entry;
-    return true;
+    return ThreadStart::Started;
 }
 
 WorkerBody BodyFor(int32_t waiting)
@@ -88,11 +90,24 @@ bool OpenInternet()
     return true;
 }
 
-// Starts the request on a thread, or leaves it waiting in the given state.
+// Starts the request on a thread, or leaves it waiting in the given state;
+// its id. A request whose thread cannot be made is no request: it goes, -1
+// is answered, and what the caller handed it stays the caller's (its cleanup
+// does not run).
 int32_t Start(HTTP_REQ_CONTEXT_WIN32* request, int32_t waiting)
 {
     const int32_t id = request->m_ID;
-    if (!Http_CreateThread(request, BodyFor(waiting))) request->m_Status = waiting;
+    switch (Http_CreateThread(request, BodyFor(waiting))) {
+    case ThreadStart::Started:
+        break;
+    case ThreadStart::AllBusy:
+        request->m_Status = waiting;
+        break;
+    case ThreadStart::Failed:
+        request->m_pCleanup = nullptr;
+        Http_DeleteRequest(request);
+        return -1;
+    }
     return id;
 }
 
@@ -210,7 +225,11 @@ bool Http_StartDeferredRequest()
     if (oldest != nullptr) {
         const int32_t waiting = oldest->m_Status;
         oldest->m_Status = kHttpStatusRunning;
-        if (!Http_CreateThread(oldest, BodyFor(waiting))) oldest->m_Status = waiting;
+        const ThreadStart started = Http_CreateThread(oldest, BodyFor(waiting));
+        if (started == ThreadStart::AllBusy) oldest->m_Status = waiting;
+        // Its id was answered long ago: it goes with its cleanup, and never
+        // gives an event.
+        if (started == ThreadStart::Failed) Http_DeleteRequest(oldest);
     }
     Http_Unlock();
     return oldest != nullptr;

@@ -37,6 +37,7 @@
 #include "foundation/MemoryManager.h"
 #include "gpu/GR_Texture.h"
 #include "platform/Platform_Socket.h"
+#include "platform/Platform_Thread.h"
 #include "support/BuiltinCall.h"
 #include "support/CaptureConsole.h"
 #include "support/CompiledCodeScope.h"
@@ -900,6 +901,56 @@ TEST_F(Http, RequestsPastTheWorkerCeilingWaitForAWorker)
     }
     std::sort(delivered.begin(), delivered.end());
     EXPECT_EQ(delivered, ids);
+}
+
+// A request whose worker thread cannot be made answers -1, as one that could
+// not be made at all, and leaves nothing behind: no record, no event, and
+// what the caller handed over stays the caller's to free (a file's target, a
+// picture's record). One that waited for a worker, whose id the game has,
+// goes without an event when its thread cannot be made.
+TEST_F(Http, ARequestWhoseThreadCannotBeMadeAnswersMinusOne)
+{
+    NullDeviceScope device;
+    FileRulesScope files("http-no-thread");
+    struct Case {
+        const char* name;
+        std::vector<RValue> args;
+    } cases[] = {
+        {"http_get", {MakeText(Url("/text"))}},
+        {"http_post_string", {MakeText(Url("/echo")), MakeText("a=1")}},
+        {"http_request", {MakeText(Url("/echo")), MakeText("PUT"), MakeReal(-1), MakeText("body")}},
+        {"http_get_file", {MakeText(Url("/text")), MakeText("got.txt")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_console.text.clear();
+        Platform_ThreadRefuseForTests(1);
+        EXPECT_EQ(Call(c.name, c.args), -1);
+        EXPECT_EQ(Async_RequestList, nullptr);
+        EXPECT_NE(m_console.text.find("Create Http Thread: "), std::string::npos) << m_console.text;
+    }
+    // A picture's slot is made, and stays empty.
+    Platform_ThreadRefuseForTests(1);
+    const double sprite = Call("sprite_add", {MakeText(Url("/picture.png")), MakeReal(1), MakeReal(0), MakeReal(0),
+                                              MakeReal(0), MakeReal(0)});
+    EXPECT_GE(sprite, 0);
+    EXPECT_EQ(Async_RequestList, nullptr);
+
+    // Every worker busy, one more waits; its thread cannot be made when a
+    // worker frees.
+    std::vector<double> ids;
+    for (int i = 0; i < kHttpMaxThreads; ++i) ids.push_back(Call("http_get", {MakeText(Url("/hold"))}));
+    const double waiting = Call("http_get_file", {MakeText(Url("/text")), MakeText("waited.txt")});
+    ASSERT_GE(waiting, 0);
+    Platform_ThreadRefuseForTests(1);
+    m_server.Release();
+    ASSERT_TRUE(PumpUntil(ids.size()));
+    for (const Delivered& event : Finals()) EXPECT_NE(event.Real("id"), waiting);
+    EXPECT_EQ(Finals().size(), ids.size());
+    EXPECT_FALSE(std::filesystem::exists(files.save + "/waited.txt"));
+    Platform_ThreadRefuseForTests(0);
+    Sprite_FreeAll();
+    GR_Texture_FreeAll();
 }
 
 // Servers that trickle just fast enough to pass the low-speed limit keep

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <new>
 
 struct PlatformThread {
@@ -21,6 +22,9 @@ struct PlatformThread {
 namespace {
 
 thread_local PlatformThread* t_current = nullptr;
+
+// Creations still to refuse, as a system out of threads would.
+std::atomic<int> s_refusals{0};
 
 void* ThreadMain(void* raw)
 {
@@ -62,8 +66,18 @@ void ApplyPriority(PlatformThread* thread, PlatformThreadPriority priority)
 
 }  // namespace
 
+void Platform_ThreadRefuseForTests(int count)
+{
+    s_refusals.store(count);
+}
+
 PlatformThread* Platform_ThreadCreate(PlatformThreadEntry entry, void* argument, int* error)
 {
+    for (int left = s_refusals.load(); left > 0;) {
+        if (!s_refusals.compare_exchange_weak(left, left - 1)) continue;
+        if (error) *error = EAGAIN;
+        return nullptr;
+    }
     auto* thread = new (std::nothrow) PlatformThread();
     if (thread == nullptr) {
         if (error) *error = ENOMEM;

@@ -69,6 +69,18 @@ std::string ReadText(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The executable itself, headless, on the game of the bindings, with more
+// switches; its wait status. What it says on standard error is in said.txt
+// in the folder.
+int RunExecutable(const TempFolder& folder, const Bindings& b, const std::string& switches = "")
+{
+    const std::string file = folder.Write("foreign.fgd", ForeignGame(b));
+    const std::string command = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=\"") +
+                                folder.Join("data") + "\" \"" + ORBIT_EXECUTABLE + "\" -headless -noaudio " +
+                                switches + " -game \"" + file + "\" >/dev/null 2>\"" + folder.Join("said.txt") + "\"";
+    return std::system(command.c_str());
+}
+
 } // namespace
 
 TEST(ForeignGameFile, IsRefusedBeforeAnyOfItsCodeRuns)
@@ -149,12 +161,8 @@ TEST(ForeignGameFile, TheExecutableRefusesItWithExitCode1AndSaysWhy)
     TempFolder folder("foreign_executable");
     Bindings bindings;
     bindings.room = -5;
-    const std::string file = folder.Write("foreign.fgd", ForeignGame(bindings));
+    const int status = RunExecutable(folder, bindings);
     const std::string said = folder.Join("said.txt");
-    const std::string command = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=\"") +
-                                folder.Join("data") + "\" \"" + ORBIT_EXECUTABLE + "\" -headless -noaudio -game \"" +
-                                file + "\" >/dev/null 2>\"" + said + "\"";
-    const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 1) << ReadText(said);
     EXPECT_NE(ReadText(said).find("ROOM: room 0 rm_foreign (entry at "), std::string::npos) << ReadText(said);
@@ -185,14 +193,9 @@ TEST(ForeignGameFile, AFatalErrorOfItsCodeInAHeadlessRunIsSaidOnStandardError)
         TempFolder folder("foreign_error");
         Bindings bindings;
         c.change(bindings);
-        const std::string file = folder.Write("foreign.fgd", ForeignGame(bindings));
         const std::string said = folder.Join("said.txt");
         const std::string debug = folder.Join("debug.txt");
-        const std::string command = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=\"") +
-                                    folder.Join("data") + "\" \"" + ORBIT_EXECUTABLE +
-                                    "\" -headless -noaudio -debugoutput \"" + debug + "\" -game \"" + file +
-                                    "\" >/dev/null 2>\"" + said + "\"";
-        const int status = std::system(command.c_str());
+        const int status = RunExecutable(folder, bindings, "-debugoutput \"" + debug + "\"");
         ASSERT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), 1) << ReadText(said);
         for (const std::string& text : {ReadText(said), ReadText(debug)}) {

@@ -339,6 +339,57 @@ TEST_F(VMTry, AHandlerSendsOnOnlyTheExceptionItTook)
     });
 }
 
+// A finally block that the code leaves by a branch (a break or continue out
+// of it) is over: the end of a finally block around it sends on what brought
+// the run into that outer block, not what brought it into the one left, and
+// a loop that leaves its finally block so on every round keeps no record of
+// the rounds before.
+TEST_F(VMTry, AFinallyBlockLeftByABranchIsOver)
+{
+    // The finally block of a try (whose body throws the given value, or
+    // none), left by a branch past its end.
+    auto leftFinally = [](const std::string& thrown) {
+        return Hook("-1", "@g") + (thrown.empty() ? "" : Throw(thrown)) + Call("@@try_unhook@@") +
+               "push.d 0\nconv.d.v\n@g:\npopz.v\nb @out\n" + Call("@@finish_finally@@") + "@out:\n";
+    };
+    // A finally block entered by a throw of 7, around the row's code, under
+    // an outer try whose catch adds what it took.
+    auto inFinally = [](const std::string& body) {
+        return kStart + Hook("@oc", "-1") + Hook("-1", "@f") + Throw("7") + Call("@@try_unhook@@") +
+               "push.d 0\nconv.d.v\n@f:\npopz.v\n" + body + Call("@@finish_finally@@") + Add("100") +
+               Call("@@try_unhook@@") + kEnd + "@oc:\npop.v.v local 100001\n" + Call("@@finish_catch@@") +
+               Call("@@try_unhook@@") + AddLocal("100001") + kEnd;
+    };
+    const std::vector<VMProgramCase> programs = {
+        {"a finally on the normal path left inside one entered by a throw", inFinally(leftFinally("")), "7"},
+        {"a finally entered by a throw of 2 left inside one entered by 7", inFinally(leftFinally("2")), "7"},
+        {"the same, inside a finally on the normal path inside",
+         inFinally(Hook("-1", "@h") + Call("@@try_unhook@@") + "push.d 0\nconv.d.v\n@h:\npopz.v\n" +
+                   leftFinally("2") + Call("@@finish_finally@@")),
+         "7"},
+    };
+    VM_ExpectPrograms(programs, {}, errors, Describe, [](const char* what) {
+        EXPECT_FALSE(JS_Unwinding()) << what;
+        EXPECT_FALSE(JS_ExceptionPending()) << what;
+    });
+
+    // for (i = 0; i < 1000; ++i) try {} finally { continue } then the
+    // records the run keeps, read by native code.
+    RValue args[1];
+    JS_SetObjectValue(&args[0], JS_MakeBuiltinFunction([](RValue& r, CInstance*, CInstance*, int, RValue*) {
+        RValue_SetReal(&r, double(VM_CurrentFrame->tries.size()));
+    }, 0));
+    RValue r = VM_RunSource(VM_Gaps(kStart + "@loop:\npush.v local 100000\npush.d 1000\nconv.d.v\nset.v.v lt\n"
+                                        "bf @done\n" + Add("1") + Hook("-1", "@g") + Call("@@try_unhook@@") +
+                                        "push.d 0\nconv.d.v\n@g:\npopz.v\nb @loop\n" + Call("@@finish_finally@@") +
+                                        "b @loop\n@done:\npush.v -13 0\npush.v -13 0\ncall.v 0 0\nret.v\n",
+                                    false),
+                            nullptr, nullptr, {args[0]});
+    const std::string reported = errors.Take();
+    EXPECT_EQ(reported.empty() ? Describe(r) : reported, "1") << "records kept after 1000 rounds";
+    RValue_Release(&r);
+}
+
 // The exception a finally block holds to send on is the run's, through a
 // collection made while another exception, thrown and caught inside the
 // block, has taken its place as the current one.

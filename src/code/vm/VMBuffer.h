@@ -4,8 +4,10 @@
 // interpreter has built them on first use.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // One entry of the handler array: the interpreter keeps its routines here under
@@ -143,6 +145,18 @@ public:
     // 0 for every other. The run takes those entries only when the target it
     // takes is that one. Null until first used.
     int8_t* m_pStackObjectTargets = nullptr;
+    // The finally blocks that the code's try blocks name, each as its first
+    // instruction and that of the @@finish_finally@@ that ends it, in order
+    // of their first; a block whose end the code does not show is left out.
+    std::vector<std::pair<int32_t, int32_t>> m_finallyBlocks;
+    // The last instruction of the finally block that begins at `first`; -1
+    // when that is not known.
+    int32_t FinallyEnd(int32_t first) const
+    {
+        const auto at = std::lower_bound(m_finallyBlocks.begin(), m_finallyBlocks.end(),
+                                         std::pair<int32_t, int32_t>(first, INT32_MIN));
+        return at != m_finallyBlocks.end() && at->first == first ? at->second : -1;
+    }
     // The run information of each code object and entry that ran the buffer;
     // kept while the buffer lives, since saved frames point at it.
     std::vector<std::unique_ptr<VMCodeRun>> m_runs;

@@ -52,7 +52,9 @@ struct VMSavedFrame {
 // While the block's finally handler runs, its record stays as the handler's
 // own: it holds the exception that brought the run there (none on the normal
 // path), which is the one the handler's end sends on, whatever was thrown
-// and caught inside it meanwhile.
+// and caught inside it meanwhile, and the instructions the handler spans, so
+// that one the code left by a branch is known to be over once the call runs
+// a try block's hook or handler end outside them.
 struct VMTryRecord {
     VMTryRecord(int32_t catchAt, int32_t finallyAt, int32_t callDepth, int32_t callRecordOffset,
                 const VMCodeRun* callRun);
@@ -69,6 +71,9 @@ struct VMTryRecord {
     const VMCodeRun* run;
     bool inFinally = false;  // the block's finally handler runs
     bool holding = false;    // and `exception` is the one that brought it there
+    // The handler's first instruction and its @@finish_finally@@ (-1: not known).
+    int32_t finallyFirst = -1;
+    int32_t finallyLast = -1;
     RValue exception;
 };
 

@@ -304,6 +304,87 @@ VMHandler ChooseHandler(uint32_t word, const uint8_t* operand, const uint8_t* en
     return g_VMHandlers[index];
 }
 
+// The registry position of a builtin; -2 (no function id) when it has none.
+int32_t BuiltinId(const char* name)
+{
+    int id = -1;
+    return Function_Find(name, &id) ? id : -2;
+}
+
+// The int constant an instruction pushes; false for any other instruction.
+// `positionsOf` gives each instruction's byte position.
+bool IntConstant(const VMBuffer* buffer, const std::vector<int32_t>& positionsOf, int32_t instruction, int32_t& value)
+{
+    if (instruction < 0) return false;
+    const int32_t at = positionsOf[size_t(instruction)];
+    const uint32_t word = VM_Read<uint32_t>(buffer->m_pCode + at);
+    const int index = VM_Index(word), type = VM_Type1(word);
+    if (index == VM_OP_PUSHI || (index == VM_OP_PUSH && type == VM_TYPE_SHORT)) {
+        value = VM_Immediate(word);
+        return true;
+    }
+    if (index != VM_OP_PUSH || type != VM_TYPE_INT || (word & kVMHasOperand) == 0 || int64_t(at) + 8 > buffer->m_size)
+        return false;
+    value = VM_Read<int32_t>(buffer->m_pCode + at + 4);
+    return true;
+}
+
+bool IsIntToVariable(const VMBuffer* buffer, const std::vector<int32_t>& positionsOf, int32_t instruction)
+{
+    if (instruction < 0) return false;
+    const uint32_t word = VM_Read<uint32_t>(buffer->m_pCode + positionsOf[size_t(instruction)]);
+    return VM_Index(word) == VM_OP_CONV && VM_Type1(word) == VM_TYPE_INT && VM_Type2(word) == VM_TYPE_VARIABLE &&
+           (word & 0xF00) == 0;
+}
+
+// The handler positions that the try block's hook at instruction `here`
+// takes as constants, the finally position pushed first.
+bool HookConstants(const VMBuffer* buffer, const std::vector<int32_t>& positionsOf, int32_t here, int32_t& catchAt,
+                   int32_t& finallyAt)
+{
+    return IsIntToVariable(buffer, positionsOf, here - 1) && IntConstant(buffer, positionsOf, here - 2, catchAt) &&
+           IsIntToVariable(buffer, positionsOf, here - 3) && IntConstant(buffer, positionsOf, here - 4, finallyAt);
+}
+
+// Whether the instruction at byte `at` calls the builtin with registry position `id`.
+bool CallsBuiltin(const VMBuffer* buffer, int32_t at, int32_t id)
+{
+    const uint32_t word = VM_Read<uint32_t>(buffer->m_pCode + at);
+    return word < kVMBreakWords && VM_Index(word) == VM_OP_CALL && VM_Type1(word) == VM_TYPE_INT &&
+           (word & kVMHasOperand) != 0 && int64_t(at) + 8 <= buffer->m_size &&
+           VM_Read<int32_t>(buffer->m_pCode + at + 4) == id;
+}
+
+// Pairs each finally block that a hook of the code names with the
+// @@finish_finally@@ that ends it as the code is laid out: the first one
+// after the block's start that no finally block begun inside it takes. A
+// run then tells a finally block that the code left by a branch from one
+// still under way.
+void PairFinallyBlocks(VMBuffer* buffer, const std::vector<int32_t>& positionsOf)
+{
+    const int32_t hookId = BuiltinId("@@try_hook@@"), finishId = BuiltinId("@@finish_finally@@");
+    const int32_t count = buffer->m_instructionCount;
+    std::vector<bool> starts(size_t(count), false);
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t catchAt = 0, finallyAt = 0;
+        if (!CallsBuiltin(buffer, positionsOf[size_t(i)], hookId) ||
+            !HookConstants(buffer, positionsOf, i, catchAt, finallyAt))
+            continue;
+        if (finallyAt < 0 || finallyAt >= buffer->m_size || finallyAt % 4 != 0) continue;
+        const int32_t start = buffer->m_pPositions[finallyAt >> 2];
+        if (start >= 0 && start < count) starts[size_t(start)] = true;
+    }
+    std::vector<int32_t> open;
+    for (int32_t i = 0; i < count; ++i) {
+        if (starts[size_t(i)]) open.push_back(i);
+        if (!open.empty() && CallsBuiltin(buffer, positionsOf[size_t(i)], finishId)) {
+            buffer->m_finallyBlocks.push_back({open.back(), i});
+            open.pop_back();
+        }
+    }
+    std::sort(buffer->m_finallyBlocks.begin(), buffer->m_finallyBlocks.end());
+}
+
 // The check of one entry: follows every path from the entry with the shape of
 // the stack, applying each instruction's effect.
 class CodeCheck {
@@ -591,7 +672,8 @@ private:
             for (int i = 0; i < count; ++i)
                 if (!Pop(shape, VM_TYPE_VARIABLE)) return bad("a call lacks its arguments");
             Push(shape, VM_TYPE_VARIABLE);
-            if (t1 == VM_TYPE_INT && VM_Read<int32_t>(operand) == TryHookId()) return TryTargets(position, shape);
+            if (t1 == VM_TYPE_INT && VM_Read<int32_t>(operand) == BuiltinId("@@try_hook@@"))
+                return TryTargets(position, shape);
             return true;
         }
         case VM_OP_PUSHENV:
@@ -620,37 +702,6 @@ private:
         }
     }
 
-    static int32_t TryHookId()
-    {
-        int id = -1;
-        return Function_Find("@@try_hook@@", &id) ? id : -2;
-    }
-
-    // The int constant an instruction pushes; false for any other instruction.
-    bool IntConstant(int32_t instruction, int32_t& value) const
-    {
-        if (instruction < 0) return false;
-        const int32_t at = m_positionsOf[size_t(instruction)];
-        const uint32_t word = VM_Read<uint32_t>(m_buffer->m_pCode + at);
-        const int index = VM_Index(word), type = VM_Type1(word);
-        if (index == VM_OP_PUSHI || (index == VM_OP_PUSH && type == VM_TYPE_SHORT)) {
-            value = VM_Immediate(word);
-            return true;
-        }
-        if (index != VM_OP_PUSH || type != VM_TYPE_INT || (word & kVMHasOperand) == 0 ||
-            int64_t(at) + 8 > m_buffer->m_size)
-            return false;
-        value = VM_Read<int32_t>(m_buffer->m_pCode + at + 4);
-        return true;
-    }
-    bool IsIntToVariable(int32_t instruction) const
-    {
-        if (instruction < 0) return false;
-        const uint32_t word = VM_Read<uint32_t>(m_buffer->m_pCode + m_positionsOf[size_t(instruction)]);
-        return VM_Index(word) == VM_OP_CONV && VM_Type1(word) == VM_TYPE_INT && VM_Type2(word) == VM_TYPE_VARIABLE &&
-               (word & 0xF00) == 0;
-    }
-
     // A try block's hook takes its handlers' positions as constants, the
     // finally position pushed first: each handler is reached with the stack
     // of the hook's call (whose result stands for the exception). A handler
@@ -662,8 +713,7 @@ private:
     {
         const int32_t here = m_buffer->m_pPositions[position >> 2];
         int32_t catchAt = 0, finallyAt = 0;
-        if (!IsIntToVariable(here - 1) || !IntConstant(here - 2, catchAt) || !IsIntToVariable(here - 3) ||
-            !IntConstant(here - 4, finallyAt))
+        if (!HookConstants(m_buffer, m_positionsOf, here, catchAt, finallyAt))
             return Fail(position, "a try block's handlers are not constant positions");
         for (const uint8_t type : shape)
             if (type == kShapePropertyTarget || type == kShapeKeyTarget)
@@ -861,6 +911,7 @@ bool VMBuffer_Predecode(VMBuffer* buffer, int32_t entryOffset, std::string* reas
         buffer->m_pPositions = positions;
         buffer->m_pShapes = shapes;
         VM_BuildOps(buffer, starts.data(), int32_t(count));
+        PairFinallyBlocks(buffer, starts);
     }
     if (buffer->m_refused) {
         if (reason != nullptr) *reason = "the code failed its check";

@@ -18,7 +18,10 @@
 // and catches an exception of its own still sends on the one it took. A call
 // or run that ends before its handler finishes (a return or exit from a catch
 // or finally block) ends the exception with it, so that no later finally
-// block sends it on again.
+// block sends it on again. A finally block that the code leaves by a branch
+// (a break or continue out of it) sends nothing on either: it is over once
+// its call runs a hook or a handler's end outside the block's instructions,
+// which the buffer pairs with their @@finish_finally@@ as the code lays them out.
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -44,7 +47,7 @@ VMTryRecord::VMTryRecord(int32_t catchAt, int32_t finallyAt, int32_t callDepth, 
 VMTryRecord::VMTryRecord(VMTryRecord&& other) noexcept
     : catchPosition(other.catchPosition), finallyPosition(other.finallyPosition), depth(other.depth),
       recordOffset(other.recordOffset), run(other.run), inFinally(other.inFinally), holding(other.holding),
-      exception(other.exception)
+      finallyFirst(other.finallyFirst), finallyLast(other.finallyLast), exception(other.exception)
 {
     other.holding = false;
     RValue_SetUndefined(&other.exception);
@@ -61,6 +64,8 @@ VMTryRecord& VMTryRecord::operator=(VMTryRecord&& other) noexcept
     run = other.run;
     inFinally = other.inFinally;
     holding = other.holding;
+    finallyFirst = other.finallyFirst;
+    finallyLast = other.finallyLast;
     exception = other.exception;
     other.holding = false;
     RValue_SetUndefined(&other.exception);
@@ -178,6 +183,30 @@ void DropDeeper(VMFrame* frame)
     while (!frame->tries.empty() && frame->tries.back().depth > frame->scriptDepth) frame->tries.pop_back();
 }
 
+// The run goes on into the finally handler of the call's record.
+void EnterFinally(VMTryRecord& record, const VMBuffer* buffer)
+{
+    record.finallyFirst = buffer->m_pPositions[record.finallyPosition >> 2];
+    record.finallyLast = buffer->FinallyEnd(record.finallyFirst);
+    record.catchPosition = -1;
+    record.finallyPosition = -1;
+    record.inFinally = true;
+}
+
+// Drops the finally handlers of the call that the code left by a branch (a
+// break or continue out of one): those on top that do not span the
+// instruction running, a try block's hook or a handler's end.
+void DropLeftFinally(VMFrame* frame)
+{
+    const int32_t at = frame->handlerIndex - 1;
+    while (CurrentRecord(frame) >= 0) {
+        const VMTryRecord& record = frame->tries.back();
+        if (!record.inFinally || record.finallyLast < 0 || (at >= record.finallyFirst && at <= record.finallyLast))
+            return;
+        frame->tries.pop_back();
+    }
+}
+
 void EndException()
 {
     RValue dropped;
@@ -220,6 +249,7 @@ void TryHook(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
         positions[i] = int32_t(value);
     }
     DropDeeper(frame);
+    DropLeftFinally(frame);
     frame->tries.emplace_back(positions[0], positions[1], frame->scriptDepth,
                               VM_StackOffset(frame, frame->savedFrame), frame->run);
 }
@@ -241,9 +271,7 @@ void TryUnhook(RValue& result, CInstance*, CInstance*, int, RValue*)
         frame->tries.pop_back();
         return;
     }
-    record.catchPosition = -1;
-    record.finallyPosition = -1;
-    record.inFinally = true;
+    EnterFinally(record, frame->run->buffer);
 }
 
 void Throw(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -273,6 +301,7 @@ void FinishFinally(RValue& result, CInstance*, CInstance*, int, RValue*)
         return;
     }
     DropDeeper(frame);
+    DropLeftFinally(frame);
     if (CurrentRecord(frame) < 0 || !frame->tries.back().inFinally) return;
     const VMTryRecord ended = std::move(frame->tries.back());
     frame->tries.pop_back();
@@ -363,8 +392,7 @@ uint8_t* VM_Catch(VMFrame* frame, uint8_t* sp)
     if (record.catchPosition >= 0) {
         record.catchPosition = -1;
     } else {
-        record.finallyPosition = -1;
-        record.inFinally = true;
+        EnterFinally(record, buffer);
         RValue_Release(&record.exception);
         RValue_CopyConstruct(&record.exception, JS_CurrentException());
         record.holding = true;

@@ -196,6 +196,12 @@ const std::vector<std::vector<std::string>> kSeeds = {
      "call.i @@try_unhook@@ 0\npopz.v", "b 13", "popz.v", "call.i @@finish_catch@@ 0\npopz.v",
      "call.i @@try_unhook@@ 0\npopz.v", "call.i @@finish_finally@@ 0\npopz.v", "push.v -13 1", "ret.v", "popz.v",
      "call.i @@finish_catch@@ 0\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "ret.v"},
+    // A finally block entered by a throw runs a try/finally whose finally
+    // block a branch leaves, then sends the first on to the outer catch.
+    {"try 15", "tryf 5", "push.int 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v", "call.i @@try_unhook@@ 0\npopz.v",
+     "push.v -13 2", "popz.v", "tryf 9", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "popz.v", "b 12",
+     "call.i @@finish_finally@@ 0\npopz.v", "call.i @@finish_finally@@ 0\npopz.v", "push.v -13 1", "ret.v",
+     "popz.v", "call.i @@finish_catch@@ 0\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "ret.v"},
     // A script called with nothing on the stack throws to its caller's catch.
     {"try 4", "call.i 100000 0", "popz.v", "exit", "popz.v", "call.i @@finish_catch@@ 0\npopz.v",
      "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 1", "ret.v", "code",

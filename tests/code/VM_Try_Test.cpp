@@ -374,20 +374,24 @@ TEST_F(VMTry, AFinallyBlockLeftByABranchIsOver)
     });
 
     // for (i = 0; i < 1000; ++i) try {} finally { continue } then the
-    // records the run keeps, read by native code.
+    // records the run keeps, read by native code; the finally block ends
+    // with its @@finish_finally@@ past the branch, or without one.
     RValue args[1];
     JS_SetObjectValue(&args[0], JS_MakeBuiltinFunction([](RValue& r, CInstance*, CInstance*, int, RValue*) {
         RValue_SetReal(&r, double(VM_CurrentFrame->tries.size()));
     }, 0));
-    RValue r = VM_RunSource(VM_Gaps(kStart + "@loop:\npush.v local 100000\npush.d 1000\nconv.d.v\nset.v.v lt\n"
-                                        "bf @done\n" + Add("1") + Hook("-1", "@g") + Call("@@try_unhook@@") +
-                                        "push.d 0\nconv.d.v\n@g:\npopz.v\nb @loop\n" + Call("@@finish_finally@@") +
-                                        "b @loop\n@done:\npush.v -13 0\npush.v -13 0\ncall.v 0 0\nret.v\n",
-                                    false),
-                            nullptr, nullptr, {args[0]});
-    const std::string reported = errors.Take();
-    EXPECT_EQ(reported.empty() ? Describe(r) : reported, "1") << "records kept after 1000 rounds";
-    RValue_Release(&r);
+    for (const bool ended : {true, false}) {
+        RValue r = VM_RunSource(
+            VM_Gaps(kStart + "@loop:\npush.v local 100000\npush.d 1000\nconv.d.v\nset.v.v lt\nbf @done\n" + Add("1") +
+                        Hook("-1", "@g") + Call("@@try_unhook@@") + "push.d 0\nconv.d.v\n@g:\npopz.v\nb @loop\n" +
+                        (ended ? Call("@@finish_finally@@") + "b @loop\n" : "") +
+                        "@done:\npush.v -13 0\npush.v -13 0\ncall.v 0 0\nret.v\n",
+                    false),
+            nullptr, nullptr, {args[0]});
+        const std::string reported = errors.Take();
+        EXPECT_EQ(reported.empty() ? Describe(r) : reported, "1") << "records kept after 1000 rounds, ended " << ended;
+        RValue_Release(&r);
+    }
 }
 
 // The exception a finally block holds to send on is the run's, through a

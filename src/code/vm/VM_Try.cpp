@@ -195,13 +195,14 @@ void EnterFinally(VMTryRecord& record, const VMBuffer* buffer)
 
 // Drops the finally handlers of the call that the code left by a branch (a
 // break or continue out of one): those on top that do not span the
-// instruction running, a try block's hook or a handler's end.
+// instruction running, a try block's hook or a handler's end. A handler
+// whose end the code does not show spans what follows its start.
 void DropLeftFinally(VMFrame* frame)
 {
     const int32_t at = frame->handlerIndex - 1;
     while (CurrentRecord(frame) >= 0) {
         const VMTryRecord& record = frame->tries.back();
-        if (!record.inFinally || record.finallyLast < 0 || (at >= record.finallyFirst && at <= record.finallyLast))
+        if (!record.inFinally || (at >= record.finallyFirst && (record.finallyLast < 0 || at <= record.finallyLast)))
             return;
         frame->tries.pop_back();
     }

@@ -333,11 +333,19 @@ std::string RegexPattern_WholeInput(const std::string& pattern, const RegexSynta
     const std::string outside = EndOutsideCalls(syntax);
     const std::string atAccept = always || reading.calls ? outside : "\\z";
     const std::string atEnd = always || reading.callsItself ? outside : "\\z";
-    std::string body = pattern.substr(start);
-    for (auto at = reading.accepts.rbegin(); at != reading.accepts.rend(); ++at) body.insert(*at - start, atAccept);
+    // Made in one pass, the expression's text between the accepts copied
+    // once: the text may be megabytes of comment after tens of thousands of
+    // accepts.
+    std::string whole = pattern.substr(0, start) + "(?:";
+    size_t copied = start;
+    for (const size_t at : reading.accepts) {
+        whole.append(pattern, copied, at - copied).append(atAccept);
+        copied = at;
+    }
     // \E ends an open quote and is nothing otherwise. The line break ends an
     // extended-mode comment, whatever the expression takes for a line's end;
     // outside one it stands in a (?#...) comment, and the (?#) after it is
     // one more comment either way.
-    return pattern.substr(0, start) + "(?:" + body + "\\E(?#\r\n(?#))" + atEnd;
+    whole.append(pattern, copied, std::string::npos).append("\\E(?#\r\n(?#))").append(atEnd);
+    return whole;
 }

@@ -57,8 +57,13 @@ TEST(ServiceStubs, EachAnswersAsAPlatformWithoutTheServiceWithItsLinesAndErrors)
         RValue result = CallBuiltin(c.builtin, std::move(c.args));
         EXPECT_EQ(DescribeValue(result), c.result) << c.name;
         RValue_Release(&result);
-        EXPECT_EQ(debug.Text(), c.line) << c.name;
+        // A headless run also says its errors on the debug console: the lines
+        // of the builtin are what is left without the report.
         const std::string reported = errors.Take();
+        std::string lines = debug.Text();
+        if (const size_t at = reported.empty() ? std::string::npos : lines.find(reported); at != std::string::npos)
+            lines.erase(at, reported.size());
+        EXPECT_EQ(lines, c.line) << c.name;
         if (c.error == nullptr) EXPECT_EQ(reported, "") << c.name;
         else EXPECT_NE(reported.find(c.error), std::string::npos) << c.name << ": " << reported;
     }

@@ -10,41 +10,59 @@ namespace {
 struct AddressRecord {
     uint32_t failures = 0;
     uint64_t lastFailure = 0;  // in the order of all failures noted
+    int64_t lastFailureTime = 0;
 };
 
 std::unordered_map<uint32_t, AddressRecord> s_records;
 uint64_t s_failuresNoted = 0;
 
+// The failures still remembered at `now`.
+uint32_t Remembered(const AddressRecord& r, int64_t now)
+{
+    return now - r.lastFailureTime > kFailureMemoryMicros ? 0 : r.failures;
+}
+
 // Room for a new address: the one that failed least, and longest ago, goes.
-void MakeRoomForAnAddress()
+void MakeRoomForAnAddress(int64_t now)
 {
     auto least = s_records.begin();
+    uint32_t leastFailures = Remembered(least->second, now);
     for (auto it = s_records.begin(); it != s_records.end(); ++it) {
-        const AddressRecord& r = it->second;
-        if (r.failures < least->second.failures ||
-            (r.failures == least->second.failures && r.lastFailure < least->second.lastFailure))
+        const uint32_t failures = Remembered(it->second, now);
+        if (failures < leastFailures ||
+            (failures == leastFailures && it->second.lastFailure < least->second.lastFailure)) {
             least = it;
+            leastFailures = failures;
+        }
     }
     s_records.erase(least);
 }
 
 } // namespace
 
-void Admission_NoteFailedLogin(uint32_t address)
+void Admission_NoteFailedLogin(uint32_t address, int64_t now)
 {
     auto it = s_records.find(address);
     if (it == s_records.end()) {
-        if (int32_t(s_records.size()) >= kAdmissionAddresses) MakeRoomForAnAddress();
+        if (int32_t(s_records.size()) >= kAdmissionAddresses) MakeRoomForAnAddress(now);
         it = s_records.emplace(address, AddressRecord()).first;
     }
-    if (it->second.failures < std::numeric_limits<uint32_t>::max()) ++it->second.failures;
-    it->second.lastFailure = ++s_failuresNoted;
+    AddressRecord& r = it->second;
+    r.failures = Remembered(r, now);
+    if (r.failures < std::numeric_limits<uint32_t>::max()) ++r.failures;
+    r.lastFailure = ++s_failuresNoted;
+    r.lastFailureTime = now;
 }
 
-uint32_t Admission_FailedLogins(uint32_t address)
+void Admission_NoteLogin(uint32_t address)
+{
+    s_records.erase(address);
+}
+
+uint32_t Admission_FailedLogins(uint32_t address, int64_t now)
 {
     const auto it = s_records.find(address);
-    return it == s_records.end() ? 0 : it->second.failures;
+    return it == s_records.end() ? 0 : Remembered(it->second, now);
 }
 
 void Admission_Forget()
@@ -56,12 +74,12 @@ void Admission_Forget()
 const WaitingClient* Admission_ChooseGiveWay(uint32_t address, const std::vector<WaitingClient>& waiting,
                                              int64_t now)
 {
-    const uint32_t newcomer = Admission_FailedLogins(address);
+    const uint32_t newcomer = Admission_FailedLogins(address, now);
     const WaitingClient* chosen = nullptr;
     uint32_t chosenFailures = 0;
     for (const WaitingClient& w : waiting) {
         const vvSocket* client = w.client;
-        const uint32_t failures = Admission_FailedLogins(client->m_acceptAddress);
+        const uint32_t failures = Admission_FailedLogins(client->m_acceptAddress, now);
         const bool mayGo = client->m_acceptAddress == address || failures > newcomer ||
                            (failures == newcomer && now - client->m_handshakeStart > kLoginGraceMicros);
         if (!mayGo) continue;

@@ -5,7 +5,9 @@
 // out, a wrong answer, a hang-up), so connections from one address, however
 // many and however fast, take places only from each other and from addresses
 // that failed more, never from a client of another address while it answers
-// its greeting. Clients behind one address share its fate. Main thread only.
+// its greeting. An address's failures are forgotten a while after its last
+// one, and when a client of it logs in. Clients behind one address share its
+// fate. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -21,17 +23,24 @@ struct WaitingClient {
 };
 
 // How long a client that has not logged in is safe from a newcomer whose
-// address has failed as often as its own, in microseconds of Timing_Time: a
-// client answers its greeting well within it, and a connection left idle then
-// makes way.
-constexpr int64_t kLoginGraceMicros = 1000000;
+// address has failed as often as its own, in microseconds of Timing_Time:
+// longer than a client takes to answer its greeting across a network, short
+// enough that connections from many addresses that never answer are let go,
+// and so told from a client that answers, within a few seconds of a storm.
+constexpr int64_t kLoginGraceMicros = 100000;
+// How long an address's failures are remembered after its last one: a storm
+// that goes on stays known, a player whose connection once timed out is not
+// held back for good.
+constexpr int64_t kFailureMemoryMicros = 60000000;
 // The addresses remembered at once; past that the one that failed least
 // makes way for a new one.
 constexpr int32_t kAdmissionAddresses = 256;
 
 // A connection from the address left without logging in.
-void Admission_NoteFailedLogin(uint32_t address);
-uint32_t Admission_FailedLogins(uint32_t address);
+void Admission_NoteFailedLogin(uint32_t address, int64_t now);
+// A client of the address logged in: its failures are forgotten.
+void Admission_NoteLogin(uint32_t address);
+uint32_t Admission_FailedLogins(uint32_t address, int64_t now);
 // Forgets every address (the network layer's end).
 void Admission_Forget();
 

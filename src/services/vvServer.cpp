@@ -317,7 +317,7 @@ void vvServer::ClientGone(vvSocket* client)
     char address[64];
     std::snprintf(address, sizeof(address), "%s", client->m_address);
     const int32_t state = client->m_state;
-    if (state == kSocketAwaitingAnswer) Admission_NoteFailedLogin(client->m_acceptAddress);
+    if (state == kSocketAwaitingAnswer) Admission_NoteFailedLogin(client->m_acceptAddress, Timing_Time());
     RemoveClient(client);
     client->Close();
     client->m_state = kSocketDisconnected;
@@ -338,6 +338,7 @@ void vvServer::OnPacket(vvSocket* client, const uint8_t* bytes, int32_t size)
             Net_WriteServerReply(reply);
             client->Send(reply, kServerReplySize);
             client->m_state = kSocketConnected;
+            Admission_NoteLogin(client->m_acceptAddress);
             if (client->m_debugger) {
                 client->m_packetLimit = kDebuggerPacketLimit;
                 if (g_DebuggerServerHooks.loggedIn != nullptr) g_DebuggerServerHooks.loggedIn(client);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <string>
 
 #include "foundation/Console.h"
 #include "platform/Platform_Clock.h"
@@ -485,6 +486,18 @@ bool PollWhileStorming(IdleClients& storm, LateClient& real, const std::function
     });
 }
 
+// The real client that logged in as `client` has kept its place on the
+// server of that many places: nothing ended it, and no one was let in beyond
+// the places.
+void ExpectKeptItsPlace(const NetEventRecorder& events, const LateClient& real, int32_t client,
+                        const vvServer* server, int32_t places)
+{
+    EXPECT_FALSE(real.Closed());
+    EXPECT_NE(Network_Slot(client), nullptr);
+    EXPECT_TRUE(events.OfType(2).empty());
+    EXPECT_LE(server->m_clientCount, places);
+}
+
 } // namespace
 
 // Connections from one address, however many and however fast, cannot keep a
@@ -515,10 +528,7 @@ TEST_F(NetTest, AStormFromOneAddressLetsAClientOfAnotherLogIn)
         const int32_t client = int32_t(events.OfType(1)[0].Number("socket"));
         const int before = storm.reconnects;
         ASSERT_TRUE(PollWhileStorming(storm, real, [&] { return storm.reconnects >= before + 3 * storming; }));
-        EXPECT_FALSE(real.Closed());
-        EXPECT_NE(Network_Slot(client), nullptr);
-        EXPECT_TRUE(events.OfType(2).empty());
-        EXPECT_LE(listening->m_clientCount, places);
+        ExpectKeptItsPlace(events, real, client, listening, places);
         Call("network_destroy", {MakeReal(server)});
     }
 }
@@ -570,6 +580,118 @@ TEST_F(NetTest, AFullNetworkTableMakesRoomForAClientOfAnotherAddress)
     ASSERT_TRUE(PollWhileStorming(storm, real, [&] { return storm.reconnects >= before + 18; }));
     EXPECT_FALSE(real.Closed());
     EXPECT_TRUE(m_events.OfType(2).empty());
+}
+
+// Connections from many addresses that never answer, each coming again
+// whenever it is let go or refused, hold every place: the places still turn
+// over soon enough that a client of another address that answers its
+// greeting within 50 ms gets in after a few tries, and keeps its place. The
+// clock steps one 60 Hz frame a look.
+TEST_F(NetTest, AStormFromManyAddressesLetsAClientThatAnswersInSoon)
+{
+    SteppedTime time;
+    constexpr int64_t kFrameMs = 16;
+    for (int32_t places : {1, 2, 4}) {
+        SCOPED_TRACE(testing::Message() << places << " places");
+        NetEventRecorder events;
+        const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(places)});
+        const vvServer* listening = Network_Slot(int32_t(server))->server;
+        const int32_t port = PortOf(server);
+        // Addresses no other round has seen.
+        std::vector<std::unique_ptr<IdleClients>> storm;
+        for (int i = 0; i < places + 2; ++i) {
+            const std::string from = "127.0." + std::to_string(places) + "." + std::to_string(2 + i);
+            storm.push_back(std::make_unique<IdleClients>(port, std::vector<Bytes>(1), from.c_str()));
+        }
+        auto frame = [&] {
+            time.AdvanceMs(kFrameMs);
+            Network_PollAll();
+            for (auto& idle : storm) idle->Look();
+        };
+        ASSERT_TRUE(WaitUntil([&] {
+            frame();
+            return listening->m_clientCount == places;
+        }));
+        // The real client tries again whenever it is refused, and answers
+        // its greeting two frames after it came.
+        std::unique_ptr<LateClient> real;
+        int64_t waitedMs = 0;
+        ASSERT_TRUE(WaitUntil([&] {
+            frame();
+            waitedMs += kFrameMs;
+            if (real != nullptr) real->Look();
+            if (real != nullptr && real->LoggedIn()) return true;
+            if (real == nullptr || real->Done()) real = std::make_unique<LateClient>(port, "127.0.0.9", 2);
+            return false;
+        }));
+        EXPECT_LE(waitedMs, 500) << "the real client logged in only after " << waitedMs << " ms of the storm";
+        ASSERT_EQ(events.OfType(1).size(), 1u);
+        const int32_t client = int32_t(events.OfType(1)[0].Number("socket"));
+        // Past the connect time-out: every connection of the storm has gone at least once.
+        for (int64_t ms = 0; ms <= g_NetConnectTimeout; ms += kFrameMs) {
+            frame();
+            real->Look();
+        }
+        ExpectKeptItsPlace(events, *real, client, listening, places);
+        Call("network_destroy", {MakeReal(server)});
+    }
+}
+
+// An address whose connection once failed to log in gives way to a client
+// of an address that never did, but not for good: its failures are forgotten
+// after a while, and wiped when a client of it logs in. Here a client of
+// another address holds the one place without answering, long past the
+// time a client that answers needs.
+TEST_F(NetTest, AnAddressThatFailedOnceIsNotHeldBackForGood)
+{
+    SteppedTime time;
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    // Nothing here is let go for its time alone.
+    g_NetConnectTimeout = 3600 * 1000;
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* holder;
+        bool loggedInSince;
+        int64_t laterMs;
+        bool logsIn;
+    } cases[] = {
+        {"a failure of a moment ago", "127.0.0.10", "127.0.0.20", false, 2000, false},
+        {"a failure of minutes ago", "127.0.0.11", "127.0.0.21", false, 10 * 60 * 1000, true},
+        {"a failure before a login", "127.0.0.12", "127.0.0.22", true, 2000, true},
+    };
+    const std::string http = "GET / HTTP/1.1\r\n\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
+        const vvServer* listening = Network_Slot(int32_t(server))->server;
+        const int32_t port = PortOf(server);
+        debug.console.text.clear();
+        {
+            IdleClients wrong(port, {Bytes(http.begin(), http.end())}, c.from);
+            ASSERT_TRUE(PollUntil([&] { return debug.Text().find("login failed") != std::string::npos; }));
+        }
+        ASSERT_TRUE(PollUntil([&] { return listening->m_clientCount == 0; }));
+        if (c.loggedInSince) {
+            LateClient once(port, c.from, 0);
+            ASSERT_TRUE(PollUntil([&] {
+                once.Look();
+                return once.Done();
+            }));
+            ASSERT_TRUE(once.LoggedIn()) << once.Read();
+        }
+        ASSERT_TRUE(PollUntil([&] { return listening->m_clientCount == 0; }));
+        IdleClients holder(port, {Bytes()}, c.holder);
+        ASSERT_TRUE(PollUntil([&] { return listening->m_clientCount == 1; }));
+        time.AdvanceMs(c.laterMs);
+        LateClient real(port, c.from, 0);
+        ASSERT_TRUE(PollUntil([&] {
+            real.Look();
+            return real.Done();
+        }));
+        EXPECT_EQ(real.LoggedIn(), c.logsIn) << "the client read " << real.Read();
+        Call("network_destroy", {MakeReal(server)});
+    }
 }
 
 // What a client sends in the same segment as its answer is its first data:

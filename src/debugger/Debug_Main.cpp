@@ -573,6 +573,11 @@ int32_t Debug_ServerPort()
     return s_debug.server != nullptr ? s_debug.server->m_pListen->m_port : -1;
 }
 
+const vvServer* Debug_Server()
+{
+    return s_debug.server;
+}
+
 void Debug_Update()
 {
     // Code a request runs (a watch) is no frame of the game.

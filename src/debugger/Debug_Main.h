@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class vvServer;
+
 // Listens on the address (dotted quad) and port; port 0 asks the system for
 // a free one. False, with a log line, when it cannot listen.
 bool Debug_StartServer(const char* address, int32_t port);
@@ -17,6 +19,8 @@ void Debug_StopServer();
 bool Debug_ServerRunning();
 // The port the server listens on; -1 without a server.
 int32_t Debug_ServerPort();
+// The server itself, with its clients; null without one.
+const vvServer* Debug_Server();
 
 // Once a frame, and from the interpreter every 20000 instructions when more
 // than half a second has passed: answers the requests that arrived.

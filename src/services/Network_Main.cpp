@@ -12,6 +12,7 @@
 #include "data/Ds_Map.h"
 #include "platform/Platform_Socket.h"
 #include "services/Network_Admission.h"
+#include "services/Network_ConnectionLog.h"
 #include "services/Network_Defer.h"
 #include "services/Network_Event.h"
 #include "services/Rely_Main.h"
@@ -260,6 +261,7 @@ void Network_DestroyAll()
     for (int32_t i = 0; i < kNetworkSlots; ++i) Network_DestroySocket(i);
     Rely_Reset();
     Admission_Forget();
+    ConnectionLog_End();
     delete s_spareMap;
     s_spareMap = nullptr;
 }

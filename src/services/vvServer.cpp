@@ -6,6 +6,7 @@
 #include "foundation/Console.h"
 #include "foundation/Timing.h"
 #include "platform/Platform_Socket.h"
+#include "services/Network_ConnectionLog.h"
 #include "services/Network_Defer.h"
 #include "services/Network_Main.h"
 #include "services/vvSocket.h"
@@ -131,6 +132,7 @@ void vvServer::Process()
 void vvServer::ProcessTCP()
 {
     NetworkDeferScope defer;
+    ConnectionLog_Flush();
     DropOverdueClients();
     if (defer.Doomed(this)) return;
     // The entries looked at, in walk order, and their readiness.
@@ -185,8 +187,10 @@ void vvServer::DropOverdueClients()
         }
         if (entry->m_state == kSocketAwaitingAnswer &&
             now - entry->m_handshakeStart > int64_t(g_NetConnectTimeout) * 1000) {
-            g_pDebugConsole->Output("Client(%d) did not log in within %d ms: %s\n", entry->m_slot,
-                                    g_NetConnectTimeout, entry->m_address);
+            if (entry->m_told) {
+                g_pDebugConsole->Output("Client(%d) did not log in within %d ms: %s\n", entry->m_slot,
+                                        g_NetConnectTimeout, entry->m_address);
+            }
             ClientGone(entry);
             continue;
         }
@@ -260,7 +264,8 @@ bool vvServer::Accept()
     client->m_sharesPacketBound = true;
     ++m_clientCount;
     m_master.Add(client);
-    g_pDebugConsole->Output("Client(%d) Connected: %s\n", slot, client->m_address);
+    client->m_told = ConnectionLog_Taken(address);
+    if (client->m_told) g_pDebugConsole->Output("Client(%d) Connected: %s\n", slot, client->m_address);
     client->m_port = m_pListen->m_port;
     client->m_slot = slot;
     client->m_acceptOrder = ++s_acceptCount;
@@ -273,7 +278,7 @@ bool vvServer::Accept()
         // A client that reset before it could be greeted has gone already:
         // it leaves like any other, giving back its place and its entry.
         if (client->Send(reinterpret_cast<const uint8_t*>(kNetGreeting), kNetGreetingSize) < kNetGreetingSize) {
-            g_pDebugConsole->Output("send error\n");
+            if (client->m_told) g_pDebugConsole->Output("send error\n");
             ClientGone(client);
         }
         return true;
@@ -295,28 +300,33 @@ bool vvServer::MakeRoomFor(const vvSocket* newcomer, const std::vector<WaitingCl
 {
     const WaitingClient* gives = Admission_ChooseGiveWay(newcomer->m_acceptAddress, waiting, Timing_Time());
     if (gives == nullptr) return false;
-    g_pDebugConsole->Output("Client(%d) has not logged in and another connection waits: %s\n", gives->client->m_slot,
-                            gives->client->m_address);
+    if (gives->client->m_told) {
+        g_pDebugConsole->Output("Client(%d) has not logged in and another connection waits: %s\n",
+                                gives->client->m_slot, gives->client->m_address);
+    }
     gives->server->ClientGone(gives->client);
     return true;
 }
 
 void vvServer::Refuse(vvSocket* client)
 {
-    g_pDebugConsole->Output("Client Refused: %s\n", client->m_address);
-    if (client->Send(reinterpret_cast<const uint8_t*>(kNetRefusal), kNetRefusalSize) < kNetRefusalSize)
-        g_pDebugConsole->Output("send error");
+    const bool told = ConnectionLog_Refused(client->m_acceptAddress);
+    if (told) g_pDebugConsole->Output("Client Refused: %s\n", client->m_address);
+    if (client->Send(reinterpret_cast<const uint8_t*>(kNetRefusal), kNetRefusalSize) < kNetRefusalSize && told)
+        g_pDebugConsole->Output("send error\n");
     delete client;
 }
 
 void vvServer::ClientGone(vvSocket* client)
 {
-    g_pDebugConsole->Output("Client(%d) Disconnected: %s\n", client->m_slot, client->m_address);
+    const int32_t state = client->m_state;
+    if (state != kSocketAwaitingAnswer || client->m_told)
+        g_pDebugConsole->Output("Client(%d) Disconnected: %s\n", client->m_slot, client->m_address);
+    else ConnectionLog_Gone(client->m_acceptAddress);
     const int32_t port = client->m_port;
     const int32_t otherPort = client->m_otherPort;
     char address[64];
     std::snprintf(address, sizeof(address), "%s", client->m_address);
-    const int32_t state = client->m_state;
     if (state == kSocketAwaitingAnswer) Admission_NoteFailedLogin(client->m_acceptAddress, Timing_Time());
     RemoveClient(client);
     client->Close();
@@ -351,7 +361,7 @@ void vvServer::OnPacket(vvSocket* client, const uint8_t* bytes, int32_t size)
             // The reader that handed the answer on is still inside the
             // client: it is let go as every leaving client is, by the server
             // once the read is over.
-            g_pDebugConsole->Output("ERROR: login failed\n");
+            if (client->m_told) g_pDebugConsole->Output("ERROR: login failed\n");
             client->Close();
             client->m_peerGone = true;
         }

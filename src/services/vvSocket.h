@@ -145,6 +145,9 @@ public:
     // A server's client: its place in the order of its server's accepts
     // (the clock may show several accepts at one time).
     uint64_t m_acceptOrder = 0;
+    // A server's client whose story the debug console tells line by line
+    // (under a flood of connections most are only counted).
+    bool m_told = true;
     int64_t m_connectStart = 0;
     IBuffer* m_pReplyBuffer = nullptr;
     uint8_t* m_pReceive = nullptr;

@@ -282,7 +282,7 @@ TEST_F(DebugHostile, ConnectionsThatResetAtAnyPointOfTheLoginGiveTheirPlacesBack
 {
     ScopedConsoleCapture debug(g_pDebugConsole);
     for (int i = 0; i < 1000; ++i) {
-        ASSERT_TRUE(ClientResetsAt(kResetPoints[i % 3], port, debug.console, [] { Debug_Update(); }))
+        ASSERT_TRUE(ClientResetsAt(kResetPoints[i % 3], *Debug_Server(), [] { Debug_Update(); }))
             << "client " << i << ": " << debug.Text();
     }
     EXPECT_FALSE(Debug_IsConnected());
@@ -296,7 +296,7 @@ TEST_F(DebugHostile, ClientsWithAWrongLoginAnswerLeaveAndADebuggerStillGetsIn)
 {
     ScopedConsoleCapture debug(g_pDebugConsole);
     for (const WrongAnswer& answer : WrongAnswers())
-        EXPECT_TRUE(ServerLetsGoOf(answer, port, debug.console, [] { Debug_Update(); }));
+        EXPECT_TRUE(ServerLetsGoOf(answer, *Debug_Server(), [] { Debug_Update(); }));
     EXPECT_FALSE(Debug_IsConnected());
     EXPECT_TRUE(ANewDebuggerIsAnswered());
 }

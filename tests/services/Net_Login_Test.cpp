@@ -7,12 +7,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "foundation/Console.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Socket.h"
+#include "services/Network_ConnectionLog.h"
 #include "support/CaptureConsole.h"
 #include "support/LoginClients.h"
 #include "support/ResettingClient.h"
@@ -290,7 +292,7 @@ TEST_F(NetTest, ClientsThatResetAtAnyPointOfTheLoginGiveTheirPlacesBack)
     size_t loggedIn = 0;
     for (int i = 0; i < 1000; ++i) {
         const ResetPoint point = kResetPoints[i % 3];
-        ASSERT_TRUE(ClientResetsAt(point, port, debug.console, [] { Network_PollAll(); })) << "client " << i;
+        ASSERT_TRUE(ClientResetsAt(point, *listening, [] { Network_PollAll(); })) << "client " << i;
         ASSERT_EQ(listening->m_clientCount, 0) << "client " << i << ": " << debug.Text();
         if (point == ResetPoint::kAfterLogin) ++loggedIn;
     }
@@ -313,7 +315,7 @@ TEST_F(NetTest, AWrongAnswerEndsTheClientSilently)
     const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)});
     const vvServer* listening = Network_Slot(int32_t(server))->server;
     for (const WrongAnswer& answer : WrongAnswers()) {
-        EXPECT_TRUE(ServerLetsGoOf(answer, PortOf(server), debug.console, [] { Network_PollAll(); }));
+        EXPECT_TRUE(ServerLetsGoOf(answer, *listening, [] { Network_PollAll(); }));
         EXPECT_TRUE(PollUntil([&] { return listening->m_clientCount == 0; })) << answer.name;
     }
     int inUse = 0;
@@ -645,7 +647,6 @@ TEST_F(NetTest, AStormFromManyAddressesLetsAClientThatAnswersInSoon)
 TEST_F(NetTest, AnAddressThatFailedOnceIsNotHeldBackForGood)
 {
     SteppedTime time;
-    ScopedConsoleCapture debug(g_pDebugConsole);
     // Nothing here is let go for its time alone.
     g_NetConnectTimeout = 3600 * 1000;
     struct Case {
@@ -666,12 +667,10 @@ TEST_F(NetTest, AnAddressThatFailedOnceIsNotHeldBackForGood)
         const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
         const vvServer* listening = Network_Slot(int32_t(server))->server;
         const int32_t port = PortOf(server);
-        debug.console.text.clear();
         {
             IdleClients wrong(port, {Bytes(http.begin(), http.end())}, c.from);
-            ASSERT_TRUE(PollUntil([&] { return debug.Text().find("login failed") != std::string::npos; }));
+            ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening); }));
         }
-        ASSERT_TRUE(PollUntil([&] { return listening->m_clientCount == 0; }));
         if (c.loggedInSince) {
             LateClient once(port, c.from, 0);
             ASSERT_TRUE(PollUntil([&] {
@@ -680,7 +679,7 @@ TEST_F(NetTest, AnAddressThatFailedOnceIsNotHeldBackForGood)
             }));
             ASSERT_TRUE(once.LoggedIn()) << once.Read();
         }
-        ASSERT_TRUE(PollUntil([&] { return listening->m_clientCount == 0; }));
+        ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening); }));
         IdleClients holder(port, {Bytes()}, c.holder);
         ASSERT_TRUE(PollUntil([&] { return listening->m_clientCount == 1; }));
         time.AdvanceMs(c.laterMs);
@@ -692,6 +691,61 @@ TEST_F(NetTest, AnAddressThatFailedOnceIsNotHeldBackForGood)
         EXPECT_EQ(real.LoggedIn(), c.logsIn) << "the client read " << real.Read();
         Call("network_destroy", {MakeReal(server)});
     }
+}
+
+// Under a flood of connections that never log in, the debug console tells
+// the first connections of each second line by line, and the rest in one
+// line per address once the second is over, with the count of its
+// connections taken, refused and gone: a few lines for each of thousands a
+// second would grow the log by megabytes a minute. Every connection is told
+// or counted, once.
+TEST_F(NetTest, AFloodOfConnectionsIsSummedUpOnTheConsoleOnceASecond)
+{
+    SteppedTime time;
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
+    const vvServer* listening = Network_Slot(int32_t(server))->server;
+    const int32_t port = PortOf(server);
+    // Connections from two addresses that never answer: they give way to
+    // each other or are refused.
+    int made = 0;
+    {
+        IdleClients flood(port, std::vector<Bytes>(4), "127.0.0.2");
+        IdleClients refused(port, std::vector<Bytes>(2), "127.0.0.3");
+        ASSERT_TRUE(PollUntil([&] {
+            flood.Look();
+            refused.Look();
+            return flood.reconnects + refused.reconnects >= 300;
+        }));
+        made = 6 + flood.reconnects + refused.reconnects;
+    }
+    ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening); }));
+    const auto count = [&](const std::string& what) {
+        int n = 0;
+        for (size_t at = debug.Text().find(what); at != std::string::npos; at = debug.Text().find(what, at + 1)) ++n;
+        return n;
+    };
+    // A connection's story: taken or refused, a reason, its end.
+    const int mostLines = 3 * kConnectionsToldPerSecond;
+    EXPECT_LE(count("\n"), mostLines) << "lines in the flood's second";
+    const int told = count("Connected: 127.0.0.") + count("Refused: 127.0.0.");
+
+    time.AdvanceMs(1000);
+    Network_PollAll();
+    int counted = 0;
+    for (const char* from : {"127.0.0.2", "127.0.0.3"}) {
+        const std::string head = std::string("Connections from ") + from + " not written one by one";
+        const size_t at = debug.Text().find(head);
+        ASSERT_NE(at, std::string::npos) << from << " is not summed up";
+        int taken = 0, refusals = 0, gone = 0;
+        ASSERT_EQ(std::sscanf(debug.Text().c_str() + at + head.size(),
+                              " in the last second: %d taken, %d refused, %d gone", &taken, &refusals, &gone),
+                  3);
+        EXPECT_EQ(gone, taken) << from << ": every connection taken and not told has gone";
+        counted += taken + refusals;
+    }
+    EXPECT_EQ(told + counted, made);
+    EXPECT_LE(count("\n"), mostLines + 2);
 }
 
 // What a client sends in the same segment as its answer is its first data:

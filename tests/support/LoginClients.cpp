@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Platform_Socket.h"
+#include "services/vvServer.h"
 #include "services/vvSocket.h"
 #include "support/HangBound.h"
 
@@ -61,6 +62,11 @@ bool ReadOrClosed(ScriptedPeer& peer, size_t count, const std::function<void()>&
 }
 
 } // namespace
+
+bool ServerHoldsNoClient(const vvServer& server)
+{
+    return server.m_clientCount == 0 && (Sock_Wait(server.m_pListen->m_socket, true, false, 0) & kSockReadable) == 0;
+}
 
 bool SentBytesArrived(ScriptedPeer& peer, int32_t serverPort)
 {
@@ -121,21 +127,20 @@ std::vector<WrongAnswer> WrongAnswers()
     };
 }
 
-testing::AssertionResult ServerLetsGoOf(const WrongAnswer& answer, int32_t port, CaptureConsole& log,
+testing::AssertionResult ServerLetsGoOf(const WrongAnswer& answer, const vvServer& server,
                                         const std::function<void()>& look)
 {
-    log.text.clear();
     ScriptedPeer peer;
-    peer.Connect(port).Expect(kNetGreetingSize).Send(answer.bytes);
+    peer.Connect(server.m_pListen->m_port).Expect(kNetGreetingSize).Send(answer.bytes);
     // A client that waits reads on until the server closes its end.
     if (answer.thenCloses) peer.Close();
     else peer.Expect(1);
     peer.Start();
-    const bool gone = WaitUntil([&] {
-        look();
-        return log.text.find(") Disconnected: ") != std::string::npos ||
-               log.text.find("login failed") != std::string::npos;
-    });
+    // Greeted first, then let go.
+    const bool gone = ReadOrClosed(peer, 1, look) && WaitUntil([&] {
+                          look();
+                          return ServerHoldsNoClient(server);
+                      });
     if (!gone) return testing::AssertionFailure() << answer.name << ": the server never let the client go";
     const bool done = answer.thenCloses ? peer.Finish() : ReadOrClosed(peer, kNetGreetingSize + 1, look) && peer.Finish();
     if (!done)

@@ -14,8 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "support/CaptureConsole.h"
 #include "support/ScriptedPeer.h"
+
+class vvServer;
+
+// True once the server has taken every connection that waited for it and
+// holds no client: each has been let go, or has left.
+bool ServerHoldsNoClient(const vvServer& server);
 
 // True once everything the peer sent on its connection to serverPort has
 // reached the server's end of it (none waits unacknowledged at the peer's
@@ -35,10 +40,9 @@ struct WrongAnswer {
 // Half an answer, a line of another protocol, frames and a debugger request.
 std::vector<WrongAnswer> WrongAnswers();
 
-// Plays the wrong answer against 127.0.0.1:port. `log` is the console the
-// server logs to, emptied first. Succeeds once the server has let the client
-// go without a reply.
-testing::AssertionResult ServerLetsGoOf(const WrongAnswer& answer, int32_t port, CaptureConsole& log,
+// Plays the wrong answer against the server, which holds no client yet.
+// Succeeds once the server has let the client go without a reply.
+testing::AssertionResult ServerLetsGoOf(const WrongAnswer& answer, const vvServer& server,
                                         const std::function<void()>& look);
 
 // Connections from one address that never log in: each sends its opening

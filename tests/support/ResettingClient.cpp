@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "services/vvServer.h"
+#include "services/vvSocket.h"
 #include "support/HangBound.h"
+#include "support/LoginClients.h"
 #include "support/ScriptedPeer.h"
 
 namespace {
@@ -26,13 +29,11 @@ std::string Printable(const Bytes& bytes)
 
 } // namespace
 
-testing::AssertionResult ClientResetsAt(ResetPoint point, int32_t port, CaptureConsole& log,
-                                        const std::function<void()>& look)
+testing::AssertionResult ClientResetsAt(ResetPoint point, const vvServer& server, const std::function<void()>& look)
 {
-    log.text.clear();
     Bytes expected;
     ScriptedPeer peer;
-    peer.Connect(port);
+    peer.Connect(server.m_pListen->m_port);
     if (point != ResetPoint::kBeforeGreeting) {
         expected = ScriptedPeer::Greeting();
         peer.Expect(expected.size());
@@ -55,10 +56,11 @@ testing::AssertionResult ClientResetsAt(ResetPoint point, int32_t port, CaptureC
                                            << "\" (" << peer.Received().size() << " bytes), not \""
                                            << Printable(expected) << "\"";
     }
+    // A connection reset before the server first looked still waits in its
+    // queue, to be taken and let go.
     const bool gone = WaitUntil([&] {
         look();
-        return log.text.find(") Disconnected: ") != std::string::npos ||
-               log.text.find("send error") != std::string::npos;
+        return ServerHoldsNoClient(server);
     });
     if (!gone) return testing::AssertionFailure() << "the server never let the client " << NameOf(point) << " go";
     return testing::AssertionSuccess();

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "support/CaptureConsole.h"
+class vvServer;
 
 enum class ResetPoint {
     kBeforeGreeting,  // connected, and reset before the server first looks
@@ -18,10 +18,8 @@ enum class ResetPoint {
 constexpr ResetPoint kResetPoints[] = {ResetPoint::kBeforeGreeting, ResetPoint::kAfterGreeting,
                                        ResetPoint::kAfterLogin};
 
-// Plays one such client against 127.0.0.1:port. `look` gives the server one
-// look; `log` is the console the server logs to, emptied first. Succeeds once
-// the client read what the login gives up to its point and the server has
-// let it go (or said it could not greet it); fails when the client read
-// anything else (a refusal, say).
-testing::AssertionResult ClientResetsAt(ResetPoint point, int32_t port, CaptureConsole& log,
-                                        const std::function<void()>& look);
+// Plays one such client against the server, which holds no client yet.
+// `look` gives the server one look. Succeeds once the client read what the
+// login gives up to its point and the server has let it go; fails when the
+// client read anything else (a refusal, say).
+testing::AssertionResult ClientResetsAt(ResetPoint point, const vvServer& server, const std::function<void()>& look);

@@ -1,0 +1,27 @@
+// What the debug console says of the connections to the servers that have
+// not logged in (taken, refused, let go, gone): under a flood of thousands a
+// second a few lines for each would grow the log by megabytes a minute. The
+// first connections of each second are told line by line, from their accept
+// or refusal to their login or end; past them, connections are counted by
+// address and said in one line per address once the second is over. Main
+// thread only.
+#pragma once
+
+#include <cstdint>
+
+// The connections told line by line in each second.
+constexpr int32_t kConnectionsToldPerSecond = 20;
+// The addresses a second's summary names one by one; the others share a line.
+constexpr int32_t kConnectionLogAddresses = 8;
+
+// A connection from the address was taken (or refused): true when its lines
+// are to be written one by one, else it is counted for the second's summary.
+bool ConnectionLog_Taken(uint32_t address);
+bool ConnectionLog_Refused(uint32_t address);
+// A connection whose lines are not written has gone before logging in.
+void ConnectionLog_Gone(uint32_t address);
+// Writes the summary of a second that is over; a server calls it every look,
+// so that a flood that stops is still summed up.
+void ConnectionLog_Flush();
+// Writes what is counted and starts afresh (the network layer's end).
+void ConnectionLog_End();

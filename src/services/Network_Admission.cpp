@@ -1,5 +1,6 @@
 #include "services/Network_Admission.h"
 
+#include <algorithm>
 #include <limits>
 #include <unordered_map>
 
@@ -22,20 +23,24 @@ uint32_t Remembered(const AddressRecord& r, int64_t now)
     return now - r.lastFailureTime > kFailureMemoryMicros ? 0 : r.failures;
 }
 
-// Room for a new address: the one that failed least, and longest ago, goes.
-void MakeRoomForAnAddress(int64_t now)
+// Room for new addresses: the eighth of the table that failed least, and
+// longest ago, goes in one walk, so that a storm of fresh addresses costs a
+// walk per many of them.
+void MakeRoomForAddresses(int64_t now)
 {
-    auto least = s_records.begin();
-    uint32_t leastFailures = Remembered(least->second, now);
-    for (auto it = s_records.begin(); it != s_records.end(); ++it) {
-        const uint32_t failures = Remembered(it->second, now);
-        if (failures < leastFailures ||
-            (failures == leastFailures && it->second.lastFailure < least->second.lastFailure)) {
-            least = it;
-            leastFailures = failures;
-        }
-    }
-    s_records.erase(least);
+    struct Standing {
+        uint32_t failures;
+        uint64_t lastFailure;
+        uint32_t address;
+    };
+    std::vector<Standing> standings;
+    standings.reserve(s_records.size());
+    for (const auto& [address, r] : s_records) standings.push_back({Remembered(r, now), r.lastFailure, address});
+    const auto gone = standings.begin() + std::max<size_t>(standings.size() / 8, 1);
+    std::nth_element(standings.begin(), gone, standings.end(), [](const Standing& a, const Standing& b) {
+        return a.failures < b.failures || (a.failures == b.failures && a.lastFailure < b.lastFailure);
+    });
+    for (auto it = standings.begin(); it != gone; ++it) s_records.erase(it->address);
 }
 
 } // namespace
@@ -44,7 +49,7 @@ void Admission_NoteFailedLogin(uint32_t address, int64_t now)
 {
     auto it = s_records.find(address);
     if (it == s_records.end()) {
-        if (int32_t(s_records.size()) >= kAdmissionAddresses) MakeRoomForAnAddress(now);
+        if (int32_t(s_records.size()) >= kAdmissionAddresses) MakeRoomForAddresses(now);
         it = s_records.emplace(address, AddressRecord()).first;
     }
     AddressRecord& r = it->second;

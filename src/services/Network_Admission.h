@@ -32,9 +32,10 @@ constexpr int64_t kLoginGraceMicros = 100000;
 // that goes on stays known, a player whose connection once timed out is not
 // held back for good.
 constexpr int64_t kFailureMemoryMicros = 60000000;
-// The addresses remembered at once; past that the one that failed least
-// makes way for a new one.
-constexpr int32_t kAdmissionAddresses = 256;
+// The addresses remembered at once, more than a storm from many addresses
+// in turn is likely to use (each forgotten comes back as clean as a client
+// that never failed); past that those that failed least make way.
+constexpr int32_t kAdmissionAddresses = 4096;
 
 // A connection from the address left without logging in.
 void Admission_NoteFailedLogin(uint32_t address, int64_t now);

@@ -3,10 +3,7 @@
 // global, and resumes it; without it, the process listens on no TCP port.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <dirent.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -65,20 +62,6 @@ std::set<int> ListeningPorts()
     return ports;
 }
 
-// A port nothing listens on now.
-int FreePort()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&at), sizeof(at));
-    socklen_t size = sizeof(at);
-    getsockname(s, reinterpret_cast<sockaddr*>(&at), &size);
-    close(s);
-    return ntohs(at.sin_port);
-}
-
 std::atomic<bool> s_clientDone{false};
 int s_frames = 0;
 std::set<int> s_listening;
@@ -134,9 +117,36 @@ void WatchFrame()
     }
 }
 
-// The game opens its port during start-up: a client tries for a while.
-bool ConnectToGame(DebugClient& debugger, int port)
+// Waits until the condition holds (the game listens, the frames show a
+// change): the game's start-up and frames take as long as the machine makes
+// them.
+bool Await(const std::function<bool()>& condition)
 {
+    return WaitUntil(condition, std::chrono::milliseconds(5));
+}
+
+// The game is started with "-debugger 0" and listens on a port the system
+// chooses; the client reads it back once the game listens. A port picked
+// beforehand and let go until the game took it could be taken meanwhile by a
+// server of another test process (tests run side by side), and the client
+// would log in to that server instead of its game.
+int AwaitGamePort()
+{
+    std::set<int> ports;
+    if (!Await([&ports] { return !(ports = ListeningPorts()).empty(); })) {
+        ADD_FAILURE() << "the game never listened";
+        return -1;
+    }
+    EXPECT_EQ(ports.size(), 1u);
+    return *ports.begin();
+}
+
+// Connects to the game's port once it is open; a connection that the game
+// does not greet in time is tried again.
+bool ConnectToGame(DebugClient& debugger, int& port)
+{
+    port = AwaitGamePort();
+    if (port < 0) return false;
     for (int i = 0; i < 500; ++i) {
         if (debugger.Connect("127.0.0.1", port, 2000)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -146,7 +156,7 @@ bool ConnectToGame(DebugClient& debugger, int port)
 }
 
 // Runs the game with a client of its own that connects on the port and does its part.
-void RunWithClient(std::vector<std::string> switches, int port, const std::function<void(DebugClient&)>& part)
+void RunWithClient(std::vector<std::string> switches, const std::function<void(DebugClient&)>& part)
 {
     s_clientDone = false;
     s_room = -1;
@@ -154,8 +164,9 @@ void RunWithClient(std::vector<std::string> switches, int port, const std::funct
     s_restarts = 0;
     s_roomAfterRestart = -1;
     s_allFrames = 0;
-    std::thread client([port, &part] {
+    std::thread client([&part] {
         DebugClient debugger;
+        int port = -1;
         const bool connected = ConnectToGame(debugger, port);
         if (connected) part(debugger);
         s_clientDone = true;
@@ -165,21 +176,13 @@ void RunWithClient(std::vector<std::string> switches, int port, const std::funct
     client.join();
 }
 
-// Waits until the frames show the condition: the game's start-up and frames
-// take as long as the machine makes them.
-bool Await(const std::function<bool()>& condition)
-{
-    return WaitUntil(condition, std::chrono::milliseconds(5));
-}
-
 // Started with the switch to wait, the game holds before its first room
 // until the debugger resumes it.
 TEST(DebugGameRun, WaitsForTheDebuggerBeforeItsFirstRoom)
 {
-    const int port = FreePort();
     s_roomWhileWaiting = false;
     s_resumed = false;
-    RunWithClient({"-debugger", std::to_string(port), "-debuggerwait"}, port, [](DebugClient& debugger) {
+    RunWithClient({"-debugger", "0", "-debuggerwait"}, [](DebugClient& debugger) {
         std::vector<uint8_t> reply;
         ASSERT_TRUE(debugger.Send(11, DebugBytes().U32(0).Bytes()) && debugger.Receive(reply)) << debugger.Error();
         EXPECT_EQ(DebugBytes(reply, 12).ReadU32(), 1u);  // paused
@@ -198,10 +201,9 @@ TEST(DebugGameRun, WaitsForTheDebuggerBeforeItsFirstRoom)
 // A restart from the debugger starts the game over in its first room.
 TEST(DebugGameRun, RestartBringsTheFirstRoomBack)
 {
-    const int port = FreePort();
     s_resumed = true;
     int first = -2;
-    RunWithClient({"-debugger", std::to_string(port)}, port, [&first](DebugClient& debugger) {
+    RunWithClient({"-debugger", "0"}, [&first](DebugClient& debugger) {
         first = Room_First();
         ASSERT_TRUE(Await([] { return s_steps.load() > 30; }));
         EXPECT_EQ(s_restarts.load(), 0);
@@ -223,9 +225,9 @@ TEST(DebugGameRun, WithoutTheSwitchNothingListens)
 
 TEST(DebugGameRun, TheClientPausesReadsAndResumesARunningGame)
 {
-    const int port = FreePort();
+    int port = -1;
     s_clientDone = false;
-    std::thread client([port] {
+    std::thread client([&port] {
         DebugClient debugger;
         const bool connected = ConnectToGame(debugger, port);
         if (connected) {
@@ -261,7 +263,7 @@ TEST(DebugGameRun, TheClientPausesReadsAndResumesARunningGame)
         }
         s_clientDone = true;
     });
-    RunGame({"-debugger", std::to_string(port)});
+    RunGame({"-debugger", "0"});
     client.join();
     EXPECT_LT(s_frames, kFrameLimit);
     EXPECT_EQ(s_listening, std::set<int>{port});

@@ -227,9 +227,12 @@ bool Http_StartDeferredRequest()
         oldest->m_Status = kHttpStatusRunning;
         const ThreadStart started = Http_CreateThread(oldest, BodyFor(waiting));
         if (started == ThreadStart::AllBusy) oldest->m_Status = waiting;
-        // Its id was answered long ago: it goes with its cleanup, and never
-        // gives an event.
-        if (started == ThreadStart::Failed) Http_DeleteRequest(oldest);
+        // Its id was answered long ago and the game waits for its event: it
+        // ends as a request that failed before any answer came.
+        if (started == ThreadStart::Failed) {
+            oldest->m_Failed = true;
+            Http_StoreStatus(oldest, kHttpStatusFinished);
+        }
     }
     Http_Unlock();
     return oldest != nullptr;

@@ -96,7 +96,9 @@ int32_t Http_Request(const char* url, const char* method, const char* headers, c
 // requests of ended threads finished, then starts waiting ones, oldest
 // first, while a worker is free.
 void Http_JoinFinishedThread();
-// Starts the oldest waiting request; false when none waits.
+// Starts the oldest waiting request; false when none waits. One whose
+// thread cannot be made is finished as a request that failed before any
+// answer came: its id was answered, and the game waits for its event.
 bool Http_StartDeferredRequest();
 // Unlinks a request from the list and deletes it.
 void Http_DeleteRequest(HTTP_REQ_CONTEXT* request);

@@ -276,6 +276,20 @@ protected:
         EXPECT_EQ(received.Header(name), value);
     }
     std::string Url(const std::string& path) const { return m_server.Url(path); }
+    // A call of each request builtin; http_get_file's writes to `file`.
+    struct RequestCall {
+        const char* name;
+        std::vector<RValue> args;
+    };
+    std::vector<RequestCall> EachRequestBuiltin(const char* file) const
+    {
+        return {
+            {"http_get", {MakeText(Url("/text"))}},
+            {"http_post_string", {MakeText(Url("/echo")), MakeText("a=1")}},
+            {"http_request", {MakeText(Url("/echo")), MakeText("PUT"), MakeReal(-1), MakeText("body")}},
+            {"http_get_file", {MakeText(Url("/text")), MakeText(file)}},
+        };
+    }
 
     LinkRecordScope m_code{s_codeTable};
     BuiltinRegistryScope m_registry;
@@ -906,22 +920,12 @@ TEST_F(Http, RequestsPastTheWorkerCeilingWaitForAWorker)
 // A request whose worker thread cannot be made answers -1, as one that could
 // not be made at all, and leaves nothing behind: no record, no event, and
 // what the caller handed over stays the caller's to free (a file's target, a
-// picture's record). One that waited for a worker, whose id the game has,
-// goes without an event when its thread cannot be made.
+// picture's record).
 TEST_F(Http, ARequestWhoseThreadCannotBeMadeAnswersMinusOne)
 {
     NullDeviceScope device;
     FileRulesScope files("http-no-thread");
-    struct Case {
-        const char* name;
-        std::vector<RValue> args;
-    } cases[] = {
-        {"http_get", {MakeText(Url("/text"))}},
-        {"http_post_string", {MakeText(Url("/echo")), MakeText("a=1")}},
-        {"http_request", {MakeText(Url("/echo")), MakeText("PUT"), MakeReal(-1), MakeText("body")}},
-        {"http_get_file", {MakeText(Url("/text")), MakeText("got.txt")}},
-    };
-    for (const Case& c : cases) {
+    for (const RequestCall& c : EachRequestBuiltin("got.txt")) {
         SCOPED_TRACE(c.name);
         m_console.text.clear();
         Platform_ThreadRefuseForTests(1);
@@ -935,22 +939,43 @@ TEST_F(Http, ARequestWhoseThreadCannotBeMadeAnswersMinusOne)
                                               MakeReal(0), MakeReal(0)});
     EXPECT_GE(sprite, 0);
     EXPECT_EQ(Async_RequestList, nullptr);
-
-    // Every worker busy, one more waits; its thread cannot be made when a
-    // worker frees.
-    std::vector<double> ids;
-    for (int i = 0; i < kHttpMaxThreads; ++i) ids.push_back(Call("http_get", {MakeText(Url("/hold"))}));
-    const double waiting = Call("http_get_file", {MakeText(Url("/text")), MakeText("waited.txt")});
-    ASSERT_GE(waiting, 0);
-    Platform_ThreadRefuseForTests(1);
-    m_server.Release();
-    ASSERT_TRUE(PumpUntil(ids.size()));
-    for (const Delivered& event : Finals()) EXPECT_NE(event.Real("id"), waiting);
-    EXPECT_EQ(Finals().size(), ids.size());
-    EXPECT_FALSE(std::filesystem::exists(files.save + "/waited.txt"));
     Platform_ThreadRefuseForTests(0);
     Sprite_FreeAll();
     GR_Texture_FreeAll();
+}
+
+// A request that waited for a worker has long answered its id: when its
+// thread cannot be made as a worker frees, the game still hears of it, with
+// the event of a request that failed before any answer came, and no file is
+// written for it.
+TEST_F(Http, AWaitingRequestWhoseThreadCannotBeMadeEndsAsAFailedRequest)
+{
+    FileRulesScope files("http-no-thread-waited");
+    std::vector<double> busy;
+    for (int i = 0; i < kHttpMaxThreads; ++i) busy.push_back(Call("http_get", {MakeText(Url("/hold"))}));
+    const std::vector<RequestCall> cases = EachRequestBuiltin("waited.txt");
+    std::vector<double> waiting;
+    for (const RequestCall& c : cases) waiting.push_back(Call(c.name, c.args));
+    Platform_ThreadRefuseForTests(int(cases.size()));
+    m_server.Release();
+    ASSERT_TRUE(PumpUntil(busy.size()));
+    Platform_ThreadRefuseForTests(0);
+    EXPECT_EQ(Finals().size(), busy.size() + waiting.size());
+    for (size_t i = 0; i < waiting.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_GE(waiting[i], 0);
+        const std::vector<Delivered> finals = Finals();
+        const auto event = std::find_if(finals.begin(), finals.end(),
+                                        [&](const Delivered& seen) { return seen.Real("id") == waiting[i]; });
+        ASSERT_NE(event, finals.end());
+        EXPECT_EQ(event->subtype, kAsyncEventHttp);
+        EXPECT_EQ(event->Real("status"), -1);
+        EXPECT_EQ(event->Real("http_status"), 0);
+    }
+    EXPECT_EQ(m_server.Requests().size(), busy.size());
+    EXPECT_FALSE(std::filesystem::exists(files.save + "/waited.txt"));
+    EXPECT_NE(m_console.text.find("Create Http Thread: "), std::string::npos) << m_console.text;
+    EXPECT_EQ(Http_AnswerBytesInUse(), 0);
 }
 
 // Servers that trickle just fast enough to pass the low-speed limit keep

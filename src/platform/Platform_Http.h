@@ -26,9 +26,10 @@ struct PlatformHttpRequest {
     int32_t lowSpeedBytes = 0;
     int32_t lowSpeedSeconds = 0;
     int32_t totalLimitMs = 0;
-    // The header lines of one response and the trailer lines after its body
-    // together, in bytes; more ends the transfer with an error. 0, or more
-    // than the library's own limit for header lines, is that limit.
+    // Every header and trailer line the exchange receives, of all its
+    // responses (interim ones and a redirect chain's too) together, in bytes;
+    // more ends the transfer with an error. 0, or more than the library's
+    // own limit for header lines, is that limit.
     int32_t maxHeaderBytes = 0;
 };
 
@@ -41,9 +42,10 @@ public:
     virtual void OnHead(int32_t status, const char* rawHeaders, int64_t contentLength) = 0;
     // Each piece of the body in order; false stops the transfer (a read error).
     virtual bool OnBody(const uint8_t* data, size_t size) = 0;
-    // Before the exchange holds the lines of the response in more room: the
-    // room they would take then, in bytes, a total that only grows during
-    // the exchange (which frees it as it ends). False stops the transfer.
+    // Before the exchange holds the header and trailer lines received in
+    // more room: the room they would take then, in bytes, a total that only
+    // grows during the exchange (which frees it as it ends). False stops the
+    // transfer.
     virtual bool OnHeaderRoom(size_t) { return true; }
 };
 

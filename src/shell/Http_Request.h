@@ -60,14 +60,16 @@ public:
 
 // The limits of every request: a transfer silent for longer than the
 // time-out ends with an error, and a response body may not outgrow the
-// largest size (what arrived up to it is kept, with an error text), nor its
-// header and trailer lines together theirs, which is no more than the HTTP
-// library's own limit for header lines (the request then fails). A
-// transfer slower than the low speed (bytes a second, 0: no such limit) for
-// the low-speed time, or longer than the whole-transfer limit (0: none),
-// ends as a failed request. The room that answers take may not pass the
-// total for all requests together, at any moment: the request whose answer
-// would pass it ends as a failed request, and the others go on.
+// largest size (what arrived up to it is kept, with an error text); the
+// header and trailer lines that a request receives, of all its responses
+// together (interim ones and each hop of a redirect chain too), may not pass
+// theirs, which is no more than the HTTP library's own limit for header
+// lines (the request then fails). A transfer slower than the low speed
+// (bytes a second, 0: no such limit) for the low-speed time, or longer than
+// the whole-transfer limit (0: none), ends as a failed request. The room
+// that answers take may not pass the total for all requests together, at
+// any moment: the request whose answer would pass it ends as a failed
+// request, and the others go on.
 struct HttpSettings {
     int32_t timeoutMs = 60000;
     int32_t maxResponseBytes = 64 << 20;

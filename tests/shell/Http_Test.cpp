@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -166,6 +167,29 @@ HttpTestAnswer Route(const HttpTestRequest& request)
         return {"HTTP/1.1 200 Answer\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nhi\r\n0\r\n" + Lines(400) + "\r\n"};
     if (path == "/few-trailers")
         return {"HTTP/1.1 200 Answer\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nhi\r\n0\r\n" + Lines(3) + "\r\n"};
+    // What a line says counts for nothing: trailers that look like the
+    // start of an answer now and then, interim answers without end, a
+    // redirect chain whose hops each keep within the limit.
+    if (path == "/status-trailers") {
+        std::string lines;
+        for (int i = 0; i < 40; ++i) lines += "HTTP/1.1: r\r\n" + Lines(9);
+        return {"HTTP/1.1 200 Answer\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nhi\r\n0\r\n" + lines + "\r\n"};
+    }
+    if (path == "/interim") {
+        std::string interims;
+        for (int i = 0; i < 400; ++i) interims += "HTTP/1.1 100 Continue\r\n\r\n";
+        return {interims + HttpTestServer::Response(200, "hi")};
+    }
+    if (path.rfind("/hop/", 0) == 0) {
+        const int left = std::atoi(path.c_str() + 5);
+        if (left == 0) return {HttpTestServer::Response(200, "hi", "X-Hop: last\r\n")};
+        return {HttpTestServer::Response(302, "", Lines(60) + "Location: /hop/" + std::to_string(left - 1) + "\r\n")};
+    }
+    // One line longer than the largest limit, before the body or after it.
+    if (path == "/long-line") return {HttpTestServer::Response(200, "hi", "X-Long: " + std::string(200000, 'l') + "\r\n")};
+    if (path == "/long-trailer")
+        return {"HTTP/1.1 200 Answer\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nhi\r\n0\r\nX-Long: " +
+                std::string(200000, 'l') + "\r\n\r\n"};
     return {HttpTestServer::Response(500, "no route")};
 }
 
@@ -604,10 +628,12 @@ TEST_F(Http, ABodyPastTheLimitIsCutWithAnError)
     }
 }
 
-// An answer's header lines and the trailer lines after a chunked body count
-// together against a limit of their own and against the bound of all
-// answers: a server that sends such lines without end fails its request,
-// which says why, and the room they took comes back.
+// Every header line and every trailer line after a chunked body that a
+// request receives counts against a limit of its own and against the bound
+// of all answers, those of interim answers and of each hop of a redirect
+// chain too, whatever a line says: a server that sends such lines without
+// end fails its request, which says why, and the room they took comes back.
+// The game is handed the lines of the last answer's head alone.
 TEST_F(Http, HeaderAndTrailerLinesHaveALimitAndCountInTheBound)
 {
     struct Case {
@@ -623,6 +649,17 @@ TEST_F(Http, HeaderAndTrailerLinesHaveALimitAndCountInTheBound)
          "InternetReadFile: the header lines of the response take more than 4096 bytes"},
         {"/many-trailers", 100 << 10, 8000, -1,
          "InternetReadFile: the responses of all requests together would take more than 8000 bytes"},
+        {"/hop/2", 100 << 10, 256 << 20, 0, nullptr},
+        {"/status-trailers", 4096, 256 << 20, -1,
+         "InternetReadFile: the header lines of the response take more than 4096 bytes"},
+        {"/interim", 4096, 256 << 20, -1, "HttpSendRequest: the header lines of the response take more than 4096 bytes"},
+        {"/interim", 100 << 10, 8000, -1,
+         "HttpSendRequest: the responses of all requests together would take more than 8000 bytes"},
+        {"/hop/8", 4096, 256 << 20, -1, "HttpSendRequest: the header lines of the response take more than 4096 bytes"},
+        {"/long-line", 100 << 10, 256 << 20, -1,
+         "HttpSendRequest: the header lines of the response take more than 102400 bytes"},
+        {"/long-trailer", 100 << 10, 256 << 20, -1,
+         "InternetReadFile: a trailer line of the response is longer than the HTTP library takes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " within " + std::to_string(c.maxHeaderBytes));
@@ -632,10 +669,12 @@ TEST_F(Http, HeaderAndTrailerLinesHaveALimitAndCountInTheBound)
         g_HttpSettings.maxTotalResponseBytes = c.bound;
         const std::optional<Delivered> answer = PumpUntilAnswered(Call("http_get", {MakeText(Url(c.path))}));
         ASSERT_TRUE(answer.has_value());
-        EXPECT_EQ(answer->Real("status"), c.status);
+        EXPECT_EQ(answer->Real("status"), c.status) << m_console.text;
         if (c.says == nullptr) {
             EXPECT_EQ(answer->Text("result"), "hi");
             EXPECT_EQ(m_console.text.find("HttpError"), std::string::npos) << m_console.text;
+            // The lines of the last answer's head alone reach the game.
+            EXPECT_EQ(answer->headers.count("X-Line-00000"), 0u);
         } else {
             EXPECT_NE(m_console.text.find(std::string("HttpError:") + c.says), std::string::npos) << m_console.text;
         }

@@ -16,11 +16,22 @@ using Clock = std::chrono::steady_clock;
 
 std::atomic<bool> s_cancelled{false};
 
+// The library keeps every header and trailer line it receives in a record
+// of its own until the transfer ends: besides the line's bytes, some 64
+// bytes each.
+constexpr size_t kLineRecordBytes = 64;
+
 struct Exchange {
     CURL* curl = nullptr;
     PlatformHttpSink* sink = nullptr;
-    std::string headers;  // the lines of the response being received
+    std::string headers;  // the lines of the last response's head, for the sink
     size_t maxHeaderBytes = CURL_MAX_HTTP_HEADER;
+    // Every header and trailer byte received, of every response of the
+    // transfer (interim ones and those of a redirect chain too), and the
+    // room asked of the sink so far.
+    size_t receivedHeaderBytes = 0;
+    size_t receivedHeaderLines = 0;
+    size_t roomAsked = 0;
     bool headDelivered = false;
     const char* refusal = nullptr;  // why a callback stopped the transfer
     char refusalText[96] = {};
@@ -40,32 +51,47 @@ void DeliverHead(Exchange& exchange)
     exchange.sink->OnHead(int32_t(status), exchange.headers.c_str(), int64_t(length < 0 ? -1 : length));
 }
 
+void RefuseHeaderLines(Exchange& exchange)
+{
+    std::snprintf(exchange.refusalText, sizeof(exchange.refusalText),
+                  "the header lines of the response take more than %zu bytes", exchange.maxHeaderBytes);
+    exchange.refusal = exchange.refusalText;
+}
+
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* context)
 {
     auto& exchange = *static_cast<Exchange*>(context);
     const size_t length = size * count;
-    // Every response of a redirect chain (and an interim 100) starts with its
-    // status line; only the last one's lines are kept.
-    if (length >= 5 && std::memcmp(data, "HTTP/", 5) == 0) exchange.headers.clear();
-    // The trailers after a chunked body come here too, and the library's own
-    // limit for header lines does not count them: a server could send lines
-    // without end. Both count against one limit, and the room that holds
-    // them is asked of the sink before it is taken.
-    std::string& lines = exchange.headers;
-    if (length > exchange.maxHeaderBytes - lines.size()) {
-        std::snprintf(exchange.refusalText, sizeof(exchange.refusalText),
-                      "the header lines of the response take more than %zu bytes", exchange.maxHeaderBytes);
-        exchange.refusal = exchange.refusalText;
+    // The header lines of every response and the trailer lines after a
+    // chunked body all come here, and the library keeps every one of them
+    // until the transfer ends; its own limit for header lines does not count
+    // the trailers. So every byte counts against one limit, whatever its line
+    // says: a line that looks like the start of a new response resets
+    // nothing.
+    if (length > exchange.maxHeaderBytes - exchange.receivedHeaderBytes) {
+        RefuseHeaderLines(exchange);
         return 0;
     }
-    if (lines.size() + length > lines.capacity()) {
-        const size_t room = std::max(lines.size() + length, 2 * lines.capacity());
+    exchange.receivedHeaderBytes += length;
+    // Each response of a redirect chain (and each interim 100) starts with
+    // its status line; only the last one's lines are handed on.
+    std::string& lines = exchange.headers;
+    if (length >= 5 && std::memcmp(data, "HTTP/", 5) == 0) lines.clear();
+    // What the library keeps and what is kept here take their room from the
+    // sink before they are held.
+    ++exchange.receivedHeaderLines;
+    size_t capacity = lines.capacity();
+    if (lines.size() + length > capacity) capacity = std::max(lines.size() + length, 2 * capacity);
+    const size_t room =
+        exchange.receivedHeaderBytes + exchange.receivedHeaderLines * kLineRecordBytes + capacity;
+    if (room > exchange.roomAsked) {
         if (!exchange.sink->OnHeaderRoom(room)) {
             exchange.refusal = "the response is larger than allowed";
             return 0;
         }
-        lines.reserve(room);
+        exchange.roomAsked = room;
     }
+    lines.reserve(capacity);
     lines.append(data, length);
     exchange.lastActivity = Clock::now();
     return length;
@@ -258,6 +284,13 @@ bool Platform_HttpPerform(const PlatformHttpRequest& request, PlatformHttpSink& 
         if (exchange.headDelivered) *stage = PlatformHttpStage::Read;
         else if (connectTime <= 0) *stage = PlatformHttpStage::Connect;
         else *stage = PlatformHttpStage::Send;
+        // The library ends a transfer as out of memory when one line is
+        // longer than it takes: a head line past its limit for header lines,
+        // which is no less than the limit here, or a trailer line past its
+        // own, smaller, limit for one.
+        if (exchange.refusal == nullptr && code == CURLE_OUT_OF_MEMORY) RefuseHeaderLines(exchange);
+        if (exchange.refusal == nullptr && code == CURLE_RECV_ERROR && std::strncmp(message, "Out of memory", 13) == 0)
+            exchange.refusal = "a trailer line of the response is longer than the HTTP library takes";
         const bool silent = code == CURLE_ABORTED_BY_CALLBACK && !s_cancelled.load(std::memory_order_relaxed);
         if (timedOut != nullptr) *timedOut = silent || code == CURLE_OPERATION_TIMEDOUT;
         const char* text = exchange.refusal != nullptr         ? exchange.refusal

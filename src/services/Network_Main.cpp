@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <unordered_map>
 #include <vector>
 
 #include "code/Code_Error.h"
@@ -36,6 +37,8 @@ int32_t s_shownMap = -1;
 uint32_t s_serverAddress = 0;  // every interface
 
 int64_t s_packetBytesHeld = 0;
+// The clients whose packets hold room in the bound, in the order they took it.
+std::vector<vvSocket*> s_packetHolders;
 
 int s_deferDepth = 0;
 std::vector<vvSocket*> s_doomedSockets;
@@ -168,10 +171,58 @@ int64_t Network_PacketBytesHeld()
     return s_packetBytesHeld;
 }
 
-bool Network_TakePacketBytes(int64_t bytes)
+namespace {
+
+// The client that gives its room when `asker` needs `bytes` more than the
+// bound has: of the address whose clients hold the most, the asker's counted
+// with what it asks, the client that holds the most. Null when that is the
+// asker itself, which gives way on a tie: equal holders never end each other.
+// A client being read may have its packet in the game's hands, so it is not
+// ended from under it.
+vvSocket* ChoosePacketGiveWay(const vvSocket* asker, int64_t bytes)
 {
-    if (bytes > 0 && s_packetBytesHeld + bytes > g_NetPacketBound) return false;
+    auto counts = [asker](const vvSocket* holder) { return holder != asker && !holder->m_reading; };
+    std::unordered_map<uint32_t, int64_t> byAddress;
+    byAddress[asker->m_acceptAddress] = asker->m_boundHeld + bytes;
+    for (const vvSocket* holder : s_packetHolders)
+        if (counts(holder)) byAddress[holder->m_acceptAddress] += holder->m_boundHeld;
+    uint32_t address = asker->m_acceptAddress;
+    int64_t most = byAddress[address];
+    for (const auto& [other, held] : byAddress) {
+        if (held > most) {
+            address = other;
+            most = held;
+        }
+    }
+    int64_t largest = address == asker->m_acceptAddress ? asker->m_boundHeld + bytes : 0;
+    vvSocket* gives = nullptr;
+    for (vvSocket* holder : s_packetHolders) {
+        if (counts(holder) && holder->m_acceptAddress == address && holder->m_boundHeld > largest) {
+            gives = holder;
+            largest = holder->m_boundHeld;
+        }
+    }
+    return gives;
+}
+
+} // namespace
+
+bool Network_TakePacketBytes(vvSocket* client, int64_t bytes)
+{
+    while (bytes > 0 && s_packetBytesHeld + bytes > g_NetPacketBound) {
+        vvSocket* gives = ChoosePacketGiveWay(client, bytes);
+        if (gives == nullptr) return false;
+        gives->GiveWayInPacketBound();
+        // Its room was given back with its packet; never ask the same one twice.
+        if (gives->m_boundHeld != 0) return false;
+    }
+    if (bytes > 0 && client->m_boundHeld == 0) s_packetHolders.push_back(client);
+    client->m_boundHeld += bytes;
     s_packetBytesHeld += bytes;
+    if (bytes < 0 && client->m_boundHeld == 0) {
+        const auto held = std::find(s_packetHolders.begin(), s_packetHolders.end(), client);
+        if (held != s_packetHolders.end()) s_packetHolders.erase(held);
+    }
     return true;
 }
 

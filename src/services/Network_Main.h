@@ -50,16 +50,24 @@ extern int32_t g_NetConnectTimeout;   // milliseconds
 extern int32_t g_NetPacketTimeout;
 constexpr int32_t kNetPacketTimeoutMs = 30000;
 extern bool g_NetNonBlockingConnect;
-// What the packets that the clients of all servers are gathering may hold
-// together beyond their clients' own buffers, in bytes (a client's packet may
-// be up to 16 MiB, and a thousand clients may hold one each): a client whose
-// packet would pass it is ended.
+// What the packets that the clients of all servers (the debugger's too) are
+// gathering may hold together beyond their clients' own buffers, in bytes (a
+// client's packet may be up to 16 MiB, and a thousand clients may hold one
+// each). When a packet needs room that the bound no longer has, the room is
+// made by those who hold the most, whoever asks: of the address whose clients
+// hold the most (the asking client's counted with what it asks), the client
+// that holds the most is ended; on a tie, the asking client. So the clients of
+// one address, however many, take room from no other address while they hold
+// more than it, and an address whose clients hold no more than an equal part
+// of the bound, among the addresses that hold packets, never loses one to it:
+// 1 MiB each while fewer than 65 addresses hold packets.
 constexpr int64_t kNetPacketBoundBytes = 64 * 1024 * 1024;
 extern int64_t g_NetPacketBound;
 int64_t Network_PacketBytesHeld();
-// Room for a packet's growth in that bound (a change of `bytes`, given back
-// when negative): false, taking nothing, when it would pass the bound.
-bool Network_TakePacketBytes(int64_t bytes);
+// Room in that bound for the client's packet to grow by `bytes`, or given
+// back when negative; what the client holds is kept in its m_boundHeld. False,
+// taking nothing, when the client is the one to give way (the caller ends it).
+bool Network_TakePacketBytes(vvSocket* client, int64_t bytes);
 
 bool Network_DebugDump();
 

@@ -129,9 +129,10 @@ bool vvSocket::GrowReceive(int64_t size)
     if (size > INT32_MAX) return false;
     if (m_sharesPacketBound) {
         const int64_t held = std::max<int64_t>(size - m_workingSize, 0);
-        if (!Network_TakePacketBytes(held - m_boundHeld)) {
+        if (!Network_TakePacketBytes(this, held - m_boundHeld)) {
             g_pDebugConsole->Output("Closing connection from %s:%d: its packet would hold %lld bytes, which would pass "
-                                    "the bound of %lld bytes on what the packets of all clients hold together\n",
+                                    "the bound of %lld bytes on what the packets of all clients hold together, and "
+                                    "no other address holds more\n",
                                     m_address, m_otherPort, static_cast<long long>(size),
                                     static_cast<long long>(g_NetPacketBound));
             m_peerGone = true;
@@ -139,7 +140,6 @@ bool vvSocket::GrowReceive(int64_t size)
             m_gathered = 0;
             return false;
         }
-        m_boundHeld = held;
     }
     m_pReceive = Reallocate(m_pReceive, size);
     m_receiveCapacity = int32_t(size);
@@ -148,8 +148,22 @@ bool vvSocket::GrowReceive(int64_t size)
 
 void vvSocket::GiveBackBoundBytes()
 {
-    Network_TakePacketBytes(-m_boundHeld);
-    m_boundHeld = 0;
+    Network_TakePacketBytes(this, -m_boundHeld);
+}
+
+void vvSocket::GiveWayInPacketBound()
+{
+    g_pDebugConsole->Output("Closing connection from %s:%d: its packet holds %lld bytes, the most of the address that "
+                            "holds the most of the bound of %lld bytes on what the packets of all clients hold "
+                            "together, and another packet needs room\n",
+                            m_address, m_otherPort, static_cast<long long>(m_receiveCapacity),
+                            static_cast<long long>(g_NetPacketBound));
+    m_expected = 0;
+    m_gathered = 0;
+    ShrinkReceive();
+    // Its server ends it at its next look, as a connection that broke.
+    Close();
+    m_peerGone = true;
 }
 
 void vvSocket::ShrinkReceive()
@@ -551,7 +565,10 @@ bool vvSocket::ReadPackets(vvServer* server)
 {
     if (m_pReceive == nullptr || m_peerGone || m_socket < 0) return false;
     NetworkDeferScope defer;
+    const bool outerRead = m_reading;
+    m_reading = true;
     const bool result = ReadLook(server, defer);
+    m_reading = outerRead;
     // A large packet's buffer is given back once it has been handed on (a
     // socket destroyed meanwhile has none left).
     ShrinkReceive();

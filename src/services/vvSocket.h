@@ -176,6 +176,14 @@ public:
     // size counts in the bound of all clients' packets (Network_Main.h).
     bool m_sharesPacketBound = false;
     int64_t m_boundHeld = 0;
+    // Its packets are being read and handed on: what it holds is in use.
+    bool m_reading = false;
+
+    // Ends the connection of a client that holds the most of the bound of
+    // all clients' packets when another packet needs room: what it gathered
+    // is dropped and its room given back at once; its server lets it go at
+    // its next look.
+    void GiveWayInPacketBound();
 
 private:
     // Makes the receive buffer hold at least `size` bytes; false when it

@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@
 #include "foundation/Dialog_Message.h"
 #include "foundation/Shell_Services.h"
 #include "platform/Platform_Clock.h"
+#include "services/Network_Main.h"
+#include "services/vvServer.h"
 #include "services/vvSocket.h"
 #include "shell/Dialog_File.h"
 #include "support/BuiltinCall.h"
@@ -368,6 +372,73 @@ TEST_F(DebugHostile, ARequestSentWithTheAnswerIsAnswered)
     EXPECT_EQ(reply.ReadU32(), kHovered);
     EXPECT_EQ(reply.ReadU32(), 15u);
     peer.Open();
+}
+
+// While clients of one address that speak the game's public login hold all
+// of the bound of the packets of all servers' clients, the debugger still
+// answers a watch request larger than a client's buffer: room is made by the
+// address that holds the most.
+TEST_F(DebugHostile, AWatchIsAnsweredWhileClientsOfAnotherAddressFillThePacketBound)
+{
+    // The attackers' packets are not overdue however slow the run.
+    struct Restore {
+        int64_t bound = g_NetPacketBound;
+        int32_t timeout = g_NetPacketTimeout;
+        ~Restore()
+        {
+            Network_DestroyAll();
+            Network_SetServerAddress("0.0.0.0");
+            g_NetPacketBound = bound;
+            g_NetPacketTimeout = timeout;
+        }
+    } restore;
+    g_NetPacketTimeout = INT32_MAX;
+    ASSERT_TRUE(Network_SetServerAddress("127.0.0.1"));
+    const Bytes frame = ScriptedPeer::Frame(Bytes(65536 - kFrameHeaderSize, 'a'));
+    g_NetPacketBound = 5 * int64_t(frame.size() - kClientReceiveSize);
+    const int32_t server = Network_CreateServer(kSocketTCP, 0, 8, false);
+    ASSERT_GE(server, 0);
+    std::vector<std::unique_ptr<ScriptedPeer>> attackers;
+    for (int i = 0; i < 5; ++i) {
+        attackers.push_back(std::make_unique<ScriptedPeer>());
+        attackers.back()
+            ->Connect(Network_Slot(server)->server->m_pListen->m_port, "127.0.0.2")
+            .Expect(kNetGreetingSize)
+            .Send(ScriptedPeer::Answer())
+            .Expect(kServerReplySize)
+            .Send(ScriptedPeer::Slice(frame, 0, frame.size() - 1))
+            .Gate();
+        attackers.back()->Start();
+    }
+    EXPECT_TRUE(WaitUntil([&] {
+        Network_PollAll();
+        return Network_PacketBytesHeld() == g_NetPacketBound;
+    })) << "the attackers hold all of it";
+
+    DebugBytes batch;
+    batch.U32(1);
+    AddWatch(batch, 1, "push.int 5\nconv.i.v\nret.v", {std::string(6000, 'w')});
+    ASSERT_GT(batch.Bytes().size(), size_t(6000));
+    std::vector<uint8_t> reply;
+    StartClient([&] {
+        DebugClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.Send(19, batch.Bytes()));
+        EXPECT_TRUE(client.Receive(reply)) << client.Error();
+    });
+    ServeToEnd();
+    EXPECT_LE(Network_PacketBytesHeld(), g_NetPacketBound);
+    DebugBytes in(reply, 8);
+    EXPECT_EQ(in.ReadU32(), 19u);
+    EXPECT_EQ(in.ReadU32(), 1u);
+    EXPECT_EQ(in.ReadU32(), 10u);
+    EXPECT_EQ(in.ReadU32(), 1u);
+    EXPECT_EQ(in.ReadU32(), 1u);
+    DebugValue five;
+    ASSERT_TRUE(DebugReadValue(in, five));
+    EXPECT_EQ(five.real, 5.0);
+
+    for (auto& attacker : attackers) attacker->Open();
 }
 
 // Anyone who reaches the debugger can run programs as this user: listening

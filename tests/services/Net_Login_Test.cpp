@@ -7,9 +7,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/Console.h"
 #include "platform/Platform_Clock.h"
@@ -789,9 +791,10 @@ TEST_F(NetTest, WhatFollowsTheAnswerReachesTheGame)
     }
 }
 
-// The packets that the clients of all servers gather share one bound: a
-// client whose packet would pass it is ended with a line that says so, and
-// the other clients' packets arrive whole.
+// The packets that the clients of all servers gather share one bound: when
+// a client's packet would pass it, the client that holds the most is ended
+// with a line that says so, not the one that asks, and the other clients'
+// packets arrive whole.
 TEST_F(NetTest, IncompletePacketsOfAllClientsShareOneBound)
 {
     SteppedTime time;
@@ -829,19 +832,177 @@ TEST_F(NetTest, IncompletePacketsOfAllClientsShareOneBound)
     }
     EXPECT_EQ(Network_PacketBytesHeld(), 2 * held);
 
-    // The third would pass the bound on its way to the same.
+    // The third would pass the bound on its way to the same: one of the
+    // first two holds more than it asks for, and gives way.
     peers[2]->Start();
-    ASSERT_TRUE(PollUntil([&] { return !m_events.OfType(2).empty() || gathered(2) == allButLast; }));
+    ASSERT_TRUE(PollUntil([&] { return !m_events.OfType(2).empty() && gathered(2) == allButLast; }));
     EXPECT_LE(Network_PacketBytesHeld(), g_NetPacketBound);
-    ASSERT_EQ(m_events.OfType(2).size(), 1u) << "the third client is ended";
-    EXPECT_EQ(m_events.OfType(2)[0].Get("socket"), m_events.OfType(1).at(2).Get("socket"));
-    EXPECT_NE(debug.Text().find("would pass the bound"), std::string::npos) << debug.Text();
+    ASSERT_EQ(m_events.OfType(2).size(), 1u) << "one client is ended";
+    const std::string ended = m_events.OfType(2)[0].Get("socket");
+    const auto logins = m_events.OfType(1);
+    EXPECT_TRUE(ended == logins.at(0).Get("socket") || ended == logins.at(1).Get("socket"))
+        << "a client that holds the most is ended, not the one that asks";
+    EXPECT_NE(debug.Text().find("holds the most of the bound"), std::string::npos) << debug.Text();
 
-    for (size_t i = 0; i < 2; ++i) peers[i]->Open();
-    ASSERT_TRUE(PollUntil([&] { return m_events.OfType(3).size() == 2; }));
-    for (const NetEventRecord& data : m_events.OfType(3)) EXPECT_EQ(data.Number("size"), 60000);
-    EXPECT_EQ(Network_PacketBytesHeld(), 0) << "a packet handed on gives its room back";
     for (auto& peer : peers) peer->Open();
+    ASSERT_TRUE(PollUntil([&] { return m_events.OfType(3).size() == 2; }));
+    for (const NetEventRecord& data : m_events.OfType(3)) {
+        EXPECT_EQ(data.Number("size"), 60000);
+        EXPECT_NE(data.Get("id"), ended);
+    }
+    EXPECT_EQ(Network_PacketBytesHeld(), 0) << "a packet handed on gives its room back";
+}
+
+namespace {
+
+// The client of a server at the other end of the peer's connection; null
+// once it has been ended.
+vvSocket* ClientOf(double server, ScriptedPeer& peer)
+{
+    const int32_t port = peer.LocalPort();
+    const vvServer* owner = Network_Slot(int32_t(server))->server;
+    for (vvSocket* entry : owner->m_master.entries)
+        if (entry != nullptr && entry != owner->m_pListen && port != 0 && entry->m_otherPort == port &&
+            entry->m_socket >= 0)
+            return entry;
+    return nullptr;
+}
+
+// The console's lines that hold the text.
+std::vector<std::string> LinesWith(const std::string& text, const char* what)
+{
+    std::vector<std::string> found;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (line.find(what) != std::string::npos) found.push_back(line);
+        start = end + 1;
+    }
+    return found;
+}
+
+} // namespace
+
+// Five clients of one address fill the bound of all clients' packets to the
+// byte and ask for more. A client of another address, on another server,
+// keeps its connection and gets a 1 MiB packet through, or 10 KiB at once on
+// a raw server: room is made by the address that holds the most, its client
+// that holds the most first, and a client of that address that asks for
+// more room while the other holds some is its own address's to make. Each
+// client ended is named by its own address and port, and what the packets
+// hold never passes the bound.
+TEST_F(NetTest, ClientsOfOneAddressThatFillTheBoundGiveWayToAnother)
+{
+    constexpr int32_t kMiB = 1 << 20;
+    SteppedTime time;
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    // Four hold all but the last byte of a 1 MiB frame, the fifth half of its 2 MiB frame.
+    const Bytes whole = ScriptedPeer::Frame(Bytes(kMiB - kFrameHeaderSize, 'a'));
+    const Bytes longer = ScriptedPeer::Frame(Bytes(2 * kMiB - kFrameHeaderSize, 'b'));
+    const size_t fifthFirst = kMiB / 2 - 1;
+    g_NetPacketBound = 4 * int64_t(kMiB - kClientReceiveSize) + (kMiB / 2 - kClientReceiveSize);
+    const Bytes packet = ScriptedPeer::Frame(Bytes(kMiB, 'r'));
+    const Bytes raw(10 * 1024, 'w');
+    struct Case {
+        const char* name;
+        bool raw;
+        Bytes first, rest;
+    } cases[] = {
+        {"a 1 MiB packet in two halves", false, ScriptedPeer::Slice(packet, 0, packet.size() / 2),
+         ScriptedPeer::Slice(packet, packet.size() / 2, packet.size())},
+        {"10 KiB at once to a raw server, twice", true, raw, raw},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_events.events.clear();
+        debug.console.text.clear();
+        const double attacked = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(8)});
+        const double other =
+            Call(c.raw ? "network_create_server_raw" : "network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)});
+        int64_t most = 0;
+        auto poll = [&](const std::function<bool()>& done) {
+            return PollUntil([&] {
+                most = std::max(most, Network_PacketBytesHeld());
+                return done();
+            });
+        };
+        std::vector<std::unique_ptr<ScriptedPeer>> attackers;
+        std::vector<int32_t> attackerPorts;
+        for (int i = 0; i < 5; ++i) {
+            const Bytes& frame = i < 4 ? whole : longer;
+            const size_t first = i < 4 ? frame.size() - 1 : fifthFirst;
+            auto peer = std::make_unique<ScriptedPeer>();
+            peer->Connect(PortOf(attacked), "127.0.0.2")
+                .Expect(kNetGreetingSize)
+                .Send(ScriptedPeer::Answer())
+                .Expect(kServerReplySize)
+                .Send(ScriptedPeer::Slice(frame, 0, first))
+                .Gate()
+                .Send(ScriptedPeer::Slice(frame, first, frame.size() - 1))
+                .Gate();
+            peer->Start();
+            ASSERT_TRUE(poll([&] {
+                const vvSocket* client = ClientOf(attacked, *peer);
+                return client != nullptr && client->m_gathered == int32_t(first);
+            })) << "attacker " << i;
+            attackerPorts.push_back(peer->LocalPort());
+            attackers.push_back(std::move(peer));
+        }
+        ASSERT_EQ(Network_PacketBytesHeld(), g_NetPacketBound) << "the attackers hold all of it";
+
+        ScriptedPeer real;
+        real.Connect(PortOf(other), "127.0.0.9");
+        if (!c.raw) real.Expect(kNetGreetingSize).Send(ScriptedPeer::Answer()).Expect(kServerReplySize);
+        real.Send(c.first).Gate().Send(c.rest).Gate();
+        real.Start();
+        ASSERT_TRUE(poll([&] { return ClientOf(other, real) != nullptr; }));
+        const int32_t realId = ClientOf(other, real)->m_slot;
+        auto realGone = [&] {
+            for (const NetEventRecord& gone : m_events.OfType(2))
+                if (gone.Number("socket") == realId) return true;
+            return false;
+        };
+        auto delivered = [&] {
+            int64_t bytes = 0;
+            for (const NetEventRecord& data : m_events.OfType(3))
+                if (data.Number("id") == realId) bytes += int64_t(data.Number("size"));
+            return bytes;
+        };
+        ASSERT_TRUE(poll([&] {
+            const vvSocket* client = ClientOf(other, real);
+            return realGone() ||
+                   (c.raw ? delivered() == int64_t(c.first.size())
+                          : client != nullptr && client->m_gathered == int32_t(c.first.size()));
+        }));
+        ASSERT_FALSE(realGone()) << "the client of the other address is ended\n" << debug.Text();
+
+        // The fifth asks for more room while the other client holds some.
+        attackers[4]->Open();
+        ASSERT_TRUE(poll([&] {
+            const vvSocket* client = ClientOf(attacked, *attackers[4]);
+            return client == nullptr || client->m_gathered == int32_t(longer.size() - 1);
+        }));
+        real.Open();
+        const int64_t all = c.raw ? int64_t(c.first.size() + c.rest.size()) : kMiB;
+        ASSERT_TRUE(poll([&] { return realGone() || delivered() == all; }));
+        EXPECT_FALSE(realGone()) << debug.Text();
+        EXPECT_EQ(delivered(), all);
+        EXPECT_LE(most, g_NetPacketBound) << "what the packets held at the most";
+
+        const std::vector<std::string> ended = LinesWith(debug.Text(), "bound");
+        EXPECT_FALSE(ended.empty()) << debug.Text();
+        for (const std::string& line : ended) {
+            bool namesAttacker = false;
+            for (int32_t port : attackerPorts)
+                namesAttacker = namesAttacker || line.find("127.0.0.2:" + std::to_string(port) + ":") != std::string::npos;
+            EXPECT_TRUE(namesAttacker) << line;
+        }
+        for (auto& peer : attackers) peer->Open();
+        real.Open();
+        Network_DestroyAll();
+    }
 }
 
 // After the login a header may announce up to the packet limit: the buffer

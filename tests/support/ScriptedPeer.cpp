@@ -44,9 +44,11 @@ ScriptedPeer& ScriptedPeer::Accept()
     return *this;
 }
 
-ScriptedPeer& ScriptedPeer::Connect(int32_t port)
+ScriptedPeer& ScriptedPeer::Connect(int32_t port, const char* from)
 {
-    m_steps.push_back({Step::kConnect, {}, 0, port});
+    uint32_t address = 0;
+    Sock_ParseDottedQuad(from, &address);
+    m_steps.push_back({Step::kConnect, {}, 0, port, address});
     return *this;
 }
 
@@ -202,6 +204,7 @@ void ScriptedPeer::Run()
             uint32_t loopback = 0;
             Sock_ParseDottedQuad("127.0.0.1", &loopback);
             m_connection = Sock_OpenTcp();
+            Sock_Bind(m_connection, step.from, 0);
             Sock_Connect(m_connection, loopback, step.port);
             Sock_SetNonBlocking(m_connection, true);
             break;

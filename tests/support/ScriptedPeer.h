@@ -33,7 +33,9 @@ public:
 
     // Script steps, played in order.
     ScriptedPeer& Accept();                   // takes the next connection to its port
-    ScriptedPeer& Connect(int32_t port);      // connects to 127.0.0.1:port
+    // Connects to 127.0.0.1:port, from a loopback address of its choice
+    // (all of 127/8 is this machine), so that a server can tell peers apart.
+    ScriptedPeer& Connect(int32_t port, const char* from = "127.0.0.1");
     ScriptedPeer& Send(const Bytes& bytes);   // one write, when there is room
     ScriptedPeer& Expect(size_t count);       // reads exactly count bytes
     ScriptedPeer& Gate();                     // waits for Open()
@@ -71,6 +73,7 @@ private:
         Bytes bytes;
         size_t count = 0;
         int32_t port = 0;
+        uint32_t from = 0;
     };
     enum State { kIdle, kRunning, kAccepting, kExpecting, kAtGate, kDone };
 

@@ -1005,6 +1005,56 @@ TEST_F(NetTest, ClientsOfOneAddressThatFillTheBoundGiveWayToAnother)
     }
 }
 
+// A client whose packet is in the game's hands (a handler of its event that
+// makes the servers look again, as a blocking connect does) is not ended
+// from under it to make room for another, though it holds the most.
+TEST_F(NetTest, AClientWhosePacketTheGameHoldsIsNotEndedForRoom)
+{
+    SteppedTime time;
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)});
+    const int32_t port = PortOf(server);
+    const Bytes packet = ScriptedPeer::Frame(Bytes(60000, 'p'));
+    g_NetPacketBound = int64_t(packet.size()) - kClientReceiveSize;
+    ScriptedPeer holder, other;
+    holder.Connect(port, "127.0.0.2")
+        .Expect(kNetGreetingSize)
+        .Send(ScriptedPeer::Answer())
+        .Expect(kServerReplySize)
+        .Send(ScriptedPeer::Slice(packet, 0, packet.size() - 1))
+        .Gate()
+        .Send(ScriptedPeer::Slice(packet, packet.size() - 1, packet.size()))
+        .Gate();
+    holder.Start();
+    ASSERT_TRUE(PollUntil([&] { return Network_PacketBytesHeld() == g_NetPacketBound; }));
+    other.Connect(port, "127.0.0.9")
+        .Expect(kNetGreetingSize)
+        .Send(ScriptedPeer::Answer())
+        .Expect(kServerReplySize)
+        .Gate()
+        .Send(ScriptedPeer::Frame(Bytes(10000, 'o')))
+        .Gate();
+    other.Start();
+    ASSERT_TRUE(PollUntil([&] { return m_events.OfType(1).size() == 2; }));
+    ASSERT_TRUE(other.Settle());
+    // The last byte and the other's packet wait together; the holder is
+    // read first, and its event has the servers look again.
+    other.Open();
+    holder.Open();
+    ASSERT_TRUE(WaitUntil([&] { return SentBytesArrived(other, port) && SentBytesArrived(holder, port); }));
+    int nested = 0;
+    m_events.onEvent = [&](const NetEventRecord& event) {
+        if (event.Get("type") == "3" && nested++ == 0) Network_PollServers();
+    };
+    Network_PollAll();
+    m_events.onEvent = nullptr;
+    const std::string holderSocket = m_events.OfType(1).at(0).Get("socket");
+    for (const NetEventRecord& gone : m_events.OfType(2)) EXPECT_NE(gone.Get("socket"), holderSocket);
+    ASSERT_FALSE(m_events.OfType(3).empty());
+    EXPECT_EQ(m_events.OfType(3)[0].Get("id"), holderSocket);
+    EXPECT_EQ(m_events.OfType(3)[0].Number("size"), 60000);
+    EXPECT_LE(Network_PacketBytesHeld(), g_NetPacketBound);
+}
+
 // After the login a header may announce up to the packet limit: the buffer
 // grows only with the bytes that come. A packet begun has a deadline of its
 // own, not the connect time-out: with the 240 ms the game sets for its

@@ -3,9 +3,11 @@
 // of the game's own or by a server's client that has still to log in (the
 // server judges its answer, and lets it go when the answer is wrong), whose
 // buffer may count in the bound of all clients' packets, a small one or the
-// game's. Nothing may read outside the receive buffer, allocate what a header
-// merely announces, deliver more bytes than came in, or keep room in the
-// bound once the socket is gone.
+// game's, beside a client of another address that may hold all of the small
+// one. Nothing may read outside the receive buffer, allocate what a header
+// merely announces, deliver more bytes than came in, keep room in the bound
+// once the socket is gone, or pass the bound; a client that gives its room
+// way gives all of it.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -35,8 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // the piece size; the stream must fit the local pair's queue, since
     // nothing drains it between writes.
     if (size < 3 || size > 60000) return 0;
-    int handles[2];
+    int handles[2], held[2];
     if (!Sock_Pair(handles)) return 0;
+    if (!Sock_Pair(held)) {
+        Sock_Close(handles[0]);
+        Sock_Close(handles[1]);
+        return 0;
+    }
     g_NetworkServices.deliver = &Count;
     s_deliveredBytes = 0;
     {
@@ -51,6 +58,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         socket.m_packetLimit = awaitingAnswer ? kClientAnswerSize : 1 << 16;
         socket.m_sharesPacketBound = (data[0] & 8) != 0;
         g_NetPacketBound = (data[0] & 16) != 0 ? 8192 : kNetPacketBoundBytes;
+        // The other client holds all but the last byte of a 12 KiB packet:
+        // 8 KiB in the bound.
+        vvSocket holder(kSocketTCP);
+        holder.m_socket = held[0];
+        holder.AllocReceiveBuffer(kClientReceiveSize);
+        holder.m_framed = true;
+        holder.m_state = kSocketConnected;
+        holder.m_sharesPacketBound = true;
+        holder.m_acceptAddress = 1;
+        if ((data[0] & 32) != 0) {
+            uint8_t packet[12288 - 1] = {};
+            Net_WriteFrameHeader(packet, uint32_t(sizeof(packet) + 1 - kFrameHeaderSize));
+            Sock_Send(held[1], packet, int32_t(sizeof(packet)));
+            holder.ReadPackets(nullptr);
+            if (holder.m_boundHeld != 8192) __builtin_trap();
+        }
         const size_t piece = 1 + data[1];
         for (size_t at = 2; at < size && !socket.m_peerGone; at += piece) {
             const size_t n = at + piece <= size ? piece : size - at;
@@ -60,10 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (s_deliveredBytes > int64_t(size)) __builtin_trap();
         if (Network_PacketBytesHeld() > g_NetPacketBound) __builtin_trap();
+        if (holder.m_peerGone && (holder.m_boundHeld != 0 || holder.m_socket >= 0)) __builtin_trap();
     }
     if (Network_PacketBytesHeld() != 0) __builtin_trap();
     g_NetPacketBound = kNetPacketBoundBytes;
     Sock_Close(handles[1]);
+    Sock_Close(held[1]);
     g_NetworkServices.deliver = nullptr;
     return 0;
 }

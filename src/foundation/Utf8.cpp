@@ -1,5 +1,7 @@
 #include "foundation/Utf8.h"
 
+#include <cstdio>
+
 #include "foundation/Shell_Services.h"
 
 namespace {
@@ -20,6 +22,27 @@ uint16_t LowerAscii(uint16_t c)
 int EndOrder(bool endA, bool endB)
 {
     return endA == endB ? 0 : (endA ? -1 : 1);
+}
+
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// The length of the escape that begins at `at` ("\x1b" or "\u009b"), 0 when
+// none does.
+size_t EscapeLengthAt(std::string_view text, size_t at)
+{
+    auto hexRun = [&](size_t from, size_t count) {
+        if (from + count > text.size()) return false;
+        for (size_t i = from; i < from + count; ++i)
+            if (!IsHexDigit(text[i])) return false;
+        return true;
+    };
+    if (at + 1 >= text.size() || text[at] != '\\') return 0;
+    if (text[at + 1] == 'x') return hexRun(at + 2, 2) ? 4 : 0;
+    if (text[at + 1] == 'u') return hexRun(at + 2, 4) ? 6 : 0;
+    return 0;
 }
 
 }  // namespace
@@ -139,4 +162,53 @@ int Text_ConvertHashNewlines(char* text)
         *out = '\0';
     }
     return Utf8_Length(text);
+}
+
+std::string Text_EscapeControls(std::string_view text, bool keepLineBreaks)
+{
+    std::string out;
+    out.reserve(text.size());
+    char escape[8];
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (keepLineBreaks && (c == '\r' || c == '\n')) {
+            out += '\n';
+            const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+            if ((next == '\r' || next == '\n') && next != char(c)) ++i;
+        } else if (keepLineBreaks && c == '\t') {
+            out += '\t';
+        } else if (c < 0x20 || c == 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\x%02x", c);
+            out += escape;
+        } else if (c == 0xC2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            std::snprintf(escape, sizeof escape, "\\u%04x",
+                          static_cast<unsigned char>(text[i + 1]));
+            out += escape;
+            ++i;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+size_t Text_CutLength(std::string_view text, size_t limit)
+{
+    if (text.size() <= limit) return text.size();
+    size_t cut = limit;
+    // A character's continuation bytes go with it: the cut moves back to its
+    // lead byte (a longer run of them is no character, and is cut anywhere).
+    for (int back = 0; back < 3 && cut > 0 && IsContinuation(static_cast<unsigned char>(text[cut]));
+         ++back)
+        --cut;
+    // The nearest backslash before the cut, when an escape it begins reaches
+    // past the cut, takes the cut before it.
+    for (size_t k = 1; k < 6 && k <= cut; ++k) {
+        if (text[cut - k] != '\\') continue;
+        if (EscapeLengthAt(text, cut - k) > k) cut -= k;
+        break;
+    }
+    return cut;
 }

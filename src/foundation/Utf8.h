@@ -3,7 +3,10 @@
 // terminating zero, and a malformed sequence reads as one byte.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 uint16_t Utf8_DecodeChar(const char*& cursor);
 void Utf8_EncodeChar(char*& cursor, uint16_t character);
@@ -23,3 +26,17 @@ const char* Utf8_FindChars(const char* text, const char* pattern, int patternCha
 // the text's length in characters; the newer model leaves the text alone. A
 // null text gives 0.
 int Text_ConvertHashNewlines(char* text);
+
+// Text for a place a terminal may show (standard error, the debug output):
+// each control byte (below 0x20, and 0x7F) is written as "\x" and two hex
+// digits ("\x1b"), and each control character of the second range, U+0080 to
+// U+009F (two bytes in UTF-8), as "\u" and four ("\u009b"), so that a text
+// from a game file cannot move the cursor, retitle or clear the terminal.
+// Every other byte stays as it is, so UTF-8 text stays whole. With
+// `keepLineBreaks` tabs stay, and a carriage return, a line feed or a pair of
+// the two (either order) is one line feed, as the error box reads them.
+std::string Text_EscapeControls(std::string_view text, bool keepLineBreaks);
+// How many of the text's first bytes, at most `limit`, make a start that can
+// be written alone: the cut falls neither inside a UTF-8 character nor inside
+// an escape that Text_EscapeControls writes.
+size_t Text_CutLength(std::string_view text, size_t limit);

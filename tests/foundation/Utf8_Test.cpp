@@ -166,3 +166,62 @@ TEST(Utf8, HashLineBreaksOfTheOlderModelAreRewrittenInPlace)
     }
     EXPECT_EQ(Text_ConvertHashNewlines(nullptr), 0);
 }
+
+// Text from a game file written where a terminal shows it: no control byte
+// gets there raw, UTF-8 text stays whole, and a message keeps its line breaks.
+TEST(Utf8, ControlBytesAreEscapedForATerminal)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool keepLineBreaks;
+        std::string escaped;
+    } cases[] = {
+        {"retitle, bell, clear, return", "obj_\x1b]0;t\x07\x1b[2J\r", false,
+         "obj_\\x1b]0;t\\x07\\x1b[2J\\x0d"},
+        {"a zero byte and DEL", std::string("a\0b\x7f", 4), false, "a\\x00b\\x7f"},
+        {"line feeds and tabs in a name", "a\nb\tc", false, "a\\x0ab\\x09c"},
+        {"line feeds and tabs in a message", "a\nb\tc\n\n", true, "a\nb\tc\n\n"},
+        {"returns in a message are line breaks", "a\rb\r\nc\n\rd\r\re", true, "a\nb\nc\nd\n\ne"},
+        {"an escape in a message", "a\x1b[2Jb\x08", true, "a\\x1b[2Jb\\x08"},
+        {"UTF-8 stays whole", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x9A\x80", false,
+         "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x9A\x80"},
+        {"controls of the second range",
+         "a\xC2\x9B"
+         "2Jb\xC2\x85\xC2\xA0",
+         false, "a\\u009b2Jb\\u0085\xC2\xA0"},
+        {"a stray continuation byte stays",
+         "a\x9B"
+         "b\xC2",
+         false,
+         "a\x9B"
+         "b\xC2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Text_EscapeControls(c.text, c.keepLineBreaks), c.escaped) << c.name;
+}
+
+// A cut text ends on a whole character and a whole escape.
+TEST(Utf8, ACutEndsOnAWholeCharacterAndAWholeEscape)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t limit, cut;
+    } cases[] = {
+        {"shorter than the limit", "abc", 8, 3},
+        {"ascii", "abcdef", 4, 4},
+        {"inside a two-byte character", "ab\xC3\xA9z", 3, 2},
+        {"after a two-byte character", "ab\xC3\xA9z", 4, 4},
+        {"inside a four-byte character", "a\xF0\x9F\x9A\x80z", 4, 1},
+        {"inside a three-byte character", "a\xE2\x82\xACz", 3, 1},
+        {"inside \\x1b", "ab\\x1bc", 4, 2},
+        {"right after \\x1b", "ab\\x1bc", 6, 6},
+        {"inside \\u009b", "ab\\u009bc", 7, 2},
+        {"a backslash that begins no escape", "ab\\zzzz", 4, 4},
+        {"a literal backslash before an escape", "a\\\\x1bc", 5, 2},
+        {"a run of continuation bytes", "a\x80\x80\x80\x80\x80", 5, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Text_CutLength(c.text, c.limit), c.cut) << c.name;
+}

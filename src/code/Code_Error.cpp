@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 
 #include "code/Code_Function.h"
 #include "code/Code_Instances.h"
@@ -10,6 +11,7 @@
 #include "foundation/Console.h"
 #include "foundation/RefString.h"
 #include "foundation/Shell_Services.h"
+#include "foundation/Utf8.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Dialog.h"
 #include "platform/Platform_Process.h"
@@ -92,40 +94,96 @@ int32_t TrailingNumber(const std::string& text)
     return int32_t(number);
 }
 
-// The compiled code's call frames, innermost first.
-std::string CallStackText()
-{
-    std::string text = kDashLine + "\n";
-    for (const CallFrame* frame = CallFrame_Head(); frame != nullptr; frame = frame->pPrev) {
-        const char* name = frame->pName != nullptr ? frame->pName : "";
-        if (frame->line < 0)
-            text += Format("called from - %s\n", name);
+// What a report takes from the game (the names of its objects, time lines,
+// shaders and code, its source lines, the message), added as it is or
+// escaped for a terminal: a name or a source line stays on its line, a
+// message keeps its line breaks. The report's own lines stay as they are.
+// Each is a C text, ending at its first zero. They are added, not formatted:
+// a name can be megabytes long.
+struct GameText {
+    bool escaped = false;
+    void Name(std::string& report, const char* text) const
+    {
+        if (escaped)
+            report += Text_EscapeControls(text, false);
         else
-            text += Format("called from - %s (line %d)\n", name, frame->line);
+            report += text;
     }
-    return text;
+    void Message(std::string& report, const char* text) const
+    {
+        if (escaped)
+            report += Text_EscapeControls(text, true);
+        else
+            report += text;
+    }
+};
+
+// The compiled code's call frames, innermost first.
+void AddCallStack(std::string& report, const GameText& game)
+{
+    report += kDashLine + "\n";
+    for (const CallFrame* frame = CallFrame_Head(); frame != nullptr; frame = frame->pPrev) {
+        report += "called from - ";
+        game.Name(report, frame->pName != nullptr ? frame->pName : "");
+        report += frame->line < 0 ? std::string("\n") : Format(" (line %d)\n", frame->line);
+    }
 }
 
-std::string ReportHeader(const char* message, bool fatal, int32_t actionNumber)
+void AddHeader(std::string& report, const char* message, bool fatal, int32_t actionNumber,
+               const GameText& game)
 {
-    const char* prefix = fatal ? "FATAL " : "";
     if (g_CurrentEventType == kEventShader) {
-        const char* what = g_ErrorShaderFragmentFailed
-                               ? "FATAL ERROR in Fragment Shader compilation\n\nShaderName: "
-                               : "FATAL ERROR in Vertex Shader compilation\n\nShaderName: ";
-        return Format("%s%s\n\n\n%s\n", what, g_ErrorShaderName.c_str(), message);
+        report += g_ErrorShaderFragmentFailed
+                      ? "FATAL ERROR in Fragment Shader compilation\n\nShaderName: "
+                      : "FATAL ERROR in Vertex Shader compilation\n\nShaderName: ";
+        game.Name(report, g_ErrorShaderName.c_str());
+        report += "\n\n\n";
+        game.Message(report, message);
+        report += "\n";
+        return;
     }
+    if (fatal) report += "FATAL ";
     if (g_CurrentEventType == kEventTimeLine) {
         const char* timeLine = g_ErrorServices.timeLineGetName != nullptr
                                    ? g_ErrorServices.timeLineGetName(g_CurrentEventObject)
                                    : nullptr;
-        return Format("%sERROR in\naction number %d\nat time step%d\nof time line %s:\n\n\n%s",
-                      prefix, actionNumber, g_CurrentEventNumber,
-                      timeLine != nullptr ? timeLine : "<undefined>", message);
+        report += Format("ERROR in\naction number %d\nat time step%d\nof time line ", actionNumber,
+                         g_CurrentEventNumber);
+        game.Name(report, timeLine != nullptr ? timeLine : "<undefined>");
+    } else {
+        report += Format("ERROR in\naction number %d\nof ", actionNumber);
+        // A collision event's name holds the other object's name.
+        game.Name(report, Event_GetName(g_CurrentEventType, g_CurrentEventNumber).c_str());
+        report += "\nfor object ";
+        game.Name(report, Code_ObjectName(g_CurrentEventObject));
     }
-    return Format("%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s", prefix,
-                  actionNumber, Event_GetName(g_CurrentEventType, g_CurrentEventNumber).c_str(),
-                  Code_ObjectName(g_CurrentEventObject), message);
+    report += ":\n\n\n";
+    game.Message(report, message);
+}
+
+std::string ReportText(const char* message, bool fatal, int32_t actionNumber, bool running,
+                       const ErrorVMPosition& position, const GameText& game)
+{
+    std::string report = kHashLine + "\n";
+    AddHeader(report, message, fatal, actionNumber, game);
+    report += "\n";
+    if (running) {
+        if (position.hasLineTable) {
+            const std::string& where =
+                position.lineName.empty() ? position.codeName : position.lineName;
+            report += " at ";
+            game.Name(report, where.c_str());
+            report += Format(" (line %d) - ", position.line);
+            game.Name(report, position.lineText.c_str());
+        } else {
+            report += "at ";
+            game.Name(report, position.codeName.c_str());
+        }
+        report += "\n";
+    }
+    report += kHashLine + "\n";
+    AddCallStack(report, game);
+    return report;
 }
 
 // The box shows each line ended by "\r\n", whatever ended it in the text: a
@@ -167,6 +225,50 @@ void ReportFatalText(const char* text)
     }
     Error_ReportRuntime(text, true);
     EndRunAfterFatal(kErrorFatalExitCode);
+}
+
+// Makes the text of an error as a headless run says it.
+using ErrorSaidText = std::function<std::string()>;
+
+// Error_Show, with what makes the text a headless run says when the caller
+// has it; else the whole text is escaped, keeping its line breaks.
+void ShowText(const char* text, const ErrorSaidText& said, bool fatal)
+{
+    if (g_FatalErrorShown) return;
+    // An expression the debugger evaluates fails quietly: no box, no pause,
+    // no end of the game; the evaluation reads the flag.
+    if (g_ErrorSilent) {
+        g_ErrorFlag = true;
+        return;
+    }
+    if (g_AllErrorsFatal) fatal = true;
+    if (text == nullptr) text = "";
+
+    if (!g_Headless) {
+        ApplyPendingDisplayChange();
+        if (g_ErrorDialogEnabled && ErrorBox_Show(text, !fatal)) fatal = true;
+    }
+    // Keys held while the box was up must not count as held afterwards.
+    if (g_ErrorServices.ioClear != nullptr) g_ErrorServices.ioClear();
+
+    g_pErrorLastText = RefString_Release(g_pErrorLastText);
+    g_pErrorLastText = RefString_Create(text);
+    if (!g_ErrorSilent) g_pOutputConsole->Output("ERROR!!! :: %s\n", text);
+    // A headless run shows no box and writes nothing to standard output: the
+    // error goes where its caller looks, as a refused game file's reason
+    // does, standard error and the debug output, with the game's control
+    // bytes escaped.
+    if (g_Headless) {
+        const std::string saidText = said ? said() : Text_EscapeControls(text, true);
+        std::fprintf(stderr, "ERROR!!! :: %s\n", saidText.c_str());
+        g_pDebugConsole->Output("ERROR!!! :: %s\n", saidText.c_str());
+    }
+    g_ErrorOccurred = true;
+    if (fatal) {
+        g_FatalErrorShown = true;
+        g_PendingRoomChange = kRoomChangeErrorEnd;
+        Win32_PostQuit();
+    }
 }
 
 } // namespace
@@ -223,59 +325,19 @@ void Error_ReportRuntime(const char* message, bool fatal)
         position.lineName.compare(0, 10, "fsl_Object_", 10) == 0)
         actionNumber = TrailingNumber(position.lineName);
 
-    std::string report = kHashLine + "\n";
-    report += ReportHeader(message, fatal, actionNumber);
-    report += "\n";
-    if (running) {
-        if (position.hasLineTable) {
-            const std::string& where =
-                position.lineName.empty() ? position.codeName : position.lineName;
-            report += Format(" at %s (line %d) - %s\n", where.c_str(), position.line,
-                             position.lineText.c_str());
-        } else {
-            report += Format("at %s\n", position.codeName.c_str());
-        }
-    }
-    report += kHashLine + "\n";
-    report += CallStackText();
-    Error_Show(report.c_str(), fatal);
+    const std::string report =
+        ReportText(message, fatal, actionNumber, running, position, GameText{});
+    // What a headless run says where a terminal shows it, made only when it
+    // is written.
+    ShowText(
+        report.c_str(),
+        [&] { return ReportText(message, fatal, actionNumber, running, position, GameText{true}); },
+        fatal);
 }
 
 void Error_Show(const char* text, bool fatal)
 {
-    if (g_FatalErrorShown) return;
-    // An expression the debugger evaluates fails quietly: no box, no pause,
-    // no end of the game; the evaluation reads the flag.
-    if (g_ErrorSilent) {
-        g_ErrorFlag = true;
-        return;
-    }
-    if (g_AllErrorsFatal) fatal = true;
-    if (text == nullptr) text = "";
-
-    if (!g_Headless) {
-        ApplyPendingDisplayChange();
-        if (g_ErrorDialogEnabled && ErrorBox_Show(text, !fatal)) fatal = true;
-    }
-    // Keys held while the box was up must not count as held afterwards.
-    if (g_ErrorServices.ioClear != nullptr) g_ErrorServices.ioClear();
-
-    g_pErrorLastText = RefString_Release(g_pErrorLastText);
-    g_pErrorLastText = RefString_Create(text);
-    if (!g_ErrorSilent) g_pOutputConsole->Output("ERROR!!! :: %s\n", text);
-    // A headless run shows no box and writes nothing to standard output: the
-    // error goes where its caller looks, as a refused game file's reason
-    // does, standard error and the debug output.
-    if (g_Headless) {
-        std::fprintf(stderr, "ERROR!!! :: %s\n", text);
-        g_pDebugConsole->Output("ERROR!!! :: %s\n", text);
-    }
-    g_ErrorOccurred = true;
-    if (fatal) {
-        g_FatalErrorShown = true;
-        g_PendingRoomChange = kRoomChangeErrorEnd;
-        Win32_PostQuit();
-    }
+    ShowText(text, ErrorSaidText(), fatal);
 }
 
 bool ErrorBox_Show(const char* text, bool allowIgnore)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/Console.h"
+#include "foundation/Utf8.h"
 
 ByteReader::ByteReader(const void* data, size_t size, const char* what)
     : ByteReader(static_cast<const uint8_t*>(data), data ? size : 0, 0, data ? size : 0, what)
@@ -188,6 +189,7 @@ bool ByteReader::fail(const char* format, ...)
     m_error = std::string(m_what) + ": " + message + where;
     LastFailureText() = m_error;
     m_ok = false;
-    g_pDebugConsole->Output("%s\n", m_error.c_str());
+    // The data's own text (a name, say) must not act on the terminal that shows the debug output.
+    g_pDebugConsole->Output("%s\n", Text_EscapeControls(m_error, true).c_str());
     return false;
 }

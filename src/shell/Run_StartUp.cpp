@@ -20,6 +20,7 @@
 #include "foundation/MemoryManager.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/Timing.h"
+#include "foundation/Utf8.h"
 #include "foundation/VVObjectBase.h"
 #include "platform/Platform_Process.h"
 #include "shell/Option_Main.h"
@@ -141,7 +142,8 @@ bool Run_InitSubsystems()
 
 void Run_ReportStartFailure(const std::string& reason)
 {
-    std::fprintf(stderr, "%s\n", reason.c_str());
+    // The reason can name what the game file holds: no control byte of it reaches the terminal.
+    std::fprintf(stderr, "%s\n", Text_EscapeControls(reason, true).c_str());
     s_startFailureReported = true;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -383,6 +384,40 @@ TEST_F(ErrorReportTest, AHeadlessRunSaysItsErrorsOnStandardErrorAndTheDebugOutpu
             EXPECT_EQ(debug.Text(), headless ? report : "");
         }
     }
+}
+
+// Control bytes of what comes from the game (object names, the source line,
+// the message) are written escaped on standard error and in the debug output;
+// the report's own line breaks stay, and the message's breaks stay breaks.
+// The output console, the box and error_last keep the text as it is.
+TEST_F(ErrorReportTest, AHeadlessRunEscapesTheControlBytesOfTheGamesText)
+{
+    ScopedConsoleCapture debug{g_pDebugConsole};
+    g_Headless = true;
+    CObject_SetName(Object_Get(0), "obj_\x1b]0;owned\x07\x1b[2J\r\xC3\xA9");
+    calls.running = true;
+    calls.position.codeName = "fsl_Object_obj_a_Step_0";
+    calls.position.hasLineTable = true;
+    calls.position.lineName = "fsl_Object_obj_a_Step_0";
+    calls.position.line = 3;
+    calls.position.lineText = "show_error(\"\x1b[1A\", false)";
+    testing::internal::CaptureStderr();
+    Error_ReportRuntime("first\rsecond\x1b[1A", false);
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    EXPECT_NE(said.find("for object obj_\\x1b]0;owned\\x07\\x1b[2J\\x0d\xC3\xA9:\n"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("\nfirst\nsecond\\x1b[1A\n"), std::string::npos) << said;
+    EXPECT_NE(said.find(" - show_error(\"\\x1b[1A\", false)\n"), std::string::npos) << said;
+    EXPECT_TRUE(std::none_of(said.begin(), said.end(), [](char c) {
+        return (c >= 0 && c < 0x20 && c != '\n') || c == 0x7f;
+    })) << said;
+    EXPECT_EQ(debug.Text(), said);
+    EXPECT_NE(output.console.text.find("for object obj_\x1b]0;owned\x07\x1b[2J\r\xC3\xA9:\n"),
+              std::string::npos);
+    EXPECT_NE(std::string(g_pErrorLastText->text).find("\nfirst\rsecond\x1b[1A\n"),
+              std::string::npos);
 }
 
 TEST_F(ErrorReportTest, NothingAfterAFatalErrorIsShownOrLogged)

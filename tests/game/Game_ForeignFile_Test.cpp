@@ -34,9 +34,11 @@ void EndFrame(bool present)
     g_PendingRoomChange = kRoomChangeEndGame;
 }
 
-// What the game binds, and whether its header turns the object model on.
+// What the game binds, whether its header turns the object model on, and
+// what its assets' names end in.
 struct Bindings : GameBindings {
     bool objectModel = false;
+    std::string stem = "foreign";
 };
 
 // Indices of the executable's code table.
@@ -59,7 +61,7 @@ std::vector<uint8_t> ForeignGame(const Bindings& b)
     header.infoFlags = b.objectModel ? 0x8000u : 0u;
     form.AddGEN8(header);
     form.AddOPTN(FormOptions{});
-    Form_AddBindings(form, b, "foreign");
+    Form_AddBindings(form, b, b.stem);
     return form.Finish();
 }
 
@@ -136,7 +138,17 @@ TEST(ForeignGameFile, IsRefusedBeforeAnyOfItsCodeRuns)
         {"room creation code of -5",
          [](Bindings& b) { b.room = -5; },
          {"rm_foreign", "creation code index -5 is no code entry"}},
-        {"a script of -3", [](Bindings& b) { b.script = -3; }, {"scr_foreign", "code index -3 is no code entry"}},
+        {"a script of -3",
+         [](Bindings& b) { b.script = -3; },
+         {"scr_foreign", "code index -3 is no code entry"}},
+        // What a refusal names of the game file reaches no terminal raw; a
+        // carriage return only breaks the line.
+        {"room creation code of -5 in a room named with a terminal's controls",
+         [](Bindings& b) {
+             b.room = -5;
+             b.stem = "\x1b]0;owned\x07\x1b[2J\r";
+         },
+         {"rm_\\x1b]0;owned\\x07\\x1b[2J\n (entry at", "creation code index -5 is no code entry"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,6 +163,8 @@ TEST(ForeignGameFile, IsRefusedBeforeAnyOfItsCodeRuns)
         EXPECT_EQ(exitCode, 1);
         EXPECT_EQ(s_frames, 0) << "the game never reached a frame";
         for (const char* part : c.says) EXPECT_NE(said.find(part), std::string::npos) << said;
+        for (const char byte : said)
+            ASSERT_FALSE((byte >= 0 && byte < 0x20 && byte != '\n') || byte == 0x7f) << said;
     }
 }
 
@@ -173,7 +187,10 @@ TEST(ForeignGameFile, TheExecutableRefusesItWithExitCode1AndSaysWhy)
 // A game file whose code meets a fatal runtime error in a headless run: the
 // run ends with 1, and standard error and the debug output say what the
 // error says (a headless run shows no box and writes nothing to standard
-// output). The executable itself, with "-debugoutput".
+// output). The control bytes of the game's names (an object named to retitle
+// the terminal, ring its bell, clear it and go back to the line's start)
+// reach neither raw, where a terminal of whoever runs the game would act on
+// them. The executable itself, with "-debugoutput".
 TEST(ForeignGameFile, AFatalErrorOfItsCodeInAHeadlessRunIsSaidOnStandardError)
 {
     struct Case {
@@ -187,6 +204,13 @@ TEST(ForeignGameFile, AFatalErrorOfItsCodeInAHeadlessRunIsSaidOnStandardError)
          "physics has not been in this room"},
         {"instance pre-create code", [](Bindings& b) { b.preCreate = kPhysicsSpeed; },
          "physics has not been in this room"},
+        {"an object named with a terminal's controls",
+         [](Bindings& b) {
+             b.create = kBlurCleanUp;
+             b.stem = "\x1b]0;owned\x07\x1b[2J\x1b[H\rcaf\xC3\xA9";
+         },
+         "for object obj_\\x1b]0;owned\\x07\\x1b[2J\\x1b[H\\x0dcaf\xC3\xA9:\n\n\nREAL argument is "
+         "unset"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,6 +226,8 @@ TEST(ForeignGameFile, AFatalErrorOfItsCodeInAHeadlessRunIsSaidOnStandardError)
             EXPECT_NE(text.find("ERROR!!! :: "), std::string::npos) << text;
             EXPECT_NE(text.find("FATAL ERROR in"), std::string::npos) << text;
             EXPECT_NE(text.find(c.says), std::string::npos) << text;
+            for (const char byte : text)
+                ASSERT_FALSE((byte >= 0 && byte < 0x20 && byte != '\n') || byte == 0x7f) << text;
         }
     }
 }

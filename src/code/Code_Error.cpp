@@ -2,9 +2,8 @@
 
 #include <climits>
 #include <cstdarg>
-#include <cstdio>
-#include <functional>
 
+#include "code/Code_ErrorLog.h"
 #include "code/Code_Function.h"
 #include "code/Code_Instances.h"
 #include "code/Code_Main.h"
@@ -227,9 +226,6 @@ void ReportFatalText(const char* text)
     EndRunAfterFatal(kErrorFatalExitCode);
 }
 
-// Makes the text of an error as a headless run says it.
-using ErrorSaidText = std::function<std::string()>;
-
 // Error_Show, with what makes the text a headless run says when the caller
 // has it; else the whole text is escaped, keeping its line breaks.
 void ShowText(const char* text, const ErrorSaidText& said, bool fatal)
@@ -257,11 +253,12 @@ void ShowText(const char* text, const ErrorSaidText& said, bool fatal)
     // A headless run shows no box and writes nothing to standard output: the
     // error goes where its caller looks, as a refused game file's reason
     // does, standard error and the debug output, with the game's control
-    // bytes escaped.
+    // bytes escaped and its repeats summed up.
     if (g_Headless) {
-        const std::string saidText = said ? said() : Text_EscapeControls(text, true);
-        std::fprintf(stderr, "ERROR!!! :: %s\n", saidText.c_str());
-        g_pDebugConsole->Output("ERROR!!! :: %s\n", saidText.c_str());
+        if (said)
+            ErrorLog_Say(text, fatal, said);
+        else
+            ErrorLog_Say(text, fatal, [text] { return Text_EscapeControls(text, true); });
     }
     g_ErrorOccurred = true;
     if (fatal) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "code/Code_Error.h"
+#include "code/Code_ErrorLog.h"
 #include "foundation/Console.h"
 #include "foundation/Shell_Services.h"
 #include "platform/Platform_Process.h"
@@ -101,6 +102,7 @@ bool RunPass()
     while (g_GameRunning) {
         if (g_RunFrameServices.copyTouchPoints != nullptr) g_RunFrameServices.copyTouchPoints();
         Run_Frame();
+        ErrorLog_Flush();
         Win32_PumpMessages();
     }
     // Another game to run also ends this one with the error-end code.
@@ -122,6 +124,8 @@ bool RunPass()
     Run_Shutdown();
     Run_SetRestartArguments();
     Run_FreeGlobals();
+    // The errors of the next game are new to it.
+    ErrorLog_End();
     g_FirstPass = false;
     return errorEnd;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "code/Code_Error.h"
+#include "code/Code_ErrorLog.h"
 #include "code/Code_Main.h"
 #include "foundation/RefString.h"
 #include "foundation/Shell_Services.h"
@@ -85,9 +86,11 @@ protected:
         g_ErrorSilent = false;
         World_Build({{"obj_a", -100}, {"obj_b", -100}});
         SetEvent(3, 0, 0);
+        ErrorLog_ResetForTests();
     }
     void TearDown() override
     {
+        ErrorLog_ResetForTests();
         Platform_SetErrorDialogHook(nullptr);
         Platform_SetClipboardHook(nullptr);
         g_ErrorServices = m_savedServices;
@@ -384,6 +387,116 @@ TEST_F(ErrorReportTest, AHeadlessRunSaysItsErrorsOnStandardErrorAndTheDebugOutpu
             EXPECT_EQ(debug.Text(), headless ? report : "");
         }
     }
+}
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// Code that meets the same error on every step: standard error and the debug
+// output get it once, then once a second how often it came again; a fatal
+// error is written whole, after the count of the second it ends. The output
+// console gets every error, as it always has.
+TEST_F(ErrorReportTest, AHeadlessRunWritesARepeatedErrorOnceAndSumsItUpEachSecond)
+{
+    ScopedConsoleCapture debug{g_pDebugConsole};
+    g_Headless = true;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 60; ++i)
+        Error_ReportRuntime("the message", false);
+    const std::string first = output.console.text.substr(0, output.console.text.size() / 60);
+    clock.AdvanceMicroseconds(1000000);
+    Error_ReportRuntime("another message", false);
+    Error_ReportRuntime("the message", false);
+    clock.AdvanceMicroseconds(999999);
+    Error_ReportRuntime("the message", false);
+    clock.AdvanceMicroseconds(1);
+    Error_ReportRuntime("the message", true);
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(said.rfind(first, 0), 0u) << said;
+    EXPECT_EQ(Occurrences(said, "ERROR!!! :: "), 3u) << said;
+    const size_t summed = said.find("the message ###");
+    const size_t another = said.find("\nanother message\n");
+    const size_t summedAgain = said.find("for object obj_a:   the message ###", summed + 1);
+    const size_t fatal = said.find("FATAL ERROR in\n");
+    EXPECT_NE(said.find("came 59 more times in the last second\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("came 2 more times in the last second\n"), std::string::npos) << said;
+    EXPECT_TRUE(summed < another && another < summedAgain && summedAgain < fatal &&
+                fatal != std::string::npos)
+        << said;
+    EXPECT_NE(said.find("\nthe message\n", fatal), std::string::npos) << said;
+    EXPECT_EQ(debug.Text(), said);
+    EXPECT_EQ(Occurrences(output.console.text, "ERROR!!! :: "), 64u);
+}
+
+// A text past the cut is written up to it, with a note of its whole length;
+// the output console and error_last keep it whole, and so does standard
+// error when the error is fatal.
+TEST_F(ErrorReportTest, AHeadlessRunCutsALongErrorWithANoteOfItsLength)
+{
+    ScopedConsoleCapture debug{g_pDebugConsole};
+    g_Headless = true;
+    const std::string message = std::string(3 * kErrorTextCut, 'x') + " the end";
+    for (const bool fatal : {false, true}) {
+        SCOPED_TRACE(fatal ? "fatal" : "not fatal");
+        g_FatalErrorShown = false;
+        output.console.text.clear();
+        debug.console.text.clear();
+        testing::internal::CaptureStderr();
+        Error_ReportRuntime(message.c_str(), fatal);
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string whole = output.console.text;
+        EXPECT_NE(whole.find(" the end\n"), std::string::npos);
+        EXPECT_EQ(std::string(g_pErrorLastText->text), whole.substr(12, whole.size() - 13));
+        EXPECT_EQ(debug.Text(), said);
+        if (fatal) {
+            EXPECT_EQ(said, whole);
+            continue;
+        }
+        const std::string note = "\n... (the error's text is cut here: it is " +
+                                 std::to_string(whole.size() - 13) + " bytes long)\n";
+        ASSERT_EQ(said.size(), 12 + kErrorTextCut + note.size()) << said.substr(0, 200);
+        EXPECT_EQ(said.substr(0, 12 + kErrorTextCut), whole.substr(0, 12 + kErrorTextCut));
+        EXPECT_EQ(said.substr(12 + kErrorTextCut), note);
+    }
+}
+
+// Errors that differ each time (a count in the message) are each new: what
+// they write is bounded by the bytes they cost, and those past it are counted.
+// Time gives the allowance back.
+TEST_F(ErrorReportTest, NewErrorsPastAnAllowanceOfBytesAreCountedNotWritten)
+{
+    ScopedConsoleCapture debug{g_pDebugConsole};
+    g_Headless = true;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 1000; ++i)
+        Error_ReportRuntime(("message " + std::to_string(i)).c_str(), false);
+    const std::string burst = testing::internal::GetCapturedStderr();
+    const size_t written = Occurrences(burst, "ERROR!!! :: ");
+    ASSERT_GT(written, 0u);
+    const int64_t each = int64_t(burst.size() / written);
+    EXPECT_LE(int64_t(burst.size()), kErrorBytesAllowed);
+    EXPECT_GT(int64_t(burst.size()), kErrorBytesAllowed - each - 16);
+
+    // A second later: the count of the second that is over, then a second's
+    // worth of new errors.
+    testing::internal::CaptureStderr();
+    clock.AdvanceMicroseconds(1000000);
+    for (int i = 0; i < 10; ++i)
+        Error_ReportRuntime(("later message " + std::to_string(i)).c_str(), false);
+    const std::string later = testing::internal::GetCapturedStderr();
+    const std::string count =
+        std::to_string(1000 - written) + " new errors of the last second were not written (";
+    ASSERT_EQ(later.rfind(count, 0), 0u) << later;
+    const int64_t laterErrors = int64_t(later.size() - later.find('\n') - 1);
+    EXPECT_LE(laterErrors, kErrorBytesPerSecond + each + 16) << later;
+    EXPECT_GE(laterErrors, kErrorBytesPerSecond - each - 16) << later;
+    EXPECT_EQ(debug.Text(), burst + later);
 }
 
 // Control bytes of what comes from the game (object names, the source line,

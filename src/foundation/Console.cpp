@@ -115,6 +115,15 @@ void TConsole::Output(const char* format, ...)
 void TConsole::OutputV(const char* format, va_list args)
 {
     if (format == nullptr) return;
+    // A headless run's console with no file (and, for the debug console, no
+    // debugger gathering its text) writes nowhere: a long message, an error
+    // naming a megabyte-long object on every step, is not formatted for
+    // nothing.
+    if (g_Headless) {
+        std::lock_guard<std::mutex> guard(s_consoleLock);
+        const char* path = m_fileFlag == 1 ? s_debugOutputPath : s_outputPath;
+        if (path == nullptr && (m_fileFlag != 1 || s_debugSink == nullptr)) return;
+    }
 
     char local[kStackFormatSize];
     va_list first;

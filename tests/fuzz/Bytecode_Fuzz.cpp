@@ -267,7 +267,12 @@ Sandbox& TheSandbox()
         g_pDebugConsole = console;
         g_pOutputConsole = console;
         g_pTraceConsole = console;
-        g_Headless = true;
+        // Not headless, and without boxes: a headless run says its errors on
+        // standard error as well, which the fuzzer keeps for its own
+        // reports. So the reports reach only the consoles above, quiet unless
+        // ORBIT_FUZZ_TELL asks for them.
+        g_Headless = false;
+        g_ErrorDialogEnabled = false;
         Variable_InitNameTables(4, 4);
         g_pGlobalObject = VVObjectBase_Alloc(4, VALUE_UNSET, false);
         VM_Install();

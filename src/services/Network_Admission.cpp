@@ -1,7 +1,7 @@
 #include "services/Network_Admission.h"
 
 #include <algorithm>
-#include <limits>
+#include <cmath>
 #include <unordered_map>
 
 #include "services/vvSocket.h"
@@ -9,43 +9,44 @@
 namespace {
 
 struct AddressRecord {
-    uint32_t failures = 0;
-    uint64_t lastFailure = 0;  // in the order of all failures noted
-    int64_t lastFailureTime = 0;
+    double cost = 0;  // as it stood at `at`
+    int64_t at = 0;
 };
 
 std::unordered_map<uint32_t, AddressRecord> s_records;
-uint64_t s_failuresNoted = 0;
 
-// The failures still remembered at `now`.
-uint32_t Remembered(const AddressRecord& r, int64_t now)
+double CostAt(const AddressRecord& r, int64_t now)
 {
-    return now - r.lastFailureTime > kFailureMemoryMicros ? 0 : r.failures;
+    if (now <= r.at) return r.cost;
+    return r.cost * std::exp(-double(now - r.at) / double(kCostMemoryMicros));
 }
 
-// Room for new addresses: the eighth of the table that failed least, and
-// longest ago, goes in one walk, so that a storm of fresh addresses costs a
-// walk per many of them.
+// What holding a place that long costs.
+double HoldCost(int64_t held)
+{
+    return double(std::max<int64_t>(held, 0)) / double(kLoginGraceMicros);
+}
+
+// Room for new addresses: the eighth of the table that cost least goes in
+// one walk, so that a storm of fresh addresses costs a walk per many of them.
 void MakeRoomForAddresses(int64_t now)
 {
     struct Standing {
-        uint32_t failures;
-        uint64_t lastFailure;
+        double cost;
+        int64_t at;
         uint32_t address;
     };
     std::vector<Standing> standings;
     standings.reserve(s_records.size());
-    for (const auto& [address, r] : s_records) standings.push_back({Remembered(r, now), r.lastFailure, address});
+    for (const auto& [address, r] : s_records) standings.push_back({CostAt(r, now), r.at, address});
     const auto gone = standings.begin() + std::max<size_t>(standings.size() / 8, 1);
     std::nth_element(standings.begin(), gone, standings.end(), [](const Standing& a, const Standing& b) {
-        return a.failures < b.failures || (a.failures == b.failures && a.lastFailure < b.lastFailure);
+        return a.cost < b.cost || (a.cost == b.cost && a.at < b.at);
     });
     for (auto it = standings.begin(); it != gone; ++it) s_records.erase(it->address);
 }
 
-} // namespace
-
-void Admission_NoteFailedLogin(uint32_t address, int64_t now)
+void Charge(uint32_t address, double units, int64_t now)
 {
     auto it = s_records.find(address);
     if (it == s_records.end()) {
@@ -53,45 +54,59 @@ void Admission_NoteFailedLogin(uint32_t address, int64_t now)
         it = s_records.emplace(address, AddressRecord()).first;
     }
     AddressRecord& r = it->second;
-    r.failures = Remembered(r, now);
-    if (r.failures < std::numeric_limits<uint32_t>::max()) ++r.failures;
-    r.lastFailure = ++s_failuresNoted;
-    r.lastFailureTime = now;
+    r.cost = CostAt(r, now) + units;
+    r.at = std::max(r.at, now);
 }
 
-void Admission_NoteLogin(uint32_t address)
+} // namespace
+
+void Admission_NoteWaitOver(uint32_t address, int64_t held, int64_t now)
 {
-    s_records.erase(address);
+    // A single wait is weighed up to the grace: one that hung on longer has
+    // cost only its own place, and a player's one long hang-up stays within
+    // the margin of a client that never came.
+    Charge(address, 1.0 + std::min(HoldCost(held), 1.0), now);
 }
 
-uint32_t Admission_FailedLogins(uint32_t address, int64_t now)
+double Admission_Cost(uint32_t address, int64_t now)
 {
     const auto it = s_records.find(address);
-    return it == s_records.end() ? 0 : Remembered(it->second, now);
+    return it == s_records.end() ? 0 : CostAt(it->second, now);
 }
 
 void Admission_Forget()
 {
     s_records.clear();
-    s_failuresNoted = 0;
 }
 
 const WaitingClient* Admission_ChooseGiveWay(uint32_t address, const std::vector<WaitingClient>& waiting,
                                              int64_t now)
 {
-    const uint32_t newcomer = Admission_FailedLogins(address, now);
+    const double newcomer = Admission_Cost(address, now);
     const WaitingClient* chosen = nullptr;
-    uint32_t chosenFailures = 0;
+    bool chosenWaits = false;
+    double chosenStanding = 0;
     for (const WaitingClient& w : waiting) {
         const vvSocket* client = w.client;
-        const uint32_t failures = Admission_FailedLogins(client->m_acceptAddress, now);
-        const bool mayGo = client->m_acceptAddress == address || failures > newcomer ||
-                           (failures == newcomer && now - client->m_handshakeStart > kLoginGraceMicros);
-        if (!mayGo) continue;
-        if (chosen == nullptr || failures > chosenFailures ||
-            (failures == chosenFailures && client->m_acceptOrder < chosen->client->m_acceptOrder)) {
+        const double cost = Admission_Cost(client->m_acceptAddress, now);
+        const bool waits = client->m_state == kSocketAwaitingAnswer;
+        double standing = cost;
+        bool mayGo = now - client->m_loggedInAt <= kLoginGraceMicros && cost > newcomer + kCostMargin;
+        if (waits) {
+            const int64_t held = now - client->m_handshakeStart;
+            // Its own wait, not yet charged, counts whole: a client that
+            // holds its place without answering comes to stand above any
+            // newcomer.
+            standing += HoldCost(held);
+            mayGo = client->m_acceptAddress == address || standing > newcomer + kCostMargin ||
+                    (held > kLoginGraceMicros && standing + kCostMargin >= newcomer);
+        }
+        if (!mayGo || (chosenWaits && !waits)) continue;
+        if (chosen == nullptr || (waits && !chosenWaits) || standing > chosenStanding ||
+            (standing == chosenStanding && client->m_acceptOrder < chosen->client->m_acceptOrder)) {
             chosen = &w;
-            chosenFailures = failures;
+            chosenWaits = waits;
+            chosenStanding = standing;
         }
     }
     return chosen;

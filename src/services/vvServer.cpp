@@ -284,15 +284,20 @@ bool vvServer::Accept()
         return true;
     }
     client->m_state = kSocketConnected;
+    Admission_NoteWaitOver(address, 0, Timing_Time());
     Network_DispatchConnectEvent(m_slot, slot, client->m_port, client->m_otherPort, client->m_address, true);
     return true;
 }
 
 void vvServer::AddWaitingClients(std::vector<WaitingClient>& waiting)
 {
+    const int64_t now = Timing_Time();
     for (vvSocket* entry : m_master.entries) {
-        if (entry != nullptr && entry != m_pListen && entry->m_state == kSocketAwaitingAnswer && entry->m_socket >= 0)
-            waiting.push_back({this, entry});
+        if (entry == nullptr || entry == m_pListen || entry->m_socket < 0) continue;
+        const bool entering = entry->m_state == kSocketAwaitingAnswer ||
+                              (!m_raw && entry->m_state == kSocketConnected &&
+                               now - entry->m_loggedInAt <= kLoginGraceMicros);
+        if (entering) waiting.push_back({this, entry});
     }
 }
 
@@ -300,8 +305,12 @@ bool vvServer::MakeRoomFor(const vvSocket* newcomer, const std::vector<WaitingCl
 {
     const WaitingClient* gives = Admission_ChooseGiveWay(newcomer->m_acceptAddress, waiting, Timing_Time());
     if (gives == nullptr) return false;
-    if (gives->client->m_told) {
+    if (gives->client->m_told && gives->client->m_state == kSocketAwaitingAnswer) {
         g_pDebugConsole->Output("Client(%d) has not logged in and another connection waits: %s\n",
+                                gives->client->m_slot, gives->client->m_address);
+    } else if (gives->client->m_told) {
+        g_pDebugConsole->Output("Client(%d) has only just logged in, its address has cost far more than that of "
+                                "another connection that waits: %s\n",
                                 gives->client->m_slot, gives->client->m_address);
     }
     gives->server->ClientGone(gives->client);
@@ -327,7 +336,10 @@ void vvServer::ClientGone(vvSocket* client)
     const int32_t otherPort = client->m_otherPort;
     char address[64];
     std::snprintf(address, sizeof(address), "%s", client->m_address);
-    if (state == kSocketAwaitingAnswer) Admission_NoteFailedLogin(client->m_acceptAddress, Timing_Time());
+    if (state == kSocketAwaitingAnswer) {
+        const int64_t now = Timing_Time();
+        Admission_NoteWaitOver(client->m_acceptAddress, now - client->m_handshakeStart, now);
+    }
     RemoveClient(client);
     client->Close();
     client->m_state = kSocketDisconnected;
@@ -348,7 +360,9 @@ void vvServer::OnPacket(vvSocket* client, const uint8_t* bytes, int32_t size)
             Net_WriteServerReply(reply);
             client->Send(reply, kServerReplySize);
             client->m_state = kSocketConnected;
-            Admission_NoteLogin(client->m_acceptAddress);
+            const int64_t now = Timing_Time();
+            client->m_loggedInAt = now;
+            Admission_NoteWaitOver(client->m_acceptAddress, now - client->m_handshakeStart, now);
             if (client->m_debugger) {
                 client->m_packetLimit = kDebuggerPacketLimit;
                 if (g_DebuggerServerHooks.loggedIn != nullptr) g_DebuggerServerHooks.loggedIn(client);

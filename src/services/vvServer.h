@@ -63,7 +63,8 @@ public:
     // debugger, its entry of the network table; one that had logged in is
     // heard leaving. One that had not counts against its address.
     void ClientGone(vvSocket* client);
-    // Its clients that have not logged in and are still connected.
+    // Its clients that are still connected and have not logged in, or
+    // logged in within the grace.
     void AddWaitingClients(std::vector<WaitingClient>& waiting);
 
     vvSocket* m_pListen = nullptr;
@@ -84,8 +85,8 @@ private:
     void Refuse(vvSocket* client);
     // When no place is left for a newcomer, a client that has not logged in
     // may give way to it (see Network_Admission.h): connections that stay
-    // idle, or reconnect whenever they are let go, cannot keep a real client
-    // out. False when none may.
+    // idle, reconnect whenever they are let go, or log in and leave at once,
+    // cannot keep a real client out. False when none may.
     bool MakeRoomFor(const vvSocket* newcomer, const std::vector<WaitingClient>& waiting);
     // Ends the clients that have not logged in within the connect time-out,
     // or not sent a packet they began within the packet deadline, and those

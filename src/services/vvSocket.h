@@ -142,6 +142,8 @@ public:
     int32_t m_handshakeState = 0;
     // When the login began; for a server's client, its accept.
     int64_t m_handshakeStart = 0;
+    // A server's client: when it logged in.
+    int64_t m_loggedInAt = 0;
     // A server's client: its place in the order of its server's accepts
     // (the clock may show several accepts at one time).
     uint64_t m_acceptOrder = 0;

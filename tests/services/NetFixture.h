@@ -22,6 +22,7 @@
 #include "support/ErrorCapture.h"
 #include "support/HangBound.h"
 #include "support/ManualClock.h"
+#include "support/SteppedTime.h"
 #include "NetEvents.h"
 
 class NetTest : public testing::Test {
@@ -77,20 +78,4 @@ protected:
     NetEventRecorder m_events;
     ErrorCapture m_errors;
     std::vector<int32_t> m_buffers;
-};
-
-// A stepped clock for Timing_Time, in place for its lifetime.
-struct SteppedTime {
-    SteppedTime()
-    {
-        clock.emplace();
-        Timing_Init();
-    }
-    ~SteppedTime()
-    {
-        clock.reset();
-        Timing_Init();
-    }
-    void AdvanceMs(int64_t ms) { clock->AdvanceMicroseconds(ms * 1000); }
-    std::optional<ManualClock> clock;
 };

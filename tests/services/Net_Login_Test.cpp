@@ -537,6 +537,50 @@ TEST_F(NetTest, AStormFromOneAddressLetsAClientOfAnotherLogIn)
     }
 }
 
+// Connections from one address that each answer their greeting late, inside
+// the grace, leave as soon as they have logged in and come again at once
+// never fail a login, and hold every place all the time. They cost the server
+// as often as they come: a client of another address that answers within
+// 50 ms gets in beside them on every try. A look is 10 ms.
+TEST_F(NetTest, ConnectionsThatLogInAndLeaveKeepNoClientOfAnotherAddressOut)
+{
+    SteppedTime time;
+    constexpr int kTries = 10;
+    struct Case {
+        int32_t places;
+        int answerLooks;  // the server reads the answer a look later
+        const char* churnFrom;
+        const char* realFrom;
+    } cases[] = {
+        {1, 8, "127.0.2.1", "127.0.9.1"},
+        {1, 4, "127.0.2.2", "127.0.9.2"},
+        {2, 8, "127.0.2.3", "127.0.9.3"},
+        {4, 8, "127.0.2.4", "127.0.9.4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.places << " places, answers read " << 10 * (c.answerLooks + 1)
+                                        << " ms after the greeting");
+        const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(c.places)});
+        const int32_t port = PortOf(server);
+        LogInAndLeaveClients churn(port, c.places, c.churnFrom, c.answerLooks);
+        const auto look = [&] {
+            time.AdvanceMs(10);
+            Network_PollAll();
+            churn.Look();
+        };
+        // A second of it first.
+        ASSERT_TRUE(WaitUntil([&] {
+            look();
+            return churn.logins >= 10 * c.places;
+        }));
+        // It answers 10 to 50 ms after its greeting, then leaves.
+        std::string failed;
+        EXPECT_EQ(RealClientTries(port, c.realFrom, kTries, 0, look, &failed), kTries)
+            << "a client that did not log in read " << failed;
+        Call("network_destroy", {MakeReal(server)});
+    }
+}
+
 // However fast they come, connections that arrive between two looks do not
 // fill the system's queue of connections that wait: one of another address
 // that comes behind a burst of them still gets into the queue, and in.
@@ -589,8 +633,11 @@ TEST_F(NetTest, AFullNetworkTableMakesRoomForAClientOfAnotherAddress)
 // Connections from many addresses that never answer, each coming again
 // whenever it is let go or refused, hold every place: the places still turn
 // over soon enough that a client of another address that answers its
-// greeting within 50 ms gets in after a few tries, and keeps its place. The
-// clock steps one 60 Hz frame a look.
+// greeting within 50 ms gets in after a few tries, within a second, and keeps
+// its place. Each storm address is told from the client once it has held a
+// place past the grace twice (once is what a player's hang-up costs). The
+// clock steps one 60 Hz frame a look, the client's tries coming after the
+// storm's in each.
 TEST_F(NetTest, AStormFromManyAddressesLetsAClientThatAnswersInSoon)
 {
     SteppedTime time;
@@ -628,7 +675,7 @@ TEST_F(NetTest, AStormFromManyAddressesLetsAClientThatAnswersInSoon)
             if (real == nullptr || real->Done()) real = std::make_unique<LateClient>(port, "127.0.0.9", 2);
             return false;
         }));
-        EXPECT_LE(waitedMs, 500) << "the real client logged in only after " << waitedMs << " ms of the storm";
+        EXPECT_LE(waitedMs, 1000) << "the real client logged in only after " << waitedMs << " ms of the storm";
         ASSERT_EQ(events.OfType(1).size(), 1u);
         const int32_t client = int32_t(events.OfType(1)[0].Number("socket"));
         // Past the connect time-out: every connection of the storm has gone at least once.
@@ -641,12 +688,13 @@ TEST_F(NetTest, AStormFromManyAddressesLetsAClientThatAnswersInSoon)
     }
 }
 
-// An address whose connection once failed to log in gives way to a client
-// of an address that never did, but not for good: its failures are forgotten
-// after a while, and wiped when a client of it logs in. Here a client of
-// another address holds the one place without answering, long past the
-// time a client that answers needs.
-TEST_F(NetTest, AnAddressThatFailedOnceIsNotHeldBackForGood)
+// An address whose connections failed to log in again and again gives way to
+// a client of an address that never did, but not for good: what they cost
+// fades in time. A single failure, or one beside a login, weighs no more
+// than what a holder of another address that does not answer costs once it
+// has held its place past the grace. Here such a holder has held the one
+// place for 200 ms when the client comes.
+TEST_F(NetTest, AnAddressThatFailedIsNotHeldBackForGood)
 {
     SteppedTime time;
     // Nothing here is let go for its time alone.
@@ -655,13 +703,15 @@ TEST_F(NetTest, AnAddressThatFailedOnceIsNotHeldBackForGood)
         const char* name;
         const char* from;
         const char* holder;
+        int failures;
         bool loggedInSince;
         int64_t laterMs;
         bool logsIn;
     } cases[] = {
-        {"a failure of a moment ago", "127.0.0.10", "127.0.0.20", false, 2000, false},
-        {"a failure of minutes ago", "127.0.0.11", "127.0.0.21", false, 10 * 60 * 1000, true},
-        {"a failure before a login", "127.0.0.12", "127.0.0.22", true, 2000, true},
+        {"a failure of a moment ago", "127.0.0.10", "127.0.0.20", 1, false, 0, true},
+        {"twenty failures of a moment ago", "127.0.0.11", "127.0.0.21", 20, false, 0, false},
+        {"twenty failures of minutes ago", "127.0.0.12", "127.0.0.22", 20, false, 10 * 60 * 1000, true},
+        {"a failure before a login", "127.0.0.13", "127.0.0.23", 1, true, 0, true},
     };
     const std::string http = "GET / HTTP/1.1\r\n\r\n";
     for (const Case& c : cases) {
@@ -669,7 +719,7 @@ TEST_F(NetTest, AnAddressThatFailedOnceIsNotHeldBackForGood)
         const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
         const vvServer* listening = Network_Slot(int32_t(server))->server;
         const int32_t port = PortOf(server);
-        {
+        for (int i = 0; i < c.failures; ++i) {
             IdleClients wrong(port, {Bytes(http.begin(), http.end())}, c.from);
             ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening); }));
         }
@@ -682,15 +732,76 @@ TEST_F(NetTest, AnAddressThatFailedOnceIsNotHeldBackForGood)
             ASSERT_TRUE(once.LoggedIn()) << once.Read();
         }
         ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening); }));
+        time.AdvanceMs(c.laterMs);
         IdleClients holder(port, {Bytes()}, c.holder);
         ASSERT_TRUE(PollUntil([&] { return listening->m_clientCount == 1; }));
-        time.AdvanceMs(c.laterMs);
+        time.AdvanceMs(200);
         LateClient real(port, c.from, 0);
         ASSERT_TRUE(PollUntil([&] {
             real.Look();
             return real.Done();
         }));
         EXPECT_EQ(real.LoggedIn(), c.logsIn) << "the client read " << real.Read();
+        Call("network_destroy", {MakeReal(server)});
+    }
+}
+
+// A client whose address once hung up before logging in, after holding its
+// place a while, is not held back for it: while connections from addresses
+// never seen before hold every place, each let go past the grace for a
+// newcomer, it gets in as soon as a client of an address that never failed
+// does. The clock steps one 60 Hz frame a look; the client's tries come
+// before the storm's in each.
+TEST_F(NetTest, AHangUpDoesNotKeepAClientOutOfAStormFromFreshAddresses)
+{
+    SteppedTime time;
+    constexpr int64_t kFrameMs = 16;
+    struct Case {
+        int32_t places;
+        bool hungUp;
+        const char* from;
+        int block;  // of the storm's addresses
+    } cases[] = {
+        {1, false, "127.0.9.21", 21},
+        {1, true, "127.0.9.22", 22},
+        {4, false, "127.0.9.23", 23},
+        {4, true, "127.0.9.24", 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.places << " places" << (c.hungUp ? ", hung up once" : ""));
+        const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(c.places)});
+        const vvServer* listening = Network_Slot(int32_t(server))->server;
+        const int32_t port = PortOf(server);
+        if (c.hungUp) {
+            IdleClients once(port, {Bytes()}, c.from);
+            ASSERT_TRUE(PollUntil([&] { return listening->m_clientCount == 1; }));
+            time.AdvanceMs(1000);
+            Network_PollAll();
+        }
+        ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening); }));
+        FreshAddressStorm storm(port, c.places + 2, c.block);
+        ASSERT_TRUE(WaitUntil([&] {
+            time.AdvanceMs(kFrameMs);
+            Network_PollAll();
+            storm.Look();
+            return listening->m_clientCount == c.places;
+        }));
+        // The client tries again whenever it is refused, and answers its
+        // greeting two frames after it came.
+        std::unique_ptr<LateClient> real;
+        int64_t waitedMs = 0;
+        ASSERT_TRUE(WaitUntil([&] {
+            time.AdvanceMs(kFrameMs);
+            waitedMs += kFrameMs;
+            Network_PollAll();
+            if (real != nullptr) real->Look();
+            if (real != nullptr && real->LoggedIn()) return true;
+            if (real == nullptr || real->Done()) real = std::make_unique<LateClient>(port, c.from, 2);
+            storm.Look();
+            return waitedMs >= 2000;
+        }));
+        EXPECT_TRUE(real->LoggedIn()) << "no try got in within 2 s of the storm";
+        EXPECT_LE(waitedMs, 500) << "the client logged in only after " << waitedMs << " ms of the storm";
         Call("network_destroy", {MakeReal(server)});
     }
 }

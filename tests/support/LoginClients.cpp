@@ -218,6 +218,83 @@ void IdleClients::Connect(size_t i)
     m_handles[i] = handle;
 }
 
+FreshAddressStorm::FreshAddressStorm(int32_t port, int count, int block) : m_port(port), m_block(block)
+{
+    for (int i = 0; i < count; ++i) m_handles.push_back(Connect());
+}
+
+FreshAddressStorm::~FreshAddressStorm()
+{
+    for (int handle : m_handles) Sock_Close(handle);
+}
+
+void FreshAddressStorm::Look()
+{
+    for (int& handle : m_handles) {
+        if (handle >= 0 && ReadWaiting(handle, nullptr)) continue;
+        Sock_Close(handle);
+        handle = Connect();
+    }
+}
+
+int FreshAddressStorm::Connect()
+{
+    // The 62,500 addresses of the block in turn.
+    const int n = connections % (250 * 250);
+    const std::string from =
+        "127." + std::to_string(m_block) + "." + std::to_string(n / 250) + "." + std::to_string(2 + n % 250);
+    ++connections;
+    uint32_t address = 0;
+    EXPECT_TRUE(Sock_ParseDottedQuad(from.c_str(), &address)) << from;
+    const int handle = ConnectFrom(address, m_port);
+    EXPECT_GE(handle, 0);
+    return handle;
+}
+
+LogInAndLeaveClients::LogInAndLeaveClients(int32_t port, int count, const char* from, int answerLooks)
+    : m_port(port), m_answerLooks(answerLooks), m_connections(size_t(count))
+{
+    EXPECT_TRUE(Sock_ParseDottedQuad(from, &m_from)) << from;
+    for (Connection& c : m_connections) Connect(c);
+}
+
+LogInAndLeaveClients::~LogInAndLeaveClients()
+{
+    for (const Connection& c : m_connections) Sock_Close(c.handle);
+}
+
+void LogInAndLeaveClients::Look()
+{
+    const Bytes loggedIn = ScriptedPeer::Join({ScriptedPeer::Greeting(), ScriptedPeer::Reply()});
+    for (Connection& c : m_connections) {
+        if (c.handle < 0 || !ReadWaiting(c.handle, &c.received)) {
+            Connect(c);
+            continue;
+        }
+        if (c.received == loggedIn) {
+            ++logins;
+            Connect(c);
+            continue;
+        }
+        if (c.answered || c.received.size() < size_t(kNetGreetingSize)) continue;
+        if (++c.looksSinceGreeting <= m_answerLooks) continue;
+        const Bytes answer = ScriptedPeer::Answer();
+        c.answered = true;
+        EXPECT_EQ(Sock_Send(c.handle, answer.data(), int32_t(answer.size())), int32_t(answer.size()));
+        // The server's next look must find the answer there.
+        EXPECT_TRUE(WaitUntil([&] { return Arrived(LoopbackLink{c.handle, -1}); }));
+    }
+}
+
+void LogInAndLeaveClients::Connect(Connection& c)
+{
+    Sock_Close(c.handle);
+    c = Connection();
+    c.handle = ConnectFrom(m_from, m_port);
+    EXPECT_GE(c.handle, 0);
+    ++connections;
+}
+
 LateClient::LateClient(int32_t port, const char* from, int lateLooks) : m_lateLooks(lateLooks)
 {
     uint32_t address = 0;
@@ -259,4 +336,25 @@ std::string LateClient::Read() const
 {
     return Printable(m_received) + " (" + std::to_string(m_received.size()) + " bytes" +
            (m_closed ? ", then the end of the connection)" : ")");
+}
+
+int RealClientTries(int32_t port, const char* from, int tries, int keepLooks, const std::function<void()>& look,
+                    std::string* failed)
+{
+    int kept = 0;
+    for (int i = 0; i < tries; ++i) {
+        LateClient real(port, from, i % 5);
+        const auto step = [&] {
+            look();
+            real.Look();
+        };
+        EXPECT_TRUE(WaitUntil([&] {
+            step();
+            return real.Done();
+        }));
+        for (int k = 0; k < keepLooks; ++k) step();
+        if (real.LoggedIn() && !real.Closed()) ++kept;
+        else *failed = real.Read();
+    }
+    return kept;
 }

@@ -1,7 +1,8 @@
 // Clients of a server of the framed login whose answer once hurt it: an
 // answer that comes in two parts while the server reads the first alone,
 // answers that are wrong, connections that never log in and reconnect
-// whenever they are let go, and a real client that answers a few looks late.
+// whenever they are let go, connections that log in and leave at once, and a
+// real client that answers a few looks late.
 // Each runs on the test's thread between the server's looks (`look`); the
 // last two may connect from any loopback address (all of 127/8 is this
 // machine), so that a server can tell them apart.
@@ -66,6 +67,64 @@ private:
     std::vector<Bytes> m_openings;
     std::vector<int> m_handles;
 };
+
+// Connections that never log in, each from an address never seen before:
+// whenever the server lets one go or refuses it, the next comes from the next
+// address of 127.<block>.0.0/16 (from the first again after 62,500).
+class FreshAddressStorm {
+public:
+    FreshAddressStorm(int32_t port, int count, int block);
+    ~FreshAddressStorm();
+    FreshAddressStorm(const FreshAddressStorm&) = delete;
+    FreshAddressStorm& operator=(const FreshAddressStorm&) = delete;
+    void Look();
+    int connections = 0;  // made so far, each from an address of its own
+
+private:
+    int Connect();
+
+    int32_t m_port;
+    int m_block;
+    std::vector<int> m_handles;
+};
+
+// Connections from one address that log in and leave: each answers its
+// greeting `answerLooks` looks after it came, leaves as soon as the server's
+// reply comes and connects again at once, as does one that is refused or let
+// go. They never fail a login, yet keep the places taken.
+class LogInAndLeaveClients {
+public:
+    LogInAndLeaveClients(int32_t port, int count, const char* from, int answerLooks);
+    ~LogInAndLeaveClients();
+    LogInAndLeaveClients(const LogInAndLeaveClients&) = delete;
+    LogInAndLeaveClients& operator=(const LogInAndLeaveClients&) = delete;
+    // Reads what came to each; answers, leaves or connects again.
+    void Look();
+    int connections = 0;  // made so far
+    int logins = 0;
+
+private:
+    struct Connection {
+        int handle = -1;
+        Bytes received;
+        int looksSinceGreeting = 0;
+        bool answered = false;
+    };
+    void Connect(Connection& c);
+
+    int32_t m_port;
+    uint32_t m_from = 0;
+    int m_answerLooks;
+    std::vector<Connection> m_connections;
+};
+
+// A real client of the address tries `tries` times, one after another, to
+// log in beside whatever else `look` runs: try i answers its greeting i % 5
+// looks after it came, and stays `keepLooks` looks after its login before it
+// leaves. The tries that logged in and kept their connection; what the last
+// that did not had read goes to `failed`.
+int RealClientTries(int32_t port, const char* from, int tries, int keepLooks, const std::function<void()>& look,
+                    std::string* failed);
 
 // A real client from an address of its own: it reads the greeting and
 // answers it only after `lateLooks` more looks, as a client across a network

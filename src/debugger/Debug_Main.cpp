@@ -23,6 +23,7 @@
 #include "foundation/Timing.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Socket.h"
+#include "services/Network_Admission.h"
 #include "services/Network_Main.h"
 #include "services/vvServer.h"
 #include "services/vvSocket.h"
@@ -53,6 +54,10 @@ constexpr int32_t kInstructionsPerPollCheck = 20000;
 constexpr int64_t kPingInterval = 500000;
 constexpr uint32_t kPollThreadNapMs = 16;
 constexpr char kPingPayload[] = {'F', 'G', 'S', ':', 'P', 'i', 'n', 'g'};
+// How much more than a newcomer's the seated debugger's address must have cost
+// the game (in the units of Network_Admission.h) before the seat goes to the
+// newcomer: ten times the margin by which a waiting client gives way.
+constexpr double kSeatMargin = 10 * kCostMargin;
 
 enum : int32_t {
     kCmdGameStructure = 2,
@@ -303,12 +308,24 @@ void Queue(vvSocket* client, const uint8_t* bytes, size_t length)
     Flush(client);
 }
 
+void OnGone(vvSocket* client);
+
 void OnLoggedIn(vvSocket* client)
 {
-    if (s_debug.client != nullptr) {
-        // One debugger drives the game at a time.
-        DropClient(client, "another debugger is connected");
-        return;
+    if (vvSocket* seated = s_debug.client; seated != nullptr) {
+        // One debugger drives the game at a time. It keeps its seat unless
+        // its address has cost the game far more than the newcomer's:
+        // connections that log in and leave at once would otherwise hold
+        // the seat by turns against every other debugger, while one that
+        // came back a few times keeps it.
+        const int64_t now = Timing_Time();
+        const double seatedCost = Admission_Cost(seated->m_acceptAddress, now);
+        if (seatedCost <= Admission_Cost(client->m_acceptAddress, now) + kSeatMargin) {
+            DropClient(client, "another debugger is connected");
+            return;
+        }
+        OnGone(seated);
+        DropClient(seated, "a debugger of an address that cost the game less has logged in");
     }
     s_debug.client = client;
     g_VMDebugging = true;

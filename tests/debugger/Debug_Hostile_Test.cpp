@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,8 +36,10 @@
 #include "support/BuiltinCall.h"
 #include "support/CaptureConsole.h"
 #include "support/ErrorCapture.h"
+#include "support/HangBound.h"
 #include "support/LoginClients.h"
 #include "support/ResettingClient.h"
+#include "support/SteppedTime.h"
 #include "support/VMRun.h"
 
 namespace {
@@ -346,6 +349,96 @@ TEST_F(DebugHostile, AStormFromOneAddressLetsADebuggerOfAnotherLogIn)
     EXPECT_GE(storm.reconnects, before + 18);
     EXPECT_FALSE(real.Closed());
     EXPECT_TRUE(Debug_IsConnected());
+}
+
+// Connections from one address that each answer their greeting late, inside
+// the grace, leave as soon as they have logged in and come again at once
+// never fail a login, and hold the places and the debugger's seat by turns.
+// They cost the game as often as they come: a debugger of another address
+// that answers within 50 ms gets in beside them on every try, and the seat
+// is its own. A look is 10 ms.
+TEST_F(DebugHostile, ConnectionsThatLogInAndLeaveKeepNoDebuggerOfAnotherAddressOut)
+{
+    SteppedTime time;
+    ScopedConsoleCapture output(g_pOutputConsole);
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    constexpr int kTries = 10;
+    struct Case {
+        int answerLooks;  // the server reads the answer a look later
+        const char* churnFrom;
+        const char* realFrom;
+    } cases[] = {
+        {8, "127.0.2.11", "127.0.9.11"},
+        {4, "127.0.2.12", "127.0.9.12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "answers read " << 10 * (c.answerLooks + 1) << " ms after the greeting");
+        LogInAndLeaveClients churn(port, 4, c.churnFrom, c.answerLooks);
+        const auto look = [&] {
+            time.AdvanceMs(10);
+            Debug_Update();
+            churn.Look();
+        };
+        // A second of it first.
+        ASSERT_TRUE(WaitUntil([&] {
+            look();
+            return churn.logins >= 40;
+        }));
+        // It answers 10 to 50 ms after its greeting, keeps the seat a few
+        // looks, then leaves.
+        std::string failed;
+        EXPECT_EQ(RealClientTries(port, c.realFrom, kTries, 5, look, &failed), kTries)
+            << "a debugger that did not keep the seat read " << failed;
+    }
+}
+
+// One debugger drives the game at a time: a debugger that logs in while
+// another is seated is let go, whether it comes from the seated one's address
+// or from another, and the seated one keeps its seat, though its address
+// came back a few times before. A look is 10 ms.
+TEST_F(DebugHostile, ADebuggerThatLogsInBesideTheSeatedOneIsLetGo)
+{
+    SteppedTime time;
+    const auto look = [&](std::initializer_list<LateClient*> clients) {
+        time.AdvanceMs(10);
+        Debug_Update();
+        for (LateClient* client : clients) client->Look();
+    };
+    struct Case {
+        const char* name;
+        const char* seatedFrom;
+        const char* newcomerFrom;
+    } cases[] = {
+        {"a newcomer of the seated one's address", "127.0.9.31", "127.0.9.31"},
+        {"a newcomer of another address", "127.0.9.32", "127.0.9.33"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 5; ++i) {
+            LateClient before(port, c.seatedFrom, 1);
+            ASSERT_TRUE(WaitUntil([&] {
+                look({&before});
+                return before.Done();
+            }));
+            ASSERT_TRUE(before.LoggedIn()) << before.Read();
+        }
+        ServeUntil([] { return !Debug_IsConnected(); });
+        LateClient seated(port, c.seatedFrom, 1);
+        ASSERT_TRUE(WaitUntil([&] {
+            look({&seated});
+            return seated.Done();
+        }));
+        ASSERT_TRUE(seated.LoggedIn()) << seated.Read();
+        LateClient newcomer(port, c.newcomerFrom, 1);
+        ASSERT_TRUE(WaitUntil([&] {
+            look({&seated, &newcomer});
+            return newcomer.Closed();
+        }));
+        EXPECT_TRUE(newcomer.LoggedIn()) << "answered, then let go: " << newcomer.Read();
+        for (int k = 0; k < 5; ++k) look({&seated});
+        EXPECT_FALSE(seated.Closed());
+        EXPECT_TRUE(Debug_IsConnected());
+    }
 }
 
 // A request sent in the same segment as the login answer is answered: the

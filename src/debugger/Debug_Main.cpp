@@ -147,13 +147,28 @@ const CCode* CodeOf(const VMFrame* frame)
     return frame != nullptr && frame->run != nullptr ? frame->run->code : nullptr;
 }
 
-// Lets the client go with a log line: its socket is closed now and the server
-// ends it (and tells the debugger it has gone) at its next look.
+// Lets the client go: its socket is closed now and the server ends it (and
+// tells the debugger it has gone) at its next look.
+void LetGo(vvSocket* client)
+{
+    client->Close();
+    client->m_peerGone = true;
+}
+
+// ... with a log line.
 void DropClient(vvSocket* client, const char* why)
 {
     g_pOutputConsole->Output("Debugger client %s disconnected: %s\n", client->m_address, why);
-    client->Close();
-    client->m_peerGone = true;
+    LetGo(client);
+}
+
+// ... with a log line when its story is told line by line: under a flood of
+// connections that log in and leave, most are only counted (the server sums
+// them up on the debug console once a second).
+void DropChurnClient(vvSocket* client, const char* why)
+{
+    if (client->m_told) DropClient(client, why);
+    else LetGo(client);
 }
 
 void BeginReply(uint32_t command)
@@ -321,16 +336,16 @@ void OnLoggedIn(vvSocket* client)
         const int64_t now = Timing_Time();
         const double seatedCost = Admission_Cost(seated->m_acceptAddress, now);
         if (seatedCost <= Admission_Cost(client->m_acceptAddress, now) + kSeatMargin) {
-            DropClient(client, "another debugger is connected");
+            DropChurnClient(client, "another debugger is connected");
             return;
         }
         OnGone(seated);
-        DropClient(seated, "a debugger of an address that cost the game less has logged in");
+        DropChurnClient(seated, "a debugger of an address that cost the game less has logged in");
     }
     s_debug.client = client;
     g_VMDebugging = true;
     DebuggerDestroyIPSocket();
-    g_pOutputConsole->Output("Debugger connected\n");
+    if (client->m_told) g_pOutputConsole->Output("Debugger connected\n");
 }
 
 // The bytes are the socket's own and may move at its next read: the request
@@ -404,7 +419,7 @@ void OnGone(vvSocket* client)
     g_VMDebugging = false;
     s_debug.tags.clear();
     Profiler_SetEnabled(false);
-    g_pOutputConsole->Output("Debugger disconnected\n");
+    if (client->m_told) g_pOutputConsole->Output("Debugger disconnected\n");
 }
 
 // One look at the server: the replies left over go out first, then the

@@ -13,6 +13,7 @@ struct Counts {
     int32_t taken = 0;
     int32_t refused = 0;
     int32_t gone = 0;
+    int32_t left = 0;  // after logging in
 };
 
 bool s_secondOpen = false;
@@ -26,8 +27,8 @@ Counts s_others;
 void WriteCounts(const char* from, const Counts& counts)
 {
     g_pDebugConsole->Output("Connections from %s not written one by one in the last second: %d taken, %d refused, "
-                            "%d gone before logging in\n",
-                            from, counts.taken, counts.refused, counts.gone);
+                            "%d gone before logging in, %d gone after logging in\n",
+                            from, counts.taken, counts.refused, counts.gone, counts.left);
 }
 
 void EndSecond()
@@ -37,7 +38,7 @@ void EndSecond()
         Sock_FormatAddress(s_counted[i].address, from, sizeof(from));
         WriteCounts(from, s_counted[i]);
     }
-    if (s_others.taken + s_others.refused + s_others.gone > 0) WriteCounts("other addresses", s_others);
+    if (s_others.taken + s_others.refused + s_others.gone + s_others.left > 0) WriteCounts("other addresses", s_others);
     s_countedAddresses = 0;
     s_others = Counts();
     s_secondOpen = false;
@@ -70,7 +71,7 @@ void OpenSecond()
     s_told = 0;
 }
 
-// A new connection: told while the second has room for it, else counted.
+// A connection's news: told while the second has room for it, else counted.
 bool Tell(uint32_t address, int32_t Counts::*count)
 {
     OpenSecond();
@@ -98,6 +99,11 @@ void ConnectionLog_Gone(uint32_t address)
 {
     OpenSecond();
     ++CountsOf(address).gone;
+}
+
+bool ConnectionLog_Left(uint32_t address)
+{
+    return Tell(address, &Counts::left);
 }
 
 void ConnectionLog_Flush()

@@ -1,10 +1,10 @@
-// What the debug console says of the connections to the servers that have
-// not logged in (taken, refused, let go, gone): under a flood of thousands a
-// second a few lines for each would grow the log by megabytes a minute. The
+// What the consoles say of the connections to the servers (taken, refused,
+// let go, gone before or after their login): under a flood of thousands a
+// second a few lines for each would grow the logs by megabytes a minute. The
 // first connections of each second are told line by line, from their accept
-// or refusal to their login or end; past them, connections are counted by
-// address and said in one line per address once the second is over. Main
-// thread only.
+// or refusal to their end; past them, connections are counted by address and
+// said in one line per address on the debug console once the second is over.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,9 @@ bool ConnectionLog_Taken(uint32_t address);
 bool ConnectionLog_Refused(uint32_t address);
 // A connection whose lines are not written has gone before logging in.
 void ConnectionLog_Gone(uint32_t address);
+// ... has gone after logging in: true when its going is to be written all
+// the same (the second has room for it), else it is counted.
+bool ConnectionLog_Left(uint32_t address);
 // Writes the summary of a second that is over; a server calls it every look,
 // so that a flood that stops is still summed up.
 void ConnectionLog_Flush();

@@ -329,9 +329,13 @@ void vvServer::Refuse(vvSocket* client)
 void vvServer::ClientGone(vvSocket* client)
 {
     const int32_t state = client->m_state;
-    if (state != kSocketAwaitingAnswer || client->m_told)
-        g_pDebugConsole->Output("Client(%d) Disconnected: %s\n", client->m_slot, client->m_address);
-    else ConnectionLog_Gone(client->m_acceptAddress);
+    // One whose accept was only counted is counted going too, unless the
+    // second has room for it (a player who came during a flood leaves later).
+    if (!client->m_told) {
+        if (state == kSocketAwaitingAnswer) ConnectionLog_Gone(client->m_acceptAddress);
+        else client->m_told = ConnectionLog_Left(client->m_acceptAddress);
+    }
+    if (client->m_told) g_pDebugConsole->Output("Client(%d) Disconnected: %s\n", client->m_slot, client->m_address);
     const int32_t port = client->m_port;
     const int32_t otherPort = client->m_otherPort;
     char address[64];

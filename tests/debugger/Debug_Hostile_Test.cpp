@@ -10,8 +10,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -29,6 +31,7 @@
 #include "foundation/Dialog_Message.h"
 #include "foundation/Shell_Services.h"
 #include "platform/Platform_Clock.h"
+#include "services/Network_ConnectionLog.h"
 #include "services/Network_Main.h"
 #include "services/vvServer.h"
 #include "services/vvSocket.h"
@@ -439,6 +442,43 @@ TEST_F(DebugHostile, ADebuggerThatLogsInBesideTheSeatedOneIsLetGo)
         EXPECT_FALSE(seated.Closed());
         EXPECT_TRUE(Debug_IsConnected());
     }
+}
+
+// Sessions of a debugger that logs in and leaves at once, as fast as it
+// goes, are told on the output console as the connections are on the debug
+// console: the first of each second line by line, the rest summed up with
+// the connections of their address once the second is over.
+TEST_F(DebugHostile, ConnectionsThatLogInAndLeaveAreSummedUpOnceASecond)
+{
+    // A second an earlier test began, on another clock, is over.
+    ConnectionLog_End();
+    SteppedTime time;
+    ScopedConsoleCapture output(g_pOutputConsole);
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    {
+        LogInAndLeaveClients churn(port, 4, "127.0.2.13", 0);
+        ServeUntil([&] {
+            churn.Look();
+            return churn.logins >= 200;
+        });
+        ASSERT_GE(churn.logins, 200);
+    }
+    ServeUntil([] { return ServerHoldsNoClient(*Debug_Server()); });
+    const auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+    // A session's story: its seat taken or refused, its end.
+    EXPECT_LE(lines(output.Text()), 2 * kConnectionsToldPerSecond) << "lines on the output console";
+    time.AdvanceMs(1000);
+    Debug_Update();
+    const std::string head = "Connections from 127.0.2.13 not written one by one";
+    const size_t at = debug.Text().find(head);
+    ASSERT_NE(at, std::string::npos) << debug.Text();
+    int taken = 0, refusals = 0, gone = 0, left = 0;
+    ASSERT_EQ(std::sscanf(debug.Text().c_str() + at + head.size(),
+                          " in the last second: %d taken, %d refused, %d gone before logging in, %d gone after",
+                          &taken, &refusals, &gone, &left),
+              4);
+    EXPECT_GT(left, 0);
+    EXPECT_EQ(gone + left, taken);
 }
 
 // A request sent in the same segment as the login answer is answered: the

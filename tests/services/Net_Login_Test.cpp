@@ -806,12 +806,12 @@ TEST_F(NetTest, AHangUpDoesNotKeepAClientOutOfAStormFromFreshAddresses)
     }
 }
 
-// Under a flood of connections that never log in, the debug console tells
-// the first connections of each second line by line, and the rest in one
-// line per address once the second is over, with the count of its
-// connections taken, refused and gone: a few lines for each of thousands a
-// second would grow the log by megabytes a minute. Every connection is told
-// or counted, once.
+// Under a flood of connections that never log in, or that log in and leave
+// at once, the debug console tells the first connections of each second line
+// by line, and the rest in one line per address once the second is over,
+// with the count of its connections taken, refused, gone before logging in
+// and gone after: a few lines for each of thousands a second would grow the
+// log by megabytes a minute. Every connection is told or counted, once.
 TEST_F(NetTest, AFloodOfConnectionsIsSummedUpOnTheConsoleOnceASecond)
 {
     SteppedTime time;
@@ -819,20 +819,24 @@ TEST_F(NetTest, AFloodOfConnectionsIsSummedUpOnTheConsoleOnceASecond)
     const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
     const vvServer* listening = Network_Slot(int32_t(server))->server;
     const int32_t port = PortOf(server);
+    const double roomy = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)});
+    const vvServer* roomyListening = Network_Slot(int32_t(roomy))->server;
     // Connections from two addresses that never answer: they give way to
-    // each other or are refused.
+    // each other or are refused. Those of a third log in and leave.
     int made = 0;
     {
         IdleClients flood(port, std::vector<Bytes>(4), "127.0.0.2");
         IdleClients refused(port, std::vector<Bytes>(2), "127.0.0.3");
+        LogInAndLeaveClients churn(PortOf(roomy), 4, "127.0.0.4", 0);
         ASSERT_TRUE(PollUntil([&] {
             flood.Look();
             refused.Look();
-            return flood.reconnects + refused.reconnects >= 300;
+            churn.Look();
+            return flood.reconnects + refused.reconnects >= 300 && churn.logins >= 100;
         }));
-        made = 6 + flood.reconnects + refused.reconnects;
+        made = 6 + flood.reconnects + refused.reconnects + churn.connections;
     }
-    ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening); }));
+    ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening) && ServerHoldsNoClient(*roomyListening); }));
     const auto count = [&](const std::string& what) {
         int n = 0;
         for (size_t at = debug.Text().find(what); at != std::string::npos; at = debug.Text().find(what, at + 1)) ++n;
@@ -846,19 +850,23 @@ TEST_F(NetTest, AFloodOfConnectionsIsSummedUpOnTheConsoleOnceASecond)
     time.AdvanceMs(1000);
     Network_PollAll();
     int counted = 0;
-    for (const char* from : {"127.0.0.2", "127.0.0.3"}) {
+    for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
         const std::string head = std::string("Connections from ") + from + " not written one by one";
         const size_t at = debug.Text().find(head);
         ASSERT_NE(at, std::string::npos) << from << " is not summed up";
-        int taken = 0, refusals = 0, gone = 0;
+        int taken = 0, refusals = 0, gone = 0, left = 0;
         ASSERT_EQ(std::sscanf(debug.Text().c_str() + at + head.size(),
-                              " in the last second: %d taken, %d refused, %d gone", &taken, &refusals, &gone),
-                  3);
-        EXPECT_EQ(gone, taken) << from << ": every connection taken and not told has gone";
+                              " in the last second: %d taken, %d refused, %d gone before logging in, %d gone after",
+                              &taken, &refusals, &gone, &left),
+                  4);
+        EXPECT_EQ(gone + left, taken) << from << ": every connection taken and not told has gone";
+        if (std::string(from) == "127.0.0.4") {
+            EXPECT_GT(left, 0) << "the connections that logged in and left";
+        }
         counted += taken + refusals;
     }
     EXPECT_EQ(told + counted, made);
-    EXPECT_LE(count("\n"), mostLines + 2);
+    EXPECT_LE(count("\n"), mostLines + 3);
 }
 
 // What a client sends in the same segment as its answer is its first data:

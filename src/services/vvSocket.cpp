@@ -540,7 +540,10 @@ bool vvSocket::ParseHeader()
 
 void vvSocket::FailConnection(const char* why, uint64_t length)
 {
-    g_pDebugConsole->Output("Closing connection from %s:%d: %s %llu is over the limit of %lld\n", m_address, m_port,
+    // A server's client has its server's port for its own: the peer is named
+    // by the other.
+    const int32_t peerPort = m_acceptOrder != 0 ? m_otherPort : m_port;
+    g_pDebugConsole->Output("Closing connection from %s:%d: %s %llu is over the limit of %lld\n", m_address, peerPort,
                             why, static_cast<unsigned long long>(length), static_cast<long long>(m_packetLimit));
     m_peerGone = true;
     m_expected = 0;

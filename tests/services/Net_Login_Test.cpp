@@ -910,6 +910,30 @@ TEST_F(NetTest, WhatFollowsTheAnswerReachesTheGame)
     }
 }
 
+// A line about a limit names the client whose packet passed it, by its
+// address and its own port, not the server's.
+TEST_F(NetTest, ALineAboutALimitNamesTheClient)
+{
+    SteppedTime time;
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
+    // A frame one byte over the limit, with its header.
+    Bytes header(kFrameHeaderSize);
+    Net_WriteFrameHeader(header.data(), uint32_t(kDefaultPacketLimit - kFrameHeaderSize + 1));
+    ScriptedPeer peer;
+    peer.Connect(PortOf(server))
+        .Expect(kNetGreetingSize)
+        .Send(ScriptedPeer::Answer())
+        .Expect(kServerReplySize)
+        .Send(header)
+        .Gate();
+    peer.Start();
+    ASSERT_TRUE(PollUntil([&] { return m_events.OfType(2).size() == 1; }));
+    const std::string named = "Closing connection from 127.0.0.1:" + std::to_string(peer.LocalPort()) + ": ";
+    EXPECT_NE(debug.Text().find(named), std::string::npos) << debug.Text();
+    peer.Open();
+}
+
 // The packets that the clients of all servers gather share one bound: when
 // a client's packet would pass it, the client that holds the most is ended
 // with a line that says so, not the one that asks, and the other clients'

@@ -3,23 +3,29 @@
 // of connections that never answer comes from another address (100 a second,
 // or as fast as they go, or from 200 addresses in turn), on game servers of
 // 1, 2, 4 and 1,014 places polled once a 60 Hz frame and on the remote
-// debugger's server, with the time a look takes; and how much memory 32
-// logged-in clients that each hold most of a 16 MiB packet take, with the
-// bound of all clients' packets and without it. Each run is one play; the
-// counters are the figures.
+// debugger's server, with the time a look takes; the same beside connections
+// from one address (or a few) that log in late and leave at once, with the
+// bytes the consoles write meanwhile; how soon players whose addresses hung
+// up once get in under a storm from many addresses, against players whose
+// addresses never failed; and how much memory 32 logged-in clients that each
+// hold most of a 16 MiB packet take, with the bound of all clients' packets
+// and without it. Each run is one play; the counters are the figures.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "debugger/Debug_Main.h"
+#include "foundation/Console.h"
 #include "platform/Platform_Socket.h"
 #include "services/Network_Event.h"
 #include "services/Network_Main.h"
@@ -67,10 +73,17 @@ bool ReadExactly(int handle, uint8_t* into, int32_t size, Clock::duration within
     return got == size;
 }
 
+// The n-th of a storm's addresses: 127.0.1.2, 127.0.1.3, ... 127.0.1.251,
+// 127.0.2.2, ...
+void StormAddress(int n, char* from, size_t size)
+{
+    std::snprintf(from, size, "127.%d.%d.%d", n / 62500, 1 + n / 250 % 250, 2 + n % 250);
+}
+
 // Connections that never answer, one every `gap` (as fast as they go for 0,
 // with at most 4,000 open), from 127.0.0.2 or from as many addresses as asked
-// in turn (127.0.1.2, 127.0.1.3, ...); each is let go by its end only when
-// the server ends it.
+// in turn (StormAddress); each is let go by its end only when the server
+// ends it.
 void Storm(int32_t port, std::chrono::microseconds gap, int addresses, const std::atomic<bool>& stop,
            std::atomic<int>& opened)
 {
@@ -81,7 +94,7 @@ void Storm(int32_t port, std::chrono::microseconds gap, int addresses, const std
         if (Clock::now() >= next && open.size() < kMostOpen) {
             char from[32];
             if (addresses == 1) std::snprintf(from, sizeof(from), "127.0.0.2");
-            else std::snprintf(from, sizeof(from), "127.0.1.%d", 2 + n++ % addresses);
+            else StormAddress(n++ % addresses, from, sizeof(from));
             const int handle = ConnectFrom(from, port);
             if (handle >= 0) {
                 open.push_back(handle);
@@ -108,15 +121,21 @@ void Storm(int32_t port, std::chrono::microseconds gap, int addresses, const std
     for (int handle : open) Sock_Close(handle);
 }
 
-// One real client from 127.0.0.9: answers its greeting 5 to 50 ms after it
-// came, then must get the reply and keep its connection for half a second.
-bool RealClientLogsIn(int32_t port, int attempt)
+// The real clients' tries that were refused at once, or greeted and then let
+// go before their reply.
+std::atomic<int> s_refused{0}, s_letGo{0};
+
+// One real client from 127.0.0.9 (or `from`): answers its greeting 5 to 50 ms
+// after it came, then must get the reply and keep its connection for half a
+// second.
+bool RealClientLogsIn(int32_t port, int attempt, const char* from = "127.0.0.9")
 {
-    const int handle = ConnectFrom("127.0.0.9", port);
+    const int handle = ConnectFrom(from, port);
     if (handle < 0) return false;
     uint8_t greeting[kNetGreetingSize];
     bool ok = ReadExactly(handle, greeting, kNetGreetingSize, std::chrono::seconds(3)) &&
               std::memcmp(greeting, kNetGreeting, size_t(kNetGreetingSize)) == 0;
+    if (!ok) ++s_refused;
     if (ok) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5 + (attempt * 7) % 46));
         uint8_t answer[kClientAnswerSize];
@@ -125,6 +144,7 @@ bool RealClientLogsIn(int32_t port, int attempt)
         ok = Sock_Send(handle, answer, kClientAnswerSize) == kClientAnswerSize &&
              ReadExactly(handle, reply, kServerReplySize, std::chrono::seconds(3)) &&
              Net_IsServerReply(reply, kServerReplySize);
+        if (!ok) ++s_letGo;
     }
     if (ok) {
         // Kept: nothing comes and the connection stays open.
@@ -210,6 +230,284 @@ BENCHMARK(BM_LoginsUnderAStorm)
     ->Args({4, 0, 1})
     ->Args({0, 0, 1})
     ->Args({4, 10000, 200})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// Counts what a console is given, in place of it for its lifetime.
+class CountingConsole : public tagIConsole {
+public:
+    explicit CountingConsole(tagIConsole*& global) : m_global(global), m_was(global) { global = this; }
+    ~CountingConsole() override { m_global = m_was; }
+    void Output(const char* format, ...) override
+    {
+        va_list args;
+        va_start(args, format);
+        const int n = std::vsnprintf(nullptr, 0, format, args);
+        va_end(args);
+        if (n > 0) bytes += n;
+    }
+    std::atomic<int64_t> bytes{0};
+
+private:
+    tagIConsole*& m_global;
+    tagIConsole* m_was;
+};
+
+// Connections from `addresses` addresses (127.0.0.2, or StormAddress in turn),
+// `connections` of them at a time: each answers its greeting `answer` after
+// it came, leaves as soon as the server's reply comes and connects again at
+// once. A refusal ends a connection like a reply.
+void LogInAndLeave(int32_t port, int connections, std::chrono::milliseconds answer, int addresses,
+                   const std::atomic<bool>& stop, std::atomic<int>& logins)
+{
+    struct Connection {
+        int handle = -1;
+        int32_t got = 0;
+        uint8_t bytes[kNetGreetingSize + kServerReplySize];
+        Clock::time_point greeted;
+        bool answered = false;
+    };
+    std::vector<Connection> open(static_cast<size_t>(connections));
+    int made = 0;
+    auto connect = [&](Connection& c) {
+        char from[32] = "127.0.0.2";
+        if (addresses > 1) StormAddress(made % addresses, from, sizeof(from));
+        ++made;
+        Sock_Close(c.handle);
+        c = Connection();
+        c.handle = ConnectFrom(from, port);
+    };
+    for (Connection& c : open) connect(c);
+    while (!stop) {
+        const Clock::time_point now = Clock::now();
+        for (Connection& c : open) {
+            if (c.handle < 0) {
+                connect(c);
+                continue;
+            }
+            const int32_t room = int32_t(sizeof(c.bytes)) - c.got;
+            const int32_t r = room > 0 ? Sock_Receive(c.handle, c.bytes + c.got, room) : -1;
+            if (r == 0 || (r < 0 && Sock_LastError() != kSockErrWouldBlock && room > 0)) {
+                connect(c);
+                continue;
+            }
+            if (r > 0) {
+                if (c.got < kNetGreetingSize && c.got + r >= kNetGreetingSize) c.greeted = now;
+                c.got += r;
+                if (std::memcmp(c.bytes, kNetGreeting, size_t(std::min(c.got, kNetGreetingSize))) != 0) {
+                    connect(c);
+                    continue;
+                }
+            }
+            if (c.got >= kNetGreetingSize && !c.answered && now - c.greeted >= answer) {
+                uint8_t bytes[kClientAnswerSize];
+                Net_WriteClientAnswer(bytes);
+                c.answered = true;
+                if (Sock_Send(c.handle, bytes, kClientAnswerSize) != kClientAnswerSize) connect(c);
+                continue;
+            }
+            if (c.got == int32_t(sizeof(c.bytes))) {
+                ++logins;
+                connect(c);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (Connection& c : open) Sock_Close(c.handle);
+}
+
+// The server of that many places (0: the remote debugger's, of 4 places);
+// its port, or -1.
+int32_t StartServer(int32_t places)
+{
+    Network_Register();
+    Network_SetServerAddress("127.0.0.1");
+    if (places == 0) return Debug_StartServer("127.0.0.1", 0) ? Debug_ServerPort() : -1;
+    const int32_t server = Network_CreateServer(kSocketTCP, 0, places, false);
+    return server < 0 ? -1 : Network_Slot(server)->server->m_pListen->m_port;
+}
+
+void StopServer(int32_t places)
+{
+    if (places == 0) Debug_StopServer();
+    Network_DestroyAll();
+}
+
+// Looks at the server once a 60 Hz frame until `done`; the seconds it took.
+double ServeUntil(int32_t places, const std::atomic<bool>& done)
+{
+    const Clock::time_point start = Clock::now();
+    while (!done) {
+        const Clock::time_point look = Clock::now();
+        if (places == 0) Debug_Update();
+        else Network_PollAll();
+        std::this_thread::sleep_until(look + kFrame);
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Arguments: the places (0: the remote debugger's server), how long after
+// its greeting each connection of the one address answers in ms, the
+// addresses it comes from, and the real client's tries (0: none, the churn
+// alone for ten seconds). The consoles' bytes are per minute.
+void BM_LoginsBesideConnectionsThatLogInAndLeave(benchmark::State& state)
+{
+    const int32_t places = int32_t(state.range(0));
+    const std::chrono::milliseconds answer(state.range(1));
+    const int addresses = int(state.range(2));
+    const int tries = int(state.range(3));
+    CountingConsole debug(g_pDebugConsole), output(g_pOutputConsole);
+    const int32_t port = StartServer(places);
+    if (port < 0) {
+        state.SkipWithError("no server");
+        return;
+    }
+    for (auto _ : state) {
+        std::atomic<bool> stop{false}, done{false};
+        std::atomic<int> churn{0}, logins{0};
+        s_refused = 0;
+        s_letGo = 0;
+        std::thread attacker(LogInAndLeave, port, places == 0 ? 4 : places, answer, addresses, std::cref(stop),
+                             std::ref(churn));
+        std::thread real([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            for (int i = 0; i < tries; ++i) {
+                logins += RealClientLogsIn(port, i) ? 1 : 0;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (tries == 0) std::this_thread::sleep_for(std::chrono::seconds(10));
+            done = true;
+        });
+        const int64_t debugBefore = debug.bytes, outputBefore = output.bytes;
+        const double seconds = ServeUntil(places, done);
+        stop = true;
+        real.join();
+        attacker.join();
+        state.counters["logins"] = logins.load();
+        state.counters["tries"] = double(tries);
+        state.counters["churn_per_s"] = double(churn) / seconds;
+        state.counters["refused"] = s_refused.exchange(0);
+        state.counters["let_go"] = s_letGo.exchange(0);
+        state.counters["debug_KB_per_min"] = double(debug.bytes - debugBefore) / seconds * 60 / 1000;
+        state.counters["output_KB_per_min"] = double(output.bytes - outputBefore) / seconds * 60 / 1000;
+    }
+    StopServer(places);
+}
+BENCHMARK(BM_LoginsBesideConnectionsThatLogInAndLeave)
+    ->ArgNames({"places", "answer_ms", "addresses", "tries"})
+    ->Args({1, 90, 1, 40})
+    ->Args({1, 80, 1, 40})
+    ->Args({1, 50, 1, 40})
+    ->Args({2, 90, 1, 40})
+    ->Args({4, 90, 1, 40})
+    ->Args({0, 90, 1, 40})
+    ->Args({0, 80, 1, 40})
+    ->Args({0, 50, 1, 40})
+    ->Args({1, 90, 2, 40})
+    ->Args({1, 90, 4, 40})
+    ->Args({4, 90, 4, 40})
+    ->Args({4, 90, 16, 40})
+    ->Args({4, 0, 1, 0})
+    ->Args({32, 0, 1, 0})
+    ->Args({0, 0, 1, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// Arguments: the places, the storm's addresses, the gap between its
+// connections in microseconds, and whether each player's address had a
+// connection that hung up after its greeting just before the storm began.
+// Eight players, each of an address of its own, try every 50 ms until they
+// have logged in, for at most 30 s; the figures are how many got in, how
+// long it took them and their tries.
+void BM_PlayersUnderAStormFromManyAddresses(benchmark::State& state)
+{
+    constexpr int kPlayers = 8;
+    const int32_t places = int32_t(state.range(0));
+    const int addresses = int(state.range(1));
+    const std::chrono::microseconds gap(state.range(2));
+    const bool hungUp = state.range(3) != 0;
+    CountingConsole debug(g_pDebugConsole), output(g_pOutputConsole);
+    const int32_t port = StartServer(places);
+    if (port < 0) {
+        state.SkipWithError("no server");
+        return;
+    }
+    char from[kPlayers][32];
+    // Out of the storm's addresses.
+    for (int i = 0; i < kPlayers; ++i) std::snprintf(from[i], sizeof(from[i]), "127.200.%d.%d", hungUp ? 4 : 3, 10 + i);
+    for (auto _ : state) {
+        for (int i = 0; hungUp && i < kPlayers; ++i) {
+            const int handle = ConnectFrom(from[i], port);
+            std::atomic<bool> over{false};
+            std::thread hangUp([&] {
+                uint8_t greeting[kNetGreetingSize];
+                ReadExactly(handle, greeting, kNetGreetingSize, std::chrono::seconds(3));
+                Sock_Close(handle);
+                // The server sees it go.
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                over = true;
+            });
+            ServeUntil(places, over);
+            hangUp.join();
+        }
+        std::atomic<bool> stop{false};
+        std::atomic<int> opened{0}, in{0}, tries{0}, playing{kPlayers};
+        std::mutex took;
+        double seconds = 0, longest = 0;
+        s_refused = 0;
+        s_letGo = 0;
+        std::thread storm(Storm, port, gap, addresses, std::cref(stop), std::ref(opened));
+        std::vector<std::thread> players;
+        for (int i = 0; i < kPlayers; ++i) {
+            players.emplace_back([&, i] {
+                // The storm first fills the places.
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                const Clock::time_point start = Clock::now();
+                for (int attempt = 0; Clock::now() - start < std::chrono::seconds(30); ++attempt) {
+                    ++tries;
+                    if (RealClientLogsIn(port, attempt, from[i])) {
+                        const double these = std::chrono::duration<double>(Clock::now() - start).count();
+                        const std::lock_guard<std::mutex> lock(took);
+                        ++in;
+                        seconds += these;
+                        longest = std::max(longest, these);
+                        break;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+                --playing;
+            });
+        }
+        std::atomic<bool> done{false};
+        std::thread watch([&] {
+            while (playing > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            done = true;
+        });
+        const double served = ServeUntil(places, done);
+        stop = true;
+        for (std::thread& player : players) player.join();
+        watch.join();
+        storm.join();
+        state.counters["players_in"] = in.load();
+        state.counters["mean_s_to_get_in"] = in > 0 ? seconds / in : 0;
+        state.counters["longest_s"] = longest;
+        state.counters["tries"] = tries.load();
+        state.counters["storm_per_s"] = double(opened) / served;
+        state.counters["refused"] = s_refused.exchange(0);
+        state.counters["let_go"] = s_letGo.exchange(0);
+    }
+    StopServer(places);
+}
+BENCHMARK(BM_PlayersUnderAStormFromManyAddresses)
+    ->ArgNames({"places", "addresses", "gap_us", "hung_up_once"})
+    ->Args({1, 20000, 1000, 0})
+    ->Args({1, 20000, 1000, 1})
+    ->Args({4, 20000, 1000, 0})
+    ->Args({4, 20000, 1000, 1})
+    ->Args({4, 20000, 0, 0})
+    ->Args({4, 20000, 0, 1})
+    ->Args({4, 200, 10000, 0})
+    ->Args({4, 200, 10000, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

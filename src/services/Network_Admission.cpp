@@ -86,9 +86,17 @@ const WaitingClient* Admission_ChooseGiveWay(uint32_t address, const std::vector
     const WaitingClient* chosen = nullptr;
     bool chosenWaits = false;
     double chosenStanding = 0;
+    // The clients of a storm from one address come one after another: their
+    // address is weighed once.
+    uint32_t lastAddress = address;
+    double lastCost = newcomer;
     for (const WaitingClient& w : waiting) {
         const vvSocket* client = w.client;
-        const double cost = Admission_Cost(client->m_acceptAddress, now);
+        if (client->m_acceptAddress != lastAddress) {
+            lastAddress = client->m_acceptAddress;
+            lastCost = Admission_Cost(lastAddress, now);
+        }
+        const double cost = lastCost;
         const bool waits = client->m_state == kSocketAwaitingAnswer;
         double standing = cost;
         bool mayGo = now - client->m_loggedInAt <= kLoginGraceMicros && cost > newcomer + kCostMargin;

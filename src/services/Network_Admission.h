@@ -1,16 +1,16 @@
 // Which client gives way when a connection waits and a server, or the network
 // table, has no place left for it: one of the clients that have not logged in
-// yet, chosen by what their addresses have cost the servers. A connection
-// given a place costs its address one unit once it no longer waits for its
-// login, and as much again for each grace it held the place, up to one; what
-// an address cost fades with time, and nothing its clients say or do takes
-// it back (a login does not). So connections from one address that come again and
-// again, however they end, soon cost it more than a client of another
-// address that comes now and then: they take places only from each other and
-// from addresses that cost more, never from that client while it answers its
-// greeting. Costs within a margin count as equal, so that one hang-up
-// weighs no more than a client that holds its place past the grace. Clients
-// behind one address share its fate. Main thread only.
+// yet (or only just have), chosen by what their addresses have cost the
+// servers. A connection given a place costs its address one unit once it no
+// longer waits for its login, and as much again for each grace it held the
+// place, up to one; what an address cost fades with time, and nothing its
+// clients say or do takes it back (a login does not). So connections from one
+// address that come again and again, however they end, soon cost it more
+// than a client of another address that comes now and then: they take places
+// only from each other and from addresses that cost more, never from that
+// client while it answers its greeting. Costs within a margin count as equal,
+// so that one hang-up weighs no more than a client that holds its place past
+// the grace. Clients behind one address share its fate. Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -309,8 +309,8 @@ bool vvServer::MakeRoomFor(const vvSocket* newcomer, const std::vector<WaitingCl
         g_pDebugConsole->Output("Client(%d) has not logged in and another connection waits: %s\n",
                                 gives->client->m_slot, gives->client->m_address);
     } else if (gives->client->m_told) {
-        g_pDebugConsole->Output("Client(%d) has only just logged in, its address has cost far more than that of "
-                                "another connection that waits: %s\n",
+        g_pDebugConsole->Output("Client(%d) logged in a moment ago from an address that has cost clearly more than "
+                                "that of another connection that waits: %s\n",
                                 gives->client->m_slot, gives->client->m_address);
     }
     gives->server->ClientGone(gives->client);

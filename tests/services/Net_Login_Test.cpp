@@ -581,6 +581,52 @@ TEST_F(NetTest, ConnectionsThatLogInAndLeaveKeepNoClientOfAnotherAddressOut)
     }
 }
 
+// A connection that logs in and leaves at once still holds its place between
+// its login and the look that sees it gone: a client of another address whose
+// connection comes in that look takes it, when the address that just logged
+// in has cost clearly more. A look is 10 ms.
+TEST_F(NetTest, AClientThatHasJustLoggedInFromACostlyAddressGivesWay)
+{
+    SteppedTime time;
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
+    const vvServer* listening = Network_Slot(int32_t(server))->server;
+    const int32_t port = PortOf(server);
+    const auto look = [&] {
+        time.AdvanceMs(10);
+        Network_PollAll();
+    };
+    {
+        LogInAndLeaveClients churn(port, 1, "127.0.2.21", 8);
+        ASSERT_TRUE(WaitUntil([&] {
+            look();
+            churn.Look();
+            return churn.logins >= 10;
+        }));
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+        look();
+        return ServerHoldsNoClient(*listening);
+    }));
+    // Its answer is read, and the other client's connection taken, in one look.
+    LateClient costly(port, "127.0.2.21", 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        look();
+        costly.Look();
+        return costly.Done() || listening->m_clientCount == 1;
+    }));
+    costly.Look();
+    LateClient real(port, "127.0.9.21", 1);
+    ASSERT_TRUE(WaitUntil([&] {
+        look();
+        costly.Look();
+        real.Look();
+        return real.Done() && costly.Done();
+    }));
+    EXPECT_TRUE(real.LoggedIn()) << "the client read " << real.Read();
+    EXPECT_TRUE(costly.LoggedIn() && costly.Closed()) << "the costly one read " << costly.Read();
+    EXPECT_EQ(listening->m_clientCount, 1);
+}
+
 // However fast they come, connections that arrive between two looks do not
 // fill the system's queue of connections that wait: one of another address
 // that comes behind a burst of them still gets into the queue, and in.

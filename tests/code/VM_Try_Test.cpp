@@ -375,22 +375,119 @@ TEST_F(VMTry, AFinallyBlockLeftByABranchIsOver)
 
     // for (i = 0; i < 1000; ++i) try {} finally { continue } then the
     // records the run keeps, read by native code; the finally block ends
-    // with its @@finish_finally@@ past the branch, or without one.
+    // with its @@finish_finally@@ past the branch, or without one, or is laid
+    // out before its try block, inside nine try blocks or none.
     RValue args[1];
     JS_SetObjectValue(&args[0], JS_MakeBuiltinFunction([](RValue& r, CInstance*, CInstance*, int, RValue*) {
         RValue_SetReal(&r, double(VM_CurrentFrame->tries.size()));
     }, 0));
-    for (const bool ended : {true, false}) {
-        RValue r = VM_RunSource(
-            VM_Gaps(kStart + "@loop:\npush.v local 100000\npush.d 1000\nconv.d.v\nset.v.v lt\nbf @done\n" + Add("1") +
-                        Hook("-1", "@g") + Call("@@try_unhook@@") + "push.d 0\nconv.d.v\n@g:\npopz.v\nb @loop\n" +
-                        (ended ? Call("@@finish_finally@@") + "b @loop\n" : "") +
-                        "@done:\npush.v -13 0\npush.v -13 0\ncall.v 0 0\nret.v\n",
-                    false),
-            nullptr, nullptr, {args[0]});
+    const std::string loop = "@loop:\npush.v local 100000\npush.d 1000\nconv.d.v\nset.v.v lt\nbf @done\n" + Add("1") +
+                             Hook("-1", "@g") + Call("@@try_unhook@@") + "push.d 0\nconv.d.v\n";
+    std::string nine;
+    for (int i = 0; i < 9; ++i) nine += Hook("@c", "-1");
+    const struct {
+        const char* what;
+        std::string code;
+        const char* records;
+    } layouts[] = {
+        {"ended", loop + "@g:\npopz.v\nb @loop\n" + Call("@@finish_finally@@") + "b @loop\n", "1"},
+        {"without an end", loop + "@g:\npopz.v\nb @loop\n", "1"},
+        {"laid out before its try block", "b @loop\n@g:\npopz.v\nb @loop\n" + loop + "b @g\n", "1"},
+        {"laid out before its try block, inside nine", nine + "b @loop\n@g:\npopz.v\nb @loop\n" + loop + "b @g\n",
+         "10"},
+    };
+    for (const auto& layout : layouts) {
+        RValue r = VM_RunSource(VM_Gaps(kStart + layout.code +
+                                            "@done:\npush.v -13 0\npush.v -13 0\ncall.v 0 0\nret.v\n"
+                                            "@c:\npopz.v\npush.d -1\nconv.d.v\nret.v\n",
+                                        false),
+                                nullptr, nullptr, {args[0]});
         const std::string reported = errors.Take();
-        EXPECT_EQ(reported.empty() ? Describe(r) : reported, "1") << "records kept after 1000 rounds, ended " << ended;
+        EXPECT_EQ(reported.empty() ? Describe(r) : reported, layout.records)
+            << "records kept after 1000 rounds, " << layout.what;
         RValue_Release(&r);
+    }
+
+    // The same loop, laid out before its try block, in a script (argument 0
+    // the rounds, argument 1 the counting function) whose finally block calls
+    // the script again for one round: the calls inside enter the same try
+    // block, deeper, on every round, and the script's own call still keeps one.
+    const std::string rounds =
+        kStart + "b @loop\n@g:\npopz.v\npush.v -13 0\npush.d 1\nconv.d.v\nset.v.v gt\nbf @loop\n"
+                 "push.v -13 1\npush.d 1\nconv.d.v\ncall.i 100000 2\npopz.v\nb @loop\n"
+                 "@loop:\npush.v local 100000\npush.v -13 0\nset.v.v lt\nbf @done\n" + Add("1") + Hook("-1", "@g") +
+        Call("@@try_unhook@@") + "push.d 0\nconv.d.v\nb @g\n@done:\npush.v -13 1\npush.v -13 1\ncall.v 0 0\nret.v\n";
+    VMGame game({{"rounds", VM_Gaps(rounds, false)}});
+    ASSERT_TRUE(game.ok);
+    errors.Take();
+    RValue r = VM_RunSource("push.v -13 0\npush.d 1000\nconv.d.v\ncall.i 100000 2\nret.v\n", nullptr, nullptr, {args[0]});
+    const std::string reported = errors.Take();
+    EXPECT_EQ(reported.empty() ? Describe(r) : reported, "1") << "records kept after 1000 rounds that each call the script";
+    RValue_Release(&r);
+}
+
+// A finally block entered by a throw of 1 sends it on at its end however the
+// code lays the block and its end out, and whatever the blocks inside it
+// left behind: the catch at depth 0 around each row takes 1, and with no try
+// around the row the run ends there, unhandled. Each row goes on to answer
+// -1 only when the exception is lost.
+TEST_F(VMTry, AFinallyBlockSendsOnItsExceptionHoweverTheCodeIsLaidOut)
+{
+    VMGame game({{"ends_a_finally", Call("@@finish_finally@@") + "push.d 0\nconv.d.v\nret.v"}});
+    ASSERT_TRUE(game.ok);
+    errors.Take();
+    const std::string unhook = Call("@@try_unhook@@"), finish = Call("@@finish_finally@@"),
+                      finishCatch = Call("@@finish_catch@@");
+    // Leaves a try body on its normal path, into its finally block.
+    const std::string leave = unhook + "push.d 0\nconv.d.v\n";
+    // A try block whose body throws 1, and the start of its finally block.
+    auto throwsOne = [&](const std::string& at) { return Hook("-1", at) + Throw("1") + leave + at + ":\npopz.v\n"; };
+    const struct {
+        const char* what;
+        std::string code;
+    } rows[] = {
+        {"the end laid out before the block",
+         "b @try\n@end:\n" + finish + "b @out\n@try:\n" + throwsOne("@f") + "b @end\n@out:\n"},
+        {"two ends on two paths, the second taken",
+         throwsOne("@f") + "push.int 1\nconv.i.b\nbt @second\n" + finish + "b @out\n@second:\n" + finish + "@out:\n"},
+        {"a block that branches back to a try/catch laid out before it",
+         "b @try\n@inner:\n" + Hook("@ic", "-1") + Throw("2") + unhook + "b @back\n@ic:\npopz.v\n" + finishCatch +
+             unhook + "b @back\n@try:\n" + throwsOne("@f") + "b @inner\n@back:\n" + finish},
+        {"the end in a called script", throwsOne("@f") + Call("100000")},
+        {"one end for two blocks",
+         "push.d 0\nconv.d.v\npop.v.v local 100002\n" + Hook("-1", "@f1") + leave + "@f1:\npopz.v\n@end:\n" +
+             finish + "push.v local 100002\nconv.v.b\nbt @out\npush.d 1\nconv.d.v\npop.v.v local 100002\n" +
+             throwsOne("@f2") + "b @end\n@out:\n"},
+        {"an unused copy of an inner block's end inside its try body, as a return lays it out",
+         throwsOne("@f") + Hook("-1", "@g") + "push.int 0\nconv.i.b\nbf @body\n" + unhook + finish +
+             "push.d 5\nconv.d.v\nret.v\n@body:\n" + leave + "@g:\npopz.v\n" + finish + finish},
+        {"a catch block inside that falls into the end",
+         throwsOne("@f") + Hook("@ic", "-1") + Throw("2") + unhook + "b @end\n@ic:\npopz.v\n" + finishCatch +
+             "@end:\n" + finish},
+        {"a catch block inside that leaves a loop by a branch",
+         throwsOne("@f") + "@loop:\n" + Hook("@ic", "-1") + Throw("2") + unhook + "b @loop\n@ic:\npopz.v\n" +
+             finishCatch + "b @after\n@after:\n" + finish},
+        {"a try block inside that leaves a loop by a branch",
+         throwsOne("@f") + "@loop:\n" + Hook("@ic", "-1") + "b @after\n" + unhook + "b @loop\n@ic:\npopz.v\n" +
+             finishCatch + unhook + "b @loop\n@after:\n" + finish},
+        {"a try block inside that falls into the end",
+         throwsOne("@f") + Hook("@ic", "-1") + "push.int 1\nconv.i.b\nbt @end\n" + unhook + "b @end\n@ic:\npopz.v\n" +
+             finishCatch + unhook + "@end:\n" + finish},
+    };
+    const std::string lost = "push.d -1\nconv.d.v\nret.v\n";
+    for (const auto& row : rows) {
+        RValue r = VM_RunSource(Hook("@oc", "-1") + row.code + lost + "@oc:\npop.v.v local 100001\n" + finishCatch +
+                                unhook + "push.v local 100001\nret.v\n");
+        std::string reported = errors.Take();
+        EXPECT_EQ(reported.empty() ? Describe(r) : reported, "1") << row.what << ", under a catch";
+        RValue_Release(&r);
+        r = VM_RunSource(row.code + lost);
+        reported = errors.Take();
+        EXPECT_NE(reported.find("Unable to find a handler for exception 1"), std::string::npos)
+            << row.what << ", with no try around: " << (reported.empty() ? Describe(r) : reported);
+        RValue_Release(&r);
+        EXPECT_FALSE(JS_Unwinding()) << row.what;
+        EXPECT_FALSE(JS_ExceptionPending()) << row.what;
     }
 }
 

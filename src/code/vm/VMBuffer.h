@@ -145,17 +145,24 @@ public:
     // 0 for every other. The run takes those entries only when the target it
     // takes is that one. Null until first used.
     int8_t* m_pStackObjectTargets = nullptr;
-    // The finally blocks that the code's try blocks name, each as its first
-    // instruction and that of the @@finish_finally@@ that ends it, in order
-    // of their first; a block whose end the code does not show is left out.
-    std::vector<std::pair<int32_t, int32_t>> m_finallyBlocks;
-    // The last instruction of the finally block that begins at `first`; -1
-    // when that is not known.
-    int32_t FinallyEnd(int32_t first) const
+    // The try blocks with a finally block whose layout the code shows: each as
+    // its hook, the first instruction of its finally block and the
+    // @@finish_finally@@ that ends that block, in order of their hooks. What
+    // lies from the hook to that end is the block's, as the code lays it out.
+    struct FinallyStatement {
+        int32_t hook;
+        int32_t start;
+        int32_t end;
+    };
+    std::vector<FinallyStatement> m_finallyStatements;
+    // The end of the finally block of the try block whose hook is at
+    // instruction `hook` and whose finally block begins at `start`; -1 when
+    // the layout does not show it.
+    int32_t FinallyEnd(int32_t hook, int32_t start) const
     {
-        const auto at = std::lower_bound(m_finallyBlocks.begin(), m_finallyBlocks.end(),
-                                         std::pair<int32_t, int32_t>(first, INT32_MIN));
-        return at != m_finallyBlocks.end() && at->first == first ? at->second : -1;
+        const auto at = std::lower_bound(m_finallyStatements.begin(), m_finallyStatements.end(), hook,
+                                         [](const FinallyStatement& s, int32_t h) { return s.hook < h; });
+        return at != m_finallyStatements.end() && at->hook == hook && at->start == start ? at->end : -1;
     }
     // The run information of each code object and entry that ran the buffer;
     // kept while the buffer lives, since saved frames point at it.

@@ -52,12 +52,13 @@ struct VMSavedFrame {
 // While the block's finally handler runs, its record stays as the handler's
 // own: it holds the exception that brought the run there (none on the normal
 // path), which is the one the handler's end sends on, whatever was thrown
-// and caught inside it meanwhile, and the instructions the handler spans, so
-// that one the code left by a branch is known to be over once the call runs
-// a try block's hook or handler end outside them.
+// and caught inside it meanwhile. The record also keeps the instruction of
+// the block's hook, which tells the same block entered again in the same
+// call, and the end of its finally block as the code lays it out, which
+// tells a finally block's end from that of another around it.
 struct VMTryRecord {
     VMTryRecord(int32_t catchAt, int32_t finallyAt, int32_t callDepth, int32_t callRecordOffset,
-                const VMCodeRun* callRun);
+                const VMCodeRun* callRun, int32_t hookAt, int32_t layoutEnd);
     VMTryRecord(VMTryRecord&& other) noexcept;
     VMTryRecord& operator=(VMTryRecord&& other) noexcept;
     VMTryRecord(const VMTryRecord&) = delete;
@@ -69,11 +70,20 @@ struct VMTryRecord {
     int32_t depth;
     int32_t recordOffset;
     const VMCodeRun* run;
+    // The hook's instruction, and the @@finish_finally@@ that ends the
+    // block's finally block as the code lays it out (-1: the layout does not show it).
+    int32_t hook;
+    int32_t layoutEnd;
     bool inFinally = false;  // the block's finally handler runs
     bool holding = false;    // and `exception` is the one that brought it there
-    // The handler's first instruction and its @@finish_finally@@ (-1: not known).
-    int32_t finallyFirst = -1;
-    int32_t finallyLast = -1;
+    // The records of the same call below this one; and among this one and
+    // those, the innermost finally handler and the innermost that holds an
+    // exception (their places in the run's list; -1 none), and whether one
+    // holds an exception and shows no end in the layout.
+    int32_t below = 0;
+    int32_t handlerAtOrBelow = -1;
+    int32_t holderAtOrBelow = -1;
+    bool unreadHolderAtOrBelow = false;
     RValue exception;
 };
 
@@ -109,6 +119,18 @@ struct VMFrame {
     bool failedHere = false;
     // The run's try blocks, innermost last (VM_Try.cpp).
     std::vector<VMTryRecord> tries;
+    // Where in `tries` the record that each try block's hook made in the
+    // call at each depth lies, for the records of a call above its first
+    // few: an open-addressed table (a power of two slots, or none) whose
+    // slots are checked against `tries` when read, so that the records need
+    // not tell it when they go.
+    struct TryIndexSlot {
+        int32_t depth;
+        int32_t hook;   // -1: the slot was never used
+        int32_t index;
+    };
+    std::vector<TryIndexSlot> tryIndex;
+    size_t tryIndexUsed = 0;
     // Set when a thrown exception is to resume in this run: once the current
     // instruction has ended, the run leaves its script calls down to the
     // catching depth and goes on at the handler of that try record.

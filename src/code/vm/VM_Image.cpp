@@ -355,16 +355,23 @@ bool CallsBuiltin(const VMBuffer* buffer, int32_t at, int32_t id)
            VM_Read<int32_t>(buffer->m_pCode + at + 4) == id;
 }
 
-// Pairs each finally block that a hook of the code names with the
-// @@finish_finally@@ that ends it as the code is laid out: the first one
-// after the block's start that no finally block begun inside it takes. A
-// run then tells a finally block that the code left by a branch from one
-// still under way.
-void PairFinallyBlocks(VMBuffer* buffer, const std::vector<int32_t>& positionsOf)
+// Reads from the layout where each try block with a finally block ends. The
+// code lays out a try block as its hook, its try and catch bodies, then its
+// finally block up to the @@finish_finally@@ that ends it, with the blocks
+// inside nested the same way. A @@finish_finally@@ inside a try or catch body
+// is a copy of the end of some finally block (a return, break or continue
+// laid out there runs the finally blocks it leaves) and ends none. A try
+// block whose finally block does not come after its hook, shares its start
+// with another's, begins while a block begun inside its body is still open,
+// or shows no end is left out: the run then reads nothing from its layout.
+void ReadFinallyLayout(VMBuffer* buffer, const std::vector<int32_t>& positionsOf)
 {
     const int32_t hookId = BuiltinId("@@try_hook@@"), finishId = BuiltinId("@@finish_finally@@");
     const int32_t count = buffer->m_instructionCount;
-    std::vector<bool> starts(size_t(count), false);
+    std::vector<VMBuffer::FinallyStatement> statements;
+    // Per instruction, the try block whose hook it is, and the one whose
+    // finally block begins there (-2 when more than one does).
+    std::vector<int32_t> hookOf(size_t(count), -1), startOf(size_t(count), -1);
     for (int32_t i = 0; i < count; ++i) {
         int32_t catchAt = 0, finallyAt = 0;
         if (!CallsBuiltin(buffer, positionsOf[size_t(i)], hookId) ||
@@ -372,17 +379,45 @@ void PairFinallyBlocks(VMBuffer* buffer, const std::vector<int32_t>& positionsOf
             continue;
         if (finallyAt < 0 || finallyAt >= buffer->m_size || finallyAt % 4 != 0) continue;
         const int32_t start = buffer->m_pPositions[finallyAt >> 2];
-        if (start >= 0 && start < count) starts[size_t(start)] = true;
+        if (start <= i || start >= count) continue;
+        const int32_t statement = int32_t(statements.size());
+        statements.push_back({i, start, -1});
+        hookOf[size_t(i)] = statement;
+        startOf[size_t(start)] = startOf[size_t(start)] == -1 ? statement : -2;
     }
-    std::vector<int32_t> open;
+    // The bodies and finally blocks begun and not yet over, innermost last,
+    // and where each try block's stands among them (-1: none).
+    struct Open {
+        int32_t statement;
+        bool finallyBlock;
+    };
+    std::vector<Open> open;
+    std::vector<int32_t> openAt(statements.size(), -1);
     for (int32_t i = 0; i < count; ++i) {
-        if (starts[size_t(i)]) open.push_back(i);
-        if (!open.empty() && CallsBuiltin(buffer, positionsOf[size_t(i)], finishId)) {
-            buffer->m_finallyBlocks.push_back({open.back(), i});
+        const int32_t starting = startOf[size_t(i)];
+        if (starting >= 0 && openAt[size_t(starting)] >= 0) {
+            // What was begun inside the body and is still open crosses the
+            // finally block's start: its layout cannot be read.
+            const size_t at = size_t(openAt[size_t(starting)]);
+            while (open.size() > at + 1) {
+                openAt[size_t(open.back().statement)] = -1;
+                open.pop_back();
+            }
+            open.back().finallyBlock = true;
+        }
+        if (!open.empty() && open.back().finallyBlock && CallsBuiltin(buffer, positionsOf[size_t(i)], finishId)) {
+            statements[size_t(open.back().statement)].end = i;
+            openAt[size_t(open.back().statement)] = -1;
             open.pop_back();
         }
+        const int32_t hooked = hookOf[size_t(i)];
+        if (hooked >= 0 && startOf[size_t(statements[size_t(hooked)].start)] == hooked) {
+            openAt[size_t(hooked)] = int32_t(open.size());
+            open.push_back({hooked, false});
+        }
     }
-    std::sort(buffer->m_finallyBlocks.begin(), buffer->m_finallyBlocks.end());
+    for (const VMBuffer::FinallyStatement& statement : statements)
+        if (statement.end >= 0) buffer->m_finallyStatements.push_back(statement);
 }
 
 // The check of one entry: follows every path from the entry with the shape of
@@ -911,7 +946,7 @@ bool VMBuffer_Predecode(VMBuffer* buffer, int32_t entryOffset, std::string* reas
         buffer->m_pPositions = positions;
         buffer->m_pShapes = shapes;
         VM_BuildOps(buffer, starts.data(), int32_t(count));
-        PairFinallyBlocks(buffer, starts);
+        ReadFinallyLayout(buffer, starts);
     }
     if (buffer->m_refused) {
         if (reason != nullptr) *reason = "the code failed its check";

@@ -19,9 +19,15 @@
 // or run that ends before its handler finishes (a return or exit from a catch
 // or finally block) ends the exception with it, so that no later finally
 // block sends it on again. A finally block that the code leaves by a branch
-// (a break or continue out of it) sends nothing on either: it is over once
-// its call runs a hook or a handler's end outside the block's instructions,
-// which the buffer pairs with their @@finish_finally@@ as the code lays them out.
+// (a break or continue out of it) sends nothing on either. What the run did
+// tells most of that: a block whose hook the call runs again was left, with
+// all entered after it, and so was a finally block on top when the call
+// leaves a block around it. Which finally block an end belongs to comes from
+// the layout where the buffer can read it (the innermost block whose
+// instructions hold the end; those above it were left), and never drops an
+// exception that a block holds where it cannot: the innermost block that
+// holds one then sends it on, and with no finally block of the call under
+// way an exception still pending goes on, whoever holds it.
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -37,17 +43,19 @@
 uint64_t g_VMHandlerSearchSteps = 0;
 
 VMTryRecord::VMTryRecord(int32_t catchAt, int32_t finallyAt, int32_t callDepth, int32_t callRecordOffset,
-                         const VMCodeRun* callRun)
+                         const VMCodeRun* callRun, int32_t hookAt, int32_t layoutEndAt)
     : catchPosition(catchAt), finallyPosition(finallyAt), depth(callDepth), recordOffset(callRecordOffset),
-      run(callRun)
+      run(callRun), hook(hookAt), layoutEnd(layoutEndAt)
 {
     RValue_SetUndefined(&exception);
 }
 
 VMTryRecord::VMTryRecord(VMTryRecord&& other) noexcept
     : catchPosition(other.catchPosition), finallyPosition(other.finallyPosition), depth(other.depth),
-      recordOffset(other.recordOffset), run(other.run), inFinally(other.inFinally), holding(other.holding),
-      finallyFirst(other.finallyFirst), finallyLast(other.finallyLast), exception(other.exception)
+      recordOffset(other.recordOffset), run(other.run), hook(other.hook), layoutEnd(other.layoutEnd),
+      inFinally(other.inFinally), holding(other.holding), below(other.below),
+      handlerAtOrBelow(other.handlerAtOrBelow), holderAtOrBelow(other.holderAtOrBelow),
+      unreadHolderAtOrBelow(other.unreadHolderAtOrBelow), exception(other.exception)
 {
     other.holding = false;
     RValue_SetUndefined(&other.exception);
@@ -62,10 +70,14 @@ VMTryRecord& VMTryRecord::operator=(VMTryRecord&& other) noexcept
     depth = other.depth;
     recordOffset = other.recordOffset;
     run = other.run;
+    hook = other.hook;
+    layoutEnd = other.layoutEnd;
     inFinally = other.inFinally;
     holding = other.holding;
-    finallyFirst = other.finallyFirst;
-    finallyLast = other.finallyLast;
+    below = other.below;
+    handlerAtOrBelow = other.handlerAtOrBelow;
+    holderAtOrBelow = other.holderAtOrBelow;
+    unreadHolderAtOrBelow = other.unreadHolderAtOrBelow;
     exception = other.exception;
     other.holding = false;
     RValue_SetUndefined(&other.exception);
@@ -166,15 +178,109 @@ void ReportUncaught(VMFrame* frame)
     RValue_Release(&exception);
 }
 
+bool OfCurrentCall(const VMFrame* frame, const VMTryRecord& t)
+{
+    return t.depth == frame->scriptDepth && t.recordOffset == VM_StackOffset(frame, frame->savedFrame) &&
+           t.run == frame->run;
+}
+
 // The try record on top for the current script call of the run, or -1.
 int32_t CurrentRecord(const VMFrame* frame)
 {
-    if (frame->tries.empty()) return -1;
-    const VMTryRecord& t = frame->tries.back();
-    if (t.depth != frame->scriptDepth || t.recordOffset != VM_StackOffset(frame, frame->savedFrame) ||
-        t.run != frame->run)
-        return -1;
+    if (frame->tries.empty() || !OfCurrentCall(frame, frame->tries.back())) return -1;
     return int32_t(frame->tries.size()) - 1;
+}
+
+// A call's first records are looked through for the one that a hook made;
+// those above them are found through the run's index, so that a call that
+// keeps many records finds each at the same cost.
+constexpr int32_t kFirstRecordsLookedThrough = 8;
+// An end looks through the call's records on top for the innermost whose
+// block holds it; past these it takes the layout as not read.
+constexpr int32_t kTopRecordsLookedThrough = 8;
+
+size_t IndexSlot(const VMFrame* frame, int32_t depth, int32_t hook)
+{
+    const uint64_t key = (uint64_t(uint32_t(depth)) << 32) | uint32_t(hook);
+    return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & (frame->tryIndex.size() - 1);
+}
+
+// Whether the slot still names a record: the one the hook made in the call
+// at that depth (a call's records go with it, so no other is there).
+bool IndexNamesRecord(const VMFrame* frame, const VMFrame::TryIndexSlot& slot)
+{
+    if (slot.hook < 0 || slot.index < 0 || size_t(slot.index) >= frame->tries.size()) return false;
+    const VMTryRecord& t = frame->tries[size_t(slot.index)];
+    return t.depth == slot.depth && t.hook == slot.hook;
+}
+
+void PutIndex(VMFrame* frame, const VMFrame::TryIndexSlot& entry)
+{
+    const size_t mask = frame->tryIndex.size() - 1;
+    for (size_t i = IndexSlot(frame, entry.depth, entry.hook);; i = (i + 1) & mask) {
+        VMFrame::TryIndexSlot& slot = frame->tryIndex[i];
+        if (slot.hook < 0) {
+            slot = entry;
+            ++frame->tryIndexUsed;
+            return;
+        }
+        if (slot.depth == entry.depth && slot.hook == entry.hook) {
+            slot.index = entry.index;
+            return;
+        }
+    }
+}
+
+// Notes the record on top as the one its hook made in the current call. A
+// table half full is made anew with the slots that still name records, at
+// four times their number, so that each note costs the same on average.
+void IndexRecord(VMFrame* frame)
+{
+    const VMTryRecord& record = frame->tries.back();
+    if (record.below < kFirstRecordsLookedThrough || record.hook < 0) return;
+    if ((frame->tryIndexUsed + 1) * 2 > frame->tryIndex.size()) {
+        std::vector<VMFrame::TryIndexSlot> kept;
+        for (const VMFrame::TryIndexSlot& slot : frame->tryIndex)
+            if (IndexNamesRecord(frame, slot)) kept.push_back(slot);
+        size_t size = 16;
+        while (size < 4 * (kept.size() + 1)) size *= 2;
+        frame->tryIndex.assign(size, {0, -1, -1});
+        frame->tryIndexUsed = 0;
+        for (const VMFrame::TryIndexSlot& slot : kept) PutIndex(frame, slot);
+    }
+    PutIndex(frame, {record.depth, record.hook, int32_t(frame->tries.size()) - 1});
+}
+
+// The record that the hook made in the current call, or -1.
+int32_t RecordOfHook(const VMFrame* frame, int32_t hook)
+{
+    const int32_t top = CurrentRecord(frame);
+    if (top < 0) return -1;
+    const int32_t first = top - frame->tries[size_t(top)].below;
+    for (int32_t i = first; i <= top && i < first + kFirstRecordsLookedThrough; ++i)
+        if (frame->tries[size_t(i)].hook == hook) return i;
+    if (top < first + kFirstRecordsLookedThrough || frame->tryIndex.empty()) return -1;
+    const size_t mask = frame->tryIndex.size() - 1;
+    for (size_t i = IndexSlot(frame, frame->scriptDepth, hook);; i = (i + 1) & mask) {
+        const VMFrame::TryIndexSlot& slot = frame->tryIndex[i];
+        if (slot.hook < 0) return -1;
+        if (slot.depth == frame->scriptDepth && slot.hook == hook)
+            return IndexNamesRecord(frame, slot) && OfCurrentCall(frame, frame->tries[size_t(slot.index)])
+                       ? slot.index
+                       : -1;
+    }
+}
+
+// Sums up the record at `i` with those of its call below it. Only the
+// record on top of its call changes, so the sums below stay right.
+void SumUp(VMFrame* frame, size_t i)
+{
+    VMTryRecord& t = frame->tries[i];
+    const VMTryRecord* under = t.below > 0 ? &frame->tries[i - 1] : nullptr;
+    t.handlerAtOrBelow = t.inFinally ? int32_t(i) : under != nullptr ? under->handlerAtOrBelow : -1;
+    t.holderAtOrBelow = t.inFinally && t.holding ? int32_t(i) : under != nullptr ? under->holderAtOrBelow : -1;
+    t.unreadHolderAtOrBelow =
+        (t.inFinally && t.holding && t.layoutEnd < 0) || (under != nullptr && under->unreadHolderAtOrBelow);
 }
 
 // Records of script calls that have returned are dropped.
@@ -183,29 +289,51 @@ void DropDeeper(VMFrame* frame)
     while (!frame->tries.empty() && frame->tries.back().depth > frame->scriptDepth) frame->tries.pop_back();
 }
 
-// The run goes on into the finally handler of the call's record.
-void EnterFinally(VMTryRecord& record, const VMBuffer* buffer)
+// The run goes on into the finally handler of the call's record on top.
+void EnterFinally(VMFrame* frame, size_t i)
 {
-    record.finallyFirst = buffer->m_pPositions[record.finallyPosition >> 2];
-    record.finallyLast = buffer->FinallyEnd(record.finallyFirst);
+    VMTryRecord& record = frame->tries[i];
     record.catchPosition = -1;
     record.finallyPosition = -1;
     record.inFinally = true;
+    SumUp(frame, i);
 }
 
-// Drops the finally handlers of the call that the code left by a branch (a
-// break or continue out of one): those on top that do not span the
-// instruction running, a try block's hook or a handler's end. A handler
-// whose end the code does not show spans what follows its start.
-void DropLeftFinally(VMFrame* frame)
+// The record among the call's records from `from` up to `top` that an end
+// of a finally block ends when the layout cannot say which: the innermost
+// that holds an exception, so that none is lost, else the innermost finally
+// handler; the records' size for none.
+size_t UnreadEnd(const VMFrame* frame, int32_t from, int32_t top)
 {
-    const int32_t at = frame->handlerIndex - 1;
-    while (CurrentRecord(frame) >= 0) {
-        const VMTryRecord& record = frame->tries.back();
-        if (!record.inFinally || (at >= record.finallyFirst && (record.finallyLast < 0 || at <= record.finallyLast)))
-            return;
-        frame->tries.pop_back();
+    if (top < from) return frame->tries.size();
+    const VMTryRecord& t = frame->tries[size_t(top)];
+    if (t.holderAtOrBelow >= from) return size_t(t.holderAtOrBelow);
+    if (t.handlerAtOrBelow >= from) return size_t(t.handlerAtOrBelow);
+    return frame->tries.size();
+}
+
+// The record of the call that the @@finish_finally@@ at instruction `at`
+// ends; the records' size for none. It is the innermost whose block the
+// layout shows around the end; those above it were left by a branch (a
+// break or continue), and what they hold goes with them. An end inside a
+// try or catch body (a copy, or an end that the body falls into) ends the
+// innermost finally handler begun inside that body. The layout drops no
+// exception that a block holds where it cannot be read: while a finally
+// handler of the call holds one and shows no end, or where the layout says
+// nothing, the innermost handler that holds one ends and sends it on.
+size_t EndedRecord(const VMFrame* frame, int32_t at)
+{
+    const int32_t top = CurrentRecord(frame);
+    if (top < 0) return frame->tries.size();
+    const int32_t first = top - frame->tries[size_t(top)].below;
+    if (!frame->tries[size_t(top)].unreadHolderAtOrBelow) {
+        for (int32_t i = top; i >= first && i > top - kTopRecordsLookedThrough; --i) {
+            const VMTryRecord& t = frame->tries[size_t(i)];
+            if (t.layoutEnd >= 0 && at >= t.hook && at <= t.layoutEnd)
+                return t.inFinally ? size_t(i) : UnreadEnd(frame, i + 1, top);
+        }
     }
+    return UnreadEnd(frame, first, top);
 }
 
 void EndException()
@@ -250,9 +378,19 @@ void TryHook(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
         positions[i] = int32_t(value);
     }
     DropDeeper(frame);
-    DropLeftFinally(frame);
+    // The same try block entered again in the same call: the run left its
+    // earlier entry, and all it entered after that, by a branch (a loop that
+    // goes round past its hook again).
+    const int32_t earlier = RecordOfHook(frame, hook);
+    if (earlier >= 0) frame->tries.erase(frame->tries.begin() + earlier, frame->tries.end());
+    const int32_t below = CurrentRecord(frame) >= 0 ? frame->tries.back().below + 1 : 0;
+    const int32_t layoutEnd =
+        positions[1] >= 0 ? buffer->FinallyEnd(hook, buffer->m_pPositions[positions[1] >> 2]) : -1;
     frame->tries.emplace_back(positions[0], positions[1], frame->scriptDepth,
-                              VM_StackOffset(frame, frame->savedFrame), frame->run);
+                              VM_StackOffset(frame, frame->savedFrame), frame->run, hook, layoutEnd);
+    frame->tries.back().below = below;
+    SumUp(frame, frame->tries.size() - 1);
+    IndexRecord(frame);
 }
 
 // Leaves the innermost block of the call. One with a finally handler stays as
@@ -272,7 +410,7 @@ void TryUnhook(RValue& result, CInstance*, CInstance*, int, RValue*)
         frame->tries.pop_back();
         return;
     }
-    EnterFinally(record, frame->run->buffer);
+    EnterFinally(frame, frame->tries.size() - 1);
 }
 
 void Throw(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -289,26 +427,26 @@ void FinishCatch(RValue& result, CInstance*, CInstance*, int, RValue*)
     JS_FinishCatch();
 }
 
-// Ends the call's innermost finally block, sending on what brought the run
-// into it. Outside a run there are no records: a pending exception goes on.
+// Ends a finally block of the call, sending on what brought the run into it.
+// With no finally handler of the call under way (an end in a script that the
+// handler called, say), an exception still pending is sent on.
 void FinishFinally(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
     RValue_SetUndefined(&result);
     VMFrame* frame = VM_CurrentFrame;
-    if (frame == nullptr) {
+    if (frame != nullptr) DropDeeper(frame);
+    const size_t ended = frame != nullptr ? EndedRecord(frame, frame->handlerIndex - 1) : 0;
+    if (frame == nullptr || ended == frame->tries.size()) {
         if (!JS_ExceptionPending()) return;
         RValue_CopyConstruct(&result, JS_CurrentException());
         JS_Rethrow();
         return;
     }
-    DropDeeper(frame);
-    DropLeftFinally(frame);
-    if (CurrentRecord(frame) < 0 || !frame->tries.back().inFinally) return;
-    const VMTryRecord ended = std::move(frame->tries.back());
-    frame->tries.pop_back();
-    if (!ended.holding) return;
-    RValue_CopyConstruct(&result, &ended.exception);
-    JS_Throw(&ended.exception);
+    const VMTryRecord record = std::move(frame->tries[ended]);
+    frame->tries.erase(frame->tries.begin() + std::ptrdiff_t(ended), frame->tries.end());
+    if (!record.holding) return;
+    RValue_CopyConstruct(&result, &record.exception);
+    JS_Throw(&record.exception);
 }
 
 } // namespace
@@ -393,10 +531,10 @@ uint8_t* VM_Catch(VMFrame* frame, uint8_t* sp)
     if (record.catchPosition >= 0) {
         record.catchPosition = -1;
     } else {
-        EnterFinally(record, buffer);
         RValue_Release(&record.exception);
         RValue_CopyConstruct(&record.exception, JS_CurrentException());
         record.holding = true;
+        EnterFinally(frame, size_t(frame->catchRecord));
     }
     sp -= 16;
     RValue_CopyConstruct(VM_Var(sp), JS_CurrentException());

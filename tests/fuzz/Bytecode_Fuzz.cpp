@@ -202,6 +202,36 @@ const std::vector<std::vector<std::string>> kSeeds = {
      "push.v -13 2", "popz.v", "tryf 9", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "popz.v", "b 12",
      "call.i @@finish_finally@@ 0\npopz.v", "call.i @@finish_finally@@ 0\npopz.v", "push.v -13 1", "ret.v",
      "popz.v", "call.i @@finish_catch@@ 0\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "ret.v"},
+    // A finally block entered by a throw under an outer catch, whose code is
+    // laid out otherwise than the compiler does: its end before the block;
+    // two ends on two paths, the second taken; a branch back to a try/catch
+    // laid out before it; its end in a called script; one end for two
+    // blocks; an unused copy of an inner block's end inside that block's try
+    // body; a catch block inside that falls into the end; a try block inside
+    // that leaves its loop by a branch. Last, a loop whose finally block lies
+    // before its hook and goes round again from inside the block, alone and
+    // inside nine try blocks.
+    {"try 12", "b 4", "call.i @@finish_finally@@ 0\npopz.v", "b 10", "tryf 8", "push.int 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "popz.v", "b 2",
+     "push.v -13 1", "ret.v", "popz.v", "call.i @@finish_catch@@ 0\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "ret.v"},
+    {"try 14", "tryf 5", "push.int 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "popz.v", "push.i 1", "conv.i.b", "bt 11", "call.i @@finish_finally@@ 0\npopz.v",
+     "b 12", "call.i @@finish_finally@@ 0\npopz.v", "push.v -13 1", "ret.v", "popz.v", "call.i @@finish_catch@@ 0\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "ret.v"},
+    {"try 19", "b 10", "try 6", "push.v -13 2\ncall.i @@throw@@ 1\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "b 16", "popz.v", "call.i @@finish_catch@@ 0\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "b 16", "tryf 14", "push.int 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v", "call.i @@try_unhook@@ 0\npopz.v",
+     "push.v -13 2", "popz.v", "b 2", "call.i @@finish_finally@@ 0\npopz.v", "push.v -13 1", "ret.v", "popz.v", "call.i @@finish_catch@@ 0\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "ret.v"},
+    {"try 10", "tryf 5", "push.int 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "popz.v", "call.i 100000 0", "popz.v", "push.v -13 1",
+     "ret.v", "popz.v", "call.i @@finish_catch@@ 0\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "ret.v", "code", "call.i @@finish_finally@@ 0\npopz.v", "push.i 1", "conv.i.v", "ret.v"},
+    {"try 23", "push.i 0", "conv.i.v", "pop.v.v local 100000", "tryf 7", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "popz.v", "call.i @@finish_finally@@ 0\npopz.v",
+     "push.v local 100000", "conv.v.b", "bt 21", "push.i 1", "conv.i.v", "pop.v.v local 100000", "tryf 19",
+     "push.int 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "popz.v", "b 8", "push.v -13 1", "ret.v", "popz.v", "call.i @@finish_catch@@ 0\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "ret.v"},
+    {"try 21", "tryf 5", "push.int 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "popz.v", "tryf 16", "push.i 0", "conv.i.b", "bf 14", "call.i @@try_unhook@@ 0\npopz.v",
+     "call.i @@finish_finally@@ 0\npopz.v", "push.v -13 1", "ret.v", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "popz.v", "call.i @@finish_finally@@ 0\npopz.v", "call.i @@finish_finally@@ 0\npopz.v", "push.v -13 1", "ret.v",
+     "popz.v", "call.i @@finish_catch@@ 0\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "ret.v"},
+    {"try 15", "tryf 5", "push.int 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "popz.v", "try 10", "push.v -13 2\ncall.i @@throw@@ 1\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "b 12", "popz.v", "call.i @@finish_catch@@ 0\npopz.v",
+     "call.i @@finish_finally@@ 0\npopz.v", "push.v -13 1", "ret.v", "popz.v", "call.i @@finish_catch@@ 0\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "ret.v"},
+    {"try 17", "tryf 5", "push.int 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "popz.v", "try 10", "b 14", "call.i @@try_unhook@@ 0\npopz.v", "b 6", "popz.v", "call.i @@finish_catch@@ 0\npopz.v",
+     "call.i @@try_unhook@@ 0\npopz.v", "b 6", "call.i @@finish_finally@@ 0\npopz.v", "push.v -13 1", "ret.v", "popz.v", "call.i @@finish_catch@@ 0\npopz.v", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "ret.v"},
+    {"b 3", "popz.v", "b 3", "tryf 1", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "b 1"},
+    {"try 16", "try 16", "try 16", "try 16", "try 16", "try 16", "try 16", "try 16", "try 16", "b 12", "popz.v",
+     "b 12", "tryf 10", "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 2", "b 10", "popz.v", "push.v -13 1", "ret.v"},
     // A script called with nothing on the stack throws to its caller's catch.
     {"try 4", "call.i 100000 0", "popz.v", "exit", "popz.v", "call.i @@finish_catch@@ 0\npopz.v",
      "call.i @@try_unhook@@ 0\npopz.v", "push.v -13 1", "ret.v", "code",

@@ -10,7 +10,9 @@
 // filters of bench/run_pairs.sh leave it out). Apart too: one throw that no
 // try block takes, at the bottom of a recursion of n script calls that each
 // keep a try record (each calls itself from its catch block), timed from the
-// first call to the report of the uncaught exception.
+// first call to the report of the uncaught exception. And a loop of
+// try {} finally { continue }, its finally block laid out after or before
+// its try block, for the peak memory of the records the run keeps.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -225,5 +227,37 @@ void BM_UncaughtThrowUnderDeepRecursion(benchmark::State& state)
     Function_Free();
 }
 BENCHMARK(BM_UncaughtThrowUnderDeepRecursion)->Arg(120000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// A loop of n rounds of try {} finally { continue }, its finally block laid
+// out before its try block (range 1) or after it with its end (range 0), as
+// one run: run under a tool that reports the peak memory, the records the
+// run keeps show there.
+void BM_FinallyLeftByContinue(benchmark::State& state)
+{
+    VMScope vm;
+    ErrorCapture errors;
+    for (const auto& [name, argumentCount] : {std::pair<const char*, int>{"@@try_hook@@", 2}, {"@@try_unhook@@", 0},
+                                               {"@@finish_finally@@", 0}})
+        Function_Add(name, nullptr, argumentCount, 1);
+    Function_TryBlocks_Register();
+    const std::string loop = "@loop:\npush.v local 100000\npush.d " + std::to_string(state.range(0)) +
+                             "\nconv.d.v\nset.v.v lt\nbf @done\npush.v local 100000\npush.d 1\nadd.d.v\n"
+                             "pop.v.v local 100000\npush.int @g\nconv.i.v\npush.int -1\nconv.i.v\n"
+                             "call.i @@try_hook@@ 2\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\npush.d 0\nconv.d.v\n";
+    const std::string body = state.range(1) != 0
+                                 ? "b @loop\n@g:\npopz.v\nb @loop\n" + loop + "b @g\n"
+                                 : loop + "@g:\npopz.v\nb @loop\ncall.i @@finish_finally@@ 0\npopz.v\nb @loop\n";
+    std::unique_ptr<CCode> code = VM_MakeCode(
+        VM_Assemble("push.d 0\nconv.d.v\npop.v.v local 100000\n" + body + "@done:\npush.v local 100000\nret.v\n"));
+    for (auto _ : state) {
+        RValue result;
+        RValue_SetUndefined(&result);
+        VM_Exec(code.get(), nullptr, nullptr, &result, nullptr, 0, nullptr, 0, nullptr);
+        RValue_Release(&result);
+    }
+    if (!errors.Take().empty()) state.SkipWithError("the loop reported an error");
+    Function_Free();
+}
+BENCHMARK(BM_FinallyLeftByContinue)->Args({10000000, 0})->Args({10000000, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -21,12 +21,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ProcessStatus.h"
 #include "platform/Platform_Http.h"
 #include "platform/Platform_Socket.h"
 #include "shell/Http_Request.h"
@@ -148,15 +148,6 @@ private:
     std::vector<std::thread> m_workers;
 };
 
-double PeakResidentMiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    return -1;
-}
-
 void HeaderFlood(benchmark::State& state)
 {
     const std::string shape = kShapes[state.range(0)];
@@ -199,7 +190,7 @@ void HeaderFlood(benchmark::State& state)
     state.counters["failed"] = failed;
     state.counters["failed_on_bound"] = failedOnBound;
     state.counters["bound_peak_MiB"] = double(boundPeak) / (1 << 20);
-    state.counters["VmHWM_MiB"] = PeakResidentMiB();
+    state.counters["VmHWM_MiB"] = double(StatusKiB("VmHWM:")) / 1024;
     state.counters["seconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     g_HttpSettings = HttpSettings{};
 }

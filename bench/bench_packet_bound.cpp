@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProcessStatus.h"
 #include "debugger/Debug_Main.h"
 #include "platform/Platform_Socket.h"
 #include "services/Network_Event.h"
@@ -364,17 +365,6 @@ void Debugger(int32_t port, const std::atomic<bool>& stop, Tally& tally)
         }
     }
     Sock_Close(handle);
-}
-
-int64_t StatusKiB(const char* field)
-{
-    FILE* status = std::fopen("/proc/self/status", "r");
-    char line[256];
-    int64_t kib = -1;
-    while (status != nullptr && std::fgets(line, sizeof(line), status) != nullptr)
-        if (std::strncmp(line, field, std::strlen(field)) == 0) std::sscanf(line + std::strlen(field), "%ld", &kib);
-    if (status != nullptr) std::fclose(status);
-    return kib;
 }
 
 // Variants: 0 five connections of one address that hold their packets 10 s;

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProcessStatus.h"
 #include "debugger/Debug_Main.h"
 #include "foundation/Console.h"
 #include "platform/Platform_Socket.h"
@@ -511,17 +512,6 @@ BENCHMARK(BM_PlayersUnderAStormFromManyAddresses)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
-int64_t ResidentKiB(const char* field)
-{
-    FILE* status = std::fopen("/proc/self/status", "r");
-    char line[256];
-    int64_t kib = -1;
-    while (status != nullptr && std::fgets(line, sizeof(line), status) != nullptr)
-        if (std::strncmp(line, field, std::strlen(field)) == 0) std::sscanf(line + std::strlen(field), "%ld", &kib);
-    if (status != nullptr) std::fclose(status);
-    return kib;
-}
-
 int s_disconnects = 0;
 
 void CountDisconnects(int32_t, const NetEventField* fields, int32_t)
@@ -544,7 +534,7 @@ void BM_ClientsHoldingBigPackets(benchmark::State& state)
     const int32_t port = Network_Slot(server)->server->m_pListen->m_port;
     for (auto _ : state) {
         s_disconnects = 0;
-        const int64_t before = ResidentKiB("VmRSS:");
+        const int64_t before = StatusKiB("VmRSS:");
         std::vector<int> clients;
         std::vector<int64_t> left;
         for (int i = 0; i < kClients; ++i) {
@@ -580,8 +570,8 @@ void BM_ClientsHoldingBigPackets(benchmark::State& state)
         }
         for (int i = 0; i < 20; ++i) Network_PollAll();
         state.counters["rss_before_MiB"] = double(before) / 1024;
-        state.counters["rss_holding_MiB"] = double(ResidentKiB("VmRSS:")) / 1024;
-        state.counters["peak_MiB"] = double(ResidentKiB("VmHWM:")) / 1024;
+        state.counters["rss_holding_MiB"] = double(StatusKiB("VmRSS:")) / 1024;
+        state.counters["peak_MiB"] = double(StatusKiB("VmHWM:")) / 1024;
         state.counters["held_MiB"] = double(Network_PacketBytesHeld()) / (1 << 20);
         state.counters["clients_ended"] = s_disconnects;
         for (int handle : clients) Sock_Close(handle);

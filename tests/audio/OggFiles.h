@@ -46,8 +46,19 @@ struct OggFile {
     std::string path;
     std::vector<uint8_t> bytes;      // the whole Ogg file
     std::vector<int16_t> reference;  // oggdec's decode, interleaved
+    uint32_t serial = 0;             // of its stream; 0 for a chain
     bool made = false;
 };
+
+// The stream serial a file is encoded with, fixed by its name: oggenc picks
+// one at random otherwise, and two links of a chain that happen to share one
+// are not a chain. A positive int, as oggenc reads it.
+inline uint32_t Ogg_Serial(const std::string& name)
+{
+    uint32_t hash = 2166136261u;
+    for (const char c : name) hash = (hash ^ uint8_t(c)) * 16777619u;
+    return hash % 0x7fffffffu + 1;
+}
 
 // Encodes the tone and decodes it again with oggdec, in the folder given.
 inline OggFile Ogg_Make(const TempFolder& folder, const std::string& name, uint32_t frames, uint16_t channels,
@@ -58,7 +69,9 @@ inline OggFile Ogg_Make(const TempFolder& folder, const std::string& name, uint3
         folder.Write(name + ".wav", Wav_Image(Ogg_TonePcm(frames, channels, rate, pitch), channels, 16, rate));
     file.path = folder.Join(name + ".ogg");
     const std::string raw = folder.Join(name + ".raw");
-    if (!Ogg_RunTool({"oggenc", "-Q", "-q", "3", "-o", file.path, wav})) return file;
+    file.serial = Ogg_Serial(name);
+    if (!Ogg_RunTool({"oggenc", "-Q", "-q", "3", "-s", std::to_string(file.serial), "-o", file.path, wav}))
+        return file;
     if (!Ogg_RunTool({"oggdec", "-Q", "-R", "-o", raw, file.path})) return file;
     const std::string ogg = TempFolder::Read(file.path);
     const std::string pcm = TempFolder::Read(raw);
@@ -70,15 +83,18 @@ inline OggFile Ogg_Make(const TempFolder& folder, const std::string& name, uint3
 }
 
 // A chained file: the links one after another, as `cat` joins them; its
-// reference is the links' references in turn.
+// reference is the links' references in turn. Each link must have a serial
+// of its own: the chain is not made otherwise.
 inline OggFile Ogg_Chain(const TempFolder& folder, const std::string& name, const std::vector<OggFile>& links)
 {
     OggFile chain;
     chain.made = !links.empty();
-    for (const OggFile& link : links) {
+    for (size_t i = 0; i < links.size(); ++i) {
+        const OggFile& link = links[i];
         chain.bytes.insert(chain.bytes.end(), link.bytes.begin(), link.bytes.end());
         chain.reference.insert(chain.reference.end(), link.reference.begin(), link.reference.end());
         chain.made = chain.made && link.made;
+        for (size_t j = 0; j < i; ++j) chain.made = chain.made && link.serial != links[j].serial;
     }
     chain.path = folder.Write(name + ".ogg", chain.bytes);
     return chain;

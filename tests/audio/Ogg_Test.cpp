@@ -410,7 +410,7 @@ TEST(OggChain, EveryLinkDecodesInTurnWholeAndStreamed)
         const OggFile chain = Ogg_Chain(folder, "chain" + tag,
                                         {Ogg_Make(folder, "a" + tag, 33600, c.channels, c.rate),
                                          Ogg_Make(folder, "b" + tag, 24000, c.channels, c.rate, 1.5)});
-        ASSERT_TRUE(chain.made) << "oggenc and oggdec (vorbis-tools) are needed";
+        ASSERT_TRUE(chain.made) << "oggenc and oggdec (vorbis-tools) are needed, and links of serials of their own";
         ScopedConsoleCapture capture(g_pDebugConsole);
         AudioScope scope;
         ASSERT_TRUE(scope.Load({OggSound(kKindDecodeOnLoad)}, {chain.bytes}));

@@ -234,14 +234,22 @@ TEST_F(DateBuiltins, CompareSpansAndParts)
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(Call(c.name, c.args), c.expected) << c.name << " " << c.args[0];
 }
 
-// The current date is the system clock's, and date_is_today knows it.
+// The current date is the system clock's, and date_is_today knows it. A
+// reading that midnight (UTC here) cuts in two is taken again: the day it
+// read is over by the time it is asked about.
 TEST_F(DateBuiltins, CurrentDateIsTheSystemClocks)
 {
-    const int64_t before = int64_t(std::time(nullptr));
-    const double now = Call("date_current_datetime", {});
-    const int64_t after = int64_t(std::time(nullptr));
-    EXPECT_GE(now, ValueOf(before) - 1e-9);
-    EXPECT_LE(now, ValueOf(after) + 1e-9);
-    EXPECT_EQ(Call("date_is_today", {now}), 1);
-    EXPECT_EQ(Call("date_is_today", {now - 1}), 0);
+    for (int reading = 1;; ++reading) {
+        const int64_t before = int64_t(std::time(nullptr));
+        const double now = Call("date_current_datetime", {});
+        const double today = Call("date_is_today", {now});
+        const double yesterday = Call("date_is_today", {now - 1});
+        const int64_t after = int64_t(std::time(nullptr));
+        if (before / 86400 != after / 86400 && reading < 2) continue;
+        EXPECT_GE(now, ValueOf(before) - 1e-9);
+        EXPECT_LE(now, ValueOf(after) + 1e-9);
+        EXPECT_EQ(today, 1);
+        EXPECT_EQ(yesterday, 0);
+        break;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "data/IBuffer.h"
@@ -287,6 +288,8 @@ void CCamera_CopyFrom(CCamera* camera, const CCamera& other)
 
 CCamera* CCameraManager_CreateCamera()
 {
+    // Ids only grow; a loaded game can leave the counter at its last value.
+    if (s_cameras.nextId == INT32_MAX) return nullptr;
     auto camera = std::make_unique<CCamera>();
     camera->id = s_cameras.nextId++;
     return Append(std::move(camera));
@@ -296,6 +299,7 @@ CCamera* CCameraManager_CreateFromView(const RoomView* view)
 {
     if (view == nullptr) return nullptr;
     CCamera* camera = CCameraManager_CreateCamera();
+    if (camera == nullptr) return nullptr;
     camera->viewX = view->viewX;
     camera->viewY = view->viewY;
     camera->viewWidth = view->viewW;
@@ -315,6 +319,7 @@ CCamera* CCameraManager_Duplicate(int32_t id)
     if (source == nullptr) return nullptr;
     const CCamera copy = *source;  // the append may move the list
     CCamera* camera = CCameraManager_CreateCamera();
+    if (camera == nullptr) return nullptr;
     const int32_t newId = camera->id;
     *camera = copy;
     camera->id = newId;
@@ -421,9 +426,14 @@ bool CCameraManager_ReadSection(IBuffer* buffer, CameraSection& section)
         if (!ok) return false;
         camera->is2D = flags[0] > 0;
         camera->rebuildPending = flags[1] > 0;
-        if (camera->id == -1) camera->id = section.nextId++;
-        // A loaded id may equal one already read: the later one gets a new id.
-        if (FindIndexIn(section.cameras, camera->id) >= 0) camera->id = section.nextId++;
+        // A camera without an id, or with one already read, gets a new id.
+        // The counter must keep a next id past every camera: a save that
+        // leaves it none (an id of INT32_MAX) is refused.
+        if (camera->id == -1 || FindIndexIn(section.cameras, camera->id) >= 0) {
+            if (section.nextId == INT32_MAX) return false;
+            camera->id = section.nextId++;
+        }
+        if (camera->id == INT32_MAX) return false;
         section.nextId = std::max(section.nextId, camera->id + 1);
         AppendTo(section.cameras, std::move(camera));
     }

@@ -66,7 +66,8 @@ void Camera_SetHooks(const CameraHooks& hooks);
 // newer runtime model.
 void Camera_SetupView(const float view[5]);
 
-// The manager.
+// The manager. A new camera takes the next id; null once the ids are spent
+// (a loaded game can leave the counter at INT32_MAX).
 CCamera* CCameraManager_CreateCamera();
 CCamera* CCameraManager_CreateFromView(const RoomView* view);
 CCamera* CCameraManager_Duplicate(int32_t id);
@@ -80,8 +81,9 @@ int32_t CCameraManager_NextId();
 // The camera section: a count, then per camera a present flag and its record.
 void CCameraManager_Serialise(IBuffer* buffer);
 // False, with every camera gone, when the section does not lie inside the
-// buffer. Ids read back keep their values; the id counter moves past the
-// highest of them, so later cameras never take a loaded id.
+// buffer or leaves the id counter no next id. Ids read back keep their
+// values; the id counter moves past the highest of them, so later cameras
+// never take a loaded id.
 bool CCameraManager_Deserialise(IBuffer* buffer);
 // The section read aside, for a load that may still be refused: the cameras
 // (ascending ids) and the id counter they leave.
@@ -90,7 +92,7 @@ struct CameraSection {
     int32_t nextId = 0;
 };
 // Reads the section into `section`, the manager untouched; false when the
-// section does not lie inside the buffer.
+// section does not lie inside the buffer or leaves the counter no next id.
 bool CCameraManager_ReadSection(IBuffer* buffer, CameraSection& section);
 // The read cameras replace every camera; none is active afterwards.
 void CCameraManager_InstallSection(CameraSection& section);

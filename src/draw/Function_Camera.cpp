@@ -37,7 +37,7 @@ void F_CameraCreate(RValue& result, CInstance*, CInstance*, int argc, RValue*)
 {
     RValue_SetReal(&result, -1.0);
     if (argc != 0) return Error_ReportRuntime("camera_create() - doesn't take any arguments", false);
-    RValue_SetReal(&result, double(CCameraManager_CreateCamera()->id));
+    if (const CCamera* camera = CCameraManager_CreateCamera()) RValue_SetReal(&result, double(camera->id));
 }
 
 // camera_create_view(x, y, w, h [, angle, object, speed x, speed y, border x, border y])
@@ -48,6 +48,7 @@ void F_CameraCreateView(RValue& result, CInstance*, CInstance*, int argc, RValue
     const BuiltinArgs args(argc, argv);
     auto optional = [&](int index, float fallback) { return index < argc ? VVGetFloat(args, index) : fallback; };
     CCamera* camera = CCameraManager_CreateCamera();
+    if (camera == nullptr) return;  // the ids are spent
     camera->viewX = VVGetFloat(args, 0);
     camera->viewY = VVGetFloat(args, 1);
     camera->viewWidth = VVGetFloat(args, 2);

@@ -156,8 +156,11 @@ bool ReadLayer(SaveReader& r, CRoom* room)
         e->width = r.S32();
         e->height = r.S32();
         e->frame = r.F32();
+        // Four bytes a cell: a size the rest of the save cannot hold is
+        // refused before anything is made for it (two sizes near INT32_MAX
+        // make more cells than 64 bits hold bytes of).
         const int64_t cells = int64_t(e->width) * int64_t(e->height);
-        if (e->width < 0 || e->height < 0 || cells * 4 > int64_t(b->BytesLeft())) r.Fail();
+        if (e->width < 0 || e->height < 0 || cells > int64_t(b->BytesLeft()) / 4) r.Fail();
         if (r.ok()) e->cells.resize(size_t(cells));
         for (uint32_t& cell : e->cells) cell = r.U32();
         e->mask = r.U32();

@@ -5,11 +5,13 @@
 // the running room's views.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "CameraSection.h"
 #include "code/Code_Error.h"
 #include "code/Variable_BuiltIn.h"
 #include "../gpu/NullDeviceScope.h"
@@ -86,6 +88,17 @@ TEST_F(CameraBuiltins, NewCamerasAndTheirFields)
     Call("camera_create_view", {0, 0, 10});
     EXPECT_NE(m_errors.Take().find("camera_create() - doesn't take any arguments"), std::string::npos);
     EXPECT_EQ(CCameraManager_Count(), 2);
+}
+
+// A saved game can leave the id counter at its last value: no camera is made
+// past it, and the builtins answer -1.
+TEST_F(CameraBuiltins, NoCameraIsMadeOnceTheIdsAreSpent)
+{
+    ASSERT_TRUE(CameraSection_Load(CameraSection_WithIds({INT_MAX - 1})));
+    EXPECT_EQ(Call("camera_create"), -1.0);
+    EXPECT_EQ(Call("camera_create_view", {0, 0, 640, 480}), -1.0);
+    EXPECT_EQ(CCameraManager_Count(), 1);
+    EXPECT_EQ(CCameraManager_NextId(), INT_MAX);
 }
 
 TEST_F(CameraBuiltins, SettersRebuildOnlyWhenApplied)

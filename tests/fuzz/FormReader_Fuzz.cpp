@@ -11,12 +11,10 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
+#include "FuzzSeeds.h"
 #include "code/Code_Link.h"
 #include "code/Code_Main.h"
 #include "code/Script_Main.h"
@@ -88,7 +86,7 @@ int32_t FirstInstanceCode()
 
 constexpr int32_t kScript = 0, kEvent = 68;
 
-void WriteSeeds(const char* folder)
+int WriteSeeds(const char* folder)
 {
     void (*const seeds[])(SeedBindings&) = {
         [](SeedBindings& b) {
@@ -133,24 +131,16 @@ void WriteSeeds(const char* folder)
     for (auto change : seeds) {
         SeedBindings seed;
         change(seed);
-        const std::vector<uint8_t> bytes = SeedGame(seed);
-        const std::string path = std::string(folder) + "/seed-" + std::to_string(n++);
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) std::abort();
-        std::fclose(file);
+        FuzzSeeds_Write(folder, n++, SeedGame(seed));
     }
-    std::printf("%d seeds written to %s\n", n, folder);
+    return n;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    for (int i = 1; i < *argc; ++i)
-        if (std::strncmp((*argv)[i], "--seeds=", 8) == 0) {
-            WriteSeeds((*argv)[i] + 8);
-            std::exit(0);
-        }
+    FuzzSeeds_OnRequest(*argc, *argv, WriteSeeds);
     return 0;
 }
 

@@ -24,6 +24,7 @@
 #include "support/CaptureConsole.h"
 #include "support/ErrorCapture.h"
 #include "support/FileRulesScope.h"
+#include "support/FormWriter.h"
 #include "support/WorldBuilder.h"
 #include "world/Game_Save.h"
 #include "world/Instance_Commands.h"
@@ -269,6 +270,40 @@ TEST_F(GameSave, AnotherFormatOrADamagedSaveChangesNothing)
         ASSERT_EQ(Describe(), before) << "cut at " << size;
     }
     EXPECT_NE(debug.Text().find("the saved game is cut or damaged"), std::string::npos);
+}
+
+// A tile map's size is read from the save: one whose cells the rest of the
+// save cannot hold is refused before anything is made for it, however far
+// past the 64-bit range its cells' bytes would multiply.
+TEST_F(GameSave, ATileMapLargerThanTheSaveIsRefused)
+{
+    const bool savedModel = g_NewerRuntimeModel;
+    g_NewerRuntimeModel = true;
+    auto* map = static_cast<CLayerTilemapElement*>(LayerPool_TakeElement(kLayerTilemap));
+    map->width = 2;
+    map->height = 1;
+    map->cells = {0x20000001u, 3};
+    Layer_AddElement(Run_Room, Room_CreateLayer(Run_Room, 0, "Ground"), map, true);
+    const std::vector<uint8_t> bytes = Saved();
+    g_NewerRuntimeModel = savedModel;
+    const uint8_t cells[] = {0x01, 0, 0, 0x20, 3, 0, 0, 0};
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(cells), std::end(cells));
+    ASSERT_NE(at, bytes.end());
+    const size_t widthAt = size_t(at - bytes.begin()) - 12;  // the width, the height and the frame come first
+    const std::string before = Describe();
+    ScopedConsoleCapture debug(g_pDebugConsole);
+
+    struct Case {
+        int32_t width, height;
+    } cases[] = {{INT_MAX, INT_MAX}, {0x60000000, 0x60000000}, {0x40000000, 0x40000000}, {-2, -2}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> changed = bytes;
+        Form_Patch32(changed, widthAt, uint32_t(c.width));
+        Form_Patch32(changed, widthAt + 4, uint32_t(c.height));
+        EXPECT_FALSE(Load(changed)) << c.width << " x " << c.height;
+        EXPECT_EQ(Describe(), before) << c.width << " x " << c.height;
+    }
+    EXPECT_TRUE(Load(bytes));
 }
 
 TEST_F(GameSave, SaveAndLoadGoThroughTheSaveArea)
@@ -552,6 +587,43 @@ TEST_F(GameSaveBlocks, ARefusedSaveLeavesTheCamerasAsTheyWere)
         ASSERT_EQ(Cameras(), cameras) << "cut at " << size;
     }
     EXPECT_EQ(s_fitted, nullptr);
+}
+
+// A saved camera id of INT_MAX would leave the id counter no next id: the
+// load is refused with its line, the running game's cameras and counter as
+// they were. The id before it loads, and leaves no id for a new camera.
+TEST_F(GameSaveBlocks, ASavedCameraIdThatLeavesNoNextIdIsRefused)
+{
+    CCameraManager_CreateCamera()->viewX = 10;
+    const std::vector<uint8_t> bytes = Saved();
+    // The camera section lies in the save as the manager writes it.
+    Buffer_Standard section(1, eBuffer_Grow, 1);
+    CCameraManager_Serialise(&section);
+    const auto at = std::search(bytes.begin(), bytes.end(), section.m_pData, section.m_pData + section.m_usedSize);
+    ASSERT_NE(at, bytes.end());
+    const size_t idAt = size_t(at - bytes.begin()) + 8;  // past the count and the present flag
+    auto withId = [&](int32_t id) {
+        std::vector<uint8_t> changed = bytes;
+        Form_Patch32(changed, idAt, uint32_t(id));
+        return changed;
+    };
+    CCameraManager_CreateCamera();
+    const std::string cameras = Cameras();
+    const int32_t counter = CCameraManager_NextId();
+    ScopedConsoleCapture debug(g_pDebugConsole);
+
+    EXPECT_FALSE(Load(withId(INT_MAX)));
+    EXPECT_NE(debug.Text().find("WARNING: Game load failed, the saved game is cut or damaged"), std::string::npos)
+        << debug.Text();
+    EXPECT_EQ(Cameras(), cameras);
+    EXPECT_EQ(CCameraManager_NextId(), counter);
+
+    ASSERT_TRUE(Load(withId(INT_MAX - 1)));
+    ASSERT_EQ(CCameraManager_Count(), 1);
+    ASSERT_NE(CCameraManager_GetCamera(INT_MAX - 1), nullptr);
+    EXPECT_EQ(CCameraManager_GetCamera(INT_MAX - 1)->viewX, 10);
+    EXPECT_EQ(CCameraManager_NextId(), INT_MAX);
+    EXPECT_EQ(CCameraManager_CreateCamera(), nullptr);
 }
 
 // A refused load does not touch the cameras at all: the same cameras stay,

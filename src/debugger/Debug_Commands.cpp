@@ -322,7 +322,7 @@ bool Debug_ReadCommand(int32_t command, DebugReply& reply, DebugRequest& request
         return true;
     default:
         if (Debug_ReadDataCommand(command, reply, request)) return true;
-        g_pDebugConsole->Output("Debug_ReadCommand: unknown command %d\n", command);
+        if (Debug_TellsOfRequest()) g_pDebugConsole->Output("Debug_ReadCommand: unknown command %d\n", command);
         return false;
     }
 }

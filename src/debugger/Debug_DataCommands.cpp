@@ -292,7 +292,8 @@ void WriteMap(DebugReply& reply, int32_t index, int32_t start)
     for (int32_t i = 0; i < start && entry != nullptr; ++i) entry = HashIterator_Next(it);
     for (int32_t i = 0; i < count; ++i) {
         if (entry == nullptr) {
-            g_pDebugConsole->Output("GetDSMap ERROR: mapSize=%d startIndex=%d count=%d\n", size, start, count);
+            if (Debug_TellsOfRequest())
+                g_pDebugConsole->Output("GetDSMap ERROR: mapSize=%d startIndex=%d count=%d\n", size, start, count);
             continue;
         }
         Debug_WriteValue(reply, &entry->key);

@@ -23,3 +23,7 @@ uint32_t Debug_MemoryFigure();
 void Debug_DrainFrameRates(DebugReply& reply);
 // Empties the tags into the reply (u16 count, then per tag u16 kind and its text).
 void Debug_DrainTags(DebugReply& reply);
+// True when a line about the request being answered is to be written: a
+// client's lines are summed up under a flood like its connections
+// (services/Network_ConnectionLog.h).
+bool Debug_TellsOfRequest();

@@ -23,7 +23,7 @@
 #include "foundation/Timing.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Socket.h"
-#include "services/Network_Admission.h"
+#include "services/Network_ConnectionLog.h"
 #include "services/Network_Main.h"
 #include "services/vvServer.h"
 #include "services/vvSocket.h"
@@ -54,10 +54,6 @@ constexpr int32_t kInstructionsPerPollCheck = 20000;
 constexpr int64_t kPingInterval = 500000;
 constexpr uint32_t kPollThreadNapMs = 16;
 constexpr char kPingPayload[] = {'F', 'G', 'S', ':', 'P', 'i', 'n', 'g'};
-// How much more than a newcomer's the seated debugger's address must have cost
-// the game (in the units of Network_Admission.h) before the seat goes to the
-// newcomer: ten times the margin by which a waiting client gives way.
-constexpr double kSeatMargin = 10 * kCostMargin;
 
 enum : int32_t {
     kCmdGameStructure = 2,
@@ -155,20 +151,14 @@ void LetGo(vvSocket* client)
     client->m_peerGone = true;
 }
 
-// ... with a log line.
-void DropClient(vvSocket* client, const char* why)
-{
-    g_pOutputConsole->Output("Debugger client %s disconnected: %s\n", client->m_address, why);
-    LetGo(client);
-}
-
 // ... with a log line when its story is told line by line: under a flood of
 // connections that log in and leave, most are only counted (the server sums
 // them up on the debug console once a second).
-void DropChurnClient(vvSocket* client, const char* why)
+void DropClient(vvSocket* client, const char* why)
 {
-    if (client->m_told) DropClient(client, why);
-    else LetGo(client);
+    if (ConnectionLog_Line(client->m_acceptAddress, client->m_told))
+        g_pOutputConsole->Output("Debugger client %s disconnected: %s\n", client->m_address, why);
+    LetGo(client);
 }
 
 void BeginReply(uint32_t command)
@@ -228,7 +218,8 @@ bool Dispatch(int32_t command, DebugRequest& request, bool& answer)
         Debug_WriteGameStructure(s_debug.reply);
         FinishReply();
         answer = true;
-        g_pDebugConsole->Output("Debug_SendGameStructure: packet size %d\n", int(s_debug.reply.Size()));
+        if (Debug_TellsOfRequest())
+            g_pDebugConsole->Output("Debug_SendGameStructure: packet size %d\n", int(s_debug.reply.Size()));
         return true;
     case kCmdPause:
         Debug_SetPaused(true);
@@ -283,7 +274,8 @@ bool Dispatch(int32_t command, DebugRequest& request, bool& answer)
         answer = true;
         return true;
     }
-    g_pOutputConsole->Output("ProcessDebugPacket called with unknown command %d\n", command);
+    if (Debug_TellsOfRequest())
+        g_pOutputConsole->Output("ProcessDebugPacket called with unknown command %d\n", command);
     return false;
 }
 
@@ -325,22 +317,26 @@ void Queue(vvSocket* client, const uint8_t* bytes, size_t length)
 
 void OnGone(vvSocket* client);
 
+bool SeatTaken()
+{
+    return s_debug.client != nullptr;
+}
+
+// The server turns a debugger away before its login while another holds the
+// seat: the one seated keeps it, whoever comes.
+void OnTurnedAway(vvSocket* client)
+{
+    if (ConnectionLog_Line(client->m_acceptAddress, client->m_told))
+        g_pOutputConsole->Output("Debugger client %s turned away: another debugger is connected\n", client->m_address);
+}
+
 void OnLoggedIn(vvSocket* client)
 {
-    if (vvSocket* seated = s_debug.client; seated != nullptr) {
-        // One debugger drives the game at a time. It keeps its seat unless
-        // its address has cost the game far more than the newcomer's:
-        // connections that log in and leave at once would otherwise hold
-        // the seat by turns against every other debugger, while one that
-        // came back a few times keeps it.
-        const int64_t now = Timing_Time();
-        const double seatedCost = Admission_Cost(seated->m_acceptAddress, now);
-        if (seatedCost <= Admission_Cost(client->m_acceptAddress, now) + kSeatMargin) {
-            DropChurnClient(client, "another debugger is connected");
-            return;
-        }
-        OnGone(seated);
-        DropChurnClient(seated, "a debugger of an address that cost the game less has logged in");
+    // One debugger drives the game at a time; the server logs in no other
+    // while it is seated.
+    if (s_debug.client != nullptr) {
+        DropClient(client, "another debugger is connected");
+        return;
     }
     s_debug.client = client;
     g_VMDebugging = true;
@@ -492,6 +488,12 @@ void BeforeInstruction(VMFrame* frame, int32_t position)
 
 } // namespace
 
+bool Debug_TellsOfRequest()
+{
+    const vvSocket* client = s_debug.client;
+    return client == nullptr || ConnectionLog_Line(client->m_acceptAddress, client->m_told);
+}
+
 bool Debug_AnswerRequest(const uint8_t* bytes, size_t size, const uint8_t** reply, size_t* length)
 {
     *reply = nullptr;
@@ -506,8 +508,10 @@ bool Debug_AnswerRequest(const uint8_t* bytes, size_t size, const uint8_t** repl
     const bool ok = request.Ok() && total == size && Dispatch(command, request, answer);
     if (ok && answer && s_debug.reply.Full()) {
         // Refused whole, and said so: the head alone answers it.
-        g_pOutputConsole->Output("Debugger: the reply to command %d would pass %zu bytes: not sent\n", int(command),
-                                 kDebugReplyLimit);
+        if (Debug_TellsOfRequest()) {
+            g_pOutputConsole->Output("Debugger: the reply to command %d would pass %zu bytes: not sent\n",
+                                     int(command), kDebugReplyLimit);
+        }
         BeginReply(uint32_t(command));
         FinishReply();
     }
@@ -564,6 +568,8 @@ bool Debug_StartServer(const char* address, int32_t port)
     g_DebuggerServerHooks.loggedIn = OnLoggedIn;
     g_DebuggerServerHooks.request = OnRequest;
     g_DebuggerServerHooks.gone = OnGone;
+    g_DebuggerServerHooks.seatTaken = SeatTaken;
+    g_DebuggerServerHooks.turnedAway = OnTurnedAway;
     g_VMDebugHook = BeforeInstruction;
     g_ErrorServices.debugIsConnected = Debug_IsConnected;
     g_ErrorServices.debugPauseLoop = PauseOnError;

@@ -58,7 +58,7 @@ void WriteCode(DebugReply& reply)
         else reply.BytesPadded(vm->m_pCode, uint32_t(vm->m_size));
         ++written;
     }
-    g_pDebugConsole->Output("%d code buffers added (%d)\n", written, int(reply.Size()));
+    if (Debug_TellsOfRequest()) g_pDebugConsole->Output("%d code buffers added (%d)\n", written, int(reply.Size()));
 }
 
 void WriteScripts(DebugReply& reply)

@@ -1,16 +1,14 @@
-// Which client gives way when a connection waits and a server, or the network
-// table, has no place left for it: one of the clients that have not logged in
-// yet (or only just have), chosen by what their addresses have cost the
-// servers. A connection given a place costs its address one unit once it no
-// longer waits for its login, and as much again for each grace it held the
-// place, up to one; what an address cost fades with time, and nothing its
-// clients say or do takes it back (a login does not). So connections from one
-// address that come again and again, however they end, soon cost it more
-// than a client of another address that comes now and then: they take places
-// only from each other and from addresses that cost more, never from that
-// client while it answers its greeting. Costs within a margin count as equal,
-// so that one hang-up weighs no more than a client that holds its place past
-// the grace. Clients behind one address share its fate. Main thread only.
+// Which client gives way when a connection comes and a server, or the network
+// table, has no place left for it. Only a client that has not logged in may:
+// one that has is the game's (the game has had its connect event), and is
+// never ended to make room. Addresses are weighed by what a player would not
+// do: hold a place past the grace without logging in, or leave at once after
+// logging in. A refused connection weighs what the address's connections
+// that were given a place weighed on average: nothing for a player whose
+// tries log in or are ended while they answer, a unit for a storm whose
+// connections hold their places. So a player's retries weigh nothing, and
+// every connection of a storm weighs, refused or not. Weights fade with time.
+// Clients behind one address share its fate. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -19,52 +17,62 @@
 class vvServer;
 class vvSocket;
 
-// A client that has not logged in, or logged in within the grace, and its
-// server.
+// A client that has not logged in, and its server.
 struct WaitingClient {
     vvServer* server = nullptr;
     vvSocket* client = nullptr;
 };
 
 // How long a client that has not logged in is safe from a newcomer whose
-// address has cost as much as its own, in microseconds of Timing_Time, and
-// what holding a place that long costs: longer than a client takes to answer
-// its greeting across a network, short enough that connections from many
-// addresses that never answer are let go, and so told from a client that
-// answers, within a few seconds of a storm.
+// address weighs as much as its own, in microseconds of Timing_Time: longer
+// than a client takes to answer its greeting across a network, short enough
+// that connections that never answer turn their places over. Leaving within
+// as long after a login is leaving at once.
 constexpr int64_t kLoginGraceMicros = 100000;
-// How long what an address cost takes to fade to a third: a storm that goes
-// on stays known, a player whose connection once timed out is not held back
-// for long, and connections spread over a few addresses still cost each of
-// them far more than a player's.
+// How long what an address weighs takes to fade to a third: a storm that goes
+// on stays known, a player whose connection once hung up is not held back for
+// long.
 constexpr int64_t kCostMemoryMicros = 60000000;
-// Costs closer than this, in units, count as equal: more than one hang-up
-// costs (a connection and a grace), less than what an address that keeps the
-// places taken costs within a fraction of a second.
-constexpr double kCostMargin = 3.0;
+// Weights closer than this, in units, count as equal; a single unit stands
+// above a clean address for about forty seconds.
+constexpr double kWeightMargin = 0.5;
 // The addresses remembered at once, more than a storm from many addresses
 // in turn is likely to use (each forgotten comes back as clean as a client
-// that never came); past that those that cost least make way.
+// that never came); past that those that weigh least make way.
 constexpr int32_t kAdmissionAddresses = 4096;
 
-// A client of the address given a place no longer waits for its login,
-// having held the place that long: it logged in, or it left (a client of a
-// raw server waits for nothing).
-void Admission_NoteWaitOver(uint32_t address, int64_t held, int64_t now);
-// What the address has cost, in units, as it stands at `now`.
-double Admission_Cost(uint32_t address, int64_t now);
+// A client of the address that was given a place has logged in (a client of a
+// raw server, when it is taken).
+void Admission_NoteLogin(uint32_t address, int64_t now);
+// ... has gone, or was ended, without logging in, having held its place that
+// long (up to its answer, for a debugger whose answer waited for the seat).
+void Admission_NoteEndedWaiting(uint32_t address, int64_t held, int64_t now);
+// A client of the address that had logged in has gone, by itself or for what
+// it sent, that long after its login.
+void Admission_NoteLeft(uint32_t address, int64_t sinceLogin, int64_t now);
+// A connection of the address was refused, at once or after it waited at
+// the door without a place.
+void Admission_NoteRefused(uint32_t address, int64_t now);
+// What the address weighs, in units, as it stands at `now`.
+double Admission_Weight(uint32_t address, int64_t now);
 // Forgets every address (the network layer's end).
 void Admission_Forget();
+// Seeds the chance that picks among equally weighed clients; the server
+// seeds it unpredictably by itself, tests with a fixed number.
+void Admission_Seed(uint64_t seed);
+
+// How long a client waiting for its login has held its place (or waited at
+// the door) at `now`: until its answer, for one whose reply waits.
+int64_t Admission_Held(const vvSocket& client, int64_t now);
 
 // The client among `waiting` that gives way to a newcomer from `address`. A
-// client that has not logged in stands at what its address has cost and what
-// its own wait costs so far; it may give way when it is of the newcomer's
+// client stands at what its address weighs, and a unit more once it has held
+// its place past the grace. It may give way when it is of the newcomer's
 // address, when it stands above the newcomer's address by more than the
 // margin, or, past the grace, when it stands no further below it than the
-// margin. Of these, the one that stands highest, the oldest first. Only when
-// none may, a client that logged in within the grace gives way if its
-// address has cost more than the newcomer's beyond the margin: connections
-// that log in and leave at once hold a place a moment after their login too.
-// Null when none may, and the newcomer is refused.
-const WaitingClient* Admission_ChooseGiveWay(uint32_t address, const std::vector<WaitingClient>& waiting,
-                                             int64_t now);
+// margin; the grace does not keep it from a newcomer that has `answered` its
+// greeting (at the door), which goes before any that has not. Of these, one
+// of those that stand highest (within the margin), picked by chance. Null
+// when none may, and the newcomer finds no place.
+const WaitingClient* Admission_ChooseGiveWay(uint32_t address, bool answered,
+                                             const std::vector<WaitingClient>& waiting, int64_t now);

@@ -14,11 +14,13 @@ struct Counts {
     int32_t refused = 0;
     int32_t gone = 0;
     int32_t left = 0;  // after logging in
+    int32_t lines = 0;  // about them, not written
 };
 
 bool s_secondOpen = false;
 int64_t s_secondStart = 0;
 int32_t s_told = 0;
+int32_t s_linesWritten = 0;
 Counts s_counted[kConnectionLogAddresses];
 int32_t s_countedAddresses = 0;
 // The addresses past the table, together.
@@ -27,8 +29,8 @@ Counts s_others;
 void WriteCounts(const char* from, const Counts& counts)
 {
     g_pDebugConsole->Output("Connections from %s not written one by one in the last second: %d taken, %d refused, "
-                            "%d gone before logging in, %d gone after logging in\n",
-                            from, counts.taken, counts.refused, counts.gone, counts.left);
+                            "%d gone before logging in, %d gone after logging in, and %d other lines about them\n",
+                            from, counts.taken, counts.refused, counts.gone, counts.left, counts.lines);
 }
 
 void EndSecond()
@@ -38,15 +40,17 @@ void EndSecond()
         Sock_FormatAddress(s_counted[i].address, from, sizeof(from));
         WriteCounts(from, s_counted[i]);
     }
-    if (s_others.taken + s_others.refused + s_others.gone + s_others.left > 0) WriteCounts("other addresses", s_others);
+    if (s_others.taken + s_others.refused + s_others.gone + s_others.left + s_others.lines > 0)
+        WriteCounts("other addresses", s_others);
     s_countedAddresses = 0;
     s_others = Counts();
     s_secondOpen = false;
 }
 
+// A clock begun again (a restarted run) shows a time before the second's start.
 void EndSecondIfOver(int64_t now)
 {
-    if (s_secondOpen && now - s_secondStart >= kSecondMicros) EndSecond();
+    if (s_secondOpen && (now - s_secondStart >= kSecondMicros || now < s_secondStart)) EndSecond();
 }
 
 Counts& CountsOf(uint32_t address)
@@ -69,6 +73,7 @@ void OpenSecond()
     s_secondOpen = true;
     s_secondStart = now;
     s_told = 0;
+    s_linesWritten = 0;
 }
 
 // A connection's news: told while the second has room for it, else counted.
@@ -104,6 +109,17 @@ void ConnectionLog_Gone(uint32_t address)
 bool ConnectionLog_Left(uint32_t address)
 {
     return Tell(address, &Counts::left);
+}
+
+bool ConnectionLog_Line(uint32_t address, bool told)
+{
+    OpenSecond();
+    if (told && s_linesWritten < kClientLinesPerSecond) {
+        ++s_linesWritten;
+        return true;
+    }
+    ++CountsOf(address).lines;
+    return false;
 }
 
 void ConnectionLog_Flush()

@@ -261,6 +261,13 @@ int32_t Network_AllocSlot()
     return -1;
 }
 
+bool Network_HasFreeSlot()
+{
+    for (const NetSlot& slot : s_slots)
+        if (!slot.inUse) return true;
+    return false;
+}
+
 int32_t Network_FreeSlotOfSocket(vvSocket* socket)
 {
     for (int32_t i = 0; i < kNetworkSlots; ++i) {

@@ -1,5 +1,6 @@
 #include "services/vvServer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "data/IBuffer.h"
@@ -20,6 +21,8 @@ constexpr int32_t kReplyBufferSize = 131072;
 // connections fills it, and a real client's connection is dropped before the
 // server could see it.
 constexpr int32_t kAcceptsPerLook = 64;
+// Connections that wait at a server's door at most.
+constexpr int32_t kDoorPlaces = 64;
 
 // The order of accepts over all servers, so that the clients that wait on
 // several servers can be told apart by age (the clock may show many accepts
@@ -72,6 +75,7 @@ vvServer::vvServer(bool raw) : m_raw(raw)
 
 vvServer::~vvServer()
 {
+    for (vvSocket* waiting : m_door) delete waiting;
     delete m_pListen;
 }
 
@@ -150,21 +154,24 @@ void vvServer::ProcessTCP()
     }
     const int r = Sock_WaitMany(handles, ready, count, 0);
     if (r < 0) Net_LogLastError();
-    if (r <= 0) return;
 
     // Entries change during the walk; each is handled only while it holds the
     // socket that was polled (a socket destroyed meanwhile is kept aside until
     // the scope ends, so no new one can take its address). The clients are
     // read before new connections are taken: a client whose login answer has
-    // come is judged on it before it could be asked to give way.
+    // come is judged on it before it could be asked to give way, and one that
+    // has gone has given its place back.
     bool connectionsWait = false;
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0; r > 0 && k < count; ++k) {
         vvSocket* entry = polled[k];
         if (m_master.entries[entryOf[k]] != entry || (ready[k] & (kSockReadable | kSockHungUp)) == 0) continue;
         if (entry == m_pListen) {
             connectionsWait = true;
             continue;
         }
+        // What a debugger that waits for the seat sent behind its answer
+        // stays unread until it has logged in.
+        if (entry->m_answered) continue;
         // A client that was let go while it was read (a wrong login answer,
         // a frame that broke the protocol) leaves here, once its read is over.
         const bool read = entry->ReadPackets(this);
@@ -172,7 +179,12 @@ void vvServer::ProcessTCP()
         if ((!read || entry->m_peerGone) && !defer.Doomed(entry)) ClientGone(entry);
         if (defer.Doomed(this)) return;
     }
-    if (connectionsWait) AcceptWaiting(defer);
+    ReadTheDoor(defer);
+    if (defer.Doomed(this)) return;
+    SeatWaitingDebuggers(defer);
+    if (defer.Doomed(this)) return;
+    AdmitFromTheDoor(defer);
+    if (!defer.Doomed(this) && connectionsWait) AcceptWaiting(defer);
 }
 
 void vvServer::DropOverdueClients()
@@ -185,9 +197,11 @@ void vvServer::DropOverdueClients()
             ClientGone(entry);
             continue;
         }
-        if (entry->m_state == kSocketAwaitingAnswer &&
+        // A debugger that waits for the seat has answered: the seat or a
+        // refusal comes within the grace.
+        if (entry->m_state == kSocketAwaitingAnswer && !entry->m_answered &&
             now - entry->m_handshakeStart > int64_t(g_NetConnectTimeout) * 1000) {
-            if (entry->m_told) {
+            if (ConnectionLog_Line(entry->m_acceptAddress, entry->m_told)) {
                 g_pDebugConsole->Output("Client(%d) did not log in within %d ms: %s\n", entry->m_slot,
                                         g_NetConnectTimeout, entry->m_address);
             }
@@ -199,8 +213,10 @@ void vvServer::DropOverdueClients()
         // client that announces much and sends little holds its buffer no
         // longer than that.
         if (entry->m_gathered > 0 && now - entry->m_packetStart > int64_t(g_NetPacketTimeout) * 1000) {
-            g_pDebugConsole->Output("Client(%d) did not send its packet within %d ms: %s\n", entry->m_slot,
-                                    g_NetPacketTimeout, entry->m_address);
+            if (ConnectionLog_Line(entry->m_acceptAddress, entry->m_told)) {
+                g_pDebugConsole->Output("Client(%d) did not send its packet within %d ms: %s\n", entry->m_slot,
+                                        g_NetPacketTimeout, entry->m_address);
+            }
             ClientGone(entry);
         }
     }
@@ -224,106 +240,221 @@ bool vvServer::Accept()
     auto* client = new vvSocket(handle, m_type, true);
     client->m_framed = !m_raw;
     client->m_acceptAddress = address;
-    client->ReadPeerAddress();
-    if (m_clientCount >= m_maxClients) {
-        std::vector<WaitingClient> waiting;
-        AddWaitingClients(waiting);
-        if (!MakeRoomFor(client, waiting)) {
-            Refuse(client);
-            return true;
-        }
-    }
-    // A debugger client belongs to the server alone; any other takes an entry
-    // of the network table, which all servers and the game's sockets share:
-    // when it is full, a client of any server that has not logged in may give
-    // way.
-    const bool debugger = m_pListen->m_debugger;
-    int32_t slot = debugger ? -1 : Network_AllocSlot();
-    if (slot < 0 && !debugger) {
-        std::vector<WaitingClient> waiting;
-        for (int32_t id = 0; id < kNetworkSlots; ++id) {
-            const NetSlot* entry = Network_Slot(id);
-            if (entry != nullptr && entry->server != nullptr) entry->server->AddWaitingClients(waiting);
-        }
-        if (MakeRoomFor(client, waiting)) slot = Network_AllocSlot();
-        if (slot < 0) {
-            Refuse(client);
-            return true;
-        }
-    }
-    if (debugger) {
+    client->m_port = m_pListen->m_port;
+    client->m_acceptOrder = ++s_acceptCount;
+    // The packets it gathers count in the bound of all clients' packets.
+    client->m_sharesPacketBound = true;
+    if (m_pListen->m_debugger) {
         client->m_debugger = true;
         // Replies go out at once or not at all: the game never waits on a slow debugger.
         client->m_sendTimeout = 0;
-    } else {
+    }
+    client->ReadPeerAddress();
+    Admit(client);
+    return true;
+}
+
+void vvServer::Admit(vvSocket* client)
+{
+    if (MakeRoomFor(client, false)) {
+        if (Place(client)) Greet(client);
+        else Refuse(client);
+        return;
+    }
+    if (m_raw) {
+        Refuse(client);
+        return;
+    }
+    if (m_door.size() >= size_t(kDoorPlaces)) {
+        // The door is full: one there that has not answered may give way by
+        // the same rule as a client with a place.
+        std::vector<WaitingClient> waiting;
+        for (vvSocket* entry : m_door)
+            if (!entry->m_answered) waiting.push_back({this, entry});
+        const WaitingClient* gives =
+            Admission_ChooseGiveWay(client->m_acceptAddress, false, waiting, Timing_Time());
+        if (gives == nullptr) {
+            Refuse(client);
+            return;
+        }
+        LeaveTheDoor(gives->client, true);
+    }
+    client->m_atDoor = true;
+    // Its story is told once it has a place; leaving the door, it is counted
+    // as refused.
+    client->m_told = false;
+    client->m_state = kSocketAwaitingAnswer;
+    client->m_packetLimit = kClientAnswerSize;
+    client->m_handshakeStart = Timing_Time();
+    m_door.push_back(client);
+    if (client->Send(reinterpret_cast<const uint8_t*>(kNetGreeting), kNetGreetingSize) < kNetGreetingSize)
+        LeaveTheDoor(client, false);
+}
+
+bool vvServer::Place(vvSocket* client)
+{
+    // A debugger client belongs to the server alone; any other takes an entry
+    // of the network table, which all servers and the game's sockets share.
+    const int32_t slot = client->m_debugger ? -1 : Network_AllocSlot();
+    if (slot < 0 && !client->m_debugger) return false;
+    if (!client->m_debugger) {
         NetSlot* entry = Network_Slot(slot);
         entry->socket = client;
         entry->serverClient = true;
     }
-    // The packets it gathers count in the bound of all clients' packets.
-    client->m_sharesPacketBound = true;
+    client->m_slot = slot;
+    client->m_atDoor = false;
+    client->m_handshakeStart = Timing_Time();
     ++m_clientCount;
     m_master.Add(client);
-    client->m_told = ConnectionLog_Taken(address);
+    client->m_told = ConnectionLog_Taken(client->m_acceptAddress);
     if (client->m_told) g_pDebugConsole->Output("Client(%d) Connected: %s\n", slot, client->m_address);
-    client->m_port = m_pListen->m_port;
-    client->m_slot = slot;
-    client->m_acceptOrder = ++s_acceptCount;
-    if (!m_raw) {
-        // Until it has logged in, a client may send no more than its answer,
-        // and has the connect time-out to send it.
-        client->m_state = kSocketAwaitingAnswer;
-        client->m_packetLimit = kClientAnswerSize;
-        client->m_handshakeStart = Timing_Time();
-        // A client that reset before it could be greeted has gone already:
-        // it leaves like any other, giving back its place and its entry.
-        if (client->Send(reinterpret_cast<const uint8_t*>(kNetGreeting), kNetGreetingSize) < kNetGreetingSize) {
-            if (client->m_told) g_pDebugConsole->Output("send error\n");
-            ClientGone(client);
-        }
-        return true;
-    }
-    client->m_state = kSocketConnected;
-    Admission_NoteWaitOver(address, 0, Timing_Time());
-    Network_DispatchConnectEvent(m_slot, slot, client->m_port, client->m_otherPort, client->m_address, true);
     return true;
+}
+
+void vvServer::Greet(vvSocket* client)
+{
+    if (m_raw) {
+        client->m_state = kSocketConnected;
+        client->m_loggedInAt = client->m_handshakeStart;
+        Admission_NoteLogin(client->m_acceptAddress, client->m_loggedInAt);
+        Network_DispatchConnectEvent(m_slot, client->m_slot, client->m_port, client->m_otherPort, client->m_address,
+                                     true);
+        return;
+    }
+    // Until it has logged in, a client may send no more than its answer,
+    // and has the connect time-out to send it.
+    client->m_state = kSocketAwaitingAnswer;
+    client->m_packetLimit = kClientAnswerSize;
+    // A client that reset before it could be greeted has gone already: it
+    // leaves like any other, giving back its place and its entry.
+    if (client->Send(reinterpret_cast<const uint8_t*>(kNetGreeting), kNetGreetingSize) < kNetGreetingSize) {
+        if (client->m_told) g_pDebugConsole->Output("send error\n");
+        ClientGone(client);
+    }
+}
+
+void vvServer::ReadTheDoor(const NetworkDeferScope& defer)
+{
+    if (m_door.empty()) return;
+    // The door changes while it is read: a copy is walked, and each client is
+    // read only while it is still there.
+    const std::vector<vvSocket*> door = m_door;
+    std::vector<int> handles;
+    std::vector<uint32_t> ready(door.size());
+    for (const vvSocket* client : door) handles.push_back(client->m_socket);
+    if (Sock_WaitMany(handles.data(), ready.data(), int(handles.size()), 0) <= 0) return;
+    for (size_t i = 0; i < door.size(); ++i) {
+        vvSocket* client = door[i];
+        // What one that answered sent behind its answer waits for its login.
+        if ((ready[i] & (kSockReadable | kSockHungUp)) == 0 || client->m_answered) continue;
+        if (std::find(m_door.begin(), m_door.end(), client) == m_door.end()) continue;
+        const bool read = client->ReadPackets(this);
+        if (defer.Doomed(this)) return;
+        if (!read || client->m_peerGone) LeaveTheDoor(client, false);
+    }
+}
+
+void vvServer::AdmitFromTheDoor(const NetworkDeferScope& defer)
+{
+    if (m_door.empty()) return;
+    std::vector<vvSocket*> order;
+    for (vvSocket* client : m_door)
+        if (client->m_answered) order.push_back(client);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const vvSocket* a, const vvSocket* b) { return a->m_answeredAt < b->m_answeredAt; });
+    for (vvSocket* client : m_door)
+        if (!client->m_answered) order.push_back(client);
+    const int64_t now = Timing_Time();
+    for (vvSocket* client : order) {
+        // A login's event may have the servers look again meanwhile: each is
+        // let in only while it is still at the door.
+        if (defer.Doomed(this)) return;
+        if (std::find(m_door.begin(), m_door.end(), client) == m_door.end()) continue;
+        const bool answered = client->m_answered;
+        if (MakeRoomFor(client, answered)) {
+            const auto at = std::find(m_door.begin(), m_door.end(), client);
+            if (at == m_door.end()) continue;
+            m_door.erase(at);
+            if (!Place(client)) {
+                Refuse(client);
+                continue;
+            }
+            client->m_answered = false;
+            if (answered) Answered(client);
+            continue;
+        }
+        const int64_t waited = now - (answered ? client->m_answeredAt : client->m_handshakeStart);
+        if (waited > kLoginGraceMicros) LeaveTheDoor(client, true);
+    }
+}
+
+void vvServer::LeaveTheDoor(vvSocket* client, bool refuse)
+{
+    const auto at = std::find(m_door.begin(), m_door.end(), client);
+    if (at == m_door.end()) return;
+    m_door.erase(at);
+    client->m_atDoor = false;
+    if (refuse) {
+        Refuse(client);
+        return;
+    }
+    // Gone by itself before it had a place: counted as refused.
+    Admission_NoteRefused(client->m_acceptAddress, Timing_Time());
+    ConnectionLog_Refused(client->m_acceptAddress);
+    client->Close();
+    Network_Delete(client);
 }
 
 void vvServer::AddWaitingClients(std::vector<WaitingClient>& waiting)
 {
-    const int64_t now = Timing_Time();
     for (vvSocket* entry : m_master.entries) {
         if (entry == nullptr || entry == m_pListen || entry->m_socket < 0) continue;
-        const bool entering = entry->m_state == kSocketAwaitingAnswer ||
-                              (!m_raw && entry->m_state == kSocketConnected &&
-                               now - entry->m_loggedInAt <= kLoginGraceMicros);
-        if (entering) waiting.push_back({this, entry});
+        if (entry->m_state == kSocketAwaitingAnswer) waiting.push_back({this, entry});
     }
 }
 
-bool vvServer::MakeRoomFor(const vvSocket* newcomer, const std::vector<WaitingClient>& waiting)
+bool vvServer::MakeRoomFor(const vvSocket* newcomer, bool answered)
 {
-    const WaitingClient* gives = Admission_ChooseGiveWay(newcomer->m_acceptAddress, waiting, Timing_Time());
-    if (gives == nullptr) return false;
-    if (gives->client->m_told && gives->client->m_state == kSocketAwaitingAnswer) {
-        g_pDebugConsole->Output("Client(%d) has not logged in and another connection waits: %s\n",
-                                gives->client->m_slot, gives->client->m_address);
-    } else if (gives->client->m_told) {
-        g_pDebugConsole->Output("Client(%d) logged in a moment ago from an address that has cost clearly more than "
-                                "that of another connection that waits: %s\n",
-                                gives->client->m_slot, gives->client->m_address);
+    std::vector<WaitingClient> waiting;
+    if (m_clientCount >= m_maxClients) {
+        // The client that gives way gives back its entry of the table too.
+        AddWaitingClients(waiting);
+        return GiveWay(newcomer, answered, waiting);
     }
-    gives->server->ClientGone(gives->client);
+    if (m_pListen->m_debugger || Network_HasFreeSlot()) return true;
+    // The table is full: a client of any server that has not logged in may
+    // give way.
+    for (int32_t id = 0; id < kNetworkSlots; ++id) {
+        const NetSlot* entry = Network_Slot(id);
+        if (entry != nullptr && entry->server != nullptr) entry->server->AddWaitingClients(waiting);
+    }
+    return GiveWay(newcomer, answered, waiting);
+}
+
+bool vvServer::GiveWay(const vvSocket* newcomer, bool answered, const std::vector<WaitingClient>& waiting)
+{
+    const WaitingClient* gives =
+        Admission_ChooseGiveWay(newcomer->m_acceptAddress, answered, waiting, Timing_Time());
+    if (gives == nullptr) return false;
+    vvSocket* client = gives->client;
+    if (ConnectionLog_Line(client->m_acceptAddress, client->m_told)) {
+        g_pDebugConsole->Output("Client(%d) has not logged in and another connection waits: %s\n", client->m_slot,
+                                client->m_address);
+    }
+    gives->server->ClientGone(client);
     return true;
 }
 
 void vvServer::Refuse(vvSocket* client)
 {
+    Admission_NoteRefused(client->m_acceptAddress, Timing_Time());
     const bool told = ConnectionLog_Refused(client->m_acceptAddress);
     if (told) g_pDebugConsole->Output("Client Refused: %s\n", client->m_address);
     if (client->Send(reinterpret_cast<const uint8_t*>(kNetRefusal), kNetRefusalSize) < kNetRefusalSize && told)
         g_pDebugConsole->Output("send error\n");
-    delete client;
+    client->Close();
+    Network_Delete(client);
 }
 
 void vvServer::ClientGone(vvSocket* client)
@@ -340,13 +471,15 @@ void vvServer::ClientGone(vvSocket* client)
     const int32_t otherPort = client->m_otherPort;
     char address[64];
     std::snprintf(address, sizeof(address), "%s", client->m_address);
-    if (state == kSocketAwaitingAnswer) {
-        const int64_t now = Timing_Time();
-        Admission_NoteWaitOver(client->m_acceptAddress, now - client->m_handshakeStart, now);
-    }
+    const int64_t now = Timing_Time();
+    if (state == kSocketAwaitingAnswer)
+        Admission_NoteEndedWaiting(client->m_acceptAddress, Admission_Held(*client, now), now);
+    else if (state >= kSocketConnected)
+        Admission_NoteLeft(client->m_acceptAddress, now - client->m_loggedInAt, now);
     RemoveClient(client);
     client->Close();
     client->m_state = kSocketDisconnected;
+    client->m_answered = false;
     if (client->m_debugger) {
         if (state >= kSocketConnected && g_DebuggerServerHooks.gone != nullptr) g_DebuggerServerHooks.gone(client);
         Network_Delete(client);
@@ -356,30 +489,92 @@ void vvServer::ClientGone(vvSocket* client)
     if (state >= kSocketConnected) Network_DispatchConnectEvent(m_slot, freed, port, otherPort, address, false);
 }
 
+void vvServer::LogIn(vvSocket* client)
+{
+    uint8_t reply[kServerReplySize];
+    Net_WriteServerReply(reply);
+    client->Send(reply, kServerReplySize);
+    client->m_state = kSocketConnected;
+    client->m_answered = false;
+    const int64_t now = Timing_Time();
+    client->m_loggedInAt = now;
+    Admission_NoteLogin(client->m_acceptAddress, now);
+    if (client->m_debugger) {
+        client->m_packetLimit = kDebuggerPacketLimit;
+        if (g_DebuggerServerHooks.loggedIn != nullptr) g_DebuggerServerHooks.loggedIn(client);
+        return;
+    }
+    client->m_packetLimit = kDefaultPacketLimit;
+    Network_DispatchConnectEvent(m_slot, client->m_slot, client->m_port, client->m_otherPort, client->m_address,
+                                 true);
+}
+
+void vvServer::Answered(vvSocket* client)
+{
+    if (client->m_atDoor || (client->m_debugger && MustWaitForSeat())) {
+        client->m_answered = true;
+        client->m_answeredAt = Timing_Time();
+        return;
+    }
+    LogIn(client);
+}
+
+bool vvServer::MustWaitForSeat() const
+{
+    if (g_DebuggerServerHooks.seatTaken == nullptr) return false;
+    if (g_DebuggerServerHooks.seatTaken()) return true;
+    for (const vvSocket* entry : m_master.entries)
+        if (entry != nullptr && entry != m_pListen && entry->m_answered) return true;
+    return false;
+}
+
+void vvServer::SeatWaitingDebuggers(const NetworkDeferScope& defer)
+{
+    if (!m_pListen->m_debugger || g_DebuggerServerHooks.seatTaken == nullptr) return;
+    const int64_t now = Timing_Time();
+    while (!g_DebuggerServerHooks.seatTaken()) {
+        // The lightest address, within the margin; of those, the first answer.
+        double lightest = 0;
+        bool any = false;
+        for (const vvSocket* entry : m_master.entries) {
+            if (entry == nullptr || !entry->m_answered) continue;
+            const double weight = Admission_Weight(entry->m_acceptAddress, now);
+            if (!any || weight < lightest) lightest = weight;
+            any = true;
+        }
+        if (!any) return;
+        vvSocket* next = nullptr;
+        for (vvSocket* entry : m_master.entries) {
+            if (entry == nullptr || !entry->m_answered ||
+                Admission_Weight(entry->m_acceptAddress, now) > lightest + kWeightMargin)
+                continue;
+            if (next == nullptr || entry->m_answeredAt < next->m_answeredAt ||
+                (entry->m_answeredAt == next->m_answeredAt && entry->m_acceptOrder < next->m_acceptOrder))
+                next = entry;
+        }
+        LogIn(next);
+        if (defer.Doomed(this)) return;
+    }
+    for (vvSocket* entry : m_master.entries) {
+        if (entry == nullptr || !entry->m_answered || now - entry->m_answeredAt <= kLoginGraceMicros) continue;
+        if (g_DebuggerServerHooks.turnedAway != nullptr) g_DebuggerServerHooks.turnedAway(entry);
+        entry->Send(reinterpret_cast<const uint8_t*>(kNetRefusal), kNetRefusalSize);
+        ClientGone(entry);
+        if (defer.Doomed(this)) return;
+    }
+}
+
 void vvServer::OnPacket(vvSocket* client, const uint8_t* bytes, int32_t size)
 {
     if (client->m_state == kSocketAwaitingAnswer) {
         if (Net_IsClientAnswer(bytes, size)) {
-            uint8_t reply[kServerReplySize];
-            Net_WriteServerReply(reply);
-            client->Send(reply, kServerReplySize);
-            client->m_state = kSocketConnected;
-            const int64_t now = Timing_Time();
-            client->m_loggedInAt = now;
-            Admission_NoteWaitOver(client->m_acceptAddress, now - client->m_handshakeStart, now);
-            if (client->m_debugger) {
-                client->m_packetLimit = kDebuggerPacketLimit;
-                if (g_DebuggerServerHooks.loggedIn != nullptr) g_DebuggerServerHooks.loggedIn(client);
-                return;
-            }
-            client->m_packetLimit = kDefaultPacketLimit;
-            Network_DispatchConnectEvent(m_slot, client->m_slot, client->m_port, client->m_otherPort,
-                                         client->m_address, true);
+            Answered(client);
         } else {
             // The reader that handed the answer on is still inside the
             // client: it is let go as every leaving client is, by the server
             // once the read is over.
-            if (client->m_told) g_pDebugConsole->Output("ERROR: login failed\n");
+            if (ConnectionLog_Line(client->m_acceptAddress, client->m_told))
+                g_pDebugConsole->Output("ERROR: login failed\n");
             client->Close();
             client->m_peerGone = true;
         }
@@ -392,8 +587,10 @@ void vvServer::OnPacket(vvSocket* client, const uint8_t* bytes, int32_t size)
             return;
         }
         // Anything but a request breaks the protocol: the client is let go.
-        g_pDebugConsole->Output("Debugger client %s sent %d bytes that are no request: disconnected\n",
-                                client->m_address, size);
+        if (ConnectionLog_Line(client->m_acceptAddress, client->m_told)) {
+            g_pDebugConsole->Output("Debugger client %s sent %d bytes that are no request: disconnected\n",
+                                    client->m_address, size);
+        }
         client->Close();
         client->m_peerGone = true;
         return;

@@ -10,6 +10,7 @@
 #include "foundation/Timing.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Socket.h"
+#include "services/Network_ConnectionLog.h"
 #include "services/Network_Main.h"
 #include "services/Network_Defer.h"
 #include "services/Rely_Main.h"
@@ -33,6 +34,13 @@ bool IsHeaderStart(const uint8_t* bytes, int32_t size)
 {
     return HeaderWordsAre(bytes, size, kFrameMagic, kFrameHeaderSize) ||
            HeaderWordsAre(bytes, size, kDebugMagic, kDebugHeaderWord);
+}
+
+// True when a line about the socket's peer is to be written: a server's
+// client's lines are summed up under a flood like its connection's.
+bool Tells(const vvSocket& socket)
+{
+    return socket.m_acceptOrder == 0 || ConnectionLog_Line(socket.m_acceptAddress, socket.m_told);
 }
 
 uint8_t* Reallocate(uint8_t* block, int64_t size)
@@ -130,11 +138,13 @@ bool vvSocket::GrowReceive(int64_t size)
     if (m_sharesPacketBound) {
         const int64_t held = std::max<int64_t>(size - m_workingSize, 0);
         if (!Network_TakePacketBytes(this, held - m_boundHeld)) {
-            g_pDebugConsole->Output("Closing connection from %s:%d: its packet would hold %lld bytes, which would pass "
-                                    "the bound of %lld bytes on what the packets of all clients hold together, and "
-                                    "no other address holds more\n",
-                                    m_address, m_otherPort, static_cast<long long>(size),
-                                    static_cast<long long>(g_NetPacketBound));
+            if (Tells(*this)) {
+                g_pDebugConsole->Output("Closing connection from %s:%d: its packet would hold %lld bytes, which "
+                                        "would pass the bound of %lld bytes on what the packets of all clients hold "
+                                        "together, and no other address holds more\n",
+                                        m_address, m_otherPort, static_cast<long long>(size),
+                                        static_cast<long long>(g_NetPacketBound));
+            }
             m_peerGone = true;
             m_expected = 0;
             m_gathered = 0;
@@ -153,11 +163,13 @@ void vvSocket::GiveBackBoundBytes()
 
 void vvSocket::GiveWayInPacketBound()
 {
-    g_pDebugConsole->Output("Closing connection from %s:%d: its packet holds %lld bytes, the most of the address that "
-                            "holds the most of the bound of %lld bytes on what the packets of all clients hold "
-                            "together, and another packet needs room\n",
-                            m_address, m_otherPort, static_cast<long long>(m_receiveCapacity),
-                            static_cast<long long>(g_NetPacketBound));
+    if (Tells(*this)) {
+        g_pDebugConsole->Output("Closing connection from %s:%d: its packet holds %lld bytes, the most of the address "
+                                "that holds the most of the bound of %lld bytes on what the packets of all clients "
+                                "hold together, and another packet needs room\n",
+                                m_address, m_otherPort, static_cast<long long>(m_receiveCapacity),
+                                static_cast<long long>(g_NetPacketBound));
+    }
     m_expected = 0;
     m_gathered = 0;
     ShrinkReceive();
@@ -543,8 +555,11 @@ void vvSocket::FailConnection(const char* why, uint64_t length)
     // A server's client has its server's port for its own: the peer is named
     // by the other.
     const int32_t peerPort = m_acceptOrder != 0 ? m_otherPort : m_port;
-    g_pDebugConsole->Output("Closing connection from %s:%d: %s %llu is over the limit of %lld\n", m_address, peerPort,
-                            why, static_cast<unsigned long long>(length), static_cast<long long>(m_packetLimit));
+    if (Tells(*this)) {
+        g_pDebugConsole->Output("Closing connection from %s:%d: %s %llu is over the limit of %lld\n", m_address,
+                                peerPort, why, static_cast<unsigned long long>(length),
+                                static_cast<long long>(m_packetLimit));
+    }
     m_peerGone = true;
     m_expected = 0;
     m_gathered = 0;
@@ -787,8 +802,11 @@ int32_t vvSocket::SendPacket(const uint8_t* payload, int32_t length)
     // The header announced the whole payload: after a part of it the peer
     // would read the next frame's start as data. The stream ends here; a
     // server notices its client has gone, a socket of the game's own is closed.
-    g_pDebugConsole->Output("Closing connection to %s:%d: a packet of %d bytes could not be sent whole (%d went out)\n",
-                            m_address, m_port, total, sent);
+    if (Tells(*this)) {
+        g_pDebugConsole->Output("Closing connection to %s:%d: a packet of %d bytes could not be sent whole (%d went "
+                                "out)\n",
+                                m_address, m_port, total, sent);
+    }
     Close();
     m_peerGone = true;
     return -1;

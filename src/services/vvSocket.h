@@ -144,6 +144,13 @@ public:
     int64_t m_handshakeStart = 0;
     // A server's client: when it logged in.
     int64_t m_loggedInAt = 0;
+    // A server's client that waits at its door for a place (greeted, not
+    // counted among its clients, without an entry of the network table).
+    bool m_atDoor = false;
+    // A server's client whose answer came while it waited at the door, or
+    // for the debugger's seat: its reply waits; and when the answer came.
+    bool m_answered = false;
+    int64_t m_answeredAt = 0;
     // A server's client: its place in the order of its server's accepts
     // (the clock may show several accepts at one time).
     uint64_t m_acceptOrder = 0;

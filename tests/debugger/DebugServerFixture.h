@@ -11,6 +11,7 @@
 
 #include "debugger/Debug_Main.h"
 #include "platform/Platform_Clock.h"
+#include "services/Network_Admission.h"
 #include "support/WorldBuilder.h"
 #include "world/Object_Main.h"
 #include "world/Room_Class.h"
@@ -63,6 +64,9 @@ protected:
 
     void SetUp() override
     {
+        // The clients that give way among equals are picked by chance: the
+        // same ones on every run.
+        Admission_Seed(1);
         World_Build({{"obj_ship", -100}});
         ship = World_AddToRoom(100001, 0);
         ASSERT_TRUE(Debug_StartServer("127.0.0.1", 0));

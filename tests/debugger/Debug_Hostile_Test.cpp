@@ -395,13 +395,16 @@ TEST_F(DebugHostile, ConnectionsThatLogInAndLeaveKeepNoDebuggerOfAnotherAddressO
     }
 }
 
-// One debugger drives the game at a time: a debugger that logs in while
-// another is seated is let go, whether it comes from the seated one's address
-// or from another, and the seated one keeps its seat, though its address
-// came back a few times before. A look is 10 ms.
-TEST_F(DebugHostile, ADebuggerThatLogsInBesideTheSeatedOneIsLetGo)
+// One debugger drives the game at a time, and the one seated is never ended
+// for another: a debugger that answers its greeting while another is seated
+// waits for the seat, then, the grace over, is turned away with a bye before
+// its login, whether it comes from the seated one's address or from another,
+// and however much the seated one's address weighs (it came back a few
+// times, or logged in and left at once again and again). A look is 10 ms.
+TEST_F(DebugHostile, ADebuggerThatAnswersBesideTheSeatedOneIsTurnedAway)
 {
     SteppedTime time;
+    ScopedConsoleCapture output(g_pOutputConsole);
     const auto look = [&](std::initializer_list<LateClient*> clients) {
         time.AdvanceMs(10);
         Debug_Update();
@@ -411,21 +414,33 @@ TEST_F(DebugHostile, ADebuggerThatLogsInBesideTheSeatedOneIsLetGo)
         const char* name;
         const char* seatedFrom;
         const char* newcomerFrom;
+        bool leftAtOnce;  // the seated one's address, before
     } cases[] = {
-        {"a newcomer of the seated one's address", "127.0.9.31", "127.0.9.31"},
-        {"a newcomer of another address", "127.0.9.32", "127.0.9.33"},
+        {"a newcomer of the seated one's address", "127.0.9.31", "127.0.9.31", false},
+        {"a newcomer of another address", "127.0.9.32", "127.0.9.33", false},
+        {"a newcomer of another address, the seated one's having left at once", "127.0.9.34", "127.0.9.35",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (int i = 0; i < 5; ++i) {
+        if (c.leftAtOnce) {
+            LogInAndLeaveClients churn(port, 1, c.seatedFrom, 0);
+            ASSERT_TRUE(WaitUntil([&] {
+                look({});
+                churn.Look();
+                return churn.logins >= 40;
+            }));
+        }
+        for (int i = 0; i < 5 && !c.leftAtOnce; ++i) {
             LateClient before(port, c.seatedFrom, 1);
             ASSERT_TRUE(WaitUntil([&] {
                 look({&before});
                 return before.Done();
             }));
             ASSERT_TRUE(before.LoggedIn()) << before.Read();
+            for (int k = 0; k < 20; ++k) look({&before});
         }
-        ServeUntil([] { return !Debug_IsConnected(); });
+        ServeUntil([] { return !Debug_IsConnected() && ServerHoldsNoClient(*Debug_Server()); });
         LateClient seated(port, c.seatedFrom, 1);
         ASSERT_TRUE(WaitUntil([&] {
             look({&seated});
@@ -435,12 +450,14 @@ TEST_F(DebugHostile, ADebuggerThatLogsInBesideTheSeatedOneIsLetGo)
         LateClient newcomer(port, c.newcomerFrom, 1);
         ASSERT_TRUE(WaitUntil([&] {
             look({&seated, &newcomer});
-            return newcomer.Closed();
+            return newcomer.Done();
         }));
-        EXPECT_TRUE(newcomer.LoggedIn()) << "answered, then let go: " << newcomer.Read();
+        EXPECT_EQ(newcomer.Read(), "FG:Dozodi-Connect.FG:BYE (24 bytes, then the end of the connection)");
         for (int k = 0; k < 5; ++k) look({&seated});
         EXPECT_FALSE(seated.Closed());
         EXPECT_TRUE(Debug_IsConnected());
+        EXPECT_NE(output.Text().find("turned away: another debugger is connected"), std::string::npos)
+            << output.Text();
     }
 }
 
@@ -469,16 +486,42 @@ TEST_F(DebugHostile, ConnectionsThatLogInAndLeaveAreSummedUpOnceASecond)
     EXPECT_LE(lines(output.Text()), 2 * kConnectionsToldPerSecond) << "lines on the output console";
     time.AdvanceMs(1000);
     Debug_Update();
-    const std::string head = "Connections from 127.0.2.13 not written one by one";
-    const size_t at = debug.Text().find(head);
-    ASSERT_NE(at, std::string::npos) << debug.Text();
-    int taken = 0, refusals = 0, gone = 0, left = 0;
-    ASSERT_EQ(std::sscanf(debug.Text().c_str() + at + head.size(),
-                          " in the last second: %d taken, %d refused, %d gone before logging in, %d gone after",
-                          &taken, &refusals, &gone, &left),
-              4);
-    EXPECT_GT(left, 0);
-    EXPECT_EQ(gone + left, taken);
+    ConnectionCounts summed;
+    ASSERT_TRUE(ReadConnectionCounts(debug.Text(), "127.0.2.13", &summed));
+    EXPECT_GT(summed.left, 0);
+    EXPECT_EQ(summed.gone + summed.left, summed.taken);
+}
+
+// Every line a debugger connection causes is summed up under a flood as its
+// connection's are: of connections that log in and send sixteen bytes that
+// are no request, a hundred in a second, the first of the second have the
+// line about it written; the lines of the rest are counted with their
+// address once the second is over, every one of them.
+TEST_F(DebugHostile, LinesAboutBytesThatAreNoRequestAreSummedUpOnceASecond)
+{
+    // A second an earlier test began, on another clock, is over.
+    ConnectionLog_End();
+    SteppedTime time;
+    ScopedConsoleCapture output(g_pOutputConsole);
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    int logins = 0;
+    {
+        LogInAndLeaveClients churn(port, 4, "127.0.2.15", 0, Bytes(16, 'x'));
+        ServeUntil([&] {
+            churn.Look();
+            return churn.logins >= 100;
+        });
+        ASSERT_GE(churn.logins, 100);
+        logins = churn.logins;
+    }
+    ServeUntil([] { return ServerHoldsNoClient(*Debug_Server()); });
+    const int written = Occurrences(debug.Text(), "that are no request");
+    EXPECT_LE(written, kClientLinesPerSecond);
+    time.AdvanceMs(1000);
+    Debug_Update();
+    ConnectionCounts summed;
+    ASSERT_TRUE(ReadConnectionCounts(debug.Text(), "127.0.2.15", &summed));
+    EXPECT_EQ(written + summed.lines, logins) << "every line about bytes that are no request is written or counted";
 }
 
 // A request sent in the same segment as the login answer is answered: the

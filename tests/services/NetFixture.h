@@ -14,6 +14,7 @@
 #include "data/Buffer_Manager.h"
 #include "data/IBuffer.h"
 #include "foundation/Timing.h"
+#include "services/Network_Admission.h"
 #include "services/Network_Main.h"
 #include "services/Rely_Main.h"
 #include "services/vvServer.h"
@@ -30,6 +31,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Network_SetServerAddress("127.0.0.1"));
+        // The clients that give way among equals are picked by chance: the
+        // same ones on every run.
+        Admission_Seed(1);
         g_NetConnectTimeout = 2000;
         g_NetNonBlockingConnect = false;
     }

@@ -163,22 +163,38 @@ TEST_F(NetTest, NonBlockingLoginEndsWithOneResultEvent)
     EXPECT_EQ(m_events.OfType(3)[0].PayloadText(), "ping");
 }
 
-TEST_F(NetTest, AFullServerRefusesWithBye)
+// A connection that finds every place taken by a client that has logged in
+// waits at the door, greeted, for the grace: none of them leaves, so it is
+// refused with a bye once the grace is over, after its greeting (and, for one
+// that answered, after its answer). A look is 10 ms.
+TEST_F(NetTest, AFullServerRefusesWithByeOnceTheDoorWaitIsOver)
 {
+    SteppedTime time;
     const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
+    const vvServer* listening = Network_Slot(int32_t(server))->server;
     const int32_t port = PortOf(server);
     const double first = Call("network_create_socket", {MakeReal(0)});
     EXPECT_EQ(Connect(first, port), 0);
 
     ScriptedPeer second;
-    second.Connect(port).Expect(kNetRefusalSize + 1);
+    second.Connect(port).Expect(kNetGreetingSize + kNetRefusalSize + 1);
     second.Start();
-    ASSERT_TRUE(PollUntil([&] { return second.PeerClosed() || second.Received().size() >= kNetRefusalSize; }));
+    int64_t waitedMs = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        if (listening->m_door.size() == 1) {
+            time.AdvanceMs(10);
+            waitedMs += 10;
+        }
+        Network_PollAll();
+        return second.PeerClosed() || second.Received().size() > size_t(kNetGreetingSize);
+    }));
     ASSERT_TRUE(second.Finish());
-    EXPECT_EQ(second.Received(), ScriptedPeer::Refusal());
+    EXPECT_EQ(second.Received(), ScriptedPeer::Join({ScriptedPeer::Greeting(), ScriptedPeer::Refusal()}));
     EXPECT_TRUE(second.PeerClosed());
+    EXPECT_GT(waitedMs, kLoginGraceMicros / 1000) << "refused before the grace was over";
 
-    // A client of this game is refused too, and hears it at once.
+    // A client of this game is refused too, once its answer has waited the
+    // grace (its wait for the reply lets the clock go on).
     const double third = Call("network_create_socket", {MakeReal(0)});
     EXPECT_EQ(Connect(third, port), -1);
     for (int i = 0; i < 5; ++i) Network_PollAll();
@@ -478,11 +494,12 @@ namespace {
 // lives as many looks as its server has places would be let go first.
 constexpr int kLateLooks = 8;
 
-// Polls the table, the storm and the real client going on between polls,
-// until the condition holds; false when it never did.
-bool PollWhileStorming(IdleClients& storm, LateClient& real, const std::function<bool()>& done)
+// Polls the table, the storm and the real client going on between polls, a
+// look every 10 ms, until the condition holds; false when it never did.
+bool PollWhileStorming(SteppedTime& time, IdleClients& storm, LateClient& real, const std::function<bool()>& done)
 {
     return WaitUntil([&] {
+        time.AdvanceMs(10);
         Network_PollAll();
         storm.Look();
         real.Look();
@@ -507,10 +524,11 @@ void ExpectKeptItsPlace(const NetEventRecorder& events, const LateClient& real, 
 // Connections from one address, however many and however fast, cannot keep a
 // client of another address out: they give way only to each other, and a
 // client that answers some looks after its greeting logs in and keeps its
-// place. No time passes, so no time-out frees a place.
+// place. No time-out frees a place.
 TEST_F(NetTest, AStormFromOneAddressLetsAClientOfAnotherLogIn)
 {
     SteppedTime time;
+    g_NetConnectTimeout = 3600 * 1000;
     for (int32_t places : {1, 2, 4}) {
         SCOPED_TRACE(testing::Message() << places << " places");
         NetEventRecorder events;
@@ -525,13 +543,13 @@ TEST_F(NetTest, AStormFromOneAddressLetsAClientOfAnotherLogIn)
             return storm.reconnects >= storming;
         }));
         LateClient real(port, "127.0.0.9", kLateLooks);
-        ASSERT_TRUE(PollWhileStorming(storm, real, [&] { return real.Done(); }));
+        ASSERT_TRUE(PollWhileStorming(time, storm, real, [&] { return real.Done(); }));
         EXPECT_TRUE(real.LoggedIn()) << "the real client read " << real.Read();
         ASSERT_EQ(events.OfType(1).size(), 1u);
         EXPECT_EQ(events.OfType(1)[0].Get("ip"), "127.0.0.9");
         const int32_t client = int32_t(events.OfType(1)[0].Number("socket"));
         const int before = storm.reconnects;
-        ASSERT_TRUE(PollWhileStorming(storm, real, [&] { return storm.reconnects >= before + 3 * storming; }));
+        ASSERT_TRUE(PollWhileStorming(time, storm, real, [&] { return storm.reconnects >= before + 3 * storming; }));
         ExpectKeptItsPlace(events, real, client, listening, places);
         Call("network_destroy", {MakeReal(server)});
     }
@@ -581,11 +599,13 @@ TEST_F(NetTest, ConnectionsThatLogInAndLeaveKeepNoClientOfAnotherAddressOut)
     }
 }
 
-// A connection that logs in and leaves at once still holds its place between
-// its login and the look that sees it gone: a client of another address whose
-// connection comes in that look takes it, when the address that just logged
-// in has cost clearly more. A look is 10 ms.
-TEST_F(NetTest, AClientThatHasJustLoggedInFromACostlyAddressGivesWay)
+// A client that has logged in is the game's (it has had its connect event):
+// it is never ended to make room, however much its address weighs (here it
+// logged in and left at once again and again) and whenever a newcomer comes
+// (here in the very look of its login, and in the looks after). The newcomer
+// waits at the door, greeted, and is refused once the grace is over. A look
+// is 10 ms.
+TEST_F(NetTest, AClientThatHasLoggedInIsNeverEndedToMakeRoom)
 {
     SteppedTime time;
     const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
@@ -615,16 +635,97 @@ TEST_F(NetTest, AClientThatHasJustLoggedInFromACostlyAddressGivesWay)
         return costly.Done() || listening->m_clientCount == 1;
     }));
     costly.Look();
-    LateClient real(port, "127.0.9.21", 1);
+    LateClient newcomer(port, "127.0.9.21", 1);
     ASSERT_TRUE(WaitUntil([&] {
         look();
         costly.Look();
+        newcomer.Look();
+        return newcomer.Done();
+    }));
+    EXPECT_FALSE(newcomer.LoggedIn()) << "the newcomer read " << newcomer.Read();
+    EXPECT_EQ(newcomer.Read(), "FG:Dozodi-Connect.FG:BYE (24 bytes, then the end of the connection)");
+    for (int i = 0; i < 20; ++i) {
+        look();
+        costly.Look();
+    }
+    EXPECT_TRUE(costly.LoggedIn() && !costly.Closed()) << "the logged-in client read " << costly.Read();
+    EXPECT_EQ(m_events.OfType(1).size(), 11u);
+    EXPECT_EQ(m_events.OfType(2).size(), 10u) << "only those that left by themselves";
+}
+
+// A connection that comes while the only place is held by a client that has
+// just logged in waits at the door, greeted; that client leaves at once, and
+// at the next look the place is the newcomer's, which logs in. Neither
+// address weighed anything before. A look is 10 ms.
+TEST_F(NetTest, AConnectionAtTheDoorTakesThePlaceOfAClientThatLeavesAtOnce)
+{
+    SteppedTime time;
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
+    const vvServer* listening = Network_Slot(int32_t(server))->server;
+    const int32_t port = PortOf(server);
+    const auto look = [&] {
+        time.AdvanceMs(10);
+        Network_PollAll();
+    };
+    auto first = std::make_unique<LateClient>(port, "127.0.2.22", 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        look();
+        first->Look();
+        return listening->m_clientCount == 1;
+    }));
+    // Its answer is read, and the newcomer's connection taken, in one look.
+    first->Look();
+    LateClient newcomer(port, "127.0.9.22", 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        look();
+        first->Look();
+        return first->Done();
+    }));
+    ASSERT_TRUE(first->LoggedIn()) << first->Read();
+    EXPECT_EQ(listening->m_door.size(), 1u) << "the newcomer waits at the door";
+    first.reset();
+    ASSERT_TRUE(WaitUntil([&] {
+        look();
+        newcomer.Look();
+        return newcomer.Done();
+    }));
+    EXPECT_TRUE(newcomer.LoggedIn()) << "the newcomer read " << newcomer.Read();
+    EXPECT_FALSE(newcomer.Closed());
+}
+
+// A connection at the door that has answered its greeting goes before the
+// clients with a place that have not: while four connections of addresses
+// that never weighed anything hold the places, each in its grace, a client
+// of such an address that answers at the door takes the place of one of
+// them at the next look, and logs in. No time-out frees a place.
+TEST_F(NetTest, AnAnswerAtTheDoorGoesBeforeClientsThatHaveNotAnswered)
+{
+    SteppedTime time;
+    g_NetConnectTimeout = 3600 * 1000;
+    constexpr int32_t kPlaces = 4;
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(kPlaces)});
+    const vvServer* listening = Network_Slot(int32_t(server))->server;
+    const int32_t port = PortOf(server);
+    std::vector<std::unique_ptr<IdleClients>> holders;
+    for (int i = 0; i < kPlaces; ++i) {
+        const std::string from = "127.0.3." + std::to_string(30 + i);
+        holders.push_back(std::make_unique<IdleClients>(port, std::vector<Bytes>(1), from.c_str()));
+    }
+    ASSERT_TRUE(PollUntil([&] { return listening->m_clientCount == kPlaces; }));
+    LateClient real(port, "127.0.9.23", 1);
+    ASSERT_TRUE(WaitUntil([&] {
+        time.AdvanceMs(10);
+        Network_PollAll();
         real.Look();
-        return real.Done() && costly.Done();
+        for (auto& holder : holders) holder->Look();
+        return real.Done();
     }));
     EXPECT_TRUE(real.LoggedIn()) << "the client read " << real.Read();
-    EXPECT_TRUE(costly.LoggedIn() && costly.Closed()) << "the costly one read " << costly.Read();
-    EXPECT_EQ(listening->m_clientCount, 1);
+    EXPECT_LT(time.clock->Counter(), kLoginGraceMicros) << "a holder was past its grace";
+    int endedHolders = 0;
+    for (auto& holder : holders) endedHolders += holder->reconnects;
+    EXPECT_EQ(endedHolders, 1);
+    EXPECT_EQ(listening->m_clientCount, kPlaces);
 }
 
 // However fast they come, connections that arrive between two looks do not
@@ -638,7 +739,7 @@ TEST_F(NetTest, ABurstOfConnectionsBetweenTwoLooksLeavesRoomForAnother)
     IdleClients storm(port, std::vector<Bytes>(20), "127.0.0.2");
     LateClient real(port, "127.0.0.9", 0);
     ASSERT_FALSE(real.Closed()) << "the connection never stood";
-    ASSERT_TRUE(PollWhileStorming(storm, real, [&] { return real.Done(); }));
+    ASSERT_TRUE(PollWhileStorming(time, storm, real, [&] { return real.Done(); }));
     EXPECT_TRUE(real.LoggedIn()) << "the real client read " << real.Read();
     EXPECT_EQ(m_events.OfType(1).size(), 1u);
 }
@@ -666,12 +767,12 @@ TEST_F(NetTest, AFullNetworkTableMakesRoomForAClientOfAnotherAddress)
     EXPECT_EQ(freeEntries(), 0);
 
     LateClient real(PortOf(quiet), "127.0.0.9", kLateLooks);
-    ASSERT_TRUE(PollWhileStorming(storm, real, [&] { return real.Done(); }));
+    ASSERT_TRUE(PollWhileStorming(time, storm, real, [&] { return real.Done(); }));
     EXPECT_TRUE(real.LoggedIn()) << "the real client read " << real.Read();
     ASSERT_EQ(m_events.OfType(1).size(), 1u);
     EXPECT_EQ(m_events.OfType(1)[0].Number("id"), quiet);
     const int before = storm.reconnects;
-    ASSERT_TRUE(PollWhileStorming(storm, real, [&] { return storm.reconnects >= before + 18; }));
+    ASSERT_TRUE(PollWhileStorming(time, storm, real, [&] { return storm.reconnects >= before + 18; }));
     EXPECT_FALSE(real.Closed());
     EXPECT_TRUE(m_events.OfType(2).empty());
 }
@@ -734,13 +835,14 @@ TEST_F(NetTest, AStormFromManyAddressesLetsAClientThatAnswersInSoon)
     }
 }
 
-// An address whose connections failed to log in again and again gives way to
-// a client of an address that never did, but not for good: what they cost
-// fades in time. A single failure, or one beside a login, weighs no more
-// than what a holder of another address that does not answer costs once it
-// has held its place past the grace. Here such a holder has held the one
-// place for 200 ms when the client comes.
-TEST_F(NetTest, AnAddressThatFailedIsNotHeldBackForGood)
+// An address whose connections held their places past the grace without
+// logging in, again and again, gives way to a client of an address that never
+// did, but not for good: what it weighs fades in time. A single hold, or one
+// beside a login, weighs no more than a holder of another address that does
+// not answer once it has held its place past the grace; wrong answers, each
+// let go at once, weigh nothing. Here such a holder has held the one place
+// for 200 ms when the client comes. A look is 10 ms.
+TEST_F(NetTest, AnAddressThatHeldPlacesIsNotHeldBackForGood)
 {
     SteppedTime time;
     // Nothing here is let go for its time alone.
@@ -749,15 +851,17 @@ TEST_F(NetTest, AnAddressThatFailedIsNotHeldBackForGood)
         const char* name;
         const char* from;
         const char* holder;
-        int failures;
+        int holds;  // past the grace, then it hung up
+        int wrongAnswers;
         bool loggedInSince;
         int64_t laterMs;
         bool logsIn;
     } cases[] = {
-        {"a failure of a moment ago", "127.0.0.10", "127.0.0.20", 1, false, 0, true},
-        {"twenty failures of a moment ago", "127.0.0.11", "127.0.0.21", 20, false, 0, false},
-        {"twenty failures of minutes ago", "127.0.0.12", "127.0.0.22", 20, false, 10 * 60 * 1000, true},
-        {"a failure before a login", "127.0.0.13", "127.0.0.23", 1, true, 0, true},
+        {"a hold of a moment ago", "127.0.0.10", "127.0.0.20", 1, 0, false, 0, true},
+        {"twenty holds of a moment ago", "127.0.0.11", "127.0.0.21", 20, 0, false, 0, false},
+        {"twenty holds of minutes ago", "127.0.0.12", "127.0.0.22", 20, 0, false, 10 * 60 * 1000, true},
+        {"a hold before a login", "127.0.0.13", "127.0.0.23", 1, 0, true, 0, true},
+        {"twenty wrong answers of a moment ago", "127.0.0.14", "127.0.0.24", 0, 20, false, 0, true},
     };
     const std::string http = "GET / HTTP/1.1\r\n\r\n";
     for (const Case& c : cases) {
@@ -765,7 +869,15 @@ TEST_F(NetTest, AnAddressThatFailedIsNotHeldBackForGood)
         const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
         const vvServer* listening = Network_Slot(int32_t(server))->server;
         const int32_t port = PortOf(server);
-        for (int i = 0; i < c.failures; ++i) {
+        for (int i = 0; i < c.holds; ++i) {
+            {
+                IdleClients held(port, {Bytes()}, c.from);
+                ASSERT_TRUE(PollUntil([&] { return listening->m_clientCount == 1; }));
+                time.AdvanceMs(150);
+            }
+            ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening); }));
+        }
+        for (int i = 0; i < c.wrongAnswers; ++i) {
             IdleClients wrong(port, {Bytes(http.begin(), http.end())}, c.from);
             ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening); }));
         }
@@ -776,6 +888,8 @@ TEST_F(NetTest, AnAddressThatFailedIsNotHeldBackForGood)
                 return once.Done();
             }));
             ASSERT_TRUE(once.LoggedIn()) << once.Read();
+            // It stays a while: a player's login, not one that leaves at once.
+            time.AdvanceMs(1000);
         }
         ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening); }));
         time.AdvanceMs(c.laterMs);
@@ -783,7 +897,9 @@ TEST_F(NetTest, AnAddressThatFailedIsNotHeldBackForGood)
         ASSERT_TRUE(PollUntil([&] { return listening->m_clientCount == 1; }));
         time.AdvanceMs(200);
         LateClient real(port, c.from, 0);
-        ASSERT_TRUE(PollUntil([&] {
+        ASSERT_TRUE(WaitUntil([&] {
+            time.AdvanceMs(10);
+            Network_PollAll();
             real.Look();
             return real.Done();
         }));
@@ -883,11 +999,7 @@ TEST_F(NetTest, AFloodOfConnectionsIsSummedUpOnTheConsoleOnceASecond)
         made = 6 + flood.reconnects + refused.reconnects + churn.connections;
     }
     ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening) && ServerHoldsNoClient(*roomyListening); }));
-    const auto count = [&](const std::string& what) {
-        int n = 0;
-        for (size_t at = debug.Text().find(what); at != std::string::npos; at = debug.Text().find(what, at + 1)) ++n;
-        return n;
-    };
+    const auto count = [&](const std::string& what) { return Occurrences(debug.Text(), what); };
     // A connection's story: taken or refused, a reason, its end.
     const int mostLines = 3 * kConnectionsToldPerSecond;
     EXPECT_LE(count("\n"), mostLines) << "lines in the flood's second";
@@ -897,22 +1009,50 @@ TEST_F(NetTest, AFloodOfConnectionsIsSummedUpOnTheConsoleOnceASecond)
     Network_PollAll();
     int counted = 0;
     for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
-        const std::string head = std::string("Connections from ") + from + " not written one by one";
-        const size_t at = debug.Text().find(head);
-        ASSERT_NE(at, std::string::npos) << from << " is not summed up";
-        int taken = 0, refusals = 0, gone = 0, left = 0;
-        ASSERT_EQ(std::sscanf(debug.Text().c_str() + at + head.size(),
-                              " in the last second: %d taken, %d refused, %d gone before logging in, %d gone after",
-                              &taken, &refusals, &gone, &left),
-                  4);
-        EXPECT_EQ(gone + left, taken) << from << ": every connection taken and not told has gone";
+        ConnectionCounts summed;
+        ASSERT_TRUE(ReadConnectionCounts(debug.Text(), from, &summed));
+        EXPECT_EQ(summed.gone + summed.left, summed.taken)
+            << from << ": every connection taken and not told has gone";
         if (std::string(from) == "127.0.0.4") {
-            EXPECT_GT(left, 0) << "the connections that logged in and left";
+            EXPECT_GT(summed.left, 0) << "the connections that logged in and left";
         }
-        counted += taken + refusals;
+        counted += summed.taken + summed.refused;
     }
     EXPECT_EQ(told + counted, made);
     EXPECT_LE(count("\n"), mostLines + 3);
+}
+
+// Every line a client causes on a console is summed up under a flood as its
+// connection's are: of clients that log in and then announce a packet over
+// the limit, a hundred in a second, the first of the second have the line
+// about it written; the lines of the rest are counted with their address
+// once the second is over, every one of them.
+TEST_F(NetTest, LinesAboutWhatClientsSendAreSummedUpOnceASecond)
+{
+    SteppedTime time;
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)});
+    const vvServer* listening = Network_Slot(int32_t(server))->server;
+    Bytes header(kFrameHeaderSize);
+    Net_WriteFrameHeader(header.data(), uint32_t(kDefaultPacketLimit));
+    int logins = 0;
+    {
+        LogInAndLeaveClients churn(PortOf(server), 4, "127.0.0.5", 0, header);
+        ASSERT_TRUE(PollUntil([&] {
+            churn.Look();
+            return churn.logins >= 100;
+        }));
+        logins = churn.logins;
+    }
+    ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening); }));
+    const int written = Occurrences(debug.Text(), "is over the limit");
+    EXPECT_LE(written, kClientLinesPerSecond);
+
+    time.AdvanceMs(1000);
+    Network_PollAll();
+    ConnectionCounts summed;
+    ASSERT_TRUE(ReadConnectionCounts(debug.Text(), "127.0.0.5", &summed));
+    EXPECT_EQ(written + summed.lines, logins) << "every line about a packet over the limit is written or counted";
 }
 
 // What a client sends in the same segment as its answer is its first data:

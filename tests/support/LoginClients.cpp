@@ -2,6 +2,7 @@
 
 #include <sys/ioctl.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/Platform_Socket.h"
@@ -63,9 +64,33 @@ bool ReadOrClosed(ScriptedPeer& peer, size_t count, const std::function<void()>&
 
 } // namespace
 
+testing::AssertionResult ReadConnectionCounts(const std::string& console, const char* address,
+                                              ConnectionCounts* counts)
+{
+    const std::string head = std::string("Connections from ") + address + " not written one by one";
+    const size_t at = console.find(head);
+    if (at == std::string::npos) return testing::AssertionFailure() << address << " is not summed up: " << console;
+    ConnectionCounts read;
+    const int fields = std::sscanf(console.c_str() + at + head.size(),
+                                   " in the last second: %d taken, %d refused, %d gone before logging in, %d gone "
+                                   "after logging in, and %d other lines about them",
+                                   &read.taken, &read.refused, &read.gone, &read.left, &read.lines);
+    if (fields != 5) return testing::AssertionFailure() << "the summary of " << address << " reads otherwise";
+    *counts = read;
+    return testing::AssertionSuccess();
+}
+
+int Occurrences(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
 bool ServerHoldsNoClient(const vvServer& server)
 {
-    return server.m_clientCount == 0 && (Sock_Wait(server.m_pListen->m_socket, true, false, 0) & kSockReadable) == 0;
+    return server.m_clientCount == 0 && server.m_door.empty() &&
+           (Sock_Wait(server.m_pListen->m_socket, true, false, 0) & kSockReadable) == 0;
 }
 
 bool SentBytesArrived(ScriptedPeer& peer, int32_t serverPort)
@@ -251,8 +276,9 @@ int FreshAddressStorm::Connect()
     return handle;
 }
 
-LogInAndLeaveClients::LogInAndLeaveClients(int32_t port, int count, const char* from, int answerLooks)
-    : m_port(port), m_answerLooks(answerLooks), m_connections(size_t(count))
+LogInAndLeaveClients::LogInAndLeaveClients(int32_t port, int count, const char* from, int answerLooks,
+                                           const Bytes& afterLogin)
+    : m_port(port), m_answerLooks(answerLooks), m_afterLogin(afterLogin), m_connections(size_t(count))
 {
     EXPECT_TRUE(Sock_ParseDottedQuad(from, &m_from)) << from;
     for (Connection& c : m_connections) Connect(c);
@@ -271,9 +297,17 @@ void LogInAndLeaveClients::Look()
             Connect(c);
             continue;
         }
-        if (c.received == loggedIn) {
+        if (c.received == loggedIn && m_afterLogin.empty()) {
             ++logins;
             Connect(c);
+            continue;
+        }
+        if (c.received == loggedIn) {
+            if (!c.sentAfterLogin) {
+                ++logins;
+                c.sentAfterLogin = true;
+                Sock_Send(c.handle, m_afterLogin.data(), int32_t(m_afterLogin.size()));
+            }
             continue;
         }
         if (c.answered || c.received.size() < size_t(kNetGreetingSize)) continue;

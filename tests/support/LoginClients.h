@@ -20,7 +20,7 @@
 class vvServer;
 
 // True once the server has taken every connection that waited for it and
-// holds no client: each has been let go, or has left.
+// holds no client, at its door neither: each has been let go, or has left.
 bool ServerHoldsNoClient(const vvServer& server);
 
 // True once everything the peer sent on its connection to serverPort has
@@ -91,10 +91,12 @@ private:
 // Connections from one address that log in and leave: each answers its
 // greeting `answerLooks` looks after it came, leaves as soon as the server's
 // reply comes and connects again at once, as does one that is refused or let
-// go. They never fail a login, yet keep the places taken.
+// go. They never fail a login, yet keep the places taken. Given bytes to send
+// once logged in, each sends them instead of leaving, and connects again once
+// the server has ended it.
 class LogInAndLeaveClients {
 public:
-    LogInAndLeaveClients(int32_t port, int count, const char* from, int answerLooks);
+    LogInAndLeaveClients(int32_t port, int count, const char* from, int answerLooks, const Bytes& afterLogin = {});
     ~LogInAndLeaveClients();
     LogInAndLeaveClients(const LogInAndLeaveClients&) = delete;
     LogInAndLeaveClients& operator=(const LogInAndLeaveClients&) = delete;
@@ -109,14 +111,30 @@ private:
         Bytes received;
         int looksSinceGreeting = 0;
         bool answered = false;
+        bool sentAfterLogin = false;
     };
     void Connect(Connection& c);
 
     int32_t m_port;
     uint32_t m_from = 0;
     int m_answerLooks;
+    Bytes m_afterLogin;
     std::vector<Connection> m_connections;
 };
+
+// What the debug console's summary of a second says of the connections from
+// an address that were not written one by one.
+struct ConnectionCounts {
+    int taken = 0;
+    int refused = 0;
+    int gone = 0;  // before logging in
+    int left = 0;  // after
+    int lines = 0;  // other lines about them
+};
+testing::AssertionResult ReadConnectionCounts(const std::string& console, const char* address,
+                                              ConnectionCounts* counts);
+// How many times `what` stands in the text.
+int Occurrences(const std::string& text, const std::string& what);
 
 // A real client of the address tries `tries` times, one after another, to
 // log in beside whatever else `look` runs: try i answers its greeting i % 5

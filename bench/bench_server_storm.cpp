@@ -1,15 +1,20 @@
 // The figures of the servers under pressure, in wall-clock time as a player
-// meets them: how many real clients log in and keep their place while a storm
-// of connections that never answer comes from another address (100 a second,
-// or as fast as they go, or from 200 addresses in turn), on game servers of
-// 1, 2, 4 and 1,014 places polled once a 60 Hz frame and on the remote
-// debugger's server, with the time a look takes; the same beside connections
-// from one address (or a few) that log in late and leave at once, with the
-// bytes the consoles write meanwhile; how soon players whose addresses hung
+// meets them. The player tries every half second from an address of its own,
+// answers its greeting 5 to 50 ms after it came, and keeps each login half a
+// second; a try fails when it is refused, let go before its reply, or ended
+// after its login. Against it: a storm of connections that never answer
+// (100 a second, or as fast as they go, from one address or from 100, 1,000
+// or 20,000 in turn), on game servers of 1, 2, 4 and 1,014 places polled once
+// a 60 Hz frame and on the remote debugger's server, with the time a look
+// takes; connections from one address or many that log in late and leave at
+// once, with the bytes the consoles write meanwhile, and the same bytes when
+// each logs in and then announces a packet over the limit, or sends a
+// debugger bytes that are no request; how soon players whose addresses hung
 // up once get in under a storm from many addresses, against players whose
 // addresses never failed; and how much memory 32 logged-in clients that each
 // hold most of a 16 MiB packet take, with the bound of all clients' packets
-// and without it. Each run is one play; the counters are the figures.
+// and without it. Each run is one play; the counters are the figures, with
+// the machine's load average beside them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -122,21 +127,45 @@ void Storm(int32_t port, std::chrono::microseconds gap, int addresses, const std
     for (int handle : open) Sock_Close(handle);
 }
 
-// The real clients' tries that were refused at once, or greeted and then let
-// go before their reply.
-std::atomic<int> s_refused{0}, s_letGo{0};
+// One minute's load average of the machine, to be read beside the figures
+// (others may share it).
+double LoadAverage()
+{
+    double load = -1;
+    if (FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &load) != 1) load = -1;
+        std::fclose(file);
+    }
+    return load;
+}
+
+// What became of a player's tries: logged in and kept the connection,
+// refused at once (no greeting), greeted and let go before the reply, or
+// logged in and then ended by the server within the half second it stays.
+struct Tally {
+    std::atomic<int> tries{0}, logins{0}, refused{0}, letGo{0}, endedAfterLogin{0};
+
+    void Report(benchmark::State& state) const
+    {
+        state.counters["tries"] = tries.load();
+        state.counters["logins"] = logins.load();
+        state.counters["refused"] = refused.load();
+        state.counters["let_go"] = letGo.load();
+        state.counters["ended_after_login"] = endedAfterLogin.load();
+    }
+};
 
 // One real client from 127.0.0.9 (or `from`): answers its greeting 5 to 50 ms
 // after it came, then must get the reply and keep its connection for half a
 // second.
-bool RealClientLogsIn(int32_t port, int attempt, const char* from = "127.0.0.9")
+bool RealClientLogsIn(int32_t port, int attempt, const char* from, Tally* tally)
 {
     const int handle = ConnectFrom(from, port);
     if (handle < 0) return false;
     uint8_t greeting[kNetGreetingSize];
     bool ok = ReadExactly(handle, greeting, kNetGreetingSize, std::chrono::seconds(3)) &&
               std::memcmp(greeting, kNetGreeting, size_t(kNetGreetingSize)) == 0;
-    if (!ok) ++s_refused;
+    if (!ok && tally != nullptr) ++tally->refused;
     if (ok) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5 + (attempt * 7) % 46));
         uint8_t answer[kClientAnswerSize];
@@ -145,25 +174,44 @@ bool RealClientLogsIn(int32_t port, int attempt, const char* from = "127.0.0.9")
         ok = Sock_Send(handle, answer, kClientAnswerSize) == kClientAnswerSize &&
              ReadExactly(handle, reply, kServerReplySize, std::chrono::seconds(3)) &&
              Net_IsServerReply(reply, kServerReplySize);
-        if (!ok) ++s_letGo;
+        if (!ok && tally != nullptr) ++tally->letGo;
     }
     if (ok) {
         // Kept: nothing comes and the connection stays open.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         uint8_t byte = 0;
         ok = Sock_Receive(handle, &byte, 1) < 0 && Sock_LastError() == kSockErrWouldBlock;
+        if (!ok && tally != nullptr) ++tally->endedAfterLogin;
     }
     Sock_Close(handle);
     return ok;
 }
 
+// The player: tries every half second (or as soon as the last try is over,
+// when it took longer), `tries` times.
+void PlayerTries(int32_t port, int tries, const char* from, Tally& tally)
+{
+    for (int i = 0; i < tries; ++i) {
+        const Clock::time_point start = Clock::now();
+        ++tally.tries;
+        if (RealClientLogsIn(port, i, from, &tally)) ++tally.logins;
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(500));
+    }
+}
+
+constexpr char kPlayer[] = "127.0.0.9";
+
 // Arguments: the places (0: the remote debugger's server, of 4 places), the
-// gap between the storm's connections in microseconds, and its addresses.
+// gap between the storm's connections in microseconds, its addresses, the
+// player's tries, and whether the player logged in (and left half a second
+// later) once before the storm.
 void BM_LoginsUnderAStorm(benchmark::State& state)
 {
     const int32_t places = int32_t(state.range(0));
     const std::chrono::microseconds gap(state.range(1));
     const int addresses = int(state.range(2));
+    const int tries = int(state.range(3));
+    const bool before = state.range(4) != 0;
     Network_Register();
     Network_SetServerAddress("127.0.0.1");
     int32_t port = 0;
@@ -177,23 +225,29 @@ void BM_LoginsUnderAStorm(benchmark::State& state)
         const int32_t server = Network_CreateServer(kSocketTCP, 0, places, false);
         port = Network_Slot(server)->server->m_pListen->m_port;
     }
-    int loggedIn = 0, tries = 0, storming = 0;
+    Tally tally;
+    int storming = 0;
     double lookMicros = 0, longestLook = 0;
     int64_t looks = 0;
     for (auto _ : state) {
-        std::atomic<bool> stop{false}, done{false};
-        std::atomic<int> opened{0}, logins{0};
-        std::thread storm(Storm, port, gap, addresses, std::cref(stop), std::ref(opened));
+        std::atomic<bool> stop{false}, done{false}, storm{!before};
+        std::atomic<int> opened{0};
+        std::thread stormer([&] {
+            while (!storm) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Storm(port, gap, addresses, stop, opened);
+        });
+        Clock::time_point stormStart = Clock::now();
         std::thread real([&] {
+            if (before) {
+                RealClientLogsIn(port, 0, kPlayer, nullptr);
+                stormStart = Clock::now();
+                storm = true;
+            }
             // The storm first fills the places.
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            for (int i = 0; i < kTries; ++i) {
-                logins += RealClientLogsIn(port, i) ? 1 : 0;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
+            PlayerTries(port, tries, kPlayer, tally);
             done = true;
         });
-        const Clock::time_point start = Clock::now();
         while (!done) {
             const Clock::time_point look = Clock::now();
             if (places == 0) Debug_Update();
@@ -204,33 +258,43 @@ void BM_LoginsUnderAStorm(benchmark::State& state)
             ++looks;
             std::this_thread::sleep_until(look + kFrame);
         }
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double seconds = std::chrono::duration<double>(Clock::now() - stormStart).count();
         stop = true;
         real.join();
-        storm.join();
-        loggedIn += logins;
-        tries += kTries;
+        stormer.join();
         storming = int(opened / seconds);
     }
-    state.counters["logins"] = loggedIn;
-    state.counters["tries"] = tries;
+    tally.Report(state);
     state.counters["storm_per_s"] = storming;
     state.counters["look_us"] = lookMicros / double(std::max<int64_t>(looks, 1));
     state.counters["longest_look_us"] = longestLook;
+    state.counters["load1"] = LoadAverage();
     if (places == 0) Debug_StopServer();
     Network_DestroyAll();
 }
 BENCHMARK(BM_LoginsUnderAStorm)
-    ->ArgNames({"places", "gap_us", "addresses"})
-    ->Args({1, 10000, 1})
-    ->Args({2, 10000, 1})
-    ->Args({4, 10000, 1})
-    ->Args({0, 10000, 1})
-    ->Args({1014, 10000, 1})
-    ->Args({1, 0, 1})
-    ->Args({4, 0, 1})
-    ->Args({0, 0, 1})
-    ->Args({4, 10000, 200})
+    ->ArgNames({"places", "gap_us", "addresses", "tries", "in_before"})
+    ->Args({1, 10000, 1, 20, 0})
+    ->Args({2, 10000, 1, 20, 0})
+    ->Args({4, 10000, 1, 20, 0})
+    ->Args({0, 10000, 1, 20, 0})
+    ->Args({1014, 10000, 1, 20, 0})
+    ->Args({1, 0, 1, 20, 0})
+    ->Args({4, 0, 1, 20, 0})
+    ->Args({0, 0, 1, 20, 0})
+    // Held connections at 100 a second from many addresses in turn.
+    ->Args({4, 10000, 100, 100, 0})
+    ->Args({4, 10000, 1000, 100, 0})
+    ->Args({4, 10000, 20000, 100, 1})
+    ->Args({1, 10000, 100, 100, 0})
+    ->Args({1, 10000, 1000, 100, 0})
+    ->Args({1, 10000, 20000, 100, 1})
+    ->Args({2, 10000, 100, 100, 0})
+    ->Args({2, 10000, 1000, 100, 0})
+    ->Args({2, 10000, 20000, 100, 1})
+    ->Args({0, 10000, 100, 100, 0})
+    ->Args({0, 10000, 1000, 100, 0})
+    ->Args({0, 10000, 20000, 100, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
@@ -254,11 +318,17 @@ private:
     tagIConsole* m_was;
 };
 
+// What a connection of LogInAndLeave does once logged in: leaves at once,
+// announces a packet over the limit, or sends sixteen bytes that are no
+// debugger request; after either of the last two it waits for the server to
+// end it.
+enum Then : int { kLeave = 0, kOverTheLimit = 1, kNoRequest = 2 };
+
 // Connections from `addresses` addresses (127.0.0.2, or StormAddress in turn),
 // `connections` of them at a time: each answers its greeting `answer` after
-// it came, leaves as soon as the server's reply comes and connects again at
-// once. A refusal ends a connection like a reply.
-void LogInAndLeave(int32_t port, int connections, std::chrono::milliseconds answer, int addresses,
+// it came, does `then` as soon as the server's reply comes and connects again
+// once it has left. A refusal ends a connection like a reply.
+void LogInAndLeave(int32_t port, int connections, std::chrono::milliseconds answer, int addresses, Then then,
                    const std::atomic<bool>& stop, std::atomic<int>& logins)
 {
     struct Connection {
@@ -267,6 +337,7 @@ void LogInAndLeave(int32_t port, int connections, std::chrono::milliseconds answ
         uint8_t bytes[kNetGreetingSize + kServerReplySize];
         Clock::time_point greeted;
         bool answered = false;
+        bool sent = false;  // what it does once logged in
     };
     std::vector<Connection> open(static_cast<size_t>(connections));
     int made = 0;
@@ -307,9 +378,21 @@ void LogInAndLeave(int32_t port, int connections, std::chrono::milliseconds answ
                 if (Sock_Send(c.handle, bytes, kClientAnswerSize) != kClientAnswerSize) connect(c);
                 continue;
             }
-            if (c.got == int32_t(sizeof(c.bytes))) {
+            if (c.got < int32_t(sizeof(c.bytes))) continue;
+            if (then == kLeave) {
                 ++logins;
                 connect(c);
+            } else if (!c.sent) {
+                ++logins;
+                c.sent = true;
+                uint8_t bytes[16] = {};
+                if (then == kOverTheLimit) Net_WriteFrameHeader(bytes, uint32_t(kDefaultPacketLimit));
+                const int32_t size = then == kOverTheLimit ? int32_t(kFrameHeaderSize) : 16;
+                if (Sock_Send(c.handle, bytes, size) != size) connect(c);
+            } else {
+                uint8_t byte = 0;
+                const int32_t gone = Sock_Receive(c.handle, &byte, 1);
+                if (gone == 0 || (gone < 0 && Sock_LastError() != kSockErrWouldBlock)) connect(c);
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -349,14 +432,16 @@ double ServeUntil(int32_t places, const std::atomic<bool>& done)
 
 // Arguments: the places (0: the remote debugger's server), how long after
 // its greeting each connection of the one address answers in ms, the
-// addresses it comes from, and the real client's tries (0: none, the churn
-// alone for ten seconds). The consoles' bytes are per minute.
+// addresses it comes from, the player's tries (0: none, the churn alone for
+// ten seconds), and what each connection does once logged in (Then). The
+// consoles' bytes are per minute.
 void BM_LoginsBesideConnectionsThatLogInAndLeave(benchmark::State& state)
 {
     const int32_t places = int32_t(state.range(0));
     const std::chrono::milliseconds answer(state.range(1));
     const int addresses = int(state.range(2));
     const int tries = int(state.range(3));
+    const Then then = Then(state.range(4));
     CountingConsole debug(g_pDebugConsole), output(g_pOutputConsole);
     const int32_t port = StartServer(places);
     if (port < 0) {
@@ -365,17 +450,13 @@ void BM_LoginsBesideConnectionsThatLogInAndLeave(benchmark::State& state)
     }
     for (auto _ : state) {
         std::atomic<bool> stop{false}, done{false};
-        std::atomic<int> churn{0}, logins{0};
-        s_refused = 0;
-        s_letGo = 0;
-        std::thread attacker(LogInAndLeave, port, places == 0 ? 4 : places, answer, addresses, std::cref(stop),
-                             std::ref(churn));
+        std::atomic<int> churn{0};
+        Tally tally;
+        std::thread attacker(LogInAndLeave, port, places == 0 ? 4 : places, answer, addresses, then,
+                             std::cref(stop), std::ref(churn));
         std::thread real([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            for (int i = 0; i < tries; ++i) {
-                logins += RealClientLogsIn(port, i) ? 1 : 0;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
+            PlayerTries(port, tries, kPlayer, tally);
             if (tries == 0) std::this_thread::sleep_for(std::chrono::seconds(10));
             done = true;
         });
@@ -384,33 +465,37 @@ void BM_LoginsBesideConnectionsThatLogInAndLeave(benchmark::State& state)
         stop = true;
         real.join();
         attacker.join();
-        state.counters["logins"] = logins.load();
-        state.counters["tries"] = double(tries);
+        tally.Report(state);
         state.counters["churn_per_s"] = double(churn) / seconds;
-        state.counters["refused"] = s_refused.exchange(0);
-        state.counters["let_go"] = s_letGo.exchange(0);
         state.counters["debug_KB_per_min"] = double(debug.bytes - debugBefore) / seconds * 60 / 1000;
         state.counters["output_KB_per_min"] = double(output.bytes - outputBefore) / seconds * 60 / 1000;
+        state.counters["load1"] = LoadAverage();
     }
     StopServer(places);
 }
 BENCHMARK(BM_LoginsBesideConnectionsThatLogInAndLeave)
-    ->ArgNames({"places", "answer_ms", "addresses", "tries"})
-    ->Args({1, 90, 1, 40})
-    ->Args({1, 80, 1, 40})
-    ->Args({1, 50, 1, 40})
-    ->Args({2, 90, 1, 40})
-    ->Args({4, 90, 1, 40})
-    ->Args({0, 90, 1, 40})
-    ->Args({0, 80, 1, 40})
-    ->Args({0, 50, 1, 40})
-    ->Args({1, 90, 2, 40})
-    ->Args({1, 90, 4, 40})
-    ->Args({4, 90, 4, 40})
-    ->Args({4, 90, 16, 40})
-    ->Args({4, 0, 1, 0})
-    ->Args({32, 0, 1, 0})
-    ->Args({0, 0, 1, 0})
+    ->ArgNames({"places", "answer_ms", "addresses", "tries", "then"})
+    ->Args({1, 90, 1, 100, kLeave})
+    ->Args({2, 90, 1, 100, kLeave})
+    ->Args({4, 90, 1, 100, kLeave})
+    ->Args({0, 90, 1, 100, kLeave})
+    ->Args({1, 90, 100, 100, kLeave})
+    ->Args({2, 90, 100, 100, kLeave})
+    ->Args({4, 90, 100, 100, kLeave})
+    ->Args({0, 90, 100, 100, kLeave})
+    ->Args({1, 90, 1000, 100, kLeave})
+    ->Args({4, 90, 1000, 100, kLeave})
+    ->Args({0, 90, 1000, 100, kLeave})
+    ->Args({1, 50, 1, 40, kLeave})
+    ->Args({0, 50, 1, 40, kLeave})
+    ->Args({4, 90, 16, 40, kLeave})
+    // The churn alone, for the consoles' bytes.
+    ->Args({4, 0, 1, 0, kLeave})
+    ->Args({32, 0, 1, 0, kLeave})
+    ->Args({0, 0, 1, 0, kLeave})
+    ->Args({4, 0, 1, 0, kOverTheLimit})
+    ->Args({32, 0, 1, 0, kOverTheLimit})
+    ->Args({0, 0, 1, 0, kNoRequest})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
@@ -455,8 +540,7 @@ void BM_PlayersUnderAStormFromManyAddresses(benchmark::State& state)
         std::atomic<int> opened{0}, in{0}, tries{0}, playing{kPlayers};
         std::mutex took;
         double seconds = 0, longest = 0;
-        s_refused = 0;
-        s_letGo = 0;
+        Tally tally;
         std::thread storm(Storm, port, gap, addresses, std::cref(stop), std::ref(opened));
         std::vector<std::thread> players;
         for (int i = 0; i < kPlayers; ++i) {
@@ -466,7 +550,7 @@ void BM_PlayersUnderAStormFromManyAddresses(benchmark::State& state)
                 const Clock::time_point start = Clock::now();
                 for (int attempt = 0; Clock::now() - start < std::chrono::seconds(30); ++attempt) {
                     ++tries;
-                    if (RealClientLogsIn(port, attempt, from[i])) {
+                    if (RealClientLogsIn(port, attempt, from[i], &tally)) {
                         const double these = std::chrono::duration<double>(Clock::now() - start).count();
                         const std::lock_guard<std::mutex> lock(took);
                         ++in;
@@ -494,8 +578,10 @@ void BM_PlayersUnderAStormFromManyAddresses(benchmark::State& state)
         state.counters["longest_s"] = longest;
         state.counters["tries"] = tries.load();
         state.counters["storm_per_s"] = double(opened) / served;
-        state.counters["refused"] = s_refused.exchange(0);
-        state.counters["let_go"] = s_letGo.exchange(0);
+        state.counters["refused"] = tally.refused.load();
+        state.counters["let_go"] = tally.letGo.load();
+        state.counters["ended_after_login"] = tally.endedAfterLogin.load();
+        state.counters["load1"] = LoadAverage();
     }
     StopServer(places);
 }

@@ -6,7 +6,8 @@
 // servers polled once a 60 Hz frame: a player on 127.0.0.9 that sends an
 // 8 KiB packet every 50 ms and a 1 MiB packet every second, a raw server's
 // client on 127.0.0.10 that sends 10 KiB at once every 100 ms, and a debugger
-// on 127.0.0.11 that sends a 6 KiB request every 200 ms. The counters say
+// on 127.0.0.11 that sends a 6 KiB request every 200 ms (PACKET_BOUND_REQUEST
+// in the environment gives another size, in bytes). The counters say
 // what got through, how many connections the players lost, the most the
 // packets held and the peak memory. Each run is one play; run one variant a
 // process for its peak.
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -334,15 +336,16 @@ void RawClient(int32_t port, const std::atomic<bool>& stop, Tally& tally)
 
 void Debugger(int32_t port, const std::atomic<bool>& stop, Tally& tally)
 {
-    // Command 7 for 1,530 instances that do not exist: 6 KiB.
-    constexpr uint32_t kCount = 1530;
-    std::vector<uint8_t> request(16 + 4 + 4 * kCount);
+    // Command 7 for instances that do not exist: 1,530 make 6 KiB.
+    const char* given = std::getenv("PACKET_BOUND_REQUEST");
+    const uint32_t count = given != nullptr ? uint32_t(std::max(std::atol(given) - 20, 0L) / 4) : 1530;
+    std::vector<uint8_t> request(16 + 4 + 4 * size_t(count));
     Net_WriteWord(request.data(), kDebugMagic);
     Net_WriteWord(request.data() + 4, kDebugHeaderWord);
     Net_WriteWord(request.data() + 8, uint32_t(request.size()));
     Net_WriteWord(request.data() + 12, 7);
-    Net_WriteWord(request.data() + 16, kCount);
-    for (uint32_t i = 0; i < kCount; ++i) Net_WriteWord(request.data() + 20 + 4 * i, 999);
+    Net_WriteWord(request.data() + 16, count);
+    for (uint32_t i = 0; i < count; ++i) Net_WriteWord(request.data() + 20 + 4 * i, 999);
     std::vector<uint8_t> reply(1 << 16);
     int handle = -1;
     while (!stop) {
@@ -355,7 +358,9 @@ void Debugger(int32_t port, const std::atomic<bool>& stop, Tally& tally)
         uint8_t head[8];
         bool ok = SendAll(handle, request.data(), int64_t(request.size())) && ReadExactly(handle, head, 8);
         const uint32_t length = ok ? Net_ReadWord(head + 4) : 0;
-        ok = ok && length >= 8 && length - 8 <= reply.size() && ReadExactly(handle, reply.data(), int32_t(length - 8));
+        ok = ok && length >= 8 && length - 8 <= uint32_t(64 * kMiB);
+        if (ok && length - 8 > reply.size()) reply.resize(length - 8);
+        ok = ok && ReadExactly(handle, reply.data(), int32_t(length - 8));
         if (ok) ++tally.answered;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         if (!ok || !StillOpen(handle)) {

@@ -225,6 +225,17 @@ TEST_F(VMTryPrograms, ShapesAnswerAsTheyRead)
         {"a try/finally inside a block entered by 1, then a return",
          "try { throw 1 } finally { try { } finally { count(3) } return 46 }",
          "returned 46, counter 3", "returned 46, counter 3"},
+        // Found by random programs: branches out of finally blocks that
+        // replace the exception they took, among blocks on the normal path.
+        {"a continue from a finally block that took 2, inside a try/catch in a finally block",
+         "repeat (2) { try { } finally { "
+         "try { try { throw 2 } finally { if (round == 1) continue } } catch { } } }",
+         "counter 2", "counter 2"},
+        {"a continue, then a break that replaces 3, out of a finally block",
+         "if (odd) { } repeat (2) { try { "
+         "try { try { } finally { if (round == 2) throw 3 if (round == 3) continue } } "
+         "finally { try { if (round == 1) continue break } finally { } } } finally { } }",
+         "counter 0", "counter 0"},
     };
     for (const auto& shape : shapes) {
         for (const bool caught : {false, true}) {

@@ -145,25 +145,22 @@ public:
     // 0 for every other. The run takes those entries only when the target it
     // takes is that one. Null until first used.
     int8_t* m_pStackObjectTargets = nullptr;
-    // The try blocks with a finally block whose layout the code shows: each as
-    // its hook, the first instruction of its finally block and the
-    // @@finish_finally@@ that ends that block, in order of their hooks. What
-    // lies from the hook to that end is the block's, as the code lays it out.
-    struct FinallyStatement {
-        int32_t hook;
-        int32_t start;
-        int32_t end;
+    // Where the code's finally blocks end as it lays them out, per instruction;
+    // empty for code without try blocks (VM_FinallyLayout.h). A run pairs
+    // the end of a finally block with the block it entered from this.
+    struct FinallyLayout {
+        // A finally block begins here: its last instruction (-1: none begins here).
+        int32_t blockEnd = -1;
+        // An unhook here begins a copy of a finally block (the code a
+        // return, break or continue runs for a block it leaves): its last instruction.
+        int32_t copyEnd = -1;
+        // An unhook here goes on into the finally block that begins there
+        // (the normal path); -1 when it goes elsewhere.
+        int32_t landing = -1;
     };
-    std::vector<FinallyStatement> m_finallyStatements;
-    // The end of the finally block of the try block whose hook is at
-    // instruction `hook` and whose finally block begins at `start`; -1 when
-    // the layout does not show it.
-    int32_t FinallyEnd(int32_t hook, int32_t start) const
-    {
-        const auto at = std::lower_bound(m_finallyStatements.begin(), m_finallyStatements.end(), hook,
-                                         [](const FinallyStatement& s, int32_t h) { return s.hook < h; });
-        return at != m_finallyStatements.end() && at->hook == hook && at->start == start ? at->end : -1;
-    }
+    std::vector<FinallyLayout> m_finallyLayout;
+    // The instructions the layout was read from: the entries that have run.
+    std::vector<int32_t> m_layoutEntries;
     // The run information of each code object and entry that ran the buffer;
     // kept while the buffer lives, since saved frames point at it.
     std::vector<std::unique_ptr<VMCodeRun>> m_runs;

@@ -54,11 +54,13 @@ struct VMSavedFrame {
 // path), which is the one the handler's end sends on, whatever was thrown
 // and caught inside it meanwhile. The record also keeps the instruction of
 // the block's hook, which tells the same block entered again in the same
-// call, and the end of its finally block as the code lays it out, which
-// tells a finally block's end from that of another around it.
+// call, and, once its finally handler runs, where the finally block (or the
+// copy of its code that a return, break or continue runs) lies as the code
+// lays it out, which tells its end from that of another block and tells
+// that a branch has left it.
 struct VMTryRecord {
     VMTryRecord(int32_t catchAt, int32_t finallyAt, int32_t callDepth, int32_t callRecordOffset,
-                const VMCodeRun* callRun, int32_t hookAt, int32_t layoutEnd);
+                const VMCodeRun* callRun, int32_t hookAt);
     VMTryRecord(VMTryRecord&& other) noexcept;
     VMTryRecord& operator=(VMTryRecord&& other) noexcept;
     VMTryRecord(const VMTryRecord&) = delete;
@@ -70,20 +72,19 @@ struct VMTryRecord {
     int32_t depth;
     int32_t recordOffset;
     const VMCodeRun* run;
-    // The hook's instruction, and the @@finish_finally@@ that ends the
-    // block's finally block as the code lays it out (-1: the layout does not show it).
+    // The hook's instruction; the first and last instructions of the
+    // finally block or copy that runs (-1 last: the layout does not show it).
     int32_t hook;
-    int32_t layoutEnd;
+    int32_t blockStart = -1;
+    int32_t blockEnd = -1;
     bool inFinally = false;  // the block's finally handler runs
     bool holding = false;    // and `exception` is the one that brought it there
     // The records of the same call below this one; and among this one and
     // those, the innermost finally handler and the innermost that holds an
-    // exception (their places in the run's list; -1 none), and whether one
-    // holds an exception and shows no end in the layout.
+    // exception (their places in the run's list; -1 none).
     int32_t below = 0;
     int32_t handlerAtOrBelow = -1;
     int32_t holderAtOrBelow = -1;
-    bool unreadHolderAtOrBelow = false;
     RValue exception;
 };
 

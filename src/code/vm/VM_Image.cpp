@@ -13,6 +13,7 @@
 #include "code/GameData_Info.h"
 #include "code/Variable_Names.h"
 #include "code/Variable_Target.h"
+#include "code/vm/VM_FinallyLayout.h"
 #include "code/vm/VM_Handlers.h"
 #include "foundation/ByteReader.h"
 #include "foundation/Console.h"
@@ -355,69 +356,77 @@ bool CallsBuiltin(const VMBuffer* buffer, int32_t at, int32_t id)
            VM_Read<int32_t>(buffer->m_pCode + at + 4) == id;
 }
 
-// Reads from the layout where each try block with a finally block ends. The
-// code lays out a try block as its hook, its try and catch bodies, then its
-// finally block up to the @@finish_finally@@ that ends it, with the blocks
-// inside nested the same way. A @@finish_finally@@ inside a try or catch body
-// is a copy of the end of some finally block (a return, break or continue
-// laid out there runs the finally blocks it leaves) and ends none. A try
-// block whose finally block does not come after its hook, shares its start
-// with another's, begins while a block begun inside its body is still open,
-// or shows no end is left out: the run then reads nothing from its layout.
-void ReadFinallyLayout(VMBuffer* buffer, const std::vector<int32_t>& positionsOf)
+// What the reader of the finally blocks' layout needs of each instruction.
+std::vector<VMLayoutStep> LayoutSteps(const VMBuffer* buffer, const std::vector<int32_t>& positionsOf)
 {
-    const int32_t hookId = BuiltinId("@@try_hook@@"), finishId = BuiltinId("@@finish_finally@@");
+    const int32_t hookId = BuiltinId("@@try_hook@@"), unhookId = BuiltinId("@@try_unhook@@"),
+                  finishId = BuiltinId("@@finish_finally@@"), throwId = BuiltinId("@@throw@@");
     const int32_t count = buffer->m_instructionCount;
-    std::vector<VMBuffer::FinallyStatement> statements;
-    // Per instruction, the try block whose hook it is, and the one whose
-    // finally block begins there (-2 when more than one does).
-    std::vector<int32_t> hookOf(size_t(count), -1), startOf(size_t(count), -1);
-    for (int32_t i = 0; i < count; ++i) {
-        int32_t catchAt = 0, finallyAt = 0;
-        if (!CallsBuiltin(buffer, positionsOf[size_t(i)], hookId) ||
-            !HookConstants(buffer, positionsOf, i, catchAt, finallyAt))
-            continue;
-        if (finallyAt < 0 || finallyAt >= buffer->m_size || finallyAt % 4 != 0) continue;
-        const int32_t start = buffer->m_pPositions[finallyAt >> 2];
-        if (start <= i || start >= count) continue;
-        const int32_t statement = int32_t(statements.size());
-        statements.push_back({i, start, -1});
-        hookOf[size_t(i)] = statement;
-        startOf[size_t(start)] = startOf[size_t(start)] == -1 ? statement : -2;
-    }
-    // The bodies and finally blocks begun and not yet over, innermost last,
-    // and where each try block's stands among them (-1: none).
-    struct Open {
-        int32_t statement;
-        bool finallyBlock;
+    // The instruction at a byte position; -1 outside the code or inside an operand.
+    auto instructionAt = [buffer](int64_t at) {
+        return at >= 0 && at < buffer->m_size && at % 4 == 0 ? buffer->m_pPositions[at >> 2] : -1;
     };
-    std::vector<Open> open;
-    std::vector<int32_t> openAt(statements.size(), -1);
+    std::vector<VMLayoutStep> steps(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t starting = startOf[size_t(i)];
-        if (starting >= 0 && openAt[size_t(starting)] >= 0) {
-            // What was begun inside the body and is still open crosses the
-            // finally block's start: its layout cannot be read.
-            const size_t at = size_t(openAt[size_t(starting)]);
-            while (open.size() > at + 1) {
-                openAt[size_t(open.back().statement)] = -1;
-                open.pop_back();
+        VMLayoutStep& step = steps[size_t(i)];
+        const int32_t at = positionsOf[size_t(i)];
+        const uint32_t word = VM_Read<uint32_t>(buffer->m_pCode + at);
+        if (word >= kVMBreakWords) continue;
+        const int index = VM_Index(word);
+        const int64_t branch = int64_t(at) + int64_t(VM_BranchOffset(word)) * 4;
+        switch (index) {
+        case VM_OP_B:
+            step.kind = VMLayoutStep::kBranch;
+            step.target = instructionAt(branch);
+            break;
+        case VM_OP_BT:
+        case VM_OP_BF:
+        case VM_OP_PUSHENV:
+            step.kind = VMLayoutStep::kCondition;
+            step.target = instructionAt(branch);
+            break;
+        case VM_OP_POPENV:
+            if ((word & 0xFF0000) != 0xF00000) {
+                step.kind = VMLayoutStep::kBackEnv;
+                step.target = instructionAt(branch);
             }
-            open.back().finallyBlock = true;
+            break;
+        case VM_OP_RET:
+        case VM_OP_EXIT:
+            step.kind = VMLayoutStep::kReturn;
+            break;
+        case VM_OP_POPZ:
+            step.kind = VMLayoutStep::kDiscard;
+            break;
+        case VM_OP_PUSH:
+            if (VM_Type1(word) != VM_TYPE_VARIABLE) step.kind = VMLayoutStep::kFiller;
+            break;
+        case VM_OP_PUSHI:
+        case VM_OP_CONV:
+            step.kind = VMLayoutStep::kFiller;
+            break;
+        case VM_OP_CALL: {
+            int32_t catchAt = 0, finallyAt = 0;
+            if (CallsBuiltin(buffer, at, unhookId)) {
+                step.kind = VMLayoutStep::kUnhook;
+            } else if (CallsBuiltin(buffer, at, finishId)) {
+                step.kind = VMLayoutStep::kEnd;
+            } else if (CallsBuiltin(buffer, at, throwId)) {
+                step.kind = VMLayoutStep::kThrow;
+            } else if (CallsBuiltin(buffer, at, hookId) && HookConstants(buffer, positionsOf, i, catchAt, finallyAt)) {
+                step.catchAt = catchAt == -1 ? -1 : instructionAt(catchAt);
+                step.finallyAt = finallyAt == -1 ? -1 : instructionAt(finallyAt);
+                // A handler that is no instruction is refused when the hook runs.
+                if ((catchAt == -1 || step.catchAt >= 0) && (finallyAt == -1 || step.finallyAt >= 0))
+                    step.kind = VMLayoutStep::kHook;
+            }
+            break;
         }
-        if (!open.empty() && open.back().finallyBlock && CallsBuiltin(buffer, positionsOf[size_t(i)], finishId)) {
-            statements[size_t(open.back().statement)].end = i;
-            openAt[size_t(open.back().statement)] = -1;
-            open.pop_back();
-        }
-        const int32_t hooked = hookOf[size_t(i)];
-        if (hooked >= 0 && startOf[size_t(statements[size_t(hooked)].start)] == hooked) {
-            openAt[size_t(hooked)] = int32_t(open.size());
-            open.push_back({hooked, false});
+        default:
+            break;
         }
     }
-    for (const VMBuffer::FinallyStatement& statement : statements)
-        if (statement.end >= 0) buffer->m_finallyStatements.push_back(statement);
+    return steps;
 }
 
 // The check of one entry: follows every path from the entry with the shape of
@@ -946,11 +955,20 @@ bool VMBuffer_Predecode(VMBuffer* buffer, int32_t entryOffset, std::string* reas
         buffer->m_pPositions = positions;
         buffer->m_pShapes = shapes;
         VM_BuildOps(buffer, starts.data(), int32_t(count));
-        ReadFinallyLayout(buffer, starts);
     }
     if (buffer->m_refused) {
         if (reason != nullptr) *reason = "the code failed its check";
         return false;
+    }
+    // The layout of the finally blocks is read for the code that the entries
+    // reach, again when a new entry reaches more.
+    const int32_t entry = entryOffset >= 0 && entryOffset < buffer->m_size && entryOffset % 4 == 0
+                              ? buffer->m_pPositions[entryOffset >> 2]
+                              : -1;
+    if (entry >= 0 && std::find(buffer->m_layoutEntries.begin(), buffer->m_layoutEntries.end(), entry) ==
+                          buffer->m_layoutEntries.end()) {
+        buffer->m_layoutEntries.push_back(entry);
+        buffer->m_finallyLayout = VM_ReadFinallyLayout(LayoutSteps(buffer, starts), buffer->m_layoutEntries);
     }
     if (buffer->Checked(entryOffset) != nullptr) return true;
     if ((buffer->m_size & 3) != 0) {

@@ -22,12 +22,16 @@
 // (a break or continue out of it) sends nothing on either. What the run did
 // tells most of that: a block whose hook the call runs again was left, with
 // all entered after it, and so was a finally block on top when the call
-// leaves a block around it. Which finally block an end belongs to comes from
-// the layout where the buffer can read it (the innermost block whose
-// instructions hold the end; those above it were left), and never drops an
-// exception that a block holds where it cannot: the innermost block that
-// holds one then sends it on, and with no finally block of the call under
-// way an exception still pending goes on, whoever holds it.
+// leaves a block around it. The run knows where it entered each finally
+// block: a throw resumes at the block's finally position, and an unhook of a
+// block that has one goes on into it (the normal path) or into the copy of
+// its code that a return, break or continue runs. The layout tells where
+// that block or copy ends (VM_FinallyLayout.h), so an end closes the
+// innermost finally block whose instructions hold it, however many blocks
+// left by a branch lie above it; and it never drops an exception that a
+// block holds where the layout shows no block around the end: the innermost
+// block that holds one then sends it on, and with no finally block of the
+// call under way an exception still pending goes on, whoever holds it.
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -43,19 +47,18 @@
 uint64_t g_VMHandlerSearchSteps = 0;
 
 VMTryRecord::VMTryRecord(int32_t catchAt, int32_t finallyAt, int32_t callDepth, int32_t callRecordOffset,
-                         const VMCodeRun* callRun, int32_t hookAt, int32_t layoutEndAt)
+                         const VMCodeRun* callRun, int32_t hookAt)
     : catchPosition(catchAt), finallyPosition(finallyAt), depth(callDepth), recordOffset(callRecordOffset),
-      run(callRun), hook(hookAt), layoutEnd(layoutEndAt)
+      run(callRun), hook(hookAt)
 {
     RValue_SetUndefined(&exception);
 }
 
 VMTryRecord::VMTryRecord(VMTryRecord&& other) noexcept
     : catchPosition(other.catchPosition), finallyPosition(other.finallyPosition), depth(other.depth),
-      recordOffset(other.recordOffset), run(other.run), hook(other.hook), layoutEnd(other.layoutEnd),
-      inFinally(other.inFinally), holding(other.holding), below(other.below),
-      handlerAtOrBelow(other.handlerAtOrBelow), holderAtOrBelow(other.holderAtOrBelow),
-      unreadHolderAtOrBelow(other.unreadHolderAtOrBelow), exception(other.exception)
+      recordOffset(other.recordOffset), run(other.run), hook(other.hook), blockStart(other.blockStart),
+      blockEnd(other.blockEnd), inFinally(other.inFinally), holding(other.holding), below(other.below),
+      handlerAtOrBelow(other.handlerAtOrBelow), holderAtOrBelow(other.holderAtOrBelow), exception(other.exception)
 {
     other.holding = false;
     RValue_SetUndefined(&other.exception);
@@ -71,13 +74,13 @@ VMTryRecord& VMTryRecord::operator=(VMTryRecord&& other) noexcept
     recordOffset = other.recordOffset;
     run = other.run;
     hook = other.hook;
-    layoutEnd = other.layoutEnd;
+    blockStart = other.blockStart;
+    blockEnd = other.blockEnd;
     inFinally = other.inFinally;
     holding = other.holding;
     below = other.below;
     handlerAtOrBelow = other.handlerAtOrBelow;
     holderAtOrBelow = other.holderAtOrBelow;
-    unreadHolderAtOrBelow = other.unreadHolderAtOrBelow;
     exception = other.exception;
     other.holding = false;
     RValue_SetUndefined(&other.exception);
@@ -195,9 +198,6 @@ int32_t CurrentRecord(const VMFrame* frame)
 // those above them are found through the run's index, so that a call that
 // keeps many records finds each at the same cost.
 constexpr int32_t kFirstRecordsLookedThrough = 8;
-// An end looks through the call's records on top for the innermost whose
-// block holds it; past these it takes the layout as not read.
-constexpr int32_t kTopRecordsLookedThrough = 8;
 
 size_t IndexSlot(const VMFrame* frame, int32_t depth, int32_t hook)
 {
@@ -279,8 +279,6 @@ void SumUp(VMFrame* frame, size_t i)
     const VMTryRecord* under = t.below > 0 ? &frame->tries[i - 1] : nullptr;
     t.handlerAtOrBelow = t.inFinally ? int32_t(i) : under != nullptr ? under->handlerAtOrBelow : -1;
     t.holderAtOrBelow = t.inFinally && t.holding ? int32_t(i) : under != nullptr ? under->holderAtOrBelow : -1;
-    t.unreadHolderAtOrBelow =
-        (t.inFinally && t.holding && t.layoutEnd < 0) || (under != nullptr && under->unreadHolderAtOrBelow);
 }
 
 // Records of script calls that have returned are dropped.
@@ -289,13 +287,25 @@ void DropDeeper(VMFrame* frame)
     while (!frame->tries.empty() && frame->tries.back().depth > frame->scriptDepth) frame->tries.pop_back();
 }
 
-// The run goes on into the finally handler of the call's record on top.
-void EnterFinally(VMFrame* frame, size_t i)
+// What the code's layout says of instruction `at` of the buffer; null for
+// code without try blocks.
+const VMBuffer::FinallyLayout* LayoutAt(const VMBuffer* buffer, int32_t at)
+{
+    if (at < 0 || size_t(at) >= buffer->m_finallyLayout.size()) return nullptr;
+    return &buffer->m_finallyLayout[size_t(at)];
+}
+
+// The run goes on into the finally handler of the call's record on top: the
+// block (or copy) whose instructions run from `start` to `end` as the code
+// lays them out (-1: the layout does not show its end).
+void EnterFinally(VMFrame* frame, size_t i, int32_t start, int32_t end)
 {
     VMTryRecord& record = frame->tries[i];
     record.catchPosition = -1;
     record.finallyPosition = -1;
     record.inFinally = true;
+    record.blockStart = start;
+    record.blockEnd = end;
     SumUp(frame, i);
 }
 
@@ -313,25 +323,22 @@ size_t UnreadEnd(const VMFrame* frame, int32_t from, int32_t top)
 }
 
 // The record of the call that the @@finish_finally@@ at instruction `at`
-// ends; the records' size for none. It is the innermost whose block the
-// layout shows around the end; those above it were left by a branch (a
-// break or continue), and what they hold goes with them. An end inside a
-// try or catch body (a copy, or an end that the body falls into) ends the
-// innermost finally handler begun inside that body. The layout drops no
-// exception that a block holds where it cannot be read: while a finally
-// handler of the call holds one and shows no end, or where the layout says
-// nothing, the innermost handler that holds one ends and sends it on.
+// ends; the records' size for none. It is the innermost finally handler
+// whose block (or copy) holds the end as the code lays it out: those above
+// it were left by a branch (a break or continue out of them), and what they
+// hold goes with them. Where no handler's block holds the end (a layout that
+// shows no end, or puts it elsewhere), no exception that a block holds is
+// dropped: the innermost handler that holds one sends it on, else the
+// innermost handler ends.
 size_t EndedRecord(const VMFrame* frame, int32_t at)
 {
     const int32_t top = CurrentRecord(frame);
     if (top < 0) return frame->tries.size();
     const int32_t first = top - frame->tries[size_t(top)].below;
-    if (!frame->tries[size_t(top)].unreadHolderAtOrBelow) {
-        for (int32_t i = top; i >= first && i > top - kTopRecordsLookedThrough; --i) {
-            const VMTryRecord& t = frame->tries[size_t(i)];
-            if (t.layoutEnd >= 0 && at >= t.hook && at <= t.layoutEnd)
-                return t.inFinally ? size_t(i) : UnreadEnd(frame, i + 1, top);
-        }
+    for (int32_t i = frame->tries[size_t(top)].handlerAtOrBelow; i >= first;) {
+        const VMTryRecord& t = frame->tries[size_t(i)];
+        if (t.blockEnd >= 0 && at >= t.blockStart && at <= t.blockEnd) return size_t(i);
+        i = i > first ? frame->tries[size_t(i) - 1].handlerAtOrBelow : -1;
     }
     return UnreadEnd(frame, first, top);
 }
@@ -384,22 +391,22 @@ void TryHook(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     const int32_t earlier = RecordOfHook(frame, hook);
     if (earlier >= 0) frame->tries.erase(frame->tries.begin() + earlier, frame->tries.end());
     const int32_t below = CurrentRecord(frame) >= 0 ? frame->tries.back().below + 1 : 0;
-    const int32_t layoutEnd =
-        positions[1] >= 0 ? buffer->FinallyEnd(hook, buffer->m_pPositions[positions[1] >> 2]) : -1;
     frame->tries.emplace_back(positions[0], positions[1], frame->scriptDepth,
-                              VM_StackOffset(frame, frame->savedFrame), frame->run, hook, layoutEnd);
+                              VM_StackOffset(frame, frame->savedFrame), frame->run, hook);
     frame->tries.back().below = below;
     SumUp(frame, frame->tries.size() - 1);
     IndexRecord(frame);
 }
 
 // Leaves the innermost block of the call. One with a finally handler stays as
-// that handler's record, for the normal path goes on into it.
+// that handler's record: the normal path goes on into its finally block, and
+// a return, break or continue that leaves the block runs a copy of that
+// block's code, laid out after the unhook.
 void TryUnhook(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
     RValue_SetUndefined(&result);
     VMFrame* frame = VM_CurrentFrame;
-    if (frame == nullptr) return;
+    if (frame == nullptr || frame->run == nullptr) return;
     DropDeeper(frame);
     // A finally block that the code left without its end is over once the
     // code leaves a block around it.
@@ -410,7 +417,18 @@ void TryUnhook(RValue& result, CInstance*, CInstance*, int, RValue*)
         frame->tries.pop_back();
         return;
     }
-    EnterFinally(frame, frame->tries.size() - 1);
+    const VMBuffer* buffer = frame->run->buffer;
+    const int32_t at = frame->handlerIndex - 1;
+    int32_t start = at, end = -1;
+    if (const VMBuffer::FinallyLayout* here = LayoutAt(buffer, at)) {
+        if (here->landing >= 0) {
+            start = here->landing;
+            end = buffer->m_finallyLayout[size_t(start)].blockEnd;
+        } else {
+            end = here->copyEnd;
+        }
+    }
+    EnterFinally(frame, frame->tries.size() - 1, start, end);
 }
 
 void Throw(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -534,7 +552,9 @@ uint8_t* VM_Catch(VMFrame* frame, uint8_t* sp)
         RValue_Release(&record.exception);
         RValue_CopyConstruct(&record.exception, JS_CurrentException());
         record.holding = true;
-        EnterFinally(frame, size_t(frame->catchRecord));
+        const int32_t start = buffer->m_pPositions[target >> 2];
+        const VMBuffer::FinallyLayout* layout = LayoutAt(buffer, start);
+        EnterFinally(frame, size_t(frame->catchRecord), start, layout != nullptr ? layout->blockEnd : -1);
     }
     sp -= 16;
     RValue_CopyConstruct(VM_Var(sp), JS_CurrentException());

@@ -1,0 +1,411 @@
+// The reader walks the instructions once, keeping the bodies begun and not
+// yet over: try bodies (from a hook to its first handler), catch bodies
+// (from the catch position to the finally position, or past the catch body's
+// own unhook when the block has no finally block) and finally blocks (from
+// the finally position, or from an unhook that begins a copy).
+//
+// A finally block or copy ends at a @@finish_finally@@ met directly inside
+// it, or at a branch, return or throw met directly inside it when nothing
+// inside it goes on past that instruction: no branch inside it goes further
+// (a branch that goes to the exit of a loop that begins before the block is
+// a break out of it, not a way on inside it), no loop that begins inside it
+// goes back from further on, and no unreachable end follows at once (which
+// is then its end). A break out of the block is thus told from a branch over
+// part of it, and a block whose end the layout leaves out, as unreachable
+// after its last statement, does not take the end of a block around it.
+//
+// An unhook pops the innermost try or catch body around it; those of a
+// return, break or continue that leaves several blocks pop one after the
+// other, the finally blocks they cross being over already. One that pops a
+// block with a finally block goes on into that block (the normal path, which
+// reaches the finally position by constant pushes and branches) or begins a
+// copy of its code.
+#include "code/vm/VM_FinallyLayout.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+struct Statement {
+    int32_t hook;
+    int32_t catchAt;
+    int32_t finallyAt;
+    // A block without a finally block: where its try body's normal path
+    // goes past the catch body (-1: not shown).
+    int32_t after = -1;
+};
+
+struct Body {
+    enum Kind : uint8_t { kTry, kCatch, kBlock };
+    Kind kind;
+    bool copy;
+    int32_t start;
+    int32_t statement;  // try and catch bodies: their block
+    // Unhooks directly inside pop the innermost try or catch body at or below
+    // this place on the list; a return, break or continue that leaves several
+    // moves it down, and its branch or return puts it back.
+    int32_t cursor;
+    int32_t cursorStart;
+    // Finally blocks: where the search for the body an unhook pops goes on
+    // past this one. A copy runs once the bodies it was copied for are left.
+    int32_t outside = -1;
+    int32_t pending = -1;  // the furthest place a branch inside goes to and stays inside
+    int32_t loopEnd = -1;  // the furthest back edge of a loop that begins inside
+};
+
+class LayoutReader {
+public:
+    explicit LayoutReader(const std::vector<VMLayoutStep>& steps) : m_steps(steps), m_count(int32_t(steps.size())) {}
+
+    std::vector<VMBuffer::FinallyLayout> Read(const std::vector<int32_t>& entries)
+    {
+        Prepare();
+        MarkLive(entries);
+        for (int32_t i = 0; i < m_count; ++i) {
+            // Code that no run reaches says nothing of the blocks around it,
+            // but for an end laid out where a block's last statement leaves it.
+            if (!m_live[size_t(i)]) {
+                if (m_steps[size_t(i)].kind == VMLayoutStep::kEnd && i > 0 && m_live[size_t(i) - 1]) End(i);
+                continue;
+            }
+            if (m_transferAt >= 0) Resume(i);
+            Begin(i);
+            Step(i);
+        }
+        if (m_transferAt >= 0) Resume(m_count);
+        if (!m_open.empty()) Close(0, m_count - 1);
+        return std::move(m_layout);
+    }
+
+private:
+    bool IsBranch(int32_t i) const
+    {
+        const VMLayoutStep::Kind kind = m_steps[size_t(i)].kind;
+        return kind == VMLayoutStep::kBranch || kind == VMLayoutStep::kCondition || kind == VMLayoutStep::kBackEnv;
+    }
+    bool IsBackEdge(int32_t i) const
+    {
+        return i >= 0 && i < m_count && IsBranch(i) && m_steps[size_t(i)].target >= 0 &&
+               m_steps[size_t(i)].target <= i;
+    }
+
+    void Prepare()
+    {
+        m_layout.assign(size_t(m_count), {});
+
+        m_backEdgeEnd.assign(size_t(m_count), -1);
+        m_finallyStart.assign(size_t(m_count), false);
+        m_openOf.clear();
+        for (int32_t i = 0; i < m_count; ++i) {
+            const VMLayoutStep& step = m_steps[size_t(i)];
+            if (IsBranch(i) && step.target >= 0 && step.target <= i)
+                m_backEdgeEnd[size_t(step.target)] = std::max(m_backEdgeEnd[size_t(step.target)], i);
+            if (step.kind != VMLayoutStep::kHook) continue;
+            Statement statement{i, step.catchAt, step.finallyAt};
+            if (statement.catchAt >= m_count || statement.finallyAt >= m_count) continue;
+            if (statement.finallyAt >= 0) m_finallyStart[size_t(statement.finallyAt)] = true;
+            // Only a block laid out in order has bodies to read: its handlers after its hook.
+            const int32_t first = statement.catchAt >= 0 ? statement.catchAt : statement.finallyAt;
+            if (first <= i || first >= m_count ||
+                (statement.catchAt >= 0 && statement.finallyAt >= 0 && statement.finallyAt <= statement.catchAt))
+                continue;
+            if (statement.finallyAt < 0) {
+                const int32_t before = statement.catchAt - 1;
+                const VMLayoutStep& jump = m_steps[size_t(before)];
+                if (before > i && jump.kind == VMLayoutStep::kBranch && jump.target > statement.catchAt)
+                    statement.after = jump.target;
+            }
+            const int32_t id = int32_t(m_statements.size());
+            m_statements.push_back(statement);
+            m_marks.push_back({statement.catchAt, 0, id});
+            if (statement.finallyAt >= 0) m_marks.push_back({statement.finallyAt, 1, id});
+            if (statement.after >= 0 && statement.after < m_count) m_marks.push_back({statement.after, 2, id});
+        }
+        std::sort(m_marks.begin(), m_marks.end(), [](const Mark& a, const Mark& b) {
+            return a.at != b.at ? a.at < b.at : a.what < b.what;
+        });
+        m_openOf.assign(m_statements.size(), -1);
+        m_statementOfHook.assign(size_t(m_count), -1);
+        for (size_t s = 0; s < m_statements.size(); ++s) m_statementOfHook[size_t(m_statements[s].hook)] = int32_t(s);
+        for (int32_t i = 0; i < m_count; ++i)
+            if (m_steps[size_t(i)].kind == VMLayoutStep::kUnhook) m_layout[size_t(i)].landing = Landing(i);
+    }
+
+    // The instructions a run can reach from the entries: along every branch,
+    // to the handlers of the try blocks it enters, and on past each
+    // instruction but a branch, a return and a throw.
+    void MarkLive(const std::vector<int32_t>& entries)
+    {
+        m_live.assign(size_t(m_count), false);
+        std::vector<int32_t> work;
+        auto reach = [&](int32_t i) {
+            if (i < 0 || i >= m_count || m_live[size_t(i)]) return;
+            m_live[size_t(i)] = true;
+            work.push_back(i);
+        };
+        for (const int32_t entry : entries) reach(entry);
+        while (!work.empty()) {
+            const int32_t i = work.back();
+            work.pop_back();
+            const VMLayoutStep& step = m_steps[size_t(i)];
+            switch (step.kind) {
+            case VMLayoutStep::kBranch:
+                reach(step.target);
+                break;
+            case VMLayoutStep::kReturn:
+                break;
+            case VMLayoutStep::kDiscard:
+                if (i == 0 || m_steps[size_t(i) - 1].kind != VMLayoutStep::kThrow) reach(i + 1);
+                break;
+            case VMLayoutStep::kHook:
+                reach(step.catchAt);
+                reach(step.finallyAt);
+                reach(i + 1);
+                break;
+            default:
+                if (IsBranch(i)) reach(step.target);
+                reach(i + 1);
+                break;
+            }
+        }
+    }
+
+    // The instruction after the call at `at` and the discard of its result.
+    int32_t After(int32_t at) const
+    {
+        return at + 1 < m_count && m_steps[size_t(at) + 1].kind == VMLayoutStep::kDiscard ? at + 2 : at + 1;
+    }
+
+    // Where the normal path from the unhook at `at` enters a finally block:
+    // past constant pushes and conversions and along branches, bounded so
+    // that branches round in a circle end.
+    int32_t Landing(int32_t at) const
+    {
+        int32_t i = After(at);
+        for (int steps = 0; steps < 16 && i >= 0 && i < m_count; ++steps) {
+            if (m_finallyStart[size_t(i)]) return i;
+            const VMLayoutStep& step = m_steps[size_t(i)];
+            if (step.kind == VMLayoutStep::kFiller)
+                ++i;
+            else if (step.kind == VMLayoutStep::kBranch)
+                i = step.target;
+            else
+                break;
+        }
+        return -1;
+    }
+
+    // The bodies that begin or end where instruction `i` stands.
+    void Begin(int32_t i)
+    {
+        bool blockStarts = m_finallyStart[size_t(i)];
+        for (; m_nextMark < m_marks.size() && m_marks[m_nextMark].at <= i; ++m_nextMark) {
+            const Mark& mark = m_marks[m_nextMark];
+            if (mark.at < i) continue;
+            const int32_t open = m_openOf[size_t(mark.statement)];
+            if (open < 0) continue;
+            const Body::Kind kind = m_open[size_t(open)].kind;
+            if (mark.what == 0 && kind == Body::kTry) {
+                Close(open, i - 1);
+                Push({Body::kCatch, false, i, mark.statement, 0, 0});
+            } else if (mark.what == 1 || (mark.what == 2 && kind == Body::kCatch)) {
+                Close(open, i - 1);
+            }
+        }
+        if (blockStarts) Push({Body::kBlock, false, i, -1, 0, 0}, i);
+        if (m_backEdgeEnd[size_t(i)] >= 0 && !m_open.empty())
+            m_open.back().loopEnd = std::max(m_open.back().loopEnd, m_backEdgeEnd[size_t(i)]);
+    }
+
+    void Step(int32_t i)
+    {
+        const VMLayoutStep& step = m_steps[size_t(i)];
+        switch (step.kind) {
+        case VMLayoutStep::kHook: {
+            const int32_t statement = m_statementOfHook[size_t(i)];
+            if (statement >= 0) Push({Body::kTry, false, i + 1, statement, 0, 0});
+            break;
+        }
+        case VMLayoutStep::kUnhook:
+            Unhook(i);
+            break;
+        case VMLayoutStep::kEnd:
+            End(i);
+            break;
+        case VMLayoutStep::kBranch:
+            if (step.target > i) Pending(i, step.target);
+            Transfer(i);
+            break;
+        case VMLayoutStep::kCondition:
+            if (step.target > i) Pending(i, step.target);
+            break;
+        case VMLayoutStep::kReturn:
+            Transfer(i);
+            break;
+        case VMLayoutStep::kThrow:
+            // The discard of the throw's result comes after it and is the last of it.
+            if (i + 1 >= m_count || m_steps[size_t(i) + 1].kind != VMLayoutStep::kDiscard) Transfer(i);
+            break;
+        case VMLayoutStep::kDiscard:
+            if (i > 0 && m_steps[size_t(i) - 1].kind == VMLayoutStep::kThrow) Transfer(i);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // A try or catch body, or a finally block (not a copy) whose layout entry
+    // `key` gets its end.
+    void Push(Body body, int32_t key = -1)
+    {
+        const int32_t below = int32_t(m_open.size()) - 1;
+        if (body.kind == Body::kBlock) {
+            body.cursor = body.cursorStart = body.outside = below;
+        } else {
+            body.cursor = body.cursorStart = below + 1;
+            m_openOf[size_t(body.statement)] = below + 1;
+        }
+        m_open.push_back(body);
+        m_keys.push_back(key);
+    }
+
+    // Ends the bodies from the innermost down to the one at `index`, at
+    // instruction `last`.
+    void Close(int32_t index, int32_t last)
+    {
+        while (int32_t(m_open.size()) > index) {
+            const Body body = m_open.back();
+            const int32_t key = m_keys.back();
+            m_open.pop_back();
+            m_keys.pop_back();
+            if (body.kind == Body::kBlock && key >= 0) {
+                if (body.copy) m_layout[size_t(key)].copyEnd = std::max(last, key);
+                else m_layout[size_t(key)].blockEnd = std::max(last, key);
+            } else if (body.kind != Body::kBlock) {
+                m_openOf[size_t(body.statement)] = -1;
+            }
+            // What stays inside the body stays inside the one around it.
+            if (!m_open.empty()) {
+                m_open.back().pending = std::max(m_open.back().pending, body.pending);
+                m_open.back().loopEnd = std::max(m_open.back().loopEnd, body.loopEnd);
+            }
+        }
+    }
+
+    // A branch forward from `at`: it stays inside every body that began no
+    // later than the loop it breaks out of (every body, when it breaks out
+    // of none), and counts for the innermost of them.
+    void Pending(int32_t at, int32_t target)
+    {
+        // A loop runs from its start to the last branch back to it (a
+        // continue is a branch back from further in).
+        int32_t loopStart = INT32_MAX;
+        const int32_t last = target - 1;
+        if (IsBackEdge(last) && last > at && m_steps[size_t(last)].target <= at &&
+            m_backEdgeEnd[size_t(m_steps[size_t(last)].target)] == last)
+            loopStart = m_steps[size_t(last)].target;
+        auto inside = std::upper_bound(m_open.begin(), m_open.end(), loopStart,
+                                       [](int32_t start, const Body& body) { return start < body.start; });
+        if (inside == m_open.begin()) return;
+        Body& body = *(inside - 1);
+        body.pending = std::max(body.pending, target);
+    }
+
+    // A branch, return or throw at `last`: the finally blocks it is the last
+    // statement of may end there (Resume tells).
+    void Transfer(int32_t last)
+    {
+        m_transferAt = last;
+    }
+
+    // The run goes on at instruction `at` after the branch, return or throw
+    // at m_transferAt, and code that no run reaches: a finally block that no
+    // branch inside goes on to `at` from, and no loop inside goes back past,
+    // ended at that branch, return or throw. A return, break or continue
+    // that left blocks is over (the rest of it may be code no run reaches).
+    void Resume(int32_t at)
+    {
+        while (!m_open.empty() && m_open.back().kind == Body::kBlock && m_open.back().pending < at &&
+               m_open.back().loopEnd < at)
+            Close(int32_t(m_open.size()) - 1, m_transferAt);
+        if (!m_open.empty()) m_open.back().cursor = m_open.back().cursorStart;
+        m_transferAt = -1;
+    }
+
+    void Unhook(int32_t at)
+    {
+        if (m_open.empty()) return;
+        Body& here = m_open.back();
+        int32_t popped = std::min(here.cursor, int32_t(m_open.size()) - 1);
+        while (popped >= 0 && m_open[size_t(popped)].kind == Body::kBlock) popped = m_open[size_t(popped)].outside;
+        if (popped < 0) return;
+        here.cursor = popped - 1;
+        if (m_layout[size_t(at)].landing >= 0) return;
+        const Statement& statement = m_statements[size_t(m_open[size_t(popped)].statement)];
+        if (statement.finallyAt >= 0) {
+            Body copy{Body::kBlock, true, at, -1, popped - 1, popped - 1};
+            copy.outside = popped - 1;
+            m_open.push_back(copy);
+            m_keys.push_back(at);
+            return;
+        }
+        if (m_open[size_t(popped)].kind == Body::kCatch && popped == int32_t(m_open.size()) - 1 &&
+            CatchBodyEndsAt(statement, at))
+            Close(popped, at);
+    }
+
+    // Whether the unhook at `at` ends the catch body of a block without a
+    // finally block, rather than leaving it by a return, break or continue.
+    bool CatchBodyEndsAt(const Statement& statement, int32_t at) const
+    {
+        if (statement.after >= 0) return statement.after == After(at);
+        int32_t i = After(at);
+        while (i < m_count && m_steps[size_t(i)].kind == VMLayoutStep::kFiller) ++i;
+        if (i >= m_count) return true;
+        const VMLayoutStep::Kind next = m_steps[size_t(i)].kind;
+        return next != VMLayoutStep::kBranch && next != VMLayoutStep::kReturn && next != VMLayoutStep::kThrow &&
+               next != VMLayoutStep::kUnhook;
+    }
+
+    void End(int32_t at)
+    {
+        // A try or catch body that falls into the end is over there.
+        while (!m_open.empty() && m_open.back().kind != Body::kBlock) Close(int32_t(m_open.size()) - 1, at - 1);
+        if (!m_open.empty()) Close(int32_t(m_open.size()) - 1, at);
+    }
+
+    // Places where bodies begin or end: 0 a catch position, 1 a finally
+    // position, 2 the place after a catch body without a finally block.
+    struct Mark {
+        int32_t at;
+        int32_t what;
+        int32_t statement;
+    };
+
+    const std::vector<VMLayoutStep>& m_steps;
+    const int32_t m_count;
+    std::vector<VMBuffer::FinallyLayout> m_layout;
+    std::vector<bool> m_live;
+    int32_t m_transferAt = -1;
+    std::vector<int32_t> m_backEdgeEnd;
+    std::vector<bool> m_finallyStart;
+    std::vector<Statement> m_statements;
+    std::vector<int32_t> m_statementOfHook;
+    std::vector<int32_t> m_openOf;
+    std::vector<Mark> m_marks;
+    size_t m_nextMark = 0;
+    std::vector<Body> m_open;
+    std::vector<int32_t> m_keys;
+};
+
+} // namespace
+
+std::vector<VMBuffer::FinallyLayout> VM_ReadFinallyLayout(const std::vector<VMLayoutStep>& steps,
+                                                          const std::vector<int32_t>& entries)
+{
+    bool hooks = false;
+    for (const VMLayoutStep& step : steps) hooks = hooks || step.kind == VMLayoutStep::kHook;
+    if (!hooks) return {};
+    return LayoutReader(steps).Read(entries);
+}

@@ -12,7 +12,9 @@
 // keep a try record (each calls itself from its catch block), timed from the
 // first call to the report of the uncaught exception. And a loop of
 // try {} finally { continue }, its finally block laid out after or before
-// its try block, for the peak memory of the records the run keeps.
+// its try block, for the peak memory of the records the run keeps. And n
+// try/finally blocks nested in one call, left on their normal path or by a
+// throw at the innermost that each finally block sends on, timed per run.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -259,5 +261,51 @@ void BM_FinallyLeftByContinue(benchmark::State& state)
     Function_Free();
 }
 BENCHMARK(BM_FinallyLeftByContinue)->Args({10000000, 0})->Args({10000000, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// n try/finally blocks nested in one call, as the compiler lays them out;
+// the innermost try body throws when range 1 is 1, under a catch around all.
+// Each finally block adds 1 to a local, which the run returns.
+void BM_NestedFinallyBlocks(benchmark::State& state)
+{
+    VMScope vm;
+    ErrorCapture errors;
+    for (const auto& [name, argumentCount] :
+         {std::pair<const char*, int>{"@@try_hook@@", 2}, {"@@try_unhook@@", 0}, {"@@finish_finally@@", 0},
+          {"@@finish_catch@@", 0}, {"@@throw@@", 1}})
+        Function_Add(name, nullptr, argumentCount, 1);
+    Function_TryBlocks_Register();
+    const int64_t depth = state.range(0);
+    const bool throws = state.range(1) != 0;
+    auto hook = [](const std::string& catchAt, const std::string& finallyAt) {
+        return "push.int " + finallyAt + "\nconv.i.v\npush.int " + catchAt + "\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n";
+    };
+    std::string source = "push.d 0\nconv.d.v\npop.v.v local 100000\n" + hook("@c", "-1");
+    for (int64_t i = 0; i < depth; ++i) source += hook("-1", "@f" + std::to_string(i));
+    if (throws) source += "push.d 1\nconv.d.v\ncall.i @@throw@@ 1\npopz.v\n";
+    for (int64_t i = depth - 1; i >= 0; --i)
+        source += "call.i @@try_unhook@@ 0\npopz.v\npush.d 0\nconv.d.v\n@f" + std::to_string(i) +
+                  ":\npopz.v\npush.v local 100000\npush.d 1\nadd.d.v\npop.v.v local 100000\n"
+                  "call.i @@finish_finally@@ 0\npopz.v\n";
+    source += "call.i @@try_unhook@@ 0\npopz.v\npush.v local 100000\nret.v\n"
+              "@c:\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\n"
+              "push.v local 100000\nret.v\n";
+    std::unique_ptr<CCode> code = VM_MakeCode(VM_Assemble(source));
+    for (auto _ : state) {
+        RValue result;
+        RValue_SetUndefined(&result);
+        VM_Exec(code.get(), nullptr, nullptr, &result, nullptr, 0, nullptr, 0, nullptr);
+        if (RValue_Kind(&result) != VALUE_REAL || result.val != double(depth))
+            state.SkipWithError("a finally block did not run once");
+        RValue_Release(&result);
+    }
+    if (!errors.Take().empty()) state.SkipWithError("the run reported an error");
+    Function_Free();
+}
+BENCHMARK(BM_NestedFinallyBlocks)
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({20000, 0})
+    ->Args({20000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -57,6 +57,22 @@ struct EncodeWalk {
 
 json_object* Encode(const RValue* value, EncodeWalk& walk);
 
+// JSON text as json_tokener_parse reads it (what follows a whole value is
+// left unread), but as deep as encoding writes: json-c's own bound of 32
+// levels would refuse what a map 33 levels deep was written as.
+json_object* Parse(const char* text, int depth = int(kJsonMaxNesting))
+{
+    json_tokener* tokener = json_tokener_new_ex(depth);
+    if (tokener == nullptr) return nullptr;
+    json_object* object = json_tokener_parse_ex(tokener, text, -1);
+    if (json_tokener_get_error(tokener) != json_tokener_success && object != nullptr) {
+        json_object_put(object);
+        object = nullptr;
+    }
+    json_tokener_free(tokener);
+    return object;
+}
+
 json_object* EncodeMap(const CDS_Map* map, EncodeWalk& walk)
 {
     if (!walk.Enter(map)) return nullptr;
@@ -427,7 +443,7 @@ int32_t Json_ObjectToNewMap(json_object* object)
 int32_t Json_DecodeText(const char* text, int32_t mapIndex)
 {
     if (text == nullptr) return -1;
-    json_object* object = json_tokener_parse(text);
+    json_object* object = Parse(text);
     if (object == nullptr) return -1;
     int32_t result = -1;
     if (json_object_get_type(object) == json_type_object) {
@@ -455,13 +471,14 @@ int32_t Json_DecodeToMap(const char* text)
 
     json_object* object = nullptr;
     if (open == '{' && close == '}') {
-        object = json_tokener_parse(text);
+        object = Parse(text);
         if (object != nullptr && json_object_get_type(object) != json_type_object) {
             json_object_put(object);
             object = nullptr;
         }
     } else if (open == '[' && close == ']') {
-        if (json_object* array = json_tokener_parse(text)) {
+        // One level less deep: the map it is put in is written too.
+        if (json_object* array = Parse(text, int(kJsonMaxNesting) - 1)) {
             object = json_object_new_object();
             json_object_object_add(object, "default", array);
         }

@@ -22,8 +22,9 @@
 // try blocks around them.
 //
 // Run with --seeds=DIR (before any corpus folder) to write the seed programs
-// of kSeeds and kRawSeeds into DIR and end; with --object-model=0 or =1 to
-// hold the object-model flag off or on whatever the first byte says.
+// of kSeeds, kRawSeeds and kTryProgramSeeds into DIR and end; with
+// --object-model=0 or =1 to hold the object-model flag off or on whatever
+// the first byte says.
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +52,8 @@
 #include "code/Script_Main.h"
 #include "support/VMAssembler.h"
 #include "support/VMGame.h"
+#include "support/VMRun.h"
+#include "support/VMTryPrograms.h"
 
 // Registers the routines of the try-block builtins under their names (VM_Try.cpp).
 void Function_TryBlocks_Register();
@@ -247,6 +250,32 @@ const std::vector<std::pair<uint8_t, std::string>> kRawSeeds = {
     {1, "push.int 2147483647\nword 0x40050000\nword 0xC00186A0\nret.v"},
 };
 
+// Structured programs whose finally blocks hold copies of other blocks'
+// code or are left by branches, laid out as the compiler lays them out,
+// with and without the end after a block that ends in a branch, each as raw
+// bytecode run as written and through the general routines.
+const char* const kTryProgramSeeds[] = {
+    // A return in a finally block F leaves the try block around it: a copy of
+    // that block's finally block, with its end, lies inside F.
+    "try { try { throw 1 } finally { try { throw 2 } finally { if (0) return 9 } count(3) } } finally { count(4) }",
+    "try { try { throw 1 } finally { try { throw 2 } finally { if (1) return 9 } count(3) } } finally { count(4) }",
+    "try { try { count(1) } finally { try { throw 2 } finally { if (0) return 9 } try { throw 5 } catch { } } } "
+    "finally { count(4) }",
+    "repeat (2) { try { try { count(1) } finally { try { throw 2 } finally { if (0) continue } "
+    "try { throw 5 } catch { } } } finally { count(4) } }",
+    "try { try { count(1) } finally { try { throw 2 } finally { try { throw 6 } catch { if (0) return 9 } } "
+    "try { throw 5 } catch { } } } finally { count(4) }",
+    "try { try { throw 1 } finally { try { count(2) } finally { if (0) return 9 } count(3) } } finally { count(4) }",
+    // Blocks left by a break above the block whose end comes.
+    "try { throw 1 } finally { repeat (2) { try { throw 2 } finally { break } } repeat (2) { try { } finally { break } } "
+    "repeat (2) { try { } finally { break } } repeat (2) { try { } finally { break } } "
+    "repeat (2) { try { } finally { break } } repeat (2) { try { } finally { break } } "
+    "repeat (2) { try { } finally { break } } repeat (2) { try { } finally { break } } }",
+    // Blocks that end in a branch or a return.
+    "repeat (2) { try { throw 2 } finally { break } } try { } finally { count(3) }",
+    "try { throw 1 } finally { try { } finally { count(3) } return 46 }",
+};
+
 std::string WithOwn(std::string text, int32_t own)
 {
     for (size_t at = text.find("OWN"); at != std::string::npos; at = text.find("OWN"))
@@ -364,11 +393,17 @@ void WriteSeeds(const char* folder)
             WriteSeed(folder, n++, bytes);
         }
     }
-    for (const auto& [mode, source] : kRawSeeds) {
+    auto writeRaw = [&](uint8_t mode, const std::string& source) {
         std::vector<uint8_t> bytes = {mode};
         const std::vector<uint8_t> code = VM_Assemble(source);
         bytes.insert(bytes.end(), code.begin(), code.end());
         WriteSeed(folder, n++, bytes);
+    };
+    for (const auto& [mode, source] : kRawSeeds) writeRaw(mode, source);
+    for (const char* text : kTryProgramSeeds) {
+        const VMTryBlock program = VMTryParser::Parse(text);
+        for (const VMTryLayout layout : {VMTryLayout::kEndAfterBranch, VMTryLayout::kNoEndAfterBranch})
+            for (const uint8_t mode : {0, 4}) writeRaw(mode, VM_Gaps(VMTryEmitter::Emit(program, layout), false));
     }
     std::printf("%d seeds written to %s\n", n, folder);
 }

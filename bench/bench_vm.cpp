@@ -290,6 +290,11 @@ void BM_NestedFinallyBlocks(benchmark::State& state)
               "@c:\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\n"
               "push.v local 100000\nret.v\n";
     std::unique_ptr<CCode> code = VM_MakeCode(VM_Assemble(source));
+    // The first run checks the code; the timed ones run it.
+    RValue first;
+    RValue_SetUndefined(&first);
+    VM_Exec(code.get(), nullptr, nullptr, &first, nullptr, 0, nullptr, 0, nullptr);
+    RValue_Release(&first);
     for (auto _ : state) {
         RValue result;
         RValue_SetUndefined(&result);

@@ -26,7 +26,9 @@ void JS_JSON_Parse(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     }
     const char* chars = RValue_GetStringPtr(&text);
     const int length = int(std::strlen(chars));
-    json_tokener* tokener = json_tokener_new();
+    // As deep as JSON.stringify writes: json-c's own bound is 32 levels, and
+    // it counts the values inside the deepest structure as one more.
+    json_tokener* tokener = json_tokener_new_ex(kJsonMaxNesting + 1);
     // The terminator goes in too: it ends a number or word that ends the
     // text, which the tokener would otherwise wait to see continued.
     json_object* parsed = tokener != nullptr ? json_tokener_parse_ex(tokener, chars, length + 1) : nullptr;

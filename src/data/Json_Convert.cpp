@@ -22,12 +22,6 @@
 
 namespace {
 
-// How deep encoding follows nested maps, lists and arrays. Deeper ones are
-// written as null, with one runtime error for the text, so that the walk, and
-// json-c's own writing and release of the tree (which recurse as well), stay
-// within a bounded stack however long a chain of structures game code builds.
-constexpr size_t kJsonMaxNesting = 256;
-
 // The structures being written: one met again inside itself (a map that marks
 // itself as nested, an array holding itself) is written as null instead of
 // recursing without end.
@@ -36,7 +30,7 @@ struct EncodeWalk {
     bool cut = false;  // a structure lay deeper than the bound
     bool Enter(const void* structure)
     {
-        if (open.size() >= kJsonMaxNesting) {
+        if (open.size() >= size_t(kJsonMaxNesting)) {
             cut = true;
             return false;
         }
@@ -49,8 +43,8 @@ struct EncodeWalk {
         if (!cut) return;
         char message[128];
         std::snprintf(message, sizeof(message),
-                      "JSON: maps, lists and arrays nested deeper than %zu levels are written as null",
-                      kJsonMaxNesting);
+                      "JSON: maps, lists and arrays nested deeper than %d levels are written as null",
+                      int(kJsonMaxNesting));
         Error_ReportRuntime(message, false);
     }
 };
@@ -59,8 +53,9 @@ json_object* Encode(const RValue* value, EncodeWalk& walk);
 
 // JSON text as json_tokener_parse reads it (what follows a whole value is
 // left unread), but as deep as encoding writes: json-c's own bound of 32
-// levels would refuse what a map 33 levels deep was written as.
-json_object* Parse(const char* text, int depth = int(kJsonMaxNesting))
+// levels would refuse what a map 33 levels deep was written as. json-c counts
+// the values inside the deepest structure as a level too.
+json_object* Parse(const char* text, int depth = kJsonMaxNesting + 1)
 {
     json_tokener* tokener = json_tokener_new_ex(depth);
     if (tokener == nullptr) return nullptr;
@@ -478,7 +473,7 @@ int32_t Json_DecodeToMap(const char* text)
         }
     } else if (open == '[' && close == ']') {
         // One level less deep: the map it is put in is written too.
-        if (json_object* array = Parse(text, int(kJsonMaxNesting) - 1)) {
+        if (json_object* array = Parse(text, kJsonMaxNesting)) {
             object = json_object_new_object();
             json_object_object_add(object, "default", array);
         }

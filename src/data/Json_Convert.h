@@ -9,6 +9,13 @@
 #include <string>
 
 struct json_object;
+
+// How deep encoding follows nested maps, lists and arrays, and how deep text
+// is read. Deeper ones are written as null, with one runtime error for the
+// text, so that the walk, and json-c's own writing and release of the tree
+// (which recurse as well), stay within a bounded stack however long a chain
+// of structures game code builds.
+constexpr int32_t kJsonMaxNesting = 256;
 struct RValue;
 class CDS_Map;
 class CDS_List;

@@ -81,6 +81,28 @@ TEST_F(ScriptJson, BadTextIsASyntaxError)
     EXPECT_EQ(Call("JSON.parse").thrown.rfind("SyntaxError", 0), 0u);
 }
 
+// JSON.parse reads as deep as JSON.stringify writes: 256 levels.
+TEST_F(ScriptJson, ParseReadsAsDeepAsStringifyWrites)
+{
+    for (const char* open : {"[", "{\"a\":"}) {
+        for (int levels : {33, 256, 257}) {
+            std::string deep;
+            for (int i = 0; i < levels; ++i) deep += open;
+            deep += "1";
+            for (int i = 0; i < levels; ++i) deep += open[0] == '[' ? "]" : "}";
+            const Outcome parsed = Parse(deep);
+            if (levels > 256) {
+                EXPECT_EQ(parsed.thrown.rfind("SyntaxError: JSON.parse", 0), 0u) << open << levels;
+                continue;
+            }
+            ASSERT_EQ(parsed.thrown, "") << open << levels;
+            const std::string written = Stringify(parsed.value);
+            EXPECT_EQ(written.find("null"), std::string::npos) << open << levels;
+            EXPECT_EQ(Parse(written).thrown, "") << open << levels;
+        }
+    }
+}
+
 TEST_F(ScriptJson, StringifyWritesValuesAndCutsCycles)
 {
     const Outcome parsed = Parse(R"({"a": [1, 2.5, "t"], "b": {"c": 0}})");

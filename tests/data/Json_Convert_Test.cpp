@@ -152,9 +152,9 @@ TEST_F(Json, DecodeReadsAsDeepAsEncodeWrites)
     auto objects = [](int levels) {
         std::string text;
         for (int i = 1; i < levels; ++i) text += "{\"a\": ";
-        return text + "{}" + std::string(size_t(levels - 1), '}');
+        return text + "{\"b\": 1}" + std::string(size_t(levels - 1), '}');
     };
-    auto arrays = [](int levels) { return std::string(size_t(levels), '[') + std::string(size_t(levels), ']'); };
+    auto arrays = [](int levels) { return std::string(size_t(levels), '[') + "1" + std::string(size_t(levels), ']'); };
     struct Case {
         const char* label;
         std::string text;

@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "AudioFixture.h"
 #include "support/CaptureConsole.h"
 #include "support/DsMapRead.h"
 #include "support/FileRulesScope.h"
+#include "support/HangBound.h"
 
 namespace {
 
@@ -82,14 +81,13 @@ struct GroupGame {
     }
     ~GroupGame() { g_AudioServices.postEvent = nullptr; }
     void WriteGroup(const std::vector<uint8_t>& bytes) { WriteFile(files.game + "/audiogroup1.dat", bytes); }
-    // Frames until the group is loaded, with a generous bound.
-    bool TickUntilLoaded(int32_t group)
+    // Frames until the group's loader thread is done and the group loaded.
+    static bool TickUntilLoaded(int32_t group)
     {
-        for (int i = 0; i < 5000 && !AudioGroup_IsLoaded(group); ++i) {
+        return WaitUntil([group] {
             Audio_Tick();
-            if (!AudioGroup_IsLoaded(group)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return AudioGroup_IsLoaded(group);
+            return AudioGroup_IsLoaded(group);
+        });
     }
 
     FileRulesScope files;

@@ -145,18 +145,19 @@ public:
     // 0 for every other. The run takes those entries only when the target it
     // takes is that one. Null until first used.
     int8_t* m_pStackObjectTargets = nullptr;
-    // Where the code's finally blocks end as it lays them out, per instruction;
+    // What the code's layout says of its finally blocks, per instruction;
     // empty for code without try blocks (VM_FinallyLayout.h). A run pairs
     // the end of a finally block with the block it entered from this.
     struct FinallyLayout {
-        // A finally block begins here: its last instruction (-1: none begins here).
-        int32_t blockEnd = -1;
-        // An unhook here begins a copy of a finally block (the code a
-        // return, break or continue runs for a block it leaves): its last instruction.
-        int32_t copyEnd = -1;
         // An unhook here goes on into the finally block that begins there
-        // (the normal path); -1 when it goes elsewhere.
+        // (the normal path); -1 when it goes elsewhere: into the copy of a
+        // finally block's code that begins at the unhook.
         int32_t landing = -1;
+        // A @@finish_finally@@ here ends the finally block (or copy) that
+        // begins there, of the try block whose hook is at closesHook; -1 for
+        // an end that the layout shows no block around.
+        int32_t closes = -1;
+        int32_t closesHook = -1;
     };
     std::vector<FinallyLayout> m_finallyLayout;
     // The instructions the layout was read from: the entries that have run.

@@ -55,9 +55,8 @@ struct VMSavedFrame {
 // and caught inside it meanwhile. The record also keeps the instruction of
 // the block's hook, which tells the same block entered again in the same
 // call, and, once its finally handler runs, where the finally block (or the
-// copy of its code that a return, break or continue runs) lies as the code
-// lays it out, which tells its end from that of another block and tells
-// that a branch has left it.
+// copy of its code that a return, break or continue runs) begins, which
+// tells its end from that of another block.
 struct VMTryRecord {
     VMTryRecord(int32_t catchAt, int32_t finallyAt, int32_t callDepth, int32_t callRecordOffset,
                 const VMCodeRun* callRun, int32_t hookAt);
@@ -72,11 +71,10 @@ struct VMTryRecord {
     int32_t depth;
     int32_t recordOffset;
     const VMCodeRun* run;
-    // The hook's instruction; the first and last instructions of the
-    // finally block or copy that runs (-1 last: the layout does not show it).
+    // The hook's instruction; the first instruction of the finally block or
+    // copy that runs.
     int32_t hook;
     int32_t blockStart = -1;
-    int32_t blockEnd = -1;
     bool inFinally = false;  // the block's finally handler runs
     bool holding = false;    // and `exception` is the one that brought it there
     // The records of the same call below this one; and among this one and

@@ -4,20 +4,23 @@
 // own unhook when the block has no finally block) and finally blocks (from
 // the finally position, or from an unhook that begins a copy).
 //
-// A finally block or copy ends at a @@finish_finally@@ met directly inside
-// it, or at a branch, return or throw met directly inside it when nothing
-// inside it goes on past that instruction: no branch inside it goes further
-// (a branch that goes to the exit of a loop that begins before the block is
-// a break out of it, not a way on inside it), no loop that begins inside it
-// goes back from further on, and no unreachable end follows at once (which
-// is then its end). A break out of the block is thus told from a branch over
-// part of it, and a block whose end the layout leaves out, as unreachable
-// after its last statement, does not take the end of a block around it.
+// An end closes the innermost finally block or copy around it. A finally
+// block also ends at its last branch, return or throw, where the layout
+// leaves out the end that would come after it: when the run goes on past
+// that instruction only where something branches to, and nothing inside the
+// block branches there or further (a branch to the exit of a loop that began
+// before the block is a break out of it, not a way on inside it) and no loop
+// that began inside it goes back from further on. So a break out of a block
+// is told from a branch over part of it, and a block without its end does
+// not take the end of a block around it. Code that no run reaches from the
+// entries says nothing, but for an end right after a block's last branch,
+// return or throw, which is that block's.
 //
 // An unhook pops the innermost try or catch body around it; those of a
 // return, break or continue that leaves several blocks pop one after the
-// other, the finally blocks they cross being over already. One that pops a
-// block with a finally block goes on into that block (the normal path, which
+// other, the finally blocks they cross being over already (a copy of one
+// runs once the bodies it was copied for are left). One that pops a block
+// with a finally block goes on into that block (the normal path, which
 // reaches the finally position by constant pushes and branches) or begins a
 // copy of its code.
 #include "code/vm/VM_FinallyLayout.h"
@@ -38,15 +41,18 @@ struct Statement {
 
 struct Body {
     enum Kind : uint8_t { kTry, kCatch, kBlock };
+    Body(Kind bodyKind, int32_t first) : kind(bodyKind), start(first) {}
+
     Kind kind;
-    bool copy;
+    bool copy = false;
     int32_t start;
-    int32_t statement;  // try and catch bodies: their block
+    int32_t statement = -1;  // try and catch bodies: their block
+    int32_t hook = -1;       // finally blocks: the hook of their try block
     // Unhooks directly inside pop the innermost try or catch body at or below
     // this place on the list; a return, break or continue that leaves several
     // moves it down, and its branch or return puts it back.
-    int32_t cursor;
-    int32_t cursorStart;
+    int32_t cursor = -1;
+    int32_t cursorStart = -1;
     // Finally blocks: where the search for the body an unhook pops goes on
     // past this one. A copy runs once the bodies it was copied for are left.
     int32_t outside = -1;
@@ -69,12 +75,12 @@ public:
                 if (m_steps[size_t(i)].kind == VMLayoutStep::kEnd && i > 0 && m_live[size_t(i) - 1]) End(i);
                 continue;
             }
-            if (m_transferAt >= 0) Resume(i);
+            if (m_afterTransfer) Resume(i);
             Begin(i);
             Step(i);
         }
-        if (m_transferAt >= 0) Resume(m_count);
-        if (!m_open.empty()) Close(0, m_count - 1);
+        if (m_afterTransfer) Resume(m_count);
+        if (!m_open.empty()) Close(0);
         return std::move(m_layout);
     }
 
@@ -95,7 +101,7 @@ private:
         m_layout.assign(size_t(m_count), {});
 
         m_backEdgeEnd.assign(size_t(m_count), -1);
-        m_finallyStart.assign(size_t(m_count), false);
+        m_finallyHook.assign(size_t(m_count), -1);
         m_openOf.clear();
         for (int32_t i = 0; i < m_count; ++i) {
             const VMLayoutStep& step = m_steps[size_t(i)];
@@ -104,7 +110,8 @@ private:
             if (step.kind != VMLayoutStep::kHook) continue;
             Statement statement{i, step.catchAt, step.finallyAt};
             if (statement.catchAt >= m_count || statement.finallyAt >= m_count) continue;
-            if (statement.finallyAt >= 0) m_finallyStart[size_t(statement.finallyAt)] = true;
+            if (statement.finallyAt >= 0 && m_finallyHook[size_t(statement.finallyAt)] < 0)
+                m_finallyHook[size_t(statement.finallyAt)] = i;
             // Only a block laid out in order has bodies to read: its handlers after its hook.
             const int32_t first = statement.catchAt >= 0 ? statement.catchAt : statement.finallyAt;
             if (first <= i || first >= m_count ||
@@ -184,7 +191,7 @@ private:
     {
         int32_t i = After(at);
         for (int steps = 0; steps < 16 && i >= 0 && i < m_count; ++steps) {
-            if (m_finallyStart[size_t(i)]) return i;
+            if (m_finallyHook[size_t(i)] >= 0) return i;
             const VMLayoutStep& step = m_steps[size_t(i)];
             if (step.kind == VMLayoutStep::kFiller)
                 ++i;
@@ -199,7 +206,9 @@ private:
     // The bodies that begin or end where instruction `i` stands.
     void Begin(int32_t i)
     {
-        bool blockStarts = m_finallyStart[size_t(i)];
+        // The block whose finally block begins here; failing one whose bodies
+        // the reader followed, any whose finally position this is.
+        int32_t hook = m_finallyHook[size_t(i)];
         for (; m_nextMark < m_marks.size() && m_marks[m_nextMark].at <= i; ++m_nextMark) {
             const Mark& mark = m_marks[m_nextMark];
             if (mark.at < i) continue;
@@ -207,13 +216,20 @@ private:
             if (open < 0) continue;
             const Body::Kind kind = m_open[size_t(open)].kind;
             if (mark.what == 0 && kind == Body::kTry) {
-                Close(open, i - 1);
-                Push({Body::kCatch, false, i, mark.statement, 0, 0});
+                Close(open);
+                Body body(Body::kCatch, i);
+                body.statement = mark.statement;
+                Push(body);
             } else if (mark.what == 1 || (mark.what == 2 && kind == Body::kCatch)) {
-                Close(open, i - 1);
+                Close(open);
+                if (mark.what == 1) hook = m_statements[size_t(mark.statement)].hook;
             }
         }
-        if (blockStarts) Push({Body::kBlock, false, i, -1, 0, 0}, i);
+        if (hook >= 0) {
+            Body block(Body::kBlock, i);
+            block.hook = hook;
+            Push(block);
+        }
         if (m_backEdgeEnd[size_t(i)] >= 0 && !m_open.empty())
             m_open.back().loopEnd = std::max(m_open.back().loopEnd, m_backEdgeEnd[size_t(i)]);
     }
@@ -224,7 +240,10 @@ private:
         switch (step.kind) {
         case VMLayoutStep::kHook: {
             const int32_t statement = m_statementOfHook[size_t(i)];
-            if (statement >= 0) Push({Body::kTry, false, i + 1, statement, 0, 0});
+            if (statement < 0) break;
+            Body body(Body::kTry, i + 1);
+            body.statement = statement;
+            Push(body);
             break;
         }
         case VMLayoutStep::kUnhook:
@@ -235,29 +254,28 @@ private:
             break;
         case VMLayoutStep::kBranch:
             if (step.target > i) Pending(i, step.target);
-            Transfer(i);
+            Transfer();
             break;
         case VMLayoutStep::kCondition:
             if (step.target > i) Pending(i, step.target);
             break;
         case VMLayoutStep::kReturn:
-            Transfer(i);
+            Transfer();
             break;
         case VMLayoutStep::kThrow:
             // The discard of the throw's result comes after it and is the last of it.
-            if (i + 1 >= m_count || m_steps[size_t(i) + 1].kind != VMLayoutStep::kDiscard) Transfer(i);
+            if (i + 1 >= m_count || m_steps[size_t(i) + 1].kind != VMLayoutStep::kDiscard) Transfer();
             break;
         case VMLayoutStep::kDiscard:
-            if (i > 0 && m_steps[size_t(i) - 1].kind == VMLayoutStep::kThrow) Transfer(i);
+            if (i > 0 && m_steps[size_t(i) - 1].kind == VMLayoutStep::kThrow) Transfer();
             break;
         default:
             break;
         }
     }
 
-    // A try or catch body, or a finally block (not a copy) whose layout entry
-    // `key` gets its end.
-    void Push(Body body, int32_t key = -1)
+    // A try or catch body, or a finally block (not a copy).
+    void Push(Body body)
     {
         const int32_t below = int32_t(m_open.size()) - 1;
         if (body.kind == Body::kBlock) {
@@ -267,24 +285,15 @@ private:
             m_openOf[size_t(body.statement)] = below + 1;
         }
         m_open.push_back(body);
-        m_keys.push_back(key);
     }
 
-    // Ends the bodies from the innermost down to the one at `index`, at
-    // instruction `last`.
-    void Close(int32_t index, int32_t last)
+    // Ends the bodies from the innermost down to the one at `index`.
+    void Close(int32_t index)
     {
         while (int32_t(m_open.size()) > index) {
             const Body body = m_open.back();
-            const int32_t key = m_keys.back();
             m_open.pop_back();
-            m_keys.pop_back();
-            if (body.kind == Body::kBlock && key >= 0) {
-                if (body.copy) m_layout[size_t(key)].copyEnd = std::max(last, key);
-                else m_layout[size_t(key)].blockEnd = std::max(last, key);
-            } else if (body.kind != Body::kBlock) {
-                m_openOf[size_t(body.statement)] = -1;
-            }
+            if (body.kind != Body::kBlock) m_openOf[size_t(body.statement)] = -1;
             // What stays inside the body stays inside the one around it.
             if (!m_open.empty()) {
                 m_open.back().pending = std::max(m_open.back().pending, body.pending);
@@ -312,25 +321,22 @@ private:
         body.pending = std::max(body.pending, target);
     }
 
-    // A branch, return or throw at `last`: the finally blocks it is the last
+    // A branch, return or throw: the finally blocks it is the last
     // statement of may end there (Resume tells).
-    void Transfer(int32_t last)
-    {
-        m_transferAt = last;
-    }
+    void Transfer() { m_afterTransfer = true; }
 
-    // The run goes on at instruction `at` after the branch, return or throw
-    // at m_transferAt, and code that no run reaches: a finally block that no
-    // branch inside goes on to `at` from, and no loop inside goes back past,
-    // ended at that branch, return or throw. A return, break or continue
-    // that left blocks is over (the rest of it may be code no run reaches).
+    // The run goes on at instruction `at` after a branch, return or throw,
+    // and code that no run reaches: a finally block that no branch inside
+    // goes on to `at` from, and no loop inside goes back past, ended at that
+    // branch, return or throw. A return, break or continue that left blocks
+    // is over (the rest of it may be code that no run reaches).
     void Resume(int32_t at)
     {
         while (!m_open.empty() && m_open.back().kind == Body::kBlock && m_open.back().pending < at &&
                m_open.back().loopEnd < at)
-            Close(int32_t(m_open.size()) - 1, m_transferAt);
+            Close(int32_t(m_open.size()) - 1);
         if (!m_open.empty()) m_open.back().cursor = m_open.back().cursorStart;
-        m_transferAt = -1;
+        m_afterTransfer = false;
     }
 
     void Unhook(int32_t at)
@@ -344,15 +350,16 @@ private:
         if (m_layout[size_t(at)].landing >= 0) return;
         const Statement& statement = m_statements[size_t(m_open[size_t(popped)].statement)];
         if (statement.finallyAt >= 0) {
-            Body copy{Body::kBlock, true, at, -1, popped - 1, popped - 1};
-            copy.outside = popped - 1;
+            Body copy(Body::kBlock, at);
+            copy.copy = true;
+            copy.cursor = copy.cursorStart = copy.outside = popped - 1;
+            copy.hook = statement.hook;
             m_open.push_back(copy);
-            m_keys.push_back(at);
             return;
         }
         if (m_open[size_t(popped)].kind == Body::kCatch && popped == int32_t(m_open.size()) - 1 &&
             CatchBodyEndsAt(statement, at))
-            Close(popped, at);
+            Close(popped);
     }
 
     // Whether the unhook at `at` ends the catch body of a block without a
@@ -368,11 +375,15 @@ private:
                next != VMLayoutStep::kUnhook;
     }
 
+    // An end closes the innermost finally block or copy around it.
     void End(int32_t at)
     {
         // A try or catch body that falls into the end is over there.
-        while (!m_open.empty() && m_open.back().kind != Body::kBlock) Close(int32_t(m_open.size()) - 1, at - 1);
-        if (!m_open.empty()) Close(int32_t(m_open.size()) - 1, at);
+        while (!m_open.empty() && m_open.back().kind != Body::kBlock) Close(int32_t(m_open.size()) - 1);
+        if (m_open.empty()) return;
+        m_layout[size_t(at)].closes = m_open.back().start;
+        m_layout[size_t(at)].closesHook = m_open.back().hook;
+        Close(int32_t(m_open.size()) - 1);
     }
 
     // Places where bodies begin or end: 0 a catch position, 1 a finally
@@ -387,16 +398,18 @@ private:
     const int32_t m_count;
     std::vector<VMBuffer::FinallyLayout> m_layout;
     std::vector<bool> m_live;
-    int32_t m_transferAt = -1;
+    // A branch, return or throw came last, and the code goes on past it
+    // only where something branches to.
+    bool m_afterTransfer = false;
     std::vector<int32_t> m_backEdgeEnd;
-    std::vector<bool> m_finallyStart;
+    // Per instruction, the first hook whose finally position it is (-1 none).
+    std::vector<int32_t> m_finallyHook;
     std::vector<Statement> m_statements;
     std::vector<int32_t> m_statementOfHook;
     std::vector<int32_t> m_openOf;
     std::vector<Mark> m_marks;
     size_t m_nextMark = 0;
     std::vector<Body> m_open;
-    std::vector<int32_t> m_keys;
 };
 
 } // namespace

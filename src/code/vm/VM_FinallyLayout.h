@@ -1,6 +1,7 @@
-// Reads from a code's layout where each of its finally blocks ends, so that
-// the run can tell which block the @@finish_finally@@ it meets closes, and
-// which blocks the run has left by a branch. The code lays a try block out as
+// Reads from a code's layout which finally block each @@finish_finally@@
+// closes, and where each unhook goes on, so that the run can pair the end it
+// meets with the block it entered, however many blocks it left by a branch
+// since. The code lays a try block out as
 // its hook, its try body, its catch body and its finally block, with the
 // blocks inside nested the same way; a return, break or continue that leaves
 // try blocks unhooks each and runs a copy of its finally block's code before
@@ -38,8 +39,8 @@ struct VMLayoutStep {
     int32_t finallyAt = -1;
 };
 
-// Per instruction, the ends of the finally blocks and copies that begin
-// there and where unhooks go on, for the code that runs from the entry
-// instructions; what the layout does not show stays -1.
+// Per instruction, the block an end closes and where an unhook goes on, for
+// the code that runs from the entry instructions; what the layout does not
+// show stays -1.
 std::vector<VMBuffer::FinallyLayout> VM_ReadFinallyLayout(const std::vector<VMLayoutStep>& steps,
                                                           const std::vector<int32_t>& entries);

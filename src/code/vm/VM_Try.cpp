@@ -25,13 +25,13 @@
 // leaves a block around it. The run knows where it entered each finally
 // block: a throw resumes at the block's finally position, and an unhook of a
 // block that has one goes on into it (the normal path) or into the copy of
-// its code that a return, break or continue runs. The layout tells where
-// that block or copy ends (VM_FinallyLayout.h), so an end closes the
-// innermost finally block whose instructions hold it, however many blocks
-// left by a branch lie above it; and it never drops an exception that a
-// block holds where the layout shows no block around the end: the innermost
-// block that holds one then sends it on, and with no finally block of the
-// call under way an exception still pending goes on, whoever holds it.
+// its code that a return, break or continue runs. The layout tells which
+// block or copy each end closes (VM_FinallyLayout.h), so an end closes the
+// block the run entered there, however many blocks left by a branch lie
+// above it, at the same cost; and it never drops an exception that a block
+// holds where the layout shows no block around the end: the innermost block
+// that holds one then sends it on, and with no finally block of the call
+// under way an exception still pending goes on, whoever holds it.
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -57,7 +57,7 @@ VMTryRecord::VMTryRecord(int32_t catchAt, int32_t finallyAt, int32_t callDepth, 
 VMTryRecord::VMTryRecord(VMTryRecord&& other) noexcept
     : catchPosition(other.catchPosition), finallyPosition(other.finallyPosition), depth(other.depth),
       recordOffset(other.recordOffset), run(other.run), hook(other.hook), blockStart(other.blockStart),
-      blockEnd(other.blockEnd), inFinally(other.inFinally), holding(other.holding), below(other.below),
+      inFinally(other.inFinally), holding(other.holding), below(other.below),
       handlerAtOrBelow(other.handlerAtOrBelow), holderAtOrBelow(other.holderAtOrBelow), exception(other.exception)
 {
     other.holding = false;
@@ -75,7 +75,6 @@ VMTryRecord& VMTryRecord::operator=(VMTryRecord&& other) noexcept
     run = other.run;
     hook = other.hook;
     blockStart = other.blockStart;
-    blockEnd = other.blockEnd;
     inFinally = other.inFinally;
     holding = other.holding;
     below = other.below;
@@ -295,17 +294,15 @@ const VMBuffer::FinallyLayout* LayoutAt(const VMBuffer* buffer, int32_t at)
     return &buffer->m_finallyLayout[size_t(at)];
 }
 
-// The run goes on into the finally handler of the call's record on top: the
-// block (or copy) whose instructions run from `start` to `end` as the code
-// lays them out (-1: the layout does not show its end).
-void EnterFinally(VMFrame* frame, size_t i, int32_t start, int32_t end)
+// The run goes on into the finally handler of the call's record at `i`: the
+// finally block or copy whose first instruction is `start`.
+void EnterFinally(VMFrame* frame, size_t i, int32_t start)
 {
     VMTryRecord& record = frame->tries[i];
     record.catchPosition = -1;
     record.finallyPosition = -1;
     record.inFinally = true;
     record.blockStart = start;
-    record.blockEnd = end;
     SumUp(frame, i);
 }
 
@@ -323,22 +320,24 @@ size_t UnreadEnd(const VMFrame* frame, int32_t from, int32_t top)
 }
 
 // The record of the call that the @@finish_finally@@ at instruction `at`
-// ends; the records' size for none. It is the innermost finally handler
-// whose block (or copy) holds the end as the code lays it out: those above
-// it were left by a branch (a break or continue out of them), and what they
-// hold goes with them. Where no handler's block holds the end (a layout that
-// shows no end, or puts it elsewhere), no exception that a block holds is
-// dropped: the innermost handler that holds one sends it on, else the
-// innermost handler ends.
+// ends; the records' size for none. It is the record of the finally block or
+// copy that the layout shows the end closes, when the run entered that
+// block: those above it were left by a branch (a break or continue out of
+// them), and what they hold goes with them. Where the layout shows no block
+// around the end, or the run did not enter the one it shows, no exception
+// that a block holds is dropped: the innermost handler that holds one sends
+// it on, else the innermost handler ends.
 size_t EndedRecord(const VMFrame* frame, int32_t at)
 {
     const int32_t top = CurrentRecord(frame);
     if (top < 0) return frame->tries.size();
     const int32_t first = top - frame->tries[size_t(top)].below;
-    for (int32_t i = frame->tries[size_t(top)].handlerAtOrBelow; i >= first;) {
-        const VMTryRecord& t = frame->tries[size_t(i)];
-        if (t.blockEnd >= 0 && at >= t.blockStart && at <= t.blockEnd) return size_t(i);
-        i = i > first ? frame->tries[size_t(i) - 1].handlerAtOrBelow : -1;
+    const VMBuffer::FinallyLayout* layout = LayoutAt(frame->run->buffer, at);
+    if (layout != nullptr && layout->closesHook >= 0) {
+        const int32_t record = RecordOfHook(frame, layout->closesHook);
+        if (record >= 0 && frame->tries[size_t(record)].inFinally &&
+            frame->tries[size_t(record)].blockStart == layout->closes)
+            return size_t(record);
     }
     return UnreadEnd(frame, first, top);
 }
@@ -417,18 +416,9 @@ void TryUnhook(RValue& result, CInstance*, CInstance*, int, RValue*)
         frame->tries.pop_back();
         return;
     }
-    const VMBuffer* buffer = frame->run->buffer;
     const int32_t at = frame->handlerIndex - 1;
-    int32_t start = at, end = -1;
-    if (const VMBuffer::FinallyLayout* here = LayoutAt(buffer, at)) {
-        if (here->landing >= 0) {
-            start = here->landing;
-            end = buffer->m_finallyLayout[size_t(start)].blockEnd;
-        } else {
-            end = here->copyEnd;
-        }
-    }
-    EnterFinally(frame, frame->tries.size() - 1, start, end);
+    const VMBuffer::FinallyLayout* here = LayoutAt(frame->run->buffer, at);
+    EnterFinally(frame, frame->tries.size() - 1, here != nullptr && here->landing >= 0 ? here->landing : at);
 }
 
 void Throw(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -552,9 +542,7 @@ uint8_t* VM_Catch(VMFrame* frame, uint8_t* sp)
         RValue_Release(&record.exception);
         RValue_CopyConstruct(&record.exception, JS_CurrentException());
         record.holding = true;
-        const int32_t start = buffer->m_pPositions[target >> 2];
-        const VMBuffer::FinallyLayout* layout = LayoutAt(buffer, start);
-        EnterFinally(frame, size_t(frame->catchRecord), start, layout != nullptr ? layout->blockEnd : -1);
+        EnterFinally(frame, size_t(frame->catchRecord), buffer->m_pPositions[target >> 2]);
     }
     sp -= 16;
     RValue_CopyConstruct(VM_Var(sp), JS_CurrentException());

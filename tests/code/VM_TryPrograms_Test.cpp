@@ -225,6 +225,12 @@ TEST_F(VMTryPrograms, ShapesAnswerAsTheyRead)
         {"a try/finally inside a block entered by 1, then a return",
          "try { throw 1 } finally { try { } finally { count(3) } return 46 }",
          "returned 46, counter 3", "returned 46, counter 3"},
+        // Code that no run reaches, after a throw in a finally block: the
+        // end laid out after it is that block's, not the end of one around.
+        {"a try/finally after a throw in a finally block",
+         "try { throw 1 } finally { try { try { try { } finally { throw 5 try { } finally { } } } "
+         "finally { return 43 } } finally { } }",
+         "returned 43, counter 0", "returned 43, counter 0"},
         // Found by random programs: branches out of finally blocks that
         // replace the exception they took, among blocks on the normal path.
         {"a continue from a finally block that took 2, inside a try/catch in a finally block",

@@ -691,7 +691,8 @@ VMTryBlock VMTry_Shrink(VMTryBlock program, const Fails& fails, int budget = 200
 // ---------------------------------------------------------------------------
 // Random programs: try statements nested up to five deep (half of the
 // programs under one more, a catch around them all), loops up to three,
-// branches, returns and throws at the ends of blocks and under ifs. The same
+// branches, returns and throws at the ends of blocks and under ifs, some
+// with code after them that no run reaches. The same
 // seed gives the same programs on every machine (the engine's words are
 // fixed by the standard; no library distribution is used).
 
@@ -725,13 +726,15 @@ private:
     int Pick(int n) { return int(m_random() % uint32_t(n)); }
 
     // Up to `longest` statements; the last one ends the block abruptly with
-    // the given chance in a hundred.
+    // the given chance in a hundred, and is then now and again followed by
+    // a statement that no run reaches, which the compiler lays out all the same.
     VMTryBlock Block(int tries, const std::vector<int>& loops, int longest, int abruptChance)
     {
         VMTryBlock block(size_t(Pick(longest + 1)));
         for (size_t i = 0; i < block.size(); ++i)
             block[i] = i + 1 == block.size() && Pick(100) < abruptChance ? Abrupt(loops)
                                                                          : Plain(tries, loops);
+        if (!block.empty() && VMTry_Abrupt(block.back()) && Pick(10) == 0) block.push_back(Plain(tries, loops));
         return block;
     }
 

@@ -231,6 +231,10 @@ TEST_F(VMTryPrograms, ShapesAnswerAsTheyRead)
          "try { throw 1 } finally { try { try { try { } finally { throw 5 try { } finally { } } } "
          "finally { return 43 } } finally { } }",
          "returned 43, counter 0", "returned 43, counter 0"},
+        {"a catch block that ends in a break before code that no run reaches, then a return",
+         "try { throw 5 } finally { try { repeat (2) { try { throw 6 } catch { break count(9) } } "
+         "try { return 28 } catch { } } catch { } finally { } }",
+         "returned 28, counter 6", "returned 28, counter 6"},
         // Found by random programs: branches out of finally blocks that
         // replace the exception they took, among blocks on the normal path.
         {"a continue from a finally block that took 2, inside a try/catch in a finally block",

@@ -209,20 +209,21 @@ private:
         // The block whose finally block begins here; failing one whose bodies
         // the reader followed, any whose finally position this is.
         int32_t hook = m_finallyHook[size_t(i)];
+        // Marks passed in code that no run reaches count too: a catch body
+        // whose own unhook no run reaches is over where its block is.
         for (; m_nextMark < m_marks.size() && m_marks[m_nextMark].at <= i; ++m_nextMark) {
             const Mark& mark = m_marks[m_nextMark];
-            if (mark.at < i) continue;
             const int32_t open = m_openOf[size_t(mark.statement)];
             if (open < 0) continue;
             const Body::Kind kind = m_open[size_t(open)].kind;
             if (mark.what == 0 && kind == Body::kTry) {
                 Close(open);
-                Body body(Body::kCatch, i);
+                Body body(Body::kCatch, mark.at);
                 body.statement = mark.statement;
                 Push(body);
             } else if (mark.what == 1 || (mark.what == 2 && kind == Body::kCatch)) {
                 Close(open);
-                if (mark.what == 1) hook = m_statements[size_t(mark.statement)].hook;
+                if (mark.what == 1 && mark.at == i) hook = m_statements[size_t(mark.statement)].hook;
             }
         }
         if (hook >= 0) {

@@ -9,13 +9,8 @@
 
 namespace {
 
-// What an address weighs, and what its connections that were given a place
-// weighed and how many they were, all as they stood at `at`: they fade
-// alike, so their ratio is what such a connection weighs on average now.
 struct AddressRecord {
-    double weight = 0;
-    double placed = 0;
-    double placedWeight = 0;
+    double weight = 0;  // as it stood at `at`
     int64_t at = 0;
 };
 
@@ -27,9 +22,10 @@ std::mt19937_64& Chance()
     return chance;
 }
 
-double Fade(int64_t since)
+double WeightAt(const AddressRecord& r, int64_t now)
 {
-    return since <= 0 ? 1.0 : std::exp(-double(since) / double(kCostMemoryMicros));
+    if (now <= r.at) return r.weight;
+    return r.weight * std::exp(-double(now - r.at) / double(kCostMemoryMicros));
 }
 
 // Room for new addresses: the eighth of the table that weighs least goes in
@@ -43,7 +39,7 @@ void MakeRoomForAddresses(int64_t now)
     };
     std::vector<Standing> standings;
     standings.reserve(s_records.size());
-    for (const auto& [address, r] : s_records) standings.push_back({r.weight * Fade(now - r.at), r.at, address});
+    for (const auto& [address, r] : s_records) standings.push_back({WeightAt(r, now), r.at, address});
     const auto gone = standings.begin() + std::max<size_t>(standings.size() / 8, 1);
     std::nth_element(standings.begin(), gone, standings.end(), [](const Standing& a, const Standing& b) {
         return a.weight < b.weight || (a.weight == b.weight && a.at < b.at);
@@ -51,68 +47,39 @@ void MakeRoomForAddresses(int64_t now)
     for (auto it = standings.begin(); it != gone; ++it) s_records.erase(it->address);
 }
 
-// The address's record brought to `now`.
-AddressRecord& RecordOf(uint32_t address, int64_t now)
+void Add(uint32_t address, double weight, int64_t now)
 {
     auto it = s_records.find(address);
     if (it == s_records.end()) {
         if (int32_t(s_records.size()) >= kAdmissionAddresses) MakeRoomForAddresses(now);
         it = s_records.emplace(address, AddressRecord()).first;
-        it->second.at = now;
     }
     AddressRecord& r = it->second;
-    if (now > r.at) {
-        const double fade = Fade(now - r.at);
-        r.weight *= fade;
-        r.placed *= fade;
-        r.placedWeight *= fade;
-        r.at = now;
-    }
-    return r;
-}
-
-// A connection that was given a place is judged: it weighed that much.
-void NotePlaced(uint32_t address, double weight, int64_t now)
-{
-    AddressRecord& r = RecordOf(address, now);
-    r.placed += 1;
-    r.weight += weight;
-    r.placedWeight += weight;
+    r.weight = WeightAt(r, now) + weight;
+    r.at = std::max(r.at, now);
 }
 
 } // namespace
 
-void Admission_NoteLogin(uint32_t address, int64_t now)
+void Admission_NoteConnection(uint32_t address, int64_t now)
 {
-    NotePlaced(address, 0, now);
+    Add(address, kConnectionWeight, now);
 }
 
 void Admission_NoteEndedWaiting(uint32_t address, int64_t held, int64_t now)
 {
-    NotePlaced(address, held > kLoginGraceMicros ? 1 : 0, now);
+    if (held > kLoginGraceMicros) Add(address, 1, now);
 }
 
 void Admission_NoteLeft(uint32_t address, int64_t sinceLogin, int64_t now)
 {
-    if (sinceLogin > kLoginGraceMicros) return;
-    // Counted among those given a place at its login.
-    AddressRecord& r = RecordOf(address, now);
-    r.weight += 1;
-    r.placedWeight += 1;
-}
-
-void Admission_NoteRefused(uint32_t address, int64_t now)
-{
-    const auto it = s_records.find(address);
-    if (it == s_records.end()) return;
-    AddressRecord& r = RecordOf(address, now);
-    if (r.placed > 0) r.weight += std::min(r.placedWeight / r.placed, 1.0);
+    if (sinceLogin <= kLoginGraceMicros) Add(address, 1, now);
 }
 
 double Admission_Weight(uint32_t address, int64_t now)
 {
     const auto it = s_records.find(address);
-    return it == s_records.end() ? 0 : it->second.weight * Fade(now - it->second.at);
+    return it == s_records.end() ? 0 : WeightAt(it->second, now);
 }
 
 void Admission_Forget()

@@ -2,13 +2,13 @@
 // table, has no place left for it. Only a client that has not logged in may:
 // one that has is the game's (the game has had its connect event), and is
 // never ended to make room. Addresses are weighed by what a player would not
-// do: hold a place past the grace without logging in, or leave at once after
-// logging in. A refused connection weighs what the address's connections
-// that were given a place weighed on average: nothing for a player whose
-// tries log in or are ended while they answer, a unit for a storm whose
-// connections hold their places. So a player's retries weigh nothing, and
-// every connection of a storm weighs, refused or not. Weights fade with time.
-// Clients behind one address share its fate. Main thread only.
+// do: a unit for each connection that held a place past the grace without
+// logging in, or left at once after logging in, and a little for every
+// connection it opens, refused or not, so that one that opens them by the
+// thousand weighs too. A player's retries, and its tries ended while they
+// answered, weigh that little each, as a newcomer's connection does: those of
+// a minute, one every half second, stay within the margin. Weights fade with
+// time. Clients behind one address share its fate. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -36,23 +36,23 @@ constexpr int64_t kCostMemoryMicros = 60000000;
 // Weights closer than this, in units, count as equal; a single unit stands
 // above a clean address for about forty seconds.
 constexpr double kWeightMargin = 0.5;
+// What every connection weighs: a minute's worth at one every half second
+// (fading as they come) stays within the margin.
+constexpr double kConnectionWeight = 1.0 / 256;
 // The addresses remembered at once, more than a storm from many addresses
 // in turn is likely to use (each forgotten comes back as clean as a client
 // that never came); past that those that weigh least make way.
 constexpr int32_t kAdmissionAddresses = 4096;
 
-// A client of the address that was given a place has logged in (a client of a
-// raw server, when it is taken).
-void Admission_NoteLogin(uint32_t address, int64_t now);
-// ... has gone, or was ended, without logging in, having held its place that
-// long (up to its answer, for a debugger whose answer waited for the seat).
+// A connection of the address was taken, whatever becomes of it.
+void Admission_NoteConnection(uint32_t address, int64_t now);
+// A client of the address that was given a place has gone, or was ended,
+// without logging in, having held its place that long (up to its answer, for
+// a debugger whose answer waited for the seat).
 void Admission_NoteEndedWaiting(uint32_t address, int64_t held, int64_t now);
 // A client of the address that had logged in has gone, by itself or for what
 // it sent, that long after its login.
 void Admission_NoteLeft(uint32_t address, int64_t sinceLogin, int64_t now);
-// A connection of the address was refused, at once or after it waited at
-// the door without a place.
-void Admission_NoteRefused(uint32_t address, int64_t now);
 // What the address weighs, in units, as it stands at `now`.
 double Admission_Weight(uint32_t address, int64_t now);
 // Forgets every address (the network layer's end).

@@ -250,6 +250,7 @@ bool vvServer::Accept()
         client->m_sendTimeout = 0;
     }
     client->ReadPeerAddress();
+    Admission_NoteConnection(address, Timing_Time());
     Admit(client);
     return true;
 }
@@ -317,7 +318,6 @@ void vvServer::Greet(vvSocket* client)
     if (m_raw) {
         client->m_state = kSocketConnected;
         client->m_loggedInAt = client->m_handshakeStart;
-        Admission_NoteLogin(client->m_acceptAddress, client->m_loggedInAt);
         Network_DispatchConnectEvent(m_slot, client->m_slot, client->m_port, client->m_otherPort, client->m_address,
                                      true);
         return;
@@ -400,7 +400,6 @@ void vvServer::LeaveTheDoor(vvSocket* client, bool refuse)
         return;
     }
     // Gone by itself before it had a place: counted as refused.
-    Admission_NoteRefused(client->m_acceptAddress, Timing_Time());
     ConnectionLog_Refused(client->m_acceptAddress);
     client->Close();
     Network_Delete(client);
@@ -448,7 +447,6 @@ bool vvServer::GiveWay(const vvSocket* newcomer, bool answered, const std::vecto
 
 void vvServer::Refuse(vvSocket* client)
 {
-    Admission_NoteRefused(client->m_acceptAddress, Timing_Time());
     const bool told = ConnectionLog_Refused(client->m_acceptAddress);
     if (told) g_pDebugConsole->Output("Client Refused: %s\n", client->m_address);
     if (client->Send(reinterpret_cast<const uint8_t*>(kNetRefusal), kNetRefusalSize) < kNetRefusalSize && told)
@@ -498,7 +496,6 @@ void vvServer::LogIn(vvSocket* client)
     client->m_answered = false;
     const int64_t now = Timing_Time();
     client->m_loggedInAt = now;
-    Admission_NoteLogin(client->m_acceptAddress, now);
     if (client->m_debugger) {
         client->m_packetLimit = kDebuggerPacketLimit;
         if (g_DebuggerServerHooks.loggedIn != nullptr) g_DebuggerServerHooks.loggedIn(client);

@@ -35,19 +35,14 @@ protected:
 int64_t Play(uint32_t address, const std::string& connections, int64_t now, int64_t step = kMs)
 {
     for (char c : connections) {
+        Admission_NoteConnection(address, now);
         switch (c) {
-        case 'L': Admission_NoteLogin(address, now); break;
-        case 'x':
-            Admission_NoteLogin(address, now);
-            Admission_NoteLeft(address, kSecond, now);
-            break;
-        case 'l':
-            Admission_NoteLogin(address, now);
-            Admission_NoteLeft(address, 5 * kMs, now);
-            break;
+        case 'L':
+        case 'r': break;
+        case 'x': Admission_NoteLeft(address, kSecond, now); break;
+        case 'l': Admission_NoteLeft(address, 5 * kMs, now); break;
         case 'e': Admission_NoteEndedWaiting(address, 60 * kMs, now); break;
         case 'h': Admission_NoteEndedWaiting(address, 150 * kMs, now); break;
-        case 'r': Admission_NoteRefused(address, now); break;
         default: ADD_FAILURE() << "no such connection: " << c;
         }
         now += step;
@@ -67,33 +62,48 @@ std::unique_ptr<vvSocket> Waiting(uint32_t address, int64_t waitedMs, int64_t no
 
 } // namespace
 
-// An address weighs what its connections did that a player would not: held a
-// place past the grace without logging in, or left at once after logging in.
-// A refused connection weighs what the address's connections that had a place
-// weighed on average, so a player's retries weigh nothing and a storm's weigh
-// as much as its connections that held their places.
+// An address weighs what its connections did that a player would not: a unit
+// for each that held a place past the grace without logging in, or left at
+// once after logging in, and a little for every connection, so that a player's
+// tries (refused, ended while they answered, logged in) weigh as a newcomer's
+// connection does, and a thousand connections in a second weigh more than
+// the margin.
 TEST_F(Admission, AnAddressWeighsWhatAPlayerWouldNotDo)
 {
     struct Case {
         const char* name;
-        const char* connections;
-        double weight;
+        std::string connections;
+        double units;  // beside the little each connection weighs
     } cases[] = {
         {"a player's tries, refused, ended while they answered, logged in", "rrrrrreerrrrLrrex", 0},
-        {"a fresh address refused again and again", "rrrrrrrrrr", 0},
         {"logged in and left a second later", "xxxx", 0},
         {"held its place past the grace, once", "h", 1},
         {"held its place past the grace, three times", "hhh", 3},
         {"left at once after logging in, three times", "lll", 3},
-        {"a storm, most of it refused", "hrrrrrrr", 8},
-        {"refused after a login and a hold", "Lhrrrr", 3},
+        {"a storm, most of it refused", "hrrrrrrr", 1},
     };
     uint32_t address = kFirst + 0x0100;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         address += 0x0100;
         const int64_t now = Play(address, c.connections, 0);
-        EXPECT_NEAR(Admission_Weight(address, now), c.weight, 0.01);
+        EXPECT_NEAR(Admission_Weight(address, now), c.units + double(c.connections.size()) * kConnectionWeight,
+                    0.01);
+    }
+    const uint32_t storm = kFirst + 0x7700;
+    EXPECT_GT(Admission_Weight(storm, Play(storm, std::string(1000, 'r'), 0)), 2 * kWeightMargin)
+        << "a thousand connections in a second";
+}
+
+// A player that tries every half second for a minute, however each try ends
+// but past the grace, stays within the margin of an address never seen.
+TEST_F(Admission, APlayersTriesForAMinuteStayWithinTheMargin)
+{
+    for (char end : {'r', 'e', 'x'}) {
+        SCOPED_TRACE(end);
+        const uint32_t address = kFirst + 0x0200 + (uint32_t(end) << 16);
+        const int64_t now = Play(address, std::string(120, end), 0, 500 * kMs);
+        EXPECT_LT(Admission_Weight(address, now), kWeightMargin);
     }
 }
 

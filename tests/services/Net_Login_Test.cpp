@@ -555,6 +555,64 @@ TEST_F(NetTest, AStormFromOneAddressLetsAClientOfAnotherLogIn)
     }
 }
 
+// Connections from one address that wait at the door while a logged-in
+// client holds the place, more than the door holds, each giving way to the
+// next of its address within the grace, never hold a place past it: their
+// address weighs by their number, and once it has opened a few hundred of
+// them a client of another address that comes takes the place of one at the
+// full door; it answers there, and when the place is free it is the first
+// to have it, and logs in. No time passes, so no connection is past the
+// grace, at its place or at the door.
+TEST_F(NetTest, ConnectionsFromOneAddressWeighByTheirNumber)
+{
+    SteppedTime time;
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
+    const vvServer* listening = Network_Slot(int32_t(server))->server;
+    const int32_t port = PortOf(server);
+    auto holder = std::make_unique<LateClient>(port, "127.0.0.7", 0);
+    ASSERT_TRUE(PollUntil([&] {
+        holder->Look();
+        return holder->Done();
+    }));
+    ASSERT_TRUE(holder->LoggedIn()) << holder->Read();
+    // Five groups of twenty, one looking each time, so that no more connect
+    // between two looks than the system's queue holds.
+    std::vector<std::unique_ptr<IdleClients>> storm;
+    int reconnects = 0;
+    size_t turn = 0;
+    const auto stormLooks = [&] {
+        storm[turn++ % storm.size()]->Look();
+        reconnects = 0;
+        for (const auto& idle : storm) reconnects += idle->reconnects;
+    };
+    for (int group = 0; group < 5; ++group) {
+        storm.push_back(std::make_unique<IdleClients>(port, std::vector<Bytes>(20), "127.0.0.2"));
+        ASSERT_TRUE(PollUntil([&] {
+            stormLooks();
+            return listening->m_door.size() >= std::min<size_t>(64, 20 * storm.size());
+        }));
+    }
+    ASSERT_TRUE(PollUntil([&] {
+        stormLooks();
+        return reconnects >= 200;
+    }));
+    LateClient real(port, "127.0.0.9", kLateLooks);
+    for (int i = 0; i < 3 * kLateLooks; ++i) {
+        Network_PollAll();
+        stormLooks();
+        real.Look();
+    }
+    ASSERT_FALSE(real.Closed()) << "the client read " << real.Read();
+    holder.reset();
+    ASSERT_TRUE(PollUntil([&] {
+        stormLooks();
+        real.Look();
+        return real.Done();
+    }));
+    EXPECT_TRUE(real.LoggedIn()) << "the client read " << real.Read();
+    EXPECT_EQ(listening->m_clientCount, 1);
+}
+
 // Connections from one address that each answer their greeting late, inside
 // the grace, leave as soon as they have logged in and come again at once
 // never fail a login, and hold every place all the time. They cost the server

@@ -51,7 +51,8 @@ void Admission_NoteConnection(uint32_t address, int64_t now);
 // a debugger whose answer waited for the seat).
 void Admission_NoteEndedWaiting(uint32_t address, int64_t held, int64_t now);
 // A client of the address that had logged in has gone, by itself or for what
-// it sent, that long after its login.
+// it sent, that long after its login (a raw server's clients, which have no
+// login, are not weighed by how long they stay).
 void Admission_NoteLeft(uint32_t address, int64_t sinceLogin, int64_t now);
 // What the address weighs, in units, as it stands at `now`.
 double Admission_Weight(uint32_t address, int64_t now);

@@ -472,7 +472,7 @@ void vvServer::ClientGone(vvSocket* client)
     const int64_t now = Timing_Time();
     if (state == kSocketAwaitingAnswer)
         Admission_NoteEndedWaiting(client->m_acceptAddress, Admission_Held(*client, now), now);
-    else if (state >= kSocketConnected)
+    else if (state >= kSocketConnected && !m_raw)
         Admission_NoteLeft(client->m_acceptAddress, now - client->m_loggedInAt, now);
     RemoveClient(client);
     client->Close();

@@ -1579,6 +1579,26 @@ TEST_F(NetTest, RawServerAndClientSkipTheLogin)
     EXPECT_EQ(m_events.OfType(3)[0].PayloadText(), "raw bytes");
 }
 
+// A raw server's client has no login to leave at once after: clients that
+// connect, are answered and go within the grace, as a short exchange over a
+// raw protocol does, weigh only as connections.
+TEST_F(NetTest, RawClientsThatGoSoonWeighOnlyAsConnections)
+{
+    SteppedTime time;
+    const double server = Call("network_create_server_raw", {MakeReal(0), MakeReal(0), MakeReal(4)});
+    const vvServer* listening = Network_Slot(int32_t(server))->server;
+    for (int i = 0; i < 20; ++i) {
+        {
+            IdleClients brief(PortOf(server), {Bytes{'h', 'i'}}, "127.0.0.30");
+            ASSERT_TRUE(PollUntil([&] { return listening->m_clientCount == 1; }));
+        }
+        ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening); }));
+    }
+    uint32_t address = 0;
+    ASSERT_TRUE(Sock_ParseDottedQuad("127.0.0.30", &address));
+    EXPECT_LT(Admission_Weight(address, Timing_Time()), kWeightMargin);
+}
+
 TEST_F(NetTest, UdpServerEventsCarryTheSender)
 {
     const double server = Call("network_create_server", {MakeReal(1), MakeReal(0), MakeReal(4)});

@@ -25,7 +25,7 @@ std::mt19937_64& Chance()
 double WeightAt(const AddressRecord& r, int64_t now)
 {
     if (now <= r.at) return r.weight;
-    return r.weight * std::exp(-double(now - r.at) / double(kCostMemoryMicros));
+    return r.weight * std::exp(-double(now - r.at) / double(kWeightMemoryMicros));
 }
 
 // Room for new addresses: the eighth of the table that weighs least goes in

@@ -32,7 +32,7 @@ constexpr int64_t kLoginGraceMicros = 100000;
 // How long what an address weighs takes to fade to a third: a storm that goes
 // on stays known, a player whose connection once hung up is not held back for
 // long.
-constexpr int64_t kCostMemoryMicros = 60000000;
+constexpr int64_t kWeightMemoryMicros = 60000000;
 // Weights closer than this, in units, count as equal; a single unit stands
 // above a clean address for about forty seconds.
 constexpr double kWeightMargin = 0.5;

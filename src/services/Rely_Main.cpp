@@ -12,12 +12,24 @@
 #include "foundation/Console.h"
 #include "foundation/Hashing.h"
 #include "foundation/Timing.h"
+#include "platform/Platform_Socket.h"
+#include "services/Network_ConnectionLog.h"
 #include "services/Network_Main.h"
 #include "services/vvSocket.h"
 
 RelyServices g_RelyServices;
 
 namespace {
+
+// Whether a line about what the sender sent is to be written: any sender can
+// send datagrams by the thousand, so its lines are summed up with the
+// servers' under a flood (the first of each second are written).
+bool Told(const char* sender)
+{
+    uint32_t address = 0;
+    if (!Sock_ParseDottedQuad(sender, &address)) address = 0;
+    return ConnectionLog_Line(address, true);
+}
 
 // A packet received: its number and its CRC. A resent packet is the same
 // bytes, so a number seen again with other bytes is not a copy.
@@ -106,8 +118,9 @@ void Queue(int32_t socketId, const char* host, int32_t port, int32_t buffer, uin
 {
     if (int32_t(s_queue.size()) >= kRelyMaxQueued) {
         const RelyQueued& oldest = s_queue.front();
-        g_pDebugConsole->Output("RELY: resend queue full, dropping packet %u to %s:%d\n", oldest.sequence,
-                                oldest.address.c_str(), oldest.port);
+        if (Told(oldest.address.c_str()))
+            g_pDebugConsole->Output("RELY: resend queue full, dropping packet %u to %s:%d\n", oldest.sequence,
+                                    oldest.address.c_str(), oldest.port);
         FreeQueued(s_queue.begin());
     }
     RelyQueued record;
@@ -168,7 +181,7 @@ RelyPeer* MakePeer(int32_t socketId, const char* sender, int32_t port)
         for (auto it = s_peers.begin(); it != s_peers.end(); ++it)
             if ((*it)->lastHeard < (*quietest)->lastHeard) quietest = it;
         if (now - (*quietest)->lastHeard <= kRelyPeerIdleUs) {
-            g_pDebugConsole->Output("RELY: too many peers, discarding packet from %s:%d\n", sender, port);
+            if (Told(sender)) g_pDebugConsole->Output("RELY: too many peers, discarding packet from %s:%d\n", sender, port);
             return nullptr;
         }
         SendAcks(**quietest);
@@ -211,13 +224,14 @@ bool NoteReceived(int32_t socketId, const char* sender, int32_t port, const Rely
 {
     RelyPeer* peer = FindPeer(socketId, sender, port);
     if (peer != nullptr && IsCopy(*peer, packet)) {
-        g_pDebugConsole->Output("Already received packet %d from %s:%d\n", int(packet.sequence), sender, port);
+        if (Told(sender))
+            g_pDebugConsole->Output("Already received packet %d from %s:%d\n", int(packet.sequence), sender, port);
         return false;
     }
     if (peer != nullptr && StartedOver(*peer, packet)) {
         // What the filter and the acknowledgements held belongs to the run
         // that ended: its numbers name other packets now.
-        g_pDebugConsole->Output("RELY: %s:%d has started over\n", sender, port);
+        if (Told(sender)) g_pDebugConsole->Output("RELY: %s:%d has started over\n", sender, port);
         peer->write = 0;
         peer->filled = 0;
         peer->highest = 0;
@@ -264,12 +278,14 @@ const uint8_t* Rely_Receive(int32_t socketId, const uint8_t* datagram, int32_t l
 {
     // The header words are read only when they are there.
     if (length < 8 || (datagram[4] != kRelyUnreliable && length < kRelyHeaderSize)) {
-        g_pDebugConsole->Output("RELY: short packet from %s:%d, discarding!\n", sender, port);
+        if (Told(sender)) g_pDebugConsole->Output("RELY: short packet from %s:%d, discarding!\n", sender, port);
         return nullptr;
     }
     const uint32_t crc = Net_ReadWord(datagram);
     if (Crc32_Bytes(datagram + 4, length - 4) != crc) {
-        g_pDebugConsole->Output("RELY: crc on incoming packet from %s:%d does not match, discarding!\n", sender, port);
+        if (Told(sender))
+            g_pDebugConsole->Output("RELY: crc on incoming packet from %s:%d does not match, discarding!\n", sender,
+                                    port);
         return nullptr;
     }
     switch (datagram[4]) {
@@ -286,7 +302,8 @@ const uint8_t* Rely_Receive(int32_t socketId, const uint8_t* datagram, int32_t l
         if (peer != nullptr && IsCopy(*peer, packet)) {
             // Its answer goes once and may have been lost. Answering a copy
             // again claims nothing for the game: it carried no data.
-            g_pDebugConsole->Output("Already received packet %d from %s:%d\n", int(packet.sequence), sender, port);
+            if (Told(sender))
+                g_pDebugConsole->Output("Already received packet %d from %s:%d\n", int(packet.sequence), sender, port);
             NoteForAck(*peer, {packet.sequence, false});
             return nullptr;
         }
@@ -298,21 +315,25 @@ const uint8_t* Rely_Receive(int32_t socketId, const uint8_t* datagram, int32_t l
         return nullptr;
     }
     default:
-        g_pDebugConsole->Output("RELY: malformed packet from %s:%d (unknown type).  discarding!\n", sender, port);
+        if (Told(sender))
+            g_pDebugConsole->Output("RELY: malformed packet from %s:%d (unknown type).  discarding!\n", sender, port);
         return nullptr;
     }
 }
 
 void Rely_Update()
 {
+    // A flood of datagrams that stops is still summed up.
+    ConnectionLog_Flush();
     const int64_t now = Timing_Time();
     for (const auto& peer : s_peers)
         if (Older(now, peer->lastAck, kRelyAckIntervalUs)) SendAcks(*peer);
     while (!s_queue.empty() && Older(now, s_queue.front().sent, kRelyResendIntervalUs)) {
         const auto record = s_queue.begin();
         if (record->resends >= kRelyMaxResends) {
-            g_pDebugConsole->Output("RELY: packet %u to %s:%d was never acknowledged, dropping it\n",
-                                    record->sequence, record->address.c_str(), record->port);
+            if (Told(record->address.c_str()))
+                g_pDebugConsole->Output("RELY: packet %u to %s:%d was never acknowledged, dropping it\n",
+                                        record->sequence, record->address.c_str(), record->port);
             FreeQueued(record);
             continue;
         }

@@ -9,6 +9,7 @@
 #include "foundation/Console.h"
 #include "foundation/Hashing.h"
 #include "platform/Platform_Socket.h"
+#include "services/Network_ConnectionLog.h"
 #include "support/CaptureConsole.h"
 #include "NetFixture.h"
 
@@ -231,6 +232,38 @@ TEST_F(RelyTest, ReceivedDatagramsAreCheckedBeforeTheyAreRead)
             EXPECT_NE(debug.Text().find(c.log), std::string::npos) << debug.Text();
         }
     }
+}
+
+// Any sender can send datagrams by the thousand: the lines they cause are
+// written for the first of each second and summed up for the rest, once the
+// second is over, as the servers' lines are.
+TEST_F(RelyTest, LinesAboutAFloodOfBadDatagramsAreSummedUpOnceASecond)
+{
+    SteppedTime time;
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    const Bytes shortPacket(7, 0);
+    auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = debug.Text().find(what); at != std::string::npos; at = debug.Text().find(what, at + 1)) ++n;
+        return n;
+    };
+    for (int i = 0; i < 1000; ++i) {
+        int32_t length = -1;
+        EXPECT_EQ(Rely_Receive(3, shortPacket.data(), int32_t(shortPacket.size()), "127.0.0.7", 4000, &length),
+                  nullptr);
+    }
+    EXPECT_EQ(count("short packet from 127.0.0.7"), size_t(kClientLinesPerSecond));
+    time.AdvanceMs(1000);
+    Rely_Update();
+    EXPECT_NE(debug.Text().find("Connections from 127.0.0.7 not written one by one in the last second: 0 taken, "
+                                "0 refused, 0 gone before logging in, 0 gone after logging in, and " +
+                                std::to_string(1000 - kClientLinesPerSecond) + " other lines about them"),
+              std::string::npos)
+        << debug.Text();
+    // The next second tells its first lines again.
+    int32_t length = -1;
+    Rely_Receive(3, shortPacket.data(), int32_t(shortPacket.size()), "127.0.0.7", 4000, &length);
+    EXPECT_EQ(count("short packet from 127.0.0.7"), size_t(kClientLinesPerSecond) + 1);
 }
 
 namespace {

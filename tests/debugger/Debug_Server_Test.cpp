@@ -1123,7 +1123,8 @@ TEST_F(DebugServer, AnnouncesTheGameUntilADebuggerLogsIn)
     ASSERT_EQ(bind(udp, reinterpret_cast<sockaddr*>(&at), sizeof(at)), 0);
     socklen_t size = sizeof(at);
     getsockname(udp, reinterpret_cast<sockaddr*>(&at), &size);
-    timeval wait{5, 0};
+    // The announcement is waited for; only a hang runs out the bound.
+    timeval wait{time_t(std::chrono::seconds(kHangBound).count()), 0};
     setsockopt(udp, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
     ASSERT_TRUE(Debug_StartKeepAlive("127.0.0.1", ntohs(at.sin_port)));
     std::vector<uint8_t> datagram(64);

@@ -53,18 +53,25 @@ private:
     int m_gates;
 };
 
-// A loopback port that nothing listens on.
-int32_t ClosedPort()
-{
-    uint32_t loopback = 0;
-    Sock_ParseDottedQuad("127.0.0.1", &loopback);
-    const int handle = Sock_OpenTcp();
-    Sock_Bind(handle, loopback, 0);
+// A loopback port that nothing listens on: held bound while it lives, so
+// that no other program and no client's own port of this run takes it
+// meanwhile (a client that drew it would connect to itself).
+struct ClosedPort {
+    ClosedPort()
+    {
+        uint32_t loopback = 0;
+        Sock_ParseDottedQuad("127.0.0.1", &loopback);
+        handle = Sock_OpenTcp();
+        Sock_Bind(handle, loopback, 0);
+        Sock_LocalAddress(handle, nullptr, &port);
+    }
+    ~ClosedPort() { Sock_Close(handle); }
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+
+    int handle = -1;
     int32_t port = 0;
-    Sock_LocalAddress(handle, nullptr, &port);
-    Sock_Close(handle);
-    return port;
-}
+};
 
 // The peer of a send that cannot finish: a loopback listener whose
 // connection is never accepted, so never read; -1 when none could be made.
@@ -1561,7 +1568,8 @@ TEST_F(NetTest, ARefusedNonBlockingConnectFailsAtOnce)
     SteppedTime time;
     const double client = Call("network_create_socket", {MakeReal(0)});
     Call("network_set_config", {MakeReal(1), MakeReal(1)});
-    ASSERT_EQ(Connect(client, ClosedPort(), "network_connect_raw"), 0);
+    const ClosedPort closed;
+    ASSERT_EQ(Connect(client, closed.port, "network_connect_raw"), 0);
     ASSERT_TRUE(PollUntil([&] { return !m_events.OfType(4).empty(); })) << "no time-out needed";
     EXPECT_EQ(m_events.OfType(4)[0].Get("succeeded"), "0");
     for (int i = 0; i < 3; ++i) Network_PollAll();

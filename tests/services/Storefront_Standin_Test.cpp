@@ -78,11 +78,15 @@ protected:
         };
         g_GameDataHeader.steamAppId = kStandinApp;
         Storefront_SetLibraryPath(ORBIT_STOREFRONT_STANDIN);
+        // The app id file goes beside the executable: here the test's folder,
+        // not the folder the tests run in.
+        Storefront_SetExecutablePath(files.root + "/orbit-courier");
     }
     void TearDown() override
     {
         Stop();
         Storefront_SetLibraryPath("");
+        Storefront_SetExecutablePath("");
         g_GameDataHeader.steamAppId = 0;
         g_ServiceAsync = savedHooks;
         unsetenv("STOREFRONT_STANDIN_DIR");

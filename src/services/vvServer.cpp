@@ -34,6 +34,53 @@ bool IsStreamType(int32_t type)
     return type == kSocketTCP || type == 3;
 }
 
+// A client that waits to be let in, and what its address weighed when the
+// look began.
+struct Weighed {
+    vvSocket* client;
+    double weight;
+};
+
+// The one of `clients` to go next: of the lightest addresses, within the
+// margin, the first by `earlier`. An address that has weighed much goes
+// after those that have not, however fast its connections answer. Null when
+// there is none.
+template <class Earlier>
+vvSocket* LightestFirst(const std::vector<Weighed>& clients, Earlier earlier)
+{
+    if (clients.empty()) return nullptr;
+    double lightest = clients[0].weight;
+    for (const Weighed& w : clients) lightest = std::min(lightest, w.weight);
+    vvSocket* next = nullptr;
+    for (const Weighed& w : clients)
+        if (w.weight <= lightest + kWeightMargin && (next == nullptr || earlier(w.client, next))) next = w.client;
+    return next;
+}
+
+bool AnsweredEarlier(const vvSocket* a, const vvSocket* b)
+{
+    return a->m_answeredAt < b->m_answeredAt ||
+           (a->m_answeredAt == b->m_answeredAt && a->m_acceptOrder < b->m_acceptOrder);
+}
+
+bool CameEarlier(const vvSocket* a, const vvSocket* b)
+{
+    return a->m_acceptOrder < b->m_acceptOrder;
+}
+
+// `clients` in the order they go: each the lightest first of those left.
+template <class Earlier>
+std::vector<vvSocket*> InTurn(std::vector<Weighed> clients, Earlier earlier)
+{
+    std::vector<vvSocket*> order;
+    while (vvSocket* next = LightestFirst(clients, earlier)) {
+        order.push_back(next);
+        clients.erase(std::find_if(clients.begin(), clients.end(),
+                                   [next](const Weighed& w) { return w.client == next; }));
+    }
+    return order;
+}
+
 } // namespace
 
 DebuggerServerHooks g_DebuggerServerHooks;
@@ -267,11 +314,12 @@ void vvServer::Admit(vvSocket* client)
         return;
     }
     if (m_door.size() >= size_t(kDoorPlaces)) {
-        // The door is full: one there that has not answered may give way by
-        // the same rule as a client with a place.
+        // The door is full: one there may give way by the same rule as a
+        // client with a place. One that has answered, within its grace, does
+        // so only to a newcomer of its own address or one lighter by the
+        // margin: a heavy address that answers at once cannot keep the door.
         std::vector<WaitingClient> waiting;
-        for (vvSocket* entry : m_door)
-            if (!entry->m_answered) waiting.push_back({this, entry});
+        for (vvSocket* entry : m_door) waiting.push_back({this, entry});
         const WaitingClient* gives =
             Admission_ChooseGiveWay(client->m_acceptAddress, false, waiting, Timing_Time());
         if (gives == nullptr) {
@@ -358,14 +406,15 @@ void vvServer::ReadTheDoor(const NetworkDeferScope& defer)
 void vvServer::AdmitFromTheDoor(const NetworkDeferScope& defer)
 {
     if (m_door.empty()) return;
-    std::vector<vvSocket*> order;
-    for (vvSocket* client : m_door)
-        if (client->m_answered) order.push_back(client);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const vvSocket* a, const vvSocket* b) { return a->m_answeredAt < b->m_answeredAt; });
-    for (vvSocket* client : m_door)
-        if (!client->m_answered) order.push_back(client);
     const int64_t now = Timing_Time();
+    // Those that answered go first, then the rest; in each, the lightest
+    // addresses first, in the order of their answers or of their coming.
+    std::vector<Weighed> answered, unanswered;
+    for (vvSocket* client : m_door)
+        (client->m_answered ? answered : unanswered)
+            .push_back({client, Admission_Weight(client->m_acceptAddress, now)});
+    std::vector<vvSocket*> order = InTurn(std::move(answered), AnsweredEarlier);
+    for (vvSocket* client : InTurn(std::move(unanswered), CameEarlier)) order.push_back(client);
     for (vvSocket* client : order) {
         // A login's event may have the servers look again meanwhile: each is
         // let in only while it is still at the door.
@@ -530,25 +579,12 @@ void vvServer::SeatWaitingDebuggers(const NetworkDeferScope& defer)
     if (!m_pListen->m_debugger || g_DebuggerServerHooks.seatTaken == nullptr) return;
     const int64_t now = Timing_Time();
     while (!g_DebuggerServerHooks.seatTaken()) {
-        // The lightest address, within the margin; of those, the first answer.
-        double lightest = 0;
-        bool any = false;
-        for (const vvSocket* entry : m_master.entries) {
-            if (entry == nullptr || !entry->m_answered) continue;
-            const double weight = Admission_Weight(entry->m_acceptAddress, now);
-            if (!any || weight < lightest) lightest = weight;
-            any = true;
-        }
-        if (!any) return;
-        vvSocket* next = nullptr;
-        for (vvSocket* entry : m_master.entries) {
-            if (entry == nullptr || !entry->m_answered ||
-                Admission_Weight(entry->m_acceptAddress, now) > lightest + kWeightMargin)
-                continue;
-            if (next == nullptr || entry->m_answeredAt < next->m_answeredAt ||
-                (entry->m_answeredAt == next->m_answeredAt && entry->m_acceptOrder < next->m_acceptOrder))
-                next = entry;
-        }
+        std::vector<Weighed> answered;
+        for (vvSocket* entry : m_master.entries)
+            if (entry != nullptr && entry->m_answered)
+                answered.push_back({entry, Admission_Weight(entry->m_acceptAddress, now)});
+        vvSocket* next = LightestFirst(answered, AnsweredEarlier);
+        if (next == nullptr) return;
         LogIn(next);
         if (defer.Doomed(this)) return;
     }

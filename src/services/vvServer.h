@@ -110,8 +110,9 @@ private:
     // Reads the answers of the clients at the door.
     void ReadTheDoor(const NetworkDeferScope& defer);
     // Once a look: places for those at the door, those that answered first
-    // (in the order of their answers), then the others in the order they
-    // came; those that waited too long are refused.
+    // (the lightest addresses first, within the margin, in the order of
+    // their answers), then the others (as weighed, in the order they came);
+    // those that waited too long are refused.
     void AdmitFromTheDoor(const NetworkDeferScope& defer);
     // The client leaves the door: refused, or gone by itself.
     void LeaveTheDoor(vvSocket* client, bool refuse);

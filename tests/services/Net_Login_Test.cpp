@@ -793,6 +793,69 @@ TEST_F(NetTest, AnAnswerAtTheDoorGoesBeforeClientsThatHaveNotAnswered)
     EXPECT_EQ(listening->m_clientCount, kPlaces);
 }
 
+// At a full door, an address that weighs goes after one that does not,
+// however fast its connections answer: a door full of connections of an
+// address that logged in and left at once, each of which answered at once,
+// makes room for a newcomer of a clean address, and when the place frees the
+// newcomer takes it though it answered last. The clock stands still once the
+// address has its weight, so no wait at the door runs out.
+TEST_F(NetTest, AHeavyAddressThatAnswersAtOnceGoesAfterALightOneAtTheDoor)
+{
+    SteppedTime time;
+    constexpr int kDoorFull = 64;
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
+    const vvServer* listening = Network_Slot(int32_t(server))->server;
+    const int32_t port = PortOf(server);
+    const char* const heavy = "127.0.2.24";
+    {
+        LogInAndLeaveClients churn(port, 1, heavy, 8);
+        ASSERT_TRUE(WaitUntil([&] {
+            time.AdvanceMs(10);
+            Network_PollAll();
+            churn.Look();
+            return churn.logins >= 10;
+        }));
+    }
+    ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening); }));
+    auto holder = std::make_unique<LateClient>(port, "127.0.3.24", 0);
+    ASSERT_TRUE(PollUntil([&] {
+        holder->Look();
+        return holder->Done();
+    }));
+    ASSERT_TRUE(holder->LoggedIn()) << holder->Read();
+    const auto answeredAtTheDoor = [&] {
+        return std::count_if(listening->m_door.begin(), listening->m_door.end(),
+                             [](const vvSocket* c) { return c->m_answered; });
+    };
+    std::vector<std::unique_ptr<LateClient>> quick;
+    for (int i = 0; i < kDoorFull; ++i) quick.push_back(std::make_unique<LateClient>(port, heavy, 0));
+    ASSERT_TRUE(PollUntil([&] {
+        for (auto& client : quick) client->Look();
+        return answeredAtTheDoor() == kDoorFull;
+    }));
+    uint32_t lightAddress = 0;
+    ASSERT_TRUE(Sock_ParseDottedQuad("127.0.9.24", &lightAddress));
+    LateClient light(port, "127.0.9.24", 1);
+    ASSERT_TRUE(PollUntil([&] {
+        light.Look();
+        return light.Done() || std::any_of(listening->m_door.begin(), listening->m_door.end(),
+                                           [&](const vvSocket* c) {
+                                               return c->m_answered && c->m_acceptAddress == lightAddress;
+                                           });
+    }));
+    ASSERT_FALSE(light.Done()) << "the newcomer was turned away at the door: " << light.Read();
+    holder.reset();
+    ASSERT_TRUE(PollUntil([&] {
+        light.Look();
+        for (auto& client : quick) client->Look();
+        return light.Done();
+    }));
+    EXPECT_TRUE(light.LoggedIn() && !light.Closed()) << "the newcomer read " << light.Read();
+    int heavyLoggedIn = 0;
+    for (auto& client : quick) heavyLoggedIn += client->LoggedIn();
+    EXPECT_EQ(heavyLoggedIn, 0);
+}
+
 // However fast they come, connections that arrive between two looks do not
 // fill the system's queue of connections that wait: one of another address
 // that comes behind a burst of them still gets into the queue, and in.

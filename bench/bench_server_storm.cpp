@@ -201,6 +201,51 @@ void PlayerTries(int32_t port, int tries, const char* from, Tally& tally)
 
 constexpr char kPlayer[] = "127.0.0.9";
 
+// The server of that many places (0: the remote debugger's, of 4 places);
+// its port, or -1.
+int32_t StartServer(int32_t places)
+{
+    Network_Register();
+    Network_SetServerAddress("127.0.0.1");
+    if (places == 0) return Debug_StartServer("127.0.0.1", 0) ? Debug_ServerPort() : -1;
+    const int32_t server = Network_CreateServer(kSocketTCP, 0, places, false);
+    return server < 0 ? -1 : Network_Slot(server)->server->m_pListen->m_port;
+}
+
+void StopServer(int32_t places)
+{
+    if (places == 0) Debug_StopServer();
+    Network_DestroyAll();
+}
+
+// How long the server's looks took, in microseconds.
+struct LookTimes {
+    double total = 0;
+    double longest = 0;
+    int64_t count = 0;
+    double Mean() const { return total / double(std::max<int64_t>(count, 1)); }
+};
+
+// Looks at the server once a 60 Hz frame until `done`; the seconds it took.
+// The looks' times go to `times` when given.
+double ServeUntil(int32_t places, const std::atomic<bool>& done, LookTimes* times = nullptr)
+{
+    const Clock::time_point start = Clock::now();
+    while (!done) {
+        const Clock::time_point look = Clock::now();
+        if (places == 0) Debug_Update();
+        else Network_PollAll();
+        if (times != nullptr) {
+            const double us = std::chrono::duration<double, std::micro>(Clock::now() - look).count();
+            times->total += us;
+            times->longest = std::max(times->longest, us);
+            ++times->count;
+        }
+        std::this_thread::sleep_until(look + kFrame);
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 // Arguments: the places (0: the remote debugger's server, of 4 places), the
 // gap between the storm's connections in microseconds, its addresses, the
 // player's tries, and whether the player logged in (and left half a second
@@ -227,8 +272,7 @@ void BM_LoginsUnderAStorm(benchmark::State& state)
     }
     Tally tally;
     int storming = 0;
-    double lookMicros = 0, longestLook = 0;
-    int64_t looks = 0;
+    LookTimes looks;
     for (auto _ : state) {
         std::atomic<bool> stop{false}, done{false}, storm{!before};
         std::atomic<int> opened{0};
@@ -248,16 +292,7 @@ void BM_LoginsUnderAStorm(benchmark::State& state)
             PlayerTries(port, tries, kPlayer, tally);
             done = true;
         });
-        while (!done) {
-            const Clock::time_point look = Clock::now();
-            if (places == 0) Debug_Update();
-            else Network_PollAll();
-            const double us = std::chrono::duration<double, std::micro>(Clock::now() - look).count();
-            lookMicros += us;
-            longestLook = std::max(longestLook, us);
-            ++looks;
-            std::this_thread::sleep_until(look + kFrame);
-        }
+        ServeUntil(places, done, &looks);
         const double seconds = std::chrono::duration<double>(Clock::now() - stormStart).count();
         stop = true;
         real.join();
@@ -266,8 +301,8 @@ void BM_LoginsUnderAStorm(benchmark::State& state)
     }
     tally.Report(state);
     state.counters["storm_per_s"] = storming;
-    state.counters["look_us"] = lookMicros / double(std::max<int64_t>(looks, 1));
-    state.counters["longest_look_us"] = longestLook;
+    state.counters["look_us"] = looks.Mean();
+    state.counters["longest_look_us"] = looks.longest;
     state.counters["load1"] = LoadAverage();
     if (places == 0) Debug_StopServer();
     Network_DestroyAll();
@@ -326,16 +361,18 @@ enum Then : int { kLeave = 0, kOverTheLimit = 1, kNoRequest = 2 };
 
 // Connections from `addresses` addresses (127.0.0.2, or StormAddress in turn),
 // `connections` of them at a time: each answers its greeting `answer` after
-// it came, does `then` as soon as the server's reply comes and connects again
-// once it has left. A refusal ends a connection like a reply.
+// it came (never, when negative), does `then` `stay` after the server's reply
+// came and connects again once it has left. A refusal ends a connection like
+// a reply.
 void LogInAndLeave(int32_t port, int connections, std::chrono::milliseconds answer, int addresses, Then then,
-                   const std::atomic<bool>& stop, std::atomic<int>& logins)
+                   const std::atomic<bool>& stop, std::atomic<int>& logins, std::chrono::milliseconds stay)
 {
     struct Connection {
         int handle = -1;
         int32_t got = 0;
         uint8_t bytes[kNetGreetingSize + kServerReplySize];
         Clock::time_point greeted;
+        Clock::time_point replied;
         bool answered = false;
         bool sent = false;  // what it does once logged in
     };
@@ -365,20 +402,21 @@ void LogInAndLeave(int32_t port, int connections, std::chrono::milliseconds answ
             }
             if (r > 0) {
                 if (c.got < kNetGreetingSize && c.got + r >= kNetGreetingSize) c.greeted = now;
+                if (c.got + r == int32_t(sizeof(c.bytes))) c.replied = now;
                 c.got += r;
                 if (std::memcmp(c.bytes, kNetGreeting, size_t(std::min(c.got, kNetGreetingSize))) != 0) {
                     connect(c);
                     continue;
                 }
             }
-            if (c.got >= kNetGreetingSize && !c.answered && now - c.greeted >= answer) {
+            if (c.got >= kNetGreetingSize && !c.answered && answer.count() >= 0 && now - c.greeted >= answer) {
                 uint8_t bytes[kClientAnswerSize];
                 Net_WriteClientAnswer(bytes);
                 c.answered = true;
                 if (Sock_Send(c.handle, bytes, kClientAnswerSize) != kClientAnswerSize) connect(c);
                 continue;
             }
-            if (c.got < int32_t(sizeof(c.bytes))) continue;
+            if (c.got < int32_t(sizeof(c.bytes)) || now - c.replied < stay) continue;
             if (then == kLeave) {
                 ++logins;
                 connect(c);
@@ -400,48 +438,63 @@ void LogInAndLeave(int32_t port, int connections, std::chrono::milliseconds answ
     for (Connection& c : open) Sock_Close(c.handle);
 }
 
-// The server of that many places (0: the remote debugger's, of 4 places);
-// its port, or -1.
-int32_t StartServer(int32_t places)
-{
-    Network_Register();
-    Network_SetServerAddress("127.0.0.1");
-    if (places == 0) return Debug_StartServer("127.0.0.1", 0) ? Debug_ServerPort() : -1;
-    const int32_t server = Network_CreateServer(kSocketTCP, 0, places, false);
-    return server < 0 ? -1 : Network_Slot(server)->server->m_pListen->m_port;
-}
-
-void StopServer(int32_t places)
-{
-    if (places == 0) Debug_StopServer();
-    Network_DestroyAll();
-}
-
-// Looks at the server once a 60 Hz frame until `done`; the seconds it took.
-double ServeUntil(int32_t places, const std::atomic<bool>& done)
-{
-    const Clock::time_point start = Clock::now();
-    while (!done) {
-        const Clock::time_point look = Clock::now();
-        if (places == 0) Debug_Update();
-        else Network_PollAll();
-        std::this_thread::sleep_until(look + kFrame);
-    }
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Arguments: the places (0: the remote debugger's server), how long after
-// its greeting each connection of the one address answers in ms, the
-// addresses it comes from, the player's tries (0: none, the churn alone for
-// ten seconds), and what each connection does once logged in (Then). The
-// consoles' bytes are per minute.
-void BM_LoginsBesideConnectionsThatLogInAndLeave(benchmark::State& state)
+// Arguments: the places (0: the remote debugger's server) and the storm's
+// addresses, each of which connects once, as fast as they go, and never
+// answers. The player tries every half second meanwhile. What the server
+// remembers of the addresses stays bounded: the figures are the process's
+// memory as it grew and at its peak (run alone), and the looks' times.
+void BM_AStormOfFreshAddresses(benchmark::State& state)
 {
     const int32_t places = int32_t(state.range(0));
-    const std::chrono::milliseconds answer(state.range(1));
-    const int addresses = int(state.range(2));
-    const int tries = int(state.range(3));
-    const Then then = Then(state.range(4));
+    const int addresses = int(state.range(1));
+    const int32_t port = StartServer(places);
+    if (port < 0) {
+        state.SkipWithError("no server");
+        return;
+    }
+    for (auto _ : state) {
+        const int64_t before = StatusKiB("VmRSS:");
+        std::atomic<bool> stop{false}, done{false};
+        std::atomic<int> opened{0};
+        Tally tally;
+        std::thread stormer([&] { Storm(port, std::chrono::microseconds(0), addresses, done, opened); });
+        std::thread real([&] {
+            while (opened < addresses) {
+                const Clock::time_point start = Clock::now();
+                ++tally.tries;
+                if (RealClientLogsIn(port, tally.tries, kPlayer, &tally)) ++tally.logins;
+                std::this_thread::sleep_until(start + std::chrono::milliseconds(500));
+            }
+            done = true;
+        });
+        LookTimes looks;
+        const double seconds = ServeUntil(places, done, &looks);
+        stop = true;
+        real.join();
+        stormer.join();
+        tally.Report(state);
+        state.counters["storm_per_s"] = double(opened) / seconds;
+        state.counters["look_us"] = looks.Mean();
+        state.counters["longest_look_us"] = looks.longest;
+        state.counters["rss_grew_MiB"] = double(StatusKiB("VmRSS:") - before) / 1024;
+        state.counters["peak_MiB"] = double(StatusKiB("VmHWM:")) / 1024;
+        state.counters["load1"] = LoadAverage();
+    }
+    StopServer(places);
+}
+BENCHMARK(BM_AStormOfFreshAddresses)
+    ->ArgNames({"places", "addresses"})
+    ->Args({4, 1000000})
+    ->Args({0, 1000000})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// The player's tries (0: none, the attack alone for ten seconds) beside
+// `connections` of LogInAndLeave at a time; the consoles' bytes are per
+// minute.
+void PlayerBesideLogins(benchmark::State& state, int32_t places, int connections, std::chrono::milliseconds answer,
+                        int addresses, Then then, std::chrono::milliseconds stay, int tries)
+{
     CountingConsole debug(g_pDebugConsole), output(g_pOutputConsole);
     const int32_t port = StartServer(places);
     if (port < 0) {
@@ -452,8 +505,8 @@ void BM_LoginsBesideConnectionsThatLogInAndLeave(benchmark::State& state)
         std::atomic<bool> stop{false}, done{false};
         std::atomic<int> churn{0};
         Tally tally;
-        std::thread attacker(LogInAndLeave, port, places == 0 ? 4 : places, answer, addresses, then,
-                             std::cref(stop), std::ref(churn));
+        std::thread attacker(LogInAndLeave, port, connections, answer, addresses, then, std::cref(stop),
+                             std::ref(churn), stay);
         std::thread real([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             PlayerTries(port, tries, kPlayer, tally);
@@ -461,17 +514,31 @@ void BM_LoginsBesideConnectionsThatLogInAndLeave(benchmark::State& state)
             done = true;
         });
         const int64_t debugBefore = debug.bytes, outputBefore = output.bytes;
-        const double seconds = ServeUntil(places, done);
+        LookTimes looks;
+        const double seconds = ServeUntil(places, done, &looks);
         stop = true;
         real.join();
         attacker.join();
         tally.Report(state);
         state.counters["churn_per_s"] = double(churn) / seconds;
+        state.counters["longest_look_us"] = looks.longest;
         state.counters["debug_KB_per_min"] = double(debug.bytes - debugBefore) / seconds * 60 / 1000;
         state.counters["output_KB_per_min"] = double(output.bytes - outputBefore) / seconds * 60 / 1000;
         state.counters["load1"] = LoadAverage();
     }
     StopServer(places);
+}
+
+// Arguments: the places (0: the remote debugger's server), how long after
+// its greeting each connection of the one address answers in ms, the
+// addresses it comes from, the player's tries (0: none, the churn alone for
+// ten seconds), and what each connection does once logged in (Then). One
+// connection a place (4 on the debugger's).
+void BM_LoginsBesideConnectionsThatLogInAndLeave(benchmark::State& state)
+{
+    const int32_t places = int32_t(state.range(0));
+    PlayerBesideLogins(state, places, places == 0 ? 4 : places, std::chrono::milliseconds(state.range(1)),
+                       int(state.range(2)), Then(state.range(4)), std::chrono::milliseconds(0), int(state.range(3)));
 }
 BENCHMARK(BM_LoginsBesideConnectionsThatLogInAndLeave)
     ->ArgNames({"places", "answer_ms", "addresses", "tries", "then"})
@@ -496,6 +563,33 @@ BENCHMARK(BM_LoginsBesideConnectionsThatLogInAndLeave)
     ->Args({4, 0, 1, 0, kOverTheLimit})
     ->Args({32, 0, 1, 0, kOverTheLimit})
     ->Args({0, 0, 1, 0, kNoRequest})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// Arguments: the places (0: the remote debugger's server), the attack's
+// connections at a time, its addresses, how long after its greeting each
+// answers in ms (-1: never), how long each stays once logged in in ms, and
+// the player's tries. Whenever one of them is refused or ended, or has
+// stayed its time, it connects again at once: they keep the door full.
+void BM_LoginsBesideConnectionsThatFillTheDoor(benchmark::State& state)
+{
+    PlayerBesideLogins(state, int32_t(state.range(0)), int(state.range(1)), std::chrono::milliseconds(state.range(3)),
+                       int(state.range(2)), kLeave, std::chrono::milliseconds(state.range(4)), int(state.range(5)));
+}
+BENCHMARK(BM_LoginsBesideConnectionsThatFillTheDoor)
+    ->ArgNames({"places", "connections", "addresses", "answer_ms", "stay_ms", "tries"})
+    ->Args({4, 200, 1, 0, 150, 20})
+    ->Args({1, 200, 1, 0, 150, 20})
+    ->Args({0, 200, 1, 0, 150, 20})
+    ->Args({4, 200, 1, -1, 0, 20})
+    ->Args({4, 200, 100, 0, 150, 20})
+    ->Args({4, 200, 1000, 0, 150, 20})
+    ->Args({4, 500, 1, -1, 0, 20})
+    ->Args({4, 500, 1000, -1, 0, 20})
+    ->Args({0, 500, 1000, -1, 0, 20})
+    ->Args({4, 500, 1, 0, 1000000, 20})
+    ->Args({0, 500, 1, 0, 1000000, 20})
+    ->Args({4, 500, 1000, 0, 1000000, 20})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

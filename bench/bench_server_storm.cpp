@@ -454,7 +454,7 @@ void BM_AStormOfFreshAddresses(benchmark::State& state)
     }
     for (auto _ : state) {
         const int64_t before = StatusKiB("VmRSS:");
-        std::atomic<bool> stop{false}, done{false};
+        std::atomic<bool> done{false};
         std::atomic<int> opened{0};
         Tally tally;
         std::thread stormer([&] { Storm(port, std::chrono::microseconds(0), addresses, done, opened); });
@@ -469,7 +469,6 @@ void BM_AStormOfFreshAddresses(benchmark::State& state)
         });
         LookTimes looks;
         const double seconds = ServeUntil(places, done, &looks);
-        stop = true;
         real.join();
         stormer.join();
         tally.Report(state);

@@ -1,13 +1,15 @@
-// Structured programs of try, catch and finally blocks, loops, branches,
-// returns and throws, laid out in bytecode as the compiler lays them out
-// (every finally block with its end, or none after a block that ends in a
-// branch, return or throw), answer on the interpreter as they read: random
-// programs from a fixed seed against their evaluator, and a table of shapes
-// whose answers were worked out by hand. Each run is made as written and
-// with its instructions kept apart, and leaves no exception behind.
+// Structured programs of try, catch and finally blocks, loops, switches,
+// with-statements, branches, returns and throws, laid out in bytecode as the
+// compiler lays them out (every finally block with its end, or none after a
+// block that ends in a branch, return or throw), answer on the interpreter
+// as they read: random programs from a fixed seed against their evaluator,
+// and tables of shapes whose answers were worked out by hand. Each run is
+// made as written and with its instructions kept apart, and leaves no
+// exception behind.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,34 @@ protected:
         return answer;
     }
 
+    // Runs a shape alone and under `try { ... } catch { }` (whose catch
+    // counts what it took), in the given layouts, as written and apart, and
+    // as a script that the run calls through script_execute.
+    void ExpectShape(const char* what, const std::string& shape, const char* alone, const char* underACatch,
+                     const std::vector<VMTryLayout>& layouts = {std::begin(kLayouts), std::end(kLayouts)})
+    {
+        for (const bool caught : {false, true}) {
+            const std::string text = caught ? "try { " + shape + " } catch { }" : shape;
+            const std::string named = std::string(what) + (caught ? ", under a catch" : "");
+            const std::string answer = caught ? underACatch : alone;
+            const VMTryBlock program = VMTryParser::Parse(text);
+            ASSERT_EQ(VMTryEvaluator::Answer(program), answer) << "the evaluator, " << named;
+            for (const VMTryLayout layout : layouts) {
+                const std::string source = VMTryEmitter::Emit(program, layout);
+                for (const bool apart : {false, true})
+                    EXPECT_EQ(Run(VM_Gaps(source, apart)), answer)
+                        << named << ", " << LayoutName(layout) << (apart ? ", instructions apart" : "") << ":\n"
+                        << text;
+                VMGame game({{"program", VM_Gaps(source, false)}});
+                ASSERT_TRUE(game.ok) << named;
+                errors.Take();
+                EXPECT_EQ(Run("push.d 0\nconv.d.v\ncall.i script_execute 1\nret.v\n"), answer)
+                    << named << ", " << LayoutName(layout) << ", through script_execute:\n"
+                    << text;
+            }
+        }
+    }
+
     VMScope vm;
     ErrorCapture errors;
 };
@@ -143,9 +173,7 @@ std::string BreakingLoops(const std::string& tryBody, int k)
     return "try { " + tryBody + " } finally { " + loops + " }";
 }
 
-// Each shape runs alone and under `try { ... } catch { }` (whose catch
-// counts what it took), in both layouts, as written and apart, and as a
-// script that the run calls through script_execute.
+// Each shape runs alone and under a catch, in both layouts (ExpectShape).
 TEST_F(VMTryPrograms, ShapesAnswerAsTheyRead)
 {
     // F is the innermost finally block (entered by a throw of 2, or on the
@@ -247,29 +275,64 @@ TEST_F(VMTryPrograms, ShapesAnswerAsTheyRead)
          "finally { try { if (round == 1) continue break } finally { } } } finally { } }",
          "counter 0", "counter 0"},
     };
+    for (const auto& shape : shapes) ExpectShape(shape.what, shape.program, shape.alone, shape.underACatch);
+}
+
+// Finally blocks left by a break, continue or return inside the other
+// statements that a branch leaves or goes on with: a switch (which a break
+// leaves), a do ... until, a for loop (whose continue goes forward) and a
+// with-statement; and finally blocks that end in a try statement whose
+// bodies all leave, or whose copy ends in a catch that throws or returns.
+// Where a finally block inside a switch, a do ... until or a with-statement
+// ends in a branch, only the layout with its end after it is told apart.
+TEST_F(VMTryPrograms, FinallyBlocksInsideOtherStatementsAnswerAsTheyRead)
+{
+    const std::vector<VMTryLayout> everyEnd = {VMTryLayout::kEndAfterBranch};
+    const struct {
+        const char* what;
+        const char* program;
+        const char* alone;
+        const char* underACatch;
+        bool everyEndOnly;
+    } shapes[] = {
+        {"a break out of a finally block that took 1, inside a switch",
+         "switch { try { throw 1 } finally { break } } count(3)", "counter 3", "counter 3", false},
+        {"a continue out of a finally block that took 1, through a switch",
+         "repeat (2) { switch { try { throw 1 } finally { continue } } count(4) }", "counter 0", "counter 0", false},
+        {"a break out of a finally block that took 1, inside a do ... until inside one that took 7",
+         "try { throw 7 } finally { do (2) { try { throw 1 } finally { break } } }", "uncaught 7", "counter 7", false},
+        {"a break out of a finally block that took 1, inside a with-statement inside one that took 7",
+         "try { throw 7 } finally { with { try { throw 1 } finally { break } } }", "uncaught 7", "counter 7", false},
+        {"a continue out of a finally block that took 1, inside a for loop inside one that took 7",
+         "try { throw 7 } finally { for (2) { try { throw 1 } finally { continue } } try { } finally { count(2) } }",
+         "uncaught 7", "counter 27", false},
+        {"a return out of a finally block that took 1, inside a with-statement",
+         "try { throw 7 } finally { with { try { throw 1 } finally { return 4 } } }", "returned 4, counter 0",
+         "returned 4, counter 0", false},
+        {"a finally block that ends in a try/finally whose try body breaks",
+         "try { throw 7 } finally { repeat (2) { try { throw 1 } finally { try { break } finally { count(3) } } } }",
+         "uncaught 7", "counter 37", false},
+        {"a continue's copy of a finally block that ends in a catch that returns",
+         "try { throw 7 } finally { repeat (2) { try { continue } finally { try { throw 2 } catch { "
+         "if (round == 2) return 6 } } } }",
+         "returned 6, counter 22", "returned 6, counter 22", false},
+        {"a return's copy of a finally block that ends in a catch that throws",
+         "try { throw 7 } finally { try { try { return 5 } finally { try { throw 2 } catch { throw 3 } } } "
+         "finally { count(4) } }",
+         "uncaught 3", "counter 243", false},
+        {"a break out of a finally block that took 1, inside a switch inside one that took 7",
+         "try { throw 7 } finally { switch { try { throw 1 } finally { break } } }", "uncaught 7", "counter 7", true},
+        {"a continue out of a finally block that took 1, inside a do ... until inside one that took 7",
+         "try { throw 7 } finally { do (2) { try { throw 1 } finally { continue } } }", "uncaught 7", "counter 7",
+         true},
+        {"a continue out of a finally block that took 1, inside a with-statement inside one entered normally",
+         "try { count(5) } finally { with { try { throw 1 } finally { continue } } }", "counter 5", "counter 5", true},
+    };
     for (const auto& shape : shapes) {
-        for (const bool caught : {false, true}) {
-            const std::string text =
-                caught ? "try { " + shape.program + " } catch { }" : shape.program;
-            const std::string what = std::string(shape.what) + (caught ? ", under a catch" : "");
-            const std::string answer = caught ? shape.underACatch : shape.alone;
-            const VMTryBlock program = VMTryParser::Parse(text);
-            ASSERT_EQ(VMTryEvaluator::Answer(program), answer) << "the evaluator, " << what;
-            for (const VMTryLayout layout : kLayouts) {
-                const std::string source = VMTryEmitter::Emit(program, layout);
-                for (const bool apart : {false, true})
-                    EXPECT_EQ(Run(VM_Gaps(source, apart)), answer)
-                        << what << ", " << LayoutName(layout)
-                        << (apart ? ", instructions apart" : "") << ":\n"
-                        << text;
-                VMGame game({{"program", VM_Gaps(source, false)}});
-                ASSERT_TRUE(game.ok) << what;
-                errors.Take();
-                EXPECT_EQ(Run("push.d 0\nconv.d.v\ncall.i script_execute 1\nret.v\n"), answer)
-                    << what << ", " << LayoutName(layout) << ", through script_execute:\n"
-                    << text;
-            }
-        }
+        if (shape.everyEndOnly)
+            ExpectShape(shape.what, shape.program, shape.alone, shape.underACatch, everyEnd);
+        else
+            ExpectShape(shape.what, shape.program, shape.alone, shape.underACatch);
     }
 }
 

@@ -8,6 +8,10 @@
 //     count(3)                   the counter becomes (counter * 10 + 3) mod a prime
 //     throw 2    return 9    break    continue
 //     repeat (3) { ... }         a loop of at most three rounds
+//     do (3) { ... }             a do ... until of three rounds; a continue goes forward
+//     for (3) { ... }            a for loop of three rounds; a continue goes forward
+//     with { ... }               a with-statement over one object: one round
+//     switch { ... }             a switch whose one case is taken; a break leaves it
 //     if (odd) ...               the counter is odd
 //     if (round == 2) ...        the innermost loop is in its second round
 //     if (1) ...                 a constant (0 or not)
@@ -40,7 +44,7 @@ struct VMTryStmt;
 using VMTryBlock = std::vector<VMTryStmt>;
 
 struct VMTryStmt {
-    enum Kind { kCount, kThrow, kReturn, kBreak, kContinue, kRepeat, kIf, kTry };
+    enum Kind { kCount, kThrow, kReturn, kBreak, kContinue, kRepeat, kIf, kTry, kDo, kFor, kWith, kSwitch };
     enum Test { kConstant, kOdd, kRound };
     Kind kind = kCount;
     int value = 0; // count's digit, the thrown or returned value, the rounds, the if's operand
@@ -61,6 +65,13 @@ inline bool VMTry_Abrupt(const VMTryStmt& s)
 {
     return s.kind == VMTryStmt::kThrow || s.kind == VMTryStmt::kReturn ||
            s.kind == VMTryStmt::kBreak || s.kind == VMTryStmt::kContinue;
+}
+
+// Statements that a continue goes on with and a break leaves.
+inline bool VMTry_Loop(VMTryStmt::Kind kind)
+{
+    return kind == VMTryStmt::kRepeat || kind == VMTryStmt::kDo || kind == VMTryStmt::kFor ||
+           kind == VMTryStmt::kWith;
 }
 
 inline std::string VMTry_AnswerText(bool returned, int64_t value, int64_t counter)
@@ -169,17 +180,31 @@ private:
             if (s.kind == VMTryStmt::kReturn && (s.value < 1 || s.value > 99))
                 Fail("a return takes 1 to 99");
         } else if (word == "break" || word == "continue") {
-            if (m_loops == 0) Fail(word + " outside a loop");
+            if (m_loops == 0 && (word == "continue" || m_switches == 0))
+                Fail(word + " outside a loop");
             s.kind = word == "break" ? VMTryStmt::kBreak : VMTryStmt::kContinue;
-        } else if (word == "repeat") {
-            s.kind = VMTryStmt::kRepeat;
+        } else if (word == "repeat" || word == "do" || word == "for" || word == "with") {
+            s.kind = word == "repeat" ? VMTryStmt::kRepeat
+                     : word == "do"   ? VMTryStmt::kDo
+                     : word == "for"  ? VMTryStmt::kFor
+                                      : VMTryStmt::kWith;
             if (m_loops == 6) Fail("loops nested more than six deep");
-            Expect("(");
-            s.value = Number();
-            Expect(")");
+            if (s.kind == VMTryStmt::kWith) {
+                s.value = 1;
+            } else {
+                Expect("(");
+                s.value = Number();
+                Expect(")");
+                if (s.kind == VMTryStmt::kDo && s.value < 1) Fail("a do loop runs at least once");
+            }
             ++m_loops;
             s.body = Braced();
             --m_loops;
+        } else if (word == "switch") {
+            s.kind = VMTryStmt::kSwitch;
+            ++m_switches;
+            s.body = Braced();
+            --m_switches;
         } else if (word == "if") {
             s.kind = VMTryStmt::kIf;
             Expect("(");
@@ -220,6 +245,7 @@ private:
     std::vector<std::string> m_tokens;
     size_t m_at = 0;
     int m_loops = 0;
+    int m_switches = 0;
 };
 
 inline void VMTry_PrintBlock(const VMTryBlock& block, int indent, std::string& out)
@@ -244,7 +270,18 @@ inline void VMTry_PrintBlock(const VMTryBlock& block, int indent, std::string& o
             out += "continue\n";
             break;
         case VMTryStmt::kRepeat:
-            out += "repeat (" + std::to_string(s.value) + ") {\n";
+        case VMTryStmt::kDo:
+        case VMTryStmt::kFor:
+            out += std::string(s.kind == VMTryStmt::kRepeat ? "repeat"
+                               : s.kind == VMTryStmt::kDo   ? "do"
+                                                            : "for") +
+                   " (" + std::to_string(s.value) + ") {\n";
+            VMTry_PrintBlock(s.body, indent + 1, out);
+            out += pad + "}\n";
+            break;
+        case VMTryStmt::kWith:
+        case VMTryStmt::kSwitch:
+            out += s.kind == VMTryStmt::kWith ? "with {\n" : "switch {\n";
             VMTry_PrintBlock(s.body, indent + 1, out);
             out += pad + "}\n";
             break;
@@ -330,7 +367,14 @@ private:
                                                              : s.value != 0;
             return taken ? Block(s.body) : Completion{};
         }
-        case VMTryStmt::kRepeat: {
+        case VMTryStmt::kSwitch: {
+            const Completion c = Block(s.body);
+            return c.kind == VMTryStmt::kBreak ? Completion{} : c;
+        }
+        case VMTryStmt::kRepeat:
+        case VMTryStmt::kDo:
+        case VMTryStmt::kFor:
+        case VMTryStmt::kWith: {
             m_rounds.push_back(0);
             Completion out;
             while (m_rounds.back() < s.value) {
@@ -376,6 +420,13 @@ private:
 //                         @c: pop exception; finish_catch; B unhook push 0
 //                         @f: popz; C finish_finally
 //     repeat (N)          i = 0 @head: i < N; bf @exit; i = i + 1 body b @head @exit:
+//     do (N)              i = 0 @start: i = i + 1 body @head: i >= N; bf @start @exit:
+//     for (N)             i = 1 @start: i <= N; bf @exit; body @head: i = i + 1; b @start @exit:
+//     with                i = 1 push object; pushenv @head @start: body @head: popenv @start @exit:
+//     switch              push 1; dup; push 1; eq; bt @case; b @exit @case: body @exit: popz
+//
+// A continue goes to @head, a break to @exit; a break out of a with leaves
+// it first (popenv drop), a switch's value goes at its exit.
 //
 // A return, break or continue leaves the try statements between it and the
 // function or its loop, innermost first: it unhooks each whose try or catch
@@ -403,9 +454,10 @@ private:
     VMTryEmitter(VMTryLayout layout, size_t longest) : m_layout(layout), m_longest(longest) {}
 
     struct Scope {
-        enum Kind { kGuarded, kFinally, kLoop } kind;
+        enum Kind { kGuarded, kFinally, kLoop, kSwitch } kind;
         const VMTryStmt* statement; // a guarded scope's try statement
-        int head, exit;             // a loop's labels
+        int head, exit;             // where a continue and a break go
+        const char* leave = nullptr; // what a branch or return out of it runs first
     };
     using Scopes = std::vector<Scope>;
 
@@ -494,6 +546,10 @@ private:
     void Leave(const Scopes& scopes, size_t downTo)
     {
         for (size_t i = scopes.size(); i-- > downTo;) {
+            if (scopes[i].leave != nullptr) {
+                Put(scopes[i].leave);
+                Put("\n");
+            }
             if (scopes[i].kind != Scope::kGuarded) continue;
             Call("@@try_unhook@@");
             if (scopes[i].statement->hasFinally)
@@ -522,13 +578,20 @@ private:
             break;
         case VMTryStmt::kBreak:
         case VMTryStmt::kContinue: {
+            const bool breaks = s.kind == VMTryStmt::kBreak;
             size_t loop = scopes.size();
-            while (loop > 0 && scopes[loop - 1].kind != Scope::kLoop)
+            while (loop > 0 && scopes[loop - 1].kind != Scope::kLoop &&
+                   (!breaks || scopes[loop - 1].kind != Scope::kSwitch))
                 --loop;
             if (loop == 0) throw std::invalid_argument("a break or continue outside a loop");
             Leave(scopes, loop);
-            Branch("b ",
-                   s.kind == VMTryStmt::kBreak ? scopes[loop - 1].exit : scopes[loop - 1].head);
+            const Scope& target = scopes[loop - 1];
+            // A switch's value goes at its exit; a with-statement is left here.
+            if (breaks && target.kind == Scope::kLoop && target.leave != nullptr) {
+                Put(target.leave);
+                Put("\n");
+            }
+            Branch("b ", breaks ? target.exit : target.head);
             break;
         }
         case VMTryStmt::kIf: {
@@ -573,6 +636,75 @@ private:
             Place(inside.back().exit);
             break;
         }
+        case VMTryStmt::kDo:
+        case VMTryStmt::kFor:
+        case VMTryStmt::kWith: {
+            const int depth = Loops(scopes);
+            const int start = Label();
+            Scopes inside = scopes;
+            inside.push_back({Scope::kLoop, nullptr, Label(), Label()});
+            const Scope& loop = inside.back();
+            Put(s.kind == VMTryStmt::kDo ? "push.d 0" : "push.d 1");
+            Put("|conv.d.v|pop.v.v ");
+            PutRound(depth);
+            Put("\n");
+            if (s.kind == VMTryStmt::kWith) {
+                // Over a new object: the body runs once, with it as self.
+                inside.back().leave = "popenv drop";
+                Put("call.i @@NewObject@@ 0\npushenv.d.~ ");
+                PutLabel(loop.head);
+                Put("\n");
+            }
+            Place(start);
+            if (s.kind == VMTryStmt::kDo) {
+                Put("push.v ");
+                PutRound(depth);
+                Put("|push.d 1|add.d.v|pop.v.v ");
+                PutRound(depth);
+                Put("\n");
+            } else if (s.kind == VMTryStmt::kFor) {
+                Put("push.v ");
+                PutRound(depth);
+                Put("|push.d ");
+                Put(s.value);
+                Put("|conv.d.v|set.v.v le\n");
+                Branch("bf ", loop.exit);
+            }
+            Block(s.body, inside);
+            Place(loop.head);
+            if (s.kind == VMTryStmt::kDo) {
+                Put("push.v ");
+                PutRound(depth);
+                Put("|push.d ");
+                Put(s.value);
+                Put("|conv.d.v|set.v.v ge\n");
+                Branch("bf ", start);
+            } else if (s.kind == VMTryStmt::kFor) {
+                Put("push.v ");
+                PutRound(depth);
+                Put("|push.d 1|add.d.v|pop.v.v ");
+                PutRound(depth);
+                Put("\n");
+                Branch("b ", start);
+            } else {
+                Branch("popenv ", start);
+            }
+            Place(loop.exit);
+            break;
+        }
+        case VMTryStmt::kSwitch: {
+            const int taken = Label();
+            Scopes inside = scopes;
+            inside.push_back({Scope::kSwitch, nullptr, -1, Label(), "popz.v"});
+            Put("push.d 1|conv.d.v\ndup.v 0\npush.d 1|conv.d.v|set.v.v eq\n");
+            Branch("bt ", taken);
+            Branch("b ", inside.back().exit);
+            Place(taken);
+            Block(s.body, inside);
+            Place(inside.back().exit);
+            Put("popz.v\n");
+            break;
+        }
         case VMTryStmt::kTry: {
             const int catchAt = s.hasCatch ? Label() : -1, finallyAt = s.hasFinally ? Label() : -1;
             const int after = Label();
@@ -614,17 +746,19 @@ private:
 // statement in place of a block around it, without a catch or finally block
 // of a try that has both, or with a loop of one round less.
 
-// Whether each break, continue and round test has a loop around it.
-inline bool VMTry_Valid(const VMTryBlock& block, int loops = 0)
+// Whether each break, continue and round test has a loop around it (a
+// break: or a switch).
+inline bool VMTry_Valid(const VMTryBlock& block, int loops = 0, int switches = 0)
 {
     for (const VMTryStmt& s : block) {
-        if ((s.kind == VMTryStmt::kBreak || s.kind == VMTryStmt::kContinue ||
-             (s.kind == VMTryStmt::kIf && s.test == VMTryStmt::kRound)) &&
+        if ((s.kind == VMTryStmt::kContinue || (s.kind == VMTryStmt::kIf && s.test == VMTryStmt::kRound)) &&
             loops == 0)
             return false;
-        const int inside = loops + (s.kind == VMTryStmt::kRepeat);
-        if (!VMTry_Valid(s.body, inside) || !VMTry_Valid(s.handler, inside) ||
-            !VMTry_Valid(s.finally, inside))
+        if (s.kind == VMTryStmt::kBreak && loops == 0 && switches == 0) return false;
+        const int inside = loops + VMTry_Loop(s.kind);
+        const int switchesInside = switches + (s.kind == VMTryStmt::kSwitch);
+        if (!VMTry_Valid(s.body, inside, switchesInside) || !VMTry_Valid(s.handler, inside, switchesInside) ||
+            !VMTry_Valid(s.finally, inside, switchesInside))
             return false;
     }
     return true;

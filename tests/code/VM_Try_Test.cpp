@@ -491,6 +491,72 @@ TEST_F(VMTry, AFinallyBlockSendsOnItsExceptionHoweverTheCodeIsLaidOut)
     }
 }
 
+// One end laid out for a finally block and the block around it, which shows
+// no end of its own, ends both: it sends on the inner block's exception, else
+// the outer's. Each row runs alone and inside a try/catch whose catch answers
+// what it took; the run answers -1 when it goes on past the end. A return
+// laid out as compiled code lays one out (after the unhooks of the blocks it
+// leaves) is the outer block's last statement, and drops its exception.
+TEST_F(VMTry, OneEndForTwoNestedFinallyBlocksEndsBoth)
+{
+    const std::string unhook = Call("@@try_unhook@@"), finish = Call("@@finish_finally@@");
+    // A try block whose body throws the given value (or none), and the start
+    // of its finally block.
+    auto enter = [&](const std::string& at, const std::string& thrown) {
+        return Hook("-1", at) + (thrown.empty() ? "" : Throw(thrown)) + unhook + "push.d 0\nconv.d.v\n" + at +
+               ":\npopz.v\n";
+    };
+    const std::string goesOn = "push.d -1\nconv.d.v\n";
+    const std::string uncaught = "Unable to find a handler for exception ";
+    const struct {
+        const char* what;
+        std::string code;  // "LEAVE" stands for the unhook of the try/catch around, when there is one
+        const char* alone;
+        const char* underACatch;
+    } rows[] = {
+        {"the blocks of 1 and of nothing", enter("@f1", "1") + enter("@f2", "") + finish + goesOn + "ret.v\n",
+         "-1", "1"},
+        {"the blocks of 1 and of 2", enter("@f1", "1") + enter("@f2", "2") + finish + goesOn + "ret.v\n",
+         "uncaught 2", "2"},
+        {"the blocks of nothing and of 2", enter("@f1", "") + enter("@f2", "2") + finish + goesOn + "ret.v\n",
+         "uncaught 2", "2"},
+        {"three blocks, the outermost of 1",
+         enter("@f0", "1") + enter("@f1", "") + enter("@f2", "") + finish + goesOn + "ret.v\n", "-1", "1"},
+        {"a block of 3 left by a branch between them",
+         enter("@f1", "1") + enter("@g", "3") + "b @out\n" + finish + "@out:\n" + enter("@f2", "") + finish +
+             goesOn + "ret.v\n",
+         "-1", "1"},
+        {"then a branch on, and the end of the code",
+         enter("@f1", "1") + enter("@f2", "") + finish + "b @next\n@next:\npush.d 0\nconv.d.v\npopz.v\n",
+         "uncaught 1", nullptr},
+        {"then a return laid out as compiled", enter("@f1", "1") + enter("@f2", "") + finish + "LEAVE" + goesOn +
+                                                    "ret.v\n",
+         "-1", "-1"},
+    };
+    for (const auto& row : rows) {
+        for (const bool caught : {false, true}) {
+            if (caught && row.underACatch == nullptr) continue;
+            std::string code = row.code;
+            const size_t leave = code.find("LEAVE");
+            if (leave != std::string::npos) code.replace(leave, 5, caught ? unhook : "");
+            const std::string source =
+                caught ? Hook("@oc", "-1") + code + unhook + goesOn + "ret.v\n@oc:\npop.v.v local 100001\n" +
+                             Call("@@finish_catch@@") + unhook + "push.v local 100001\nret.v\n"
+                       : code;
+            RValue r = VM_RunSource(VM_Gaps(source, false));
+            const std::string reported = errors.Take();
+            const size_t at = reported.find(uncaught);
+            const std::string got = reported.empty()           ? Describe(r)
+                                    : at == std::string::npos ? reported
+                                                              : "uncaught " + reported.substr(at + uncaught.size(), 1);
+            EXPECT_EQ(got, caught ? row.underACatch : row.alone) << row.what << (caught ? ", under a catch" : ", alone");
+            RValue_Release(&r);
+            EXPECT_FALSE(JS_Unwinding()) << row.what;
+            EXPECT_FALSE(JS_ExceptionPending()) << row.what;
+        }
+    }
+}
+
 // The exception a finally block holds to send on is the run's, through a
 // collection made while another exception, thrown and caught inside the
 // block, has taken its place as the current one.

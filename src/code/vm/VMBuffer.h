@@ -158,6 +158,12 @@ public:
         // an end that the layout shows no block around.
         int32_t closes = -1;
         int32_t closesHook = -1;
+        // The finally block (or copy) that begins here is the last thing
+        // inside the one that begins at `around` (of the try block whose
+        // hook is at aroundHook), whose own end the layout does not show:
+        // the end of this block ends that one too. -1 for none.
+        int32_t around = -1;
+        int32_t aroundHook = -1;
     };
     std::vector<FinallyLayout> m_finallyLayout;
     // The instructions the layout was read from: the entries that have run.

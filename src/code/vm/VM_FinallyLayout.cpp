@@ -12,9 +12,14 @@
 // before the block is a break out of it, not a way on inside it) and no loop
 // that began inside it goes back from further on. So a break out of a block
 // is told from a branch over part of it, and a block without its end does
-// not take the end of a block around it. Code that no run reaches from the
-// entries says nothing, but for an end right after a block's last branch,
-// return or throw, which is that block's.
+// not take the end of a block around it. A return (or a branch to the end
+// of the code) is a block's last statement only when it has left every try
+// and catch body around it by its unhooks, as compiled code leaves them. A
+// block that neither an end nor its last statement ends (code laid out
+// otherwise) shares the end of the last block inside it that an end closed,
+// with nothing begun after that block: one end laid out for the two. Code
+// that no run reaches from the entries says nothing, but for an end right
+// after a block's last branch, return or throw, which is that block's.
 //
 // An unhook pops the innermost try or catch body around it; those of a
 // return, break or continue that leaves several blocks pop one after the
@@ -58,7 +63,18 @@ struct Body {
     int32_t outside = -1;
     int32_t pending = -1;  // the furthest place a branch inside goes to and stays inside
     int32_t loopEnd = -1;  // the furthest back edge of a loop that begins inside
+    // Finally blocks: the start of the block directly inside that an end
+    // closed last, with nothing begun inside this one since (-1 none).
+    int32_t lastClosed = -1;
+    // The last unhook run with this body on top (a return's, say) left the
+    // last try or catch body around it.
+    bool leftEvery = false;
 };
+
+// How a body is over: by nothing the layout shows (an enclosing statement
+// or the code ended around it), at its last branch, return or throw, or at
+// its end.
+enum class Over : uint8_t { kUnshown, kAtTransfer, kAtEnd };
 
 class LayoutReader {
 public:
@@ -254,31 +270,54 @@ private:
             End(i);
             break;
         case VMLayoutStep::kBranch:
+            // A branch to the end of the code leaves it as a return does.
+            if (step.target < 0) {
+                Return(i);
+                break;
+            }
             if (step.target > i) Pending(i, step.target);
-            Transfer();
+            Transfer(i);
             break;
         case VMLayoutStep::kCondition:
             if (step.target > i) Pending(i, step.target);
             break;
         case VMLayoutStep::kReturn:
-            Transfer();
+            Return(i);
             break;
         case VMLayoutStep::kThrow:
             // The discard of the throw's result comes after it and is the last of it.
-            if (i + 1 >= m_count || m_steps[size_t(i) + 1].kind != VMLayoutStep::kDiscard) Transfer();
+            if (i + 1 >= m_count || m_steps[size_t(i) + 1].kind != VMLayoutStep::kDiscard) Transfer(i);
             break;
         case VMLayoutStep::kDiscard:
-            if (i > 0 && m_steps[size_t(i) - 1].kind == VMLayoutStep::kThrow) Transfer();
+            if (i > 0 && m_steps[size_t(i) - 1].kind == VMLayoutStep::kThrow) Transfer(i);
             break;
         default:
             break;
         }
     }
 
+    // A return laid out as the compiler lays it out has left every try and
+    // catch body around it by the time it returns (its value may branch
+    // after that); one that has not is no block's last statement.
+    void Return(int32_t at)
+    {
+        if (m_open.empty()) {
+            Transfer(at);
+            return;
+        }
+        Body& top = m_open.back();
+        if (top.leftEvery || NextPopped() < 0)
+            Transfer(at);
+        else
+            top.cursor = top.cursorStart;
+        top.leftEvery = false;
+    }
+
     // A try or catch body, or a finally block (not a copy).
     void Push(Body body)
     {
         const int32_t below = int32_t(m_open.size()) - 1;
+        if (below >= 0) m_open[size_t(below)].lastClosed = -1;
         if (body.kind == Body::kBlock) {
             body.cursor = body.cursorStart = body.outside = below;
         } else {
@@ -288,18 +327,31 @@ private:
         m_open.push_back(body);
     }
 
-    // Ends the bodies from the innermost down to the one at `index`.
-    void Close(int32_t index)
+    // Ends the bodies from the innermost down to the one at `index`; `over`
+    // tells how the innermost ends, the others end unshown. A finally block
+    // whose end the layout does not show ends with the last block inside it
+    // that an end closed, where that block is the last thing in it: one end
+    // laid out for the two.
+    void Close(int32_t index, Over over = Over::kUnshown)
     {
         while (int32_t(m_open.size()) > index) {
             const Body body = m_open.back();
             m_open.pop_back();
             if (body.kind != Body::kBlock) m_openOf[size_t(body.statement)] = -1;
+            const bool sharesEnd = body.kind == Body::kBlock && over == Over::kUnshown && body.lastClosed >= 0;
+            if (sharesEnd) {
+                m_layout[size_t(body.lastClosed)].around = body.start;
+                m_layout[size_t(body.lastClosed)].aroundHook = body.hook;
+            }
             // What stays inside the body stays inside the one around it.
             if (!m_open.empty()) {
-                m_open.back().pending = std::max(m_open.back().pending, body.pending);
-                m_open.back().loopEnd = std::max(m_open.back().loopEnd, body.loopEnd);
+                Body& outer = m_open.back();
+                outer.pending = std::max(outer.pending, body.pending);
+                outer.loopEnd = std::max(outer.loopEnd, body.loopEnd);
+                outer.lastClosed =
+                    body.kind == Body::kBlock && (over == Over::kAtEnd || sharesEnd) ? body.start : -1;
             }
+            over = Over::kUnshown;
         }
     }
 
@@ -324,7 +376,11 @@ private:
 
     // A branch, return or throw: the finally blocks it is the last
     // statement of may end there (Resume tells).
-    void Transfer() { m_afterTransfer = true; }
+    void Transfer(int32_t at)
+    {
+        m_afterTransfer = true;
+        m_transferAt = at;
+    }
 
     // The run goes on at instruction `at` after a branch, return or throw,
     // and code that no run reaches: a finally block that no branch inside
@@ -335,19 +391,33 @@ private:
     {
         while (!m_open.empty() && m_open.back().kind == Body::kBlock && m_open.back().pending < at &&
                m_open.back().loopEnd < at)
-            Close(int32_t(m_open.size()) - 1);
-        if (!m_open.empty()) m_open.back().cursor = m_open.back().cursorStart;
+            Close(int32_t(m_open.size()) - 1, Over::kAtTransfer);
+        if (!m_open.empty()) {
+            m_open.back().cursor = m_open.back().cursorStart;
+            // Past code that no run reaches, a return begun before is over.
+            if (at > m_transferAt + 1) m_open.back().leftEvery = false;
+        }
         m_afterTransfer = false;
+    }
+
+    // The try or catch body that the next unhook here pops: the innermost
+    // at or below the cursor of the body on top, past the finally blocks
+    // and copies whose bodies are left; -1 for none.
+    int32_t NextPopped() const
+    {
+        if (m_open.empty()) return -1;
+        int32_t popped = std::min(m_open.back().cursor, int32_t(m_open.size()) - 1);
+        while (popped >= 0 && m_open[size_t(popped)].kind == Body::kBlock) popped = m_open[size_t(popped)].outside;
+        return popped;
     }
 
     void Unhook(int32_t at)
     {
-        if (m_open.empty()) return;
-        Body& here = m_open.back();
-        int32_t popped = std::min(here.cursor, int32_t(m_open.size()) - 1);
-        while (popped >= 0 && m_open[size_t(popped)].kind == Body::kBlock) popped = m_open[size_t(popped)].outside;
+        const int32_t popped = NextPopped();
         if (popped < 0) return;
+        Body& here = m_open.back();
         here.cursor = popped - 1;
+        here.leftEvery = NextPopped() < 0;
         if (m_layout[size_t(at)].landing >= 0) return;
         const Statement& statement = m_statements[size_t(m_open[size_t(popped)].statement)];
         if (statement.finallyAt >= 0) {
@@ -355,6 +425,7 @@ private:
             copy.copy = true;
             copy.cursor = copy.cursorStart = copy.outside = popped - 1;
             copy.hook = statement.hook;
+            m_open.back().lastClosed = -1;
             m_open.push_back(copy);
             return;
         }
@@ -384,7 +455,7 @@ private:
         if (m_open.empty()) return;
         m_layout[size_t(at)].closes = m_open.back().start;
         m_layout[size_t(at)].closesHook = m_open.back().hook;
-        Close(int32_t(m_open.size()) - 1);
+        Close(int32_t(m_open.size()) - 1, Over::kAtEnd);
     }
 
     // Places where bodies begin or end: 0 a catch position, 1 a finally
@@ -402,6 +473,7 @@ private:
     // A branch, return or throw came last, and the code goes on past it
     // only where something branches to.
     bool m_afterTransfer = false;
+    int32_t m_transferAt = -1;
     std::vector<int32_t> m_backEdgeEnd;
     // Per instruction, the first hook whose finally position it is (-1 none).
     std::vector<int32_t> m_finallyHook;

@@ -28,10 +28,12 @@
 // its code that a return, break or continue runs. The layout tells which
 // block or copy each end closes (VM_FinallyLayout.h), so an end closes the
 // block the run entered there, however many blocks left by a branch lie
-// above it, at the same cost; and it never drops an exception that a block
-// holds where the layout shows no block around the end: the innermost block
-// that holds one then sends it on, and with no finally block of the call
-// under way an exception still pending goes on, whoever holds it.
+// above it, at the same cost, and with it the blocks around that share the
+// end (code that lays out one end for nested blocks); and it never drops an
+// exception that a block holds where the layout shows no block around the
+// end: the innermost block that holds one then sends it on, and with no
+// finally block of the call under way an exception still pending goes on,
+// whoever holds it.
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -319,27 +321,58 @@ size_t UnreadEnd(const VMFrame* frame, int32_t from, int32_t top)
     return frame->tries.size();
 }
 
-// The record of the call that the @@finish_finally@@ at instruction `at`
-// ends; the records' size for none. It is the record of the finally block or
-// copy that the layout shows the end closes, when the run entered that
-// block: those above it were left by a branch (a break or continue out of
-// them), and what they hold goes with them. Where the layout shows no block
-// around the end, or the run did not enter the one it shows, no exception
-// that a block holds is dropped: the innermost handler that holds one sends
-// it on, else the innermost handler ends.
-size_t EndedRecord(const VMFrame* frame, int32_t at)
+// The record of the call whose finally block the run entered at `start`,
+// for the try block whose hook is at `hook`, below `under`; -1 for none.
+int32_t EnteredRecord(const VMFrame* frame, int32_t hook, int32_t start, size_t under)
 {
+    const int32_t record = RecordOfHook(frame, hook);
+    if (record < 0 || size_t(record) >= under) return -1;
+    const VMTryRecord& t = frame->tries[size_t(record)];
+    return t.inFinally && t.blockStart == start ? record : -1;
+}
+
+// What an end of a finally block ends: the call's records from `ended` up,
+// and the record whose exception goes on (the records' size for none).
+struct Ending {
+    size_t ended;
+    size_t sent;
+};
+
+// What the @@finish_finally@@ at instruction `at` ends; the records' size for
+// none. It is the record of the finally block or copy that the layout shows
+// the end closes, when the run entered that block: those above it were left
+// by a branch (a break or continue out of them), and what they hold goes with
+// them. Where that block is the last thing inside one whose own end the
+// layout does not show, the end ends that one too, and sends on the
+// exception of the innermost of them that holds one. Where the layout shows
+// no block around the end, or the run did not enter the one it shows, no
+// exception that a block holds is dropped: the innermost handler that holds
+// one sends it on, else the innermost handler ends.
+Ending EndedRecord(const VMFrame* frame, int32_t at)
+{
+    const size_t none = frame->tries.size();
     const int32_t top = CurrentRecord(frame);
-    if (top < 0) return frame->tries.size();
+    if (top < 0) return {none, none};
     const int32_t first = top - frame->tries[size_t(top)].below;
-    const VMBuffer::FinallyLayout* layout = LayoutAt(frame->run->buffer, at);
-    if (layout != nullptr && layout->closesHook >= 0) {
-        const int32_t record = RecordOfHook(frame, layout->closesHook);
-        if (record >= 0 && frame->tries[size_t(record)].inFinally &&
-            frame->tries[size_t(record)].blockStart == layout->closes)
-            return size_t(record);
+    const VMBuffer* buffer = frame->run->buffer;
+    const VMBuffer::FinallyLayout* layout = LayoutAt(buffer, at);
+    const int32_t record = layout != nullptr && layout->closesHook >= 0
+                               ? EnteredRecord(frame, layout->closesHook, layout->closes, none)
+                               : -1;
+    if (record < 0) {
+        const size_t ended = UnreadEnd(frame, first, top);
+        return {ended, ended < none && frame->tries[ended].holding ? ended : none};
     }
-    return UnreadEnd(frame, first, top);
+    Ending ending{size_t(record), frame->tries[size_t(record)].holding ? size_t(record) : none};
+    // Each record found lies below the one before, so the walk ends.
+    for (const VMBuffer::FinallyLayout* block = LayoutAt(buffer, layout->closes);
+         block != nullptr && block->around >= 0; block = LayoutAt(buffer, block->around)) {
+        const int32_t outer = EnteredRecord(frame, block->aroundHook, block->around, ending.ended);
+        if (outer < 0) break;
+        ending.ended = size_t(outer);
+        if (ending.sent == none && frame->tries[size_t(outer)].holding) ending.sent = size_t(outer);
+    }
+    return ending;
 }
 
 void EndException()
@@ -443,18 +476,23 @@ void FinishFinally(RValue& result, CInstance*, CInstance*, int, RValue*)
     RValue_SetUndefined(&result);
     VMFrame* frame = VM_CurrentFrame;
     if (frame != nullptr) DropDeeper(frame);
-    const size_t ended = frame != nullptr ? EndedRecord(frame, frame->handlerIndex - 1) : 0;
-    if (frame == nullptr || ended == frame->tries.size()) {
+    const Ending ending = frame != nullptr ? EndedRecord(frame, frame->handlerIndex - 1) : Ending{0, 0};
+    if (frame == nullptr || ending.ended == frame->tries.size()) {
         if (!JS_ExceptionPending()) return;
         RValue_CopyConstruct(&result, JS_CurrentException());
         JS_Rethrow();
         return;
     }
-    const VMTryRecord record = std::move(frame->tries[ended]);
-    frame->tries.erase(frame->tries.begin() + std::ptrdiff_t(ended), frame->tries.end());
-    if (!record.holding) return;
-    RValue_CopyConstruct(&result, &record.exception);
-    JS_Throw(&record.exception);
+    if (ending.sent == frame->tries.size()) {
+        frame->tries.erase(frame->tries.begin() + std::ptrdiff_t(ending.ended), frame->tries.end());
+        return;
+    }
+    RValue exception;
+    RValue_CopyConstruct(&exception, &frame->tries[ending.sent].exception);
+    frame->tries.erase(frame->tries.begin() + std::ptrdiff_t(ending.ended), frame->tries.end());
+    RValue_CopyConstruct(&result, &exception);
+    JS_Throw(&exception);
+    RValue_Release(&exception);
 }
 
 } // namespace

@@ -248,6 +248,20 @@ const std::vector<std::pair<uint8_t, std::string>> kRawSeeds = {
     {1, "push.v -13 1\npush.i 0\nbt @end\nexit.i\n@end:"},
     {0, "push.int 2147483647\nword 0x40050000\nword 0xC00186A0\nret.v"},
     {1, "push.int 2147483647\nword 0x40050000\nword 0xC00186A0\nret.v"},
+    // One end laid out for a finally block entered by a throw and one inside
+    // it, under a catch and alone.
+    {0, "push.int -1\nconv.i.v\npush.int @oc\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
+        "push.int @f1\nconv.i.v\npush.int -1\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
+        "push.v -13 2\ncall.i @@throw@@ 1\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\npush.i 0\nconv.i.v\n@f1:\npopz.v\n"
+        "push.int @f2\nconv.i.v\npush.int -1\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
+        "call.i @@try_unhook@@ 0\npopz.v\npush.i 0\nconv.i.v\n@f2:\npopz.v\ncall.i @@finish_finally@@ 0\npopz.v\n"
+        "push.v -13 1\nret.v\n@oc:\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\n"
+        "push.v -13 2\nret.v"},
+    {0, "push.int @f1\nconv.i.v\npush.int -1\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
+        "push.v -13 2\ncall.i @@throw@@ 1\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\npush.i 0\nconv.i.v\n@f1:\npopz.v\n"
+        "push.int @f2\nconv.i.v\npush.int -1\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
+        "call.i @@try_unhook@@ 0\npopz.v\npush.i 0\nconv.i.v\n@f2:\npopz.v\ncall.i @@finish_finally@@ 0\npopz.v\n"
+        "push.v -13 1\npopz.v"},
 };
 
 // Structured programs whose finally blocks hold copies of other blocks'
@@ -274,6 +288,12 @@ const char* const kTryProgramSeeds[] = {
     // Blocks that end in a branch or a return.
     "repeat (2) { try { throw 2 } finally { break } } try { } finally { count(3) }",
     "try { throw 1 } finally { try { } finally { count(3) } return 46 }",
+    // Finally blocks left by a branch inside a switch, a do ... until and a
+    // for loop, and one that ends in a try/catch whose two bodies leave.
+    "try { throw 7 } finally { switch { try { throw 1 } finally { break } } }",
+    "try { throw 7 } finally { do (2) { try { throw 1 } finally { continue } } }",
+    "try { throw 7 } finally { for (2) { try { throw 1 } finally { continue } } try { } finally { count(2) } }",
+    "try { throw 7 } finally { repeat (2) { try { throw 1 } finally { try { break } catch { break } } } }",
 };
 
 std::string WithOwn(std::string text, int32_t own)

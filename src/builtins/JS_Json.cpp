@@ -26,15 +26,13 @@ void JS_JSON_Parse(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     }
     const char* chars = RValue_GetStringPtr(&text);
     const int length = int(std::strlen(chars));
-    // As deep as JSON.stringify writes: json-c's own bound is 32 levels, and
-    // it counts the values inside the deepest structure as one more.
-    json_tokener* tokener = json_tokener_new_ex(kJsonMaxNesting + 1);
-    // The terminator goes in too: it ends a number or word that ends the
-    // text, which the tokener would otherwise wait to see continued.
-    json_object* parsed = tokener != nullptr ? json_tokener_parse_ex(tokener, chars, length + 1) : nullptr;
-    const int stop = tokener != nullptr ? int(json_tokener_get_parse_end(tokener)) : 0;
-    const bool failed = tokener == nullptr || json_tokener_get_error(tokener) != json_tokener_success;
-    if (tokener != nullptr) json_tokener_free(tokener);
+    // As deep as JSON.stringify writes. The terminator goes in too: it ends a
+    // number or word that ends the text, which the tokener would otherwise
+    // wait to see continued.
+    json_object* parsed = nullptr;
+    size_t end = 0;
+    const bool failed = !Json_ParseNested(chars, length + 1, kJsonMaxNesting, parsed, &end);
+    const int stop = int(end);
     RValue_Release(&text);
     if (stop < length) {
         char message[96];

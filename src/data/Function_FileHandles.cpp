@@ -1,7 +1,5 @@
 #include "data/File_Handles.h"
 
-#include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -309,11 +307,10 @@ void F_FileTextOpenFromString(RValue& result, CInstance*, CInstance*, int argc, 
         return;
     }
     const char* text = RValue_GetStringPtr(&args[0]);
-    const size_t length = text != nullptr ? std::strlen(text) : 0;
-    if (length > size_t(INT32_MAX)) return;
+    IBuffer* buffer = Buffer_CopyOfBytes(text, text != nullptr ? std::strlen(text) : 0);
+    if (buffer == nullptr) return;
     LoadSaveF* file = new LoadSaveF;
-    file->buffer = new Buffer_Standard(int32_t(length), eBuffer_Grow, 1);
-    if (length > 0) std::memcpy(file->buffer->m_pData, text, std::min(length, size_t(file->buffer->m_size)));
+    file->buffer = buffer;
     file->text = true;
     s_text[handle] = TextSlot{"FileFromString", file, kTextReading};
     SetReal(result, double(handle));

@@ -194,8 +194,6 @@ bool ConvertRead(int32_t type, const uint8_t* item, RValue* value)
 }
 
 // The largest size whose block (size + alignment) still has a 32-bit length.
-constexpr int32_t kBufferMaxSize = INT32_MAX - kBufferMaxAlignment;
-
 // A zero-filled block of size + alignment bytes and its data address.
 void TakeBlock(int32_t size, int32_t alignment, uint8_t*& block, int32_t& blockSize, uint8_t*& data)
 {
@@ -879,6 +877,14 @@ bool IBuffer::Load(const char* name, int32_t sourceOffset, int32_t size, int32_t
     if (content == nullptr || length > size_t(INT32_MAX)) return false;
     if (length > 0) CopyFromBlock(content.get(), int32_t(length), sourceOffset, size, destOffset);
     return true;
+}
+
+Buffer_Standard* Buffer_CopyOfBytes(const void* bytes, size_t size)
+{
+    if (size > size_t(kBufferMaxSize)) return nullptr;
+    auto* buffer = new Buffer_Standard(int32_t(size), eBuffer_Grow, 1);
+    if (size > 0) std::memcpy(buffer->m_pData, bytes, size);
+    return buffer;
 }
 
 // ---- Buffer_Fast ----------------------------------------------------------

@@ -7,6 +7,7 @@
 // installs a move guard (below).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -57,6 +58,9 @@ constexpr double kBufferReadPastEndValue = -3.0;
 constexpr int32_t eBuffer_PastEnd = -1;
 
 constexpr int32_t kBufferMaxAlignment = 1024;
+// The most bytes a buffer holds: its block takes the alignment on top, and
+// both fit a 32-bit size.
+constexpr int32_t kBufferMaxSize = INT32_MAX - kBufferMaxAlignment;
 
 // The byte count of a fixed-size type; 0 for the texts and unknown types.
 int32_t IBuffer_TypeSize(int32_t type);
@@ -168,6 +172,10 @@ public:
     {
     }
 };
+
+// A grow buffer of alignment 1 holding a copy of the bytes, as a loaded file
+// makes one; null when they are more than a buffer holds.
+Buffer_Standard* Buffer_CopyOfBytes(const void* bytes, size_t size);
 
 // Kind 3: u8 access only, no alignment, nothing past the end.
 class Buffer_Fast : public IBuffer {

@@ -51,21 +51,33 @@ struct EncodeWalk {
 
 json_object* Encode(const RValue* value, EncodeWalk& walk);
 
-// JSON text as json_tokener_parse reads it (what follows a whole value is
-// left unread), but as deep as encoding writes: json-c's own bound of 32
-// levels would refuse what a map 33 levels deep was written as. json-c counts
-// the values inside the deepest structure as a level too.
-json_object* Parse(const char* text, int depth = kJsonMaxNesting + 1)
+// The deepest chain of objects and arrays from the node down holds no more
+// than `levels` of them. The tokener's bound keeps the walk's recursion short.
+bool NestsWithin(json_object* node, int32_t levels)
 {
-    json_tokener* tokener = json_tokener_new_ex(depth);
-    if (tokener == nullptr) return nullptr;
-    json_object* object = json_tokener_parse_ex(tokener, text, -1);
-    if (json_tokener_get_error(tokener) != json_tokener_success && object != nullptr) {
-        json_object_put(object);
-        object = nullptr;
+    const json_type type = json_object_get_type(node);
+    if (type != json_type_object && type != json_type_array) return true;
+    if (levels < 1) return false;
+    if (type == json_type_array) {
+        const size_t count = json_object_array_length(node);
+        for (size_t i = 0; i < count; ++i)
+            if (!NestsWithin(json_object_array_get_idx(node, i), levels - 1)) return false;
+        return true;
     }
-    json_tokener_free(tokener);
-    return object;
+    json_object_object_foreach(node, name, member)
+    {
+        (void)name;
+        if (!NestsWithin(member, levels - 1)) return false;
+    }
+    return true;
+}
+
+// JSON text as json_tokener_parse reads it (what follows a whole value is
+// left unread), but as deep as encoding writes.
+json_object* Parse(const char* text, int32_t structures = kJsonMaxNesting)
+{
+    json_object* object = nullptr;
+    return Json_ParseNested(text, -1, structures, object) ? object : nullptr;
 }
 
 json_object* EncodeMap(const CDS_Map* map, EncodeWalk& walk)
@@ -278,6 +290,28 @@ json_object* EncodeFresh(json_object* (*encode)(T, EncodeWalk&), T what)
 
 } // namespace
 
+bool Json_ParseNested(const char* text, int length, int32_t structures, json_object*& out, size_t* end)
+{
+    out = nullptr;
+    if (end != nullptr) *end = 0;
+    // json-c counts the value inside the deepest structure as a level of its
+    // own, and an empty deepest structure as none: one level more lets a
+    // value lie at the bottom of `structures` of them, and the walk after it
+    // refuses the empty structure that the extra level lets in below them.
+    json_tokener* tokener = json_tokener_new_ex(structures + 1);
+    if (tokener == nullptr) return false;
+    json_object* object = json_tokener_parse_ex(tokener, text, length);
+    const bool parsed = json_tokener_get_error(tokener) == json_tokener_success;
+    if (end != nullptr) *end = json_tokener_get_parse_end(tokener);
+    json_tokener_free(tokener);
+    if (!parsed || !NestsWithin(object, structures)) {
+        json_object_put(object);
+        return false;
+    }
+    out = object;
+    return true;
+}
+
 json_object* Json_EncodeValue(const RValue* value)
 {
     return EncodeFresh(Encode, value);
@@ -473,7 +507,7 @@ int32_t Json_DecodeToMap(const char* text)
         }
     } else if (open == '[' && close == ']') {
         // One level less deep: the map it is put in is written too.
-        if (json_object* array = Parse(text, kJsonMaxNesting)) {
+        if (json_object* array = Parse(text, kJsonMaxNesting - 1)) {
             object = json_object_new_object();
             json_object_object_add(object, "default", array);
         }

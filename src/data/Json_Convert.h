@@ -5,6 +5,7 @@
 // made under "DsMutex".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -48,6 +49,14 @@ void JS_ObjectFromJson(json_object* object, RValue* result);
 // JS_ObjectFromJson makes it, an array an "Array" object of its elements
 // converted alike (attributes 6), any other value what Json_ToValue gives.
 void JS_ValueFromJson(json_object* node, RValue* out);
+
+// Reads `length` bytes of JSON text (-1: up to its zero) as deep as encoding
+// writes: at most `structures` objects and arrays inside each other, an empty
+// one at the bottom counted as well. False when it does not parse or nests
+// deeper; otherwise the tree goes to `out` for the caller to put (null for
+// the text "null"). `end`, when given, gets the offset where reading stopped.
+bool Json_ParseNested(const char* text, int length, int32_t structures, json_object*& out,
+                      size_t* end = nullptr);
 
 // The index of a new ds_map holding the object's members (a member whose
 // value is null adds nothing); nested objects and arrays become nested maps

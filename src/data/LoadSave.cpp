@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/IBuffer.h"
 #include "data/Save_Area.h"
 #include "data/Support_File.h"
 #include "foundation/Console.h"
@@ -286,6 +287,14 @@ LoadSaveBlock LoadSave_ReadWholeFile(const char* path, size_t* size)
     if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
     if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
         std::fclose(file);
+        return nullptr;
+    }
+    // Every reader of the block keeps its sizes in 32 bits, and many put it
+    // in a buffer: a larger file is never read, rather than read in part.
+    if (uint64_t(length) > uint64_t(kBufferMaxSize)) {
+        std::fclose(file);
+        g_pDebugConsole->Output("File %s is not read: its %lld bytes are more than the %d a buffer holds\n", path,
+                                static_cast<long long>(length), kBufferMaxSize);
         return nullptr;
     }
     LoadSaveBlock block(

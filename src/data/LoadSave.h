@@ -77,7 +77,10 @@ struct LoadSaveBlockFree {
 using LoadSaveBlock = std::unique_ptr<uint8_t, LoadSaveBlockFree>;
 
 // The whole file at a path (no mapping), in a zero-filled block of its size
-// (one byte for an empty file); null when it does not open. size may be null.
+// (one byte for an empty file); null when it does not open, and null with a
+// line on the debug console when it is larger than a buffer holds
+// (kBufferMaxSize), so that its size fits every 32-bit size it is put in.
+// size may be null.
 LoadSaveBlock LoadSave_ReadWholeFile(const char* path, size_t* size);
 LoadSaveBlock LoadSave_ReadFromReadPath(const char* name, size_t* size);
 LoadSaveBlock LoadSave_ReadFromSaveArea(const char* name, size_t* size);

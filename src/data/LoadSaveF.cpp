@@ -47,12 +47,17 @@ LoadSaveF* LoadSaveF_OpenSplit(const char* readName, const char* writeName, cons
         size_t size = 0;
         LoadSaveBlock content = LoadSave_ReadFromReadPath(readName, &size);
         if (content == nullptr) content = LoadSave_ReadFromSaveArea(readName, &size);
-        if (content != nullptr && size <= size_t(INT32_MAX)) {
+        IBuffer* buffer = content != nullptr ? Buffer_CopyOfBytes(content.get(), size) : nullptr;
+        if (buffer != nullptr) {
             file = new LoadSaveF;
-            file->buffer = new Buffer_Standard(int32_t(size), eBuffer_Grow, 1);
-            if (size > 0) std::memcpy(file->buffer->m_pData, content.get(), size);
+            file->buffer = buffer;
             if (text && size > 2 && std::memcmp(content.get(), "\xEF\xBB\xBF", 3) == 0)
                 file->buffer->Seek(eBuffer_SeekStart, 3);
+        } else if (LoadSave_ReadPathExists(readName) || LoadSave_SavePathExists(readName)) {
+            // A file there that could not be read (too large for a buffer, say)
+            // is not opened at all: opened empty, it would be written back
+            // over at the close.
+            return nullptr;
         }
     }
     if (writes) {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -72,14 +70,6 @@ std::unique_ptr<CFontFG> SpriteFont(int32_t sprite, const char* characters, bool
     auto font = std::make_unique<CFontFG>();
     CFontFG_LoadFromSprite(font.get(), sprite, characters, proportional, separation);
     return font;
-}
-
-bool ReadWhole(const std::string& path, std::vector<uint8_t>& out)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
 }
 
 }  // namespace
@@ -273,6 +263,9 @@ bool Font_ReadFile(const char* name, std::vector<uint8_t>& out)
     out.clear();
     if (name == nullptr) return false;
     // The game's file rules: the save area's copy first, else the game folder's.
-    const std::string path = LoadSave_FindToRead(name);
-    return !path.empty() && ReadWhole(path, out);
+    size_t size = 0;
+    const LoadSaveBlock block = LoadSave_ReadFound(name, &size);
+    if (block == nullptr) return false;
+    out.assign(block.get(), block.get() + size);
+    return true;
 }

@@ -26,6 +26,7 @@
 #include "code/Variable_Names.h"
 #include "code/vm/VM_Image.h"
 #include "data/IniFile.h"
+#include "data/LoadSave.h"
 #include "draw/Background_Main.h"
 #include "draw/Camera_Class.h"
 #include "draw/Font_Main.h"
@@ -190,25 +191,17 @@ bool FileExists(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The whole file in a memory-manager block; null when it cannot be read or is empty.
+// The whole file in a memory-manager block, read as every file of the game is
+// (a file larger than a buffer holds is refused); null when it cannot be
+// read or is empty.
 MemoryBlock ReadWholeFile(const std::string& path, size_t& size)
 {
-    size = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return nullptr;
-    MemoryBlock block;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long length = std::ftell(file);
-        if (length > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
-            block.reset(static_cast<uint8_t*>(MEMORY_ALLOC(size_t(length))));
-            if (std::fread(block.get(), 1, size_t(length), file) == size_t(length))
-                size = size_t(length);
-            else
-                block.reset();
-        }
+    LoadSaveBlock block = LoadSave_ReadWholeFile(path.c_str(), &size);
+    if (block == nullptr || size == 0) {
+        size = 0;
+        return nullptr;
     }
-    std::fclose(file);
-    return block;
+    return MemoryBlock(block.release());
 }
 
 // The folder of a path with its separator; empty when the path has none.
@@ -490,7 +483,7 @@ bool RunnerLoadGame()
     } else if (!path.empty()) {
         s_game.data = ReadWholeFile(path, s_game.dataSize);
         if (s_game.data != nullptr)
-            g_pTraceConsole->Output("Loaded File %s(%d)\n", path.c_str(), int(s_game.dataSize));
+            g_pTraceConsole->Output("Loaded File %s(%zu)\n", path.c_str(), s_game.dataSize);
         else
             g_pOutputConsole->Output("FAILED to load File %s\n", path.c_str());
     }

@@ -583,19 +583,22 @@ bool Game_Load(const char* name)
         return false;
     }
     const std::string path = LoadSave_FindToRead(name);
-    size_t size = 0;
-    LoadSaveBlock block = path.empty() ? nullptr : LoadSave_ReadWholeFile(path.c_str(), &size);
-    if (block == nullptr) {
+    if (path.empty()) {
         g_pDebugConsole->Output("WARNING: Game load failed, %s not found\n", path.c_str());
+        return false;
+    }
+    // The reader refuses a file larger than a buffer holds, and says so.
+    size_t size = 0;
+    LoadSaveBlock block = LoadSave_ReadWholeFile(path.c_str(), &size);
+    std::unique_ptr<IBuffer> buffer(block != nullptr ? Buffer_CopyOfBytes(block.get(), size) : nullptr);
+    if (buffer == nullptr) {
+        g_pDebugConsole->Output("WARNING: Game load failed, %s cannot be read\n", path.c_str());
         return false;
     }
     if (s_fromFile != nullptr) {
         g_pDebugConsole->Output(kAlreadyQueued);
         return false;
     }
-    auto buffer = std::make_unique<Buffer_Standard>(int32_t(size), eBuffer_Grow, 1);
-    if (size > 0) std::memcpy(buffer->m_pData, block.get(), size);
-    buffer->m_usedSize = int32_t(size);
     s_fromFile = std::move(buffer);
     s_pendingIndex = -1;  // a file load replaces a waiting buffer load
     return true;

@@ -7,6 +7,7 @@
 #include "foundation/JS_Call.h"
 #include "foundation/JS_Object.h"
 #include "foundation/VVObjectBase.h"
+#include "support/NestedJson.h"
 #include "support/ScriptGlobalsFixture.h"
 
 namespace {
@@ -81,24 +82,24 @@ TEST_F(ScriptJson, BadTextIsASyntaxError)
     EXPECT_EQ(Call("JSON.parse").thrown.rfind("SyntaxError", 0), 0u);
 }
 
-// JSON.parse reads as deep as JSON.stringify writes: 256 levels.
+// JSON.parse reads as deep as JSON.stringify writes: 256 levels, an empty
+// structure at the bottom counted as well.
 TEST_F(ScriptJson, ParseReadsAsDeepAsStringifyWrites)
 {
-    for (const char* open : {"[", "{\"a\":"}) {
-        for (int levels : {33, 256, 257}) {
-            std::string deep;
-            for (int i = 0; i < levels; ++i) deep += open;
-            deep += "1";
-            for (int i = 0; i < levels; ++i) deep += open[0] == '[' ? "]" : "}";
-            const Outcome parsed = Parse(deep);
-            if (levels > 256) {
-                EXPECT_EQ(parsed.thrown.rfind("SyntaxError: JSON.parse", 0), 0u) << open << levels;
-                continue;
+    for (char open : {'[', '{'}) {
+        for (int levels : {33, 255, 256, 257}) {
+            for (bool empty : {false, true}) {
+                const std::string label = open + std::to_string(levels) + (empty ? " empty" : "");
+                const Outcome parsed = Parse(NestedJson(open, levels, empty));
+                if (levels > 256) {
+                    EXPECT_EQ(parsed.thrown.rfind("SyntaxError: JSON.parse", 0), 0u) << label;
+                    continue;
+                }
+                ASSERT_EQ(parsed.thrown, "") << label;
+                const std::string written = Stringify(parsed.value);
+                EXPECT_EQ(written.find("null"), std::string::npos) << label;
+                EXPECT_EQ(Parse(written).thrown, "") << label;
             }
-            ASSERT_EQ(parsed.thrown, "") << open << levels;
-            const std::string written = Stringify(parsed.value);
-            EXPECT_EQ(written.find("null"), std::string::npos) << open << levels;
-            EXPECT_EQ(Parse(written).thrown, "") << open << levels;
         }
     }
 }

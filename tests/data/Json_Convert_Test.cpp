@@ -13,6 +13,7 @@
 #include "foundation/JS_Call.h"
 #include "foundation/JS_Object.h"
 #include "foundation/Variable_Slots.h"
+#include "support/NestedJson.h"
 #include "support/ObjectModelFixture.h"
 
 namespace {
@@ -143,36 +144,32 @@ TEST_F(Json, AMapNestedInItselfIsWrittenOnceThenNull)
     RValue_Release(&key);
 }
 
-// json_decode reads structures as deep as json_encode writes them whole: a
-// text read back is written as it was. An array is read one level less deep,
-// for the map it is put in; deeper texts are kept whole as the text of
-// "default".
+// json_decode reads structures as deep as json_encode writes them whole, an
+// empty one at the bottom counted as well: a text read back is written as it
+// was. An array is read one level less deep, for the map it is put in; deeper
+// texts are kept whole as the text of "default".
 TEST_F(Json, DecodeReadsAsDeepAsEncodeWrites)
 {
-    auto objects = [](int levels) {
-        std::string text;
-        for (int i = 1; i < levels; ++i) text += "{\"a\": ";
-        return text + "{\"b\": 1}" + std::string(size_t(levels - 1), '}');
-    };
-    auto arrays = [](int levels) { return std::string(size_t(levels), '[') + "1" + std::string(size_t(levels), ']'); };
     struct Case {
-        const char* label;
-        std::string text;
+        char open;
+        int levels;
         bool read;  // else kept as the text of "default"
     } cases[] = {
-        {"objects 33 deep", objects(33), true},     {"objects 256 deep", objects(256), true},
-        {"objects 257 deep", objects(257), false},  {"arrays 33 deep", arrays(33), true},
-        {"arrays 255 deep", arrays(255), true},     {"arrays 256 deep", arrays(256), false},
+        {'{', 33, true}, {'{', 255, true}, {'{', 256, true}, {'{', 257, false},
+        {'[', 33, true}, {'[', 255, true}, {'[', 256, false}, {'[', 257, false},
     };
     for (const Case& c : cases) {
-        const int32_t map = Decode(c.text);
-        ASSERT_GE(map, 0) << c.label;
-        const RValue* first = Member(map, c.read && c.text[0] == '{' ? "a" : "default");
-        ASSERT_NE(first, nullptr) << c.label;
-        EXPECT_EQ((first->kind & (kDsMarkMap | kDsMarkList)) != 0, c.read) << c.label;
-        const std::string once = Text("json_encode", {MakeReal(map)});
-        EXPECT_EQ(once.find("null"), std::string::npos) << c.label << ": nothing is cut";
-        EXPECT_EQ(Text("json_encode", {MakeReal(Decode(once))}), once) << c.label;
+        for (bool empty : {false, true}) {
+            const std::string label = c.open + std::to_string(c.levels) + (empty ? " empty" : "");
+            const int32_t map = Decode(NestedJson(c.open, c.levels, empty));
+            ASSERT_GE(map, 0) << label;
+            const RValue* first = Member(map, c.read && c.open == '{' ? "a" : "default");
+            ASSERT_NE(first, nullptr) << label;
+            EXPECT_EQ((first->kind & (kDsMarkMap | kDsMarkList)) != 0, c.read) << label;
+            const std::string once = Text("json_encode", {MakeReal(map)});
+            EXPECT_EQ(once.find("null"), std::string::npos) << label << ": nothing is cut";
+            EXPECT_EQ(Text("json_encode", {MakeReal(Decode(once))}), once) << label;
+        }
     }
 }
 

@@ -45,6 +45,26 @@ TEST_F(FileEmulation, TextModeSkipsTheByteOrderMarkAndBinaryModeKeepsIt)
     EXPECT_EQ(LoadSaveF_Open("missing.txt", "r"), nullptr);
 }
 
+// A file larger than a buffer holds is not opened, in the game folder or the
+// save area: read, it would not fit; opened empty to append to, the close
+// would write it over. The file is sparse: it takes no room and is not read.
+TEST_F(FileEmulation, AFileLargerThanABufferHoldsIsNotOpened)
+{
+    const uint64_t size = (uint64_t(2) << 30) - 512;
+    for (const std::string place : {"game", "save"}) {
+        const std::string path = files.root + "/" + place + "/big.txt";
+        files.Write(place + "/big.txt", "");
+        std::filesystem::resize_file(path, size);
+        for (const char* mode : {"r", "rb", "a", "a+", "r+"}) {
+            LoadSaveF* file = LoadSaveF_Open("big.txt", mode);
+            EXPECT_EQ(file, nullptr) << place << " " << mode;
+            if (file != nullptr) LoadSaveF_Close(file);
+        }
+        EXPECT_EQ(std::filesystem::file_size(path), size) << place;
+        std::filesystem::remove(path);
+    }
+}
+
 TEST_F(FileEmulation, ModesDecideWhatIsLoadedAndWhereWritingStarts)
 {
     struct Case {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "data/IBuffer.h"
 #include "data/LoadSave.h"
 #include "data/Support_File.h"
 #include "support/CaptureConsole.h"
@@ -215,6 +216,27 @@ TEST_F(PathRules, WholeFilesAreWrittenAndReadThroughTheMappings)
     EXPECT_EQ(LoadSave_ReadFromSaveArea("link/secret.txt", &size), nullptr);
     EXPECT_EQ(LoadSave_ReadWholeFile(nullptr, &size), nullptr);
     EXPECT_EQ(size, 0u);
+}
+
+// A file larger than a buffer holds is never read, whatever its size cut to
+// 32 bits would be (2 GiB a negative size, 4 GiB + 16 the size 16), with a
+// line that names it. The files are sparse: they take no room and are not read.
+TEST_F(PathRules, FilesLargerThanABufferHoldsAreRefusedWithALine)
+{
+    const std::string path = files.save + "/big.bin";
+    const uint64_t sizes[] = {uint64_t(kBufferMaxSize) + 1, (uint64_t(2) << 30) - 512, (uint64_t(2) << 30) - 1,
+                              uint64_t(2) << 30, (uint64_t(4) << 30) + 16};
+    for (uint64_t size : sizes) {
+        files.Write("save/big.bin", "");
+        fs::resize_file(path, size);
+        ScopedConsoleCapture debug(g_pDebugConsole);
+        size_t read = 99;
+        EXPECT_EQ(LoadSave_ReadFromSaveArea("big.bin", &read), nullptr) << size;
+        EXPECT_EQ(read, 0u) << size;
+        EXPECT_NE(debug.Text().find("File " + path + " is not read: its " + std::to_string(size) + " bytes are more"),
+                  std::string::npos)
+            << debug.Text();
+    }
 }
 
 TEST_F(PathRules, DeletionsNeverFollowLinksNorReachTheRoots)

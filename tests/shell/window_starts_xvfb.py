@@ -5,12 +5,18 @@
       server of its own that nothing else uses (the way a fresh desktop
       session or a CI runner has it), while busy processes load the machine.
       Every start must show a drawn start screen (most of the screen not
-      black). A window that never shows stays black however long one waits,
-      so the time limit is one that only such a start or a hang reaches,
-      however slow the machine and whatever else loads it.
+      black).
   --no-display: the game is started with DISPLAY naming a server that does
       not exist; it must end (not wait for one) with a non-zero status and
       a message on standard error that names the display.
+
+A start is given up by the game's own progress, never by the wall clock,
+which a loaded machine stretches without end: when the game has used
+--cpu-limit seconds of CPU time (its threads together) without the screen
+drawn, it runs but never shows; when its CPU time has not moved for --stall
+seconds, it is stopped or blocked. A process that only waits for its share of
+a busy machine is given CPU time many times a second, so only a hang stands
+still that long; and a slower machine only makes the start last longer.
 
 Exits 77 (skipped) when the X tools are not installed (scripts/deps.sh
 installs them).
@@ -24,6 +30,8 @@ import sys
 import tempfile
 import threading
 import time
+
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 SKIPPED = 77
 TOOLS = ("Xvfb", "import")
@@ -77,6 +85,43 @@ def drawn_fraction(display):
     return sum(1 for p in pixels if p > 24) / len(pixels)
 
 
+def cpu_seconds(pid):
+    """The CPU time the process's threads have used; None once it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            # The fields after the program's name (which may hold spaces):
+            # utime and stime are the 12th and 13th of them.
+            fields = stat.read().rsplit(")", 1)[1].split()
+    except (OSError, IndexError):
+        return None
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+
+
+class Progress:
+    """Watches a running game's CPU time; hang() says why it counts as hung."""
+
+    def __init__(self, pid, cpu_limit, stall):
+        self.pid = pid
+        self.cpu_limit = cpu_limit
+        self.stall = stall
+        self.used = 0.0
+        self.moved = time.monotonic()
+
+    def hang(self):
+        used = cpu_seconds(self.pid)
+        if used is None:
+            return None
+        now = time.monotonic()
+        if used > self.used:
+            self.used = used
+            self.moved = now
+        if used > self.cpu_limit:
+            return "%.0f s of CPU time used" % used
+        if now - self.moved > self.stall:
+            return "its CPU time stood still at %.1f s for %.0f s" % (used, now - self.moved)
+        return None
+
+
 def stop(process):
     if process.poll() is None:
         process.send_signal(signal.SIGTERM)
@@ -87,24 +132,27 @@ def stop(process):
             process.wait()
 
 
-def one_start(game, index, limit, size, results):
+def one_start(game, index, cpu_limit, stall, size, results, used):
     home = tempfile.mkdtemp(prefix="orbit-start-")
     server, display = start_xvfb(size)
     started = time.monotonic()
     log = open(os.path.join(home, "stderr.txt"), "w+b")
     run = subprocess.Popen([game], cwd=os.path.dirname(game), env=game_environment(display, home),
                            stdout=subprocess.DEVNULL, stderr=log)
+    progress = Progress(run.pid, cpu_limit, stall)
     outcome = None
     try:
         while outcome is None:
             elapsed = time.monotonic() - started
+            hang = progress.hang()
             if run.poll() is not None:
                 outcome = "the game ended (status %d) after %.1f s" % (run.returncode, elapsed)
             elif drawn_fraction(display) > 0.5:
                 results[index] = None
+                used[index] = (progress.used, time.monotonic() - started)
                 return
-            elif elapsed > limit:
-                outcome = "nothing drawn on the screen after %.0f s" % limit
+            elif hang is not None:
+                outcome = "nothing drawn on the screen after %.0f s: %s" % (elapsed, hang)
             else:
                 time.sleep(0.5)
     finally:
@@ -118,12 +166,13 @@ def one_start(game, index, limit, size, results):
     results[index] = "start %d on %s: %s\n    %s" % (index + 1, display, outcome, tail)
 
 
-def check_starts(game, starts, parallel, limit, load, size):
+def check_starts(game, starts, parallel, cpu_limit, stall, load, size):
     loaders = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(load)]
     results = [None] * starts
+    used = [None] * starts  # (CPU seconds, wall seconds) of each start that showed
     try:
         for first in range(0, starts, parallel):
-            threads = [threading.Thread(target=one_start, args=(game, i, limit, size, results))
+            threads = [threading.Thread(target=one_start, args=(game, i, cpu_limit, stall, size, results, used))
                        for i in range(first, min(first + parallel, starts))]
             for thread in threads:
                 thread.start()
@@ -136,27 +185,41 @@ def check_starts(game, starts, parallel, limit, load, size):
     failures = [r for r in results if r is not None]
     for failure in failures:
         print(failure)
-    print("%d of %d starts showed the start screen within %.0f s" % (starts - len(failures), starts, limit))
-    return 1 if failures else 0
+    shown = [u for u in used if u is not None]
+    print("%d of %d starts showed the start screen" % (len(shown), starts))
+    if shown:
+        print("the slowest used %.1f s of CPU time, the longest took %.1f s"
+              % (max(u[0] for u in shown), max(u[1] for u in shown)))
+    # A start whose thread ended on an exception showed nothing either.
+    return 0 if len(shown) == starts else 1
 
 
-def check_no_display(game, limit):
+def check_no_display(game, cpu_limit, stall):
     # A display number no server uses: its socket and lock file are absent.
     number = next(n for n in range(99, 1000)
                   if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n))
     display = ":%d" % number
     home = tempfile.mkdtemp(prefix="orbit-start-")
     started = time.monotonic()
+    log = open(os.path.join(home, "stderr.txt"), "w+b")
+    run = subprocess.Popen([game], cwd=os.path.dirname(game), env=game_environment(display, home),
+                           stdout=subprocess.DEVNULL, stderr=log)
+    progress = Progress(run.pid, cpu_limit, stall)
     try:
-        run = subprocess.run([game], cwd=os.path.dirname(game), env=game_environment(display, home),
-                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=limit)
-    except subprocess.TimeoutExpired:
-        print("with DISPLAY=%s the game was still running after %.0f s" % (display, limit))
-        return 1
+        while run.poll() is None:
+            hang = progress.hang()
+            if hang is not None:
+                print("with DISPLAY=%s the game was still running after %.0f s: %s"
+                      % (display, time.monotonic() - started, hang))
+                return 1
+            time.sleep(0.2)
+        log.seek(0)
+        stderr = log.read().decode(errors="replace")
     finally:
+        stop(run)
+        log.close()
         shutil.rmtree(home, ignore_errors=True)
     elapsed = time.monotonic() - started
-    stderr = run.stderr.decode(errors="replace")
     problems = []
     if run.returncode == 0:
         problems.append("it ended with status 0")
@@ -177,7 +240,10 @@ def main():
     parser.add_argument("game")
     parser.add_argument("--starts", type=int, default=20)
     parser.add_argument("--parallel", type=int, default=4)
-    parser.add_argument("--limit", type=float, default=120.0)
+    parser.add_argument("--cpu-limit", type=float, default=120.0,
+                        help="CPU seconds a start may use before it shows")
+    parser.add_argument("--stall", type=float, default=60.0,
+                        help="seconds the game's CPU time may stand still")
     parser.add_argument("--load", type=int, default=4, help="busy processes beside the starts")
     parser.add_argument("--size", default="1280x720")
     parser.add_argument("--no-display", action="store_true")
@@ -188,8 +254,8 @@ def main():
         return SKIPPED
     game = os.path.abspath(args.game)
     if args.no_display:
-        return check_no_display(game, args.limit)
-    return check_starts(game, args.starts, args.parallel, args.limit, args.load, args.size)
+        return check_no_display(game, args.cpu_limit, args.stall)
+    return check_starts(game, args.starts, args.parallel, args.cpu_limit, args.stall, args.load, args.size)
 
 
 if __name__ == "__main__":

@@ -338,6 +338,26 @@ TEST_F(GameSave, SaveAndLoadGoThroughTheSaveArea)
     EXPECT_NE(debug.Text().find("WARNING: Game load failed, null filename passed\n"), std::string::npos);
 }
 
+// A save file larger than a buffer holds is refused with a line that names it,
+// whatever its size cut to 32 bits would be (2 GiB a negative size, 4 GiB + 16
+// the size 16), and nothing is queued. The files are sparse and never read.
+TEST_F(GameSave, ASaveFileLargerThanABufferHoldsIsRefused)
+{
+    FileRulesScope files("game_save_size");
+    const std::string path = files.save + "/huge.sav";
+    const std::string before = Describe();
+    for (uint64_t size : {uint64_t(2) << 30, (uint64_t(4) << 30) + 16}) {
+        files.Write("save/huge.sav", "");
+        std::filesystem::resize_file(path, size);
+        ScopedConsoleCapture debug(g_pDebugConsole);
+        EXPECT_FALSE(Game_Load("huge.sav")) << size;
+        EXPECT_NE(debug.Text().find("File " + path + " is not read"), std::string::npos) << debug.Text();
+        EXPECT_NE(debug.Text().find("WARNING: Game load failed, " + path + " cannot be read\n"), std::string::npos);
+        EXPECT_FALSE(Game_ProcessPendingLoad()) << size;
+        EXPECT_EQ(Describe(), before);
+    }
+}
+
 // A game kept in a buffer of the game's own: saved at its position, loaded
 // from its position at the next step; the buffer stays the game's.
 TEST_F(GameSave, SaveAndLoadThroughABufferOfTheGame)

@@ -14,13 +14,14 @@
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_Frame.h"
 #include "services/Network_ConnectionLog.h"
+#include "shell/IO_Main.h"
 #include "shell/Run_Frame.h"
 #include "shell/Window_Main.h"
 
 namespace {
 
-// Every test leaves the graphics device, the main window and the runner's
-// switches as a fresh process has them, whatever its fixture put back: a
+// Every test leaves the graphics device, the main window, the input and the
+// runner's switches as a fresh process has them, whatever its fixture put back: a
 // program run whole then gives each test what it gets alone under ctest. A
 // run of the game changes more than its fixture knows of (the windowed size
 // the device remembers, the full-screen flag, the sizes in use, a pending
@@ -31,6 +32,9 @@ class ProcessAsFound : public testing::EmptyTestEventListener {
     {
         Window_ResetForTests();
         g_ResizeCountdown = 0;
+        // The keys, buttons and pointer as no input has moved them: a run
+        // that left the pointer over the room has the game draw under it.
+        IO_ResetForTests();
         // A device still alive belongs to a scope that ends later and puts
         // its own settings back.
         if (g_GRDevice.device == nullptr) {

@@ -21,12 +21,12 @@
 namespace {
 
 // Every test leaves the graphics device, the main window, the input and the
-// runner's switches as a fresh process has them, whatever its fixture put back: a
-// program run whole then gives each test what it gets alone under ctest. A
-// run of the game changes more than its fixture knows of (the windowed size
-// the device remembers, the full-screen flag, the sizes in use, a pending
-// resize, the "-headless" switch of its command line), and the next run
-// opens with them.
+// runner's switches and logs as a fresh process has them, whatever its
+// fixture put back: a program run whole then gives each test what it gets
+// alone under ctest. A run of the game changes more than its fixture knows
+// of (the windowed size the device remembers, the full-screen flag, the
+// sizes in use, a pending resize, the screen size, the "-headless" switch of
+// its command line), and the next run opens with them.
 class ProcessAsFound : public testing::EmptyTestEventListener {
     void OnTestEnd(const testing::TestInfo&) override
     {

@@ -35,7 +35,7 @@ enum : int32_t {
 constexpr const char* kDsNotExist = "Data structure with index does not exist.";
 
 // Entries below the count hold a structure or null (a freed index); the count
-// only grows. The free indices below it are kept in order, so the lowest is
+// only grows until every structure goes at once. The free indices below it are kept in order, so the lowest is
 // found at once however large the table; the entry array doubles as it grows.
 template <typename T>
 class DsTable {
@@ -82,9 +82,16 @@ public:
         delete structure;
         return true;
     }
+    // Every structure goes, and the table is as one never used: the next
+    // game's indices start at 0, and no index it never made is in range.
     void DestroyAll()
     {
         for (int32_t i = 0; i < m_Count; ++i) Destroy(i);
+        MemoryManager_Free(m_pEntries);
+        m_pEntries = nullptr;
+        m_Capacity = 0;
+        m_Count = 0;
+        m_Free.clear();
     }
 
 private:

@@ -145,4 +145,5 @@ void GC_ForgetBuiltinObjects()
     g_pJSRegExpPrototype = nullptr;
     for (const char* kind : kErrorKinds) JS_ErrorPrototype(kind) = nullptr;
     JS_ForgetLengthSlot();
+    JS_ForgetException();
 }

@@ -31,8 +31,9 @@ int GC_Collect();
 // Releases every object of the table (shutdown), without disposal; the
 // global object and the prototypes are forgotten.
 void GC_FreeAllObjects();
-// Forgets the built-in prototypes once the objects are freed, so that the
-// next game that uses the object model builds its own.
+// Forgets the built-in prototypes and the exception a run left once the
+// objects are freed, so that the next game that uses the object model builds
+// its own and its collector marks nothing freed.
 void GC_ForgetBuiltinObjects();
 
 // The values a native frame holds while it calls code that may collect: the

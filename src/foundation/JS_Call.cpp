@@ -372,6 +372,15 @@ void JS_Rethrow()
     ++s_throwCount;
 }
 
+void JS_ForgetException()
+{
+    // An object's value names it without holding it: the release touches
+    // no object, freed or not.
+    RValue_Release(&s_exception);
+    s_unwinding = false;
+    s_pending = false;
+}
+
 const RValue* JS_CurrentException()
 {
     return &s_exception;

@@ -93,6 +93,10 @@ void JS_StopUnwinding();
 void JS_FinishCatch();
 // The end of a finally block: a pending exception travels on.
 void JS_Rethrow();
+// No exception, travelling or pending: the state of a run that never threw.
+// For the end of a run, whose objects a left exception may name: they are
+// freed with the others, and the next run's collector must not reach them.
+void JS_ForgetException();
 
 // Native code whose calls' exceptions must not travel past it (the
 // collector's dispose calls) raises a barrier around them: a throw inside

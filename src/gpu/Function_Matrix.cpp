@@ -21,7 +21,8 @@ struct MatrixStack {
 };
 MatrixStack s_matrixStack;
 
-// All planes zero until the first frustum_build, so every sphere passes.
+// All planes zero until the game's first frustum_build, so every sphere
+// passes.
 Frustum s_frustum;
 
 void MatrixStack_Clear()
@@ -358,4 +359,5 @@ void Function_Matrix_Register()
     }
     Function_Bind("frustum_build", F_FrustumBuild);
     Function_Bind("frustum_test_sphere", F_FrustumTestSphere);
+    s_frustum = Frustum{};
 }

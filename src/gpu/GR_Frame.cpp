@@ -279,6 +279,11 @@ void GR_GetScreenSize(int* width, int* height)
     if (height != nullptr) *height = s_frame.screenHeight;
 }
 
+void GR_Frame_ResetForTests()
+{
+    s_frame = FrameState{};
+}
+
 namespace {
 
 // Engine colour (red in the low byte) to vertex colour (blue in the low byte),

@@ -65,6 +65,10 @@ void GR_GetViewport(int out[4]);
 void GR_D3D_SetScreenSize(int width, int height);
 void GR_GetScreenSize(int* width, int* height);
 
+// The matrices, view, viewport and screen size as a fresh process has them,
+// before any device (tests).
+void GR_Frame_ResetForTests();
+
 // flags: 1 colour, 2 depth, 4 stencil; the colour is an engine colour whose
 // top byte is kept as alpha. Only inside a scene.
 void GR_D3D_Clear(uint32_t colour, float depth, uint32_t stencil, uint32_t flags);

@@ -7,8 +7,10 @@
 #include <string>
 
 // Ends the process with the code through the installed exit hook (default:
-// std::_Exit after flushing standard streams). The hook may return control by
-// throwing; the default never returns.
+// std::quick_exit after flushing standard streams: no destructor of a static
+// and no atexit handler runs, only what was registered with at_quick_exit,
+// which the runtime never does). The hook may return control by throwing; the
+// default never returns.
 using PlatformExitHook = void (*)(int code);
 void Platform_SetExitHook(PlatformExitHook hook);  // null restores the default
 [[noreturn]] void Platform_Exit(int code);

@@ -536,6 +536,9 @@ void Storefront_Stats_Init()
     s_slots.reserve(64);
     s_received = false;
     s_changed = false;
+    // A game's uploads are numbered from 1, whatever a game before it in
+    // the process uploaded.
+    s_postId = 1;
     g_SF.SF_Stats_RequestCurrent(Stats());
 }
 

@@ -84,6 +84,7 @@ TEST_F(VMTry, ThrownValuesResumeAtTheirHandlersAndFinallyBlocksRunOnEveryPath)
     });
     ASSERT_TRUE(game.ok);
     errors.Take(); // the scripts ran once as the game's set-up, outside any call
+    s_sawUnwinding = 0;
     // Argument 1: a native function that calls argument 2, a script-backed
     // function that throws 6; the native routine sees the unwinding.
     std::unique_ptr<CCode> throwsSix = VM_MakeCode(VM_Assemble(Throw("6") + "push.d 0\nconv.d.v\nret.v"));

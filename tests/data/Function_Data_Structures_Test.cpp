@@ -525,11 +525,19 @@ TEST_F(DsBuiltins, EngineEntryPointsReachTheSameStructures)
 
     const int m = DsMap_CreateWithPairs(1, "a", 1.0, static_cast<const char*>(nullptr));
     const int g = DsGrid_Create(2, 2);
+    for (int i = 0; i < 40; ++i) Index("ds_list_create");
     Ds_DestroyAll();
     EXPECT_FALSE(Exists(q, kDsTypeQueue));
     EXPECT_FALSE(Exists(s, kDsTypeStack));
     EXPECT_FALSE(Exists(m, kDsTypeMap));
     EXPECT_FALSE(Exists(g, kDsTypeGrid));
+    // The tables are as new, as the next game finds them: no index they held
+    // is in range, and each kind starts again at 0.
+    EXPECT_EQ(Ds_GetStackPool(&count), nullptr);
+    EXPECT_EQ(count, 0);
+    Call("ds_list_destroy", {Real(39)});
+    EXPECT_EQ(Count(errors.Take(), kNotExist), 1);
+    EXPECT_EQ(Index("ds_list_create"), 0);
 }
 
 // A grid with one side 0 has no cells, however long the other side: the area

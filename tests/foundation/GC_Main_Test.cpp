@@ -190,4 +190,21 @@ TEST_F(Collector, DisposeThatThrowsOrAllocatesDuringTheSweep)
     EXPECT_EQ(GC_Collect(), 20) << "what dispose made (an object and an error each) goes next time";
 }
 
+// A run can end with an exception still travelling (one no handler took, a
+// fatal error) or pending (its finally block never ended): it goes with the
+// objects, and the next run's collector marks nothing that went.
+TEST_F(Collector, AnExceptionARunLeftGoesWithItsObjects)
+{
+    for (bool travelling : {true, false}) {
+        JS_ThrowTypeError("left at the end");
+        if (!travelling) JS_StopUnwinding();
+        GC_FreeAllObjects();
+        EXPECT_FALSE(JS_Unwinding()) << travelling;
+        EXPECT_FALSE(JS_ExceptionPending()) << travelling;
+        EXPECT_EQ(RValue_Kind(JS_CurrentException()), uint32_t(VALUE_UNDEFINED)) << travelling;
+        JS_NewPlainObject();
+        EXPECT_EQ(GC_Collect(), 1) << travelling;
+    }
+}
+
 } // namespace

@@ -284,11 +284,15 @@ TEST(CBucket, FreshPageIsFilledAndHandedOutFromTheTop)
     static CBucket<64, 4096, 0> s_bucket;
     constexpr int kBlocks = CBucket<64, 4096, 0>::kBlocksPerPage;
     static_assert(kBlocks == 63);
+    // A run of this test before this one in the program left free blocks on
+    // its pages: taken first, so that those below come from a fresh page.
+    while (s_bucket.FreeCount() > 0) s_bucket.Alloc();
+    const int32_t handedOut = s_bucket.HandedOut();
 
     std::vector<char*> blocks;
     for (int i = 0; i < kBlocks; ++i)
         blocks.push_back(static_cast<char*>(s_bucket.Alloc()));
-    EXPECT_EQ(s_bucket.HandedOut(), kBlocks);
+    EXPECT_EQ(s_bucket.HandedOut(), handedOut + kBlocks);
     EXPECT_EQ(s_bucket.FreeCount(), 0);
 
     for (int i = 0; i < kBlocks; ++i) {

@@ -88,7 +88,8 @@ TEST(Thread, RecordNeverLeavesItsThreadBehind)
     EXPECT_TRUE(hold.stopped);
 
     // Started again without a wait in between: the first run is joined.
-    static std::atomic<int> runs{0};
+    static std::atomic<int> runs;
+    runs = 0;
     Thread thread;
     auto countRun = +[](Thread*) -> uint32_t { return uint32_t(++runs); };
     ASSERT_TRUE(Thread_Start(thread, countRun, nullptr, 1));

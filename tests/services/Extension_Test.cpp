@@ -31,6 +31,7 @@
 #include "support/GameDataChunks.h"
 #include "support/HangBound.h"
 #include "support/TempFolder.h"
+#include "support/TestMain.h"
 #include "support/VMRun.h"
 
 namespace {
@@ -361,6 +362,7 @@ TEST_F(Extensions, AProcessEndsWhileTheRegexLibrarySearches)
             failed += kept == nullptr;
             if (kept != nullptr) dlclose(kept);
         }
+        TestProgram_AllowEnd();
         std::exit(failed);  // the leak check runs as the process ends
     }
     std::vector<char*> environment;

@@ -382,6 +382,8 @@ TEST(GameDataPack, PageEntriesArePatchedToTheTextureIdsOfTheirPages)
 {
     std::vector<uint8_t> data = ReadAll(ORBIT_GAMEDATA_FILE);
     GR_Texture_ResetTable();
+    // No pages read before: a table of them would patch the entries as they come.
+    Texture_SetPageEntryChunk(nullptr, 0);
     ASSERT_EQ(GR_Texture_CreateFromImage(nullptr, 0, 0, ImageSource::File), 0);
     std::vector<size_t> entries;  // where each page entry's page number lies
     std::vector<int16_t> pages;   // and the number as packed

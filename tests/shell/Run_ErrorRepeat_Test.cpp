@@ -97,6 +97,7 @@ size_t Occurrences(const std::string& text, const std::string& part)
 
 TEST(RunErrorRepeat, AHeadlessRunSaysARepeatedErrorOnceAndSumsItUpEachSecond)
 {
+    s_frames = 0;
     ManualClock clock;
     clock.SetStep(1000);
     ScopedConsoleCapture trace{g_pTraceConsole};

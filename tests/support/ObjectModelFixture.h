@@ -30,16 +30,14 @@ protected:
 
     void TearDown() override
     {
-        // An exception a test left travelling is dropped with its objects.
-        if (JS_Unwinding()) {
-            RValue dropped;
-            JS_Catch(&dropped);
-            RValue_Release(&dropped);
-        }
         g_GCDisposalEnabled = false;
         for (int32_t i = 0; i < g_ObjectTable.capacity; ++i)
             if (g_ObjectTable.entries[i] != nullptr) VVObjectBase_Free(g_ObjectTable.entries[i]);
         g_GCDisposalEnabled = true;
+        // The prototypes and the exception a test left, travelling or
+        // pending, named objects freed now: the next test's collector must
+        // not mark them, as at the end of a run.
+        GC_ForgetBuiltinObjects();
         VVObjectBase_FreePool();
         EXPECT_EQ(g_ObjectTable.count, 0);
         Variable_FreeNameStorage();

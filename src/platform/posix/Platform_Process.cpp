@@ -30,7 +30,7 @@ void Platform_Exit(int code)
     if (s_exitHook != nullptr) s_exitHook(code);
     std::fflush(stdout);
     std::fflush(stderr);
-    std::_Exit(code);
+    std::quick_exit(code);
 }
 
 void Platform_SetMessageBoxHook(PlatformMessageBoxHook hook)

@@ -256,6 +256,8 @@ void Room_RemoveDeadInstances(CRoom* room)
         ahead.Step();
         CInstance* next = instance->room_list_next;
         if (instance->marked) {
+            // Its layer element goes with it: drawing the layer follows the element to the instance.
+            Layer_RemoveInstance(room, instance);
             InstanceMap_Remove(instance);
             room->m_Active.Delete(instance, kDisposeKeep);
             dead.push_back(instance);

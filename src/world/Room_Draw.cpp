@@ -588,8 +588,8 @@ void View_UpdateFollow()
         if (!view.visible) continue;
         minLeft = std::min(minLeft, float(view.portX));
         minTop = std::min(minTop, float(view.portY));
-        maxRight = std::max(maxRight, float(view.portX + view.portW));
-        maxBottom = std::max(maxBottom, float(view.portY + view.portH));
+        maxRight = std::max(maxRight, float(int64_t(view.portX) + view.portW));
+        maxBottom = std::max(maxBottom, float(int64_t(view.portY) + view.portH));
     }
     if (maxRight > minLeft && maxBottom > minTop) {
         g_RoomDraw.portScaleX = float(g_ApplicationSurfaceWidth) / (maxRight - minLeft);

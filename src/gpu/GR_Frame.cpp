@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/RValue.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_StateCache.h"
@@ -189,8 +190,8 @@ void GR_SetViewArea(float x, float y, float width, float height, float angle)
         right = x + (width + rotatedWidth) / 2.0f;
         bottom = y + (height + rotatedHeight) / 2.0f;
     }
-    s_frame.viewArea = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
-                        static_cast<int>(bottom)};
+    s_frame.viewArea = {Real_TruncToInt32(left), Real_TruncToInt32(top), Real_TruncToInt32(right),
+                        Real_TruncToInt32(bottom)};
     GR_CullRect_Invalidate();
 }
 

@@ -10,6 +10,7 @@
 #include "code/Code_Function.h"
 #include "code/Variable_Global.h"
 #include "code/Variable_Target.h"
+#include "foundation/RValue.h"
 #include "world/Game_SaveGlobals.h"
 #include "data/Buffer_Manager.h"
 #include "data/IBuffer.h"
@@ -143,7 +144,7 @@ void WriteRoom(IBuffer* b, CRoom* room)
     PutFlag(b, room->m_ViewsEnabled);
     for (const RoomView& v : room->m_Views) {
         PutFlag(b, v.visible);
-        for (float f : {v.viewX, v.viewY, v.viewW, v.viewH}) PutS32(b, int32_t(f));
+        for (float f : {v.viewX, v.viewY, v.viewW, v.viewH}) PutS32(b, Real_TruncToInt32(f));
         for (int32_t i : {v.portX, v.portY, v.portW, v.portH}) PutS32(b, i);
         PutF32(b, v.angle);
         for (int32_t i : {v.borderH, v.borderV, v.speedH, v.speedV, v.objectFollowing, v.surfaceId, v.cameraId})

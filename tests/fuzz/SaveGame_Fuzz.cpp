@@ -11,9 +11,10 @@
 // Run with --seeds=DIR (before any corpus folder) to write seed saves into
 // DIR and end: the save the small game writes (a running room with
 // instances, layers made at run time and tiles, a kept room, cameras, a
-// pending room change, a virtual key and globals), and that save with each
-// of its ids, counts and other integers set to the same field of the record
-// before it (two instances, layers, tiles or cameras of one id, and so on).
+// pending room change, a virtual key and globals), and the variants of it
+// that the saved-game test plays: each value at the ends of its type, -1, 0
+// and (integers) the same field of the record before it, so two instances,
+// layers, tiles or cameras of one id and so on.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -79,7 +80,7 @@ int WriteSeeds(const char* folder)
     SaveGamePlay& game = *Game().game;
     int n = 0;
     FuzzSeeds_Write(folder, n++, game.Written());
-    for (const SaveVariant& variant : SaveNeighbourVariants(game.Written(), game.Reads()))
+    for (const SaveVariant& variant : SaveVariants(game.Written(), game.Reads()))
         FuzzSeeds_Write(folder, n++, variant.bytes);
     return n;
 }

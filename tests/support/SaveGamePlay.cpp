@@ -594,8 +594,9 @@ std::vector<std::vector<uint8_t>> Extremes(int32_t type)
     }
 }
 
-std::vector<SaveVariant> Variants(const std::vector<uint8_t>& save, const std::vector<SaveRead>& reads,
-                                  bool extremes)
+} // namespace
+
+std::vector<SaveVariant> SaveVariants(const std::vector<uint8_t>& save, const std::vector<SaveRead>& reads)
 {
     std::vector<int32_t> before(reads.size());
     for (size_t i = 0; i < reads.size(); ++i) before[i] = FieldBefore(reads, i);
@@ -614,23 +615,10 @@ std::vector<SaveVariant> Variants(const std::vector<uint8_t>& save, const std::v
             variant.label = what + " " + how + " " + Shown(variant.bytes, read);
             variants.push_back(std::move(variant));
         };
-        if (extremes)
-            for (const std::vector<uint8_t>& value : Extremes(read.type)) add(value, "to");
+        for (const std::vector<uint8_t>& value : Extremes(read.type)) add(value, "to");
         if (!IsInteger(read.type) || before[i] < 0) continue;
         const auto from = save.begin() + reads[size_t(before[i])].offset;
         add(std::vector<uint8_t>(from, from + read.width), "as value " + std::to_string(before[i]) + ",");
     }
     return variants;
-}
-
-} // namespace
-
-std::vector<SaveVariant> SaveVariants(const std::vector<uint8_t>& save, const std::vector<SaveRead>& reads)
-{
-    return Variants(save, reads, true);
-}
-
-std::vector<SaveVariant> SaveNeighbourVariants(const std::vector<uint8_t>& save, const std::vector<SaveRead>& reads)
-{
-    return Variants(save, reads, false);
 }

@@ -79,6 +79,3 @@ private:
 // many times (the ten thousand global flags, each camera, each virtual key
 // slot) has its values changed in its first two and its last repeat.
 std::vector<SaveVariant> SaveVariants(const std::vector<uint8_t>& save, const std::vector<SaveRead>& reads);
-// Only the copies of the field in the record before (ids made equal).
-std::vector<SaveVariant> SaveNeighbourVariants(const std::vector<uint8_t>& save,
-                                               const std::vector<SaveRead>& reads);

@@ -10,12 +10,14 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "code/GameData_Info.h"
 #include "code/Game_LinkRecord.h"
 #include "code/Variable_BuiltIn.h"
 #include "code/Variable_Target.h"
 #include "data/Buffer_Manager.h"
 #include "data/IBuffer.h"
 #include "draw/Camera_Class.h"
+#include "draw/Texture_Pages.h"
 #include "foundation/Console.h"
 #include "foundation/Game_State.h"
 #include "foundation/RefArray.h"
@@ -321,6 +323,8 @@ struct SaveGamePlay::Run {
         consoles[2] = g_pTraceConsole;
         g_pDebugConsole = g_pOutputConsole = g_pTraceConsole = &quiet;
         headless = g_Headless;
+        newerModel = g_NewerRuntimeModel;
+        newerModelData = g_GameDataHeader.newerRuntimeModel;
         switches = g_RunnerSwitches;
     }
     ~Run()
@@ -330,6 +334,9 @@ struct SaveGamePlay::Run {
         g_pOutputConsole = consoles[1];
         g_pTraceConsole = consoles[2];
         g_Headless = headless;
+        // The game's data set the newer model for the process.
+        g_NewerRuntimeModel = newerModel;
+        g_GameDataHeader.newerRuntimeModel = newerModelData;
         g_RunnerSwitches = switches;
         g_ErrorExitCode = 0;
     }
@@ -345,6 +352,9 @@ struct SaveGamePlay::Run {
     void End()
     {
         Run_EndPass();
+        // The runner lets go of the game's texture pages at the next game's
+        // load; a test that reads pages without one must not find these.
+        Texture_SetPageEntryChunk(nullptr, 0);
         Runner_SetLinkRecordInit(nullptr);
         g_ErrorExitCode = 0;
         running = false;
@@ -360,7 +370,7 @@ struct SaveGamePlay::Run {
     ManualClock clock;
     DummyConsole quiet;
     tagIConsole* consoles[3] = {};
-    bool headless = false;
+    bool headless = false, newerModel = false, newerModelData = false;
     RunnerSwitches switches;
     std::string gameFile;
     bool running = false;

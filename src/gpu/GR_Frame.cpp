@@ -225,8 +225,8 @@ void GR_CullRect_Update()
     GR_IntRect cull = {};
     for (int i = 0; i < 4; ++i) {
         const float x = corners[i][0], y = corners[i][1];
-        const int mappedX = static_cast<int>(x * inverse.m[0] + y * inverse.m[4] + inverse.m[12]);
-        const int mappedY = static_cast<int>(x * inverse.m[1] + y * inverse.m[5] + inverse.m[13]);
+        const int mappedX = Real_TruncToInt32(x * inverse.m[0] + y * inverse.m[4] + inverse.m[12]);
+        const int mappedY = Real_TruncToInt32(x * inverse.m[1] + y * inverse.m[5] + inverse.m[13]);
         if (i == 0) {
             cull = {mappedX, mappedY, mappedX, mappedY};
             continue;

@@ -401,7 +401,9 @@ bool CCameraManager_Deserialise(IBuffer* buffer)
 bool CCameraManager_ReadSection(IBuffer* buffer, CameraSection& section)
 {
     section.cameras.clear();
-    section.nextId = s_cameras.nextId;
+    // The counter comes from the save alone: past its highest id, as a game
+    // that made those cameras has it, whatever this one made before.
+    section.nextId = 0;
     int32_t count;
     if (!ReadS32(buffer, count) || count < 0) return false;
     // Each entry takes at least its flag: a count the buffer cannot hold is

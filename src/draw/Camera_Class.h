@@ -93,6 +93,8 @@ struct CameraSection {
 };
 // Reads the section into `section`, the manager untouched; false when the
 // section does not lie inside the buffer or leaves the counter no next id.
+// The counter it leaves is past the section's highest id (0 for none), not
+// past the ids the running game gave out.
 bool CCameraManager_ReadSection(IBuffer* buffer, CameraSection& section);
 // The read cameras replace every camera; none is active afterwards.
 void CCameraManager_InstallSection(CameraSection& section);

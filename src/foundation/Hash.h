@@ -116,6 +116,20 @@ public:
     // Delete that leaves the value alone.
     bool Remove(int32_t key) { return Delete(key, kDisposeKeep); }
 
+    // Unlinks the node that holds this very value under the key, leaving the
+    // value alone: another value under the same key stays found. False when
+    // no node holds it.
+    bool RemoveValue(int32_t key, const T* value)
+    {
+        for (HashNode<T>* node = BucketOf(key).m_pFirst; node != nullptr; node = node->m_pNext)
+            if (node->m_ID == key && node->m_pObj == value) {
+                Unlink(node);
+                MemoryManager_Free(node);
+                return true;
+            }
+        return false;
+    }
+
     // Unlinks a node of this table found by the caller (one of several with
     // the same key), disposes of its value by mode and frees the node.
     void DeleteNode(HashNode<T>* node, int mode)

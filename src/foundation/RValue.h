@@ -144,6 +144,10 @@ void ScriptArgs_Init(ScriptArgs* block, int count, const RValue* const* argument
 // writing (so the value may become a one-element array or get its own copy).
 double RValue_ToReal(RValue* v);
 int32_t RValue_ToInt32(RValue* v);
+// A real truncated to a 32-bit integer as a builtin's argument is: past the
+// ends of the range the end, not a number 0. For reals the game can put
+// anywhere (positions, frames, view rectangles) where an integer is wanted.
+int32_t Real_TruncToInt32(double real);
 int64_t RValue_ToInt64(RValue* v);
 intptr_t RValue_ToPtr(RValue* v);
 bool RValue_ToBool(RValue* v);

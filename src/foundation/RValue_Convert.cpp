@@ -25,10 +25,7 @@ int64_t TruncInt64(double d)
 
 int32_t TruncInt32(double d)
 {
-    if (std::isnan(d)) return 0;
-    if (d >= 2147483648.0) return std::numeric_limits<int32_t>::max();
-    if (d <= -2147483649.0) return std::numeric_limits<int32_t>::min();
-    return int32_t(d);
+    return Real_TruncToInt32(d);
 }
 
 bool IsUnset(const RValue* v)
@@ -146,6 +143,14 @@ double RValue_ToReal(RValue* v)
     default:
         return ConvertRest(v, RValue_ToReal, "REAL");
     }
+}
+
+int32_t Real_TruncToInt32(double real)
+{
+    if (std::isnan(real)) return 0;
+    if (real >= 2147483648.0) return std::numeric_limits<int32_t>::max();
+    if (real <= -2147483649.0) return std::numeric_limits<int32_t>::min();
+    return int32_t(real);
 }
 
 int32_t RValue_ToInt32(RValue* v)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/RValue.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_StateCache.h"
@@ -189,8 +190,8 @@ void GR_SetViewArea(float x, float y, float width, float height, float angle)
         right = x + (width + rotatedWidth) / 2.0f;
         bottom = y + (height + rotatedHeight) / 2.0f;
     }
-    s_frame.viewArea = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
-                        static_cast<int>(bottom)};
+    s_frame.viewArea = {Real_TruncToInt32(left), Real_TruncToInt32(top), Real_TruncToInt32(right),
+                        Real_TruncToInt32(bottom)};
     GR_CullRect_Invalidate();
 }
 
@@ -224,8 +225,8 @@ void GR_CullRect_Update()
     GR_IntRect cull = {};
     for (int i = 0; i < 4; ++i) {
         const float x = corners[i][0], y = corners[i][1];
-        const int mappedX = static_cast<int>(x * inverse.m[0] + y * inverse.m[4] + inverse.m[12]);
-        const int mappedY = static_cast<int>(x * inverse.m[1] + y * inverse.m[5] + inverse.m[13]);
+        const int mappedX = Real_TruncToInt32(x * inverse.m[0] + y * inverse.m[4] + inverse.m[12]);
+        const int mappedY = Real_TruncToInt32(x * inverse.m[1] + y * inverse.m[5] + inverse.m[13]);
         if (i == 0) {
             cull = {mappedX, mappedY, mappedX, mappedY};
             continue;

@@ -190,7 +190,10 @@ bool IO_LoadVirtualButtons(IBuffer* buffer)
         bool ok = ReadItem(buffer, eBuffer_S16, flags) && ReadItem(buffer, eBuffer_S16, id);
         for (int32_t* value : {&b.x, &b.y, &b.right, &b.bottom, &b.w, &b.h, &b.u, &b.v, &b.key, &b.button})
             ok = ok && ReadItem(buffer, eBuffer_S32, *value);
-        if (!ok) return false;
+        // A key's id is the handle the game is given for it, less one, and the
+        // handle names the slot: an id other than its slot's would name
+        // another key.
+        if (!ok || id != i) return false;
         b.flags = int16_t(flags);
         b.id = int16_t(id);
     }

@@ -56,8 +56,8 @@ void IO_DrawVirtualButtons();
 // The input block: 851, the slot count, and twelve values a slot.
 void IO_SaveVirtualButtons(IBuffer* buffer);
 // Reads the block back whole or not at all: false, and the table as it was,
-// when the block is not of this format, names more slots than a table holds
-// or does not lie within the buffer.
+// when the block is not of this format, names more slots than a table holds,
+// gives a key an id other than its slot's, or does not lie within the buffer.
 bool IO_LoadVirtualButtons(IBuffer* buffer);
 
 // virtual_key_add, virtual_key_delete, virtual_key_show, virtual_key_hide

@@ -293,7 +293,10 @@ void Run_Step()
             Room_AnimateLayers(Run_Room, float(Room_GetSpeed(Run_Room)));
         }
         Run_ApplyPendingChanges();
-        ++g_StepCounter;
+        // Steps are counted for as long as the game runs, from wherever a
+        // loaded save put the count: at the end of the range the count
+        // wraps, as the cursor's frame (its one reader) takes it modulo.
+        g_StepCounter = int32_t(uint32_t(g_StepCounter) + 1u);
     }
 }
 

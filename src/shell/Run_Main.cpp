@@ -79,11 +79,15 @@ std::string& FirstGameFile()
     return s_file;
 }
 
-// One whole run of a game; answers whether it ended in an error (or never
-// started).
-bool RunPass()
+// Whether the game of the pass under way started.
+bool s_passStarted = false;
+
+}  // namespace
+
+bool Run_BeginPass()
 {
     g_RestartRequested = false;
+    s_passStarted = false;
     const std::string beside = ExecutableFolder() + "/" + kBesideDataFile;
     g_RunnerSwitches.gameFile = FileExists(beside) ? beside : std::string();
     ParseArguments(Run_Arguments());
@@ -98,13 +102,21 @@ bool RunPass()
     if (!Run_InitSubsystems()) return false;
     g_PendingRoomChange = kRoomChangeNone;
     Run_StartUp();
-    const bool started = g_GameRunning;
-    while (g_GameRunning) {
-        if (g_RunFrameServices.copyTouchPoints != nullptr) g_RunFrameServices.copyTouchPoints();
-        Run_Frame();
-        ErrorLog_Flush();
-        Win32_PumpMessages();
-    }
+    s_passStarted = g_GameRunning;
+    return true;
+}
+
+void Run_TurnMainLoop()
+{
+    if (g_RunFrameServices.copyTouchPoints != nullptr) g_RunFrameServices.copyTouchPoints();
+    Run_Frame();
+    ErrorLog_Flush();
+    Win32_PumpMessages();
+}
+
+bool Run_EndPass()
+{
+    const bool started = s_passStarted;
     // Another game to run also ends this one with the error-end code.
     const bool errorEnd = !started || g_ErrorExitCode != 0 ||
                           (g_PendingRoomChange == kRoomChangeErrorEnd && !Run_OtherGameRequested());
@@ -127,7 +139,19 @@ bool RunPass()
     // The errors of the next game are new to it.
     ErrorLog_End();
     g_FirstPass = false;
+    s_passStarted = false;
     return errorEnd;
+}
+
+namespace {
+
+// One whole run of a game; answers whether it ended in an error (or never
+// started).
+bool RunPass()
+{
+    if (!Run_BeginPass()) return false;
+    while (g_GameRunning) Run_TurnMainLoop();
+    return Run_EndPass();
 }
 
 }  // namespace

@@ -9,6 +9,16 @@
 
 int Run_Main(int argc, char** argv);
 
+// One pass in its parts, for a caller that turns the main loop itself, as
+// Run_Main does until the running flag falls: the pass's command line read
+// (Run_Arguments) and its game started (false only when the subsystems could
+// not start; the running flag says whether the game did), one turn of the
+// loop (a frame, the error log's flush, the window's messages), and the end
+// of the pass, answering whether it ended in an error (or never started).
+bool Run_BeginPass();
+void Run_TurnMainLoop();
+bool Run_EndPass();
+
 // The executable's full path (UTF-8), made once and owned by this module.
 const char* Win32_GetExePath();
 

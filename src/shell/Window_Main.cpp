@@ -1,7 +1,9 @@
 #include "shell/Window_Main.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "code/Code_Error.h"
@@ -410,18 +412,23 @@ void Window_SetSize(int32_t width, int32_t height)
 void Display_FitRoom(const CRoom* room)
 {
     if (room == nullptr) return;
-    int32_t width = room->m_Width, height = room->m_Height;
+    // Ports are whatever the game set them to: their far edges are summed
+    // wide, and a window past the integer range stops at its end.
+    int64_t width = room->m_Width, height = room->m_Height;
     if (room->m_ViewsEnabled) {
         width = height = 8;
         for (const RoomView& view : room->m_Views) {
             if (!view.visible) continue;
-            width = std::max(width, view.portX + view.portW);
-            height = std::max(height, view.portY + view.portH);
+            width = std::max(width, int64_t(view.portX) + view.portW);
+            height = std::max(height, int64_t(view.portY) + view.portH);
         }
     }
-    if (Display_GetWidth() > 0) width = std::min(width, Display_GetWidth());
-    if (Display_GetHeight() > 0) height = std::min(height, Display_GetHeight());
-    if (width != Window_GetClientWidth() || height != Window_GetClientHeight()) Window_SetSize(width, height);
+    width = std::min<int64_t>(width, INT32_MAX);
+    height = std::min<int64_t>(height, INT32_MAX);
+    if (Display_GetWidth() > 0) width = std::min<int64_t>(width, Display_GetWidth());
+    if (Display_GetHeight() > 0) height = std::min<int64_t>(height, Display_GetHeight());
+    if (width != Window_GetClientWidth() || height != Window_GetClientHeight())
+        Window_SetSize(int32_t(width), int32_t(height));
 }
 
 void Window_SetRectangle(int32_t x, int32_t y, int32_t width, int32_t height)

@@ -1,6 +1,7 @@
 #include "world/Game_Save.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -8,6 +9,8 @@
 
 #include "code/Code_Function.h"
 #include "code/Variable_Global.h"
+#include "code/Variable_Target.h"
+#include "foundation/RValue.h"
 #include "world/Game_SaveGlobals.h"
 #include "data/Buffer_Manager.h"
 #include "data/IBuffer.h"
@@ -141,7 +144,7 @@ void WriteRoom(IBuffer* b, CRoom* room)
     PutFlag(b, room->m_ViewsEnabled);
     for (const RoomView& v : room->m_Views) {
         PutFlag(b, v.visible);
-        for (float f : {v.viewX, v.viewY, v.viewW, v.viewH}) PutS32(b, int32_t(f));
+        for (float f : {v.viewX, v.viewY, v.viewW, v.viewH}) PutS32(b, Real_TruncToInt32(f));
         for (int32_t i : {v.portX, v.portY, v.portW, v.portH}) PutS32(b, i);
         PutF32(b, v.angle);
         for (int32_t i : {v.borderH, v.borderV, v.speedH, v.speedV, v.objectFollowing, v.surfaceId, v.cameraId})
@@ -180,7 +183,8 @@ CRoom* RoomInSlot(size_t slot)
 
 size_t RoomSlotCount()
 {
-    return std::max(KeptRooms.size(), size_t(std::max(Room_Count(), g_CurrentRoomIndex + 1)));
+    return std::max({KeptRooms.size(), size_t(std::max(Room_Count(), 0)),
+                     size_t(std::max<int64_t>(int64_t(g_CurrentRoomIndex) + 1, 0))});
 }
 
 // A physics world is neither saved nor made again by a load, which would
@@ -368,7 +372,26 @@ void DiscardStagedRoom(CRoom* room)
     Room_Destroy(room);
 }
 
-bool ReadRoom(SaveReader& r, CRoom* room)
+// The rooms read aside, and the id counters they leave: past every id they
+// hold, so that no instance or tile made later takes a loaded one's id.
+struct StagedRooms {
+    std::vector<CRoom*> slots;
+    int32_t lastInstanceId = 0, lastTileId = 0;
+    ~StagedRooms()
+    {
+        for (CRoom* room : slots) DiscardStagedRoom(room);
+    }
+};
+
+// Ids are found by the room's tables: two in one room would find one of
+// them for both.
+template <typename T> bool AllDifferent(std::vector<T> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
+}
+
+bool ReadRoom(SaveReader& r, CRoom* room, StagedRooms& staged)
 {
     room->m_Caption = r.Text();
     room->m_Width = r.S32();
@@ -404,6 +427,7 @@ bool ReadRoom(SaveReader& r, CRoom* room)
             *i = r.S32();
     }
     const int32_t tiles = r.Count(kTileRecordBytes);
+    std::vector<int32_t> tileIds;
     for (int32_t i = 0; i < tiles && r.ok(); ++i) {
         RoomTile t{};
         t.x = r.F32();
@@ -417,46 +441,63 @@ bool ReadRoom(SaveReader& r, CRoom* room)
         t.alpha = r.F32();
         t.visible = r.Flag() ? 1 : 0;
         if (!r.ok()) break;
-        // Tiles keep their ids: the append's new id and its step of the
-        // counter are both taken back.
-        const int32_t index = Room_InsertTile(&room->m_Tiles, t);
-        room->m_Tiles.tiles[index].id = t.id;
-        Tile_SetLastId(Tile_GetLastId() - 1);
+        // Tiles keep their ids, and the counter is not touched until the
+        // whole save is taken.
+        Room_AppendTile(&room->m_Tiles, t);
+        tileIds.push_back(t.id);
+        staged.lastTileId = std::max(staged.lastTileId, t.id);
     }
+    if (!r.ok() || !AllDifferent(tileIds)) return false;
     if (!Room_ReadLayers(r, room)) return false;
+    std::vector<int32_t> instanceIds;
     for (RoomInstanceList* list : {&room->m_Active, &room->m_Deactivated}) {
         const int32_t count = r.Count(kInstanceRecordBytes);
         for (int32_t i = 0; i < count && r.ok(); ++i) {
             std::unique_ptr<CInstance> in = ReadInstance(r);
             if (in == nullptr) break;
+            // An id below the first instance id names a keyword or an object.
+            if (in->id < kInstanceIdBase) return false;
+            instanceIds.push_back(in->id);
+            staged.lastInstanceId = std::max(staged.lastInstanceId, in->id);
             if (list == &room->m_Active) InstanceList_InsertByDepth(*list, in.release());
             else list->Append(in.release());
         }
     }
-    return r.ok();
+    return r.ok() && AllDifferent(instanceIds);
 }
-
-struct StagedRooms {
-    std::vector<CRoom*> slots;
-    int32_t lastInstanceId = 0, lastTileId = 0;
-    ~StagedRooms()
-    {
-        for (CRoom* room : slots) DiscardStagedRoom(room);
-    }
-};
 
 bool ReadRooms(SaveReader& r, StagedRooms& staged)
 {
     const int32_t slots = r.Count(4);
-    staged.lastInstanceId = r.S32();
+    // Never below the last id before the first instance id, so that the
+    // next one made is an instance id.
+    staged.lastInstanceId = std::max(r.S32(), kInstanceIdBase - 1);
     staged.lastTileId = r.S32();
     staged.slots.assign(size_t(slots), nullptr);
     for (int32_t slot = 0; slot < slots && r.ok(); ++slot) {
         if (!r.Flag()) continue;
         staged.slots[size_t(slot)] = Room_Construct();
-        if (!ReadRoom(r, staged.slots[size_t(slot)])) return false;
+        if (!ReadRoom(r, staged.slots[size_t(slot)], staged)) return false;
     }
-    return r.ok();
+    // A save that leaves a counter no next id would leave the game unable to
+    // make an instance or a tile again.
+    return r.ok() && staged.lastInstanceId != INT32_MAX && staged.lastTileId != INT32_MAX;
+}
+
+// The room change a frame's end acts on: none, the end or the restart of the
+// game, or a room the game holds. Any other index would be run as an empty
+// room, and the next save would write a room slot for every index below it.
+bool IsRoomChange(int32_t change, size_t slots)
+{
+    switch (change) {
+    case kRoomChangeNone:
+    case kRoomChangeEndGame:
+    case kRoomChangeRestart:
+    case kRoomChangeErrorEnd:
+        return true;
+    default:
+        return change >= 0 && (change < Room_Count() || size_t(change) < slots);
+    }
 }
 
 // Replaces every room and instance of the running game with the staged ones.
@@ -480,11 +521,13 @@ void InstallRooms(StagedRooms& staged, int32_t currentRoom)
     for (size_t slot = 0; slot < staged.slots.size(); ++slot) {
         CRoom* room = staged.slots[slot];
         staged.slots[slot] = nullptr;
+        Room_NumberLoadedElements(room);
         if (int32_t(slot) == currentRoom) Run_Room = room;
         else KeptRooms[slot] = room;
     }
     Instance_SetLastId(staged.lastInstanceId);
     Tile_SetLastId(staged.lastTileId);
+    Layer_CountHeldLayerIds();
     if (Run_Room == nullptr) return;
     // Only the running room's instances are found by id and walked by object.
     for (CInstance* in = Run_Room->m_Active.GetFirst(); in != nullptr; in = in->room_list_next) {
@@ -549,6 +592,7 @@ bool Game_LoadFromBuffer(IBuffer* buffer)
     if (ok && (state.currentRoom < 0 || size_t(state.currentRoom) >= staged.slots.size() ||
                staged.slots[size_t(state.currentRoom)] == nullptr))
         ok = false;  // no room to run after the load
+    if (ok && !IsRoomChange(state.pendingRoomChange, staged.slots.size())) ok = false;
     // The input block is last and is itself read whole or not at all.
     if (ok && g_GameSaveServices.loadInput != nullptr) ok = g_GameSaveServices.loadInput(buffer);
     if (!ok) {

@@ -56,7 +56,11 @@ bool Game_ProcessPendingLoad();
 // Reads a save from the buffer's read position now; false (and nothing
 // changed: globals, cameras and rooms are read aside and installed together;
 // a global-variable count that does not match is also fatal) when it is
-// refused.
+// refused. Besides a cut or damaged save, a save whose values the game could
+// not go on with is refused: an instance id below the first instance id, two
+// instances, tiles or layers of one id in a room, an id counter left with no
+// next id, a pending room change to a room the game does not hold. The
+// instance, tile and layer id counters then move past every loaded id.
 bool Game_LoadFromBuffer(IBuffer* buffer);
 
 // Builtin registrar run by InitFSLFunctions.

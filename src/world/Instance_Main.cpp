@@ -1,5 +1,10 @@
 #include "world/Instance_Main.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "code/Variable_Target.h"
+
 #include "world/Room_Main.h"
 
 Hash<CInstance>* InstanceMap = nullptr;
@@ -55,7 +60,9 @@ void InstanceMap_Insert(CInstance* instance)
 
 void InstanceMap_Remove(CInstance* instance)
 {
-    if (InstanceMap != nullptr) InstanceMap->Remove(instance->id);
+    // By the instance itself: should two instances share an id, the other
+    // one stays in the table and the one that goes is not left in it.
+    if (InstanceMap != nullptr) InstanceMap->RemoveValue(instance->id, instance);
 }
 
 CInstance* Instance_FindById(int32_t id)
@@ -105,6 +112,14 @@ void Instance_SetLastId(int32_t id)
 int32_t Instance_GetLastId()
 {
     return s_lastInstanceId;
+}
+
+bool Instance_TakeNextId(int32_t& id)
+{
+    if (s_lastInstanceId == INT32_MAX) return false;
+    s_lastInstanceId = std::max(s_lastInstanceId + 1, kInstanceIdBase);
+    id = s_lastInstanceId;
+    return true;
 }
 
 int64_t PassCounter_Take()

@@ -73,7 +73,8 @@ void PendingList_Exit(InstanceList*& list);
 void InstanceMap_Insert(CInstance* instance);
 // Deletes every instance still in the id table and empties it (shutdown).
 void Instance_DeleteAll();
-// Takes the instance's id out of the table; the instance is left alone.
+// Takes the instance (itself, not another of its id) out of the table; the
+// instance is left alone.
 void InstanceMap_Remove(CInstance* instance);
 // The instance with the id, null when none.
 CInstance* Instance_FindById(int32_t id);
@@ -87,3 +88,7 @@ void Instance_RemoveFromPendingLists(CInstance* instance);
 // data's header); instances made at run time are numbered after it.
 void Instance_SetLastId(int32_t id);
 int32_t Instance_GetLastId();
+// Takes the next instance id: one past the last, and never below the first
+// instance id (lower ids name keywords and objects). False, with the counter
+// as it was, once the ids are spent.
+bool Instance_TakeNextId(int32_t& id);

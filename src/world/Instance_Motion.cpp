@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "draw/skeleton/Skeleton_Collision.h"
+#include "foundation/RValue.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Skeleton.h"
 #include "foundation/Profiler.h"
@@ -254,8 +255,8 @@ namespace {
 // option; otherwise rounded, halves to even.
 int32_t BoxConv(double value)
 {
-    if (g_CollisionTreeInUse && !g_CollisionRounding) return int32_t(std::trunc(value));
-    return int32_t(std::nearbyint(value));
+    if (g_CollisionTreeInUse && !g_CollisionRounding) return Real_TruncToInt32(value);
+    return Real_TruncToInt32(std::nearbyint(value));
 }
 
 } // namespace
@@ -275,8 +276,8 @@ void Instance_ComputeBBox(CInstance* instance, bool updateTree)
         instance->bbox_bottom = skeletonBox.bottom;
         instance->bbox_precise = 1;
     } else if (facts == nullptr) {
-        instance->bbox_left = instance->bbox_right = int32_t(std::trunc(instance->x));
-        instance->bbox_top = instance->bbox_bottom = int32_t(std::trunc(instance->y));
+        instance->bbox_left = instance->bbox_right = Real_TruncToInt32(instance->x);
+        instance->bbox_top = instance->bbox_bottom = Real_TruncToInt32(instance->y);
         instance->bbox_precise = 0;
     } else if (instance->image_angle == 0.0f) {
         double xscale = instance->image_xscale;

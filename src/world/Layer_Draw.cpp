@@ -10,6 +10,7 @@
 #include "draw/Draw_State.h"
 #include "draw/Sprite_Class.h"
 #include "draw/Sprite_Main.h"
+#include "foundation/RValue.h"
 #include "world/Instance_Class.h"
 #include "world/Layer_Main.h"
 #include "world/Layer_Script.h"
@@ -31,7 +32,7 @@ uint32_t DrawColour(uint32_t gameColour)
 
 int32_t Frame(float index)
 {
-    return int32_t(std::floor(index));
+    return Real_TruncToInt32(std::floor(index));
 }
 
 void DrawBackground(const CLayer* layer, const CLayerBackgroundData* d, const RoomDrawRect& view)

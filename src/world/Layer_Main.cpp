@@ -1,6 +1,7 @@
 #include "world/Layer_Main.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <strings.h>
 #include <vector>
@@ -235,6 +236,20 @@ void Layer_NoteLoadedLayerId(int32_t id)
     s_largestLoadedLayerId = std::max(s_largestLoadedLayerId, id);
 }
 
+void Layer_CountHeldLayerIds()
+{
+    int32_t largest = 0;
+    auto hold = [&largest](const CRoom* room) {
+        if (room == nullptr) return;
+        for (const CLayer* layer = room->m_Layers.first; layer != nullptr; layer = layer->next)
+            largest = std::max(largest, layer->id);
+    };
+    for (int32_t index = 0; index < Room_Count(); ++index) hold(Room_Get(index));
+    for (const CRoom* kept : KeptRooms) hold(kept);
+    hold(Run_Room);
+    s_lastRuntimeLayerId = largest;
+}
+
 CRoom* Layer_GetTargetRoom()
 {
     if (g_LayerTargetRoom != -1) {
@@ -315,9 +330,10 @@ void Room_AppendLayer(CRoom* room, CLayer* layer)
 
 CLayer* Room_CreateLayer(CRoom* room, int32_t depth, const char* name)
 {
-    if (room == nullptr) return nullptr;
+    const int32_t last = std::max(s_largestLoadedLayerId, s_lastRuntimeLayerId);
+    if (room == nullptr || last == INT32_MAX) return nullptr;
     CLayer* layer = LayerPool_TakeLayer();
-    s_lastRuntimeLayerId = std::max(s_largestLoadedLayerId, s_lastRuntimeLayerId) + 1;
+    s_lastRuntimeLayerId = last + 1;
     layer->id = s_lastRuntimeLayerId;
     layer->depth = depth;
     if (name != nullptr) {

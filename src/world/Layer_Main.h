@@ -24,6 +24,10 @@ CLayerParticleElement* LayerElementPool_AllocParticleSystem();
 // the loader.
 int32_t Layer_NextElementId();
 void Layer_NoteLoadedLayerId(int32_t id);
+// After a saved game is loaded: layers made at run time are numbered after
+// the highest id of the layers the game holds now (the rooms of the game data
+// and of the save), whatever was made before the load.
+void Layer_CountHeldLayerIds();
 
 // Process-wide values of the builtins.
 extern int32_t g_LayerTargetRoom;  // -1: none
@@ -44,6 +48,7 @@ CLayerElement* Layer_FindElementById(CLayer* layer, int32_t id);
 void Room_InsertLayer(CRoom* room, CLayer* layer);
 // Appends at the end of the list (the copy keeps its source's order).
 void Room_AppendLayer(CRoom* room, CLayer* layer);
+// Null once the layer ids are spent.
 CLayer* Room_CreateLayer(CRoom* room, int32_t depth, const char* name);
 CLayer* Room_CreateDynamicLayer(CRoom* room, int32_t depth);
 void Room_SetLayerDepth(CRoom* room, CLayer* layer, int32_t depth);

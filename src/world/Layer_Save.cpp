@@ -1,10 +1,10 @@
 #include "world/Layer_Save.h"
 
+#include <climits>
 #include <string>
 #include <vector>
 
 #include "world/Layer_Main.h"
-#include "world/Layer_Script.h"
 #include "world/Room_Class.h"
 #include "world/Save_Stream.h"
 
@@ -88,14 +88,17 @@ template <class T> T* Take(int32_t kind)
     return static_cast<T*>(LayerPool_TakeElement(kind));
 }
 
-// Links a read element at the head under a new id; a failed read hands it back.
+// Links a read element at the head; a failed read hands it back. Its id is
+// the room's count of elements until the room is taken with the save
+// (Room_NumberLoadedElements): a save refused later leaves the element id
+// counter where it was.
 bool Keep(SaveReader& r, CRoom* room, CLayer* layer, CLayerElement* element)
 {
     if (!r.ok()) {
         LayerPool_Give(element);
         return false;
     }
-    element->id = Layer_NextElementId();
+    element->id = int32_t(room->m_Layers.elements.size());
     Layer_LinkElement(room, layer, element, false);
     return true;
 }
@@ -103,8 +106,12 @@ bool Keep(SaveReader& r, CRoom* room, CLayer* layer, CLayerElement* element)
 bool ReadLayer(SaveReader& r, CRoom* room)
 {
     const int32_t id = r.S32();
+    // Layers are found by id in their room, and the next layer made takes
+    // the id after the highest the rooms hold: a second layer of the id, or
+    // one that leaves no id after it, is refused.
+    if (!r.ok() || id == INT32_MAX || Room_FindLayerById(room, id) != nullptr) return false;
     IBuffer* b = r.buffer();
-    char* name = r.ok() ? IBuffer_ReadString(b) : nullptr;
+    char* name = IBuffer_ReadString(b);
     if (name == nullptr) r.Fail();
     if (!r.ok()) return false;
     CLayer* layer = LayerPool_TakeLayer();
@@ -122,8 +129,7 @@ bool ReadLayer(SaveReader& r, CRoom* room)
         LayerPool_Give(layer);
         return false;
     }
-    Layer_NoteScript(layer->beginScript);
-    Layer_NoteScript(layer->endScript);
+    // Its scripts are noted when its room starts running.
     Room_InsertLayer(room, layer);
 
     const int32_t backgrounds = r.Count(13 * 4);
@@ -218,4 +224,17 @@ bool Room_ReadLayers(SaveReader& reader, CRoom* room)
     for (int32_t i = 0; i < count && reader.ok(); ++i)
         if (!ReadLayer(reader, room)) reader.Fail();
     return reader.ok();
+}
+
+void Room_NumberLoadedElements(CRoom* room)
+{
+    if (room == nullptr) return;
+    RoomLayers& layers = room->m_Layers;
+    layers.elements.clear();
+    layers.lastFound = nullptr;
+    for (CLayer* layer = layers.first; layer != nullptr; layer = layer->next)
+        for (CLayerElement* e = layer->first; e != nullptr; e = e->next) {
+            e->id = Layer_NextElementId();
+            layers.elements[e->id] = e;
+        }
 }

@@ -10,6 +10,11 @@ class SaveReader;
 
 // The layer count, then every layer in list order.
 void Room_WriteLayers(IBuffer* buffer, const CRoom* room);
-// Reads what Room_WriteLayers wrote into the room; false (the reader failed)
-// on a value of the wrong type or a count past the bytes left.
+// Reads what Room_WriteLayers wrote into a room made for the load; false (the
+// reader failed) on a value of the wrong type, a count past the bytes left,
+// or a layer id that the room already holds or that leaves no id after it.
+// Nothing outside the room changes.
 bool Room_ReadLayers(SaveReader& reader, CRoom* room);
+// Once the load is taken: the room's loaded elements get their ids from the
+// element id counter.
+void Room_NumberLoadedElements(CRoom* room);

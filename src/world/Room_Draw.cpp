@@ -13,6 +13,7 @@
 #include "draw/Sprite_Main.h"
 #include "foundation/Game_State.h"
 #include "foundation/Profiler.h"
+#include "foundation/RValue.h"
 #include "foundation/Shell_Services.h"
 #include "gpu/GR_D3D.h"
 #include "gpu/GR_Frame.h"
@@ -95,7 +96,7 @@ void DrawOwnSprite(CInstance* instance, bool truncateFrame)
     if (sprite == nullptr) return;
     const float index =
         truncateFrame ? std::trunc(instance->image_index) : std::floor(instance->image_index);
-    const int32_t frame = int32_t(index);
+    const int32_t frame = Real_TruncToInt32(index);
     if (instance->image_xscale == 1.0f && instance->image_yscale == 1.0f &&
         instance->image_angle == 0.0f && instance->image_blend == 0xFFFFFF &&
         instance->image_alpha == 1.0f) {
@@ -283,8 +284,8 @@ void DrawViews(CRoom* room)
             Surface_SetTarget(0, view.surfaceId);
             GR_SetViewport(0, 0, Surface_GetWidth(view.surfaceId), Surface_GetHeight(view.surfaceId));
         } else {
-            GR_SetViewport(int(float(view.portX) * sx), int(float(view.portY) * sy),
-                           int(float(view.portW) * sx), int(float(view.portH) * sy));
+            GR_SetViewport(Real_TruncToInt32(double(view.portX) * sx), Real_TruncToInt32(double(view.portY) * sy),
+                           Real_TruncToInt32(double(view.portW) * sx), Real_TruncToInt32(double(view.portH) * sy));
         }
         if (!g_NewerRuntimeModel || !DrawThroughCamera(view.cameraId)) {
             GR_D3D_SetViewProjection(view.viewX, view.viewY, view.viewW, view.viewH, view.angle);
@@ -588,8 +589,8 @@ void View_UpdateFollow()
         if (!view.visible) continue;
         minLeft = std::min(minLeft, float(view.portX));
         minTop = std::min(minTop, float(view.portY));
-        maxRight = std::max(maxRight, float(view.portX + view.portW));
-        maxBottom = std::max(maxBottom, float(view.portY + view.portH));
+        maxRight = std::max(maxRight, float(int64_t(view.portX) + view.portW));
+        maxBottom = std::max(maxBottom, float(int64_t(view.portY) + view.portH));
     }
     if (maxRight > minLeft && maxBottom > minTop) {
         g_RoomDraw.portScaleX = float(g_ApplicationSurfaceWidth) / (maxRight - minLeft);

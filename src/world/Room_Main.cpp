@@ -256,6 +256,8 @@ void Room_RemoveDeadInstances(CRoom* room)
         ahead.Step();
         CInstance* next = instance->room_list_next;
         if (instance->marked) {
+            // Its layer element goes with it: drawing the layer follows the element to the instance.
+            Layer_RemoveInstance(room, instance);
             InstanceMap_Remove(instance);
             room->m_Active.Delete(instance, kDisposeKeep);
             dead.push_back(instance);
@@ -376,12 +378,13 @@ void Room_LeaveRunningCopy(CRoom* room, int32_t index)
 namespace {
 
 // A new instance with the next id, its depth given or its object's; on the
-// layer when one is given.
+// layer when one is given. None once the ids are spent.
 CInstance* CreateInstance(CRoom* room, float x, float y, int32_t objectIndex, const float* depth,
                           const WorldLayer* layer)
 {
-    Instance_SetLastId(Instance_GetLastId() + 1);
-    auto* instance = new CInstance(x, y, Instance_GetLastId(), objectIndex, true);
+    int32_t id;
+    if (!Instance_TakeNextId(id)) return nullptr;
+    auto* instance = new CInstance(x, y, id, objectIndex, true);
     if (depth != nullptr) instance->depth = *depth;
     Instance_CreatePhysicsBody(instance, room);
     InstanceList_InsertByDepth(room->m_Active, instance);
@@ -416,12 +419,13 @@ CInstance* Room_CreateInstanceOnLayer(CRoom* room, float x, float y, const World
 
 int32_t Room_AddInstanceRecord(CRoom* room, float x, float y, int32_t objectIndex)
 {
-    Instance_SetLastId(Instance_GetLastId() + 1);
+    int32_t id;
+    if (!Instance_TakeNextId(id)) return -1;
     RoomInstanceRecord record;
     record.x = TruncateToInt(x);
     record.y = TruncateToInt(y);
     record.objectIndex = objectIndex;
-    record.id = Instance_GetLastId();
+    record.id = id;
     room->m_InstanceRecords.push_back(record);
     return record.id;
 }
@@ -429,8 +433,8 @@ int32_t Room_AddInstanceRecord(CRoom* room, float x, float y, int32_t objectInde
 int32_t Room_AddTile(CRoom* room, int32_t background, int32_t left, int32_t top, int32_t width, int32_t height,
                      int32_t x, int32_t y, int32_t depth, float xscale, float yscale, uint32_t colour)
 {
-    Tile_SetLastId(Tile_GetLastId() + 1);
-    const int32_t id = Tile_GetLastId();
+    int32_t id;
+    if (!Tile_TakeNextId(id)) return -1;
     RoomTileRecord record{};
     const int32_t words[] = {x, y, background, left, top, width, height, depth, id};
     for (size_t i = 0; i < std::size(words); ++i) PutWord(&record[i * 4], uint32_t(words[i]));

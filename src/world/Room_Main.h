@@ -102,7 +102,7 @@ CRoom* Room_TakeRunningCopy(int32_t index);
 void Room_LeaveRunningCopy(CRoom* room, int32_t index);
 
 // A new instance with the next id, in the active list and the id table; no
-// event is performed.
+// event is performed. Null once the instance ids are spent.
 CInstance* Room_CreateInstance(CRoom* room, float x, float y, int32_t objectIndex);
 // The same with the given depth.
 CInstance* Room_CreateInstanceAtDepth(CRoom* room, float x, float y, int32_t depth,
@@ -112,12 +112,14 @@ CInstance* Room_CreateInstanceAtDepth(CRoom* room, float x, float y, int32_t dep
 CInstance* Room_CreateInstanceOnLayer(CRoom* room, float x, float y, const WorldLayer* layer,
                                       int32_t objectIndex);
 // Appends a stored instance record under the next id (room_instance_add); the
-// instance exists once the room is next started from its records.
+// instance exists once the room is next started from its records. -1, with
+// nothing appended, once the ids are spent.
 int32_t Room_AddInstanceRecord(CRoom* room, float x, float y, int32_t objectIndex);
 
 // Appends a stored tile record under the next tile id (room_tile_add and
 // room_tile_add_ext); the tile exists once the room is next started from its
 // records. The colour holds the blend in its low 24 bits, alpha in the top byte.
+// -1, with nothing appended, once the tile ids are spent.
 int32_t Room_AddTile(CRoom* room, int32_t background, int32_t left, int32_t top, int32_t width, int32_t height,
                      int32_t x, int32_t y, int32_t depth, float xscale, float yscale, uint32_t colour);
 // Empties the stored tile records (room_tile_clear).

@@ -1,6 +1,8 @@
 #include "world/Tile_Main.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -91,6 +93,14 @@ int32_t Tile_GetLastId()
     return s_lastTileId;
 }
 
+bool Tile_TakeNextId(int32_t& id)
+{
+    if (s_lastTileId == INT32_MAX) return false;
+    s_lastTileId = std::max(s_lastTileId + 1, 0);
+    id = s_lastTileId;
+    return true;
+}
+
 void Tile_SetBackgroundExists(TileBackgroundExists exists)
 {
     s_backgroundExists = exists;
@@ -157,15 +167,22 @@ int32_t Room_FindTile(RoomTileArray* array, int32_t id)
 
 int32_t Room_InsertTile(RoomTileArray* array, const RoomTile& tile)
 {
+    RoomTile numbered = tile;
+    if (!Tile_TakeNextId(numbered.id)) return -1;
+    return Room_AppendTile(array, numbered);
+}
+
+int32_t Room_AppendTile(RoomTileArray* array, const RoomTile& tile)
+{
     if (array->count >= array->capacity) {
-        const int32_t capacity = array->count + kTileArrayGrowth;
+        // Geometric: a room loaded tile by tile is not copied over per tile.
+        const int32_t capacity = std::max(array->count + kTileArrayGrowth, array->count + array->count / 2);
         array->tiles = static_cast<RoomTile*>(
             MEMORY_REALLOC(array->tiles, size_t(capacity) * sizeof(RoomTile)));
         array->capacity = capacity;
     }
     const int32_t index = array->count++;
     array->tiles[index] = tile;
-    array->tiles[index].id = ++s_lastTileId;
     array->lastIndex = index;
     return index;
 }
@@ -333,7 +350,7 @@ void F_TileAdd(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
     tile.alpha = 1.0f;
     tile.visible = 1;
     const int32_t index = Room_InsertTile(RunningTiles(), tile);
-    RValue_SetReal(&result, double(RunningTiles()->tiles[index].id));
+    RValue_SetReal(&result, index >= 0 ? double(RunningTiles()->tiles[index].id) : -1.0);
 }
 
 void F_TileDelete(RValue&, CInstance*, CInstance*, int argc, RValue* argv)

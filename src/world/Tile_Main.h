@@ -10,6 +10,9 @@
 // The highest tile id of the game data (from its header).
 void Tile_SetLastId(int32_t id);
 int32_t Tile_GetLastId();
+// Takes the next tile id, one past the last and never below 0; false, with
+// the counter as it was, once the ids are spent.
+bool Tile_TakeNextId(int32_t& id);
 
 // A stored 48-byte tile record as a running tile (visible, alpha from the
 // colour's top byte).
@@ -23,8 +26,12 @@ void Room_FreeTiles(RoomTileArray* array);
 
 // Index of the tile with the id, or -1.
 int32_t Room_FindTile(RoomTileArray* array, int32_t id);
-// Appends a copy of the tile under the next tile id; the array is not re-sorted.
+// Appends a copy of the tile under the next tile id and answers its index; the
+// array is not re-sorted. -1, with nothing appended, once the ids are spent.
 int32_t Room_InsertTile(RoomTileArray* array, const RoomTile& tile);
+// Appends a copy of the tile under its own id (a loaded tile); the counter
+// is left alone.
+int32_t Room_AppendTile(RoomTileArray* array, const RoomTile& tile);
 // Nothing for an index outside the array.
 void Room_DeleteTileAt(RoomTileArray* array, int32_t index);
 // Descending depth, tiles of equal depth in their earlier order. Run before a

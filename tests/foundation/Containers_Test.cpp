@@ -216,6 +216,15 @@ TEST(Hash, KeepsBucketOrderAndFindsTheFirstOfEqualKeys)
     EXPECT_TRUE(hash.Remove(9));  // the first 9 goes; the second stays
     EXPECT_EQ(hash.Find(9), &d);
     EXPECT_EQ(hash.GetCount(), 4);
+
+    // By value: the one that goes is the one named, whichever comes first.
+    hash.Insert(9, &a);
+    EXPECT_FALSE(hash.RemoveValue(9, &b));
+    EXPECT_TRUE(hash.RemoveValue(9, &a));
+    EXPECT_EQ(hash.Find(9), &d);
+    EXPECT_TRUE(hash.RemoveValue(9, &d));
+    EXPECT_EQ(hash.Find(9), nullptr);
+    EXPECT_EQ(hash.GetCount(), 3);
 }
 
 TEST(Hash, DeletingAnAbsentKeyChangesNothing)

@@ -1,103 +1,87 @@
-// Fuzz target of saved games: arbitrary bytes loaded into a small running
-// game with its camera and input blocks. A save that does not hold together
-// must be refused without reading outside the buffer, and a load must leave
-// no instance, room or camera behind it.
+// Fuzz target of saved games: arbitrary bytes loaded into a small game that
+// the runner runs headless, as the saved-game tests run it
+// (tests/support/SaveGamePlay.h), and played on after a load that is taken:
+// frames, new instances, tiles, layers and cameras, the saved room change
+// and another save, with the runner's own fitting and drawing. A save that
+// does not hold together must be refused without reading outside the buffer
+// and without changing the running game; one that is taken must play on
+// with every id finding what it names, and the game's own save must bring
+// every id counter back after it. Anything else ends the run as a finding.
 //
 // Run with --seeds=DIR (before any corpus folder) to write seed saves into
-// DIR and end: a whole save of the small game with two cameras, and the same
-// with camera ids at the top of their range (the last id, which leaves the id
-// counter no next one; the one before it, alone, then followed by a camera
-// without an id or by itself again).
-#include <algorithm>
-#include <climits>
+// DIR and end: the save the small game writes (a running room with
+// instances, layers made at run time and tiles, a kept room, cameras, a
+// pending room change, a virtual key and globals), and the variants of it
+// that the saved-game test plays: each value at the ends of its type, -1, 0
+// and (integers) the same field of the record before it, so two instances,
+// layers, tiles or cameras of one id and so on.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "FuzzSeeds.h"
-#include "code/Code_Error.h"
-#include "data/IBuffer.h"
-#include "draw/Camera_Class.h"
-#include "foundation/Console.h"
-#include "foundation/Game_State.h"
-#include "foundation/Shell_Services.h"
-#include "shell/IO_VirtualButtons.h"
-#include "world/Game_Save.h"
-#include "world/Instance_Main.h"
-#include "world/Object_Main.h"
-#include "world/Room_Main.h"
+#include "support/SaveGamePlay.h"
 
 namespace {
 
-void StartGame()
+// The game, run for the whole process from a folder of its own; at the exit
+// it ends as a run does, so that it leaves nothing behind for the leak check.
+struct FuzzedGame {
+    FuzzedGame()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/save_fuzz_XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        folder = pattern;
+        game = std::make_unique<SaveGamePlay>(folder);
+        if (game->Written().empty()) {
+            std::fprintf(stderr, "the saved game's fuzz target: the small game did not save itself\n");
+            std::abort();
+        }
+        counters = game->IdCounters();
+    }
+    ~FuzzedGame()
+    {
+        game.reset();
+        std::filesystem::remove_all(folder);
+    }
+    std::string folder;
+    std::unique_ptr<SaveGamePlay> game;
+    std::string counters;
+};
+
+FuzzedGame* s_game = nullptr;
+
+FuzzedGame& Game()
 {
-    static DummyConsole s_quiet;
-    g_pDebugConsole = &s_quiet;
-    g_pOutputConsole = &s_quiet;
-    g_Headless = true;
-    g_GameSaveServices.saveCameras = CCameraManager_Serialise;
-    g_GameSaveServices.readCameras = CCameraManager_ReadSection;
-    g_GameSaveServices.installCameras = CCameraManager_InstallSection;
-    g_GameSaveServices.saveInput = IO_SaveVirtualButtons;
-    g_GameSaveServices.loadInput = IO_LoadVirtualButtons;
-    IO_CreateVirtualButtons();
-    Object_Init();
-    Object_LinkParents();
-    Run_Room = Room_Construct();
-    g_CurrentRoomIndex = 0;
+    if (s_game == nullptr) {
+        s_game = new FuzzedGame;
+        std::atexit([] {
+            delete s_game;
+            s_game = nullptr;
+        });
+    }
+    return *s_game;
 }
 
-void EndGame()
+void Finding(const std::string& what)
 {
-    Room_Destroy(Run_Room);
-    Run_Room = nullptr;
-    for (CRoom*& kept : KeptRooms) Room_Destroy(kept);
-    KeptRooms.clear();
-    Instance_DeleteAll();
-    Object_Free();
-    CCameraManager_Reset();
-    IO_ReleaseVirtualButtons();
-    g_PendingRoomChange = kRoomChangeNone;
-}
-
-std::vector<uint8_t> BytesOf(const Buffer_Standard& buffer)
-{
-    return std::vector<uint8_t>(buffer.m_pData, buffer.m_pData + buffer.m_usedSize);
+    std::fprintf(stderr, "saved game: %s\n", what.c_str());
+    std::abort();
 }
 
 int WriteSeeds(const char* folder)
 {
-    StartGame();
-    CCameraManager_CreateCamera()->viewX = 64;
-    CCameraManager_CreateCamera()->target = 100001;
-    Buffer_Standard save(64, eBuffer_Grow, 1);
-    Buffer_Standard section(64, eBuffer_Grow, 1);
-    if (!Game_SaveToBuffer(&save)) std::abort();
-    CCameraManager_Serialise(&section);
-    EndGame();
-    const std::vector<uint8_t> whole = BytesOf(save), cameras = BytesOf(section);
-    // The camera section lies in the save as the manager writes it: its
-    // count, then per camera a present flag, the id and the record.
-    const auto at = std::search(whole.begin(), whole.end(), cameras.begin(), cameras.end());
-    if (at == whole.end()) std::abort();
-    const size_t firstId = size_t(at - whole.begin()) + 8, secondId = firstId + 4 + size_t(kCameraRecordSize);
-
-    struct Seed {
-        int32_t first, second;
-    } seeds[] = {
-        {0, 1}, {INT_MAX, 1}, {INT_MAX - 1, -1}, {INT_MAX - 1, INT_MAX - 1}, {INT_MAX - 1, 1},
-    };
+    SaveGamePlay& game = *Game().game;
     int n = 0;
-    for (const Seed& seed : seeds) {
-        std::vector<uint8_t> bytes = whole;
-        for (size_t k = 0; k < 4; ++k) {
-            bytes[firstId + k] = uint8_t(uint32_t(seed.first) >> (8 * k));
-            bytes[secondId + k] = uint8_t(uint32_t(seed.second) >> (8 * k));
-        }
-        FuzzSeeds_Write(folder, n++, bytes);
-    }
+    FuzzSeeds_Write(folder, n++, game.Written());
+    for (const SaveVariant& variant : SaveVariants(game.Written(), game.Reads()))
+        FuzzSeeds_Write(folder, n++, variant.bytes);
     return n;
 }
 
@@ -106,17 +90,20 @@ int WriteSeeds(const char* folder)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     FuzzSeeds_OnRequest(*argc, *argv, WriteSeeds);
+    Game();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20)) return 0;
-    StartGame();
-    Buffer_Standard buffer(int32_t(size), eBuffer_Fixed, 1);
-    if (size > 0) std::memcpy(buffer.m_pData, data, size);
-    buffer.m_usedSize = int32_t(size);
-    Game_LoadFromBuffer(&buffer);
-    EndGame();
+    FuzzedGame& fuzzed = Game();
+    const SavePlayOutcome outcome = fuzzed.game->LoadAndPlay(std::vector<uint8_t>(data, data + size));
+    if (!outcome.problem.empty()) Finding(outcome.problem);
+    if (outcome.loaded) {
+        const std::string counters = fuzzed.game->IdCounters();
+        if (counters != fuzzed.counters) Finding("the game's own save brings back " + counters + " where it brought " +
+                                                 fuzzed.counters);
+    }
     return 0;
 }

@@ -81,15 +81,17 @@ TEST_F(VirtualButtons, TheSavedBlockReadsBackWholeOrNotAtAll)
     CallForReal("virtual_key_add", {1, 2, 3, 4, 5});
     const std::vector<uint8_t> changed = Saved();
 
-    std::vector<uint8_t> otherFormat = bytes, tooMany = bytes;
+    std::vector<uint8_t> otherFormat = bytes, tooMany = bytes, otherSlot = bytes;
     otherFormat[0] = 0x52;
     tooMany[4] = 129;
+    otherSlot[8 + 44 + 2] = 0;  // slot 1 with the id of slot 0: its handle would name slot 0
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
     } refused[] = {
         {"another format", otherFormat},
         {"more slots than a table has", tooMany},
+        {"a key whose id is not its slot's", otherSlot},
         {"cut in the last slot", std::vector<uint8_t>(bytes.begin(), bytes.end() - 3)},
         {"cut after the count", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 10)},
     };

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -269,6 +272,36 @@ TEST_F(WindowMain, AGameFitsTheScreenWithItsFrame)
         Window_FitToScreen(width, height, 1920, 1080, c.frame, c.keepAspect);
         EXPECT_EQ(width, c.fitWidth) << c.name;
         EXPECT_EQ(height, c.fitHeight) << c.name;
+    }
+}
+
+// The far edge of a view's port is summed past the integer range (a saved
+// game or the game's code can put a port anywhere): the window asked for
+// stops at the end of the range, or at the display.
+TEST_F(WindowMain, ARoomsViewsFitTheWindowWhereverTheirPortsLie)
+{
+    struct Case {
+        int32_t portX, portW;
+        int64_t width;
+    } cases[] = {
+        {0, 320, 320},
+        {INT32_MAX - 100, 320, INT32_MAX},
+        {INT32_MAX, INT32_MAX, INT32_MAX},
+        {INT32_MIN, INT32_MIN, 8},
+    };
+    CRoom room;
+    room.m_ViewsEnabled = true;
+    room.m_Views[0].visible = true;
+    room.m_Views[0].portY = 0;
+    room.m_Views[0].portH = 240;
+    for (const Case& c : cases) {
+        Window_ResetForTests();
+        Window_RecordClientSize(1, 1);
+        room.m_Views[0].portX = c.portX;
+        room.m_Views[0].portW = c.portW;
+        Display_FitRoom(&room);
+        const int64_t display = Display_GetWidth() > 0 ? Display_GetWidth() : INT32_MAX;
+        EXPECT_EQ(Window_Requests().pendingWidth, std::min(c.width, display)) << c.portX << " + " << c.portW;
     }
 }
 

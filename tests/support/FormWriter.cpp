@@ -485,6 +485,21 @@ void Form_AddBlockGameHead(FormWriter& form, uint32_t width, uint32_t height, in
     form.AddSPRT({block});
 }
 
+void Form_AddBlockAndSheet(FormWriter& form, const std::vector<uint8_t>& pixels, FormBackground sheet)
+{
+    form.AddTXTR({{0, 0, Form_RawImage(16, 8, 0, pixels)}}, true);
+    std::vector<FormLabel> entries;
+    form.AddTPAG({{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, 0}, {0, 0, 16, 8, 0, 0, 16, 8, 16, 8, 0}}, &entries);
+    FormSprite block;
+    block.name = "spr_block";
+    block.width = block.height = 8;
+    block.right = block.bottom = 7;
+    block.frames = {entries[0]};
+    form.AddSPRT({block});
+    sheet.entry = entries[1];
+    form.AddBGND({sheet});
+}
+
 FormChunk& FormWriter::AddBGND(const std::vector<FormBackground>& backgrounds)
 {
     FormChunk& c = Chunk("BGND");

@@ -394,6 +394,10 @@ void Form_AddGameHead(FormWriter& form, uint32_t width, uint32_t height);
 // on a raw page of its own (TXTR, TPAG and SPRT).
 void Form_AddBlockGameHead(FormWriter& form, uint32_t width, uint32_t height, int16_t size,
                            const char* spriteName = "spr_block");
+// A 16 × 8 page of these pixels (in the newer layout) with two entries: its
+// left half as the 8 × 8 sprite "spr_block" (SPRT) and the whole page as the
+// background given (BGND, its entry set here).
+void Form_AddBlockAndSheet(FormWriter& form, const std::vector<uint8_t>& pixels, FormBackground sheet);
 
 // An extension package of EXTN: files (shared libraries), each with the
 // functions game code calls. Empty texts are written as null references.

@@ -4,6 +4,8 @@
 // through the save area.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -304,6 +306,70 @@ TEST_F(GameSave, ATileMapLargerThanTheSaveIsRefused)
         EXPECT_EQ(Describe(), before) << c.width << " x " << c.height;
     }
     EXPECT_TRUE(Load(bytes));
+}
+
+// A layer made at run time keeps its id through a save. A save from a
+// session that had made more layers holds ids past this session's: the next
+// layer made is numbered past them, so each id finds its own layer. A second
+// layer of one id in a room, or an id that leaves none after it, is refused.
+TEST_F(GameSave, LayersMadeAfterALoadTakeIdsPastTheLoadedOnes)
+{
+    const int32_t made = Room_CreateLayer(Run_Room, 5, "Made")->id;
+    const int32_t other = Room_CreateLayer(Run_Room, 6, "Other")->id;
+    const std::vector<uint8_t> bytes = Saved();
+    auto idOf = [&bytes](const char* name) {
+        const std::string text = std::string(name) + '\0';
+        const auto at = std::search(bytes.begin(), bytes.end(), text.begin(), text.end());
+        return size_t(at - bytes.begin()) - 4;  // the id comes before the name
+    };
+    auto withId = [&](const char* name, int32_t id) {
+        std::vector<uint8_t> changed = bytes;
+        Form_Patch32(changed, idOf(name), uint32_t(id));
+        return changed;
+    };
+    const std::string before = Describe();
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    for (const auto& refused : {withId("Other", made), withId("Made", INT_MAX)}) {
+        EXPECT_FALSE(Load(refused));
+        EXPECT_EQ(Describe(), before);
+    }
+
+    ASSERT_TRUE(Load(withId("Made", other + 50)));
+    CLayer* next = Room_CreateLayer(Run_Room, 7, "Next");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->id, other + 51);
+    Room_DestroyLayer(Run_Room, next->id);
+    ASSERT_NE(Room_FindLayerById(Run_Room, other + 50), nullptr);
+    EXPECT_EQ(Room_FindLayerById(Run_Room, other + 50)->name, "Made");
+    // A save that holds fewer layers brings the numbering back down with it.
+    ASSERT_TRUE(Load(bytes));
+    EXPECT_EQ(Room_CreateLayer(Run_Room, 7, "Next")->id, other + 1);
+}
+
+// A save refused at its very end moves no id counter: not the instances' or
+// the tiles', and not the layer elements', whose loaded elements are only
+// numbered once the save is taken.
+TEST_F(GameSave, ARefusedSaveMovesNoIdCounter)
+{
+    CLayer* layer = Room_CreateLayer(Run_Room, 5, "Sprites");
+    const int32_t layerId = layer->id;
+    for (int32_t i = 0; i < 3; ++i)
+        Layer_AddElement(Run_Room, layer, LayerPool_TakeElement(kLayerSprite), true);
+    const std::vector<uint8_t> bytes = Saved();
+    const int32_t element = Layer_NextElementId();
+    const int32_t instance = Instance_GetLastId(), tile = Tile_GetLastId();
+    ScopedConsoleCapture debug(g_pDebugConsole);
+
+    EXPECT_FALSE(Load(std::vector<uint8_t>(bytes.begin(), bytes.end() - 4)));
+    EXPECT_EQ(Layer_NextElementId(), element + 1);
+    EXPECT_EQ(Instance_GetLastId(), instance);
+    EXPECT_EQ(Tile_GetLastId(), tile);
+
+    ASSERT_TRUE(Load(bytes));
+    const CLayer* back = Room_FindLayerById(Run_Room, layerId);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->count, 3);
+    EXPECT_GT(back->first->id, element + 1);
 }
 
 TEST_F(GameSave, SaveAndLoadGoThroughTheSaveArea)
@@ -611,7 +677,8 @@ TEST_F(GameSaveBlocks, ARefusedSaveLeavesTheCamerasAsTheyWere)
 
 // A saved camera id of INT_MAX would leave the id counter no next id: the
 // load is refused with its line, the running game's cameras and counter as
-// they were. The id before it loads, and leaves no id for a new camera.
+// they were. The id before it loads, and leaves no id for a new camera until
+// a save with lower ids is loaded.
 TEST_F(GameSaveBlocks, ASavedCameraIdThatLeavesNoNextIdIsRefused)
 {
     CCameraManager_CreateCamera()->viewX = 10;
@@ -644,6 +711,11 @@ TEST_F(GameSaveBlocks, ASavedCameraIdThatLeavesNoNextIdIsRefused)
     EXPECT_EQ(CCameraManager_GetCamera(INT_MAX - 1)->viewX, 10);
     EXPECT_EQ(CCameraManager_NextId(), INT_MAX);
     EXPECT_EQ(CCameraManager_CreateCamera(), nullptr);
+
+    // The counter is the save's: a good save brings it back down.
+    ASSERT_TRUE(Load(bytes));
+    ASSERT_NE(CCameraManager_CreateCamera(), nullptr);
+    EXPECT_EQ(CCameraManager_NextId(), 2);
 }
 
 // A refused load does not touch the cameras at all: the same cameras stay,

@@ -7,6 +7,7 @@
 #include "foundation/Shell_Services.h"
 #include "support/CaptureConsole.h"
 #include "support/WorldBuilder.h"
+#include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
 #include "world/Layer_Copy.h"
 #include "world/Layer_Main.h"
@@ -164,6 +165,22 @@ TEST_F(Layers, DestroyingALayerDestroysItsLiveInstancesOnly)
     EXPECT_EQ(asleep->layer, -1);
     EXPECT_FALSE(asleep->on_layer);
     EXPECT_EQ(Run_Room->m_Layers.count, 0);
+}
+
+// A destroyed instance takes its element off its layer when the room lets it
+// go: the layer's drawing follows each element to its instance.
+TEST_F(Layers, ADestroyedInstanceLeavesItsLayerWithTheRoom)
+{
+    CLayer* layer = Room_CreateLayer(Run_Room, 0, "actors");
+    CInstance* gone = Loose(100001, 0);
+    CInstance* stays = Loose(100002, 0);
+    Layer_AddInstanceToLayer(Run_Room, layer, gone);
+    Layer_AddInstanceToLayer(Run_Room, layer, stays);
+    Instance_DestroyOnce(gone);
+    Room_RemoveDeadInstances(Run_Room);
+    ASSERT_EQ(Elements(layer).size(), 1u);
+    EXPECT_EQ(static_cast<CLayerInstanceElement*>(layer->first)->instance, stays);
+    EXPECT_EQ(Room_GetInstanceLayerId(Run_Room, 100001), -1);
 }
 
 TEST_F(Layers, ResizingATileMapKeepsTheOverlapAndNeverGoesBelowOneCell)

@@ -1,0 +1,634 @@
+#include "support/SaveGamePlay.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "code/Code_Error.h"
+#include "code/Code_Function.h"
+#include "code/GameData_Info.h"
+#include "code/Game_LinkRecord.h"
+#include "code/Variable_BuiltIn.h"
+#include "code/Variable_Target.h"
+#include "data/Buffer_Manager.h"
+#include "data/IBuffer.h"
+#include "draw/Camera_Class.h"
+#include "draw/Texture_Pages.h"
+#include "foundation/Console.h"
+#include "foundation/Game_State.h"
+#include "foundation/RefArray.h"
+#include "foundation/RefString.h"
+#include "foundation/Shell_Services.h"
+#include "shell/Run_CommandLine.h"
+#include "shell/Run_FrameServices.h"
+#include "shell/Run_Main.h"
+#include "shell/Run_StartUp.h"
+#include "shell/Runner_Form.h"
+#include "support/FormWriter.h"
+#include "support/ManualClock.h"
+#include "world/Game_Save.h"
+#include "world/Instance_Class.h"
+#include "world/Instance_Main.h"
+#include "world/Layer_Main.h"
+#include "world/Room_Main.h"
+#include "world/Tile_Main.h"
+
+namespace {
+
+enum : int32_t { kKeeper, kShip, kRock };
+enum : int32_t { kDock, kOrbit };
+constexpr int32_t kGlobals = 2, kInstanceVariables = 2;
+constexpr int32_t kKeeperId = 100001;
+constexpr int32_t kWidth = 320, kHeight = 240;
+// Turns of the main loop that only a hang would need: the opening takes two.
+constexpr int kOpeningTurns = 50;
+
+// ---- The game's own code ----------------------------------------------------
+
+// How far the game's opening is, and where it puts the save it writes. Once
+// it has saved, the game only plays.
+struct Opening {
+    int step = 0;
+    bool done = false;
+    std::vector<uint8_t>* written = nullptr;
+};
+Opening s_opening;
+
+RValue Real(double value)
+{
+    RValue v;
+    RValue_SetReal(&v, value);
+    return v;
+}
+
+RValue Text(const char* text)
+{
+    RValue v;
+    RValue_MakeString(&v, text);
+    return v;
+}
+
+// A builtin called as compiled code calls it; its answer as a real (-1 for
+// one that is not a number).
+double Call(const char* name, std::vector<RValue> args, CInstance* self = nullptr)
+{
+    int id = -1;
+    if (!Function_Find(name, &id)) {
+        std::fprintf(stderr, "the saved game's play calls %s, which is not a builtin\n", name);
+        std::abort();
+    }
+    RValue result;
+    RValue_SetUndefined(&result);
+    std::vector<RValue*> pointers;
+    for (RValue& a : args) pointers.push_back(&a);
+    Code_CallBuiltinByIndex(self, self, result, int(args.size()), id, pointers.data());
+    for (RValue& a : args) RValue_Release(&a);
+    const uint32_t kind = RValue_Kind(&result);
+    const double value = kind == VALUE_REAL || kind == VALUE_BOOL ? result.val : -1.0;
+    RValue_Release(&result);
+    return value;
+}
+
+void SetBuiltIn(const char* name, double value, CInstance* self = nullptr)
+{
+    const int id = Variable_BuiltInFind(name);
+    if (id < 0) std::abort();
+    RValue v = Real(value);
+    Variable_BuiltInEntry(id).setter(self, ARRAY_INDEX_NONE, &v);
+    RValue_Release(&v);
+}
+
+CInstance* Made(double id)
+{
+    return Instance_FindById(int32_t(id));
+}
+
+void SetSlot(CInstance* instance, int32_t slot, double value)
+{
+    if (instance != nullptr) RValue_SetReal(Game_SelfSlot(instance, slot), value);
+}
+
+// In the first room: a ship with its variables, a deactivated rock, a layer
+// made at run time with a sprite and a tile map, a tile, a camera, the cursor
+// and the score; then to the second room, leaving this one kept.
+void OpenInDock()
+{
+    RValue_SetReal(Game_GlobalSlot(0), 5);
+    RValue_Release(Game_GlobalSlot(1));
+    *Game_GlobalSlot(1) = Text("orbit");
+    CInstance* ship = Made(Call("instance_create_depth", {Real(40), Real(40), Real(0), Real(kShip)}));
+    SetSlot(ship, 0, 3);
+    SetSlot(ship, 1, 7);
+    if (ship != nullptr) SetBuiltIn("hspeed", 1, ship);
+    Call("instance_create_depth", {Real(80), Real(40), Real(0), Real(kRock)});
+    Call("instance_deactivate_object", {Real(kRock)});
+    const double layer = Call("layer_create", {Real(-10), Text("Run")});
+    Call("layer_sprite_create", {Real(layer), Real(16), Real(16), Real(0)});
+    const double map = Call("layer_tilemap_create", {Real(layer), Real(0), Real(0), Real(0), Real(2), Real(2)});
+    Call("tilemap_set", {Real(map), Real(1), Real(1), Real(0)});
+    Call("tile_add", {Real(0), Real(0), Real(0), Real(8), Real(8), Real(32), Real(32), Real(1000)});
+    Call("camera_create", {});
+    SetBuiltIn("cursor_sprite", 0);
+    SetBuiltIn("score", 120);
+    SetBuiltIn("lives", 3);
+    SetBuiltIn("health", 75);
+    Call("room_goto", {Real(kOrbit)});
+}
+
+// In the second room: another ship, a layer, two tiles and a virtual key;
+// then the way back to the first room is asked for and the game saved in the
+// same step.
+void OpenInOrbit()
+{
+    CInstance* ship = Made(Call("instance_create_depth", {Real(100), Real(60), Real(-5), Real(kShip)}));
+    SetSlot(ship, 0, 9);
+    const double layer = Call("layer_create", {Real(5), Text("Orbit")});
+    Call("layer_sprite_create", {Real(layer), Real(24), Real(24), Real(0)});
+    for (double x : {64.0, 72.0})
+        Call("tile_add", {Real(0), Real(8), Real(0), Real(8), Real(8), Real(x), Real(64), Real(900)});
+    // A room's end lets go of the virtual keys: this one is added in the room saved.
+    Call("virtual_key_add", {Real(0), Real(0), Real(32), Real(32), Real(65)});
+    Call("room_goto", {Real(kDock)});
+    const int32_t buffer = Buffer_Create(1024, eBuffer_Grow, 1);
+    Call("game_save_buffer", {Real(buffer)});
+    const IBuffer* saved = Buffer_FromIndex(buffer);
+    s_opening.written->assign(saved->m_pData, saved->m_pData + saved->m_usedSize);
+    Buffer_FreeIndex(buffer);
+    s_opening.done = true;
+}
+
+void fsl_keeper_Step(CInstance*, CInstance*)
+{
+    if (s_opening.done) {
+        Game_AddInPlace(Game_GlobalSlot(0), 1);
+        return;
+    }
+    if (++s_opening.step == 1) OpenInDock();
+    else if (s_opening.step == 2) OpenInOrbit();
+}
+
+void fsl_ship_Step(CInstance* self, CInstance*)
+{
+    Game_AddInPlace(Game_SelfSlot(self, 0), -1);
+}
+
+LinkCodeEntry s_codeTable[] = {
+    {"fsl_keeper_Step", {fsl_keeper_Step}},
+    {"fsl_ship_Step", {fsl_ship_Step}},
+};
+
+void FillRecord(GameLinkRecord* record)
+{
+    record->codeCount = int32_t(std::size(s_codeTable));
+    record->codeTable = s_codeTable;
+    record->globalCount = kGlobals;
+    record->instanceCount = kInstanceVariables;
+}
+
+std::vector<uint32_t> ViewWords(int32_t x, int32_t y, int32_t w, int32_t h, int32_t following)
+{
+    return {1u, uint32_t(x), uint32_t(y), uint32_t(w), uint32_t(h), uint32_t(x), uint32_t(y), uint32_t(w),
+            uint32_t(h), 32u, 32u, uint32_t(-1), uint32_t(-1), uint32_t(following)};
+}
+
+std::vector<uint8_t> GameData()
+{
+    FormWriter form;
+    FormGen8 header;
+    header.width = kWidth;
+    header.height = kHeight;
+    header.roomOrder = {kDock, kOrbit};
+    header.runtimeModel = 2;
+    header.lastInstanceId = kKeeperId;
+    form.AddGEN8(header);
+    form.AddOPTN(FormOptions{});
+    FormBackground tiles;
+    tiles.name = "bg_tiles";
+    tiles.tileSet = true;
+    tiles.tileWidth = tiles.tileHeight = 8;
+    tiles.columns = 2;
+    tiles.tileIds = {0, 1};
+    Form_AddBlockAndSheet(form, std::vector<uint8_t>(16 * 8 * 4, 0xFF), tiles);
+    FormCode code;
+    code.blocks = {{0, 0, 0, 0}};
+    code.entries = {{"fsl_keeper_Step", 0}, {"fsl_ship_Step", 0}};
+    form.AddCODE(code);
+    FormObject keeper, ship, rock;
+    keeper.name = "obj_keeper";
+    keeper.persistent = true;
+    keeper.events[3] = {{0, {0}}};
+    ship.name = "obj_ship";
+    ship.sprite = 0;
+    ship.events[3] = {{0, {1}}};
+    rock.name = "obj_rock";
+    rock.sprite = 0;
+    form.AddOBJT({keeper, ship, rock});
+
+    FormLayer instances;
+    instances.name = "Instances";
+    instances.id = 1;
+    instances.type = 2;
+    FormLayer back;
+    back.name = "Back";
+    back.id = 2;
+    back.type = 1;
+    back.depth = 100;
+    back.words = {1, 0, 0, 0, 0, 0, 0xFF402010u, 0, 0, 0};
+    FormRoom dock, orbit;
+    dock.name = "rm_dock";
+    dock.persistent = true;
+    dock.flags = 1;  // views on
+    dock.layerFormat = 2;
+    dock.width = orbit.width = kWidth;
+    dock.height = orbit.height = kHeight;
+    // Each view record makes a camera: the rooms hold only the views they use.
+    dock.views = {ViewWords(0, 0, kWidth, kHeight, -1), ViewWords(kWidth / 2, 0, kWidth / 2, kHeight / 2, kShip)};
+    FormRoomInstance placed;
+    placed.object = kKeeper;
+    placed.id = kKeeperId;
+    dock.instances = {placed};
+    instances.words = {1, uint32_t(kKeeperId)};
+    dock.layers = {instances, back};
+    orbit.name = "rm_orbit";
+    orbit.flags = 1;
+    orbit.layerFormat = 2;
+    orbit.views = {ViewWords(0, 0, kWidth, kHeight, kShip)};
+    instances.words = {0};
+    orbit.layers = {instances};
+    form.AddROOM({dock, orbit});
+    form.AddSTRG();
+    return form.Finish();
+}
+
+// ---- Watching the game ------------------------------------------------------
+
+std::vector<uint8_t> SaveOfGame()
+{
+    Buffer_Standard buffer(1024, eBuffer_Grow, 1);
+    Game_SaveToBuffer(&buffer);
+    return std::vector<uint8_t>(buffer.m_pData, buffer.m_pData + buffer.m_usedSize);
+}
+
+bool LoadDirectly(const std::vector<uint8_t>& bytes)
+{
+    Buffer_Standard buffer(std::max<int32_t>(int32_t(bytes.size()), 1), eBuffer_Fixed, 1);
+    if (!bytes.empty()) std::memcpy(buffer.m_pData, bytes.data(), bytes.size());
+    buffer.m_usedSize = int32_t(bytes.size());
+    return Game_LoadFromBuffer(&buffer);
+}
+
+// What the game must hold after every frame: each instance and layer of the
+// running room is the one its id finds, and every instance id is one.
+std::string Problem()
+{
+    CRoom* room = Run_Room;
+    if (!g_GameRunning || room == nullptr) return {};
+    for (RoomInstanceList* list : {&room->m_Active, &room->m_Deactivated})
+        for (CInstance* in = list->GetFirst(); in != nullptr; in = in->room_list_next) {
+            if (in->id < kInstanceIdBase) return "instance id " + std::to_string(in->id) + " is not an instance id";
+            if (Instance_FindById(in->id) != in)
+                return "instance " + std::to_string(in->id) + " is not the instance its id finds";
+        }
+    for (CLayer* layer = room->m_Layers.first; layer != nullptr; layer = layer->next)
+        if (Room_FindLayerById(room, layer->id) != layer)
+            return "layer " + std::to_string(layer->id) + " is not the layer its id finds";
+    return {};
+}
+
+class RecordingBuffer final : public Buffer_Standard {
+public:
+    using Buffer_Standard::Buffer_Standard;
+    int32_t Read(int32_t type, RValue* value) override
+    {
+        reads.push_back({m_position, type, IBuffer_TypeSize(type)});
+        return Buffer_Standard::Read(type, value);
+    }
+    std::vector<SaveRead> reads;
+};
+
+} // namespace
+
+// ---- The run ----------------------------------------------------------------
+
+struct SaveGamePlay::Run {
+    explicit Run(const std::string& file) : gameFile(file)
+    {
+        clock.SetStep(1000);  // frame waits end without wall time
+        consoles[0] = g_pDebugConsole;
+        consoles[1] = g_pOutputConsole;
+        consoles[2] = g_pTraceConsole;
+        g_pDebugConsole = g_pOutputConsole = g_pTraceConsole = &quiet;
+        headless = g_Headless;
+        newerModel = g_NewerRuntimeModel;
+        newerModelData = g_GameDataHeader.newerRuntimeModel;
+        switches = g_RunnerSwitches;
+    }
+    ~Run()
+    {
+        if (running) End();
+        g_pDebugConsole = consoles[0];
+        g_pOutputConsole = consoles[1];
+        g_pTraceConsole = consoles[2];
+        g_Headless = headless;
+        // The game's data set the newer model for the process.
+        g_NewerRuntimeModel = newerModel;
+        g_GameDataHeader.newerRuntimeModel = newerModelData;
+        g_RunnerSwitches = switches;
+        g_ErrorExitCode = 0;
+    }
+    void Start()
+    {
+        Runner_SetLinkRecordInit(FillRecord);
+        Run_Arguments() = {"orbit-courier", "-headless", "-game", gameFile};
+        g_FirstPass = true;
+        Run_BeginPass();
+        running = true;
+        before.clear();
+    }
+    void End()
+    {
+        Run_EndPass();
+        // The runner lets go of the game's texture pages at the next game's
+        // load; a test that reads pages without one must not find these.
+        Texture_SetPageEntryChunk(nullptr, 0);
+        Runner_SetLinkRecordInit(nullptr);
+        g_ErrorExitCode = 0;
+        running = false;
+    }
+    // Starts the game again when it has ended.
+    void Keep()
+    {
+        if (running && g_GameRunning) return;
+        if (running) End();
+        Start();
+    }
+
+    ManualClock clock;
+    DummyConsole quiet;
+    tagIConsole* consoles[3] = {};
+    bool headless = false, newerModel = false, newerModelData = false;
+    RunnerSwitches switches;
+    std::string gameFile;
+    bool running = false;
+    // The running game's save as it stands between loads; empty when unknown.
+    std::vector<uint8_t> before;
+};
+
+SaveGamePlay::SaveGamePlay(const std::string& folder)
+{
+    const std::string file = folder + "/saves.fgd";
+    const std::vector<uint8_t> game = GameData();
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(game.data()), std::streamsize(game.size()));
+    m_run = std::make_unique<Run>(file);
+    s_opening = Opening{};
+    s_opening.written = &m_written;
+    m_run->Start();
+    for (int turn = 0; turn < kOpeningTurns && !s_opening.done && g_GameRunning; ++turn) Run_TurnMainLoop();
+}
+
+SaveGamePlay::~SaveGamePlay()
+{
+    m_run.reset();
+    s_opening = Opening{};
+}
+
+std::vector<SaveRead> SaveGamePlay::Reads()
+{
+    m_run->Keep();
+    m_run->before.clear();
+    RecordingBuffer buffer(int32_t(m_written.size()), eBuffer_Fixed, 1);
+    std::memcpy(buffer.m_pData, m_written.data(), m_written.size());
+    buffer.m_usedSize = int32_t(m_written.size());
+    if (!Game_LoadFromBuffer(&buffer)) return {};
+    return buffer.reads;
+}
+
+std::string SaveGamePlay::IdCounters()
+{
+    m_run->Keep();
+    m_run->before.clear();
+    if (!LoadDirectly(m_written)) return "the game's own save was refused";
+    const double layer = Call("layer_create", {Real(0)});
+    Call("layer_destroy", {Real(layer)});
+    return "camera " + std::to_string(CCameraManager_NextId()) + ", instance " +
+           std::to_string(Instance_GetLastId()) + ", tile " + std::to_string(Tile_GetLastId()) + ", layer " +
+           std::to_string(int64_t(layer));
+}
+
+SavePlayOutcome SaveGamePlay::LoadAndPlay(const std::vector<uint8_t>& bytes)
+{
+    SavePlayOutcome outcome;
+    Run& run = *m_run;
+    run.Keep();
+    if (run.before.empty()) run.before = SaveOfGame();
+    const int32_t cameraCounter = CCameraManager_NextId();
+    const int32_t pending = g_PendingRoomChange;
+    outcome.loaded = LoadDirectly(bytes);
+    if (!outcome.loaded) {
+        // The running game as it was: its save the same bytes, and the
+        // counters a save does not hold where they were. A save of another
+        // game's globals is a fatal error, which ends the game at the end of
+        // the frame and changes nothing else.
+        const bool fatal = g_PendingRoomChange == kRoomChangeErrorEnd && pending != kRoomChangeErrorEnd;
+        g_PendingRoomChange = pending;
+        if (SaveOfGame() != run.before) outcome.problem = "a refused load changed the running game";
+        else if (CCameraManager_NextId() != cameraCounter)
+            outcome.problem = "a refused load moved the camera id counter";
+        if (fatal) {
+            g_PendingRoomChange = kRoomChangeErrorEnd;
+            Run_TurnMainLoop();
+            outcome.ended = !g_GameRunning;
+        }
+        return outcome;
+    }
+    run.before.clear();
+
+    // Playing on; the game may end at any point (a saved end of the game).
+    auto turn = [&] {
+        Run_TurnMainLoop();
+        outcome.ended = !g_GameRunning;
+        if (outcome.problem.empty()) outcome.problem = Problem();
+        return !outcome.ended && outcome.problem.empty();
+    };
+    outcome.problem = Problem();
+    if (!outcome.problem.empty()) return outcome;
+    if (!turn()) return outcome;  // the saved room change at the frame's end
+    Call("instance_create_depth", {Real(20), Real(20), Real(0), Real(kShip)});
+    Call("tile_add", {Real(0), Real(0), Real(0), Real(8), Real(8), Real(48), Real(48), Real(800)});
+    const double layer = Call("layer_create", {Real(7), Text("Played")});
+    Call("layer_sprite_create", {Real(layer), Real(4), Real(4), Real(0)});
+    const double camera = Call("camera_create", {});
+    if (Run_Room != nullptr) {
+        if (CInstance* last = Run_Room->m_Active.GetLast()) Call("instance_destroy", {Real(last->id)});
+    }
+    if (!turn()) return outcome;
+    Call("layer_destroy", {Real(layer)});
+    Call("camera_destroy", {Real(camera)});
+    if (!turn()) return outcome;
+    run.before = SaveOfGame();
+    if (run.before.size() > 4 * bytes.size() + 65536)
+        outcome.problem = "the next save holds " + std::to_string(run.before.size()) + " bytes after a load of " +
+                          std::to_string(bytes.size());
+    return outcome;
+}
+
+// ---- Variants -----------------------------------------------------------------
+
+namespace {
+
+bool IsInteger(int32_t type)
+{
+    switch (type) {
+    case eBuffer_U8:
+    case eBuffer_S8:
+    case eBuffer_U16:
+    case eBuffer_S16:
+    case eBuffer_U32:
+    case eBuffer_S32:
+    case eBuffer_U64:
+    case eBuffer_Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The same field of the record before: the nearest earlier read of the type
+// whose reads before it, or after it, have the types of its own for as far
+// as any record's run of one type goes. Within a run of one type (a matrix,
+// the global flags) that is the read just before.
+constexpr size_t kShape = 24;
+constexpr size_t kLongestRecord = 600;
+
+int32_t FieldBefore(const std::vector<SaveRead>& reads, size_t at)
+{
+    auto sameTypes = [&](size_t a, size_t b, int step) {
+        for (size_t k = 1; k <= kShape; ++k) {
+            const int64_t i = int64_t(a) + step * int64_t(k), j = int64_t(b) + step * int64_t(k);
+            if (i < 0 || j < 0 || i >= int64_t(reads.size()) || j >= int64_t(reads.size())) return false;
+            if (reads[size_t(i)].type != reads[size_t(j)].type) return false;
+        }
+        return true;
+    };
+    const size_t stop = at > kLongestRecord ? at - kLongestRecord : 0;
+    for (size_t j = at; j-- > stop;)
+        if (reads[j].type == reads[at].type && (sameTypes(j, at, -1) || sameTypes(j, at, 1))) return int32_t(j);
+    return -1;
+}
+
+// Which reads are varied: a value of a record repeated many times (the
+// global flags, each camera, each virtual key slot) is varied in the first
+// two records and the last, every other value wherever it is read.
+std::vector<bool> Varied(const std::vector<SaveRead>& reads, const std::vector<int32_t>& before)
+{
+    std::vector<size_t> head(reads.size()), place(reads.size(), 0), length(reads.size(), 0);
+    for (size_t i = 0; i < reads.size(); ++i) {
+        head[i] = before[i] < 0 ? i : head[size_t(before[i])];
+        place[i] = before[i] < 0 ? 0 : place[size_t(before[i])] + 1;
+        length[head[i]] = place[i] + 1;
+    }
+    std::vector<bool> varied(reads.size());
+    for (size_t i = 0; i < reads.size(); ++i) varied[i] = place[i] < 2 || place[i] + 1 == length[head[i]];
+    return varied;
+}
+
+const char* TypeName(int32_t type)
+{
+    switch (type) {
+    case eBuffer_U8: return "u8";
+    case eBuffer_S8: return "s8";
+    case eBuffer_U16: return "u16";
+    case eBuffer_S16: return "s16";
+    case eBuffer_U32: return "u32";
+    case eBuffer_S32: return "s32";
+    case eBuffer_U64: return "u64";
+    case eBuffer_Bool: return "bool";
+    case eBuffer_F32: return "f32";
+    case eBuffer_F64: return "f64";
+    default: return "text";
+    }
+}
+
+// The read's bytes as a label's number.
+std::string Shown(const std::vector<uint8_t>& bytes, const SaveRead& read)
+{
+    uint64_t raw = 0;
+    std::memcpy(&raw, &bytes[size_t(read.offset)], size_t(read.width));
+    char text[64];
+    if (read.type == eBuffer_F32) {
+        float f;
+        std::memcpy(&f, &raw, 4);
+        std::snprintf(text, sizeof(text), "%g", double(f));
+    } else if (read.type == eBuffer_F64) {
+        double d;
+        std::memcpy(&d, &raw, 8);
+        std::snprintf(text, sizeof(text), "%g", d);
+    } else {
+        const int shift = 64 - 8 * read.width;
+        const bool isSigned = read.type == eBuffer_S8 || read.type == eBuffer_S16 || read.type == eBuffer_S32;
+        if (isSigned) std::snprintf(text, sizeof(text), "%lld", (long long)(int64_t(raw << shift) >> shift));
+        else std::snprintf(text, sizeof(text), "%llu", (unsigned long long)raw);
+    }
+    return text;
+}
+
+template <typename T> std::vector<uint8_t> BytesOf(T value)
+{
+    std::vector<uint8_t> bytes(sizeof(T));
+    std::memcpy(bytes.data(), &value, sizeof(T));
+    return bytes;
+}
+
+// The ends of the type, -1 and 0, as the bytes of the item.
+std::vector<std::vector<uint8_t>> Extremes(int32_t type)
+{
+    switch (type) {
+    case eBuffer_U8:
+    case eBuffer_Bool: return {BytesOf<uint8_t>(0), BytesOf<uint8_t>(UINT8_MAX)};
+    case eBuffer_S8: return {BytesOf<int8_t>(INT8_MIN), BytesOf<int8_t>(INT8_MAX), BytesOf<int8_t>(-1), BytesOf<int8_t>(0)};
+    case eBuffer_U16: return {BytesOf<uint16_t>(0), BytesOf<uint16_t>(UINT16_MAX)};
+    case eBuffer_S16:
+        return {BytesOf<int16_t>(INT16_MIN), BytesOf<int16_t>(INT16_MAX), BytesOf<int16_t>(-1), BytesOf<int16_t>(0)};
+    case eBuffer_U32: return {BytesOf<uint32_t>(0), BytesOf<uint32_t>(UINT32_MAX)};
+    case eBuffer_S32:
+        return {BytesOf<int32_t>(INT32_MIN), BytesOf<int32_t>(INT32_MAX), BytesOf<int32_t>(-1), BytesOf<int32_t>(0)};
+    case eBuffer_U64: return {BytesOf<uint64_t>(0), BytesOf<uint64_t>(UINT64_MAX)};
+    case eBuffer_F32: return {BytesOf<float>(-FLT_MAX), BytesOf<float>(FLT_MAX), BytesOf<float>(-1), BytesOf<float>(0)};
+    case eBuffer_F64:
+        return {BytesOf<double>(-DBL_MAX), BytesOf<double>(DBL_MAX), BytesOf<double>(-1), BytesOf<double>(0)};
+    default: return {};
+    }
+}
+
+} // namespace
+
+std::vector<SaveVariant> SaveVariants(const std::vector<uint8_t>& save, const std::vector<SaveRead>& reads)
+{
+    std::vector<int32_t> before(reads.size());
+    for (size_t i = 0; i < reads.size(); ++i) before[i] = FieldBefore(reads, i);
+    const std::vector<bool> varied = Varied(reads, before);
+    std::vector<SaveVariant> variants;
+    for (size_t i = 0; i < reads.size(); ++i) {
+        const SaveRead& read = reads[i];
+        if (!varied[i] || read.width <= 0 || size_t(read.offset) + size_t(read.width) > save.size()) continue;
+        const std::string what = "value " + std::to_string(i) + " (" + TypeName(read.type) + " at byte " +
+                                 std::to_string(read.offset) + ", " + Shown(save, read) + ")";
+        auto add = [&](const std::vector<uint8_t>& value, const std::string& how) {
+            if (std::equal(value.begin(), value.end(), save.begin() + read.offset)) return;
+            SaveVariant variant;
+            variant.bytes = save;
+            std::copy(value.begin(), value.end(), variant.bytes.begin() + read.offset);
+            variant.label = what + " " + how + " " + Shown(variant.bytes, read);
+            variants.push_back(std::move(variant));
+        };
+        for (const std::vector<uint8_t>& value : Extremes(read.type)) add(value, "to");
+        if (!IsInteger(read.type) || before[i] < 0) continue;
+        const auto from = save.begin() + reads[size_t(before[i])].offset;
+        add(std::vector<uint8_t>(from, from + read.width), "as value " + std::to_string(before[i]) + ",");
+    }
+    return variants;
+}

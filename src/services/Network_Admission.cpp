@@ -133,6 +133,41 @@ size_t Admission_PickGiveWay(const GiveWay& giveWay, size_t doorSize)
     return pick < giveWay.equals.size() ? giveWay.equals[pick] : doorSize;
 }
 
+namespace {
+
+void Weigh(std::vector<Candidate>& candidates, int64_t now)
+{
+    // The candidates of a storm from one address come one after another:
+    // their address is looked up once.
+    uint32_t last = 0;
+    double weight = 0;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (i == 0 || candidates[i].address != last) {
+            last = candidates[i].address;
+            weight = Admission_Weight(last, now);
+        }
+        candidates[i].weight = weight;
+    }
+}
+
+} // namespace
+
+std::vector<AdmissionVerdict> Admission_Look(std::vector<Candidate>& door, int32_t freePlaces, int64_t now,
+                                             int32_t connectTimeoutMs)
+{
+    Weigh(door, now);
+    return Admission_Decide(door, freePlaces, now, connectTimeoutMs);
+}
+
+size_t Admission_Arrive(std::vector<Candidate>& door, Candidate& newcomer, int64_t now)
+{
+    Admission_NoteConnection(newcomer.address, now);
+    if (door.size() < size_t(kDoorPlaces)) return kNoneGivesWay;
+    Weigh(door, now);
+    newcomer.weight = Admission_Weight(newcomer.address, now);
+    return Admission_PickGiveWay(Admission_WhoMayGiveWay(door, newcomer), door.size());
+}
+
 void Admission_NoteConnection(uint32_t address, int64_t now)
 {
     Add(address, kConnectionWeight, now);

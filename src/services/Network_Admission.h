@@ -94,6 +94,18 @@ GiveWay Admission_WhoMayGiveWay(const std::vector<Candidate>& door, const Candid
 // the newcomer.
 size_t Admission_PickGiveWay(const GiveWay& giveWay, size_t doorSize);
 
+// What the server asks at a look and at an arrival: the rules above, with
+// the weights of the candidates' addresses filled in from what is remembered.
+// At a look, what becomes of each candidate of the door.
+std::vector<AdmissionVerdict> Admission_Look(std::vector<Candidate>& door, int32_t freePlaces, int64_t now,
+                                             int32_t connectTimeoutMs);
+// A connection has come (every connection weighs a little, whatever becomes
+// of it). At a full door, `door` holding kDoorPlaces candidates or more, the
+// one that gives way to it: an index into the door, or the door's size when
+// the newcomer leaves; else kNoneGivesWay.
+constexpr size_t kNoneGivesWay = ~size_t(0);
+size_t Admission_Arrive(std::vector<Candidate>& door, Candidate& newcomer, int64_t now);
+
 // A connection of the address was taken, whatever becomes of it.
 void Admission_NoteConnection(uint32_t address, int64_t now);
 // A candidate of the address left the door without logging in, by itself or

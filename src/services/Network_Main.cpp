@@ -261,6 +261,15 @@ int32_t Network_AllocSlot()
     return -1;
 }
 
+int32_t Network_AllocServerClientSlot(vvSocket* client)
+{
+    const int32_t id = Network_AllocSlot();
+    if (id < 0) return -1;
+    s_slots[id].socket = client;
+    s_slots[id].serverClient = true;
+    return id;
+}
+
 int32_t Network_FreeSlots()
 {
     int32_t free = 0;

@@ -80,6 +80,9 @@ void Network_PollAll();
 void Network_PollServers();
 void Network_DestroyAll();
 int32_t Network_AllocSlot();
+// An entry for a server's client that has logged in: its id, or -1 when the
+// table is full.
+int32_t Network_AllocServerClientSlot(vvSocket* client);
 // The entries of the table that are free.
 int32_t Network_FreeSlots();
 int32_t Network_FreeSlotOfSocket(vvSocket* socket);

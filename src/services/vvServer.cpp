@@ -1,6 +1,7 @@
 #include "services/vvServer.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 
 #include "data/IBuffer.h"
@@ -29,6 +30,20 @@ uint64_t s_acceptCount = 0;
 bool IsStreamType(int32_t type)
 {
     return type == kSocketTCP || type == 3;
+}
+
+// A line about the client on the debug console: written while its story is
+// told line by line and the second has room, else counted with its address.
+void Tell(const vvSocket& client, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Tell(const vvSocket& client, const char* format, ...)
+{
+    if (!ConnectionLog_Line(client.m_acceptAddress, client.m_told)) return;
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    g_pDebugConsole->Output("%s", line);
 }
 
 } // namespace
@@ -194,10 +209,8 @@ void vvServer::DropOverdueClients()
         // client that announces much and sends little holds its buffer no
         // longer than that.
         if (entry->m_gathered > 0 && now - entry->m_packetStart > int64_t(g_NetPacketTimeout) * 1000) {
-            if (ConnectionLog_Line(entry->m_acceptAddress, entry->m_told)) {
-                g_pDebugConsole->Output("Client(%d) did not send its packet within %d ms: %s\n", entry->m_slot,
-                                        g_NetPacketTimeout, entry->m_address);
-            }
+            Tell(*entry, "Client(%d) did not send its packet within %d ms: %s\n", entry->m_slot, g_NetPacketTimeout,
+                 entry->m_address);
             ClientGone(entry);
         }
     }
@@ -231,7 +244,6 @@ bool vvServer::Accept()
         client->m_sendTimeout = 0;
     }
     client->ReadPeerAddress();
-    Admission_NoteConnection(address, Timing_Time());
     Admit(client);
     return true;
 }
@@ -239,38 +251,34 @@ bool vvServer::Accept()
 void vvServer::Admit(vvSocket* client)
 {
     const int64_t now = Timing_Time();
+    Candidate newcomer;
+    newcomer.address = client->m_acceptAddress;
+    newcomer.arrival = client->m_acceptOrder;
+    newcomer.greetedAt = now;
+    // Only a full door asks who gives way (a raw server has none).
+    std::vector<Candidate> door;
+    if (m_door.size() >= size_t(kDoorPlaces)) door = Candidates();
+    const size_t leaves = Admission_Arrive(door, newcomer, now);
+    const bool stays = m_raw ? Place(client) : leaves != m_door.size();
+    // Its story is told line by line from its coming, or counted.
+    client->m_told = stays ? ConnectionLog_Taken(newcomer.address) : ConnectionLog_Refused(newcomer.address);
+    if (!stays) {
+        Refuse(client);
+        return;
+    }
+    if (leaves < m_door.size()) {
+        vvSocket* gives = m_door[leaves];
+        Tell(*gives, "Client(-1) gives way to a newcomer at the full door: %s\n", gives->m_address);
+        LeaveTheDoor(gives, true);
+    }
+    if (client->m_told) g_pDebugConsole->Output("Client(%d) Connected: %s\n", client->m_slot, client->m_address);
     if (m_raw) {
-        if (!Place(client)) {
-            Refuse(client);
-            return;
-        }
-        client->m_told = ConnectionLog_Taken(client->m_acceptAddress);
-        if (client->m_told) g_pDebugConsole->Output("Client(%d) Connected: %s\n", client->m_slot, client->m_address);
         client->m_state = kSocketConnected;
         client->m_loggedInAt = now;
         Network_DispatchConnectEvent(m_slot, client->m_slot, client->m_port, client->m_otherPort, client->m_address,
                                      true);
         return;
     }
-    if (m_door.size() >= size_t(kDoorPlaces)) {
-        Candidate newcomer;
-        newcomer.address = client->m_acceptAddress;
-        newcomer.arrival = client->m_acceptOrder;
-        newcomer.greetedAt = now;
-        newcomer.weight = Admission_Weight(newcomer.address, now);
-        const std::vector<Candidate> door = Candidates(now);
-        const size_t leaves = Admission_PickGiveWay(Admission_WhoMayGiveWay(door, newcomer), door.size());
-        if (leaves >= m_door.size()) {
-            Refuse(client);
-            return;
-        }
-        vvSocket* gives = m_door[leaves];
-        if (ConnectionLog_Line(gives->m_acceptAddress, gives->m_told))
-            g_pDebugConsole->Output("Client(-1) gives way to a newcomer at the full door: %s\n", gives->m_address);
-        LeaveTheDoor(gives, true);
-    }
-    client->m_told = ConnectionLog_Taken(client->m_acceptAddress);
-    if (client->m_told) g_pDebugConsole->Output("Client(-1) Connected: %s\n", client->m_address);
     // Until it has logged in, a client may send no more than its answer.
     client->m_atDoor = true;
     client->m_state = kSocketAwaitingAnswer;
@@ -297,20 +305,15 @@ bool vvServer::Place(vvSocket* client)
     if (FreePlaces() == 0) return false;
     // A debugger client belongs to the server alone; any other takes an entry
     // of the network table, which all servers and the game's sockets share.
-    const int32_t slot = client->m_debugger ? -1 : Network_AllocSlot();
+    const int32_t slot = client->m_debugger ? -1 : Network_AllocServerClientSlot(client);
     if (slot < 0 && !client->m_debugger) return false;
-    if (!client->m_debugger) {
-        NetSlot* entry = Network_Slot(slot);
-        entry->socket = client;
-        entry->serverClient = true;
-    }
     client->m_slot = slot;
     ++m_clientCount;
     m_master.Add(client);
     return true;
 }
 
-std::vector<Candidate> vvServer::Candidates(int64_t now) const
+std::vector<Candidate> vvServer::Candidates() const
 {
     std::vector<Candidate> candidates;
     candidates.reserve(m_door.size());
@@ -321,7 +324,6 @@ std::vector<Candidate> vvServer::Candidates(int64_t now) const
         c.greetedAt = client->m_handshakeStart;
         c.answered = client->m_answered;
         c.answeredAt = client->m_answeredAt;
-        c.weight = Admission_Weight(c.address, now);
         candidates.push_back(c);
     }
     return candidates;
@@ -358,8 +360,8 @@ void vvServer::AdmitFromTheDoor(const NetworkDeferScope& defer)
     if (m_door.empty()) return;
     const int64_t now = Timing_Time();
     const std::vector<vvSocket*> door = m_door;
-    const std::vector<AdmissionVerdict> verdicts =
-        Admission_Decide(Candidates(now), FreePlaces(), now, g_NetConnectTimeout);
+    std::vector<Candidate> candidates = Candidates();
+    const std::vector<AdmissionVerdict> verdicts = Admission_Look(candidates, FreePlaces(), now, g_NetConnectTimeout);
     for (size_t i = 0; i < door.size(); ++i) {
         // A login's event may have the servers look again meanwhile: each is
         // judged only while it is still at the door.
@@ -393,8 +395,7 @@ void vvServer::AdmitFromTheDoor(const NetworkDeferScope& defer)
             ms = g_NetConnectTimeout;
             break;
         }
-        if (ConnectionLog_Line(client->m_acceptAddress, client->m_told))
-            g_pDebugConsole->Output("Client(-1) %s %d ms: %s\n", why, ms, client->m_address);
+        Tell(*client, "Client(-1) %s %d ms: %s\n", why, ms, client->m_address);
         LeaveTheDoor(client, true);
     }
 }
@@ -417,7 +418,7 @@ void vvServer::LeaveTheDoor(vvSocket* client, bool refuse)
 
 void vvServer::Refuse(vvSocket* client)
 {
-    const bool told = ConnectionLog_Refused(client->m_acceptAddress);
+    const bool told = client->m_told;
     if (told) g_pDebugConsole->Output("Client Refused: %s\n", client->m_address);
     if (client->Send(reinterpret_cast<const uint8_t*>(kNetRefusal), kNetRefusalSize) < kNetRefusalSize && told)
         g_pDebugConsole->Output("send error\n");
@@ -478,8 +479,7 @@ void vvServer::OnPacket(vvSocket* client, const uint8_t* bytes, int32_t size)
             // The reader that handed the answer on is still inside the
             // client: it is let go as every leaving client is, by the server
             // once the read is over.
-            if (ConnectionLog_Line(client->m_acceptAddress, client->m_told))
-                g_pDebugConsole->Output("ERROR: login failed\n");
+            Tell(*client, "ERROR: login failed\n");
             client->Close();
             client->m_peerGone = true;
         }
@@ -492,10 +492,8 @@ void vvServer::OnPacket(vvSocket* client, const uint8_t* bytes, int32_t size)
             return;
         }
         // Anything but a request breaks the protocol: the client is let go.
-        if (ConnectionLog_Line(client->m_acceptAddress, client->m_told)) {
-            g_pDebugConsole->Output("Debugger client %s sent %d bytes that are no request: disconnected\n",
-                                    client->m_address, size);
-        }
+        Tell(*client, "Debugger client %s sent %d bytes that are no request: disconnected\n", client->m_address,
+             size);
         client->Close();
         client->m_peerGone = true;
         return;

@@ -98,10 +98,10 @@ private:
     // Counts the client in, with its entry of the table; false when there
     // is no place or no entry for it.
     bool Place(vvSocket* client);
-    // Refused at its coming, with a bye.
+    // Refused at its coming, with a bye (its story told or counted already).
     void Refuse(vvSocket* client);
     // The door as the admission rules see it, in the door's order.
-    std::vector<Candidate> Candidates(int64_t now) const;
+    std::vector<Candidate> Candidates() const;
     // Reads the answers of the candidates, and notices those that have gone.
     void ReadTheDoor(const NetworkDeferScope& defer);
     // Once a look: each candidate logs in, holds its place, waits, or is

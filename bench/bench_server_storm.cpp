@@ -345,9 +345,10 @@ BENCHMARK(BM_LoginsUnderAStorm)
     ->Args({0, 10000, 100, 100, 0, -1})
     ->Args({0, 10000, 1000, 100, 0, -1})
     ->Args({0, 10000, 20000, 100, 1, -1})
-    // The same for a player whose answer comes 0.15 or 0.3 s after its greeting.
+    // The same for a player whose answer comes 0.15, 0.3 or 0.5 s after its greeting.
     ->Args({4, 10000, 1000, 40, 0, 150})
     ->Args({4, 10000, 1000, 40, 0, 300})
+    ->Args({4, 10000, 1000, 40, 0, 500})
     ->Args({4, 10000, 100, 40, 0, 150})
     ->Args({4, 10000, 100, 40, 0, 300})
     ->Args({1, 10000, 1000, 40, 0, 300})
@@ -635,6 +636,7 @@ BENCHMARK(BM_LoginsBesideConnectionsThatFillTheDoor)
     ->Args({4, 6, 6, 20, 2000, 40, 120})
     ->Args({4, 6, 6, 20, 2000, 40, 150})
     ->Args({4, 6, 6, 20, 2000, 40, 300})
+    ->Args({4, 6, 6, 20, 2000, 40, 500})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

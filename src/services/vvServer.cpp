@@ -364,10 +364,12 @@ void vvServer::AdmitFromTheDoor(const NetworkDeferScope& defer)
     const std::vector<AdmissionVerdict> verdicts = Admission_Look(candidates, FreePlaces(), now, g_NetConnectTimeout);
     for (size_t i = 0; i < door.size(); ++i) {
         // A login's event may have the servers look again meanwhile: each is
-        // judged only while it is still at the door.
+        // judged only while it is still at the door, as it was seen.
         if (defer.Doomed(this)) return;
         vvSocket* client = door[i];
-        if (std::find(m_door.begin(), m_door.end(), client) == m_door.end()) continue;
+        if (std::find(m_door.begin(), m_door.end(), client) == m_door.end() ||
+            client->m_answered != candidates[i].answered)
+            continue;
         const char* why = nullptr;
         int32_t ms = 0;
         switch (verdicts[i]) {

@@ -373,7 +373,7 @@ TEST_F(NetTest, AClientThatLeavesBeforeAnsweringRaisesNothing)
     ASSERT_TRUE(PollUntil([&] { return peer.Received().size() == size_t(kNetGreetingSize); }));
     ASSERT_TRUE(peer.Finish());
     EXPECT_EQ(peer.Received(), ScriptedPeer::Greeting());
-    ASSERT_TRUE(PollUntil([&] { return Network_Slot(int32_t(server))->server->m_clientCount == 0; }));
+    ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*Network_Slot(int32_t(server))->server); }));
     EXPECT_TRUE(m_events.events.empty());
 }
 
@@ -390,7 +390,7 @@ TEST_F(NetTest, ClientsThatResetAtAnyPointOfTheLoginGiveTheirPlacesBack)
     for (int i = 0; i < 1000; ++i) {
         const ResetPoint point = kResetPoints[i % 3];
         ASSERT_TRUE(ClientResetsAt(point, *listening, [] { Network_PollAll(); })) << "client " << i;
-        ASSERT_EQ(listening->m_clientCount, 0) << "client " << i << ": " << debug.Text();
+        ASSERT_TRUE(ServerHoldsNoClient(*listening)) << "client " << i << ": " << debug.Text();
         if (point == ResetPoint::kAfterLogin) ++loggedIn;
     }
     int inUse = 0;
@@ -413,7 +413,7 @@ TEST_F(NetTest, AWrongAnswerEndsTheClientSilently)
     const vvServer* listening = Network_Slot(int32_t(server))->server;
     for (const WrongAnswer& answer : WrongAnswers()) {
         EXPECT_TRUE(ServerLetsGoOf(answer, *listening, [] { Network_PollAll(); }));
-        EXPECT_TRUE(PollUntil([&] { return listening->m_clientCount == 0; })) << answer.name;
+        EXPECT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening); })) << answer.name;
     }
     int inUse = 0;
     for (int32_t id = 0; id < kNetworkSlots; ++id) inUse += Network_Slot(id) != nullptr;
@@ -469,8 +469,10 @@ TEST_F(NetTest, ASocketWhosePeerWentAwayEndsQuietly)
 
 // A connection that has not logged in holds little: it may announce no more
 // than its answer, and it has no place of the server's. One that says
-// nothing is refused once the answer bound is over, or the connect time-out
-// when that is shorter, and the place stays free for a real client.
+// nothing is refused once the answer bound is over, and weighs its address a
+// unit for it; or once the connect time-out is over when that is shorter,
+// and then weighs no more than its connection, as a try ended before it
+// could answer. The place stays free for a real client.
 TEST_F(NetTest, ClientsThatDoNotLogInHoldLittleAndAreRefusedInTime)
 {
     SteppedTime time;
@@ -495,15 +497,19 @@ TEST_F(NetTest, ClientsThatDoNotLogInHoldLittleAndAreRefusedInTime)
         int32_t connectTimeOutMs;
         int64_t refusedAfterMs;
         const char* line;
+        const char* from;
+        double units;
     } cases[] = {
-        {2000, kAnswerBoundMicros / 1000, "did not answer its greeting within 500 ms"},
-        {200, 200, "did not log in within 200 ms"},
+        {2000, kAnswerBoundMicros / 1000, "did not answer its greeting within 500 ms", "127.0.6.1", 1},
+        {200, 200, "did not log in within 200 ms", "127.0.6.2", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         g_NetConnectTimeout = c.connectTimeOutMs;
+        uint32_t address = 0;
+        ASSERT_TRUE(Sock_ParseDottedQuad(c.from, &address));
         ScriptedPeer silent;
-        silent.Connect(port).Expect(kNetGreetingSize + kNetRefusalSize).Gate();
+        silent.Connect(port, c.from).Expect(kNetGreetingSize + kNetRefusalSize).Gate();
         silent.Start();
         ASSERT_TRUE(PollUntil([&] { return silent.Received().size() == size_t(kNetGreetingSize); }));
         time.AdvanceMs(c.refusedAfterMs - 10);
@@ -513,6 +519,7 @@ TEST_F(NetTest, ClientsThatDoNotLogInHoldLittleAndAreRefusedInTime)
         time.AdvanceMs(20);
         Network_PollAll();
         EXPECT_TRUE(listening->m_door.empty());
+        EXPECT_NEAR(Admission_Weight(address, Timing_Time()), c.units + kConnectionWeight, 0.001);
         EXPECT_NE(debug.Text().find(c.line), std::string::npos) << debug.Text();
         ASSERT_TRUE(PollUntil([&] { return silent.Received().size() == size_t(kNetGreetingSize + kNetRefusalSize); }));
         EXPECT_EQ(silent.Received(), ScriptedPeer::Join({ScriptedPeer::Greeting(), ScriptedPeer::Refusal()}));

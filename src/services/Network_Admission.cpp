@@ -114,14 +114,24 @@ std::vector<AdmissionVerdict> Admission_Decide(const std::vector<Candidate>& doo
 GiveWay Admission_WhoMayGiveWay(const std::vector<Candidate>& door, const Candidate& newcomer)
 {
     GiveWay giveWay;
+    std::vector<size_t> may;
     for (size_t i = 0; i < door.size(); ++i)
-        if (door[i].address == newcomer.address) giveWay.equals.push_back(i);
-    if (!giveWay.equals.empty()) return giveWay;
-    double heaviest = newcomer.weight;
-    for (const Candidate& c : door) heaviest = std::max(heaviest, c.weight);
-    for (size_t i = 0; i < door.size(); ++i)
-        if (door[i].weight + kWeightMargin >= heaviest) giveWay.equals.push_back(i);
-    giveWay.newcomerAmong = newcomer.weight + kWeightMargin >= heaviest;
+        if (door[i].address == newcomer.address) may.push_back(i);
+    if (may.empty()) {
+        double heaviest = newcomer.weight;
+        for (const Candidate& c : door) heaviest = std::max(heaviest, c.weight);
+        for (size_t i = 0; i < door.size(); ++i)
+            if (door[i].weight + kWeightMargin >= heaviest) may.push_back(i);
+        giveWay.newcomerAmong = newcomer.weight + kWeightMargin >= heaviest;
+    }
+    // Of those, the ones that have not answered leave first (a newcomer has
+    // not); one of the newcomer's own that has answered stays, the newcomer
+    // leaving in its place.
+    for (size_t i : may)
+        if (!door[i].answered) giveWay.equals.push_back(i);
+    const bool own = !may.empty() && door[may[0]].address == newcomer.address;
+    if (giveWay.equals.empty() && own) giveWay.newcomerAmong = true;
+    else if (giveWay.equals.empty() && !giveWay.newcomerAmong) giveWay.equals = may;
     return giveWay;
 }
 

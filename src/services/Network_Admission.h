@@ -84,7 +84,12 @@ std::vector<AdmissionVerdict> Admission_Decide(const std::vector<Candidate>& doo
 // those that weigh the most, the newcomer counted (within the margin): among
 // equals, chance picks who leaves, a newcomer that leaves being refused. A
 // newcomer lighter than the heaviest by more than the margin takes the place
-// of one of them; one heavier than all by more than it is refused.
+// of one of them; one heavier than all by more than it is refused. Of those
+// that may, the ones that have not answered their greeting leave first: one
+// that has answered gives way only to a lighter newcomer, so that a flood
+// past what the door holds turns over those that never answer, and a player
+// is exposed to chance only until its answer comes. A newcomer whose own
+// have all answered leaves in their place.
 struct GiveWay {
     std::vector<size_t> equals;  // indices into the door
     bool newcomerAmong = false;

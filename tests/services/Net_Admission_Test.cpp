@@ -229,7 +229,7 @@ TEST_F(Admission, EachCandidateLogsInHoldsWaitsOrIsRefused)
 
 // Who may give way at a full door: one of the newcomer's own address when it
 // has candidates there; else the heaviest (within the margin), the newcomer
-// counted.
+// counted; of those, the ones that have not answered first.
 TEST_F(Admission, WhoMayGiveWayAtAFullDoor)
 {
     struct Case {
@@ -240,13 +240,21 @@ TEST_F(Admission, WhoMayGiveWayAtAFullDoor)
         bool newcomerAmong;
     } cases[] = {
         {"its own make room for it, though others weigh more",
-         {At(1, 1, 0, 5, 3), At(2, 2, 0, -1, 0), At(2, 3, 0, 5, 0)}, At(2, 4, 0, -1, 0), {1, 2}, false},
-        {"equals: chance picks among all of them and the newcomer",
-         {At(1, 1, 0, 5, 0.1), At(2, 2, 0, -1, 0)}, At(3, 4, 0, -1, 0.3), {0, 1}, true},
-        {"a newcomer lighter by more than the margin takes a heavy one's place",
-         {At(1, 1, 0, 5, 2), At(2, 2, 0, -1, 1.8), At(3, 3, 0, 5, 0.2)}, At(4, 4, 0, -1, 0), {0, 1}, false},
+         {At(1, 1, 0, -1, 3), At(2, 2, 0, -1, 0), At(2, 3, 0, -1, 0)}, At(2, 4, 0, -1, 0), {1, 2}, false},
+        {"of its own, one that has not answered", {At(1, 1, 0, 5, 3), At(2, 2, 0, -1, 0), At(2, 3, 0, 5, 0)},
+         At(2, 4, 0, -1, 0), {1}, false},
+        {"its own have all answered: the newcomer leaves", {At(2, 1, 0, 5, 0), At(2, 2, 0, 5, 0)}, At(2, 4, 0, -1, 0),
+         {}, true},
+        {"equals: chance picks among those that have not answered and the newcomer",
+         {At(1, 1, 0, 5, 0.1), At(2, 2, 0, -1, 0), At(3, 3, 0, -1, 0.2)}, At(4, 4, 0, -1, 0.3), {1, 2}, true},
+        {"equals that have all answered stay: the newcomer leaves", {At(1, 1, 0, 5, 0.1), At(2, 2, 0, 5, 0)},
+         At(3, 4, 0, -1, 0.3), {}, true},
+        {"a newcomer lighter by more than the margin takes the place of a heavy one that has not answered",
+         {At(1, 1, 0, 5, 2), At(2, 2, 0, -1, 1.8), At(3, 3, 0, -1, 0.2)}, At(4, 4, 0, -1, 0), {1}, false},
+        {"... or of one that has, when all the heavy ones have",
+         {At(1, 1, 0, 5, 2), At(2, 2, 0, 5, 1.8), At(3, 3, 0, -1, 0.2)}, At(4, 4, 0, -1, 0), {0, 1}, false},
         {"a newcomer heavier than all by more than the margin leaves",
-         {At(1, 1, 0, 5, 0), At(2, 2, 0, 5, 0)}, At(3, 3, 0, -1, 2), {}, true},
+         {At(1, 1, 0, -1, 0), At(2, 2, 0, 5, 0)}, At(3, 3, 0, -1, 2), {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -330,17 +338,35 @@ public:
         return verdicts;
     }
 
+    // Who may leave, as the rule reads: of the newcomer's own, those that
+    // have not answered, or else the newcomer; of the heaviest and the
+    // newcomer when it is among them, those that have not answered; of the
+    // heaviest, when the newcomer is lighter and all of them have answered,
+    // any.
     static GiveWay WhoMay(const std::vector<Candidate>& door, const Candidate& newcomer)
     {
+        std::vector<size_t> own, ownWaiting;
+        for (size_t i = 0; i < door.size(); ++i) {
+            if (door[i].address != newcomer.address) continue;
+            own.push_back(i);
+            if (!door[i].answered) ownWaiting.push_back(i);
+        }
         GiveWay g;
-        for (size_t i = 0; i < door.size(); ++i)
-            if (door[i].address == newcomer.address) g.equals.push_back(i);
-        if (!g.equals.empty()) return g;
+        if (!own.empty()) {
+            g.equals = ownWaiting;
+            g.newcomerAmong = ownWaiting.empty();
+            return g;
+        }
         double heaviest = newcomer.weight;
         for (const Candidate& c : door) heaviest = std::max(heaviest, c.weight);
-        for (size_t i = 0; i < door.size(); ++i)
-            if (heaviest - door[i].weight <= kWeightMargin) g.equals.push_back(i);
+        std::vector<size_t> heavy, heavyWaiting;
+        for (size_t i = 0; i < door.size(); ++i) {
+            if (heaviest - door[i].weight > kWeightMargin) continue;
+            heavy.push_back(i);
+            if (!door[i].answered) heavyWaiting.push_back(i);
+        }
         g.newcomerAmong = heaviest - newcomer.weight <= kWeightMargin;
+        g.equals = g.newcomerAmong || !heavyWaiting.empty() ? heavyWaiting : heavy;
         return g;
     }
 };

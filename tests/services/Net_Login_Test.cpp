@@ -970,6 +970,58 @@ TEST_F(NetTest, AHeavyAddressThatAnswersAtOnceGoesAfterALightOneAtTheDoor)
     EXPECT_EQ(heavyLoggedIn, 0);
 }
 
+// A flood from fresh addresses, more than the door holds, turns the door over
+// by chance among those that have not answered: a player that has answered
+// stays there however many come, and has the place once it is free. No time
+// passes, so none is refused for its time.
+TEST_F(NetTest, APlayerThatHasAnsweredStaysAtADoorThatAFloodTurnsOver)
+{
+    SteppedTime time;
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
+    const vvServer* listening = Network_Slot(int32_t(server))->server;
+    const int32_t port = PortOf(server);
+    auto holder = std::make_unique<LateClient>(port, "127.0.7.1", 0);
+    ASSERT_TRUE(PollUntil([&] {
+        holder->Look();
+        return holder->Done();
+    }));
+    ASSERT_TRUE(holder->LoggedIn()) << holder->Read();
+    LateClient real(port, "127.0.7.9", 0);
+    ASSERT_TRUE(PollUntil([&] {
+        real.Look();
+        return listening->m_door.size() == 1 && listening->m_door[0]->m_answered;
+    }));
+    // Groups of twenty, one looking each time, so that no more connect
+    // between two looks than the system's queue holds.
+    std::vector<std::unique_ptr<FreshAddressStorm>> flood;
+    int connections = 0;
+    size_t turn = 0;
+    const auto look = [&] {
+        flood[turn++ % flood.size()]->Look();
+        connections = 0;
+        for (const auto& storm : flood) connections += storm->connections;
+        real.Look();
+    };
+    for (int group = 0; group < 4; ++group) {
+        flood.push_back(std::make_unique<FreshAddressStorm>(port, 20, 31 + group));
+        ASSERT_TRUE(PollUntil([&] {
+            look();
+            return listening->m_door.size() >= std::min<size_t>(kDoorPlaces, 1 + 20 * flood.size());
+        }));
+    }
+    ASSERT_TRUE(PollUntil([&] {
+        look();
+        return connections >= 400;
+    }));
+    ASSERT_FALSE(real.Done()) << "the player read " << real.Read();
+    holder.reset();
+    ASSERT_TRUE(PollUntil([&] {
+        look();
+        return real.Done();
+    }));
+    EXPECT_TRUE(real.LoggedIn()) << "the player read " << real.Read();
+}
+
 // However fast they come, connections that arrive between two looks do not
 // fill the system's queue of connections that wait: one of another address
 // that comes behind a burst of them still gets into the queue, and in.

@@ -57,6 +57,21 @@ void Add(uint32_t address, double weight, int64_t now)
     r.at = std::max(r.at, now);
 }
 
+void Weigh(std::vector<Candidate>& candidates, int64_t now)
+{
+    // The candidates of a storm from one address come one after another:
+    // their address is looked up once.
+    uint32_t last = 0;
+    double weight = 0;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (i == 0 || candidates[i].address != last) {
+            last = candidates[i].address;
+            weight = Admission_Weight(last, now);
+        }
+        candidates[i].weight = weight;
+    }
+}
+
 } // namespace
 
 std::vector<size_t> Admission_Order(const std::vector<Candidate>& candidates)
@@ -117,7 +132,8 @@ GiveWay Admission_WhoMayGiveWay(const std::vector<Candidate>& door, const Candid
     std::vector<size_t> may;
     for (size_t i = 0; i < door.size(); ++i)
         if (door[i].address == newcomer.address) may.push_back(i);
-    if (may.empty()) {
+    const bool own = !may.empty();
+    if (!own) {
         double heaviest = newcomer.weight;
         for (const Candidate& c : door) heaviest = std::max(heaviest, c.weight);
         for (size_t i = 0; i < door.size(); ++i)
@@ -129,7 +145,6 @@ GiveWay Admission_WhoMayGiveWay(const std::vector<Candidate>& door, const Candid
     // leaving in its place.
     for (size_t i : may)
         if (!door[i].answered) giveWay.equals.push_back(i);
-    const bool own = !may.empty() && door[may[0]].address == newcomer.address;
     if (giveWay.equals.empty() && own) giveWay.newcomerAmong = true;
     else if (giveWay.equals.empty() && !giveWay.newcomerAmong) giveWay.equals = may;
     return giveWay;
@@ -142,25 +157,6 @@ size_t Admission_PickGiveWay(const GiveWay& giveWay, size_t doorSize)
     const size_t pick = size_t(Chance()() % count);
     return pick < giveWay.equals.size() ? giveWay.equals[pick] : doorSize;
 }
-
-namespace {
-
-void Weigh(std::vector<Candidate>& candidates, int64_t now)
-{
-    // The candidates of a storm from one address come one after another:
-    // their address is looked up once.
-    uint32_t last = 0;
-    double weight = 0;
-    for (size_t i = 0; i < candidates.size(); ++i) {
-        if (i == 0 || candidates[i].address != last) {
-            last = candidates[i].address;
-            weight = Admission_Weight(last, now);
-        }
-        candidates[i].weight = weight;
-    }
-}
-
-} // namespace
 
 std::vector<AdmissionVerdict> Admission_Look(std::vector<Candidate>& door, int32_t freePlaces, int64_t now,
                                              int32_t connectTimeoutMs)

@@ -1,20 +1,23 @@
 // The figures of the servers under pressure, in wall-clock time as a player
 // meets them. The player tries every half second from an address of its own,
-// answers its greeting 5 to 50 ms after it came, and keeps each login half a
-// second; a try fails when it is refused, let go before its reply, or ended
-// after its login. Against it: a storm of connections that never answer
+// answers its greeting 5 to 50 ms after it came (or as long after it as a
+// row asks, as a player across a slow network does), and keeps each login
+// half a second; a try fails when it is refused, let go before its reply, or
+// ended after its login. Against it: a storm of connections that never answer
 // (100 a second, or as fast as they go, from one address or from 100, 1,000
 // or 20,000 in turn), on game servers of 1, 2, 4 and 1,014 places polled once
 // a 60 Hz frame and on the remote debugger's server, with the time a look
 // takes; connections from one address or many that log in late and leave at
 // once, with the bytes the consoles write meanwhile, and the same bytes when
 // each logs in and then announces a packet over the limit, or sends a
-// debugger bytes that are no request; how soon players whose addresses hung
-// up once get in under a storm from many addresses, against players whose
-// addresses never failed; and how much memory 32 logged-in clients that each
-// hold most of a 16 MiB packet take, with the bound of all clients' packets
-// and without it. Each run is one play; the counters are the figures, with
-// the machine's load average beside them.
+// debugger bytes that are no request; connections that keep the door full,
+// and the ordinary players of a busy server; how soon players whose
+// addresses hung up once get in under a storm from many addresses, against
+// players whose addresses never failed, and how soon one gets in whose
+// address hung up or left logins at once just before; and how much memory 32
+// logged-in clients that each hold most of a 16 MiB packet take, with the
+// bound of all clients' packets and without it. Each run is one play; the
+// counters are the figures, with the machine's load average beside them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -144,9 +147,18 @@ double LoadAverage()
 // logged in and then ended by the server within the half second it stays.
 struct Tally {
     std::atomic<int> tries{0}, logins{0}, refused{0}, letGo{0}, endedAfterLogin{0};
+    // How long after the tries began the first login came (-1: none).
+    Clock::time_point start = Clock::now();
+    std::atomic<int64_t> firstLoginMs{-1};
 
+    void LoggedIn()
+    {
+        if (logins++ == 0)
+            firstLoginMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    }
     void Report(benchmark::State& state) const
     {
+        state.counters["first_login_s"] = double(firstLoginMs.load()) / 1000;
         state.counters["tries"] = tries.load();
         state.counters["logins"] = logins.load();
         state.counters["refused"] = refused.load();
@@ -155,10 +167,10 @@ struct Tally {
     }
 };
 
-// One real client from 127.0.0.9 (or `from`): answers its greeting 5 to 50 ms
-// after it came, then must get the reply and keep its connection for half a
-// second.
-bool RealClientLogsIn(int32_t port, int attempt, const char* from, Tally* tally)
+// One real client from 127.0.0.9 (or `from`): answers its greeting `answerMs`
+// after it came (5 to 50 ms when negative), then must get the reply and keep
+// its connection for half a second.
+bool RealClientLogsIn(int32_t port, int attempt, const char* from, Tally* tally, int answerMs = -1)
 {
     const int handle = ConnectFrom(from, port);
     if (handle < 0) return false;
@@ -167,7 +179,7 @@ bool RealClientLogsIn(int32_t port, int attempt, const char* from, Tally* tally)
               std::memcmp(greeting, kNetGreeting, size_t(kNetGreetingSize)) == 0;
     if (!ok && tally != nullptr) ++tally->refused;
     if (ok) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5 + (attempt * 7) % 46));
+        std::this_thread::sleep_for(std::chrono::milliseconds(answerMs >= 0 ? answerMs : 5 + (attempt * 7) % 46));
         uint8_t answer[kClientAnswerSize];
         Net_WriteClientAnswer(answer);
         uint8_t reply[kServerReplySize];
@@ -188,13 +200,13 @@ bool RealClientLogsIn(int32_t port, int attempt, const char* from, Tally* tally)
 }
 
 // The player: tries every half second (or as soon as the last try is over,
-// when it took longer), `tries` times.
-void PlayerTries(int32_t port, int tries, const char* from, Tally& tally)
+// when it took longer), `tries` times, answering as RealClientLogsIn does.
+void PlayerTries(int32_t port, int tries, const char* from, Tally& tally, int answerMs = -1)
 {
     for (int i = 0; i < tries; ++i) {
         const Clock::time_point start = Clock::now();
         ++tally.tries;
-        if (RealClientLogsIn(port, i, from, &tally)) ++tally.logins;
+        if (RealClientLogsIn(port, i, from, &tally, answerMs)) tally.LoggedIn();
         std::this_thread::sleep_until(start + std::chrono::milliseconds(500));
     }
 }
@@ -246,10 +258,11 @@ double ServeUntil(int32_t places, const std::atomic<bool>& done, LookTimes* time
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Arguments: the places (0: the remote debugger's server, of 4 places), the
-// gap between the storm's connections in microseconds, its addresses, the
-// player's tries, and whether the player logged in (and left half a second
-// later) once before the storm.
+// Arguments: the places (0: the remote debugger's server), the gap between
+// the storm's connections in microseconds, its addresses, the player's
+// tries, whether the player logged in (and left half a second later) once
+// before the storm, and how long after its greeting the player answers in
+// ms (-1: 5 to 50).
 void BM_LoginsUnderAStorm(benchmark::State& state)
 {
     const int32_t places = int32_t(state.range(0));
@@ -257,6 +270,7 @@ void BM_LoginsUnderAStorm(benchmark::State& state)
     const int addresses = int(state.range(2));
     const int tries = int(state.range(3));
     const bool before = state.range(4) != 0;
+    const int answerMs = int(state.range(5));
     Network_Register();
     Network_SetServerAddress("127.0.0.1");
     int32_t port = 0;
@@ -289,7 +303,8 @@ void BM_LoginsUnderAStorm(benchmark::State& state)
             }
             // The storm first fills the places.
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            PlayerTries(port, tries, kPlayer, tally);
+            tally.start = Clock::now();
+            PlayerTries(port, tries, kPlayer, tally, answerMs);
             done = true;
         });
         ServeUntil(places, done, &looks);
@@ -308,28 +323,37 @@ void BM_LoginsUnderAStorm(benchmark::State& state)
     Network_DestroyAll();
 }
 BENCHMARK(BM_LoginsUnderAStorm)
-    ->ArgNames({"places", "gap_us", "addresses", "tries", "in_before"})
-    ->Args({1, 10000, 1, 20, 0})
-    ->Args({2, 10000, 1, 20, 0})
-    ->Args({4, 10000, 1, 20, 0})
-    ->Args({0, 10000, 1, 20, 0})
-    ->Args({1014, 10000, 1, 20, 0})
-    ->Args({1, 0, 1, 20, 0})
-    ->Args({4, 0, 1, 20, 0})
-    ->Args({0, 0, 1, 20, 0})
+    ->ArgNames({"places", "gap_us", "addresses", "tries", "in_before", "answer_ms"})
+    ->Args({1, 10000, 1, 20, 0, -1})
+    ->Args({2, 10000, 1, 20, 0, -1})
+    ->Args({4, 10000, 1, 20, 0, -1})
+    ->Args({0, 10000, 1, 20, 0, -1})
+    ->Args({1014, 10000, 1, 20, 0, -1})
+    ->Args({1, 0, 1, 20, 0, -1})
+    ->Args({4, 0, 1, 20, 0, -1})
+    ->Args({0, 0, 1, 20, 0, -1})
     // Held connections at 100 a second from many addresses in turn.
-    ->Args({4, 10000, 100, 100, 0})
-    ->Args({4, 10000, 1000, 100, 0})
-    ->Args({4, 10000, 20000, 100, 1})
-    ->Args({1, 10000, 100, 100, 0})
-    ->Args({1, 10000, 1000, 100, 0})
-    ->Args({1, 10000, 20000, 100, 1})
-    ->Args({2, 10000, 100, 100, 0})
-    ->Args({2, 10000, 1000, 100, 0})
-    ->Args({2, 10000, 20000, 100, 1})
-    ->Args({0, 10000, 100, 100, 0})
-    ->Args({0, 10000, 1000, 100, 0})
-    ->Args({0, 10000, 20000, 100, 1})
+    ->Args({4, 10000, 100, 100, 0, -1})
+    ->Args({4, 10000, 1000, 100, 0, -1})
+    ->Args({4, 10000, 20000, 100, 1, -1})
+    ->Args({1, 10000, 100, 100, 0, -1})
+    ->Args({1, 10000, 1000, 100, 0, -1})
+    ->Args({1, 10000, 20000, 100, 1, -1})
+    ->Args({2, 10000, 100, 100, 0, -1})
+    ->Args({2, 10000, 1000, 100, 0, -1})
+    ->Args({2, 10000, 20000, 100, 1, -1})
+    ->Args({0, 10000, 100, 100, 0, -1})
+    ->Args({0, 10000, 1000, 100, 0, -1})
+    ->Args({0, 10000, 20000, 100, 1, -1})
+    // The same for a player whose answer comes 0.15, 0.3 or 0.5 s after its greeting.
+    ->Args({4, 10000, 1000, 40, 0, 150})
+    ->Args({4, 10000, 1000, 40, 0, 300})
+    ->Args({4, 10000, 1000, 40, 0, 500})
+    ->Args({4, 10000, 100, 40, 0, 150})
+    ->Args({4, 10000, 100, 40, 0, 300})
+    ->Args({1, 10000, 1000, 40, 0, 300})
+    ->Args({0, 10000, 1000, 40, 0, 300})
+    ->Args({4, 10000, 20000, 40, 1, 300})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
@@ -492,7 +516,7 @@ BENCHMARK(BM_AStormOfFreshAddresses)
 // `connections` of LogInAndLeave at a time; the consoles' bytes are per
 // minute.
 void PlayerBesideLogins(benchmark::State& state, int32_t places, int connections, std::chrono::milliseconds answer,
-                        int addresses, Then then, std::chrono::milliseconds stay, int tries)
+                        int addresses, Then then, std::chrono::milliseconds stay, int tries, int playerAnswerMs)
 {
     CountingConsole debug(g_pDebugConsole), output(g_pOutputConsole);
     const int32_t port = StartServer(places);
@@ -508,7 +532,8 @@ void PlayerBesideLogins(benchmark::State& state, int32_t places, int connections
                              std::ref(churn), stay);
         std::thread real([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            PlayerTries(port, tries, kPlayer, tally);
+            tally.start = Clock::now();
+            PlayerTries(port, tries, kPlayer, tally, playerAnswerMs);
             if (tries == 0) std::this_thread::sleep_for(std::chrono::seconds(10));
             done = true;
         });
@@ -537,7 +562,8 @@ void BM_LoginsBesideConnectionsThatLogInAndLeave(benchmark::State& state)
 {
     const int32_t places = int32_t(state.range(0));
     PlayerBesideLogins(state, places, places == 0 ? 4 : places, std::chrono::milliseconds(state.range(1)),
-                       int(state.range(2)), Then(state.range(4)), std::chrono::milliseconds(0), int(state.range(3)));
+                       int(state.range(2)), Then(state.range(4)), std::chrono::milliseconds(0), int(state.range(3)),
+                       -1);
 }
 BENCHMARK(BM_LoginsBesideConnectionsThatLogInAndLeave)
     ->ArgNames({"places", "answer_ms", "addresses", "tries", "then"})
@@ -567,28 +593,50 @@ BENCHMARK(BM_LoginsBesideConnectionsThatLogInAndLeave)
 
 // Arguments: the places (0: the remote debugger's server), the attack's
 // connections at a time, its addresses, how long after its greeting each
-// answers in ms (-1: never), how long each stays once logged in in ms, and
-// the player's tries. Whenever one of them is refused or ended, or has
-// stayed its time, it connects again at once: they keep the door full.
+// answers in ms (-1: never), how long each stays once logged in in ms, the
+// player's tries, and how long after its greeting the player answers in ms
+// (-1: 5 to 50). Whenever one of them is refused or ended, or has stayed its
+// time, it connects again at once: they keep the door full. A few of them
+// that answer after 20 ms and stay two seconds are no attack but the
+// ordinary players of a busy server.
 void BM_LoginsBesideConnectionsThatFillTheDoor(benchmark::State& state)
 {
     PlayerBesideLogins(state, int32_t(state.range(0)), int(state.range(1)), std::chrono::milliseconds(state.range(3)),
-                       int(state.range(2)), kLeave, std::chrono::milliseconds(state.range(4)), int(state.range(5)));
+                       int(state.range(2)), kLeave, std::chrono::milliseconds(state.range(4)), int(state.range(5)),
+                       int(state.range(6)));
 }
 BENCHMARK(BM_LoginsBesideConnectionsThatFillTheDoor)
-    ->ArgNames({"places", "connections", "addresses", "answer_ms", "stay_ms", "tries"})
-    ->Args({4, 200, 1, 0, 150, 20})
-    ->Args({1, 200, 1, 0, 150, 20})
-    ->Args({0, 200, 1, 0, 150, 20})
-    ->Args({4, 200, 1, -1, 0, 20})
-    ->Args({4, 200, 100, 0, 150, 20})
-    ->Args({4, 200, 1000, 0, 150, 20})
-    ->Args({4, 500, 1, -1, 0, 20})
-    ->Args({4, 500, 1000, -1, 0, 20})
-    ->Args({0, 500, 1000, -1, 0, 20})
-    ->Args({4, 500, 1, 0, 1000000, 20})
-    ->Args({0, 500, 1, 0, 1000000, 20})
-    ->Args({4, 500, 1000, 0, 1000000, 20})
+    ->ArgNames({"places", "connections", "addresses", "answer_ms", "stay_ms", "tries", "player_answer_ms"})
+    ->Args({4, 200, 1, 0, 150, 20, -1})
+    ->Args({1, 200, 1, 0, 150, 20, -1})
+    ->Args({0, 200, 1, 0, 150, 20, -1})
+    ->Args({4, 200, 1, -1, 0, 20, -1})
+    ->Args({4, 200, 100, 0, 150, 20, -1})
+    ->Args({4, 500, 1, -1, 0, 20, -1})
+    ->Args({4, 500, 1000, -1, 0, 20, -1})
+    ->Args({0, 500, 1000, -1, 0, 20, -1})
+    ->Args({4, 500, 1, 0, 1000000, 20, -1})
+    ->Args({0, 500, 1, 0, 1000000, 20, -1})
+    ->Args({4, 500, 1000, 0, 1000000, 20, -1})
+    // 70 at a time from one address, each answering at once and staying
+    // 0.15 s, beside players 5 to 50 ms, 0.12, 0.15 and 0.3 s away.
+    ->Args({4, 70, 1, 0, 150, 40, -1})
+    ->Args({4, 70, 1, 0, 150, 40, 120})
+    ->Args({4, 70, 1, 0, 150, 40, 150})
+    ->Args({1, 70, 1, 0, 150, 40, 150})
+    ->Args({1, 70, 1, 0, 150, 40, 300})
+    ->Args({0, 70, 1, 0, 150, 40, 300})
+    // The same from 1,000 addresses, 200 at a time.
+    ->Args({4, 200, 1000, 0, 150, 40, -1})
+    ->Args({2, 200, 1000, 0, 150, 40, -1})
+    ->Args({1, 200, 1000, 0, 150, 40, -1})
+    ->Args({0, 200, 1000, 0, 150, 40, -1})
+    // A busy server: six players 20 ms away, each staying two seconds.
+    ->Args({4, 6, 6, 20, 2000, 40, -1})
+    ->Args({4, 6, 6, 20, 2000, 40, 120})
+    ->Args({4, 6, 6, 20, 2000, 40, 150})
+    ->Args({4, 6, 6, 20, 2000, 40, 300})
+    ->Args({4, 6, 6, 20, 2000, 40, 500})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
@@ -688,6 +736,89 @@ BENCHMARK(BM_PlayersUnderAStormFromManyAddresses)
     ->Args({4, 20000, 0, 1})
     ->Args({4, 200, 10000, 0})
     ->Args({4, 200, 10000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// What the player's address did just before a storm: nothing, two tries
+// that hung up a quarter of a second after their greeting, or three logins
+// left at once (three one-command debugger calls).
+enum History : int { kClean = 0, kHungUpTwice = 1, kLeftAtOnceThrice = 2 };
+
+void PlayHistory(int32_t port, History history)
+{
+    for (int i = 0; history == kHungUpTwice && i < 2; ++i) {
+        const int handle = ConnectFrom(kPlayer, port);
+        uint8_t greeting[kNetGreetingSize];
+        ReadExactly(handle, greeting, kNetGreetingSize, std::chrono::seconds(3));
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        Sock_Close(handle);
+    }
+    for (int i = 0; history == kLeftAtOnceThrice && i < 3; ++i) {
+        const int handle = ConnectFrom(kPlayer, port);
+        uint8_t greeting[kNetGreetingSize];
+        uint8_t answer[kClientAnswerSize];
+        uint8_t reply[kServerReplySize];
+        Net_WriteClientAnswer(answer);
+        if (ReadExactly(handle, greeting, kNetGreetingSize, std::chrono::seconds(3)) &&
+            Sock_Send(handle, answer, kClientAnswerSize) == kClientAnswerSize)
+            ReadExactly(handle, reply, kServerReplySize, std::chrono::seconds(3));
+        Sock_Close(handle);
+    }
+    // The server sees the last go.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+// Arguments: the places (0: the remote debugger's server), what the player's
+// address did just before (History), and the player's tries. The storm is
+// of held connections from 20,000 addresses in turn, 100 a second; the
+// figures say how soon the player first got in, and how often.
+void BM_LoginsAfterTheAddressFailed(benchmark::State& state)
+{
+    const int32_t places = int32_t(state.range(0));
+    const History history = History(state.range(1));
+    const int tries = int(state.range(2));
+    const int32_t port = StartServer(places);
+    if (port < 0) {
+        state.SkipWithError("no server");
+        return;
+    }
+    for (auto _ : state) {
+        std::atomic<bool> over{false};
+        std::thread before([&] {
+            PlayHistory(port, history);
+            over = true;
+        });
+        ServeUntil(places, over);
+        before.join();
+        std::atomic<bool> stop{false}, done{false};
+        std::atomic<int> opened{0};
+        Tally tally;
+        std::thread stormer([&] { Storm(port, std::chrono::microseconds(10000), 20000, stop, opened); });
+        std::thread real([&] {
+            tally.start = Clock::now();
+            PlayerTries(port, tries, kPlayer, tally);
+            done = true;
+        });
+        ServeUntil(places, done);
+        stop = true;
+        real.join();
+        stormer.join();
+        tally.Report(state);
+        state.counters["load1"] = LoadAverage();
+    }
+    StopServer(places);
+}
+BENCHMARK(BM_LoginsAfterTheAddressFailed)
+    ->ArgNames({"places", "history", "tries"})
+    ->Args({4, kClean, 60})
+    ->Args({4, kHungUpTwice, 60})
+    ->Args({4, kLeftAtOnceThrice, 60})
+    ->Args({2, kHungUpTwice, 60})
+    ->Args({2, kLeftAtOnceThrice, 60})
+    ->Args({1, kHungUpTwice, 60})
+    ->Args({1, kLeftAtOnceThrice, 60})
+    ->Args({0, kHungUpTwice, 60})
+    ->Args({0, kLeftAtOnceThrice, 60})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

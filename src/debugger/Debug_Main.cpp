@@ -317,13 +317,8 @@ void Queue(vvSocket* client, const uint8_t* bytes, size_t length)
 
 void OnGone(vvSocket* client);
 
-bool SeatTaken()
-{
-    return s_debug.client != nullptr;
-}
-
 // The server turns a debugger away before its login while another holds the
-// seat: the one seated keeps it, whoever comes.
+// seat (the server's one place): the one seated keeps it, whoever comes.
 void OnTurnedAway(vvSocket* client)
 {
     if (ConnectionLog_Line(client->m_acceptAddress, client->m_told))
@@ -558,7 +553,8 @@ bool Debug_StartServer(const char* address, int32_t port)
         return false;
     }
     auto* server = new vvServer(false);
-    if (server->Start(kSocketTCP, bound, port, 4, true) < 0) {
+    // One place: the seat of the one debugger that drives the game.
+    if (server->Start(kSocketTCP, bound, port, 1, true) < 0) {
         g_pOutputConsole->Output("Debugger: cannot listen on %s:%d\n", address, int(port));
         delete server;
         return false;
@@ -568,7 +564,6 @@ bool Debug_StartServer(const char* address, int32_t port)
     g_DebuggerServerHooks.loggedIn = OnLoggedIn;
     g_DebuggerServerHooks.request = OnRequest;
     g_DebuggerServerHooks.gone = OnGone;
-    g_DebuggerServerHooks.seatTaken = SeatTaken;
     g_DebuggerServerHooks.turnedAway = OnTurnedAway;
     g_VMDebugHook = BeforeInstruction;
     g_ErrorServices.debugIsConnected = Debug_IsConnected;

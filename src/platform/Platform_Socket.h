@@ -68,6 +68,8 @@ int32_t Sock_Pending(int handle);
 // One recv/send/recvfrom/sendto; the count, or -1 (0 on recv: the peer closed).
 int32_t Sock_Receive(int handle, void* bytes, int32_t size);
 int32_t Sock_Send(int handle, const void* bytes, int32_t size);
+// What is pending, copied without taking it; the count, or -1.
+int32_t Sock_Peek(int handle, void* bytes, int32_t size);
 int32_t Sock_ReceiveFrom(int handle, void* bytes, int32_t size, uint32_t* address, int32_t* port);
 int32_t Sock_SendTo(int handle, const void* bytes, int32_t size, uint32_t address, int32_t port);
 

@@ -5,8 +5,6 @@
 #include <random>
 #include <unordered_map>
 
-#include "services/vvSocket.h"
-
 namespace {
 
 struct AddressRecord {
@@ -59,21 +57,136 @@ void Add(uint32_t address, double weight, int64_t now)
     r.at = std::max(r.at, now);
 }
 
+void Weigh(std::vector<Candidate>& candidates, int64_t now)
+{
+    // The candidates of a storm from one address come one after another:
+    // their address is looked up once.
+    uint32_t last = 0;
+    double weight = 0;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (i == 0 || candidates[i].address != last) {
+            last = candidates[i].address;
+            weight = Admission_Weight(last, now);
+        }
+        candidates[i].weight = weight;
+    }
+}
+
 } // namespace
+
+std::vector<size_t> Admission_Order(const std::vector<Candidate>& candidates)
+{
+    std::vector<size_t> left(candidates.size());
+    for (size_t i = 0; i < left.size(); ++i) left[i] = i;
+    std::vector<size_t> order;
+    order.reserve(left.size());
+    while (!left.empty()) {
+        double lightest = candidates[left[0]].weight;
+        for (size_t i : left) lightest = std::min(lightest, candidates[i].weight);
+        size_t next = left.size();
+        for (size_t k = 0; k < left.size(); ++k) {
+            const Candidate& c = candidates[left[k]];
+            if (c.weight > lightest + kWeightMargin) continue;
+            if (next == left.size() || c.arrival < candidates[left[next]].arrival) next = k;
+        }
+        order.push_back(left[next]);
+        left.erase(left.begin() + std::ptrdiff_t(next));
+    }
+    return order;
+}
+
+std::vector<AdmissionVerdict> Admission_Decide(const std::vector<Candidate>& door, int32_t freePlaces, int64_t now,
+                                               int32_t connectTimeoutMs)
+{
+    std::vector<AdmissionVerdict> verdicts(door.size(), AdmissionVerdict::Wait);
+    // Those refused for their time are out of the line before it is drawn up.
+    std::vector<Candidate> line;
+    std::vector<size_t> lineIndex;
+    for (size_t i = 0; i < door.size(); ++i) {
+        const Candidate& c = door[i];
+        const int64_t sinceGreeting = now - c.greetedAt;
+        if (sinceGreeting > int64_t(connectTimeoutMs) * 1000) verdicts[i] = AdmissionVerdict::TimedOut;
+        else if (!c.answered && sinceGreeting > kAnswerBoundMicros) verdicts[i] = AdmissionVerdict::NoAnswer;
+        else {
+            line.push_back(c);
+            lineIndex.push_back(i);
+        }
+    }
+    int32_t free = std::max(freePlaces, 0);
+    for (size_t k : Admission_Order(line)) {
+        const Candidate& c = line[k];
+        AdmissionVerdict& verdict = verdicts[lineIndex[k]];
+        if (free > 0) {
+            --free;
+            verdict = c.answered ? AdmissionVerdict::LogIn : AdmissionVerdict::Hold;
+        } else if (c.answered && now - c.answeredAt > kDoorWaitMicros) {
+            verdict = AdmissionVerdict::NoPlace;
+        }
+    }
+    return verdicts;
+}
+
+GiveWay Admission_WhoMayGiveWay(const std::vector<Candidate>& door, const Candidate& newcomer)
+{
+    GiveWay giveWay;
+    std::vector<size_t> may;
+    for (size_t i = 0; i < door.size(); ++i)
+        if (door[i].address == newcomer.address) may.push_back(i);
+    const bool own = !may.empty();
+    if (!own) {
+        double heaviest = newcomer.weight;
+        for (const Candidate& c : door) heaviest = std::max(heaviest, c.weight);
+        for (size_t i = 0; i < door.size(); ++i)
+            if (door[i].weight + kWeightMargin >= heaviest) may.push_back(i);
+        giveWay.newcomerAmong = newcomer.weight + kWeightMargin >= heaviest;
+    }
+    // Of those, the ones that have not answered leave first (a newcomer has
+    // not); one of the newcomer's own that has answered stays, the newcomer
+    // leaving in its place.
+    for (size_t i : may)
+        if (!door[i].answered) giveWay.equals.push_back(i);
+    if (giveWay.equals.empty() && own) giveWay.newcomerAmong = true;
+    else if (giveWay.equals.empty() && !giveWay.newcomerAmong) giveWay.equals = may;
+    return giveWay;
+}
+
+size_t Admission_PickGiveWay(const GiveWay& giveWay, size_t doorSize)
+{
+    const size_t count = giveWay.equals.size() + (giveWay.newcomerAmong ? 1 : 0);
+    if (count == 0) return doorSize;
+    const size_t pick = size_t(Chance()() % count);
+    return pick < giveWay.equals.size() ? giveWay.equals[pick] : doorSize;
+}
+
+std::vector<AdmissionVerdict> Admission_Look(std::vector<Candidate>& door, int32_t freePlaces, int64_t now,
+                                             int32_t connectTimeoutMs)
+{
+    Weigh(door, now);
+    return Admission_Decide(door, freePlaces, now, connectTimeoutMs);
+}
+
+size_t Admission_Arrive(std::vector<Candidate>& door, Candidate& newcomer, int64_t now)
+{
+    Admission_NoteConnection(newcomer.address, now);
+    if (door.size() < size_t(kDoorPlaces)) return kNoneGivesWay;
+    Weigh(door, now);
+    newcomer.weight = Admission_Weight(newcomer.address, now);
+    return Admission_PickGiveWay(Admission_WhoMayGiveWay(door, newcomer), door.size());
+}
 
 void Admission_NoteConnection(uint32_t address, int64_t now)
 {
     Add(address, kConnectionWeight, now);
 }
 
-void Admission_NoteEndedWaiting(uint32_t address, int64_t held, int64_t now)
+void Admission_NoteEndedAtTheDoor(uint32_t address, bool answered, int64_t sinceGreeting, int64_t now)
 {
-    if (held > kLoginGraceMicros) Add(address, 1, now);
+    if (!answered && sinceGreeting > kAnswerBoundMicros) Add(address, 1, now);
 }
 
 void Admission_NoteLeft(uint32_t address, int64_t sinceLogin, int64_t now)
 {
-    if (sinceLogin <= kLoginGraceMicros) Add(address, 1, now);
+    if (sinceLogin <= kLeftAtOnceMicros) Add(address, 1, now);
 }
 
 double Admission_Weight(uint32_t address, int64_t now)
@@ -90,48 +203,4 @@ void Admission_Forget()
 void Admission_Seed(uint64_t seed)
 {
     Chance().seed(seed);
-}
-
-int64_t Admission_Held(const vvSocket& client, int64_t now)
-{
-    return (client.m_answered ? client.m_answeredAt : now) - client.m_handshakeStart;
-}
-
-const WaitingClient* Admission_ChooseGiveWay(uint32_t address, bool answered,
-                                             const std::vector<WaitingClient>& waiting, int64_t now)
-{
-    const double newcomer = Admission_Weight(address, now);
-    struct Candidate {
-        const WaitingClient* waiting;
-        double standing;
-    };
-    std::vector<Candidate> candidates;
-    double highest = 0;
-    // The clients of a storm from one address come one after another: their
-    // address is weighed once.
-    uint32_t lastAddress = address;
-    double lastWeight = newcomer;
-    for (const WaitingClient& w : waiting) {
-        const vvSocket* client = w.client;
-        if (client->m_acceptAddress != lastAddress) {
-            lastAddress = client->m_acceptAddress;
-            lastWeight = Admission_Weight(lastAddress, now);
-        }
-        const bool pastGrace = Admission_Held(*client, now) > kLoginGraceMicros;
-        // Its own wait past the grace counts as the unit it will weigh.
-        const double standing = lastWeight + (pastGrace ? 1 : 0);
-        const bool mayGo = client->m_acceptAddress == address || standing > newcomer + kWeightMargin ||
-                           ((pastGrace || answered) && standing + kWeightMargin >= newcomer);
-        if (!mayGo) continue;
-        if (candidates.empty() || standing > highest) highest = standing;
-        candidates.push_back({&w, standing});
-    }
-    if (candidates.empty()) return nullptr;
-    // Those that stand as high as the highest, within the margin, are equal:
-    // chance picks one, so that a storm's clients and a player's are alike
-    // to a newcomer, whatever order they came in.
-    size_t equal = 0;
-    for (const Candidate& c : candidates)
-        if (c.standing + kWeightMargin >= highest) candidates[equal++] = c;
-    return candidates[size_t(Chance()() % equal)].waiting;
 }

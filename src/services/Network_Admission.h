@@ -1,36 +1,34 @@
-// Which client gives way when a connection comes and a server, or the network
-// table, has no place left for it. Only a client that has not logged in may:
-// one that has is the game's (the game has had its connect event), and is
-// never ended to make room. Addresses are weighed by what a player would not
-// do: a unit for each connection that held a place past the grace without
-// logging in, or left at once after logging in, and a little for every
-// connection it opens, refused or not, so that one that opens them by the
-// thousand weighs too. A player's retries, and its tries ended while they
-// answered, weigh that little each, as a newcomer's connection does: those of
-// a minute, one every half second, stay within the margin. Weights fade with
-// time. Clients behind one address share its fate. Main thread only.
+// Who of the connections at a login server's door gets a place, who waits for
+// one, who is refused, and who gives way at a full door; and what the
+// addresses they come from weigh. Every connection that has not logged in is
+// a candidate at the door, greeted on its arrival; only a logged-in client
+// holds a place, and it is never ended to make room. The rules are plain
+// functions of time and weights over plain data: the server carries them out
+// (sockets, greeting, bye, events, console lines). No time bound a player
+// must beat is shorter than a round trip across a real network, and an
+// address is never weighed for being far away. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-class vvServer;
-class vvSocket;
-
-// A client that has not logged in, and its server.
-struct WaitingClient {
-    vvServer* server = nullptr;
-    vvSocket* client = nullptr;
-};
-
-// How long a client that has not logged in is safe from a newcomer whose
-// address weighs as much as its own, in microseconds of Timing_Time: longer
-// than a client takes to answer its greeting across a network, short enough
-// that connections that never answer turn their places over. Leaving within
-// as long after a login is leaving at once.
-constexpr int64_t kLoginGraceMicros = 100000;
+// A candidate whose answer to its greeting comes within this is a player;
+// one that has not answered by then is refused, and its address weighs a
+// unit. In microseconds of Timing_Time: longer than any network's round trip.
+constexpr int64_t kAnswerBoundMicros = 500000;
+// A login left within this is left at once, and weighs its address a unit:
+// clients that log in and leave again and again cost the server at every
+// login. A one-command debugger call is such a login.
+constexpr int64_t kLeftAtOnceMicros = 100000;
+// How long a candidate that has answered waits at the door for a place,
+// from its answer, before it hears the bye.
+constexpr int64_t kDoorWaitMicros = 2000000;
+// Candidates at one server's door at most; past that, one gives way for
+// each that comes (each holds a file handle).
+constexpr int32_t kDoorPlaces = 64;
 // How long what an address weighs takes to fade to a third: a storm that goes
-// on stays known, a player whose connection once hung up is not held back for
+// on stays known, a player whose connection once failed is not held back for
 // long.
 constexpr int64_t kWeightMemoryMicros = 60000000;
 // Weights closer than this, in units, count as equal; a single unit stands
@@ -44,12 +42,82 @@ constexpr double kConnectionWeight = 1.0 / 256;
 // that never came); past that those that weigh least make way.
 constexpr int32_t kAdmissionAddresses = 4096;
 
+// A connection at the door.
+struct Candidate {
+    uint32_t address = 0;
+    // Its place in the order of arrivals (the clock may show several at one time).
+    uint64_t arrival = 0;
+    int64_t greetedAt = 0;  // its arrival
+    bool answered = false;
+    int64_t answeredAt = 0;
+    // What its address weighs as the look stands (Admission_Weight).
+    double weight = 0;
+};
+
+// The order in which candidates get places: the lightest addresses first,
+// within the margin, then first come first served. Each next is, of those
+// left, the first to arrive of those that weigh no more than the lightest
+// left and the margin. Indices into `candidates`.
+std::vector<size_t> Admission_Order(const std::vector<Candidate>& candidates);
+
+enum class AdmissionVerdict : uint8_t {
+    Wait,        // at the door, for a place
+    Hold,        // a place is held for it until its answer comes
+    LogIn,       // it has answered and has a place
+    NoAnswer,    // refused: no answer within the answer bound
+    NoPlace,     // refused: it answered, and no place came within the door's wait
+    TimedOut,    // refused: not logged in within the connect time-out
+};
+
+// What becomes of each candidate at `now`, with `freePlaces` places free. A
+// candidate past the connect time-out (milliseconds), or past the answer
+// bound without its answer, is refused. The others, in the order above: the
+// first `freePlaces` log in when they have answered, and otherwise hold
+// their place until their answer comes, so that a far player that came first
+// is not passed by a near one that came later; those behind wait, and one
+// that answered and has waited longer than the door's wait is refused.
+std::vector<AdmissionVerdict> Admission_Decide(const std::vector<Candidate>& door, int32_t freePlaces, int64_t now,
+                                               int32_t connectTimeoutMs);
+
+// Who may give way at a full door to a newcomer. When the newcomer's address
+// has candidates there, one of them: its own make room for it. Otherwise
+// those that weigh the most, the newcomer counted (within the margin): among
+// equals, chance picks who leaves, a newcomer that leaves being refused. A
+// newcomer lighter than the heaviest by more than the margin takes the place
+// of one of them; one heavier than all by more than it is refused. Of those
+// that may, the ones that have not answered their greeting leave first: one
+// that has answered gives way only to a lighter newcomer, so that a flood
+// past what the door holds turns over those that never answer, and a player
+// is exposed to chance only until its answer comes. A newcomer whose own
+// have all answered leaves in their place.
+struct GiveWay {
+    std::vector<size_t> equals;  // indices into the door
+    bool newcomerAmong = false;
+};
+GiveWay Admission_WhoMayGiveWay(const std::vector<Candidate>& door, const Candidate& newcomer);
+// Chance picks one of them: an index into the door, or the door's size for
+// the newcomer.
+size_t Admission_PickGiveWay(const GiveWay& giveWay, size_t doorSize);
+
+// What the server asks at a look and at an arrival: the rules above, with
+// the weights of the candidates' addresses filled in from what is remembered.
+// At a look, what becomes of each candidate of the door.
+std::vector<AdmissionVerdict> Admission_Look(std::vector<Candidate>& door, int32_t freePlaces, int64_t now,
+                                             int32_t connectTimeoutMs);
+// A connection has come (every connection weighs a little, whatever becomes
+// of it). At a full door, `door` holding kDoorPlaces candidates or more, the
+// one that gives way to it: an index into the door, or the door's size when
+// the newcomer leaves; else kNoneGivesWay.
+constexpr size_t kNoneGivesWay = ~size_t(0);
+size_t Admission_Arrive(std::vector<Candidate>& door, Candidate& newcomer, int64_t now);
+
 // A connection of the address was taken, whatever becomes of it.
 void Admission_NoteConnection(uint32_t address, int64_t now);
-// A client of the address that was given a place has gone, or was ended,
-// without logging in, having held its place that long (up to its answer, for
-// a debugger whose answer waited for the seat).
-void Admission_NoteEndedWaiting(uint32_t address, int64_t held, int64_t now);
+// A candidate of the address left the door without logging in, by itself or
+// refused, that long after its greeting: a unit when it never answered within
+// the answer bound. One that ended before it could answer weighs no more
+// than its connection.
+void Admission_NoteEndedAtTheDoor(uint32_t address, bool answered, int64_t sinceGreeting, int64_t now);
 // A client of the address that had logged in has gone, by itself or for what
 // it sent, that long after its login (a raw server's clients, which have no
 // login, are not weighed by how long they stay).
@@ -58,22 +126,6 @@ void Admission_NoteLeft(uint32_t address, int64_t sinceLogin, int64_t now);
 double Admission_Weight(uint32_t address, int64_t now);
 // Forgets every address (the network layer's end).
 void Admission_Forget();
-// Seeds the chance that picks among equally weighed clients; the server
-// seeds it unpredictably by itself, tests with a fixed number.
+// Seeds the chance that picks among equals; the server seeds it
+// unpredictably by itself, tests with a fixed number.
 void Admission_Seed(uint64_t seed);
-
-// How long a client waiting for its login has held its place (or waited at
-// the door) at `now`: until its answer, for one whose reply waits.
-int64_t Admission_Held(const vvSocket& client, int64_t now);
-
-// The client among `waiting` that gives way to a newcomer from `address`. A
-// client stands at what its address weighs, and a unit more once it has held
-// its place past the grace. It may give way when it is of the newcomer's
-// address, when it stands above the newcomer's address by more than the
-// margin, or, past the grace, when it stands no further below it than the
-// margin; the grace does not keep it from a newcomer that has `answered` its
-// greeting (at the door), which goes before any that has not. Of these, one
-// of those that stand highest (within the margin), picked by chance. Null
-// when none may, and the newcomer finds no place.
-const WaitingClient* Admission_ChooseGiveWay(uint32_t address, bool answered,
-                                             const std::vector<WaitingClient>& waiting, int64_t now);

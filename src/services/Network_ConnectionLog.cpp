@@ -25,6 +25,8 @@ Counts s_counted[kConnectionLogAddresses];
 int32_t s_countedAddresses = 0;
 // The addresses past the table, together.
 Counts s_others;
+// Lines about the game's own connects, not written.
+int32_t s_connectLines = 0;
 
 void WriteCounts(const char* from, const Counts& counts)
 {
@@ -42,8 +44,13 @@ void EndSecond()
     }
     if (s_others.taken + s_others.refused + s_others.gone + s_others.left + s_others.lines > 0)
         WriteCounts("other addresses", s_others);
+    if (s_connectLines > 0) {
+        g_pDebugConsole->Output("%d lines about the game's own connects under way not written in the last second\n",
+                                s_connectLines);
+    }
     s_countedAddresses = 0;
     s_others = Counts();
+    s_connectLines = 0;
     s_secondOpen = false;
 }
 
@@ -119,6 +126,17 @@ bool ConnectionLog_Line(uint32_t address, bool told)
         return true;
     }
     ++CountsOf(address).lines;
+    return false;
+}
+
+bool ConnectionLog_ConnectLine()
+{
+    OpenSecond();
+    if (s_linesWritten < kClientLinesPerSecond) {
+        ++s_linesWritten;
+        return true;
+    }
+    ++s_connectLines;
     return false;
 }
 

@@ -6,7 +6,8 @@
 // connections are counted by address and said in one line per address on
 // the debug console once the second is over. Any other line a client causes
 // (why it was let go, what it sent) is written only for a client told line by
-// line, and only the first of each second; the rest are counted alike.
+// line, and only the first of each second; the rest are counted alike, as
+// are the lines of the game's own connects while they wait.
 // Main thread only.
 #pragma once
 
@@ -31,8 +32,12 @@ bool ConnectionLog_Left(uint32_t address);
 // A line about a client of the address, whose story is told line by line
 // or not: true when it is to be written, else it is counted.
 bool ConnectionLog_Line(uint32_t address, bool told);
-// Writes the summary of a second that is over; a server calls it every look,
-// so that a flood that stops is still summed up.
+// A line about a connect of the game's own under way (its login's steps,
+// one a frame while it waits): true when it is to be written, else it is
+// counted and summed up once the second is over.
+bool ConnectionLog_ConnectLine();
+// Writes the summary of a second that is over; the network layer calls it
+// every look, so that a flood that stops is still summed up.
 void ConnectionLog_Flush();
 // Writes what is counted and starts afresh (the network layer's end).
 void ConnectionLog_End();

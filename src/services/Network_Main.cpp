@@ -261,11 +261,20 @@ int32_t Network_AllocSlot()
     return -1;
 }
 
-bool Network_HasFreeSlot()
+int32_t Network_AllocServerClientSlot(vvSocket* client)
 {
-    for (const NetSlot& slot : s_slots)
-        if (!slot.inUse) return true;
-    return false;
+    const int32_t id = Network_AllocSlot();
+    if (id < 0) return -1;
+    s_slots[id].socket = client;
+    s_slots[id].serverClient = true;
+    return id;
+}
+
+int32_t Network_FreeSlots()
+{
+    int32_t free = 0;
+    for (const NetSlot& slot : s_slots) free += slot.inUse ? 0 : 1;
+    return free;
 }
 
 int32_t Network_FreeSlotOfSocket(vvSocket* socket)
@@ -290,16 +299,12 @@ void Network_DestroySocket(int32_t id)
     slot->serverClient = false;
     if (vvServer* server = slot->server) {
         // Its clients stay in the table as ordinary sockets under their ids;
-        // one that never logged in is known to the server alone (the game
-        // never heard of it), so it closes with the server.
+        // those that never logged in have no entry (the game never heard of
+        // them), and close with the server.
         for (NetSlot& other : s_slots) {
             vvSocket* client = other.socket;
             if (!other.inUse || !other.serverClient || client == nullptr || !server->RemoveClient(client)) continue;
             other.serverClient = false;
-            if (client->m_state != kSocketAwaitingAnswer) continue;
-            other = NetSlot();
-            client->Close();
-            Network_Delete(client);
         }
         Network_Delete(server);
     }
@@ -394,6 +399,9 @@ void Network_PollServers()
 void Network_PollAll()
 {
     NetworkDeferScope defer;
+    // A second's lines end with their summary even when no server looks (a
+    // game that only connects).
+    ConnectionLog_Flush();
     for (int32_t i = 0; i < kNetworkSlots; ++i) {
         NetSlot& slot = s_slots[i];
         if (!slot.inUse) continue;

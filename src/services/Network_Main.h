@@ -80,8 +80,11 @@ void Network_PollAll();
 void Network_PollServers();
 void Network_DestroyAll();
 int32_t Network_AllocSlot();
-// True when an entry of the table is free.
-bool Network_HasFreeSlot();
+// An entry for a server's client that has logged in: its id, or -1 when the
+// table is full.
+int32_t Network_AllocServerClientSlot(vvSocket* client);
+// The entries of the table that are free.
+int32_t Network_FreeSlots();
 int32_t Network_FreeSlotOfSocket(vvSocket* socket);
 void Network_DestroySocket(int32_t id);
 // A new socket's id, or -1 (errors reported as the builtins report them).

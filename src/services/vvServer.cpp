@@ -1,6 +1,7 @@
 #include "services/vvServer.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 
 #include "data/IBuffer.h"
@@ -21,9 +22,6 @@ constexpr int32_t kReplyBufferSize = 131072;
 // connections fills it, and a real client's connection is dropped before the
 // server could see it.
 constexpr int32_t kAcceptsPerLook = 64;
-// Connections that wait at a server's door at most.
-constexpr int32_t kDoorPlaces = 64;
-
 // The order of accepts over all servers, so that the clients that wait on
 // several servers can be told apart by age (the clock may show many accepts
 // at one time).
@@ -34,51 +32,18 @@ bool IsStreamType(int32_t type)
     return type == kSocketTCP || type == 3;
 }
 
-// A client that waits to be let in, and what its address weighed when the
-// look began.
-struct Weighed {
-    vvSocket* client;
-    double weight;
-};
-
-// The one of `clients` to go next: of the lightest addresses, within the
-// margin, the first by `earlier`. An address that has weighed much goes
-// after those that have not, however fast its connections answer. Null when
-// there is none.
-template <class Earlier>
-vvSocket* LightestFirst(const std::vector<Weighed>& clients, Earlier earlier)
+// A line about the client on the debug console: written while its story is
+// told line by line and the second has room, else counted with its address.
+void Tell(const vvSocket& client, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Tell(const vvSocket& client, const char* format, ...)
 {
-    if (clients.empty()) return nullptr;
-    double lightest = clients[0].weight;
-    for (const Weighed& w : clients) lightest = std::min(lightest, w.weight);
-    vvSocket* next = nullptr;
-    for (const Weighed& w : clients)
-        if (w.weight <= lightest + kWeightMargin && (next == nullptr || earlier(w.client, next))) next = w.client;
-    return next;
-}
-
-bool AnsweredEarlier(const vvSocket* a, const vvSocket* b)
-{
-    return a->m_answeredAt < b->m_answeredAt ||
-           (a->m_answeredAt == b->m_answeredAt && a->m_acceptOrder < b->m_acceptOrder);
-}
-
-bool CameEarlier(const vvSocket* a, const vvSocket* b)
-{
-    return a->m_acceptOrder < b->m_acceptOrder;
-}
-
-// `clients` in the order they go: each the lightest first of those left.
-template <class Earlier>
-std::vector<vvSocket*> InTurn(std::vector<Weighed> clients, Earlier earlier)
-{
-    std::vector<vvSocket*> order;
-    while (vvSocket* next = LightestFirst(clients, earlier)) {
-        order.push_back(next);
-        clients.erase(std::find_if(clients.begin(), clients.end(),
-                                   [next](const Weighed& w) { return w.client == next; }));
-    }
-    return order;
+    if (!ConnectionLog_Line(client.m_acceptAddress, client.m_told)) return;
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    g_pDebugConsole->Output("%s", line);
 }
 
 } // namespace
@@ -204,10 +169,10 @@ void vvServer::ProcessTCP()
 
     // Entries change during the walk; each is handled only while it holds the
     // socket that was polled (a socket destroyed meanwhile is kept aside until
-    // the scope ends, so no new one can take its address). The clients are
-    // read before new connections are taken: a client whose login answer has
-    // come is judged on it before it could be asked to give way, and one that
-    // has gone has given its place back.
+    // the scope ends, so no new one can take its address). The clients and the
+    // door are read before the door is judged and new connections are taken:
+    // an answer that has come counts, and a client that has gone has given
+    // its place back.
     bool connectionsWait = false;
     for (int k = 0; r > 0 && k < count; ++k) {
         vvSocket* entry = polled[k];
@@ -216,19 +181,14 @@ void vvServer::ProcessTCP()
             connectionsWait = true;
             continue;
         }
-        // What a debugger that waits for the seat sent behind its answer
-        // stays unread until it has logged in.
-        if (entry->m_answered) continue;
-        // A client that was let go while it was read (a wrong login answer,
-        // a frame that broke the protocol) leaves here, once its read is over.
+        // A client that was let go while it was read (a frame that broke the
+        // protocol) leaves here, once its read is over.
         const bool read = entry->ReadPackets(this);
         if (defer.Doomed(this)) return;
         if ((!read || entry->m_peerGone) && !defer.Doomed(entry)) ClientGone(entry);
         if (defer.Doomed(this)) return;
     }
     ReadTheDoor(defer);
-    if (defer.Doomed(this)) return;
-    SeatWaitingDebuggers(defer);
     if (defer.Doomed(this)) return;
     AdmitFromTheDoor(defer);
     if (!defer.Doomed(this) && connectionsWait) AcceptWaiting(defer);
@@ -244,26 +204,13 @@ void vvServer::DropOverdueClients()
             ClientGone(entry);
             continue;
         }
-        // A debugger that waits for the seat has answered: the seat or a
-        // refusal comes within the grace.
-        if (entry->m_state == kSocketAwaitingAnswer && !entry->m_answered &&
-            now - entry->m_handshakeStart > int64_t(g_NetConnectTimeout) * 1000) {
-            if (ConnectionLog_Line(entry->m_acceptAddress, entry->m_told)) {
-                g_pDebugConsole->Output("Client(%d) did not log in within %d ms: %s\n", entry->m_slot,
-                                        g_NetConnectTimeout, entry->m_address);
-            }
-            ClientGone(entry);
-            continue;
-        }
         // A packet begun has its own deadline, one a slow link meets (the
         // connect time-out a game sets may be a fraction of a second): a
         // client that announces much and sends little holds its buffer no
         // longer than that.
         if (entry->m_gathered > 0 && now - entry->m_packetStart > int64_t(g_NetPacketTimeout) * 1000) {
-            if (ConnectionLog_Line(entry->m_acceptAddress, entry->m_told)) {
-                g_pDebugConsole->Output("Client(%d) did not send its packet within %d ms: %s\n", entry->m_slot,
-                                        g_NetPacketTimeout, entry->m_address);
-            }
+            Tell(*entry, "Client(%d) did not send its packet within %d ms: %s\n", entry->m_slot, g_NetPacketTimeout,
+                 entry->m_address);
             ClientGone(entry);
         }
     }
@@ -297,89 +244,89 @@ bool vvServer::Accept()
         client->m_sendTimeout = 0;
     }
     client->ReadPeerAddress();
-    Admission_NoteConnection(address, Timing_Time());
     Admit(client);
     return true;
 }
 
 void vvServer::Admit(vvSocket* client)
 {
-    if (MakeRoomFor(client, false)) {
-        if (Place(client)) Greet(client);
-        else Refuse(client);
-        return;
-    }
-    if (m_raw) {
+    const int64_t now = Timing_Time();
+    Candidate newcomer;
+    newcomer.address = client->m_acceptAddress;
+    newcomer.arrival = client->m_acceptOrder;
+    newcomer.greetedAt = now;
+    // Only a full door asks who gives way (a raw server has none).
+    std::vector<Candidate> door;
+    if (m_door.size() >= size_t(kDoorPlaces)) door = Candidates();
+    const size_t leaves = Admission_Arrive(door, newcomer, now);
+    const bool stays = m_raw ? Place(client) : leaves != m_door.size();
+    // Its story is told line by line from its coming, or counted.
+    client->m_told = stays ? ConnectionLog_Taken(newcomer.address) : ConnectionLog_Refused(newcomer.address);
+    if (!stays) {
         Refuse(client);
         return;
     }
-    if (m_door.size() >= size_t(kDoorPlaces)) {
-        // The door is full: one there may give way by the same rule as a
-        // client with a place. One that has answered, within its grace, does
-        // so only to a newcomer of its own address or one lighter by the
-        // margin: a heavy address that answers at once cannot keep the door.
-        std::vector<WaitingClient> waiting;
-        for (vvSocket* entry : m_door) waiting.push_back({this, entry});
-        const WaitingClient* gives =
-            Admission_ChooseGiveWay(client->m_acceptAddress, false, waiting, Timing_Time());
-        if (gives == nullptr) {
-            Refuse(client);
-            return;
-        }
-        LeaveTheDoor(gives->client, true);
+    if (leaves < m_door.size()) {
+        vvSocket* gives = m_door[leaves];
+        Tell(*gives, "Client(-1) gives way to a newcomer at the full door: %s\n", gives->m_address);
+        LeaveTheDoor(gives, true);
     }
-    client->m_atDoor = true;
-    // Its story is told once it has a place; leaving the door, it is counted
-    // as refused.
-    client->m_told = false;
-    client->m_state = kSocketAwaitingAnswer;
-    client->m_packetLimit = kClientAnswerSize;
-    client->m_handshakeStart = Timing_Time();
-    m_door.push_back(client);
-    if (client->Send(reinterpret_cast<const uint8_t*>(kNetGreeting), kNetGreetingSize) < kNetGreetingSize)
-        LeaveTheDoor(client, false);
-}
-
-bool vvServer::Place(vvSocket* client)
-{
-    // A debugger client belongs to the server alone; any other takes an entry
-    // of the network table, which all servers and the game's sockets share.
-    const int32_t slot = client->m_debugger ? -1 : Network_AllocSlot();
-    if (slot < 0 && !client->m_debugger) return false;
-    if (!client->m_debugger) {
-        NetSlot* entry = Network_Slot(slot);
-        entry->socket = client;
-        entry->serverClient = true;
-    }
-    client->m_slot = slot;
-    client->m_atDoor = false;
-    client->m_handshakeStart = Timing_Time();
-    ++m_clientCount;
-    m_master.Add(client);
-    client->m_told = ConnectionLog_Taken(client->m_acceptAddress);
-    if (client->m_told) g_pDebugConsole->Output("Client(%d) Connected: %s\n", slot, client->m_address);
-    return true;
-}
-
-void vvServer::Greet(vvSocket* client)
-{
+    if (client->m_told) g_pDebugConsole->Output("Client(%d) Connected: %s\n", client->m_slot, client->m_address);
     if (m_raw) {
         client->m_state = kSocketConnected;
-        client->m_loggedInAt = client->m_handshakeStart;
+        client->m_loggedInAt = now;
         Network_DispatchConnectEvent(m_slot, client->m_slot, client->m_port, client->m_otherPort, client->m_address,
                                      true);
         return;
     }
-    // Until it has logged in, a client may send no more than its answer,
-    // and has the connect time-out to send it.
+    // Until it has logged in, a client may send no more than its answer.
+    client->m_atDoor = true;
     client->m_state = kSocketAwaitingAnswer;
     client->m_packetLimit = kClientAnswerSize;
-    // A client that reset before it could be greeted has gone already: it
-    // leaves like any other, giving back its place and its entry.
+    client->m_handshakeStart = now;
+    m_door.push_back(client);
+    // A client that reset before it could be greeted has gone already.
     if (client->Send(reinterpret_cast<const uint8_t*>(kNetGreeting), kNetGreetingSize) < kNetGreetingSize) {
         if (client->m_told) g_pDebugConsole->Output("send error\n");
-        ClientGone(client);
+        LeaveTheDoor(client, false);
     }
+}
+
+int32_t vvServer::FreePlaces() const
+{
+    const int32_t free = std::max(m_maxClients - m_clientCount, 0);
+    // A debugger client takes no entry of the table.
+    if (free == 0 || m_pListen->m_debugger) return free;
+    return std::min(free, Network_FreeSlots());
+}
+
+bool vvServer::Place(vvSocket* client)
+{
+    if (FreePlaces() == 0) return false;
+    // A debugger client belongs to the server alone; any other takes an entry
+    // of the network table, which all servers and the game's sockets share.
+    const int32_t slot = client->m_debugger ? -1 : Network_AllocServerClientSlot(client);
+    if (slot < 0 && !client->m_debugger) return false;
+    client->m_slot = slot;
+    ++m_clientCount;
+    m_master.Add(client);
+    return true;
+}
+
+std::vector<Candidate> vvServer::Candidates() const
+{
+    std::vector<Candidate> candidates;
+    candidates.reserve(m_door.size());
+    for (const vvSocket* client : m_door) {
+        Candidate c;
+        c.address = client->m_acceptAddress;
+        c.arrival = client->m_acceptOrder;
+        c.greetedAt = client->m_handshakeStart;
+        c.answered = client->m_answered;
+        c.answeredAt = client->m_answeredAt;
+        candidates.push_back(c);
+    }
+    return candidates;
 }
 
 void vvServer::ReadTheDoor(const NetworkDeferScope& defer)
@@ -394,9 +341,14 @@ void vvServer::ReadTheDoor(const NetworkDeferScope& defer)
     if (Sock_WaitMany(handles.data(), ready.data(), int(handles.size()), 0) <= 0) return;
     for (size_t i = 0; i < door.size(); ++i) {
         vvSocket* client = door[i];
-        // What one that answered sent behind its answer waits for its login.
-        if ((ready[i] & (kSockReadable | kSockHungUp)) == 0 || client->m_answered) continue;
+        if ((ready[i] & (kSockReadable | kSockHungUp)) == 0) continue;
         if (std::find(m_door.begin(), m_door.end(), client) == m_door.end()) continue;
+        // What one that answered sent behind its answer waits for its login;
+        // one that hung up meanwhile leaves now, not at its login.
+        if (client->m_answered) {
+            if (client->ClosedByPeer()) LeaveTheDoor(client, false);
+            continue;
+        }
         const bool read = client->ReadPackets(this);
         if (defer.Doomed(this)) return;
         if (!read || client->m_peerGone) LeaveTheDoor(client, false);
@@ -407,34 +359,46 @@ void vvServer::AdmitFromTheDoor(const NetworkDeferScope& defer)
 {
     if (m_door.empty()) return;
     const int64_t now = Timing_Time();
-    // Those that answered go first, then the rest; in each, the lightest
-    // addresses first, in the order of their answers or of their coming.
-    std::vector<Weighed> answered, unanswered;
-    for (vvSocket* client : m_door)
-        (client->m_answered ? answered : unanswered)
-            .push_back({client, Admission_Weight(client->m_acceptAddress, now)});
-    std::vector<vvSocket*> order = InTurn(std::move(answered), AnsweredEarlier);
-    for (vvSocket* client : InTurn(std::move(unanswered), CameEarlier)) order.push_back(client);
-    for (vvSocket* client : order) {
+    const std::vector<vvSocket*> door = m_door;
+    std::vector<Candidate> candidates = Candidates();
+    const std::vector<AdmissionVerdict> verdicts = Admission_Look(candidates, FreePlaces(), now, g_NetConnectTimeout);
+    for (size_t i = 0; i < door.size(); ++i) {
         // A login's event may have the servers look again meanwhile: each is
-        // let in only while it is still at the door.
+        // judged only while it is still at the door, as it was seen.
         if (defer.Doomed(this)) return;
-        if (std::find(m_door.begin(), m_door.end(), client) == m_door.end()) continue;
-        const bool answered = client->m_answered;
-        if (MakeRoomFor(client, answered)) {
-            const auto at = std::find(m_door.begin(), m_door.end(), client);
-            if (at == m_door.end()) continue;
-            m_door.erase(at);
-            if (!Place(client)) {
-                Refuse(client);
-                continue;
-            }
-            client->m_answered = false;
-            if (answered) Answered(client);
+        vvSocket* client = door[i];
+        if (std::find(m_door.begin(), m_door.end(), client) == m_door.end() ||
+            client->m_answered != candidates[i].answered)
             continue;
+        const char* why = nullptr;
+        int32_t ms = 0;
+        switch (verdicts[i]) {
+        case AdmissionVerdict::Wait:
+        case AdmissionVerdict::Hold: continue;
+        case AdmissionVerdict::LogIn:
+            // The game may have taken the entries meanwhile: it waits on.
+            if (!Place(client)) continue;
+            m_door.erase(std::find(m_door.begin(), m_door.end(), client));
+            client->m_atDoor = false;
+            LogIn(client);
+            continue;
+        case AdmissionVerdict::NoAnswer:
+            why = "did not answer its greeting within";
+            ms = int32_t(kAnswerBoundMicros / 1000);
+            break;
+        case AdmissionVerdict::NoPlace:
+            why = "found no place within";
+            ms = int32_t(kDoorWaitMicros / 1000);
+            if (client->m_debugger && g_DebuggerServerHooks.turnedAway != nullptr)
+                g_DebuggerServerHooks.turnedAway(client);
+            break;
+        case AdmissionVerdict::TimedOut:
+            why = "did not log in within";
+            ms = g_NetConnectTimeout;
+            break;
         }
-        const int64_t waited = now - (answered ? client->m_answeredAt : client->m_handshakeStart);
-        if (waited > kLoginGraceMicros) LeaveTheDoor(client, true);
+        Tell(*client, "Client(-1) %s %d ms: %s\n", why, ms, client->m_address);
+        LeaveTheDoor(client, true);
     }
 }
 
@@ -444,59 +408,19 @@ void vvServer::LeaveTheDoor(vvSocket* client, bool refuse)
     if (at == m_door.end()) return;
     m_door.erase(at);
     client->m_atDoor = false;
-    if (refuse) {
-        Refuse(client);
-        return;
-    }
-    // Gone by itself before it had a place: counted as refused.
-    ConnectionLog_Refused(client->m_acceptAddress);
+    const int64_t now = Timing_Time();
+    Admission_NoteEndedAtTheDoor(client->m_acceptAddress, client->m_answered, now - client->m_handshakeStart, now);
+    if (client->m_told) g_pDebugConsole->Output("Client(-1) Disconnected: %s\n", client->m_address);
+    else ConnectionLog_Gone(client->m_acceptAddress);
+    if (refuse) client->Send(reinterpret_cast<const uint8_t*>(kNetRefusal), kNetRefusalSize);
     client->Close();
+    client->m_state = kSocketDisconnected;
     Network_Delete(client);
-}
-
-void vvServer::AddWaitingClients(std::vector<WaitingClient>& waiting)
-{
-    for (vvSocket* entry : m_master.entries) {
-        if (entry == nullptr || entry == m_pListen || entry->m_socket < 0) continue;
-        if (entry->m_state == kSocketAwaitingAnswer) waiting.push_back({this, entry});
-    }
-}
-
-bool vvServer::MakeRoomFor(const vvSocket* newcomer, bool answered)
-{
-    std::vector<WaitingClient> waiting;
-    if (m_clientCount >= m_maxClients) {
-        // The client that gives way gives back its entry of the table too.
-        AddWaitingClients(waiting);
-        return GiveWay(newcomer, answered, waiting);
-    }
-    if (m_pListen->m_debugger || Network_HasFreeSlot()) return true;
-    // The table is full: a client of any server that has not logged in may
-    // give way.
-    for (int32_t id = 0; id < kNetworkSlots; ++id) {
-        const NetSlot* entry = Network_Slot(id);
-        if (entry != nullptr && entry->server != nullptr) entry->server->AddWaitingClients(waiting);
-    }
-    return GiveWay(newcomer, answered, waiting);
-}
-
-bool vvServer::GiveWay(const vvSocket* newcomer, bool answered, const std::vector<WaitingClient>& waiting)
-{
-    const WaitingClient* gives =
-        Admission_ChooseGiveWay(newcomer->m_acceptAddress, answered, waiting, Timing_Time());
-    if (gives == nullptr) return false;
-    vvSocket* client = gives->client;
-    if (ConnectionLog_Line(client->m_acceptAddress, client->m_told)) {
-        g_pDebugConsole->Output("Client(%d) has not logged in and another connection waits: %s\n", client->m_slot,
-                                client->m_address);
-    }
-    gives->server->ClientGone(client);
-    return true;
 }
 
 void vvServer::Refuse(vvSocket* client)
 {
-    const bool told = ConnectionLog_Refused(client->m_acceptAddress);
+    const bool told = client->m_told;
     if (told) g_pDebugConsole->Output("Client Refused: %s\n", client->m_address);
     if (client->Send(reinterpret_cast<const uint8_t*>(kNetRefusal), kNetRefusalSize) < kNetRefusalSize && told)
         g_pDebugConsole->Output("send error\n");
@@ -506,34 +430,26 @@ void vvServer::Refuse(vvSocket* client)
 
 void vvServer::ClientGone(vvSocket* client)
 {
-    const int32_t state = client->m_state;
-    // One whose accept was only counted is counted going too, unless the
+    // One whose coming was only counted is counted going too, unless the
     // second has room for it (a player who came during a flood leaves later).
-    if (!client->m_told) {
-        if (state == kSocketAwaitingAnswer) ConnectionLog_Gone(client->m_acceptAddress);
-        else client->m_told = ConnectionLog_Left(client->m_acceptAddress);
-    }
+    if (!client->m_told) client->m_told = ConnectionLog_Left(client->m_acceptAddress);
     if (client->m_told) g_pDebugConsole->Output("Client(%d) Disconnected: %s\n", client->m_slot, client->m_address);
     const int32_t port = client->m_port;
     const int32_t otherPort = client->m_otherPort;
     char address[64];
     std::snprintf(address, sizeof(address), "%s", client->m_address);
     const int64_t now = Timing_Time();
-    if (state == kSocketAwaitingAnswer)
-        Admission_NoteEndedWaiting(client->m_acceptAddress, Admission_Held(*client, now), now);
-    else if (state >= kSocketConnected && !m_raw)
-        Admission_NoteLeft(client->m_acceptAddress, now - client->m_loggedInAt, now);
+    if (!m_raw) Admission_NoteLeft(client->m_acceptAddress, now - client->m_loggedInAt, now);
     RemoveClient(client);
     client->Close();
     client->m_state = kSocketDisconnected;
-    client->m_answered = false;
     if (client->m_debugger) {
-        if (state >= kSocketConnected && g_DebuggerServerHooks.gone != nullptr) g_DebuggerServerHooks.gone(client);
+        if (g_DebuggerServerHooks.gone != nullptr) g_DebuggerServerHooks.gone(client);
         Network_Delete(client);
         return;
     }
     const int32_t freed = Network_FreeSlotOfSocket(client);
-    if (state >= kSocketConnected) Network_DispatchConnectEvent(m_slot, freed, port, otherPort, address, false);
+    Network_DispatchConnectEvent(m_slot, freed, port, otherPort, address, false);
 }
 
 void vvServer::LogIn(vvSocket* client)
@@ -543,8 +459,7 @@ void vvServer::LogIn(vvSocket* client)
     client->Send(reply, kServerReplySize);
     client->m_state = kSocketConnected;
     client->m_answered = false;
-    const int64_t now = Timing_Time();
-    client->m_loggedInAt = now;
+    client->m_loggedInAt = Timing_Time();
     if (client->m_debugger) {
         client->m_packetLimit = kDebuggerPacketLimit;
         if (g_DebuggerServerHooks.loggedIn != nullptr) g_DebuggerServerHooks.loggedIn(client);
@@ -555,59 +470,18 @@ void vvServer::LogIn(vvSocket* client)
                                  true);
 }
 
-void vvServer::Answered(vvSocket* client)
-{
-    if (client->m_atDoor || (client->m_debugger && MustWaitForSeat())) {
-        client->m_answered = true;
-        client->m_answeredAt = Timing_Time();
-        return;
-    }
-    LogIn(client);
-}
-
-bool vvServer::MustWaitForSeat() const
-{
-    if (g_DebuggerServerHooks.seatTaken == nullptr) return false;
-    if (g_DebuggerServerHooks.seatTaken()) return true;
-    for (const vvSocket* entry : m_master.entries)
-        if (entry != nullptr && entry != m_pListen && entry->m_answered) return true;
-    return false;
-}
-
-void vvServer::SeatWaitingDebuggers(const NetworkDeferScope& defer)
-{
-    if (!m_pListen->m_debugger || g_DebuggerServerHooks.seatTaken == nullptr) return;
-    const int64_t now = Timing_Time();
-    while (!g_DebuggerServerHooks.seatTaken()) {
-        std::vector<Weighed> answered;
-        for (vvSocket* entry : m_master.entries)
-            if (entry != nullptr && entry->m_answered)
-                answered.push_back({entry, Admission_Weight(entry->m_acceptAddress, now)});
-        vvSocket* next = LightestFirst(answered, AnsweredEarlier);
-        if (next == nullptr) return;
-        LogIn(next);
-        if (defer.Doomed(this)) return;
-    }
-    for (vvSocket* entry : m_master.entries) {
-        if (entry == nullptr || !entry->m_answered || now - entry->m_answeredAt <= kLoginGraceMicros) continue;
-        if (g_DebuggerServerHooks.turnedAway != nullptr) g_DebuggerServerHooks.turnedAway(entry);
-        entry->Send(reinterpret_cast<const uint8_t*>(kNetRefusal), kNetRefusalSize);
-        ClientGone(entry);
-        if (defer.Doomed(this)) return;
-    }
-}
-
 void vvServer::OnPacket(vvSocket* client, const uint8_t* bytes, int32_t size)
 {
     if (client->m_state == kSocketAwaitingAnswer) {
         if (Net_IsClientAnswer(bytes, size)) {
-            Answered(client);
+            // Its login waits for a place (Network_Admission.h).
+            client->m_answered = true;
+            client->m_answeredAt = Timing_Time();
         } else {
             // The reader that handed the answer on is still inside the
             // client: it is let go as every leaving client is, by the server
             // once the read is over.
-            if (ConnectionLog_Line(client->m_acceptAddress, client->m_told))
-                g_pDebugConsole->Output("ERROR: login failed\n");
+            Tell(*client, "ERROR: login failed\n");
             client->Close();
             client->m_peerGone = true;
         }
@@ -620,10 +494,8 @@ void vvServer::OnPacket(vvSocket* client, const uint8_t* bytes, int32_t size)
             return;
         }
         // Anything but a request breaks the protocol: the client is let go.
-        if (ConnectionLog_Line(client->m_acceptAddress, client->m_told)) {
-            g_pDebugConsole->Output("Debugger client %s sent %d bytes that are no request: disconnected\n",
-                                    client->m_address, size);
-        }
+        Tell(*client, "Debugger client %s sent %d bytes that are no request: disconnected\n", client->m_address,
+             size);
         client->Close();
         client->m_peerGone = true;
         return;

@@ -16,7 +16,8 @@ class vvSocket;
 
 // What a debugger server hands to the remote debugger, which installs these
 // at start-up; null members do nothing. A debugger client has no entry of the
-// network table and raises no networking events.
+// network table and raises no networking events. The debugger's server has
+// one place, the debugger's seat.
 struct DebuggerServerHooks {
     // A debugger client has logged in.
     void (*loggedIn)(vvSocket* client) = nullptr;
@@ -24,11 +25,8 @@ struct DebuggerServerHooks {
     void (*request)(vvSocket* client, const uint8_t* bytes, int32_t size) = nullptr;
     // A logged-in debugger client has gone (the socket is deleted after this).
     void (*gone)(vvSocket* client) = nullptr;
-    // True while a debugger holds the one seat: a client that answers
-    // meanwhile waits for it, up to the grace, before it is logged in.
-    bool (*seatTaken)() = nullptr;
-    // A client that answered is turned away, refused before its login: the
-    // seat was not free within the grace.
+    // A client that answered is turned away before its login: the seat did
+    // not come free within the door's wait.
     void (*turnedAway)(vvSocket* client) = nullptr;
 };
 extern DebuggerServerHooks g_DebuggerServerHooks;
@@ -65,12 +63,10 @@ public:
     void ProcessUDP();
     void OnPacket(vvSocket* client, const uint8_t* bytes, int32_t size);
     bool RemoveClient(vvSocket* client);
-    // Ends the client: it leaves the server and, unless it belongs to the
-    // debugger, its entry of the network table; one that had logged in is
-    // heard leaving. One that had not counts against its address.
+    // Ends a client that has a place (one that logged in, or a raw server's):
+    // it leaves the server and, unless it belongs to the debugger, its entry
+    // of the network table, and is heard leaving.
     void ClientGone(vvSocket* client);
-    // Its clients that are still connected and have not logged in.
-    void AddWaitingClients(std::vector<WaitingClient>& waiting);
 
     vvSocket* m_pListen = nullptr;
     SocketSet m_master;
@@ -78,11 +74,12 @@ public:
     int32_t m_slot = -1;
     bool m_raw = false;
     int32_t m_type = 0;
+    // The places: clients that have logged in (a raw server's: connected).
     int32_t m_maxClients = 1014;
     int32_t m_clientCount = 0;
-    // Connections that found no place, greeted, in the order they came: they
-    // wait at the door for one, up to the grace, and up to the grace after
-    // their answer. Neither counted among the clients nor in the table.
+    // The connections of a login server that have not logged in, greeted, in
+    // the order they came: candidates for a place (see Network_Admission.h).
+    // They hold no entry of the network table.
     std::vector<vvSocket*> m_door;
 
 private:
@@ -91,44 +88,31 @@ private:
     void AcceptWaiting(const NetworkDeferScope& defer);
     // False when no connection waited.
     bool Accept();
-    // Gives a new connection a place, or a place at the door (a raw server
-    // has none), greeting it either way; else refuses it.
+    // A raw server's new connection is connected at once, or refused when
+    // full; a login server's is greeted at the door, where at a full door
+    // one gives way to it, or it is refused.
     void Admit(vvSocket* client);
-    // A place, and an entry of the network table, for the newcomer: when
-    // none is left, a client that has not logged in may give way to it (see
-    // Network_Admission.h), so that connections that stay idle, reconnect
-    // whenever they are let go, or log in and leave at once cannot keep a
-    // real client out. False when none may.
-    bool MakeRoomFor(const vvSocket* newcomer, bool answered);
-    bool GiveWay(const vvSocket* newcomer, bool answered, const std::vector<WaitingClient>& waiting);
-    // Counts the client in, with its entry of the table; false when no entry
-    // is free.
+    // The places left: the server's, and for a game server no more than the
+    // network table has free.
+    int32_t FreePlaces() const;
+    // Counts the client in, with its entry of the table; false when there
+    // is no place or no entry for it.
     bool Place(vvSocket* client);
-    // Greets a client given a place (a raw server's is connected at once).
-    void Greet(vvSocket* client);
+    // Refused at its coming, with a bye (its story told or counted already).
     void Refuse(vvSocket* client);
-    // Reads the answers of the clients at the door.
+    // The door as the admission rules see it, in the door's order.
+    std::vector<Candidate> Candidates() const;
+    // Reads the answers of the candidates, and notices those that have gone.
     void ReadTheDoor(const NetworkDeferScope& defer);
-    // Once a look: places for those at the door, those that answered first
-    // (the lightest addresses first, within the margin, in the order of
-    // their answers), then the others (as weighed, in the order they came);
-    // those that waited too long are refused.
+    // Once a look: each candidate logs in, holds its place, waits, or is
+    // refused, as the admission rules decide.
     void AdmitFromTheDoor(const NetworkDeferScope& defer);
-    // The client leaves the door: refused, or gone by itself.
+    // The candidate leaves the door without logging in: refused with a bye,
+    // or gone by itself.
     void LeaveTheDoor(vvSocket* client, bool refuse);
-    // The client's answer was right: logged in, or its reply waits for a
-    // place or for the debugger's seat.
-    void Answered(vvSocket* client);
+    // A candidate that answered, given its place.
     void LogIn(vvSocket* client);
-    // A debugger whose answer came while the seat was taken, or while others
-    // waited for it, waits too.
-    bool MustWaitForSeat() const;
-    // Once a look, after its reads: the seat, when free, goes to the waiting
-    // debugger whose address weighs least (the first to answer of those);
-    // those that waited past the grace for it are turned away.
-    void SeatWaitingDebuggers(const NetworkDeferScope& defer);
-    // Ends the clients that have not logged in within the connect time-out,
-    // or not sent a packet they began within the packet deadline, and those
-    // whose connection broke.
+    // Ends the clients that have not sent a packet they began within the
+    // packet deadline, and those whose connection broke.
     void DropOverdueClients();
 };

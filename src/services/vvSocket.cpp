@@ -407,23 +407,31 @@ int vvSocket::Handshake()
 {
     const int64_t now = Timing_Time();
     const bool expired = now - m_handshakeStart > ConnectTimeoutMicros();
+    // A step is taken every frame while the login waits: its lines are
+    // summed up past the first of each second.
     switch (m_handshakeState) {
     case 0:
         m_handshakeStart = now;
-        g_pDebugConsole->Output("handshake start %lld\n", static_cast<long long>(m_handshakeStart));
+        if (ConnectionLog_ConnectLine()) g_pDebugConsole->Output("handshake start %lld\n", static_cast<long long>(m_handshakeStart));
         m_handshakeState = 1;
         return 1;
     case 1: {
         const int32_t n = Available();
-        g_pDebugConsole->Output("handshake wait1 peek %d\n", n);
+        if (ConnectionLog_ConnectLine()) g_pDebugConsole->Output("handshake wait1 peek %d\n", n);
+        if (RefusedByPeer(n)) {
+            Close();
+            return 0;
+        }
         if (expired && n == 0) {
-            g_pDebugConsole->Output("handshake wait1 time_expired %lld %lld\n",
-                                    static_cast<long long>(m_handshakeStart), static_cast<long long>(now));
+            if (ConnectionLog_ConnectLine()) {
+                g_pDebugConsole->Output("handshake wait1 time_expired %lld %lld\n",
+                                        static_cast<long long>(m_handshakeStart), static_cast<long long>(now));
+            }
             Close();
             return 0;
         }
         if (!expired && n < kNetGreetingSize) {
-            g_pDebugConsole->Output("handshake wait1 %d < %d\n", n, kNetGreetingSize);
+            if (ConnectionLog_ConnectLine()) g_pDebugConsole->Output("handshake wait1 %d < %d\n", n, kNetGreetingSize);
             return 1;
         }
         if (n != kNetGreetingSize) {
@@ -431,7 +439,7 @@ int vvSocket::Handshake()
             return 0;
         }
         const int32_t read = ReadAvailable(kNetGreetingSize);
-        g_pDebugConsole->Output("handshake wait1 read %d\n", read);
+        if (ConnectionLog_ConnectLine()) g_pDebugConsole->Output("handshake wait1 read %d\n", read);
         uint8_t answer[kClientAnswerSize];
         Net_WriteClientAnswer(answer);
         if (read < kNetGreetingSize || std::memcmp(m_pReceive, kNetGreeting, size_t(kNetGreetingSize)) != 0 ||
@@ -445,9 +453,9 @@ int vvSocket::Handshake()
     }
     case 3: {
         const int32_t n = Available();
-        g_pDebugConsole->Output("handshake wait2 peek %d\n", n);
+        if (ConnectionLog_ConnectLine()) g_pDebugConsole->Output("handshake wait2 peek %d\n", n);
         // A partial reply that never completes ends with the time-out too.
-        if (expired && n < kServerReplySize) {
+        if (RefusedByPeer(n) || (expired && n < kServerReplySize)) {
             Close();
             return 0;
         }
@@ -455,7 +463,7 @@ int vvSocket::Handshake()
         // pending for the packet reader.
         if (n < kServerReplySize) return 1;
         if (ReadAvailable(kServerReplySize) == kServerReplySize && Net_IsServerReply(m_pReceive, kServerReplySize)) {
-            g_pDebugConsole->Output("Socket Connected.\n");
+            if (ConnectionLog_ConnectLine()) g_pDebugConsole->Output("Socket Connected.\n");
             return 2;
         }
         Close();
@@ -464,6 +472,14 @@ int vvSocket::Handshake()
     default:
         return 1;
     }
+}
+
+bool vvSocket::RefusedByPeer(int32_t pending) const
+{
+    if (pending == 0) return ClosedByPeer();
+    uint8_t head[kNetRefusalSize];
+    return pending >= kNetRefusalSize && Sock_Peek(m_socket, head, kNetRefusalSize) == kNetRefusalSize &&
+           std::memcmp(head, kNetRefusal, size_t(kNetRefusalSize)) == 0;
 }
 
 int32_t vvSocket::Available() const
@@ -512,6 +528,8 @@ int32_t vvSocket::WaitRead(int32_t ms, int32_t count)
             total += r;
         }
         if (total >= count) break;
+        // The server's bye ends the wait: its refusal is all that comes.
+        if (total >= kNetRefusalSize && std::memcmp(m_pReceive, kNetRefusal, size_t(kNetRefusalSize)) == 0) break;
         // A server of this game may be the peer: it must get to accept and answer.
         Network_PollServers();
         if (m_socket < 0 || Timing_Time() - start > int64_t(ms) * 1000) break;

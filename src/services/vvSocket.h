@@ -112,6 +112,8 @@ public:
     // True once the peer of a connected TCP socket has closed, or sent what
     // cannot be read (a bad length).
     bool PeerGone();
+    // Readable with nothing to read: the peer closed its end.
+    bool ClosedByPeer() const;
 
     // One frame: its whole length with the header, or -1. A frame that went
     // out only in part ends the connection, which it has put out of step.
@@ -215,8 +217,9 @@ private:
     bool ParseHeader();
     void HandOn(vvServer* server, int32_t size);
     void FailConnection(const char* why, uint64_t length);
-    // Readable with nothing to read: the peer closed its end.
-    bool ClosedByPeer() const;
+    // What is pending (`pending` bytes) is the server's bye, or the peer
+    // closed its end: a login under way has been refused.
+    bool RefusedByPeer(int32_t pending) const;
     // Sends everything, waiting for room up to the send time-out.
     int32_t SendAll(const uint8_t* bytes, int32_t length);
 };

@@ -263,8 +263,8 @@ TEST_F(DebugHostile, PipelinedRequestsWithLargeRepliesAreAllAnsweredInOrder)
     EXPECT_EQ(errors.Take().find("too slow"), std::string::npos);
 }
 
-// Connections that never log in fill the server's places; a debugger that
-// comes after them takes the place of the oldest.
+// Connections that never log in crowd the server's door; a debugger that
+// comes after them has the seat once their answer bound is over.
 TEST_F(DebugHostile, IdleConnectionsGiveWayToANewDebugger)
 {
     std::vector<int> idle;
@@ -323,9 +323,9 @@ TEST_F(DebugHostile, AnAnswerInTwoPartsLogsIn)
 }
 
 // Connections from one address that never log in, however many come, cannot
-// keep a debugger of another address out: they give way only to each other,
-// and a debugger that answers some looks after its greeting logs in and
-// stays.
+// keep a debugger of another address out: each is refused once its answer
+// bound is over, and weighs its address for it, and a debugger that answers
+// some looks after its greeting logs in and stays.
 TEST_F(DebugHostile, AStormFromOneAddressLetsADebuggerOfAnotherLogIn)
 {
     IdleClients storm(port, std::vector<Bytes>(6), "127.0.0.2");
@@ -354,9 +354,9 @@ TEST_F(DebugHostile, AStormFromOneAddressLetsADebuggerOfAnotherLogIn)
     EXPECT_TRUE(Debug_IsConnected());
 }
 
-// Connections from one address that each answer their greeting late, inside
-// the grace, leave as soon as they have logged in and come again at once
-// never fail a login, and hold the places and the debugger's seat by turns.
+// Connections from one address that each answer their greeting late, leave
+// as soon as they have logged in and come again at once never fail a login,
+// and hold the debugger's seat by turns.
 // They cost the game as often as they come: a debugger of another address
 // that answers within 50 ms gets in beside them on every try, and the seat
 // is its own. A look is 10 ms.
@@ -397,8 +397,8 @@ TEST_F(DebugHostile, ConnectionsThatLogInAndLeaveKeepNoDebuggerOfAnotherAddressO
 
 // One debugger drives the game at a time, and the one seated is never ended
 // for another: a debugger that answers its greeting while another is seated
-// waits for the seat, then, the grace over, is turned away with a bye before
-// its login, whether it comes from the seated one's address or from another,
+// waits for the seat, then, the door's wait over, is turned away with a bye
+// before its login, whether it comes from the seated one's address or from another,
 // and however much the seated one's address weighs (it came back a few
 // times, or logged in and left at once again and again). A look is 10 ms.
 TEST_F(DebugHostile, ADebuggerThatAnswersBesideTheSeatedOneIsTurnedAway)

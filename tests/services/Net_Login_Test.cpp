@@ -171,9 +171,9 @@ TEST_F(NetTest, NonBlockingLoginEndsWithOneResultEvent)
 }
 
 // A connection that finds every place taken by a client that has logged in
-// waits at the door, greeted, for the grace: none of them leaves, so it is
-// refused with a bye once the grace is over, after its greeting (and, for one
-// that answered, after its answer). A look is 10 ms.
+// waits at the door, greeted: one that does not answer is refused with a bye
+// once the answer bound is over, after its greeting, and one that answers
+// once the door's wait is over, after its answer. A look is 10 ms.
 TEST_F(NetTest, AFullServerRefusesWithByeOnceTheDoorWaitIsOver)
 {
     SteppedTime time;
@@ -198,15 +198,68 @@ TEST_F(NetTest, AFullServerRefusesWithByeOnceTheDoorWaitIsOver)
     ASSERT_TRUE(second.Finish());
     EXPECT_EQ(second.Received(), ScriptedPeer::Join({ScriptedPeer::Greeting(), ScriptedPeer::Refusal()}));
     EXPECT_TRUE(second.PeerClosed());
-    EXPECT_GT(waitedMs, kLoginGraceMicros / 1000) << "refused before the grace was over";
+    EXPECT_GT(waitedMs, kAnswerBoundMicros / 1000) << "refused before the answer bound was over";
 
     // A client of this game is refused too, once its answer has waited the
-    // grace (its wait for the reply lets the clock go on).
+    // door's wait (its wait for the reply lets the clock go on), and not
+    // later than that.
     const double third = Call("network_create_socket", {MakeReal(0)});
+    const int64_t before = Timing_Time();
     EXPECT_EQ(Connect(third, port), -1);
+    EXPECT_GT(Timing_Time() - before, kDoorWaitMicros);
+    EXPECT_LT(Timing_Time() - before, kDoorWaitMicros + 100 * 1000);
     for (int i = 0; i < 5; ++i) Network_PollAll();
     EXPECT_EQ(m_events.OfType(1).size(), 1u);
     EXPECT_TRUE(m_events.OfType(2).empty()) << "the first client stays";
+}
+
+// The game's own client hears a refusal at once: a non-blocking connect to a
+// full server, with the game's connect time-out of 50 s, posts its failed
+// result in the frame the server says bye (once the door's wait after its
+// answer is over), not at its time-out; and the lines its login writes each
+// frame meanwhile are written only as far as the second has room, the rest
+// summed up once it is over. The clock steps one 60 Hz frame a look.
+TEST_F(NetTest, ANonBlockingConnectToAFullServerFailsWhenTheServerSaysBye)
+{
+    SteppedTime time;
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    constexpr int64_t kFrameMs = 16;
+    g_NetConnectTimeout = 50000;
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
+    const vvServer* listening = Network_Slot(int32_t(server))->server;
+    const int32_t port = PortOf(server);
+    const double first = Call("network_create_socket", {MakeReal(0)});
+    ASSERT_EQ(Connect(first, port), 0);
+
+    Call("network_set_config", {MakeReal(1), MakeReal(1)});
+    const double client = Call("network_create_socket", {MakeReal(0)});
+    ASSERT_EQ(Connect(client, port), 0);
+    int frame = 0, byeFrame = -1;
+    bool atTheDoor = false;
+    ASSERT_TRUE(WaitUntil([&] {
+        time.AdvanceMs(kFrameMs);
+        Network_PollAll();
+        ++frame;
+        atTheDoor = atTheDoor || !listening->m_door.empty();
+        if (atTheDoor && byeFrame < 0 && listening->m_door.empty()) byeFrame = frame;
+        return !m_events.OfType(4).empty();
+    }));
+    ASSERT_GE(byeFrame, 0) << "the result came before the server's bye";
+    EXPECT_GE(frame * kFrameMs, kDoorWaitMicros / 1000) << "the server said bye before the door's wait was over";
+    EXPECT_LE(frame - byeFrame, 1) << "frames from the bye to the result";
+    EXPECT_EQ(m_events.OfType(4)[0].Get("succeeded"), "0");
+
+    // A second later, the second's lines are summed up.
+    for (int i = 0; i < 70; ++i) {
+        time.AdvanceMs(kFrameMs);
+        Network_PollAll();
+    }
+    const int written = Occurrences(debug.Text(), "handshake wait");
+    EXPECT_LE(written, 3 * kClientLinesPerSecond) << "in three seconds begun";
+    EXPECT_GT(2 * frame, written) << "a line for each step, the wait's steps far more than were written";
+    EXPECT_NE(debug.Text().find("lines about the game's own connects under way not written in the last second"),
+              std::string::npos)
+        << debug.Text();
 }
 
 TEST_F(NetTest, BlockingLoginGathersASplitGreetingAndKeepsWhatFollowsTheReply)
@@ -244,21 +297,31 @@ TEST_F(NetTest, NonBlockingLoginAgainstScriptedServers)
         Bytes rest;        // sent after a few steps (and the clock's advance)
         bool answered;     // the peer reads the answer and replies
         Bytes afterAnswer;
+        bool thenCloses;   // after what it sent behind the answer
         int64_t advanceMs;
         const char* succeeded;
         std::string data;
+        bool atOnce;  // the result comes without time passing, before the peer's last gate
     } cases[] = {
-        {"greeting", greeting, {}, true, ScriptedPeer::Reply(), 0, "1", ""},
+        {"greeting", greeting, {}, true, ScriptedPeer::Reply(), false, 0, "1", "", true},
         {"greeting in two steps", ScriptedPeer::Slice(greeting, 0, 10), ScriptedPeer::Slice(greeting, 10, 18), true,
-         ScriptedPeer::Reply(), 0, "1", ""},
+         ScriptedPeer::Reply(), false, 0, "1", "", false},
         {"reply with a frame behind it", greeting, {}, true,
-         ScriptedPeer::Join({ScriptedPeer::Reply(), ScriptedPeer::Frame(TextBytes("news"))}), 0, "1", "news"},
-        {"19 bytes", ScriptedPeer::Join({greeting, TextBytes("!")}), {}, false, {}, 0, "0", ""},
-        {"18 bytes that are not the greeting", wrong, {}, false, {}, 0, "0", ""},
-        {"17 bytes until the time-out", ScriptedPeer::Slice(greeting, 0, 17), {}, false, {}, 2500, "0", ""},
-        {"silence", {}, {}, false, {}, 2500, "0", ""},
-        {"a wrong reply", greeting, {}, true, ScriptedPeer::Answer(), 0, "0", ""},
-        {"refusal", ScriptedPeer::Refusal(), {}, false, {}, 2500, "0", ""},
+         ScriptedPeer::Join({ScriptedPeer::Reply(), ScriptedPeer::Frame(TextBytes("news"))}), false, 0, "1", "news",
+         true},
+        {"19 bytes", ScriptedPeer::Join({greeting, TextBytes("!")}), {}, false, {}, false, 0, "0", "", true},
+        {"18 bytes that are not the greeting", wrong, {}, false, {}, false, 0, "0", "", true},
+        {"17 bytes until the time-out", ScriptedPeer::Slice(greeting, 0, 17), {}, false, {}, false, 2500, "0", "",
+         false},
+        {"silence", {}, {}, false, {}, false, 2500, "0", "", false},
+        {"a wrong reply", greeting, {}, true, ScriptedPeer::Answer(), false, 0, "0", "", true},
+        {"a bye in place of the greeting", ScriptedPeer::Refusal(), {}, false, {}, false, 0, "0", "", true},
+        {"the greeting and a bye", ScriptedPeer::Join({greeting, ScriptedPeer::Refusal()}), {}, false, {}, false, 0,
+         "0", "", true},
+        {"a bye in place of the reply", greeting, {}, true, ScriptedPeer::Refusal(), false, 0, "0", "", true},
+        {"the end of the connection in place of the reply", greeting, {}, true, {}, true, 0, "0", "", true},
+        {"the start of a bye until the time-out", ScriptedPeer::Slice(ScriptedPeer::Refusal(), 0, 3), {}, false, {},
+         false, 2500, "0", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,18 +330,27 @@ TEST_F(NetTest, NonBlockingLoginAgainstScriptedServers)
         ScriptedPeer peer;
         peer.Accept();
         if (!c.first.empty()) peer.Send(c.first);
-        peer.Gate();
+        if (!c.atOnce) peer.Gate();
         if (!c.rest.empty()) peer.Send(c.rest);
         if (c.answered) peer.Expect(kClientAnswerSize).Send(c.afterAnswer);
-        peer.Gate();
+        if (c.thenCloses) peer.Close();
+        else peer.Gate();
         peer.Start();
         const double client = Call("network_create_socket", {MakeReal(0)});
         Call("network_set_config", {MakeReal(1), MakeReal(1)});
         ASSERT_EQ(Connect(client, peer.Port()), 0);
-        ASSERT_TRUE(peer.Settle());
-        for (int i = 0; i < 4; ++i) Network_PollAll();
-        time.AdvanceMs(c.advanceMs);
-        Network_PollAll();
+        if (c.atOnce) {
+            // No time passes: only what the peer sent, or its close, ends the login.
+            ASSERT_TRUE(PollUntil([&] {
+                peer.WaitUntilAnswered();
+                return !events.OfType(4).empty();
+            }));
+        } else {
+            ASSERT_TRUE(peer.Settle());
+            for (int i = 0; i < 4; ++i) Network_PollAll();
+            time.AdvanceMs(c.advanceMs);
+            Network_PollAll();
+        }
         peer.Open();
         PollUntil([&] { return !events.OfType(4).empty(); });
         const auto results = events.OfType(4);
@@ -301,7 +373,7 @@ TEST_F(NetTest, AClientThatLeavesBeforeAnsweringRaisesNothing)
     ASSERT_TRUE(PollUntil([&] { return peer.Received().size() == size_t(kNetGreetingSize); }));
     ASSERT_TRUE(peer.Finish());
     EXPECT_EQ(peer.Received(), ScriptedPeer::Greeting());
-    ASSERT_TRUE(PollUntil([&] { return Network_Slot(int32_t(server))->server->m_clientCount == 0; }));
+    ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*Network_Slot(int32_t(server))->server); }));
     EXPECT_TRUE(m_events.events.empty());
 }
 
@@ -318,7 +390,7 @@ TEST_F(NetTest, ClientsThatResetAtAnyPointOfTheLoginGiveTheirPlacesBack)
     for (int i = 0; i < 1000; ++i) {
         const ResetPoint point = kResetPoints[i % 3];
         ASSERT_TRUE(ClientResetsAt(point, *listening, [] { Network_PollAll(); })) << "client " << i;
-        ASSERT_EQ(listening->m_clientCount, 0) << "client " << i << ": " << debug.Text();
+        ASSERT_TRUE(ServerHoldsNoClient(*listening)) << "client " << i << ": " << debug.Text();
         if (point == ResetPoint::kAfterLogin) ++loggedIn;
     }
     int inUse = 0;
@@ -341,7 +413,7 @@ TEST_F(NetTest, AWrongAnswerEndsTheClientSilently)
     const vvServer* listening = Network_Slot(int32_t(server))->server;
     for (const WrongAnswer& answer : WrongAnswers()) {
         EXPECT_TRUE(ServerLetsGoOf(answer, *listening, [] { Network_PollAll(); }));
-        EXPECT_TRUE(PollUntil([&] { return listening->m_clientCount == 0; })) << answer.name;
+        EXPECT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening); })) << answer.name;
     }
     int inUse = 0;
     for (int32_t id = 0; id < kNetworkSlots; ++id) inUse += Network_Slot(id) != nullptr;
@@ -395,7 +467,13 @@ TEST_F(NetTest, ASocketWhosePeerWentAwayEndsQuietly)
     EXPECT_NE(Network_Slot(int32_t(client)), nullptr) << "the game destroys the socket itself";
 }
 
-TEST_F(NetTest, ClientsThatDoNotLogInHoldLittleAndAreDroppedAfterTheConnectTimeOut)
+// A connection that has not logged in holds little: it may announce no more
+// than its answer, and it has no place of the server's. One that says
+// nothing is refused once the answer bound is over, and weighs its address a
+// unit for it; or once the connect time-out is over when that is shorter,
+// and then weighs no more than its connection, as a try ended before it
+// could answer. The place stays free for a real client.
+TEST_F(NetTest, ClientsThatDoNotLogInHoldLittleAndAreRefusedInTime)
 {
     SteppedTime time;
     ScopedConsoleCapture debug(g_pDebugConsole);
@@ -412,39 +490,53 @@ TEST_F(NetTest, ClientsThatDoNotLogInHoldLittleAndAreDroppedAfterTheConnectTimeO
     ASSERT_TRUE(PollUntil([&] { return greedy.Received().size() == size_t(kNetGreetingSize); }));
     ASSERT_TRUE(greedy.Settle());
     for (int i = 0; i < 5; ++i) Network_PollAll();
-    for (int32_t id = 0; id < kNetworkSlots; ++id) {
-        const NetSlot* slot = Network_Slot(id);
-        if (slot != nullptr && slot->serverClient) {
-            EXPECT_LE(slot->socket->m_receiveCapacity, kClientReceiveSize) << "client " << id;
-        }
-    }
-    EXPECT_EQ(listening->m_clientCount, 0) << "a client may not announce more than its login";
+    EXPECT_TRUE(listening->m_door.empty()) << "a client may not announce more than its login";
     greedy.Open();
 
-    // A client that says nothing at all holds its place until the time-out.
-    ScriptedPeer silent;
-    silent.Connect(port).Expect(kNetGreetingSize).Gate();
-    silent.Start();
-    ASSERT_TRUE(PollUntil([&] { return silent.Received().size() == size_t(kNetGreetingSize); }));
-    time.AdvanceMs(g_NetConnectTimeout - 10);
-    for (int i = 0; i < 3; ++i) Network_PollAll();
-    EXPECT_EQ(listening->m_clientCount, 1) << "not yet";
-    time.AdvanceMs(20);
-    Network_PollAll();
-    EXPECT_EQ(listening->m_clientCount, 0);
-    EXPECT_NE(debug.Text().find("did not log in"), std::string::npos) << debug.Text();
+    struct Case {
+        int32_t connectTimeOutMs;
+        int64_t refusedAfterMs;
+        const char* line;
+        const char* from;
+        double units;
+    } cases[] = {
+        {2000, kAnswerBoundMicros / 1000, "did not answer its greeting within 500 ms", "127.0.6.1", 1},
+        {200, 200, "did not log in within 200 ms", "127.0.6.2", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        g_NetConnectTimeout = c.connectTimeOutMs;
+        uint32_t address = 0;
+        ASSERT_TRUE(Sock_ParseDottedQuad(c.from, &address));
+        ScriptedPeer silent;
+        silent.Connect(port, c.from).Expect(kNetGreetingSize + kNetRefusalSize).Gate();
+        silent.Start();
+        ASSERT_TRUE(PollUntil([&] { return silent.Received().size() == size_t(kNetGreetingSize); }));
+        time.AdvanceMs(c.refusedAfterMs - 10);
+        for (int i = 0; i < 3; ++i) Network_PollAll();
+        EXPECT_EQ(listening->m_door.size(), 1u) << "not yet";
+        EXPECT_EQ(listening->m_clientCount, 0) << "it holds no place";
+        time.AdvanceMs(20);
+        Network_PollAll();
+        EXPECT_TRUE(listening->m_door.empty());
+        EXPECT_NEAR(Admission_Weight(address, Timing_Time()), c.units + kConnectionWeight, 0.001);
+        EXPECT_NE(debug.Text().find(c.line), std::string::npos) << debug.Text();
+        ASSERT_TRUE(PollUntil([&] { return silent.Received().size() == size_t(kNetGreetingSize + kNetRefusalSize); }));
+        EXPECT_EQ(silent.Received(), ScriptedPeer::Join({ScriptedPeer::Greeting(), ScriptedPeer::Refusal()}));
+        silent.Open();
+    }
     EXPECT_TRUE(m_events.events.empty());
-    silent.Open();
 
+    g_NetConnectTimeout = 2000;
     const double client = Call("network_create_socket", {MakeReal(0)});
     EXPECT_EQ(Connect(client, port), 0) << "the place is free for a real client";
     EXPECT_EQ(m_events.OfType(1).size(), 1u);
 }
 
 // Idle connections that reconnect whenever they are let go cannot keep a
-// real client out: when every place is taken and a connection waits, the
-// oldest client that has not logged in gives way. No time passes here, so no
-// time-out frees a place.
+// real client out: those that came before it hold the places only until
+// their answer bound is over, and those that come again are behind it. A
+// look is 10 ms.
 TEST_F(NetTest, ARealClientLogsInWhileIdleClientsReconnectInALoop)
 {
     SteppedTime time;
@@ -457,7 +549,7 @@ TEST_F(NetTest, ARealClientLogsInWhileIdleClientsReconnectInALoop)
     std::vector<Bytes> openings;
     for (int i = 0; i < kPlaces; ++i) openings.push_back(i % 2 == 0 ? Bytes() : headerStart);
     IdleClients idle(port, openings);
-    ASSERT_TRUE(PollUntil([&] { return listening->m_clientCount == kPlaces; }));
+    ASSERT_TRUE(PollUntil([&] { return listening->m_door.size() == size_t(kPlaces); }));
     // Two more wait to be accepted, ahead of the real client.
     IdleClients waiting(port, {Bytes(), headerStart});
 
@@ -465,12 +557,16 @@ TEST_F(NetTest, ARealClientLogsInWhileIdleClientsReconnectInALoop)
     real.Connect(port).Expect(kNetGreetingSize).Send(ScriptedPeer::Answer()).Expect(kServerReplySize).Gate();
     real.Start();
     const Bytes loggedIn = ScriptedPeer::Join({ScriptedPeer::Greeting(), ScriptedPeer::Reply()});
-    // Each step waits for the real client to answer what the last one sent,
-    // and for its answer to reach the server.
-    ASSERT_TRUE(WaitUntil([&] {
+    const auto look = [&] {
+        time.AdvanceMs(10);
         Network_PollAll();
         idle.Look();
         waiting.Look();
+    };
+    // Each step waits for the real client to answer what the last one sent,
+    // and for its answer to reach the server.
+    ASSERT_TRUE(WaitUntil([&] {
+        look();
         real.WaitUntilAnswered();
         if (real.Received().size() >= loggedIn.size() || real.PeerClosed()) return true;
         if (!real.Received().empty()) {
@@ -483,9 +579,8 @@ TEST_F(NetTest, ARealClientLogsInWhileIdleClientsReconnectInALoop)
     const int32_t client = int32_t(m_events.OfType(1)[0].Number("socket"));
     // A client that has logged in keeps its place while the others go on.
     const int before = idle.reconnects + waiting.reconnects;
-    ASSERT_TRUE(PollUntil([&] {
-        idle.Look();
-        waiting.Look();
+    ASSERT_TRUE(WaitUntil([&] {
+        look();
         return idle.reconnects + waiting.reconnects >= before + 3 * kPlaces;
     }));
     EXPECT_NE(Network_Slot(client), nullptr);
@@ -528,10 +623,11 @@ void ExpectKeptItsPlace(const NetEventRecorder& events, const LateClient& real, 
 
 } // namespace
 
-// Connections from one address, however many and however fast, cannot keep a
-// client of another address out: they give way only to each other, and a
-// client that answers some looks after its greeting logs in and keeps its
-// place. No time-out frees a place.
+// Connections from one address that never answer, however many, cannot keep
+// a client of another address out: each is refused once its answer bound is
+// over, and weighs its address a unit for it, so that a client that answers
+// some looks after its greeting goes first, logs in and keeps its place. A
+// look is 10 ms.
 TEST_F(NetTest, AStormFromOneAddressLetsAClientOfAnotherLogIn)
 {
     SteppedTime time;
@@ -545,7 +641,9 @@ TEST_F(NetTest, AStormFromOneAddressLetsAClientOfAnotherLogIn)
         const int storming = places + 2;
         IdleClients storm(port, std::vector<Bytes>(size_t(storming)), "127.0.0.2");
         // The storm fills the places, and its connections go on coming.
-        ASSERT_TRUE(PollUntil([&] {
+        ASSERT_TRUE(WaitUntil([&] {
+            time.AdvanceMs(10);
+            Network_PollAll();
             storm.Look();
             return storm.reconnects >= storming;
         }));
@@ -563,13 +661,12 @@ TEST_F(NetTest, AStormFromOneAddressLetsAClientOfAnotherLogIn)
 }
 
 // Connections from one address that wait at the door while a logged-in
-// client holds the place, more than the door holds, each giving way to the
-// next of its address within the grace, never hold a place past it: their
+// client holds the place, more than the door holds, each making room for the
+// next of its own, are never refused for their time (no time passes): their
 // address weighs by their number, and once it has opened a few hundred of
 // them a client of another address that comes takes the place of one at the
 // full door; it answers there, and when the place is free it is the first
-// to have it, and logs in. No time passes, so no connection is past the
-// grace, at its place or at the door.
+// to have it, and logs in.
 TEST_F(NetTest, ConnectionsFromOneAddressWeighByTheirNumber)
 {
     SteppedTime time;
@@ -620,9 +717,9 @@ TEST_F(NetTest, ConnectionsFromOneAddressWeighByTheirNumber)
     EXPECT_EQ(listening->m_clientCount, 1);
 }
 
-// Connections from one address that each answer their greeting late, inside
-// the grace, leave as soon as they have logged in and come again at once
-// never fail a login, and hold every place all the time. They cost the server
+// Connections from one address that each answer their greeting late, leave
+// as soon as they have logged in and come again at once never fail a login,
+// and hold every place all the time. They cost the server
 // as often as they come: a client of another address that answers within
 // 50 ms gets in beside them on every try. A look is 10 ms.
 TEST_F(NetTest, ConnectionsThatLogInAndLeaveKeepNoClientOfAnotherAddressOut)
@@ -668,8 +765,8 @@ TEST_F(NetTest, ConnectionsThatLogInAndLeaveKeepNoClientOfAnotherAddressOut)
 // it is never ended to make room, however much its address weighs (here it
 // logged in and left at once again and again) and whenever a newcomer comes
 // (here in the very look of its login, and in the looks after). The newcomer
-// waits at the door, greeted, and is refused once the grace is over. A look
-// is 10 ms.
+// waits at the door, greeted, and is refused once the door's wait is over. A
+// look is 10 ms.
 TEST_F(NetTest, AClientThatHasLoggedInIsNeverEndedToMakeRoom)
 {
     SteppedTime time;
@@ -758,39 +855,56 @@ TEST_F(NetTest, AConnectionAtTheDoorTakesThePlaceOfAClientThatLeavesAtOnce)
     EXPECT_FALSE(newcomer.Closed());
 }
 
-// A connection at the door that has answered its greeting goes before the
-// clients with a place that have not: while four connections of addresses
-// that never weighed anything hold the places, each in its grace, a client
-// of such an address that answers at the door takes the place of one of
-// them at the next look, and logs in. No time-out frees a place.
-TEST_F(NetTest, AnAnswerAtTheDoorGoesBeforeClientsThatHaveNotAnswered)
+// First come is first served among equals, however soon each answers: a
+// player whose answer comes 0.3 s (or 0.45 s) after its greeting, and that
+// came first, holds the one place until its answer comes and logs in; a
+// client that came a look later and answered at once waits at the door
+// behind it, and hears the bye once the door's wait is over, while the
+// player stays. A look is 10 ms.
+TEST_F(NetTest, AFarPlayerThatCameFirstIsNotPassedByANearOne)
 {
     SteppedTime time;
     g_NetConnectTimeout = 3600 * 1000;
-    constexpr int32_t kPlaces = 4;
-    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(kPlaces)});
-    const vvServer* listening = Network_Slot(int32_t(server))->server;
-    const int32_t port = PortOf(server);
-    std::vector<std::unique_ptr<IdleClients>> holders;
-    for (int i = 0; i < kPlaces; ++i) {
-        const std::string from = "127.0.3." + std::to_string(30 + i);
-        holders.push_back(std::make_unique<IdleClients>(port, std::vector<Bytes>(1), from.c_str()));
+    struct Case {
+        int answerLooks;
+        const char* farFrom;
+        const char* nearFrom;
+    } cases[] = {
+        {30, "127.0.4.23", "127.0.5.23"},
+        {45, "127.0.4.24", "127.0.5.24"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "the player answers " << 10 * c.answerLooks << " ms after its greeting");
+        const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
+        const vvServer* listening = Network_Slot(int32_t(server))->server;
+        const int32_t port = PortOf(server);
+        LateClient far(port, c.farFrom, c.answerLooks);
+        std::unique_ptr<LateClient> near;
+        const auto look = [&] {
+            time.AdvanceMs(10);
+            Network_PollAll();
+            far.Look();
+            if (near != nullptr) near->Look();
+        };
+        ASSERT_TRUE(WaitUntil([&] {
+            look();
+            return listening->m_door.size() == 1;
+        }));
+        near = std::make_unique<LateClient>(port, c.nearFrom, 0);
+        ASSERT_TRUE(WaitUntil([&] {
+            look();
+            return far.Done();
+        }));
+        EXPECT_TRUE(far.LoggedIn()) << "the player read " << far.Read();
+        EXPECT_FALSE(near->Done()) << "the near client read " << near->Read();
+        ASSERT_TRUE(WaitUntil([&] {
+            look();
+            return near->Done();
+        }));
+        EXPECT_EQ(near->Read(), "FG:Dozodi-Connect.FG:BYE (24 bytes, then the end of the connection)");
+        EXPECT_FALSE(far.Closed());
+        Call("network_destroy", {MakeReal(server)});
     }
-    ASSERT_TRUE(PollUntil([&] { return listening->m_clientCount == kPlaces; }));
-    LateClient real(port, "127.0.9.23", 1);
-    ASSERT_TRUE(WaitUntil([&] {
-        time.AdvanceMs(10);
-        Network_PollAll();
-        real.Look();
-        for (auto& holder : holders) holder->Look();
-        return real.Done();
-    }));
-    EXPECT_TRUE(real.LoggedIn()) << "the client read " << real.Read();
-    EXPECT_LT(time.clock->Counter(), kLoginGraceMicros) << "a holder was past its grace";
-    int endedHolders = 0;
-    for (auto& holder : holders) endedHolders += holder->reconnects;
-    EXPECT_EQ(endedHolders, 1);
-    EXPECT_EQ(listening->m_clientCount, kPlaces);
 }
 
 // At a full door, an address that weighs goes after one that does not,
@@ -856,6 +970,58 @@ TEST_F(NetTest, AHeavyAddressThatAnswersAtOnceGoesAfterALightOneAtTheDoor)
     EXPECT_EQ(heavyLoggedIn, 0);
 }
 
+// A flood from fresh addresses, more than the door holds, turns the door over
+// by chance among those that have not answered: a player that has answered
+// stays there however many come, and has the place once it is free. No time
+// passes, so none is refused for its time.
+TEST_F(NetTest, APlayerThatHasAnsweredStaysAtADoorThatAFloodTurnsOver)
+{
+    SteppedTime time;
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
+    const vvServer* listening = Network_Slot(int32_t(server))->server;
+    const int32_t port = PortOf(server);
+    auto holder = std::make_unique<LateClient>(port, "127.0.7.1", 0);
+    ASSERT_TRUE(PollUntil([&] {
+        holder->Look();
+        return holder->Done();
+    }));
+    ASSERT_TRUE(holder->LoggedIn()) << holder->Read();
+    LateClient real(port, "127.0.7.9", 0);
+    ASSERT_TRUE(PollUntil([&] {
+        real.Look();
+        return listening->m_door.size() == 1 && listening->m_door[0]->m_answered;
+    }));
+    // Groups of twenty, one looking each time, so that no more connect
+    // between two looks than the system's queue holds.
+    std::vector<std::unique_ptr<FreshAddressStorm>> flood;
+    int connections = 0;
+    size_t turn = 0;
+    const auto look = [&] {
+        flood[turn++ % flood.size()]->Look();
+        connections = 0;
+        for (const auto& storm : flood) connections += storm->connections;
+        real.Look();
+    };
+    for (int group = 0; group < 4; ++group) {
+        flood.push_back(std::make_unique<FreshAddressStorm>(port, 20, 31 + group));
+        ASSERT_TRUE(PollUntil([&] {
+            look();
+            return listening->m_door.size() >= std::min<size_t>(kDoorPlaces, 1 + 20 * flood.size());
+        }));
+    }
+    ASSERT_TRUE(PollUntil([&] {
+        look();
+        return connections >= 400;
+    }));
+    ASSERT_FALSE(real.Done()) << "the player read " << real.Read();
+    holder.reset();
+    ASSERT_TRUE(PollUntil([&] {
+        look();
+        return real.Done();
+    }));
+    EXPECT_TRUE(real.LoggedIn()) << "the player read " << real.Read();
+}
+
 // However fast they come, connections that arrive between two looks do not
 // fill the system's queue of connections that wait: one of another address
 // that comes behind a burst of them still gets into the queue, and in.
@@ -872,47 +1038,63 @@ TEST_F(NetTest, ABurstOfConnectionsBetweenTwoLooksLeavesRoomForAnother)
     EXPECT_EQ(m_events.OfType(1).size(), 1u);
 }
 
-// The same holds when the network table is full rather than the server: a
-// client of another address takes the entry of a storm's connection to
-// another server of the game.
-TEST_F(NetTest, AFullNetworkTableMakesRoomForAClientOfAnotherAddress)
+// Connections that have not logged in take no entry of the network table:
+// those of a storm at one server leave the entries free, and a client of
+// another server logs in. When the game's own sockets take every entry, a
+// client that answered waits at the door, and logs in once one is free. A
+// look is 10 ms.
+TEST_F(NetTest, ConnectionsThatHaveNotLoggedInTakeNoEntryOfTheTable)
 {
     SteppedTime time;
     const double crowded = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(kServerMaxClients)});
     const double quiet = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(20)});
+    const vvServer* quietListening = Network_Slot(int32_t(quiet))->server;
     // Sockets of the game's own take all but four entries.
     auto freeEntries = [] {
         int32_t free = 0;
         for (int32_t id = 0; id < kNetworkSlots; ++id) free += Network_Slot(id) == nullptr;
         return free;
     };
-    while (freeEntries() > 4) ASSERT_GE(Call("network_create_socket", {MakeReal(0)}), 0);
+    std::vector<double> own;
+    while (freeEntries() > 4) {
+        own.push_back(Call("network_create_socket", {MakeReal(0)}));
+        ASSERT_GE(own.back(), 0);
+    }
     IdleClients storm(PortOf(crowded), std::vector<Bytes>(6), "127.0.0.2");
     ASSERT_TRUE(PollUntil([&] {
         storm.Look();
-        return storm.reconnects >= 6;
+        return Network_Slot(int32_t(crowded))->server->m_door.size() == 6;
     }));
-    EXPECT_EQ(freeEntries(), 0);
+    EXPECT_EQ(freeEntries(), 4);
 
     LateClient real(PortOf(quiet), "127.0.0.9", kLateLooks);
     ASSERT_TRUE(PollWhileStorming(time, storm, real, [&] { return real.Done(); }));
     EXPECT_TRUE(real.LoggedIn()) << "the real client read " << real.Read();
     ASSERT_EQ(m_events.OfType(1).size(), 1u);
     EXPECT_EQ(m_events.OfType(1)[0].Number("id"), quiet);
-    const int before = storm.reconnects;
-    ASSERT_TRUE(PollWhileStorming(time, storm, real, [&] { return storm.reconnects >= before + 18; }));
+
+    // The game's sockets take the rest.
+    while (freeEntries() > 0) own.push_back(Call("network_create_socket", {MakeReal(0)}));
+    LateClient late(PortOf(quiet), "127.0.0.8", 0);
+    ASSERT_TRUE(PollWhileStorming(time, storm, late, [&] {
+        return !quietListening->m_door.empty() && quietListening->m_door[0]->m_answered;
+    }));
+    for (int i = 0; i < 10; ++i) PollWhileStorming(time, storm, late, [] { return true; });
+    EXPECT_FALSE(late.Done()) << "the client read " << late.Read();
+    Call("network_destroy", {MakeReal(own.back())});
+    ASSERT_TRUE(PollWhileStorming(time, storm, late, [&] { return late.Done(); }));
+    EXPECT_TRUE(late.LoggedIn()) << "the client read " << late.Read();
     EXPECT_FALSE(real.Closed());
     EXPECT_TRUE(m_events.OfType(2).empty());
 }
 
 // Connections from many addresses that never answer, each coming again
-// whenever it is let go or refused, hold every place: the places still turn
-// over soon enough that a client of another address that answers its
-// greeting within 50 ms gets in after a few tries, within a second, and keeps
-// its place. Each storm address is told from the client once it has held a
-// place past the grace twice (once is what a player's hang-up costs). The
-// clock steps one 60 Hz frame a look, the client's tries coming after the
-// storm's in each.
+// whenever it is refused, hold every place: the places still turn over soon
+// enough that a client of another address that answers its greeting within
+// 50 ms gets in after a few tries, within a second, and keeps its place. Each
+// storm connection holds its place until its answer bound is over, and its
+// address weighs a unit for it. The clock steps one 60 Hz frame a look, the
+// client's tries coming after the storm's in each.
 TEST_F(NetTest, AStormFromManyAddressesLetsAClientThatAnswersInSoon)
 {
     SteppedTime time;
@@ -936,7 +1118,7 @@ TEST_F(NetTest, AStormFromManyAddressesLetsAClientThatAnswersInSoon)
         };
         ASSERT_TRUE(WaitUntil([&] {
             frame();
-            return listening->m_clientCount == places;
+            return listening->m_door.size() == size_t(places + 2);
         }));
         // The real client tries again whenever it is refused, and answers
         // its greeting two frames after it came.
@@ -963,14 +1145,15 @@ TEST_F(NetTest, AStormFromManyAddressesLetsAClientThatAnswersInSoon)
     }
 }
 
-// An address whose connections held their places past the grace without
-// logging in, again and again, gives way to a client of an address that never
-// did, but not for good: what it weighs fades in time. A single hold, or one
-// beside a login, weighs no more than a holder of another address that does
-// not answer once it has held its place past the grace; wrong answers, each
-// let go at once, weigh nothing. Here such a holder has held the one place
-// for 200 ms when the client comes. A look is 10 ms.
-TEST_F(NetTest, AnAddressThatHeldPlacesIsNotHeldBackForGood)
+// An address whose connections never answered their greeting, again and
+// again, goes after a client of an address that did not, but not for good:
+// what it weighs fades in time. A single one, or one beside a login, weighs
+// no more than a holder of another address once that one too has not
+// answered; wrong answers, each let go at once, weigh nothing. Here two
+// such holders of addresses of their own, never answering and coming again
+// whenever they are refused, came 300 and 50 ms before the client, so that
+// one of them is at the door whenever the place is free. A look is 10 ms.
+TEST_F(NetTest, AnAddressThatNeverAnsweredIsNotHeldBackForGood)
 {
     SteppedTime time;
     // Nothing here is let go for its time alone.
@@ -978,18 +1161,20 @@ TEST_F(NetTest, AnAddressThatHeldPlacesIsNotHeldBackForGood)
     struct Case {
         const char* name;
         const char* from;
-        const char* holder;
-        int holds;  // past the grace, then it hung up
+        const char* holders[2];
+        int holds;  // never answered, and hung up past the answer bound
         int wrongAnswers;
         bool loggedInSince;
         int64_t laterMs;
         bool logsIn;
     } cases[] = {
-        {"a hold of a moment ago", "127.0.0.10", "127.0.0.20", 1, 0, false, 0, true},
-        {"twenty holds of a moment ago", "127.0.0.11", "127.0.0.21", 20, 0, false, 0, false},
-        {"twenty holds of minutes ago", "127.0.0.12", "127.0.0.22", 20, 0, false, 10 * 60 * 1000, true},
-        {"a hold before a login", "127.0.0.13", "127.0.0.23", 1, 0, true, 0, true},
-        {"twenty wrong answers of a moment ago", "127.0.0.14", "127.0.0.24", 0, 20, false, 0, true},
+        {"one of a moment ago", "127.0.0.10", {"127.0.0.20", "127.0.1.20"}, 1, 0, false, 0, true},
+        {"twenty of a moment ago", "127.0.0.11", {"127.0.0.21", "127.0.1.21"}, 20, 0, false, 0, false},
+        {"twenty of minutes ago", "127.0.0.12", {"127.0.0.22", "127.0.1.22"}, 20, 0, false, 10 * 60 * 1000,
+         true},
+        {"one before a login", "127.0.0.13", {"127.0.0.23", "127.0.1.23"}, 1, 0, true, 0, true},
+        {"twenty wrong answers of a moment ago", "127.0.0.14", {"127.0.0.24", "127.0.1.24"}, 0, 20, false, 0,
+         true},
     };
     const std::string http = "GET / HTTP/1.1\r\n\r\n";
     for (const Case& c : cases) {
@@ -1000,8 +1185,8 @@ TEST_F(NetTest, AnAddressThatHeldPlacesIsNotHeldBackForGood)
         for (int i = 0; i < c.holds; ++i) {
             {
                 IdleClients held(port, {Bytes()}, c.from);
-                ASSERT_TRUE(PollUntil([&] { return listening->m_clientCount == 1; }));
-                time.AdvanceMs(150);
+                ASSERT_TRUE(PollUntil([&] { return listening->m_door.size() == 1; }));
+                time.AdvanceMs(kAnswerBoundMicros / 1000 + 100);
             }
             ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening); }));
         }
@@ -1021,13 +1206,18 @@ TEST_F(NetTest, AnAddressThatHeldPlacesIsNotHeldBackForGood)
         }
         ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening); }));
         time.AdvanceMs(c.laterMs);
-        IdleClients holder(port, {Bytes()}, c.holder);
-        ASSERT_TRUE(PollUntil([&] { return listening->m_clientCount == 1; }));
-        time.AdvanceMs(200);
+        IdleClients first(port, {Bytes()}, c.holders[0]);
+        ASSERT_TRUE(PollUntil([&] { return listening->m_door.size() == 1; }));
+        time.AdvanceMs(250);
+        IdleClients second(port, {Bytes()}, c.holders[1]);
+        ASSERT_TRUE(PollUntil([&] { return listening->m_door.size() == 2; }));
+        time.AdvanceMs(50);
         LateClient real(port, c.from, 0);
         ASSERT_TRUE(WaitUntil([&] {
             time.AdvanceMs(10);
             Network_PollAll();
+            first.Look();
+            second.Look();
             real.Look();
             return real.Done();
         }));
@@ -1036,36 +1226,39 @@ TEST_F(NetTest, AnAddressThatHeldPlacesIsNotHeldBackForGood)
     }
 }
 
-// A client whose address once hung up before logging in, after holding its
-// place a while, is not held back for it: while connections from addresses
-// never seen before hold every place, each let go past the grace for a
-// newcomer, it gets in as soon as a client of an address that never failed
-// does. The clock steps one 60 Hz frame a look; the client's tries come
-// before the storm's in each.
+// A client whose address hung up a try before it answered, a quarter of a
+// second or nearly half a second after its greeting (a player that gave
+// up, or whose greeting was slow to come), is not held back for it: while
+// connections from addresses never seen before hold every place, each until
+// its answer bound is over, it gets in as soon as a client of an address
+// that never failed does, within the bound and a few frames. The clock steps
+// one 60 Hz frame a look; the client's tries come before the storm's in
+// each.
 TEST_F(NetTest, AHangUpDoesNotKeepAClientOutOfAStormFromFreshAddresses)
 {
     SteppedTime time;
     constexpr int64_t kFrameMs = 16;
     struct Case {
         int32_t places;
-        bool hungUp;
+        int64_t hungUpAfterMs;  // its greeting; never when negative
         const char* from;
         int block;  // of the storm's addresses
     } cases[] = {
-        {1, false, "127.0.9.21", 21},
-        {1, true, "127.0.9.22", 22},
-        {4, false, "127.0.9.23", 23},
-        {4, true, "127.0.9.24", 24},
+        {1, -1, "127.0.9.21", 21},
+        {1, 250, "127.0.9.22", 22},
+        {4, -1, "127.0.9.23", 23},
+        {4, 250, "127.0.9.24", 24},
+        {4, 450, "127.0.9.25", 25},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.places << " places" << (c.hungUp ? ", hung up once" : ""));
+        SCOPED_TRACE(testing::Message() << c.places << " places, hung up after " << c.hungUpAfterMs << " ms");
         const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(c.places)});
         const vvServer* listening = Network_Slot(int32_t(server))->server;
         const int32_t port = PortOf(server);
-        if (c.hungUp) {
+        if (c.hungUpAfterMs >= 0) {
             IdleClients once(port, {Bytes()}, c.from);
-            ASSERT_TRUE(PollUntil([&] { return listening->m_clientCount == 1; }));
-            time.AdvanceMs(1000);
+            ASSERT_TRUE(PollUntil([&] { return listening->m_door.size() == 1; }));
+            time.AdvanceMs(c.hungUpAfterMs);
             Network_PollAll();
         }
         ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening); }));
@@ -1074,7 +1267,7 @@ TEST_F(NetTest, AHangUpDoesNotKeepAClientOutOfAStormFromFreshAddresses)
             time.AdvanceMs(kFrameMs);
             Network_PollAll();
             storm.Look();
-            return listening->m_clientCount == c.places;
+            return listening->m_door.size() == size_t(c.places + 2);
         }));
         // The client tries again whenever it is refused, and answers its
         // greeting two frames after it came.
@@ -1091,7 +1284,8 @@ TEST_F(NetTest, AHangUpDoesNotKeepAClientOutOfAStormFromFreshAddresses)
             return waitedMs >= 2000;
         }));
         EXPECT_TRUE(real->LoggedIn()) << "no try got in within 2 s of the storm";
-        EXPECT_LE(waitedMs, 500) << "the client logged in only after " << waitedMs << " ms of the storm";
+        EXPECT_LE(waitedMs, kAnswerBoundMicros / 1000 + 6 * kFrameMs)
+            << "the client logged in only after " << waitedMs << " ms of the storm";
         Call("network_destroy", {MakeReal(server)});
     }
 }
@@ -1111,22 +1305,46 @@ TEST_F(NetTest, AFloodOfConnectionsIsSummedUpOnTheConsoleOnceASecond)
     const int32_t port = PortOf(server);
     const double roomy = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)});
     const vvServer* roomyListening = Network_Slot(int32_t(roomy))->server;
-    // Connections from two addresses that never answer: they give way to
-    // each other or are refused. Those of a third log in and leave.
+    const double raw = Call("network_create_server_raw", {MakeReal(0), MakeReal(0), MakeReal(1)});
+    const vvServer* rawListening = Network_Slot(int32_t(raw))->server;
+    // Connections from one address that never answer, more than the door
+    // holds: each newcomer takes the place of one of its own at the full door
+    // (no time passes, so none is refused for its time). Those of another
+    // address find the one place of a raw server taken and are refused, and
+    // those of a third log in and leave.
     int made = 0;
     {
-        IdleClients flood(port, std::vector<Bytes>(4), "127.0.0.2");
-        IdleClients refused(port, std::vector<Bytes>(2), "127.0.0.3");
+        // Groups of twenty, one looking each time, so that no more connect
+        // between two looks than the system's queue holds.
+        std::vector<std::unique_ptr<IdleClients>> flood;
+        IdleClients refused(PortOf(raw), std::vector<Bytes>(2), "127.0.0.3");
         LogInAndLeaveClients churn(PortOf(roomy), 4, "127.0.0.4", 0);
-        ASSERT_TRUE(PollUntil([&] {
-            flood.Look();
+        int reconnects = 0;
+        size_t turn = 0;
+        const auto look = [&] {
+            flood[turn++ % flood.size()]->Look();
+            reconnects = 0;
+            for (const auto& idle : flood) reconnects += idle->reconnects;
             refused.Look();
             churn.Look();
-            return flood.reconnects + refused.reconnects >= 300 && churn.logins >= 100;
+        };
+        for (int group = 0; group < 4; ++group) {
+            flood.push_back(std::make_unique<IdleClients>(port, std::vector<Bytes>(20), "127.0.0.2"));
+            ASSERT_TRUE(PollUntil([&] {
+                look();
+                return listening->m_door.size() >= std::min<size_t>(kDoorPlaces, 20 * flood.size());
+            }));
+        }
+        ASSERT_TRUE(PollUntil([&] {
+            look();
+            return reconnects >= 300 && refused.reconnects >= 50 && churn.logins >= 100;
         }));
-        made = 6 + flood.reconnects + refused.reconnects + churn.connections;
+        made = 80 + reconnects + 2 + refused.reconnects + churn.connections;
     }
-    ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening) && ServerHoldsNoClient(*roomyListening); }));
+    ASSERT_TRUE(PollUntil([&] {
+        return ServerHoldsNoClient(*listening) && ServerHoldsNoClient(*roomyListening) &&
+               ServerHoldsNoClient(*rawListening);
+    }));
     const auto count = [&](const std::string& what) { return Occurrences(debug.Text(), what); };
     // A connection's story: taken or refused, a reason, its end.
     const int mostLines = 3 * kConnectionsToldPerSecond;
@@ -1145,6 +1363,9 @@ TEST_F(NetTest, AFloodOfConnectionsIsSummedUpOnTheConsoleOnceASecond)
             EXPECT_GT(summed.left, 0) << "the connections that logged in and left";
         }
         counted += summed.taken + summed.refused;
+        if (std::string(from) == "127.0.0.3") {
+            EXPECT_GT(summed.refused, 0) << "the connections a full raw server refused";
+        }
     }
     EXPECT_EQ(told + counted, made);
     EXPECT_LE(count("\n"), mostLines + 3);
@@ -1567,7 +1788,7 @@ TEST_F(NetTest, APacketHasItsOwnDeadlineApartFromTheConnectTimeOut)
 }
 
 // A client the server greeted but that never logged in has no place of its
-// own in the game: it closes with its server.
+// own in the game, nor an entry of the table: it closes with its server.
 TEST_F(NetTest, DestroyingAServerClosesClientsThatNeverLoggedIn)
 {
     const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)});
@@ -1575,13 +1796,11 @@ TEST_F(NetTest, DestroyingAServerClosesClientsThatNeverLoggedIn)
     silent.Connect(PortOf(server)).Expect(kNetGreetingSize).Gate().Expect(1);
     silent.Start();
     ASSERT_TRUE(PollUntil([&] { return silent.Received().size() == size_t(kNetGreetingSize); }));
-    int32_t waiting = -1;
+    EXPECT_EQ(Network_Slot(int32_t(server))->server->m_door.size(), 1u);
     for (int32_t id = 0; id < kNetworkSlots; ++id)
-        if (Network_Slot(id) != nullptr && Network_Slot(id)->serverClient) waiting = id;
-    ASSERT_GE(waiting, 0);
+        EXPECT_FALSE(Network_Slot(id) != nullptr && Network_Slot(id)->serverClient) << "entry " << id;
 
     Call("network_destroy", {MakeReal(server)});
-    EXPECT_EQ(Network_Slot(waiting), nullptr);
     silent.Open();
     ASSERT_TRUE(silent.Finish());
     EXPECT_TRUE(silent.PeerClosed());

@@ -215,6 +215,12 @@ int32_t Sock_Receive(int handle, void* bytes, int32_t size)
     return Checked(int(recv(handle, bytes, size_t(size), MSG_DONTWAIT)));
 }
 
+int32_t Sock_Peek(int handle, void* bytes, int32_t size)
+{
+    if (size <= 0) return 0;
+    return Checked(int(recv(handle, bytes, size_t(size), MSG_PEEK | MSG_DONTWAIT)));
+}
+
 int32_t Sock_Send(int handle, const void* bytes, int32_t size)
 {
     if (size < 0) return -1;

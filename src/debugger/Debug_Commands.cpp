@@ -133,12 +133,14 @@ CodeBlock ReadCodeBlock(DebugRequest& request)
 }
 
 // Watches asked for while no frame is paused run on this instance, made at
-// the first such watch and kept for the run.
+// the first such watch and kept while the server listens: it has the
+// variable slots of the game that was loaded when it was made.
+CInstance* s_watchInstance = nullptr;
+
 CInstance* ScratchInstance()
 {
-    static CInstance* scratch = nullptr;
-    if (scratch == nullptr) scratch = new CInstance(0.0f, 0.0f, 0, 0, false);
-    return scratch;
+    if (s_watchInstance == nullptr) s_watchInstance = new CInstance(0.0f, 0.0f, 0, 0, false);
+    return s_watchInstance;
 }
 
 // Runs the watch's code in the paused frame (self, other and its locals), or
@@ -301,6 +303,12 @@ void CmdFrameUpdate(DebugReply& reply, DebugRequest& request)
 }
 
 } // namespace
+
+void Debug_ForgetWatchInstance()
+{
+    delete s_watchInstance;
+    s_watchInstance = nullptr;
+}
 
 bool Debug_ReadCommand(int32_t command, DebugReply& reply, DebugRequest& request)
 {

@@ -11,6 +11,8 @@ class vvSocket;
 // One read command (1, 7, 10, 11, 15): reads its arguments and writes its
 // data. False for a number that is no read command (logged, nothing written).
 bool Debug_ReadCommand(int32_t command, DebugReply& reply, DebugRequest& request);
+// Lets go of the instance that watches run on while no frame is paused.
+void Debug_ForgetWatchInstance();
 // The read commands on the game's data (8, 12, 13, 16, 17, 18); false for any other number.
 bool Debug_ReadDataCommand(int32_t command, DebugReply& reply, DebugRequest& request);
 // The game-structure packet's sections (after its head).

@@ -590,6 +590,7 @@ void Debug_StopServer()
     s_debug = DebuggerState();
     Debug_OutputStop();
     Debug_ForgetGlobalNamesSent();
+    Debug_ForgetWatchInstance();
     g_VMDebugging = false;
     g_VMDebugHook = nullptr;
     g_ErrorServices.debugIsConnected = nullptr;

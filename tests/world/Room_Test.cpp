@@ -355,11 +355,15 @@ TEST_F(RoomTest, OrderAddDuplicateAndAssign)
     EXPECT_EQ(Room_Get(3)->m_Width, 1024);
     EXPECT_EQ(Room_Get(3)->m_Active.GetFirst(), nullptr);
 
-    const int32_t last = Instance_GetLastId();
-    EXPECT_EQ(Room_AddInstanceRecord(Room_Get(0), 4.7f, -2.5f, 1), last + 1);
+    // An added record takes the next instance id, the first of them (100000)
+    // while the counter is still below it, as in a fresh process.
+    Instance_SetLastId(100041);
+    EXPECT_EQ(Room_AddInstanceRecord(Room_Get(0), 4.7f, -2.5f, 1), 100042);
     const RoomInstanceRecord& added = Room_Get(0)->m_InstanceRecords.back();
     EXPECT_EQ(added.x, 4);
     EXPECT_EQ(added.y, -2);
+    Instance_SetLastId(0);
+    EXPECT_EQ(Room_AddInstanceRecord(Room_Get(0), 0, 0, 1), 100000);
 }
 
 // Each spoils one word of the finished data; the loader must refuse it by name.

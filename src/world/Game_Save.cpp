@@ -628,7 +628,7 @@ bool Game_Load(const char* name)
     }
     const std::string path = LoadSave_FindToRead(name);
     if (path.empty()) {
-        g_pDebugConsole->Output("WARNING: Game load failed, %s not found\n", path.c_str());
+        g_pDebugConsole->Output("WARNING: Game load failed, %s not found\n", name);
         return false;
     }
     // The reader refuses a file larger than a buffer holds, and says so.

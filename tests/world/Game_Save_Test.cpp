@@ -399,7 +399,7 @@ TEST_F(GameSave, SaveAndLoadGoThroughTheSaveArea)
     EXPECT_FALSE(Game_ProcessPendingLoad());
 
     EXPECT_FALSE(Game_Load("missing.sav"));
-    EXPECT_NE(debug.Text().find("WARNING: Game load failed,  not found\n"), std::string::npos);
+    EXPECT_NE(debug.Text().find("WARNING: Game load failed, missing.sav not found\n"), std::string::npos);
     EXPECT_FALSE(Game_Load(nullptr));
     EXPECT_NE(debug.Text().find("WARNING: Game load failed, null filename passed\n"), std::string::npos);
 }

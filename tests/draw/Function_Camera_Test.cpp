@@ -23,6 +23,7 @@
 #include "foundation/RefArray.h"
 #include "support/BuiltinCall.h"
 #include "support/ErrorCapture.h"
+#include "support/IdRangeEnd.h"
 #include "world/Room_Main.h"
 
 namespace {
@@ -90,15 +91,22 @@ TEST_F(CameraBuiltins, NewCamerasAndTheirFields)
     EXPECT_EQ(CCameraManager_Count(), 2);
 }
 
-// A saved game can leave the id counter at its last value: no camera is made
-// past it, and the builtins answer -1.
-TEST_F(CameraBuiltins, NoCameraIsMadeOnceTheIdsAreSpent)
+// Past the last id a camera takes the lowest id no camera holds. Only with
+// every id held is none made: the builtins answer -1, and a surface target's
+// view set-up keeps the view it had, with a runtime error.
+TEST_F(CameraBuiltins, OnlyWithEveryIdHeldIsNoCameraMade)
 {
-    ASSERT_TRUE(CameraSection_Load(CameraSection_WithIds({INT_MAX - 1})));
+    ASSERT_TRUE(CameraSection_Load(CameraSection_WithIds({1, INT_MAX})));
+    EXPECT_EQ(Call("camera_create"), 0.0);
+    EXPECT_EQ(Call("camera_create_view", {0, 0, 640, 480}), 2.0);
+
+    const IdRangeEndScope end(2);  // ids 0 to 2, each held
     EXPECT_EQ(Call("camera_create"), -1.0);
     EXPECT_EQ(Call("camera_create_view", {0, 0, 640, 480}), -1.0);
-    EXPECT_EQ(CCameraManager_Count(), 1);
-    EXPECT_EQ(CCameraManager_NextId(), INT_MAX);
+    const float view[5] = {0, 0, 320, 240, 0};
+    Camera_SetupView(view);
+    EXPECT_NE(m_errors.Take().find("every camera id is held"), std::string::npos);
+    EXPECT_EQ(CCameraManager_Count(), 4);
 }
 
 TEST_F(CameraBuiltins, SettersRebuildOnlyWhenApplied)

@@ -417,14 +417,14 @@ bool CCameraManager_Deserialise(IBuffer* buffer)
 bool CCameraManager_ReadSection(IBuffer* buffer, CameraSection& section)
 {
     section.cameras.clear();
-    // The counter comes from the save alone: at its highest id, as a game
-    // that made those cameras has it, whatever this one made before.
-    IdCounter counter(0);
     int32_t count;
     if (!ReadS32(buffer, count) || count < 0) return false;
     // Each entry takes at least its flag: a count the buffer cannot hold is
     // refused before anything is made for it.
     if (int64_t(count) * 4 > int64_t(buffer->BytesLeft())) return false;
+    // A camera without an id, or with one read before, gets a new id once
+    // every id the section gives is known.
+    CameraList unnumbered;
     for (int32_t i = 0; i < count; ++i) {
         int32_t present;
         if (!ReadS32(buffer, present)) return false;
@@ -444,17 +444,19 @@ bool CCameraManager_ReadSection(IBuffer* buffer, CameraSection& section)
         if (!ok) return false;
         camera->is2D = flags[0] > 0;
         camera->rebuildPending = flags[1] > 0;
-        // A camera without an id, or with one already read, gets a new id.
-        if (camera->id == -1 || FindIndexIn(section.cameras, camera->id) >= 0) {
-            if (!TakeId(counter, section.cameras, camera->id)) return false;
-        } else if (camera->id > counter.Last()) {
-            counter.Restart(camera->id);
-        }
+        if (camera->id == -1 || FindIndexIn(section.cameras, camera->id) >= 0) unnumbered.push_back(std::move(camera));
+        else AppendTo(section.cameras, std::move(camera));
+    }
+    // The counter comes from the save alone: at its highest id, as a game
+    // that made those cameras has it, whatever this one made before.
+    IdCounter counter(0);
+    counter.Restart(section.cameras.empty() ? -1 : std::max(section.cameras.back()->id, -1));
+    for (auto& camera : unnumbered) {
+        if (!TakeId(counter, section.cameras, camera->id)) return false;
         AppendTo(section.cameras, std::move(camera));
     }
-    // Every id past it free: at the highest held, whatever the counter passed.
-    section.lastId = section.cameras.empty() ? counter.Last()
-                                             : std::max(counter.Last(), section.cameras.back()->id);
+    // Every id past it is free: at the highest held, whatever the counter passed.
+    section.lastId = std::max(counter.Last(), section.cameras.empty() ? -1 : section.cameras.back()->id);
     return true;
 }
 

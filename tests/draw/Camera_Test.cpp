@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "CameraSection.h"
+#include "support/IdRangeEnd.h"
 #include "data/IBuffer.h"
 #include "draw/Camera_Class.h"
 #include "draw/Room_View.h"
@@ -163,24 +164,28 @@ TEST_F(CameraTest, SavedIdsUpToTheEndOfTheRangeLoad)
         const char* label;
         std::vector<int32_t> ids;
         std::vector<int32_t> loaded;
-        int32_t next;  // the id of the camera made after the load
+        std::vector<int32_t> next;  // the ids of the cameras made after the load; -1 for none made
+        int32_t end = INT_MAX;
     } cases[] = {
-        {"the last id", {INT_MAX}, {INT_MAX}, 0},
-        {"the last id after others", {0, 4, INT_MAX}, {0, 4, INT_MAX}, 1},
-        {"no id takes the last", {INT_MAX - 1, -1}, {INT_MAX - 1, INT_MAX}, 0},
-        {"an id given twice at the end", {INT_MAX, INT_MAX, 0}, {INT_MAX, 0, 1}, 2},
-        {"the id before the last", {INT_MAX - 1}, {INT_MAX - 1}, INT_MAX},
-        {"no id after a low one", {5, -1}, {5, 6}, 7},
+        {"the last id", {INT_MAX}, {INT_MAX}, {0, 1}},
+        {"the last id after others", {0, 4, INT_MAX}, {0, 4, INT_MAX}, {1, 2}},
+        {"no id takes the last", {INT_MAX - 1, -1}, {INT_MAX - 1, INT_MAX}, {0}},
+        {"an id given twice at the end", {INT_MAX, INT_MAX, 0}, {INT_MAX, 0, 1}, {2}},
+        {"the id before the last", {INT_MAX - 1}, {INT_MAX - 1}, {INT_MAX, 0}},
+        {"no id after a low one", {5, -1}, {5, 6}, {7}},
+        {"the free ids of a short range", {4, 4, 0}, {4, 0, 1}, {2, 3, -1}, 4},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> section = CameraSection_WithIds(c.ids);
         for (int i = 0; i < 3; ++i) CCameraManager_CreateCamera();
+        const IdRangeEndScope end(c.end);
         EXPECT_TRUE(CameraSection_Load(section)) << c.label;
         EXPECT_EQ(CCameraManager_Count(), int32_t(c.loaded.size())) << c.label;
         for (int32_t id : c.loaded) EXPECT_NE(CCameraManager_GetCamera(id), nullptr) << c.label << ": " << id;
-        const CCamera* made = CCameraManager_CreateCamera();
-        ASSERT_NE(made, nullptr) << c.label;
-        EXPECT_EQ(made->id, c.next) << c.label;
+        for (int32_t id : c.next) {
+            const CCamera* made = CCameraManager_CreateCamera();
+            EXPECT_EQ(made != nullptr ? made->id : -1, id) << c.label;
+        }
     }
 }
 

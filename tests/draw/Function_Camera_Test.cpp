@@ -109,6 +109,29 @@ TEST_F(CameraBuiltins, OnlyWithEveryIdHeldIsNoCameraMade)
     EXPECT_EQ(CCameraManager_Count(), 4);
 }
 
+// The camera the surface targets' view set-ups go through is the runner's: a
+// save leaves it out, and after a load a camera of the game's that has its
+// old id stays the game's, untouched by the next set-up.
+TEST_F(CameraBuiltins, TheViewCameraIsTheRunnersAndNoSaveHoldsIt)
+{
+    NullDeviceScope device;
+    GR_State_Init();
+    const std::vector<uint8_t> section = CameraSection_WithIds({0});
+    const float view[5] = {0, 0, 32, 16, 0};
+    Camera_SetupView(view);
+    ASSERT_NE(CCameraManager_GetActive(), nullptr);
+    ASSERT_EQ(CCameraManager_GetActive()->id, 0);
+
+    ASSERT_TRUE(CameraSection_Load(section));
+    CCameraManager_GetCamera(0)->viewX = 77;
+    Camera_SetupView(view);
+    EXPECT_EQ(CCameraManager_GetCamera(0)->viewX, 77.0f);
+    EXPECT_EQ(CCameraManager_Count(), 2);
+    Buffer_Standard saved(1, eBuffer_Grow, 1);
+    CCameraManager_Serialise(&saved);
+    EXPECT_EQ(saved.m_usedSize, 4 + (4 + kCameraRecordSize)) << "the game's camera alone";
+}
+
 TEST_F(CameraBuiltins, SettersRebuildOnlyWhenApplied)
 {
     const double id = Call("camera_create_view", {0, 0, 640, 480});

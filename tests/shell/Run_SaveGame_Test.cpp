@@ -8,9 +8,12 @@
 // report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "code/Code_Error.h"
 #include "draw/Camera_Class.h"
 #include "foundation/Shell_Services.h"
 #include "shell/IO_VirtualButtons.h"
@@ -70,6 +73,26 @@ TEST_F(SaveGame, EveryValueOfASaveIsRefusedOrPlayedOn)
     }
     // Whatever was loaded, the game's own save brings every id counter back.
     EXPECT_EQ(game.IdCounters(), counters);
+}
+
+// A save of another game's globals ends the game on a fatal error, which
+// drops every report after it: the runner is left as it was found, so that
+// a headless run after this one still says its errors.
+TEST_F(SaveGame, AGameEndedByASaveOfAnotherGameLeavesTheErrorStateAsItWas)
+{
+    const bool before[] = {g_ErrorFlag, g_FatalErrorShown, g_ErrorOccurred};
+    bool ended = false;
+    {
+        SaveGamePlay game(folder.path);
+        for (const SaveVariant& variant : SaveVariants(game.Written(), game.Reads()))
+            if (game.LoadAndPlay(variant.bytes).ended) {
+                ended = true;
+                break;
+            }
+    }
+    ASSERT_TRUE(ended) << "no save of the variants ended the game";
+    const bool after[] = {g_ErrorFlag, g_FatalErrorShown, g_ErrorOccurred};
+    EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(after)));
 }
 
 } // namespace

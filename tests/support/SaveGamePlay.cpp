@@ -326,6 +326,9 @@ struct SaveGamePlay::Run {
         newerModel = g_NewerRuntimeModel;
         newerModelData = g_GameDataHeader.newerRuntimeModel;
         switches = g_RunnerSwitches;
+        errorFlag = g_ErrorFlag;
+        fatalShown = g_FatalErrorShown;
+        errorOccurred = g_ErrorOccurred;
     }
     ~Run()
     {
@@ -339,12 +342,19 @@ struct SaveGamePlay::Run {
         g_GameDataHeader.newerRuntimeModel = newerModelData;
         g_RunnerSwitches = switches;
         g_ErrorExitCode = 0;
+        // A fatal error of a save of another game drops every report after
+        // it: a run after this one must say its own errors.
+        g_ErrorFlag = errorFlag;
+        g_FatalErrorShown = fatalShown;
+        g_ErrorOccurred = errorOccurred;
     }
     void Start()
     {
         Runner_SetLinkRecordInit(FillRecord);
         Run_Arguments() = {"orbit-courier", "-headless", "-game", gameFile};
         g_FirstPass = true;
+        // Each start is a new run of the game, whose errors are its own.
+        g_ErrorFlag = g_FatalErrorShown = g_ErrorOccurred = false;
         Run_BeginPass();
         running = true;
         before.clear();
@@ -371,6 +381,7 @@ struct SaveGamePlay::Run {
     DummyConsole quiet;
     tagIConsole* consoles[3] = {};
     bool headless = false, newerModel = false, newerModelData = false;
+    bool errorFlag = false, fatalShown = false, errorOccurred = false;
     RunnerSwitches switches;
     std::string gameFile;
     bool running = false;

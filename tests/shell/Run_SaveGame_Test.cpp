@@ -75,7 +75,7 @@ TEST_F(SaveGame, EveryValueOfASaveIsRefusedOrPlayedOn)
 
     const std::vector<SaveRead> reads = game.Reads();
     const SaveVariantSet variants(game.Written(), reads);
-    size_t single = 0, singleTaken = 0, taken = 0;
+    size_t single = 0, singleTaken = 0, taken = 0, failing = 0;
     for (size_t i = 0; i < variants.Count(); ++i) {
         const SaveVariant variant = variants.Make(i);
         const SavePlayOutcome outcome = game.LoadAndPlay(variant.bytes, variant.repeat);
@@ -85,6 +85,8 @@ TEST_F(SaveGame, EveryValueOfASaveIsRefusedOrPlayedOn)
         if (outcome.loaded && outcome.problem.empty()) {
             EXPECT_TRUE(outcome.reloaded || outcome.ended) << variant.label;
         }
+        if (!outcome.problem.empty() || (outcome.loaded && !outcome.reloaded && !outcome.ended)) ++failing;
+        ASSERT_LT(failing, 20u) << "the variants after these are not played";
         single += variant.single ? 1 : 0;
         singleTaken += variant.single && outcome.loaded ? 1 : 0;
         taken += outcome.loaded ? 1 : 0;

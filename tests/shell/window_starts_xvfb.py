@@ -263,7 +263,7 @@ def main():
                         help="CPU seconds a start may use before it shows")
     parser.add_argument("--stall", type=float, default=60.0,
                         help="seconds the game's CPU time may stand still")
-    parser.add_argument("--looks", type=int, default=1200,
+    parser.add_argument("--looks", type=int, default=600,
                         help="looks at the screen that may find nothing drawn")
     parser.add_argument("--load", type=int, default=4, help="busy processes beside the starts")
     parser.add_argument("--size", default="1280x720")

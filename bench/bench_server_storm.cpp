@@ -880,10 +880,12 @@ BENCHMARK(BM_LoginsBesideConnectionsThatFillTheDoor)
     ->Args({4, 6, 6, 20, 2000, 40, 150})
     ->Args({4, 6, 6, 20, 2000, 40, 300})
     ->Args({4, 6, 6, 20, 2000, 40, 500})
-    // Logins at once that leave at once, from 16 addresses on 1 place and
-    // the debugger, and from fresh addresses beside a player 0.3 s away.
-    ->Args({1, 70, 16, 0, 0, 20, -1})
-    ->Args({0, 70, 16, 0, 0, 20, -1})
+    // Logins at once that leave at once: 16 at a time from 16 addresses on
+    // 1 place and the debugger, and 70 at a time from fresh addresses beside
+    // a player 0.3 s away.
+    ->Args({1, 16, 16, 0, 0, 20, -1})
+    ->Args({0, 16, 16, 0, 0, 20, -1})
+    ->Args({1, 70, 1000000, 0, 0, 30, 300})
     ->Args({4, 70, 1000000, 0, 0, 30, 300})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

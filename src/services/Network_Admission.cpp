@@ -95,33 +95,53 @@ std::vector<size_t> Admission_Order(const std::vector<Candidate>& candidates)
     return order;
 }
 
-std::vector<AdmissionVerdict> Admission_Decide(const std::vector<Candidate>& door, int32_t freePlaces, int64_t now,
-                                               int32_t connectTimeoutMs)
+bool Admission_MayWait(const Places& places, double weight)
+{
+    return !places.full || places.heaviestLoggedIn > weight + kWeightMargin;
+}
+
+std::vector<AdmissionVerdict> Admission_Decide(const std::vector<Candidate>& door, const Places& places, int64_t now)
 {
     std::vector<AdmissionVerdict> verdicts(door.size(), AdmissionVerdict::Wait);
-    // Those refused for their time are out of the line before it is drawn up.
+    // Those refused for their time, or for want of any place to come, are out
+    // of the line before it is drawn up.
     std::vector<Candidate> line;
     std::vector<size_t> lineIndex;
     for (size_t i = 0; i < door.size(); ++i) {
         const Candidate& c = door[i];
-        const int64_t sinceGreeting = now - c.greetedAt;
-        if (sinceGreeting > int64_t(connectTimeoutMs) * 1000) verdicts[i] = AdmissionVerdict::TimedOut;
-        else if (!c.answered && sinceGreeting > kAnswerBoundMicros) verdicts[i] = AdmissionVerdict::NoAnswer;
+        if (now - c.greetedAt > kLoginBoundMicros) verdicts[i] = AdmissionVerdict::TimedOut;
+        else if (!Admission_MayWait(places, c.weight)) verdicts[i] = AdmissionVerdict::NoPlace;
         else {
             line.push_back(c);
             lineIndex.push_back(i);
         }
     }
-    int32_t free = std::max(freePlaces, 0);
-    for (size_t k : Admission_Order(line)) {
-        const Candidate& c = line[k];
-        AdmissionVerdict& verdict = verdicts[lineIndex[k]];
-        if (free > 0) {
-            --free;
-            verdict = c.answered ? AdmissionVerdict::LogIn : AdmissionVerdict::Hold;
-        } else if (c.answered && now - c.answeredAt > kDoorWaitMicros) {
-            verdict = AdmissionVerdict::NoPlace;
+    const size_t free = size_t(std::max(places.free, 0));
+    std::vector<size_t> order = Admission_Order(line);
+    // Of one that has answered and has no place, those past the answer bound
+    // without an answer that stand before it hold or would hold the place it
+    // needs: they go, the line closing up behind them. Once they have gone no
+    // such one stands before any that is still without a place.
+    size_t lastNeedy = 0;
+    bool needy = false;
+    for (size_t k = free; k < order.size(); ++k) {
+        if (line[order[k]].answered) {
+            lastNeedy = k;
+            needy = true;
         }
+    }
+    std::vector<size_t> stays;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const Candidate& c = line[order[k]];
+        if (needy && k < lastNeedy && !c.answered && now - c.greetedAt > kAnswerBoundMicros)
+            verdicts[lineIndex[order[k]]] = AdmissionVerdict::NoAnswer;
+        else stays.push_back(order[k]);
+    }
+    for (size_t k = 0; k < stays.size(); ++k) {
+        const Candidate& c = line[stays[k]];
+        AdmissionVerdict& verdict = verdicts[lineIndex[stays[k]]];
+        if (k < free) verdict = c.answered ? AdmissionVerdict::LogIn : AdmissionVerdict::Hold;
+        else if (c.answered && now - c.answeredAt > kDoorWaitMicros) verdict = AdmissionVerdict::NoPlace;
     }
     return verdicts;
 }
@@ -158,19 +178,19 @@ size_t Admission_PickGiveWay(const GiveWay& giveWay, size_t doorSize)
     return pick < giveWay.equals.size() ? giveWay.equals[pick] : doorSize;
 }
 
-std::vector<AdmissionVerdict> Admission_Look(std::vector<Candidate>& door, int32_t freePlaces, int64_t now,
-                                             int32_t connectTimeoutMs)
+std::vector<AdmissionVerdict> Admission_Look(std::vector<Candidate>& door, const Places& places, int64_t now)
 {
     Weigh(door, now);
-    return Admission_Decide(door, freePlaces, now, connectTimeoutMs);
+    return Admission_Decide(door, places, now);
 }
 
-size_t Admission_Arrive(std::vector<Candidate>& door, Candidate& newcomer, int64_t now)
+size_t Admission_Arrive(std::vector<Candidate>& door, Candidate& newcomer, const Places& places, int64_t now)
 {
     Admission_NoteConnection(newcomer.address, now);
+    newcomer.weight = Admission_Weight(newcomer.address, now);
+    if (!Admission_MayWait(places, newcomer.weight)) return door.size();
     if (door.size() < size_t(kDoorPlaces)) return kNoneGivesWay;
     Weigh(door, now);
-    newcomer.weight = Admission_Weight(newcomer.address, now);
     return Admission_PickGiveWay(Admission_WhoMayGiveWay(door, newcomer), door.size());
 }
 
@@ -179,9 +199,10 @@ void Admission_NoteConnection(uint32_t address, int64_t now)
     Add(address, kConnectionWeight, now);
 }
 
-void Admission_NoteEndedAtTheDoor(uint32_t address, bool answered, int64_t sinceGreeting, int64_t now)
+void Admission_NoteEndedAtTheDoor(uint32_t address, bool answered, int64_t sinceGreeting, bool placeNeeded,
+                                  int64_t now)
 {
-    if (!answered && sinceGreeting > kAnswerBoundMicros) Add(address, 1, now);
+    if (placeNeeded && !answered && sinceGreeting > kAnswerBoundMicros) Add(address, 1, now);
 }
 
 void Admission_NoteLeft(uint32_t address, int64_t sinceLogin, int64_t now)

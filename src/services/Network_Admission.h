@@ -4,19 +4,25 @@
 // a candidate at the door, greeted on its arrival; only a logged-in client
 // holds a place, and it is never ended to make room. The rules are plain
 // functions of time and weights over plain data: the server carries them out
-// (sockets, greeting, bye, events, console lines). No time bound a player
-// must beat is shorter than a round trip across a real network, and an
-// address is never weighed for being far away. Main thread only.
+// (sockets, greeting, bye, events, console lines). No bound is one a player
+// meets alone: a candidate is refused for being slow only when another needs
+// its place, and an address is never weighed for being far away. Main
+// thread only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-// A candidate whose answer to its greeting comes within this is a player;
-// one that has not answered by then is refused, and its address weighs a
-// unit. In microseconds of Timing_Time: longer than any network's round trip.
+// A candidate whose answer to its greeting comes within this is a player.
+// One that has not answered by then keeps its place while nobody else needs
+// it; when another does, it is refused, and its address weighs a unit. In
+// microseconds of Timing_Time: longer than most networks' round trips.
 constexpr int64_t kAnswerBoundMicros = 500000;
+// A candidate not logged in this long after its greeting is refused, whether
+// anybody needed its place or not: the game's own client waits as long for
+// each answer of its login, so no player of it is let go sooner.
+constexpr int64_t kLoginBoundMicros = 5000000;
 // A login left within this is left at once, and weighs its address a unit:
 // clients that log in and leave again and again cost the server at every
 // login. A one-command debugger call is such a login.
@@ -64,20 +70,38 @@ enum class AdmissionVerdict : uint8_t {
     Wait,        // at the door, for a place
     Hold,        // a place is held for it until its answer comes
     LogIn,       // it has answered and has a place
-    NoAnswer,    // refused: no answer within the answer bound
-    NoPlace,     // refused: it answered, and no place came within the door's wait
-    TimedOut,    // refused: not logged in within the connect time-out
+    NoAnswer,    // refused: past the answer bound, its place needed by one that answered
+    NoPlace,     // refused: no place came within the door's wait, or none may come
+    TimedOut,    // refused: not logged in within the login bound
 };
 
-// What becomes of each candidate at `now`, with `freePlaces` places free. A
-// candidate past the connect time-out (milliseconds), or past the answer
-// bound without its answer, is refused. The others, in the order above: the
-// first `freePlaces` log in when they have answered, and otherwise hold
-// their place until their answer comes, so that a far player that came first
-// is not passed by a near one that came later; those behind wait, and one
-// that answered and has waited longer than the door's wait is refused.
-std::vector<AdmissionVerdict> Admission_Decide(const std::vector<Candidate>& door, int32_t freePlaces, int64_t now,
-                                               int32_t connectTimeoutMs);
+// The server's places as the door finds them.
+struct Places {
+    int32_t free = 0;  // places a candidate may have now
+    // Every place is held by a logged-in client, and then what the heaviest
+    // of their addresses weighs.
+    bool full = false;
+    double heaviestLoggedIn = 0;
+};
+
+// Whether a candidate whose address weighs that may wait at the door: while
+// a place may still come free. At a server whose every place is held by a
+// logged-in client none may, unless one of those clients' addresses weighs
+// more than the candidate's by more than the margin: such clients come and
+// go as a flood does, and the candidate stands before them in line.
+bool Admission_MayWait(const Places& places, double weight);
+
+// What becomes of each candidate at `now`. A candidate past the login bound
+// is refused as timed out; one that may not wait, as finding no place. The
+// others stand in line in the order above, and the first `places.free` have
+// a place: one that has answered logs in, one that has not holds its place
+// until its answer comes, so that a far player that came first is not
+// passed by a near one that came later. One that has not answered and is
+// past the answer bound is refused when one that has answered stands behind
+// it in line without a place: its place, held or to come, is needed. Those
+// behind wait; one that has answered and has waited longer than the door's
+// wait since its answer is refused.
+std::vector<AdmissionVerdict> Admission_Decide(const std::vector<Candidate>& door, const Places& places, int64_t now);
 
 // Who may give way at a full door to a newcomer. When the newcomer's address
 // has candidates there, one of them: its own make room for it. Otherwise
@@ -102,22 +126,26 @@ size_t Admission_PickGiveWay(const GiveWay& giveWay, size_t doorSize);
 // What the server asks at a look and at an arrival: the rules above, with
 // the weights of the candidates' addresses filled in from what is remembered.
 // At a look, what becomes of each candidate of the door.
-std::vector<AdmissionVerdict> Admission_Look(std::vector<Candidate>& door, int32_t freePlaces, int64_t now,
-                                             int32_t connectTimeoutMs);
+std::vector<AdmissionVerdict> Admission_Look(std::vector<Candidate>& door, const Places& places, int64_t now);
 // A connection has come (every connection weighs a little, whatever becomes
-// of it). At a full door, `door` holding kDoorPlaces candidates or more, the
-// one that gives way to it: an index into the door, or the door's size when
-// the newcomer leaves; else kNoneGivesWay.
+// of it). The newcomer leaves at once when it may not wait; else at a full
+// door, `door` holding kDoorPlaces candidates or more, one gives way to it.
+// The one that leaves: an index into the door, or the door's size for the
+// newcomer; else kNoneGivesWay. `door` is needed only when the door or the
+// server is full.
 constexpr size_t kNoneGivesWay = ~size_t(0);
-size_t Admission_Arrive(std::vector<Candidate>& door, Candidate& newcomer, int64_t now);
+size_t Admission_Arrive(std::vector<Candidate>& door, Candidate& newcomer, const Places& places, int64_t now);
 
 // A connection of the address was taken, whatever becomes of it.
 void Admission_NoteConnection(uint32_t address, int64_t now);
 // A candidate of the address left the door without logging in, by itself or
-// refused, that long after its greeting: a unit when it never answered within
-// the answer bound. One that ended before it could answer weighs no more
-// than its connection.
-void Admission_NoteEndedAtTheDoor(uint32_t address, bool answered, int64_t sinceGreeting, int64_t now);
+// refused, that long after its greeting; `placeNeeded` when it left because
+// another needed its place (refused for no answer, or given way at a full
+// door). A unit when its place was needed and it had not answered within the
+// answer bound: a slow answer nobody needed the place for, and a try ended
+// before it could answer, weigh no more than the connection.
+void Admission_NoteEndedAtTheDoor(uint32_t address, bool answered, int64_t sinceGreeting, bool placeNeeded,
+                                  int64_t now);
 // A client of the address that had logged in has gone, by itself or for what
 // it sent, that long after its login (a raw server's clients, which have no
 // login, are not weighed by how long they stay).

@@ -22,6 +22,8 @@ constexpr int32_t kReplyBufferSize = 131072;
 // connections fills it, and a real client's connection is dropped before the
 // server could see it.
 constexpr int32_t kAcceptsPerLook = 64;
+// A player the game's own client would still wait for is not let go.
+static_assert(kLoginBoundMicros == int64_t(kLoginWaitMs) * 1000);
 // The order of accepts over all servers, so that the clients that wait on
 // several servers can be told apart by age (the clock may show many accepts
 // at one time).
@@ -255,11 +257,18 @@ void vvServer::Admit(vvSocket* client)
     newcomer.address = client->m_acceptAddress;
     newcomer.arrival = client->m_acceptOrder;
     newcomer.greetedAt = now;
-    // Only a full door asks who gives way (a raw server has none).
-    std::vector<Candidate> door;
-    if (m_door.size() >= size_t(kDoorPlaces)) door = Candidates();
-    const size_t leaves = Admission_Arrive(door, newcomer, now);
-    const bool stays = m_raw ? Place(client) : leaves != m_door.size();
+    // Only a full door, or a full server, asks who leaves (a raw server has
+    // no door, and refuses when full).
+    size_t leaves = kNoneGivesWay;
+    if (m_raw) {
+        Admission_NoteConnection(newcomer.address, now);
+    } else {
+        const Places places = ThePlaces(now);
+        std::vector<Candidate> door;
+        if (m_door.size() >= size_t(kDoorPlaces) || places.full) door = Candidates();
+        leaves = Admission_Arrive(door, newcomer, places, now);
+    }
+    const bool stays = m_raw ? Place(client) : leaves == kNoneGivesWay || leaves < m_door.size();
     // Its story is told line by line from its coming, or counted.
     client->m_told = stays ? ConnectionLog_Taken(newcomer.address) : ConnectionLog_Refused(newcomer.address);
     if (!stays) {
@@ -269,7 +278,7 @@ void vvServer::Admit(vvSocket* client)
     if (leaves < m_door.size()) {
         vvSocket* gives = m_door[leaves];
         Tell(*gives, "Client(-1) gives way to a newcomer at the full door: %s\n", gives->m_address);
-        LeaveTheDoor(gives, true);
+        LeaveTheDoor(gives, true, true);
     }
     if (client->m_told) g_pDebugConsole->Output("Client(%d) Connected: %s\n", client->m_slot, client->m_address);
     if (m_raw) {
@@ -288,7 +297,7 @@ void vvServer::Admit(vvSocket* client)
     // A client that reset before it could be greeted has gone already.
     if (client->Send(reinterpret_cast<const uint8_t*>(kNetGreeting), kNetGreetingSize) < kNetGreetingSize) {
         if (client->m_told) g_pDebugConsole->Output("send error\n");
-        LeaveTheDoor(client, false);
+        LeaveTheDoor(client, false, false);
     }
 }
 
@@ -298,6 +307,19 @@ int32_t vvServer::FreePlaces() const
     // A debugger client takes no entry of the table.
     if (free == 0 || m_pListen->m_debugger) return free;
     return std::min(free, Network_FreeSlots());
+}
+
+Places vvServer::ThePlaces(int64_t now) const
+{
+    Places places;
+    places.free = FreePlaces();
+    places.full = m_clientCount >= m_maxClients;
+    if (!places.full) return places;
+    for (const vvSocket* entry : m_master.entries) {
+        if (entry == nullptr || entry == m_pListen) continue;
+        places.heaviestLoggedIn = std::max(places.heaviestLoggedIn, Admission_Weight(entry->m_acceptAddress, now));
+    }
+    return places;
 }
 
 bool vvServer::Place(vvSocket* client)
@@ -346,12 +368,12 @@ void vvServer::ReadTheDoor(const NetworkDeferScope& defer)
         // What one that answered sent behind its answer waits for its login;
         // one that hung up meanwhile leaves now, not at its login.
         if (client->m_answered) {
-            if (client->ClosedByPeer()) LeaveTheDoor(client, false);
+            if (client->ClosedByPeer()) LeaveTheDoor(client, false, false);
             continue;
         }
         const bool read = client->ReadPackets(this);
         if (defer.Doomed(this)) return;
-        if (!read || client->m_peerGone) LeaveTheDoor(client, false);
+        if (!read || client->m_peerGone) LeaveTheDoor(client, false, false);
     }
 }
 
@@ -361,7 +383,7 @@ void vvServer::AdmitFromTheDoor(const NetworkDeferScope& defer)
     const int64_t now = Timing_Time();
     const std::vector<vvSocket*> door = m_door;
     std::vector<Candidate> candidates = Candidates();
-    const std::vector<AdmissionVerdict> verdicts = Admission_Look(candidates, FreePlaces(), now, g_NetConnectTimeout);
+    const std::vector<AdmissionVerdict> verdicts = Admission_Look(candidates, ThePlaces(now), now);
     for (size_t i = 0; i < door.size(); ++i) {
         // A login's event may have the servers look again meanwhile: each is
         // judged only while it is still at the door, as it was seen.
@@ -394,22 +416,23 @@ void vvServer::AdmitFromTheDoor(const NetworkDeferScope& defer)
             break;
         case AdmissionVerdict::TimedOut:
             why = "did not log in within";
-            ms = g_NetConnectTimeout;
+            ms = int32_t(kLoginBoundMicros / 1000);
             break;
         }
         Tell(*client, "Client(-1) %s %d ms: %s\n", why, ms, client->m_address);
-        LeaveTheDoor(client, true);
+        LeaveTheDoor(client, true, verdicts[i] == AdmissionVerdict::NoAnswer);
     }
 }
 
-void vvServer::LeaveTheDoor(vvSocket* client, bool refuse)
+void vvServer::LeaveTheDoor(vvSocket* client, bool refuse, bool placeNeeded)
 {
     const auto at = std::find(m_door.begin(), m_door.end(), client);
     if (at == m_door.end()) return;
     m_door.erase(at);
     client->m_atDoor = false;
     const int64_t now = Timing_Time();
-    Admission_NoteEndedAtTheDoor(client->m_acceptAddress, client->m_answered, now - client->m_handshakeStart, now);
+    Admission_NoteEndedAtTheDoor(client->m_acceptAddress, client->m_answered, now - client->m_handshakeStart,
+                                 placeNeeded, now);
     if (client->m_told) g_pDebugConsole->Output("Client(-1) Disconnected: %s\n", client->m_address);
     else ConnectionLog_Gone(client->m_acceptAddress);
     if (refuse) client->Send(reinterpret_cast<const uint8_t*>(kNetRefusal), kNetRefusalSize);

@@ -95,6 +95,9 @@ private:
     // The places left: the server's, and for a game server no more than the
     // network table has free.
     int32_t FreePlaces() const;
+    // The places as the door finds them: free, or every one held by a
+    // logged-in client, and then what the heaviest of their addresses weighs.
+    Places ThePlaces(int64_t now) const;
     // Counts the client in, with its entry of the table; false when there
     // is no place or no entry for it.
     bool Place(vvSocket* client);
@@ -108,8 +111,8 @@ private:
     // refused, as the admission rules decide.
     void AdmitFromTheDoor(const NetworkDeferScope& defer);
     // The candidate leaves the door without logging in: refused with a bye,
-    // or gone by itself.
-    void LeaveTheDoor(vvSocket* client, bool refuse);
+    // or gone by itself; `placeNeeded` when another needed its place.
+    void LeaveTheDoor(vvSocket* client, bool refuse, bool placeNeeded);
     // A candidate that answered, given its place.
     void LogIn(vvSocket* client);
     // Ends the clients that have not sent a packet they began within the

@@ -396,11 +396,12 @@ TEST_F(DebugHostile, ConnectionsThatLogInAndLeaveKeepNoDebuggerOfAnotherAddressO
 }
 
 // One debugger drives the game at a time, and the one seated is never ended
-// for another: a debugger that answers its greeting while another is seated
-// waits for the seat, then, the door's wait over, is turned away with a bye
-// before its login, whether it comes from the seated one's address or from another,
-// and however much the seated one's address weighs (it came back a few
-// times, or logged in and left at once again and again). A look is 10 ms.
+// for another: a debugger that comes while another is seated is turned away
+// at once with a bye, whether it comes from the seated one's address or from
+// another; only while the seated one's address outweighs it (it logged in and
+// left at once again and again) does it wait for the seat, greeted, and is
+// turned away once the door's wait after its answer is over, which the
+// output console tells. A look is 10 ms.
 TEST_F(DebugHostile, ADebuggerThatAnswersBesideTheSeatedOneIsTurnedAway)
 {
     SteppedTime time;
@@ -415,11 +416,12 @@ TEST_F(DebugHostile, ADebuggerThatAnswersBesideTheSeatedOneIsTurnedAway)
         const char* seatedFrom;
         const char* newcomerFrom;
         bool leftAtOnce;  // the seated one's address, before
+        bool waits;
     } cases[] = {
-        {"a newcomer of the seated one's address", "127.0.9.31", "127.0.9.31", false},
-        {"a newcomer of another address", "127.0.9.32", "127.0.9.33", false},
+        {"a newcomer of the seated one's address", "127.0.9.31", "127.0.9.31", false, false},
+        {"a newcomer of another address", "127.0.9.32", "127.0.9.33", false, false},
         {"a newcomer of another address, the seated one's having left at once", "127.0.9.34", "127.0.9.35",
-         true},
+         true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -452,11 +454,12 @@ TEST_F(DebugHostile, ADebuggerThatAnswersBesideTheSeatedOneIsTurnedAway)
             look({&seated, &newcomer});
             return newcomer.Done();
         }));
-        EXPECT_EQ(newcomer.Read(), "FG:Dozodi-Connect.FG:BYE (24 bytes, then the end of the connection)");
+        EXPECT_EQ(newcomer.Read(), c.waits ? "FG:Dozodi-Connect.FG:BYE (24 bytes, then the end of the connection)"
+                                           : "FG:BYE (6 bytes, then the end of the connection)");
         for (int k = 0; k < 5; ++k) look({&seated});
         EXPECT_FALSE(seated.Closed());
         EXPECT_TRUE(Debug_IsConnected());
-        EXPECT_NE(output.Text().find("turned away: another debugger is connected"), std::string::npos)
+        EXPECT_EQ(output.Text().find("turned away: another debugger is connected") != std::string::npos, c.waits)
             << output.Text();
     }
 }

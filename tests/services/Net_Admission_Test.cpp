@@ -17,7 +17,6 @@ namespace {
 constexpr uint32_t kFirst = 0x0100007f;  // 127.0.0.1, as the system gives it
 constexpr int64_t kMs = 1000;
 constexpr int64_t kSecond = 1000 * kMs;
-constexpr int32_t kNoTimeOutMs = 3600 * 1000;
 
 using V = AdmissionVerdict;
 
@@ -35,9 +34,11 @@ protected:
 // and answers the time after the last. Each letter is one connection:
 // L logged in and stayed, x logged in and left a second later, l logged in
 // and left at once, e hung up at the door a quarter of a second after its
-// greeting without answering, a answered and was refused for want of a
-// place, h never answered and was refused past the answer bound, r refused
-// at its coming.
+// greeting without answering, s answered late or never while nobody needed
+// its place (hung up after three seconds, or timed out), a answered and was
+// refused for want of a place, h never answered and was refused past the
+// answer bound for another that needed its place, g gave way at a full door
+// within the answer bound, r refused at its coming.
 int64_t Play(uint32_t address, const std::string& connections, int64_t now, int64_t step = kMs)
 {
     for (char c : connections) {
@@ -47,9 +48,14 @@ int64_t Play(uint32_t address, const std::string& connections, int64_t now, int6
         case 'r': break;
         case 'x': Admission_NoteLeft(address, kSecond, now); break;
         case 'l': Admission_NoteLeft(address, 5 * kMs, now); break;
-        case 'e': Admission_NoteEndedAtTheDoor(address, false, 250 * kMs, now); break;
-        case 'a': Admission_NoteEndedAtTheDoor(address, true, 2500 * kMs, now); break;
-        case 'h': Admission_NoteEndedAtTheDoor(address, false, 510 * kMs, now); break;
+        case 'e': Admission_NoteEndedAtTheDoor(address, false, 250 * kMs, false, now); break;
+        case 's':
+            Admission_NoteEndedAtTheDoor(address, false, 3 * kSecond, false, now);
+            Admission_NoteEndedAtTheDoor(address, false, kLoginBoundMicros + 1, false, now);
+            break;
+        case 'a': Admission_NoteEndedAtTheDoor(address, true, 2500 * kMs, true, now); break;
+        case 'h': Admission_NoteEndedAtTheDoor(address, false, 510 * kMs, true, now); break;
+        case 'g': Admission_NoteEndedAtTheDoor(address, false, kAnswerBoundMicros, true, now); break;
         default: ADD_FAILURE() << "no such connection: " << c;
         }
         now += step;
@@ -93,7 +99,7 @@ TEST_F(Admission, AnAddressWeighsWhatAPlayerWouldNotDo)
         std::string connections;
         double units;  // beside the little each connection weighs
     } cases[] = {
-        {"a player's tries: refused, hung up, not let in, logged in", "rrreerraarrLrrex", 0},
+        {"a player's tries: refused, hung up, not let in, slow, gave way, logged in", "rrreerraarrLrrexssg", 0},
         {"logged in and left a second later", "xxxx", 0},
         {"never answered, once", "h", 1},
         {"never answered, three times", "hhh", 3},
@@ -189,41 +195,52 @@ TEST_F(Admission, TheDoorsOrderIsByWeightThenByArrival)
 
 // What each candidate of a door comes to at a look (verdicts as letters:
 // w waits, h holds its place, L logs in, a refused without an answer, p
-// refused for want of a place, t refused past the connect time-out). Times
-// in ms; the look is at 5,000 ms.
+// refused for want of a place, t refused past the login bound). Times in
+// ms; the look is at 5,000 ms. Places: free, every place logged in, what the
+// heaviest logged-in address weighs.
 TEST_F(Admission, EachCandidateLogsInHoldsWaitsOrIsRefused)
 {
     constexpr int64_t kNowMs = 5000;
+    const Places one{1, false, 0}, two{2, false, 0}, none{0, false, 0};
     struct Case {
         const char* name;
         std::vector<Candidate> door;
-        int32_t free;
-        int32_t timeOutMs;
+        Places places;
         const char* verdicts;
     } cases[] = {
         {"a player whose answer comes 0.3 s after its greeting holds its place until it comes",
-         {At(1, 1, 4800, -1)}, 1, kNoTimeOutMs, "h"},
-        {"... and logs in once it has", {At(1, 1, 4700, 5000)}, 1, kNoTimeOutMs, "L"},
+         {At(1, 1, 4800, -1)}, one, "h"},
+        {"... and logs in once it has", {At(1, 1, 4700, 5000)}, one, "L"},
         {"a far player that came first is not passed by a near one that came later",
-         {At(1, 1, 4600, -1), At(2, 2, 4900, 4920)}, 1, kNoTimeOutMs, "hw"},
-        {"two places: both get one", {At(1, 1, 4600, -1), At(2, 2, 4900, 4920)}, 2, kNoTimeOutMs, "hL"},
-        {"no answer half a second after the greeting: refused, and the next has the place",
-         {At(1, 1, 4499, -1), At(2, 2, 4900, 4920)}, 1, kNoTimeOutMs, "aL"},
-        {"an answer within the bound is an answer, however late", {At(1, 1, 4500, 4999)}, 1, kNoTimeOutMs, "L"},
-        {"no place: one that answered waits, and hears the bye once its wait is over",
-         {At(1, 1, 4000, 4100), At(2, 2, 4000, 4010), At(3, 3, 4000, -1)}, 0, kNoTimeOutMs, "wwa"},
-        {"the door's wait counts from the answer", {At(1, 1, 2000, 2999), At(2, 2, 2000, 3001)}, 0, kNoTimeOutMs,
-         "pw"},
-        {"a place goes to one that answered before its wait ends it", {At(1, 1, 2000, 2500)}, 1, kNoTimeOutMs,
-         "L"},
-        {"the connect time-out ends any, answered or not", {At(1, 1, 4700, 4750), At(2, 2, 4800, -1)}, 1, 250,
-         "th"},
-        {"a heavy address goes after a light one", {At(1, 1, 4900, 4950, 3), At(2, 2, 4900, -1)}, 1,
-         kNoTimeOutMs, "wh"},
+         {At(1, 1, 4600, -1), At(2, 2, 4900, 4920)}, one, "hw"},
+        {"two places: both get one", {At(1, 1, 4600, -1), At(2, 2, 4900, 4920)}, two, "hL"},
+        {"nobody needs the place: past the answer bound it is still held", {At(1, 1, 1000, -1)}, one, "h"},
+        {"... nor by one behind that has not answered", {At(1, 1, 1000, -1), At(2, 2, 4900, -1)}, one, "hw"},
+        {"... nor by one that answered and has a place of its own", {At(1, 1, 1000, -1), At(2, 2, 4900, 4920)}, two,
+         "hL"},
+        {"one that answered needs it: past the answer bound, refused, and the other has the place",
+         {At(1, 1, 4499, -1), At(2, 2, 4900, 4920)}, one, "aL"},
+        {"... not on the bound itself", {At(1, 1, 4500, -1), At(2, 2, 4900, 4920)}, one, "hw"},
+        {"every one past the bound before it goes, not one behind it",
+         {At(1, 1, 4000, -1), At(2, 2, 4100, -1), At(3, 3, 4900, 4950), At(4, 4, 4200, -1), At(5, 5, 4990, -1)},
+         one, "aaLww"},
+        {"no place free (the table's entries are taken): one that answered still needs one",
+         {At(1, 1, 4000, -1), At(2, 2, 4900, 4950)}, none, "aw"},
+        {"the login bound ends any, answered or not, whoever needs the place",
+         {At(1, 1, -1, -1), At(2, 2, 0, -1), At(3, 3, -1, 3500), At(4, 4, 0, 3500)}, Places{4, false, 0}, "thtL"},
+        {"the door's wait counts from the answer",
+         {At(1, 1, 2000, 2999), At(2, 2, 2000, 3000), At(3, 3, 2000, 3001)}, none, "pww"},
+        {"a place goes to one that answered before its wait ends it", {At(1, 1, 2000, 2500)}, one, "L"},
+        {"a heavy address goes after a light one", {At(1, 1, 4900, 4950, 3), At(2, 2, 4900, -1)}, one, "wh"},
+        {"every place logged in: refused at once, answered or not", {At(1, 1, 4990, -1), At(2, 2, 4900, 4950)},
+         Places{0, true, 0.5}, "pp"},
+        {"... unless a logged-in address outweighs it by more than the margin",
+         {At(1, 1, 4990, -1, 0.375), At(2, 2, 4900, 4950, 0.5), At(3, 3, 4800, 4810, 0.375)}, Places{0, true, 1},
+         "wpw"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Letters(Admission_Decide(c.door, c.free, kNowMs * kMs, c.timeOutMs)), c.verdicts);
+        EXPECT_EQ(Letters(Admission_Decide(c.door, c.places, kNowMs * kMs)), c.verdicts);
     }
 }
 
@@ -287,62 +304,81 @@ TEST_F(Admission, ChancePicksAmongEquals)
 
 namespace {
 
-// The rules as they read, for a door drawn at random.
-class Evaluator {
-public:
-    // The order: each next is, of those left, the first to come of those
-    // within the margin of the lightest left. Checks `order` against it.
-    static testing::AssertionResult OrderHolds(const std::vector<Candidate>& door, const std::vector<size_t>& order)
+// The rules as the header states them, written again from its words and
+// with its figures, so that a rule or a bound changed in the code shows
+// here. Times in microseconds, weights in units.
+struct Rules {
+    static constexpr int64_t kAnswerBound = 500000;  // half a second from the greeting
+    static constexpr int64_t kLoginBound = 5000000;  // five seconds from the greeting
+    static constexpr int64_t kDoorWait = 2000000;    // two seconds from the answer
+    static constexpr double kMargin = 0.5;
+    static constexpr double kConnection = 1.0 / 256;
+    static constexpr double kUnit = 1;
+    static constexpr size_t kFullDoor = 64;
+
+    // The line: each next is, of those left, the first to arrive of those
+    // that weigh no more than the lightest left and the margin.
+    static std::vector<size_t> Line(const std::vector<Candidate>& door, std::vector<size_t> left)
     {
-        std::vector<bool> taken(door.size());
-        if (order.size() != door.size()) return testing::AssertionFailure() << "not every candidate is in line";
-        for (size_t k = 0; k < order.size(); ++k) {
-            double lightest = 1e9;
-            for (size_t i = 0; i < door.size(); ++i)
-                if (!taken[i]) lightest = std::min(lightest, door[i].weight);
-            const size_t next = order[k];
-            if (next >= door.size() || taken[next]) return testing::AssertionFailure() << "place " << k << " twice";
-            if (door[next].weight > lightest + kWeightMargin)
-                return testing::AssertionFailure() << "place " << k << " is not among the lightest";
-            for (size_t i = 0; i < door.size(); ++i) {
-                if (!taken[i] && door[i].weight <= lightest + kWeightMargin && door[i].arrival < door[next].arrival)
-                    return testing::AssertionFailure() << "place " << k << " passes one that came before it";
+        std::vector<size_t> line;
+        while (!left.empty()) {
+            double lightest = door[left.front()].weight;
+            for (size_t i : left) lightest = std::min(lightest, door[i].weight);
+            auto next = left.end();
+            for (auto it = left.begin(); it != left.end(); ++it) {
+                const bool among = door[*it].weight - lightest <= kMargin;
+                if (among && (next == left.end() || door[*it].arrival < door[*next].arrival)) next = it;
             }
-            taken[next] = true;
+            line.push_back(*next);
+            left.erase(next);
         }
-        return testing::AssertionSuccess();
+        return line;
     }
 
-    static std::vector<V> Verdicts(const std::vector<Candidate>& door, int32_t free, int64_t now, int32_t timeOutMs)
+    // While a place may still come free: not every place is logged in, or a
+    // logged-in address outweighs the candidate by more than the margin.
+    static bool MayWait(const Places& places, double weight)
+    {
+        return !places.full || places.heaviestLoggedIn - weight > kMargin;
+    }
+
+    static std::vector<V> Verdicts(const std::vector<Candidate>& door, const Places& places, int64_t now)
     {
         std::vector<V> verdicts(door.size(), V::Wait);
-        std::vector<Candidate> line;
-        std::vector<size_t> of;
+        std::vector<size_t> standing;
         for (size_t i = 0; i < door.size(); ++i) {
-            const int64_t since = now - door[i].greetedAt;
-            if (since > int64_t(timeOutMs) * kMs) verdicts[i] = V::TimedOut;
-            else if (!door[i].answered && since > kAnswerBoundMicros) verdicts[i] = V::NoAnswer;
-            else {
-                line.push_back(door[i]);
-                of.push_back(i);
-            }
+            if (now - door[i].greetedAt > kLoginBound) verdicts[i] = V::TimedOut;
+            else if (!MayWait(places, door[i].weight)) verdicts[i] = V::NoPlace;
+            else standing.push_back(i);
         }
-        const std::vector<size_t> order = Admission_Order(line);
-        EXPECT_TRUE(OrderHolds(line, order));
-        for (size_t k = 0; k < order.size(); ++k) {
-            const Candidate& c = line[order[k]];
-            V& v = verdicts[of[order[k]]];
-            if (int32_t(k) < free) v = c.answered ? V::LogIn : V::Hold;
-            else if (c.answered && now - c.answeredAt > kDoorWaitMicros) v = V::NoPlace;
+        const std::vector<size_t> line = Line(door, standing);
+        const size_t free = size_t(std::max(places.free, 0));
+        // Past the answer bound without an answer, with one that answered
+        // behind it in line and without a place: its place is needed.
+        for (size_t k = 0; k < line.size(); ++k) {
+            const Candidate& c = door[line[k]];
+            if (c.answered || now - c.greetedAt <= kAnswerBound) continue;
+            for (size_t behind = std::max(k + 1, free); behind < line.size(); ++behind)
+                if (door[line[behind]].answered) verdicts[line[k]] = V::NoAnswer;
+        }
+        size_t placed = 0;
+        for (size_t i : line) {
+            const Candidate& c = door[i];
+            if (verdicts[i] == V::NoAnswer) continue;
+            if (placed < free) {
+                ++placed;
+                verdicts[i] = c.answered ? V::LogIn : V::Hold;
+            } else if (c.answered && now - c.answeredAt > kDoorWait) {
+                verdicts[i] = V::NoPlace;
+            }
         }
         return verdicts;
     }
 
-    // Who may leave, as the rule reads: of the newcomer's own, those that
-    // have not answered, or else the newcomer; of the heaviest and the
-    // newcomer when it is among them, those that have not answered; of the
-    // heaviest, when the newcomer is lighter and all of them have answered,
-    // any.
+    // Who may leave at a full door: of the newcomer's own, those that have
+    // not answered, or else the newcomer; of the heaviest and the newcomer
+    // when it is among them, those that have not answered; of the heaviest,
+    // when the newcomer is lighter and all of them have answered, any.
     static GiveWay WhoMay(const std::vector<Candidate>& door, const Candidate& newcomer)
     {
         std::vector<size_t> own, ownWaiting;
@@ -361,11 +397,11 @@ public:
         for (const Candidate& c : door) heaviest = std::max(heaviest, c.weight);
         std::vector<size_t> heavy, heavyWaiting;
         for (size_t i = 0; i < door.size(); ++i) {
-            if (heaviest - door[i].weight > kWeightMargin) continue;
+            if (heaviest - door[i].weight > kMargin) continue;
             heavy.push_back(i);
             if (!door[i].answered) heavyWaiting.push_back(i);
         }
-        g.newcomerAmong = heaviest - newcomer.weight <= kWeightMargin;
+        g.newcomerAmong = heaviest - newcomer.weight <= kMargin;
         g.equals = g.newcomerAmong || !heavyWaiting.empty() ? heavyWaiting : heavy;
         return g;
     }
@@ -373,48 +409,100 @@ public:
 
 } // namespace
 
-// Thousands of doors drawn under a fixed seed, of few addresses (so that
-// some share one) with weights near the margin, times near the bounds, and
-// from no place free to more than the door: the order, the verdicts and who
-// may give way are as the rules read.
+// Thousands of doors drawn under a fixed seed, checked against the rules as
+// they read: of few addresses (so that some share one), each weighing what
+// its connections and refusals noted, in whole 256ths so that weights stand
+// exactly the margin apart; candidates greeted and answered exactly on each
+// bound and a microsecond either side, or anywhere in the last six seconds;
+// from no place free to more than the door, or every place logged in; doors
+// up to the full door and past it, where a newcomer arrives. The order, the
+// weights, the verdicts at a look, who may give way and who does.
 TEST_F(Admission, RandomDoorsFollowTheRulesAsTheyRead)
 {
     std::mt19937_64 draw(20240611);
     const auto uniform = [&](int64_t low, int64_t high) {
         return low + int64_t(draw() % uint64_t(high - low + 1));
     };
-    constexpr int64_t kNow = 10 * kSecond;
-    for (int round = 0; round < 5000; ++round) {
-        std::vector<Candidate> door(size_t(uniform(0, 12)));
+    const auto oneOf = [&](std::initializer_list<int64_t> values) {
+        return *(values.begin() + uniform(0, int64_t(values.size()) - 1));
+    };
+    constexpr int64_t kNow = 100 * kSecond;
+    const int64_t bounds[] = {Rules::kAnswerBound, Rules::kLoginBound, Rules::kDoorWait};
+    const auto nearABound = [&] {
+        const int64_t bound = bounds[uniform(0, 2)];
+        return uniform(0, 2) == 0 ? uniform(0, 6 * kSecond) : bound + uniform(-1, 1);
+    };
+    for (int round = 0; round < 3000; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        Admission_Forget();
+        // What each address did: units and connections, all noted now.
         const int addresses = int(uniform(1, 6));
         std::vector<double> weights;
-        for (int a = 0; a < addresses; ++a) weights.push_back(double(uniform(0, 12)) / 8);
-        std::vector<uint64_t> arrivals(door.size());
-        for (size_t i = 0; i < arrivals.size(); ++i) arrivals[i] = i + 1;
-        std::shuffle(arrivals.begin(), arrivals.end(), draw);
-        for (size_t i = 0; i < door.size(); ++i) {
-            Candidate& c = door[i];
-            const int a = int(uniform(0, addresses - 1));
-            c.address = uint32_t(a + 1);
-            c.weight = weights[size_t(a)];
-            c.arrival = arrivals[i];
-            c.greetedAt = kNow - uniform(0, 3 * kSecond);
-            c.answered = uniform(0, 1) == 1;
-            if (c.answered) c.answeredAt = uniform(c.greetedAt, kNow);
+        for (int a = 0; a < addresses; ++a) {
+            const int units = int(uniform(0, 2));
+            const int connections = int(oneOf({0, 1, 127, 128, 129}));
+            for (int i = 0; i < units; ++i) Admission_NoteEndedAtTheDoor(uint32_t(a + 1), false, 510 * kMs, true, kNow);
+            for (int i = 0; i < connections; ++i) Admission_NoteConnection(uint32_t(a + 1), kNow);
+            weights.push_back(units * Rules::kUnit + connections * Rules::kConnection);
         }
-        const int32_t free = int32_t(uniform(0, 14));
-        const int32_t timeOutMs = uniform(0, 3) == 0 ? int32_t(uniform(100, 3000)) : kNoTimeOutMs;
-        SCOPED_TRACE(testing::Message() << "round " << round);
-        ASSERT_TRUE(Evaluator::OrderHolds(door, Admission_Order(door)));
-        ASSERT_EQ(Letters(Admission_Decide(door, free, kNow, timeOutMs)),
-                  Letters(Evaluator::Verdicts(door, free, kNow, timeOutMs)));
-        const int a = int(uniform(0, addresses));
+        const size_t size = round % 3 == 0 ? size_t(uniform(62, 66)) : size_t(uniform(0, 12));
+        std::vector<Candidate> door(size);
+        std::vector<uint64_t> arrivals(size);
+        for (size_t i = 0; i < size; ++i) arrivals[i] = i + 1;
+        std::shuffle(arrivals.begin(), arrivals.end(), draw);
+        for (size_t i = 0; i < size; ++i) {
+            Candidate& c = door[i];
+            c.address = uint32_t(uniform(1, addresses));
+            c.arrival = arrivals[i];
+            c.greetedAt = kNow - nearABound();
+            c.answered = uniform(0, 1) == 1;
+            if (c.answered) c.answeredAt = kNow - std::min(nearABound(), kNow - c.greetedAt);
+        }
+        Places places;
+        places.full = uniform(0, 2) == 0;
+        places.free = places.full ? 0 : int32_t(uniform(0, 14));
+        if (places.full) places.heaviestLoggedIn = double(uniform(0, 3 * 256)) * Rules::kConnection;
+
+        // The line and the look, the weights filled in from what was noted.
+        std::vector<Candidate> weighed = door;
+        for (Candidate& c : weighed) c.weight = weights[c.address - 1];
+        std::vector<size_t> everyone(size);
+        for (size_t i = 0; i < size; ++i) everyone[i] = i;
+        ASSERT_EQ(Admission_Order(weighed), Rules::Line(weighed, everyone));
+        std::vector<Candidate> looked = door;
+        ASSERT_EQ(Letters(Admission_Look(looked, places, kNow)), Letters(Rules::Verdicts(weighed, places, kNow)));
+
+        // A newcomer, of an address of the door or a fresh one; its
+        // connection weighs its address as it comes.
         Candidate newcomer;
-        newcomer.address = uint32_t(a + 1);
-        newcomer.weight = a < addresses ? weights[size_t(a)] : double(uniform(0, 12)) / 8;
-        const GiveWay got = Admission_WhoMayGiveWay(door, newcomer);
-        const GiveWay want = Evaluator::WhoMay(door, newcomer);
+        newcomer.address = uint32_t(uniform(1, addresses + 1));
+        newcomer.arrival = size + 1;
+        newcomer.greetedAt = kNow;
+        const double newcomerWas = int(newcomer.address) <= addresses ? weights[newcomer.address - 1] : 0;
+        for (Candidate& c : weighed)
+            if (c.address == newcomer.address) c.weight += Rules::kConnection;
+        Candidate weighedNewcomer = newcomer;
+        weighedNewcomer.weight = newcomerWas + Rules::kConnection;
+        std::vector<Candidate> arriving = door;
+        const size_t leaves = Admission_Arrive(arriving, newcomer, places, kNow);
+        EXPECT_EQ(newcomer.weight, weighedNewcomer.weight);
+        if (!Rules::MayWait(places, weighedNewcomer.weight)) {
+            ASSERT_EQ(leaves, size) << "no place may come free: the newcomer leaves at once";
+            continue;
+        }
+        if (size < Rules::kFullDoor) {
+            ASSERT_EQ(leaves, kNoneGivesWay) << "room at the door";
+            continue;
+        }
+        const GiveWay want = Rules::WhoMay(weighed, weighedNewcomer);
+        const GiveWay got = Admission_WhoMayGiveWay(weighed, weighedNewcomer);
         ASSERT_EQ(got.equals, want.equals);
         ASSERT_EQ(got.newcomerAmong, want.newcomerAmong);
+        const auto mayLeave = [&](size_t pick) {
+            return pick == size ? want.newcomerAmong
+                                : std::find(want.equals.begin(), want.equals.end(), pick) != want.equals.end();
+        };
+        ASSERT_TRUE(mayLeave(leaves)) << "left: " << leaves;
+        ASSERT_TRUE(mayLeave(Admission_PickGiveWay(want, size)));
     }
 }

@@ -89,6 +89,16 @@ int UnreadListener(int32_t* port)
     return listener;
 }
 
+// The address's logins were left at once that many times just now: it
+// weighs as many units, and while a logged-in client of it holds the place
+// of a full server, a lighter newcomer may still wait at the door.
+void LeftAtOnce(const char* from, int times)
+{
+    uint32_t address = 0;
+    ASSERT_TRUE(Sock_ParseDottedQuad(from, &address));
+    for (int i = 0; i < times; ++i) Admission_NoteLeft(address, 0, Timing_Time());
+}
+
 } // namespace
 
 TEST_F(NetTest, BlockingLoginExchangesFramesAndReportsTheDisconnect)
@@ -170,55 +180,84 @@ TEST_F(NetTest, NonBlockingLoginEndsWithOneResultEvent)
     EXPECT_EQ(m_events.OfType(3)[0].PayloadText(), "ping");
 }
 
-// A connection that finds every place taken by a client that has logged in
-// waits at the door, greeted: one that does not answer is refused with a bye
-// once the answer bound is over, after its greeting, and one that answers
-// once the door's wait is over, after its answer. A look is 10 ms.
-TEST_F(NetTest, AFullServerRefusesWithByeOnceTheDoorWaitIsOver)
+// A server whose every place is held by a logged-in client refuses a
+// newcomer at its coming, the bye and nothing else, with no time passing:
+// the game's blocking connect answers -1 at once. A newcomer waits at the
+// door only while a place may still come free for it: while a logged-in
+// client's address outweighs its own by more than the margin (such logins
+// come and go as a flood's do, and it stands before them in line); then it
+// hears the bye once the door's wait after its answer is over. A look is
+// 10 ms.
+TEST_F(NetTest, AFullServerRefusesANewcomerAtOnce)
 {
     SteppedTime time;
     const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
     const vvServer* listening = Network_Slot(int32_t(server))->server;
     const int32_t port = PortOf(server);
     const double first = Call("network_create_socket", {MakeReal(0)});
-    EXPECT_EQ(Connect(first, port), 0);
+    ASSERT_EQ(Connect(first, port), 0);
+    // Units of connections refused for want of an answer another needed.
+    const auto weigh = [](const char* from, int units) {
+        uint32_t address = 0;
+        ASSERT_TRUE(Sock_ParseDottedQuad(from, &address));
+        for (int i = 0; i < units; ++i)
+            Admission_NoteEndedAtTheDoor(address, false, kAnswerBoundMicros + 1, true, Timing_Time());
+    };
 
-    ScriptedPeer second;
-    second.Connect(port).Expect(kNetGreetingSize + kNetRefusalSize + 1);
-    second.Start();
-    int64_t waitedMs = 0;
-    ASSERT_TRUE(WaitUntil([&] {
-        if (listening->m_door.size() == 1) {
+    const double second = Call("network_create_socket", {MakeReal(0)});
+    const int64_t before = Timing_Time();
+    EXPECT_EQ(Connect(second, port), -1);
+    EXPECT_LT(Timing_Time() - before, 20 * 1000) << "the game's own client waited for its refusal";
+
+    struct Case {
+        const char* name;
+        const char* from;
+        int loggedInUnits;  // added to the logged-in client's address, one case after another
+        int newcomerUnits;
+        bool waits;
+    } cases[] = {
+        {"a clean newcomer", "127.0.8.1", 0, 0, false},
+        {"a logged-in address no heavier than the newcomer's", "127.0.8.2", 1, 1, false},
+        {"a logged-in address heavier than the newcomer's by more than the margin", "127.0.8.3", 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        weigh("127.0.0.1", c.loggedInUnits);
+        weigh(c.from, c.newcomerUnits);
+        LateClient newcomer(port, c.from, 0);
+        ASSERT_TRUE(PollUntil([&] {
+            newcomer.Look();
+            return newcomer.Done() || (listening->m_door.size() == 1 && listening->m_door[0]->m_answered);
+        }));
+        if (!c.waits) {
+            EXPECT_EQ(newcomer.Read(), "FG:BYE (6 bytes, then the end of the connection)");
+            continue;
+        }
+        int64_t waitedMs = 0;
+        ASSERT_TRUE(WaitUntil([&] {
             time.AdvanceMs(10);
             waitedMs += 10;
-        }
-        Network_PollAll();
-        return second.PeerClosed() || second.Received().size() > size_t(kNetGreetingSize);
-    }));
-    ASSERT_TRUE(second.Finish());
-    EXPECT_EQ(second.Received(), ScriptedPeer::Join({ScriptedPeer::Greeting(), ScriptedPeer::Refusal()}));
-    EXPECT_TRUE(second.PeerClosed());
-    EXPECT_GT(waitedMs, kAnswerBoundMicros / 1000) << "refused before the answer bound was over";
-
-    // A client of this game is refused too, once its answer has waited the
-    // door's wait (its wait for the reply lets the clock go on), and not
-    // later than that.
-    const double third = Call("network_create_socket", {MakeReal(0)});
-    const int64_t before = Timing_Time();
-    EXPECT_EQ(Connect(third, port), -1);
-    EXPECT_GT(Timing_Time() - before, kDoorWaitMicros);
-    EXPECT_LT(Timing_Time() - before, kDoorWaitMicros + 100 * 1000);
+            Network_PollAll();
+            newcomer.Look();
+            return newcomer.Done();
+        }));
+        EXPECT_EQ(newcomer.Read(), "FG:Dozodi-Connect.FG:BYE (24 bytes, then the end of the connection)");
+        EXPECT_GT(waitedMs, kDoorWaitMicros / 1000);
+        EXPECT_LE(waitedMs, kDoorWaitMicros / 1000 + 10);
+    }
     for (int i = 0; i < 5; ++i) Network_PollAll();
     EXPECT_EQ(m_events.OfType(1).size(), 1u);
     EXPECT_TRUE(m_events.OfType(2).empty()) << "the first client stays";
 }
 
-// The game's own client hears a refusal at once: a non-blocking connect to a
-// full server, with the game's connect time-out of 50 s, posts its failed
-// result in the frame the server says bye (once the door's wait after its
-// answer is over), not at its time-out; and the lines its login writes each
-// frame meanwhile are written only as far as the second has room, the rest
-// summed up once it is over. The clock steps one 60 Hz frame a look.
+// The game's own non-blocking connect to a full server, with the game's
+// connect time-out of 50 s, posts its failed result within two frames of
+// its connect: the server's bye is read in the frame it comes. Where it
+// waits at the door (the logged-in client's address outweighs it), the
+// result comes in the frame of the bye, once the door's wait after its
+// answer is over; and the lines its login writes each frame meanwhile are
+// written only as far as the second has room, the rest summed up once it is
+// over. The clock steps one 60 Hz frame a look.
 TEST_F(NetTest, ANonBlockingConnectToAFullServerFailsWhenTheServerSaysBye)
 {
     SteppedTime time;
@@ -228,26 +267,49 @@ TEST_F(NetTest, ANonBlockingConnectToAFullServerFailsWhenTheServerSaysBye)
     const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
     const vvServer* listening = Network_Slot(int32_t(server))->server;
     const int32_t port = PortOf(server);
-    const double first = Call("network_create_socket", {MakeReal(0)});
-    ASSERT_EQ(Connect(first, port), 0);
-
+    const char* const holderFrom = "127.0.8.9";
+    LateClient holder(port, holderFrom, 0);
+    ASSERT_TRUE(PollUntil([&] {
+        holder.Look();
+        return holder.Done();
+    }));
+    ASSERT_TRUE(holder.LoggedIn()) << holder.Read();
     Call("network_set_config", {MakeReal(1), MakeReal(1)});
-    const double client = Call("network_create_socket", {MakeReal(0)});
-    ASSERT_EQ(Connect(client, port), 0);
-    int frame = 0, byeFrame = -1;
-    bool atTheDoor = false;
+
+    const double quick = Call("network_create_socket", {MakeReal(0)});
+    ASSERT_EQ(Connect(quick, port), 0);
+    int frame = 0;
     ASSERT_TRUE(WaitUntil([&] {
         time.AdvanceMs(kFrameMs);
         Network_PollAll();
         ++frame;
+        return !m_events.OfType(4).empty();
+    }));
+    EXPECT_LE(frame, 2) << "frames from the connect to the result";
+    EXPECT_EQ(m_events.OfType(4)[0].Get("succeeded"), "0");
+    Call("network_destroy", {MakeReal(quick)});
+
+    uint32_t heavy = 0;
+    ASSERT_TRUE(Sock_ParseDottedQuad(holderFrom, &heavy));
+    for (int i = 0; i < 2; ++i) Admission_NoteEndedAtTheDoor(heavy, false, kAnswerBoundMicros + 1, true, Timing_Time());
+    const double client = Call("network_create_socket", {MakeReal(0)});
+    ASSERT_EQ(Connect(client, port), 0);
+    frame = 0;
+    int byeFrame = -1;
+    bool atTheDoor = false;
+    ASSERT_TRUE(WaitUntil([&] {
+        time.AdvanceMs(kFrameMs);
+        Network_PollAll();
+        holder.Look();
+        ++frame;
         atTheDoor = atTheDoor || !listening->m_door.empty();
         if (atTheDoor && byeFrame < 0 && listening->m_door.empty()) byeFrame = frame;
-        return !m_events.OfType(4).empty();
+        return m_events.OfType(4).size() == 2;
     }));
     ASSERT_GE(byeFrame, 0) << "the result came before the server's bye";
     EXPECT_GE(frame * kFrameMs, kDoorWaitMicros / 1000) << "the server said bye before the door's wait was over";
     EXPECT_LE(frame - byeFrame, 1) << "frames from the bye to the result";
-    EXPECT_EQ(m_events.OfType(4)[0].Get("succeeded"), "0");
+    EXPECT_EQ(m_events.OfType(4)[1].Get("succeeded"), "0");
 
     // A second later, the second's lines are summed up.
     for (int i = 0; i < 70; ++i) {
@@ -260,6 +322,7 @@ TEST_F(NetTest, ANonBlockingConnectToAFullServerFailsWhenTheServerSaysBye)
     EXPECT_NE(debug.Text().find("lines about the game's own connects under way not written in the last second"),
               std::string::npos)
         << debug.Text();
+    EXPECT_TRUE(holder.LoggedIn() && !holder.Closed());
 }
 
 TEST_F(NetTest, BlockingLoginGathersASplitGreetingAndKeepsWhatFollowsTheReply)
@@ -380,8 +443,12 @@ TEST_F(NetTest, AClientThatLeavesBeforeAnsweringRaisesNothing)
 // However a client leaves, it gives its place back: a thousand clients that
 // reset before the greeting, after it or after their login leave the server
 // and the network table as they found them, and the next client logs in.
+// The clock steps 10 ms between clients and stands still while each plays:
+// a client whose thread a loaded machine holds off meets no bound, however
+// many looks it takes.
 TEST_F(NetTest, ClientsThatResetAtAnyPointOfTheLoginGiveTheirPlacesBack)
 {
+    SteppedTime time;
     ScopedConsoleCapture debug(g_pDebugConsole);
     const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)});
     const vvServer* listening = Network_Slot(int32_t(server))->server;
@@ -392,6 +459,7 @@ TEST_F(NetTest, ClientsThatResetAtAnyPointOfTheLoginGiveTheirPlacesBack)
         ASSERT_TRUE(ClientResetsAt(point, *listening, [] { Network_PollAll(); })) << "client " << i;
         ASSERT_TRUE(ServerHoldsNoClient(*listening)) << "client " << i << ": " << debug.Text();
         if (point == ResetPoint::kAfterLogin) ++loggedIn;
+        time.AdvanceMs(10);
     }
     int inUse = 0;
     for (int32_t id = 0; id < kNetworkSlots; ++id) inUse += Network_Slot(id) != nullptr;
@@ -469,14 +537,17 @@ TEST_F(NetTest, ASocketWhosePeerWentAwayEndsQuietly)
 
 // A connection that has not logged in holds little: it may announce no more
 // than its answer, and it has no place of the server's. One that says
-// nothing is refused once the answer bound is over, and weighs its address a
-// unit for it; or once the connect time-out is over when that is shorter,
-// and then weighs no more than its connection, as a try ended before it
-// could answer. The place stays free for a real client.
+// nothing keeps the place it holds while nobody needs it, past the answer
+// bound and whatever connect time-out the game set for its own client (here
+// 200 ms), and is refused at the login bound, weighing no more than its
+// connection. Once a client that has answered needs its place, it is
+// refused as soon as the answer bound is over, and weighs its address a
+// unit. The place stays free for a real client.
 TEST_F(NetTest, ClientsThatDoNotLogInHoldLittleAndAreRefusedInTime)
 {
     SteppedTime time;
     ScopedConsoleCapture debug(g_pDebugConsole);
+    g_NetConnectTimeout = 200;
     const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
     vvServer* listening = Network_Slot(int32_t(server))->server;
     const int32_t port = PortOf(server);
@@ -494,43 +565,62 @@ TEST_F(NetTest, ClientsThatDoNotLogInHoldLittleAndAreRefusedInTime)
     greedy.Open();
 
     struct Case {
-        int32_t connectTimeOutMs;
+        const char* name;
+        const char* neededBy;  // a client that answers at once, come 10 ms after; none when null
         int64_t refusedAfterMs;
         const char* line;
         const char* from;
         double units;
     } cases[] = {
-        {2000, kAnswerBoundMicros / 1000, "did not answer its greeting within 500 ms", "127.0.6.1", 1},
-        {200, 200, "did not log in within 200 ms", "127.0.6.2", 0},
+        {"nobody needs its place", nullptr, kLoginBoundMicros / 1000, "did not log in within 5000 ms", "127.0.6.1", 0},
+        {"one that answered needs it", "127.0.6.9", kAnswerBoundMicros / 1000,
+         "did not answer its greeting within 500 ms", "127.0.6.2", 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        g_NetConnectTimeout = c.connectTimeOutMs;
+        SCOPED_TRACE(c.name);
         uint32_t address = 0;
         ASSERT_TRUE(Sock_ParseDottedQuad(c.from, &address));
         ScriptedPeer silent;
         silent.Connect(port, c.from).Expect(kNetGreetingSize + kNetRefusalSize).Gate();
         silent.Start();
         ASSERT_TRUE(PollUntil([&] { return silent.Received().size() == size_t(kNetGreetingSize); }));
-        time.AdvanceMs(c.refusedAfterMs - 10);
+        time.AdvanceMs(10);
+        std::unique_ptr<LateClient> needing;
+        if (c.neededBy != nullptr) {
+            needing = std::make_unique<LateClient>(port, c.neededBy, 0);
+            ASSERT_TRUE(PollUntil([&] {
+                needing->Look();
+                return listening->m_door.size() == 2 && listening->m_door[1]->m_answered;
+            }));
+        }
+        time.AdvanceMs(c.refusedAfterMs - 20);
         for (int i = 0; i < 3; ++i) Network_PollAll();
-        EXPECT_EQ(listening->m_door.size(), 1u) << "not yet";
+        EXPECT_EQ(listening->m_door.size(), needing != nullptr ? 2u : 1u) << "not yet";
         EXPECT_EQ(listening->m_clientCount, 0) << "it holds no place";
         time.AdvanceMs(20);
         Network_PollAll();
-        EXPECT_TRUE(listening->m_door.empty());
+        EXPECT_EQ(listening->m_door.size(), 0u);
         EXPECT_NEAR(Admission_Weight(address, Timing_Time()), c.units + kConnectionWeight, 0.001);
         EXPECT_NE(debug.Text().find(c.line), std::string::npos) << debug.Text();
         ASSERT_TRUE(PollUntil([&] { return silent.Received().size() == size_t(kNetGreetingSize + kNetRefusalSize); }));
         EXPECT_EQ(silent.Received(), ScriptedPeer::Join({ScriptedPeer::Greeting(), ScriptedPeer::Refusal()}));
         silent.Open();
+        if (needing != nullptr) {
+            ASSERT_TRUE(PollUntil([&] {
+                needing->Look();
+                return needing->Done();
+            }));
+            EXPECT_TRUE(needing->LoggedIn()) << needing->Read();
+            needing.reset();
+            ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening); }));
+        }
     }
-    EXPECT_TRUE(m_events.events.empty());
+    EXPECT_EQ(m_events.OfType(1).size(), 1u) << "the client that needed the place";
 
     g_NetConnectTimeout = 2000;
     const double client = Call("network_create_socket", {MakeReal(0)});
     EXPECT_EQ(Connect(client, port), 0) << "the place is free for a real client";
-    EXPECT_EQ(m_events.OfType(1).size(), 1u);
+    EXPECT_EQ(m_events.OfType(1).size(), 2u);
 }
 
 // Idle connections that reconnect whenever they are let go cannot keep a
@@ -661,8 +751,9 @@ TEST_F(NetTest, AStormFromOneAddressLetsAClientOfAnotherLogIn)
 }
 
 // Connections from one address that wait at the door while a logged-in
-// client holds the place, more than the door holds, each making room for the
-// next of its own, are never refused for their time (no time passes): their
+// client holds the place (of an address whose logins were left at once, so
+// that the door stays open), more than the door holds, each making room for
+// the next of its own, are never refused for their time (no time passes): their
 // address weighs by their number, and once it has opened a few hundred of
 // them a client of another address that comes takes the place of one at the
 // full door; it answers there, and when the place is free it is the first
@@ -673,6 +764,7 @@ TEST_F(NetTest, ConnectionsFromOneAddressWeighByTheirNumber)
     const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
     const vvServer* listening = Network_Slot(int32_t(server))->server;
     const int32_t port = PortOf(server);
+    LeftAtOnce("127.0.0.7", 10);
     auto holder = std::make_unique<LateClient>(port, "127.0.0.7", 0);
     ASSERT_TRUE(PollUntil([&] {
         holder->Look();
@@ -816,9 +908,10 @@ TEST_F(NetTest, AClientThatHasLoggedInIsNeverEndedToMakeRoom)
 }
 
 // A connection that comes while the only place is held by a client that has
-// just logged in waits at the door, greeted; that client leaves at once, and
-// at the next look the place is the newcomer's, which logs in. Neither
-// address weighed anything before. A look is 10 ms.
+// just logged in, of an address whose logins were left at once before (so
+// that a place may come free), waits at the door, greeted; that client
+// leaves at once again, and at the next look the place is the newcomer's,
+// which logs in. A look is 10 ms.
 TEST_F(NetTest, AConnectionAtTheDoorTakesThePlaceOfAClientThatLeavesAtOnce)
 {
     SteppedTime time;
@@ -829,6 +922,7 @@ TEST_F(NetTest, AConnectionAtTheDoorTakesThePlaceOfAClientThatLeavesAtOnce)
         time.AdvanceMs(10);
         Network_PollAll();
     };
+    LeftAtOnce("127.0.2.22", 1);
     auto first = std::make_unique<LateClient>(port, "127.0.2.22", 0);
     ASSERT_TRUE(WaitUntil([&] {
         look();
@@ -859,8 +953,8 @@ TEST_F(NetTest, AConnectionAtTheDoorTakesThePlaceOfAClientThatLeavesAtOnce)
 // player whose answer comes 0.3 s (or 0.45 s) after its greeting, and that
 // came first, holds the one place until its answer comes and logs in; a
 // client that came a look later and answered at once waits at the door
-// behind it, and hears the bye once the door's wait is over, while the
-// player stays. A look is 10 ms.
+// behind it, and hears the bye once the player has the place and the server
+// is full, while the player stays. A look is 10 ms.
 TEST_F(NetTest, AFarPlayerThatCameFirstIsNotPassedByANearOne)
 {
     SteppedTime time;
@@ -911,8 +1005,10 @@ TEST_F(NetTest, AFarPlayerThatCameFirstIsNotPassedByANearOne)
 // however fast its connections answer: a door full of connections of an
 // address that logged in and left at once, each of which answered at once,
 // makes room for a newcomer of a clean address, and when the place frees the
-// newcomer takes it though it answered last. The clock stands still once the
-// address has its weight, so no wait at the door runs out.
+// newcomer takes it though it answered last. The place is held meanwhile by a
+// client of an address heavier still, so that the door stays open. The
+// clock stands still once the address has its weight, so no wait at the door
+// runs out.
 TEST_F(NetTest, AHeavyAddressThatAnswersAtOnceGoesAfterALightOneAtTheDoor)
 {
     SteppedTime time;
@@ -931,6 +1027,7 @@ TEST_F(NetTest, AHeavyAddressThatAnswersAtOnceGoesAfterALightOneAtTheDoor)
         }));
     }
     ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening); }));
+    LeftAtOnce("127.0.3.24", 20);
     auto holder = std::make_unique<LateClient>(port, "127.0.3.24", 0);
     ASSERT_TRUE(PollUntil([&] {
         holder->Look();
@@ -972,14 +1069,17 @@ TEST_F(NetTest, AHeavyAddressThatAnswersAtOnceGoesAfterALightOneAtTheDoor)
 
 // A flood from fresh addresses, more than the door holds, turns the door over
 // by chance among those that have not answered: a player that has answered
-// stays there however many come, and has the place once it is free. No time
-// passes, so none is refused for its time.
+// stays there however many come, and has the place once it is free. The
+// place is held meanwhile by a client of an address whose logins were left
+// at once, so that the door stays open. No time passes, so none is refused
+// for its time.
 TEST_F(NetTest, APlayerThatHasAnsweredStaysAtADoorThatAFloodTurnsOver)
 {
     SteppedTime time;
     const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
     const vvServer* listening = Network_Slot(int32_t(server))->server;
     const int32_t port = PortOf(server);
+    LeftAtOnce("127.0.7.1", 2);
     auto holder = std::make_unique<LateClient>(port, "127.0.7.1", 0);
     ASSERT_TRUE(PollUntil([&] {
         holder->Look();
@@ -1162,7 +1262,7 @@ TEST_F(NetTest, AnAddressThatNeverAnsweredIsNotHeldBackForGood)
         const char* name;
         const char* from;
         const char* holders[2];
-        int holds;  // never answered, and hung up past the answer bound
+        int holds;  // never answered, refused past the answer bound for one that needed the place
         int wrongAnswers;
         bool loggedInSince;
         int64_t laterMs;
@@ -1182,13 +1282,14 @@ TEST_F(NetTest, AnAddressThatNeverAnsweredIsNotHeldBackForGood)
         const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
         const vvServer* listening = Network_Slot(int32_t(server))->server;
         const int32_t port = PortOf(server);
+        // Each refused past the answer bound as another needed its place (as
+        // the server notes it, which a test of its own shows).
+        uint32_t address = 0;
+        ASSERT_TRUE(Sock_ParseDottedQuad(c.from, &address));
         for (int i = 0; i < c.holds; ++i) {
-            {
-                IdleClients held(port, {Bytes()}, c.from);
-                ASSERT_TRUE(PollUntil([&] { return listening->m_door.size() == 1; }));
-                time.AdvanceMs(kAnswerBoundMicros / 1000 + 100);
-            }
-            ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening); }));
+            Admission_NoteConnection(address, Timing_Time());
+            Admission_NoteEndedAtTheDoor(address, false, kAnswerBoundMicros + 100 * 1000, true, Timing_Time());
+            time.AdvanceMs(kAnswerBoundMicros / 1000 + 100);
         }
         for (int i = 0; i < c.wrongAnswers; ++i) {
             IdleClients wrong(port, {Bytes(http.begin(), http.end())}, c.from);

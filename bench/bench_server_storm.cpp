@@ -16,9 +16,17 @@
 // players whose addresses never failed, and how soon one gets in whose
 // address hung up or left logins at once just before; and how much memory 32
 // logged-in clients that each hold most of a 16 MiB packet take, with the
-// bound of all clients' packets and without it. Each run is one play; the
-// counters are the figures, with the machine's load average beside them.
+// bound of all clients' packets and without it. With nobody else at the
+// door: a player whose answer comes 0.55 s to 3 s after its greeting, or
+// anywhere from 0.4 to 0.6 s, and one 0.3 s away from a game whose client
+// connect time-out is 240 ms. And the game's own connect, blocking or not,
+// to a full server in another process: how soon it hears it is refused.
+// Each run is one play; the counters are the figures, with the machine's
+// load average beside them.
 #include <benchmark/benchmark.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,6 +37,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -200,13 +209,18 @@ bool RealClientLogsIn(int32_t port, int attempt, const char* from, Tally* tally,
 }
 
 // The player: tries every half second (or as soon as the last try is over,
-// when it took longer), `tries` times, answering as RealClientLogsIn does.
-void PlayerTries(int32_t port, int tries, const char* from, Tally& tally, int answerMs = -1)
+// when it took longer), `tries` times, answering as RealClientLogsIn does;
+// with a spread, each answer comes anywhere within it of `answerMs`, drawn
+// from a fixed seed so that every run meets the same delays.
+void PlayerTries(int32_t port, int tries, const char* from, Tally& tally, int answerMs = -1, int spreadMs = 0)
 {
+    std::mt19937 delays(20261217);
+    std::uniform_int_distribution<int> within(-spreadMs, spreadMs);
     for (int i = 0; i < tries; ++i) {
         const Clock::time_point start = Clock::now();
         ++tally.tries;
-        if (RealClientLogsIn(port, i, from, &tally, answerMs)) tally.LoggedIn();
+        const int answer = spreadMs > 0 && answerMs >= 0 ? answerMs + within(delays) : answerMs;
+        if (RealClientLogsIn(port, i, from, &tally, answer)) tally.LoggedIn();
         std::this_thread::sleep_until(start + std::chrono::milliseconds(500));
     }
 }
@@ -354,6 +368,235 @@ BENCHMARK(BM_LoginsUnderAStorm)
     ->Args({1, 10000, 1000, 40, 0, 300})
     ->Args({0, 10000, 1000, 40, 0, 300})
     ->Args({4, 10000, 20000, 40, 1, 300})
+    // 100 a second from fresh addresses on 1 place and the debugger.
+    ->Args({1, 10000, 20000, 40, 0, 300})
+    ->Args({0, 10000, 20000, 40, 0, 300})
+    // 1,000 a second from 1,000 addresses, and from fresh ones.
+    ->Args({4, 1000, 1000, 40, 0, 150})
+    ->Args({1, 1000, 1000, 40, 0, 300})
+    ->Args({0, 1000, 1000, 40, 0, 150})
+    ->Args({4, 1000, 200000, 40, 0, 150})
+    ->Args({1, 1000, 200000, 40, 0, 300})
+    ->Args({0, 1000, 200000, 40, 0, 150})
+    // As fast as they go from 1,000 addresses.
+    ->Args({4, 0, 1000, 20, 0, -1})
+    ->Args({0, 0, 1000, 20, 0, 150})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// Arguments: the places (0: the remote debugger's server), how long after
+// its greeting the player answers in ms, how far either side of that each
+// answer may fall (drawn from a fixed seed), the player's tries, and the
+// game's client connect time-out in ms that the server's process has set
+// (0: left as it is; a game started with `-records` sets 240). Nobody else
+// comes: whatever bound the player meets here, it meets alone.
+void BM_LoginsOnAnIdleServer(benchmark::State& state)
+{
+    const int32_t places = int32_t(state.range(0));
+    const int answerMs = int(state.range(1));
+    const int spreadMs = int(state.range(2));
+    const int tries = int(state.range(3));
+    const int32_t connectTimeout = int32_t(state.range(4));
+    const int32_t timeoutWas = g_NetConnectTimeout;
+    if (connectTimeout > 0) g_NetConnectTimeout = connectTimeout;
+    const int32_t port = StartServer(places);
+    if (port < 0) {
+        g_NetConnectTimeout = timeoutWas;
+        state.SkipWithError("no server");
+        return;
+    }
+    for (auto _ : state) {
+        std::atomic<bool> done{false};
+        Tally tally;
+        std::thread real([&] {
+            PlayerTries(port, tries, kPlayer, tally, answerMs, spreadMs);
+            done = true;
+        });
+        ServeUntil(places, done);
+        real.join();
+        tally.Report(state);
+        state.counters["load1"] = LoadAverage();
+    }
+    StopServer(places);
+    g_NetConnectTimeout = timeoutWas;
+}
+BENCHMARK(BM_LoginsOnAnIdleServer)
+    ->ArgNames({"places", "answer_ms", "spread_ms", "tries", "connect_timeout_ms"})
+    ->Args({4, 550, 0, 12, 0})
+    ->Args({1, 550, 0, 12, 0})
+    ->Args({0, 550, 0, 12, 0})
+    ->Args({4, 1000, 0, 10, 0})
+    ->Args({1, 1000, 0, 10, 0})
+    ->Args({0, 1000, 0, 10, 0})
+    ->Args({4, 3000, 0, 6, 0})
+    ->Args({1, 3000, 0, 6, 0})
+    ->Args({0, 3000, 0, 6, 0})
+    ->Args({4, 500, 100, 24, 0})
+    // A game that sets 240 ms, as one started with `-records` does: its
+    // debugger, and a server of its own.
+    ->Args({0, 300, 0, 12, 240})
+    ->Args({4, 300, 0, 12, 240})
+    ->Args({0, 300, 0, 12, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// The result of the game's non-blocking connect, and when it came.
+struct ConnectResult {
+    bool came = false;
+    bool succeeded = false;
+    Clock::time_point when;
+};
+ConnectResult s_connectResult;
+
+void NoteConnectResult(int32_t, const NetEventField* fields, int32_t count)
+{
+    if (count < 4 || fields[0].number != double(kNetEventConnectResult)) return;
+    s_connectResult.came = true;
+    s_connectResult.succeeded = fields[3].number != 0;
+    s_connectResult.when = Clock::now();
+}
+
+// A game server of `places` places in a process of its own, looked at once a
+// 60 Hz frame as another game's would be, until `Stop`.
+class ServerProcess {
+public:
+    explicit ServerProcess(int32_t places)
+    {
+        int portPipe[2], stopPipe[2];
+        if (pipe(portPipe) != 0) return;
+        if (pipe(stopPipe) != 0) {
+            close(portPipe[0]);
+            close(portPipe[1]);
+            return;
+        }
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(portPipe[0]);
+            close(stopPipe[1]);
+            const int32_t port = StartServer(places);
+            if (write(portPipe[1], &port, sizeof(port)) != sizeof(port)) _exit(1);
+            // Until the parent closes its end.
+            for (pollfd stop{stopPipe[0], POLLIN, 0}; ::poll(&stop, 1, 0) == 0;) {
+                const Clock::time_point look = Clock::now();
+                Network_PollAll();
+                std::this_thread::sleep_until(look + kFrame);
+            }
+            StopServer(places);
+            _exit(0);
+        }
+        close(portPipe[1]);
+        close(stopPipe[0]);
+        m_stop = stopPipe[1];
+        if (m_pid < 0 || read(portPipe[0], &m_port, sizeof(m_port)) != sizeof(m_port)) m_port = -1;
+        close(portPipe[0]);
+    }
+    ~ServerProcess()
+    {
+        if (m_stop >= 0) close(m_stop);
+        if (m_pid > 0) waitpid(m_pid, nullptr, 0);
+    }
+    int32_t Port() const { return m_port; }
+
+private:
+    pid_t m_pid = -1;
+    int m_stop = -1;
+    int32_t m_port = -1;
+};
+
+// Arguments: the places of a game server in another process, each held by a
+// client that has logged in, whether the game's connect blocks, and its
+// tries. The figures are what the connect answered and how long after the
+// call its end came: the blocking call's return, the non-blocking one's
+// failed event (the game looks once a 60 Hz frame); and whether the
+// logged-in clients were ended meanwhile.
+void BM_ConnectsToAFullServer(benchmark::State& state)
+{
+    const int32_t places = int32_t(state.range(0));
+    const bool blocking = state.range(1) != 0;
+    const int tries = int(state.range(2));
+    const ServerProcess server(places);
+    if (server.Port() < 0) {
+        state.SkipWithError("no server");
+        return;
+    }
+    const int32_t port = server.Port();
+    std::vector<int> seated;
+    for (int32_t i = 0; i < places; ++i) {
+        char from[32];
+        std::snprintf(from, sizeof(from), "127.0.3.%d", 10 + i);
+        const int handle = ConnectFrom(from, port);
+        uint8_t greeting[kNetGreetingSize];
+        uint8_t answer[kClientAnswerSize];
+        uint8_t reply[kServerReplySize];
+        Net_WriteClientAnswer(answer);
+        if (handle < 0 || !ReadExactly(handle, greeting, kNetGreetingSize, std::chrono::seconds(3)) ||
+            Sock_Send(handle, answer, kClientAnswerSize) != kClientAnswerSize ||
+            !ReadExactly(handle, reply, kServerReplySize, std::chrono::seconds(3)) ||
+            !Net_IsServerReply(reply, kServerReplySize)) {
+            Sock_Close(handle);
+            for (int h : seated) Sock_Close(h);
+            state.SkipWithError("a place could not be filled");
+            return;
+        }
+        seated.push_back(handle);
+    }
+    Network_Register();
+    const bool nonBlockingWas = g_NetNonBlockingConnect;
+    g_NetworkServices.deliver = &NoteConnectResult;
+    for (auto _ : state) {
+        int failed = 0, succeeded = 0, unanswered = 0;
+        double total = 0, longest = 0;
+        for (int i = 0; i < tries; ++i) {
+            g_NetNonBlockingConnect = !blocking;
+            s_connectResult = ConnectResult();
+            const int32_t id = Network_CreateSocket(kSocketTCP);
+            const Clock::time_point start = Clock::now();
+            int r = Network_SocketOf(id)->ConnectAndLogin("127.0.0.1", port);
+            Clock::time_point end = Clock::now();
+            if (!blocking && r == 0) {
+                while (!s_connectResult.came && Clock::now() - start < std::chrono::seconds(10)) {
+                    const Clock::time_point look = Clock::now();
+                    Network_PollAll();
+                    std::this_thread::sleep_until(look + kFrame);
+                }
+                end = s_connectResult.when;
+                r = !s_connectResult.came ? 1 : s_connectResult.succeeded ? 0 : -1;
+            }
+            if (r < 0) ++failed;
+            else if (r == 0) ++succeeded;
+            else ++unanswered;
+            const double seconds = std::chrono::duration<double>(end - start).count();
+            total += seconds;
+            longest = std::max(longest, seconds);
+            Network_DestroySocket(id);
+            // The server sees it go before the next.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        int ended = 0;
+        for (int handle : seated) {
+            uint8_t byte = 0;
+            if (!(Sock_Receive(handle, &byte, 1) < 0 && Sock_LastError() == kSockErrWouldBlock)) ++ended;
+        }
+        state.counters["tries"] = tries;
+        state.counters["failed"] = failed;
+        state.counters["logged_in"] = succeeded;
+        state.counters["no_answer"] = unanswered;
+        state.counters["mean_s"] = total / tries;
+        state.counters["longest_s"] = longest;
+        state.counters["ended_after_login"] = ended;
+        state.counters["load1"] = LoadAverage();
+    }
+    g_NetworkServices.deliver = nullptr;
+    g_NetNonBlockingConnect = nonBlockingWas;
+    Network_DestroyAll();
+    for (int handle : seated) Sock_Close(handle);
+}
+BENCHMARK(BM_ConnectsToAFullServer)
+    ->ArgNames({"places", "blocking", "tries"})
+    ->Args({4, 1, 5})
+    ->Args({4, 0, 5})
+    ->Args({1, 1, 5})
+    ->Args({1, 0, 5})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
@@ -637,6 +880,13 @@ BENCHMARK(BM_LoginsBesideConnectionsThatFillTheDoor)
     ->Args({4, 6, 6, 20, 2000, 40, 150})
     ->Args({4, 6, 6, 20, 2000, 40, 300})
     ->Args({4, 6, 6, 20, 2000, 40, 500})
+    // Logins at once that leave at once: 16 at a time from 16 addresses on
+    // 1 place and the debugger, and 70 at a time from fresh addresses beside
+    // a player 0.3 s away.
+    ->Args({1, 16, 16, 0, 0, 20, -1})
+    ->Args({0, 16, 16, 0, 0, 20, -1})
+    ->Args({1, 70, 1000000, 0, 0, 30, 300})
+    ->Args({4, 70, 1000000, 0, 0, 30, 300})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
@@ -740,9 +990,11 @@ BENCHMARK(BM_PlayersUnderAStormFromManyAddresses)
     ->Unit(benchmark::kSecond);
 
 // What the player's address did just before a storm: nothing, two tries
-// that hung up a quarter of a second after their greeting, or three logins
-// left at once (three one-command debugger calls).
-enum History : int { kClean = 0, kHungUpTwice = 1, kLeftAtOnceThrice = 2 };
+// that hung up a quarter of a second after their greeting, three logins
+// left at once (three one-command debugger calls), one try whose answer came
+// 0.6 s after its greeting (kept half a second when it logged in), or one
+// login left at once.
+enum History : int { kClean = 0, kHungUpTwice = 1, kLeftAtOnceThrice = 2, kStalledOnce = 3, kLeftAtOnceOnce = 4 };
 
 void PlayHistory(int32_t port, History history)
 {
@@ -753,7 +1005,9 @@ void PlayHistory(int32_t port, History history)
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         Sock_Close(handle);
     }
-    for (int i = 0; history == kLeftAtOnceThrice && i < 3; ++i) {
+    if (history == kStalledOnce) RealClientLogsIn(port, 0, kPlayer, nullptr, 600);
+    const int leftAtOnce = history == kLeftAtOnceThrice ? 3 : history == kLeftAtOnceOnce ? 1 : 0;
+    for (int i = 0; i < leftAtOnce; ++i) {
         const int handle = ConnectFrom(kPlayer, port);
         uint8_t greeting[kNetGreetingSize];
         uint8_t answer[kClientAnswerSize];
@@ -819,6 +1073,11 @@ BENCHMARK(BM_LoginsAfterTheAddressFailed)
     ->Args({1, kLeftAtOnceThrice, 60})
     ->Args({0, kHungUpTwice, 60})
     ->Args({0, kLeftAtOnceThrice, 60})
+    // One unit of history, or what used to weigh one.
+    ->Args({4, kStalledOnce, 60})
+    ->Args({4, kLeftAtOnceOnce, 60})
+    ->Args({0, kStalledOnce, 60})
+    ->Args({0, kLeftAtOnceOnce, 60})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

@@ -410,17 +410,17 @@ TEST_F(DebugServer, TheFrameUpdateCarriesTheProfilersSamples)
     g_NewerRuntimeModel = newer;
 }
 
-// Game time that runs ahead once asked to: from then on each nap of the
-// game's side passes a second of it as well. Once stilled it stands where it
-// came to, so that nothing the test waits on afterwards can come late on it.
-// Only the test's thread (the game's side) moves it; a client thread's naps
-// are real ones.
+// Game time that runs ahead of the clock it replaces once asked to: from
+// then on each nap of the game's side passes a second of it as well. Once
+// stilled it stands where it came to, so that nothing the test waits on
+// afterwards can come late on it. Only the test's thread (the game's side)
+// rushes it; a client thread's naps are those of the clock beneath.
 class RushingClock : public IPlatformClock {
 public:
     RushingClock() { Platform_SetClock(this); }
     ~RushingClock() override
     {
-        Platform_SetClock(nullptr);
+        Platform_SetClock(&m_base == &Platform_SystemClock() ? nullptr : &m_base);
         Timing_Init();
     }
     bool QueryCounter(int64_t& value) override
@@ -429,19 +429,19 @@ public:
             value = m_stillCounter;
             return m_stillHas;
         }
-        const bool has = Platform_SystemClock().QueryCounter(value);
-        value += m_ahead.load() * Platform_SystemClock().CounterFrequency() / 1000;
+        const bool has = m_base.QueryCounter(value);
+        value += m_ahead.load() * m_base.CounterFrequency() / 1000;
         return has;
     }
-    int64_t CounterFrequency() override { return Platform_SystemClock().CounterFrequency(); }
+    int64_t CounterFrequency() override { return m_base.CounterFrequency(); }
     uint32_t TickCount() override
     {
-        return m_still ? m_stillTicks : Platform_SystemClock().TickCount() + uint32_t(m_ahead.load());
+        return m_still ? m_stillTicks : m_base.TickCount() + uint32_t(m_ahead.load());
     }
-    void TimerWait(int64_t ms) override { Platform_SystemClock().TimerWait(ms); }
+    void TimerWait(int64_t ms) override { m_base.TimerWait(ms); }
     void Sleep(uint32_t ms) override
     {
-        Platform_SystemClock().Sleep(ms);
+        m_base.Sleep(ms);
         if (rushing && std::this_thread::get_id() == m_owner) m_ahead += 1000;
     }
     // Stops the clock where it stands.
@@ -455,6 +455,7 @@ public:
     std::atomic<bool> rushing{false};
 
 private:
+    IPlatformClock& m_base = Platform_Clock();
     const std::thread::id m_owner = std::this_thread::get_id();
     std::atomic<int64_t> m_ahead{0};  // milliseconds
     std::atomic<bool> m_still{false};

@@ -109,6 +109,28 @@ std::vector<uint8_t> OnePackage(const std::string& fileName, std::vector<FormExt
     return form.Finish();
 }
 
+// This program again, fresh, running the one test named, with `marker`
+// ("NAME=value") added to its environment; its report of the test goes
+// nowhere, its sanitizers' reports still to standard error. 0 when it cannot
+// be started.
+pid_t StartThisTestAlone(const char* marker, const std::string& test)
+{
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) environment.push_back(*variable);
+    environment.push_back(const_cast<char*>(marker));
+    environment.push_back(nullptr);
+    std::string filter = "--gtest_filter=" + test;
+    char program[] = "/proc/self/exe";
+    char* arguments[] = {program, filter.data(), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program, &quiet, nullptr, arguments, environment.data());
+    posix_spawn_file_actions_destroy(&quiet);
+    return spawned == 0 ? child : 0;
+}
+
 } // namespace
 
 // The game's pattern against names, and the package's other functions: the
@@ -369,20 +391,8 @@ TEST_F(Extensions, AProcessEndsWhileTheRegexLibrarySearches)
         TestProgram_AllowEnd();
         std::exit(failed);  // the leak check runs as the process ends
     }
-    std::vector<char*> environment;
-    for (char** variable = environ; *variable != nullptr; ++variable) environment.push_back(*variable);
-    environment.push_back(const_cast<char*>(kChild));
-    environment.push_back(nullptr);
-    std::string filter = "--gtest_filter=Extensions.AProcessEndsWhileTheRegexLibrarySearches";
-    char program[] = "/proc/self/exe";
-    char* arguments[] = {program, filter.data(), nullptr};
-    posix_spawn_file_actions_t quiet;  // its report of the test, not its sanitizers' reports
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, program, &quiet, nullptr, arguments, environment.data());
-    posix_spawn_file_actions_destroy(&quiet);
-    ASSERT_EQ(spawned, 0);
+    const pid_t child = StartThisTestAlone(kChild, "Extensions.AProcessEndsWhileTheRegexLibrarySearches");
+    ASSERT_NE(child, 0);
     // Waits on the process's end itself; only a hang reaches the bound.
     int status = 0;
     pid_t ended = 0;
@@ -432,20 +442,9 @@ TEST_F(Extensions, ASearchHeldOffTheProcessorsGetsTheLibrarysAnswer)
         TestProgram_AllowEnd();
         std::exit(!held ? 11 : found == 0 ? 0 : 12);
     }
-    std::vector<char*> environment;
-    for (char** variable = environ; *variable != nullptr; ++variable) environment.push_back(*variable);
-    environment.push_back(const_cast<char*>("ORBIT_REGEX_HELD_CHILD=1"));
-    environment.push_back(nullptr);
-    std::string filter = "--gtest_filter=Extensions.ASearchHeldOffTheProcessorsGetsTheLibrarysAnswer";
-    char program[] = "/proc/self/exe";
-    char* arguments[] = {program, filter.data(), nullptr};
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, program, &quiet, nullptr, arguments, environment.data());
-    posix_spawn_file_actions_destroy(&quiet);
-    ASSERT_EQ(spawned, 0);
+    const pid_t child =
+        StartThisTestAlone("ORBIT_REGEX_HELD_CHILD=1", "Extensions.ASearchHeldOffTheProcessorsGetsTheLibrarysAnswer");
+    ASSERT_NE(child, 0);
     // Waits on the process's stop, then its end; only a hang reaches the bound.
     int status = 0;
     pid_t seen = 0;

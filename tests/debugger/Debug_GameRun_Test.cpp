@@ -184,7 +184,7 @@ TEST(DebugGameRun, WaitsForTheDebuggerBeforeItsFirstRoom)
     s_resumed = false;
     RunWithClient({"-debugger", "0", "-debuggerwait"}, [](DebugClient& debugger) {
         std::vector<uint8_t> reply;
-        ASSERT_TRUE(debugger.Send(11, DebugBytes().U32(0).Bytes()) && debugger.Receive(reply)) << debugger.Error();
+        ASSERT_TRUE(debugger.Send(11, DebugBytes().U32(0).Bytes()) && debugger.Receive(reply, kHangBoundMs)) << debugger.Error();
         EXPECT_EQ(DebugBytes(reply, 12).ReadU32(), 1u);  // paused
         const int before = s_allFrames;
         EXPECT_TRUE(Await([before] { return s_allFrames > before + 3; }));
@@ -236,12 +236,12 @@ TEST(DebugGameRun, TheClientPausesReadsAndResumesARunningGame)
             std::vector<uint8_t> reply;
             uint32_t paused = 0;
             for (int i = 0; i < 500 && paused == 0; ++i) {
-                if (!debugger.Send(11, DebugBytes().U32(0).Bytes()) || !debugger.Receive(reply)) break;
+                if (!debugger.Send(11, DebugBytes().U32(0).Bytes()) || !debugger.Receive(reply, kHangBoundMs)) break;
                 paused = DebugBytes(reply, 12).ReadU32();
             }
             EXPECT_EQ(paused, 1u);
             DebugStructure structure;
-            EXPECT_TRUE(debugger.Send(2) && debugger.Receive(reply)) << debugger.Error();
+            EXPECT_TRUE(debugger.Send(2) && debugger.Receive(reply, kHangBoundMs)) << debugger.Error();
             EXPECT_TRUE(DebugReadStructure(reply, g_NewerRuntimeModel, structure));
             EXPECT_FALSE(structure.globals.empty());
             EXPECT_TRUE(debugger.Resume());
@@ -251,7 +251,7 @@ TEST(DebugGameRun, TheClientPausesReadsAndResumesARunningGame)
                 if (global.second == "version") version = global.first;
             std::string text;
             for (int i = 0; i < 500 && text.empty(); ++i) {
-                if (!debugger.Send(11, DebugBytes().U32(1 << 3).Bytes()) || !debugger.Receive(reply)) break;
+                if (!debugger.Send(11, DebugBytes().U32(1 << 3).Bytes()) || !debugger.Receive(reply, kHangBoundMs)) break;
                 DebugBytes in(reply, 12);
                 if (in.ReadU32() != 0) continue;
                 std::vector<DebugGlobal> globals;

@@ -55,9 +55,9 @@ protected:
         std::atomic<bool> answered{false};
         StartClient([&] {
             DebugClient client;
-            ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+            ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
             std::vector<uint8_t> reply;
-            answered = client.Send(15) && client.Receive(reply);
+            answered = client.Send(15) && client.Receive(reply, kHangBoundMs);
         });
         ServeToEnd();
         return answered.load();
@@ -124,7 +124,7 @@ TEST_F(DebugHostile, AWatchThatFailsOrOpensADialogAnswersInPlace)
         std::vector<uint8_t> first, second;
         StartClient([&] {
             DebugClient client;
-            ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+            ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
             DebugBytes batch;
             batch.U32(2);
             AddWatch(batch, 1, c.source, c.strings);
@@ -133,8 +133,8 @@ TEST_F(DebugHostile, AWatchThatFailsOrOpensADialogAnswersInPlace)
             ASSERT_TRUE(client.Send(7, ManyMissingInstances(60000)));
             // Lets a game that paused on the error go on (a stray resume otherwise).
             ASSERT_TRUE(client.Resume());
-            EXPECT_TRUE(client.Receive(first)) << client.Error();
-            EXPECT_TRUE(client.Receive(second)) << client.Error();
+            EXPECT_TRUE(client.Receive(first, kHangBoundMs)) << client.Error();
+            EXPECT_TRUE(client.Receive(second, kHangBoundMs)) << client.Error();
         });
         ServeToEnd();
         EXPECT_FALSE(s_dialogOpened.load());
@@ -179,11 +179,11 @@ TEST_F(DebugHostile, AReplyThatWouldPassTheBoundIsAnsweredByItsHeadAlone)
     std::vector<uint8_t> refused, next;
     StartClient([&] {
         DebugClient client;
-        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
         ASSERT_TRUE(client.Send(16, many.Bytes()));
         EXPECT_TRUE(client.Receive(refused, 20000)) << client.Error();
         ASSERT_TRUE(client.Send(15));
-        EXPECT_TRUE(client.Receive(next)) << client.Error();
+        EXPECT_TRUE(client.Receive(next, kHangBoundMs)) << client.Error();
     });
     ServeToEnd();
     Buffer_FreeIndex(buffer);
@@ -206,11 +206,11 @@ TEST_F(DebugHostile, AClientThatWaitsForItsRepliesIsNeverDropped)
     std::atomic<int> answered{0};
     StartClient([&] {
         DebugClient client;
-        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
         std::vector<uint8_t> reply;
         for (int i = 0; i < kAhead; ++i) ASSERT_TRUE(client.Send(7, records.Bytes()));
         for (int i = 0; i < kRoundTrips; ++i) {
-            if (!client.Receive(reply)) break;
+            if (!client.Receive(reply, kHangBoundMs)) break;
             ++answered;
             if (i + kAhead < kRoundTrips && !client.Send(7, records.Bytes())) break;
         }
@@ -239,7 +239,7 @@ TEST_F(DebugHostile, PipelinedRequestsWithLargeRepliesAreAllAnsweredInOrder)
     std::vector<std::vector<uint8_t>> replies(kRequests);
     StartClient([&] {
         DebugClient client;
-        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
         for (const DebugBytes& request : requests) ASSERT_TRUE(client.Send(16, request.Bytes()));
         for (std::vector<uint8_t>& reply : replies)
             ASSERT_TRUE(client.Receive(reply, 60000)) << client.Error();
@@ -601,9 +601,9 @@ TEST_F(DebugHostile, AWatchIsAnsweredWhileClientsOfAnotherAddressFillThePacketBo
     std::vector<uint8_t> reply;
     StartClient([&] {
         DebugClient client;
-        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
         ASSERT_TRUE(client.Send(19, batch.Bytes()));
-        EXPECT_TRUE(client.Receive(reply)) << client.Error();
+        EXPECT_TRUE(client.Receive(reply, kHangBoundMs)) << client.Error();
     });
     ServeToEnd();
     EXPECT_LE(Network_PacketBytesHeld(), g_NetPacketBound);

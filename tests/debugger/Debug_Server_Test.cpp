@@ -93,9 +93,9 @@ protected:
         std::vector<uint8_t> reply;
         StartClient([&] {
             DebugClient client;
-            ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+            ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
             ASSERT_TRUE(client.Send(command, arguments));
-            ASSERT_TRUE(client.Receive(reply)) << client.Error();
+            ASSERT_TRUE(client.Receive(reply, kHangBoundMs)) << client.Error();
         });
         ServeToEnd();
         ServeUntil([] { return !Debug_IsConnected(); });
@@ -128,7 +128,7 @@ DebugValue Watch(DebugClient& client, const std::vector<uint8_t>& code)
 {
     DebugValue value;
     std::vector<uint8_t> reply;
-    if (!client.Send(10, WatchRequest(7, code)) || !client.Receive(reply)) return value;
+    if (!client.Send(10, WatchRequest(7, code)) || !client.Receive(reply, kHangBoundMs)) return value;
     DebugBytes in(reply, 12);
     EXPECT_EQ(in.ReadU32(), 1u);
     EXPECT_EQ(in.ReadU32(), 7u);
@@ -147,7 +147,7 @@ PausedAt State(DebugClient& client)
 {
     PausedAt at;
     std::vector<uint8_t> reply;
-    if (!client.Send(11, DebugBytes().U32(0).Bytes()) || !client.Receive(reply)) return at;
+    if (!client.Send(11, DebugBytes().U32(0).Bytes()) || !client.Receive(reply, kHangBoundMs)) return at;
     DebugBytes in(reply, 12);
     at.paused = in.ReadU32();
     if (at.paused == 0) return at;
@@ -177,7 +177,7 @@ TEST_F(DebugServer, PausesAndResumesTheGame)
 {
     StartClient([this] {
         DebugClient client;
-        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
         client.Pause();
         while (stage.load() < 1) Platform_Sleep(1);
         client.Resume();
@@ -185,7 +185,7 @@ TEST_F(DebugServer, PausesAndResumesTheGame)
         // A batch of the hovered instance and nothing else.
         std::vector<uint8_t> reply;
         ASSERT_TRUE(client.Send(19, DebugBytes().U32(1).U32(15).Bytes()));
-        ASSERT_TRUE(client.Receive(reply)) << client.Error();
+        ASSERT_TRUE(client.Receive(reply, kHangBoundMs)) << client.Error();
         DebugBytes in(reply, 4);
         EXPECT_EQ(in.ReadU32(), reply.size());
         EXPECT_EQ(in.ReadU32(), 19u);
@@ -223,7 +223,7 @@ TEST_F(DebugServer, StopsAtABreakpointStepsAndChangesVariables)
     const std::vector<uint8_t> readScore = VM_Assemble("push.g 100000\nret.v");
     StartClient([&] {
         DebugClient client;
-        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
         ASSERT_TRUE(client.SetBreakpoint(start, true));
         stage = 1;
         // The game stops before the first instruction.
@@ -263,7 +263,7 @@ TEST_F(DebugServer, AStepOutOfAScriptStopsInItsCaller)
     const uint64_t inCaller = reinterpret_cast<uintptr_t>(caller->m_pVM->m_pCode);
     StartClient([&] {
         DebugClient client;
-        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
         ASSERT_TRUE(client.SetBreakpoint(inScript, true));
         stage = 1;
         PausedAt at;
@@ -295,10 +295,10 @@ TEST_F(DebugServer, SendsTheGameStructure)
     g_GameDataHeader.stringRecords = {4, 0, 13};
     StartClient([this] {
         DebugClient client;
-        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
         std::vector<uint8_t> reply;
         ASSERT_TRUE(client.Send(2));
-        ASSERT_TRUE(client.Receive(reply)) << client.Error();
+        ASSERT_TRUE(client.Receive(reply, kHangBoundMs)) << client.Error();
         DebugStructure structure;
         ASSERT_TRUE(DebugReadStructure(reply, false, structure));
         EXPECT_EQ(structure.version, 9u);
@@ -322,11 +322,11 @@ TEST_F(DebugServer, TheFrameUpdateCarriesTheFramesMessages)
     g_NewerRuntimeModel = true;
     StartClient([this] {
         DebugClient client;
-        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
         while (stage.load() < 1) Platform_Sleep(1);
         std::vector<uint8_t> reply;
         ASSERT_TRUE(client.Send(1, DebugBytes().U32(77).U32(0).Bytes()));
-        ASSERT_TRUE(client.Receive(reply)) << client.Error();
+        ASSERT_TRUE(client.Receive(reply, kHangBoundMs)) << client.Error();
         DebugBytes in(reply, 8);
         EXPECT_EQ(in.ReadU32(), 1u);
         EXPECT_EQ(in.ReadU32(), 0u);   // running
@@ -373,11 +373,11 @@ TEST_F(DebugServer, TheFrameUpdateCarriesTheProfilersSamples)
     constexpr int kFrames = 4;
     auto update = [](DebugClient& client, std::vector<uint8_t>& reply) {
         ASSERT_TRUE(client.Send(1, DebugBytes().U32(0).U32(1).Bytes()));
-        ASSERT_TRUE(client.Receive(reply)) << client.Error();
+        ASSERT_TRUE(client.Receive(reply, kHangBoundMs)) << client.Error();
     };
     StartClient([&] {
         DebugClient client;
-        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
         std::vector<uint8_t> reply;
         update(client, reply);
         stage = 1;
@@ -473,7 +473,7 @@ TEST_F(DebugServer, AClientThatReadsNothingIsLetGoWithoutHoldingTheGame)
     std::atomic<bool> sent{false};
     StartClient([&] {
         DebugClient client;
-        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
         DebugBytes ids;
         ids.U32(1000);
         for (int i = 0; i < 1000; ++i) ids.U32(100001);
@@ -508,7 +508,7 @@ TEST_F(DebugServer, ADroppedClientGivesBackWhatItsRepliesHeld)
     for (uint32_t p = 0; p < kPages; ++p) pages.U32(uint32_t(buffer)).U32(0);
     StartClient([&] {
         DebugClient client;
-        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
         ASSERT_TRUE(client.Send(16, pages.Bytes()));
         WaitUntil([&] { return stage.load() != 0; });
     });
@@ -528,9 +528,9 @@ TEST_F(DebugServer, ADroppedClientGivesBackWhatItsRepliesHeld)
     std::vector<uint8_t> reply;
     StartClient([&] {
         DebugClient client;
-        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
         ASSERT_TRUE(client.Send(15));
-        ASSERT_TRUE(client.Receive(reply)) << client.Error();
+        ASSERT_TRUE(client.Receive(reply, kHangBoundMs)) << client.Error();
     });
     ServeToEnd();
     EXPECT_EQ(reply.size(), 16u);
@@ -546,14 +546,14 @@ TEST_F(DebugServer, ABurstOfRequestsIsAnsweredInOrder)
     std::vector<uint32_t> answered;
     StartClient([&] {
         DebugClient client;
-        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
         // Each asks for a buffer that does not exist, numbered by the request.
         DebugBytes many;
         for (uint32_t i = 0; i < kRequests; ++i)
             many.U32(0xbe11c0de).U32(44).U32(28).U32(16).U32(1).U32(1000 + i).U32(0);
         ASSERT_TRUE(client.SendRaw(many.Bytes()));
         std::vector<uint8_t> reply;
-        for (uint32_t i = 0; i < kRequests && client.Receive(reply); ++i) {
+        for (uint32_t i = 0; i < kRequests && client.Receive(reply, kHangBoundMs); ++i) {
             DebugBytes in(reply, 16);
             answered.push_back(in.ReadU32());
         }
@@ -585,9 +585,9 @@ TEST_F(DebugServer, ClientsThatBreakTheProtocolAreDisconnected)
         std::atomic<bool> closed{false};
         StartClient([&] {
             DebugClient client;
-            ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+            ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
             c.send(client);
-            closed = client.WaitClosed();
+            closed = client.WaitClosed(kHangBoundMs);
         });
         ServeToEnd();
         // The server ends the connection at its next look.
@@ -615,13 +615,13 @@ TEST_F(DebugServer, ThePausedStateCarriesTheCallStack)
     constexpr uint32_t kLocals = 1 << 4, kCallStack = 1 << 6;
     StartClient([&] {
         DebugClient client;
-        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
         ASSERT_TRUE(client.SetBreakpoint(afterPush, true));
         stage = 1;
         DebugState state;
         std::vector<uint8_t> reply;
         for (int i = 0; i < kServeLimit && !state.paused; ++i) {
-            ASSERT_TRUE(client.Send(11, DebugBytes().U32(kLocals | kCallStack).Bytes()) && client.Receive(reply));
+            ASSERT_TRUE(client.Send(11, DebugBytes().U32(kLocals | kCallStack).Bytes()) && client.Receive(reply, kHangBoundMs));
             state = DebugState();
             ASSERT_TRUE(DebugReadState(reply, g_NewerRuntimeModel, state));
         }
@@ -686,9 +686,9 @@ TEST_F(DebugServer, TheGameStructureNamesObjectsRoomsAndTimeLines)
     TimeLine_Get(TimeLine_Add())->AddMomentScript(30, 2);
     StartClient([this] {
         DebugClient client;
-        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
         std::vector<uint8_t> reply;
-        ASSERT_TRUE(client.Send(2) && client.Receive(reply)) << client.Error();
+        ASSERT_TRUE(client.Send(2) && client.Receive(reply, kHangBoundMs)) << client.Error();
         DebugStructure s;
         ASSERT_TRUE(DebugReadStructure(reply, g_NewerRuntimeModel, s));
         ASSERT_EQ(s.scripts.size(), 3u);
@@ -764,7 +764,7 @@ TEST_F(DebugServer, WatchesRunWithTheirOwnTextsAndAnInstanceOfTheirOwn)
     };
     StartClient([&] {
         DebugClient client;
-        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
             const std::vector<uint8_t> code = VM_Assemble(c.code);
@@ -774,7 +774,7 @@ TEST_F(DebugServer, WatchesRunWithTheirOwnTextsAndAnInstanceOfTheirOwn)
             for (const std::string& t : c.strings) request.Text(t);
             request.U32(0);
             std::vector<uint8_t> reply;
-            ASSERT_TRUE(client.Send(10, request.Bytes()) && client.Receive(reply)) << client.Error();
+            ASSERT_TRUE(client.Send(10, request.Bytes()) && client.Receive(reply, kHangBoundMs)) << client.Error();
             DebugBytes in(reply, 16);
             EXPECT_EQ(in.ReadU32(), 3u);
             DebugValue value;
@@ -833,8 +833,8 @@ TEST_F(DebugServer, TheInstanceRecordCarriesItsSpriteAndBody)
         g_pInstancePhysics = withBody ? &physics : nullptr;
         StartClient([&] {
             DebugClient client;
-            ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
-            ASSERT_TRUE(client.Send(7, DebugBytes().U32(1).U32(100001).Bytes()) && client.Receive(reply));
+            ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
+            ASSERT_TRUE(client.Send(7, DebugBytes().U32(1).U32(100001).Bytes()) && client.Receive(reply, kHangBoundMs));
         });
         ServeToEnd();
         DebugBytes in(reply, 12);
@@ -867,11 +867,11 @@ TEST_F(DebugServer, AGlobalsNameIsSentUntilItIsKnown)
     std::vector<std::string> sent;
     StartClient([&] {
         DebugClient client;
-        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
         std::vector<uint8_t> reply;
         auto globals = [&] {
             DebugState state;
-            ASSERT_TRUE(client.Send(11, DebugBytes().U32(1 << 3).Bytes()) && client.Receive(reply));
+            ASSERT_TRUE(client.Send(11, DebugBytes().U32(1 << 3).Bytes()) && client.Receive(reply, kHangBoundMs));
             ASSERT_TRUE(DebugReadState(reply, true, state));
             std::string names;
             for (const DebugGlobal& global : state.globals) names += std::to_string(global.slot) + ":" + global.name + " ";
@@ -879,7 +879,7 @@ TEST_F(DebugServer, AGlobalsNameIsSentUntilItIsKnown)
         };
         globals();
         globals();
-        ASSERT_TRUE(client.Send(2) && client.Receive(reply));
+        ASSERT_TRUE(client.Send(2) && client.Receive(reply, kHangBoundMs));
         globals();
         globals();
     });
@@ -1170,7 +1170,7 @@ TEST_F(DebugServer, AnnouncesTheGameUntilADebuggerLogsIn)
     EXPECT_TRUE(Debug_KeepAliveOn());
     StartClient([this] {
         DebugClient client;
-        EXPECT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        EXPECT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
     });
     ServeUntil([] { return Debug_IsConnected(); });
     EXPECT_FALSE(Debug_KeepAliveOn());
@@ -1184,10 +1184,10 @@ TEST_F(DebugServer, AnswersWhileAModalDialogHoldsTheMainThread)
     std::atomic<bool> answered{false};
     StartClient([&] {
         DebugClient client;
-        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
         while (stage.load() < 1) Platform_Sleep(1);
         std::vector<uint8_t> reply;
-        answered = client.Send(15) && client.Receive(reply) && reply.size() == 16;
+        answered = client.Send(15) && client.Receive(reply, kHangBoundMs) && reply.size() == 16;
     });
     ServeUntil([] { return Debug_IsConnected(); });
     g_ModalDialogHooks = {Debug_StartPollThread, Debug_StopPollThread};
@@ -1260,10 +1260,10 @@ TEST_F(DebugServer, HoldsAWaitingGameUntilTheBreakpointsCome)
     std::atomic<bool> sent{false};
     StartClient([&] {
         DebugClient client;
-        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
         // Connected, the game is still held: a request is answered meanwhile.
         std::vector<uint8_t> reply;
-        EXPECT_TRUE(client.Send(15) && client.Receive(reply));
+        EXPECT_TRUE(client.Send(15) && client.Receive(reply, kHangBoundMs));
         sent = true;
         ASSERT_TRUE(client.Send(9, DebugBytes().U32(0).Bytes()));
         // Should the game never let go, quitting ends its wait.
@@ -1293,16 +1293,16 @@ TEST_F(DebugServer, AnErrorPausesTheGameAndThePausedStateCarriesItsText)
     std::vector<DebugState> states(3);
     StartClient([&] {
         DebugClient client;
-        ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.Error();
+        ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
         std::vector<uint8_t> reply;
-        ASSERT_TRUE(client.Send(11, DebugBytes().U32(0).Bytes()) && client.Receive(reply));
+        ASSERT_TRUE(client.Send(11, DebugBytes().U32(0).Bytes()) && client.Receive(reply, kHangBoundMs));
         ASSERT_TRUE(DebugReadState(reply, g_NewerRuntimeModel, states[0])) << "running: no paused fields";
         stage = 1;
         while (!states[1].paused) {
-            ASSERT_TRUE(client.Send(11, DebugBytes().U32(kRenderState | kSurfaces).Bytes()) && client.Receive(reply));
+            ASSERT_TRUE(client.Send(11, DebugBytes().U32(kRenderState | kSurfaces).Bytes()) && client.Receive(reply, kHangBoundMs));
             ASSERT_TRUE(DebugReadState(reply, g_NewerRuntimeModel, states[1] = {}));
         }
-        ASSERT_TRUE(client.Send(11, DebugBytes().U32(0).Bytes()) && client.Receive(reply));
+        ASSERT_TRUE(client.Send(11, DebugBytes().U32(0).Bytes()) && client.Receive(reply, kHangBoundMs));
         ASSERT_TRUE(DebugReadState(reply, g_NewerRuntimeModel, states[2]));
         client.Resume();
     });

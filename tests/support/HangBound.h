@@ -8,6 +8,8 @@
 
 // For waits on a condition variable, where the other side signals.
 constexpr auto kHangBound = std::chrono::minutes(1);
+// The same, in milliseconds, for a client's wait on a peer's reply.
+constexpr int kHangBoundMs = int(std::chrono::milliseconds(kHangBound).count());
 
 // Looks, with a pause between them, that only a hang runs through: a minute
 // at the least, more when a loaded machine lengthens each pause.

@@ -1,11 +1,13 @@
 // The worker threads. They run the library as the library is: compiled
 // expressions with their own match limit and a bounded machine-code stack,
 // nothing of ours inside a match. The caller bounds itself instead: it waits
-// on a monotonic clock, and a job that outlives its caller's second goes on
-// alone with its own references to its expression and input (so a late
-// worker holds no more than those) until it ends, meets a library limit or
-// reaches its next match. Three workers: the one a call uses, and two that
-// may still be on searches their callers gave up on.
+// until the worker has spent a second of its own time on the processor on
+// the job, so that a loaded machine, or searches running late beside it,
+// make a call slower but never change its answer. A job that outlives its
+// caller's second goes on alone with its own references to its expression
+// and input (so a late worker holds no more than those) until it ends, meets
+// a library limit or reaches its next match. Three workers: the one a call
+// uses, and two that may still be on searches their callers gave up on.
 //
 // The workers' state is a heap block that each thread owns a share of, so
 // nothing a thread touches goes away under it. The threads run this
@@ -17,6 +19,7 @@
 #include "Regex_Worker.h"
 
 #include <pthread.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -28,7 +31,10 @@
 
 namespace {
 
-constexpr std::chrono::seconds kCallTime{1};
+constexpr std::chrono::nanoseconds kCallTime = std::chrono::seconds(1);
+// How often a waiting call reads its worker's clock; the answer itself ends
+// the wait as soon as it comes.
+constexpr std::chrono::milliseconds kClockLook{5};
 constexpr int kLateMost = 2;
 constexpr int kWorkers = kLateMost + 1;
 constexpr int kJitStackStart = 32 * 1024;
@@ -159,6 +165,17 @@ struct PoolOwner {
     }
 };
 
+// The worker's time on the processor so far (a live thread always has a
+// clock; were it not to be had, the wall's stands in).
+std::chrono::nanoseconds WorkerTime(pthread_t thread)
+{
+    clockid_t clock{};
+    timespec now{};
+    if (pthread_getcpuclockid(thread, &clock) != 0 || clock_gettime(clock, &now) != 0)
+        return std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 PoolOwner& Owner()
 {
     static PoolOwner owner;
@@ -167,7 +184,6 @@ PoolOwner& Owner()
 
 RegexAnswer Ask(Job job)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kCallTime;
     if (job.expression == nullptr && job.kind != Job::Kind::Whole) return {};
     if (job.input == nullptr) return {};
     PoolOwner& owner = Owner();
@@ -185,10 +201,13 @@ RegexAnswer Ask(Job job)
     free->job = std::move(job);
     free->answered = false;
     pool.changed.notify_all();
-    if (pool.changed.wait_until(lock, deadline, [&] { return free->answered; })) {
-        free->answered = false;
-        return std::move(free->answer);
-    }
+    const std::chrono::nanoseconds begun = WorkerTime(free->thread);
+    do {
+        if (pool.changed.wait_for(lock, kClockLook, [&] { return free->answered; })) {
+            free->answered = false;
+            return std::move(free->answer);
+        }
+    } while (WorkerTime(free->thread) - begun < kCallTime);
     if (free->job.has_value()) free->job.reset();  // never taken: nothing runs on
     else free->late = true;
     return {};

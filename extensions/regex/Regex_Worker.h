@@ -1,8 +1,8 @@
 // The threads that run the regex library for the extension. A call hands a
 // worker its own references to an expression and an input, which no later
-// call changes, and waits for the answer up to a second of wall time,
-// counted from the call's start and covering all the call does: past it the
-// call answers -1 and the worker goes on alone, its answer dropped, until it
+// call changes, and waits for the answer until the worker has spent a second
+// of its own time on the processor on the job, which covers all the call
+// does: past it the call answers -1 and the worker goes on alone, its answer dropped, until it
 // ends or reaches its next match. At most two searches go on past their
 // calls; while two do, a call answers -1 at once.
 #pragma once

@@ -29,7 +29,7 @@ int32_t Audio_CreateStream(const char* name)
     if (Audio_NoAudio() || name == nullptr) return -1;
     std::string path;
     if (LoadSave_SavePathExists(name))
-        path = LoadSave_MapSavePath(name);
+        path = LoadSave_MapSavePathToRead(name);
     else if (LoadSave_ReadPathExists(name))
         path = LoadSave_MapReadPath(name);
     if (path.empty()) {

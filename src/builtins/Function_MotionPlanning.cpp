@@ -1,5 +1,7 @@
 // The mp_* builtins: stepping the calling instance towards a goal, planning
 // routes into paths, and the motion grids.
+#include <algorithm>
+#include <cinttypes>
 #include <cstdint>
 
 #include "builtins/Function_Game.h"
@@ -7,6 +9,7 @@
 #include "code/Code_Function.h"
 #include "data/Ds_Grid.h"
 #include "data/Ds_Tables.h"
+#include "foundation/Error_Report.h"
 #include "foundation/RValue.h"
 #include "world/Instance_Commands.h"
 #include "world/MotionPlanning.h"
@@ -79,6 +82,14 @@ void F_GridCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* argv
     const BuiltinArgs args(argc, argv);
     int32_t v[6];
     for (int i = 0; i < 6; ++i) v[i] = VVGetInt32(args, i);
+    // A negative count makes no cells.
+    const int64_t cells = int64_t(std::max(v[2], 0)) * std::max(v[3], 0);
+    if (cells > kMpGridMaxCells) {
+        RValue_SetReal(&result, -1.0);
+        Error_Fatal("mp_grid_create :: %d x %d cells are more than the %" PRId64 " a grid may hold", v[2], v[3],
+                    kMpGridMaxCells);
+        return;
+    }
     RValue_SetReal(&result, CGrid_Create(v[0], v[1], v[2], v[3], v[4], v[5]));
 }
 

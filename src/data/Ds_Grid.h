@@ -29,6 +29,11 @@ public:
     int32_t m_Height = 0;
 };
 
+// The most cells ds_grid_create and ds_grid_resize make: 1 GiB of values,
+// as many as array_create. A larger grid is refused before anything is
+// allocated.
+constexpr int64_t kDsGridMaxCells = int64_t(1) << 26;
+
 // Whether ds_grid_get_max and its kin warn about areas that mix texts and
 // numbers; on until release mode turns the runtime checks off.
 extern bool g_DsGridChecks;

@@ -3,9 +3,13 @@
 // with an operation code. While the runtime checks are on, ds_grid_set and
 // ds_grid_get report cells outside the grid on the output console; release
 // mode puts quiet forms behind those two names, which still refuse such cells.
+#include <algorithm>
+#include <cinttypes>
+
 #include "code/Code_Function.h"
 #include "data/Ds_Common.h"
 #include "data/Function_Data_Structures.h"
+#include "foundation/Error_Report.h"
 
 namespace {
 
@@ -19,12 +23,27 @@ CDS_Grid* FindGrid(const BuiltinArgs& args, int index = 0)
     return Ds_Find(g_DsGrids, VVGetInt32(args, index));
 }
 
+// False, with the report, for a size of more cells than a grid may hold
+// (a negative side counts as 0).
+bool GridSizeAllowed(const char* builtin, int32_t width, int32_t height)
+{
+    const int64_t cells = int64_t(std::max(width, 0)) * std::max(height, 0);
+    if (cells <= kDsGridMaxCells) return true;
+    Error_Fatal("%s :: %d x %d cells are more than the %" PRId64 " a grid may hold", builtin, width, height,
+                kDsGridMaxCells);
+    return false;
+}
+
 // ds_grid_create(width, height)
 void F_DsGridCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
     const int32_t width = VVGetInt32(args, 0);
     const int32_t height = VVGetInt32(args, 1);
+    if (!GridSizeAllowed("ds_grid_create", width, height)) {
+        DsResult_Real(result, -1.0);
+        return;
+    }
     DsResult_Real(result, double(DsGrid_Create(width, height)));
 }
 
@@ -35,7 +54,8 @@ void F_DsGridResize(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
     const int32_t id = VVGetInt32(args, 0);
     const int32_t width = VVGetInt32(args, 1);
     const int32_t height = VVGetInt32(args, 2);
-    if (CDS_Grid* grid = Ds_Find(g_DsGrids, id)) CDS_Grid_Resize(grid, width, height);
+    CDS_Grid* grid = Ds_Find(g_DsGrids, id);
+    if (grid != nullptr && GridSizeAllowed("ds_grid_resize", width, height)) CDS_Grid_Resize(grid, width, height);
 }
 
 // ds_grid_width(id), ds_grid_height(id): 0 for an id that names no grid.

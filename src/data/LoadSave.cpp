@@ -90,8 +90,9 @@ enum class Resolve { Whole, Folders };
 
 // The path `rest` below `folder`, once every link in the part that exists is
 // resolved; false when that leads out of the folder, so a link in the save
-// area cannot hand out a file elsewhere.
-bool Confine(const std::string& folder, const std::string& rest, Resolve how, std::string& out)
+// area cannot hand out a file elsewhere. Where it led then goes to `escaped`.
+bool Confine(const std::string& folder, const std::string& rest, Resolve how, std::string& out,
+             std::string* escaped = nullptr)
 {
     std::string realFolder;
     if (!Platform_ResolvePath(folder, realFolder)) return false;
@@ -106,9 +107,30 @@ bool Confine(const std::string& folder, const std::string& rest, Resolve how, st
             return false;
         real = Join(realParent, mapped.substr(slash + 1));
     }
-    if (!LoadSave_PathWithin(realFolder, real)) return false;
+    if (!LoadSave_PathWithin(realFolder, real)) {
+        if (escaped != nullptr) *escaped = real;
+        return false;
+    }
     out = real;
     return true;
+}
+
+// The first link on the way from `folder` down to `path` (below it); "" when
+// none is there.
+std::string FirstLinkBelow(const std::string& folder, const std::string& path)
+{
+    std::string rest;
+    if (!LoadSave_PathWithin(folder, path, &rest)) return std::string();
+    std::string at = folder;
+    for (size_t start = 0; start < rest.size();) {
+        const size_t slash = rest.find('/', start);
+        const size_t end = slash == std::string::npos ? rest.size() : slash;
+        at = Join(at, rest.substr(start, end - start));
+        PlatformFileInfo info;
+        if (Platform_FileStat(at.c_str(), info, false) && info.kind == PlatformFileKind::Link) return at;
+        start = end + 1;
+    }
+    return std::string();
 }
 
 const WhitelistEntry* FindWhitelisted(const Whitelist& list, const std::string& fullPath,
@@ -132,7 +154,10 @@ std::string MapWhitelisted(const WhitelistEntry& entry, const std::string& fullP
     return Confine(entry.path, rest, how, out) ? out : std::string();
 }
 
-std::string MapSave(const char* name, Resolve how)
+// What a mapping is for, as its refusal line says it.
+enum class Access { Read, Write };
+
+std::string MapSave(const char* name, Resolve how, Access access)
 {
     const std::string current = CurrentFolder();
     const std::string full = FullPathAgainst(name, current);
@@ -155,14 +180,21 @@ std::string MapSave(const char* name, Resolve how)
         target = save;
     }
 
-    std::string mapped;
+    std::string mapped, escaped;
     if (!target.empty()) {
-        Confine(target, rest, how, mapped);
+        Confine(target, rest, how, mapped, &escaped);
     } else if (whitelisted != nullptr) {
         mapped = MapWhitelisted(*whitelisted, full, how);
     }
     if (mapped.empty()) {
-        g_pDebugConsole->Output("Error! not allowing save with filename '%s'.\n", full.c_str());
+        const std::string link = escaped.empty() ? std::string() : FirstLinkBelow(target, Join(target, rest));
+        if (!link.empty())
+            g_pDebugConsole->Output("Error! not allowing the %s of '%s': the link '%s' leads to '%s', outside '%s'.\n",
+                                    access == Access::Read ? "read" : "write", full.c_str(), link.c_str(),
+                                    escaped.c_str(), target.c_str());
+        else
+            g_pDebugConsole->Output("Error! not allowing %s with filename '%s'.\n",
+                                    access == Access::Read ? "read" : "save", full.c_str());
         return mapped;
     }
     if (whitelisted != nullptr && !target.empty()) {
@@ -245,12 +277,17 @@ std::string LoadSave_MapReadPath(const char* name)
 
 std::string LoadSave_MapSavePath(const char* name)
 {
-    return MapSave(name, Resolve::Whole);
+    return MapSave(name, Resolve::Whole, Access::Write);
+}
+
+std::string LoadSave_MapSavePathToRead(const char* name)
+{
+    return MapSave(name, Resolve::Whole, Access::Read);
 }
 
 std::string LoadSave_MapRemovePath(const char* name)
 {
-    return MapSave(name, Resolve::Folders);
+    return MapSave(name, Resolve::Folders, Access::Write);
 }
 
 bool LoadSave_ReadPathExists(const char* name)
@@ -260,12 +297,12 @@ bool LoadSave_ReadPathExists(const char* name)
 
 bool LoadSave_SavePathExists(const char* name)
 {
-    return LoadSave_CanOpenForRead(LoadSave_MapSavePath(name).c_str());
+    return LoadSave_CanOpenForRead(LoadSave_MapSavePathToRead(name).c_str());
 }
 
 std::string LoadSave_FindToRead(const char* name)
 {
-    std::string path = LoadSave_MapSavePath(name);
+    std::string path = LoadSave_MapSavePathToRead(name);
     if (LoadSave_CanOpenForRead(path.c_str())) return path;
     path = LoadSave_MapReadPath(name);
     return LoadSave_CanOpenForRead(path.c_str()) ? path : std::string();
@@ -313,7 +350,7 @@ LoadSaveBlock LoadSave_ReadFromReadPath(const char* name, size_t* size)
 
 LoadSaveBlock LoadSave_ReadFromSaveArea(const char* name, size_t* size)
 {
-    return LoadSave_ReadWholeFile(LoadSave_MapSavePath(name).c_str(), size);
+    return LoadSave_ReadWholeFile(LoadSave_MapSavePathToRead(name).c_str(), size);
 }
 
 LoadSaveBlock LoadSave_ReadFound(const char* name, size_t* size)

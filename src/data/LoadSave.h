@@ -59,6 +59,9 @@ std::string LoadSave_MapReadPath(const char* name);
 // The path to write the name to, or "" when writing it is refused (with a
 // line on the debug console).
 std::string LoadSave_MapSavePath(const char* name);
+// The same mapping for reading the name from the save area: its refusal line
+// speaks of a read.
+std::string LoadSave_MapSavePathToRead(const char* name);
 // The save mapping for removing the name: its folders are resolved, its last
 // part is not, so that a link is removed itself and never what it leads to.
 std::string LoadSave_MapRemovePath(const char* name);

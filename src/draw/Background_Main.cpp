@@ -131,8 +131,14 @@ int32_t AddFromFile(const char* name, bool transparent, bool smooth, bool preloa
     }
     const std::string path = FindPicture(name);
     if (path.empty()) return -1;
+    // A file the whole-file reader refuses (past its bound, no plain file)
+    // answers as a missing one: read before a slot is taken. A file read
+    // whole that is no picture keeps its empty slot.
+    size_t size = 0;
+    LoadSaveBlock data = LoadSave_ReadWholeFile(path.c_str(), &size);
+    if (data == nullptr) return -1;
     const int32_t index = AppendSlot();
-    CBackground_LoadFromFile(Background_Get(index), path.c_str(), name, transparent, smooth, preload, keepAlpha);
+    CBackground_LoadFromMemory(Background_Get(index), name, data.get(), size, transparent, smooth, preload, keepAlpha);
     return index;
 }
 

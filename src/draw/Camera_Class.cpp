@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "code/Code_Error.h"
 #include "data/IBuffer.h"
 #include "data/RValue_Serialise.h"
 #include "draw/Room_View.h"
+#include "foundation/Id_Counter.h"
 #include "foundation/RValue.h"
 #include "gpu/GR_Frame.h"
 
@@ -20,8 +22,12 @@ constexpr float kNear = 1.0f, kFar = 32000.0f;
 
 struct CameraManager {
     std::vector<std::unique_ptr<CCamera>> cameras;  // ascending ids
-    int32_t nextId = 0;
+    IdCounter ids{0};
     CCamera* active = nullptr;
+    // The camera the view set-ups of surface targets go through; made when
+    // first needed. It is the runner's, not the game's: no save holds it, so
+    // a load in another run does not keep the old run's beside a new one.
+    int32_t viewCamera = -1;
     CameraHooks hooks;
 };
 CameraManager s_cameras;
@@ -106,6 +112,14 @@ CCamera* Append(std::unique_ptr<CCamera> camera)
     return AppendTo(s_cameras.cameras, std::move(camera));
 }
 
+// The next id for a camera of the list: false only when every id is held.
+bool TakeId(IdCounter& counter, const CameraList& cameras, int32_t& id)
+{
+    return counter.Take(id, [&cameras](std::vector<int32_t>& ids) {
+        for (const auto& camera : cameras) ids.push_back(camera->id);
+    });
+}
+
 bool ReadS32(IBuffer* buffer, int32_t& out)
 {
     double value;
@@ -133,18 +147,17 @@ void WriteValue(IBuffer* buffer, int32_t type, double value)
 
 int32_t g_DefaultCamera = -1;
 
-namespace {
-// The camera the view set-ups of surface targets go through; made when first
-// needed, and again after the manager has been reset.
-int32_t s_viewCamera = -1;
-}  // namespace
-
 void Camera_SetupView(const float view[5])
 {
-    CCamera* camera = CCameraManager_GetCamera(s_viewCamera);
+    CCamera* camera = CCameraManager_GetCamera(s_cameras.viewCamera);
     if (camera == nullptr) {
         camera = CCameraManager_CreateCamera();
-        s_viewCamera = camera->id;
+        if (camera == nullptr) {
+            // The view stays as it was; the target is drawn through it.
+            Error_ReportRuntime("cannot set up the view of a surface target: every camera id is held", false);
+            return;
+        }
+        s_cameras.viewCamera = camera->id;
     }
     camera->viewX = view[0];
     camera->viewY = view[1];
@@ -288,10 +301,10 @@ void CCamera_CopyFrom(CCamera* camera, const CCamera& other)
 
 CCamera* CCameraManager_CreateCamera()
 {
-    // Ids only grow; a loaded game can leave the counter at its last value.
-    if (s_cameras.nextId == INT32_MAX) return nullptr;
+    int32_t id;
+    if (!TakeId(s_cameras.ids, s_cameras.cameras, id)) return nullptr;
     auto camera = std::make_unique<CCamera>();
-    camera->id = s_cameras.nextId++;
+    camera->id = id;
     return Append(std::move(camera));
 }
 
@@ -351,6 +364,7 @@ void CCameraManager_DestroyCamera(int32_t id)
     const int index = FindIndex(id);
     if (index < 0) return;
     if (s_cameras.active == s_cameras.cameras[size_t(index)].get()) s_cameras.active = nullptr;
+    if (s_cameras.viewCamera == id) s_cameras.viewCamera = -1;
     s_cameras.cameras.erase(s_cameras.cameras.begin() + index);
 }
 
@@ -368,13 +382,15 @@ int32_t CCameraManager_Count()
 
 int32_t CCameraManager_NextId()
 {
-    return s_cameras.nextId;
+    return int32_t(std::min<int64_t>(int64_t(s_cameras.ids.Last()) + 1, INT32_MAX));
 }
 
 void CCameraManager_Serialise(IBuffer* buffer)
 {
-    WriteValue(buffer, eBuffer_S32, double(s_cameras.cameras.size()));
+    const bool withView = FindIndex(s_cameras.viewCamera) >= 0;
+    WriteValue(buffer, eBuffer_S32, double(s_cameras.cameras.size() - (withView ? 1 : 0)));
     for (const auto& camera : s_cameras.cameras) {
+        if (camera->id == s_cameras.viewCamera) continue;
         WriteValue(buffer, eBuffer_S32, 1.0);
         WriteValue(buffer, eBuffer_S32, double(camera->id));
         for (const Matrix44* m : {&camera->projection, &camera->view, &camera->viewProjection,
@@ -393,7 +409,7 @@ bool CCameraManager_Deserialise(IBuffer* buffer)
 {
     CameraSection section;
     const bool read = CCameraManager_ReadSection(buffer, section);
-    if (!read) section = CameraSection{{}, s_cameras.nextId};
+    if (!read) section = CameraSection{{}, s_cameras.ids.Last()};
     CCameraManager_InstallSection(section);
     return read;
 }
@@ -401,14 +417,14 @@ bool CCameraManager_Deserialise(IBuffer* buffer)
 bool CCameraManager_ReadSection(IBuffer* buffer, CameraSection& section)
 {
     section.cameras.clear();
-    // The counter comes from the save alone: past its highest id, as a game
-    // that made those cameras has it, whatever this one made before.
-    section.nextId = 0;
     int32_t count;
     if (!ReadS32(buffer, count) || count < 0) return false;
     // Each entry takes at least its flag: a count the buffer cannot hold is
     // refused before anything is made for it.
     if (int64_t(count) * 4 > int64_t(buffer->BytesLeft())) return false;
+    // A camera without an id, or with one read before, gets a new id once
+    // every id the section gives is known.
+    CameraList unnumbered;
     for (int32_t i = 0; i < count; ++i) {
         int32_t present;
         if (!ReadS32(buffer, present)) return false;
@@ -428,17 +444,19 @@ bool CCameraManager_ReadSection(IBuffer* buffer, CameraSection& section)
         if (!ok) return false;
         camera->is2D = flags[0] > 0;
         camera->rebuildPending = flags[1] > 0;
-        // A camera without an id, or with one already read, gets a new id.
-        // The counter must keep a next id past every camera: a save that
-        // leaves it none (an id of INT32_MAX) is refused.
-        if (camera->id == -1 || FindIndexIn(section.cameras, camera->id) >= 0) {
-            if (section.nextId == INT32_MAX) return false;
-            camera->id = section.nextId++;
-        }
-        if (camera->id == INT32_MAX) return false;
-        section.nextId = std::max(section.nextId, camera->id + 1);
+        if (camera->id == -1 || FindIndexIn(section.cameras, camera->id) >= 0) unnumbered.push_back(std::move(camera));
+        else AppendTo(section.cameras, std::move(camera));
+    }
+    // The counter comes from the save alone: at its highest id, as a game
+    // that made those cameras has it, whatever this one made before.
+    IdCounter counter(0);
+    counter.Restart(section.cameras.empty() ? -1 : std::max(section.cameras.back()->id, -1));
+    for (auto& camera : unnumbered) {
+        if (!TakeId(counter, section.cameras, camera->id)) return false;
         AppendTo(section.cameras, std::move(camera));
     }
+    // Every id past it is free: at the highest held, whatever the counter passed.
+    section.lastId = std::max(counter.Last(), section.cameras.empty() ? -1 : section.cameras.back()->id);
     return true;
 }
 
@@ -446,6 +464,7 @@ void CCameraManager_InstallSection(CameraSection& section)
 {
     s_cameras.cameras = std::move(section.cameras);
     section.cameras.clear();
-    s_cameras.nextId = section.nextId;
+    s_cameras.ids.Restart(section.lastId);
     s_cameras.active = nullptr;
+    s_cameras.viewCamera = -1;  // made again when next needed
 }

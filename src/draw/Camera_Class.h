@@ -66,8 +66,8 @@ void Camera_SetHooks(const CameraHooks& hooks);
 // newer runtime model.
 void Camera_SetupView(const float view[5]);
 
-// The manager. A new camera takes the next id; null once the ids are spent
-// (a loaded game can leave the counter at INT32_MAX).
+// The manager. A new camera takes the next id (past the end of the range,
+// the lowest one no camera holds); null only when every id is held.
 CCamera* CCameraManager_CreateCamera();
 CCamera* CCameraManager_CreateFromView(const RoomView* view);
 CCamera* CCameraManager_Duplicate(int32_t id);
@@ -77,24 +77,26 @@ CCamera* CCameraManager_SetActive(int32_t id);
 void CCameraManager_DestroyCamera(int32_t id);
 void CCameraManager_Reset();
 int32_t CCameraManager_Count();
+// One past the last id the counter gave (INT32_MAX once it gave the last).
 int32_t CCameraManager_NextId();
 // The camera section: a count, then per camera a present flag and its record.
+// The camera of the surface targets' view set-ups is the runner's and is left
+// out.
 void CCameraManager_Serialise(IBuffer* buffer);
 // False, with every camera gone, when the section does not lie inside the
-// buffer or leaves the id counter no next id. Ids read back keep their
-// values; the id counter moves past the highest of them, so later cameras
-// never take a loaded id.
+// buffer. Ids read back keep their values; the id counter moves to the
+// highest of them, so later cameras never take a loaded id.
 bool CCameraManager_Deserialise(IBuffer* buffer);
 // The section read aside, for a load that may still be refused: the cameras
-// (ascending ids) and the id counter they leave.
+// (ascending ids) and the last id of the counter they leave.
 struct CameraSection {
     std::vector<std::unique_ptr<CCamera>> cameras;
-    int32_t nextId = 0;
+    int32_t lastId = -1;
 };
 // Reads the section into `section`, the manager untouched; false when the
-// section does not lie inside the buffer or leaves the counter no next id.
-// The counter it leaves is past the section's highest id (0 for none), not
-// past the ids the running game gave out.
+// section does not lie inside the buffer. The counter it leaves is at the
+// section's highest id (-1 for none), not at the ids the running game gave
+// out.
 bool CCameraManager_ReadSection(IBuffer* buffer, CameraSection& section);
 // The read cameras replace every camera; none is active afterwards.
 void CCameraManager_InstallSection(CameraSection& section);

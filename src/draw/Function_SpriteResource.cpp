@@ -20,8 +20,10 @@
 #include "draw/Sprite_Main.h"
 #include "draw/Sprite_Runtime.h"
 #include "foundation/Console.h"
+#include "foundation/Error_Report.h"
 #include "foundation/RValue.h"
 #include "gpu/GR_Surface.h"
+#include "gpu/GR_Texture.h"
 
 namespace {
 
@@ -480,10 +482,19 @@ void F_BackgroundCreateColour(RValue& result, CInstance*, CInstance*, int argc, 
 void F_BackgroundCreateGradient(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
+    const int32_t width = I(args, 0), height = I(args, 1);
+    // The image becomes a texture: a side no texture can have is refused
+    // before its pixels are allocated (a side below 1 makes 1 pixel).
+    const int limit = Texture_MaxSize();
+    if (width > limit || height > limit) {
+        SetReal(result, -1);
+        Error_Fatal("background_create_gradient: %d x %d is larger than a texture (%d)", width, height, limit);
+        return;
+    }
     const int32_t index = Background_AddEmpty();
     const bool preload = argc >= 6 ? VVGetBool(args, 5) : true;
-    CBackground_CreateGradient(Background_Get(index), I(args, 0), I(args, 1), uint32_t(I(args, 2)),
-                               uint32_t(I(args, 3)), I(args, 4), preload);
+    CBackground_CreateGradient(Background_Get(index), width, height, uint32_t(I(args, 2)), uint32_t(I(args, 3)),
+                               I(args, 4), preload);
     SetReal(result, index);
 }
 

@@ -17,6 +17,7 @@
 #include "data/IBuffer.h"
 #include "draw/Draw_TextureArg.h"
 #include "draw/Function_Vertex.h"
+#include "foundation/Error_Report.h"
 #include "foundation/RValue.h"
 #include "gpu/VertexBuffer.h"
 #include "gpu/VertexFormat.h"
@@ -120,10 +121,19 @@ void F_VertexCreateBuffer(RValue& result, CInstance*, CInstance*, int argc, RVal
     RValue_SetReal(&result, double(VertexBuffer_Create(32768)));
 }
 
+// Vertex buffers become buffers and back, so both hold as many bytes.
+static_assert(kVertexBufferMaxSize <= kBufferMaxSize);
+
 void F_VertexCreateBufferExt(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
-    const uint32_t size = VVGetUint32(BuiltinArgs(argc, argv), 0);
-    RValue_SetReal(&result, double(VertexBuffer_Create(std::max<uint32_t>(size, 256))));
+    RValue_SetReal(&result, -1.0);
+    const int64_t size = VVGetInt64(BuiltinArgs(argc, argv), 0);
+    if (size < 0 || size > kVertexBufferMaxSize) {
+        Error_Fatal("vertex_create_buffer_ext: Illegal size %lld (at most %d)", static_cast<long long>(size),
+                    kVertexBufferMaxSize);
+        return;
+    }
+    RValue_SetReal(&result, double(VertexBuffer_Create(uint32_t(std::max<int64_t>(size, 256)))));
 }
 
 void F_VertexDeleteBuffer(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
@@ -256,7 +266,10 @@ void F_WriteChecked(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
         Fatal("VERTEX BUILDER: vertex format invalid\n\n");
         return;
     }
-    if (buffer->writtenMask == 0) VertexBuffer_Reserve(*buffer, format->vertexSize);
+    if (buffer->writtenMask == 0 && !VertexBuffer_Reserve(*buffer, format->vertexSize)) {
+        Fatal("VERTEX BUILDER: vertex buffer is full");
+        return;
+    }
     bool anyMatch = false;
     const VertexElement* e = NextElement(*buffer, *format, w, anyMatch);
     if (e == nullptr) {
@@ -286,7 +299,7 @@ void F_WriteFast(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
     if (buffer == nullptr || buffer->frozen) return;
     const VertexFormat* format = VertexFormat_Get(buffer->buildingFormatId);
     if (format == nullptr) return;
-    VertexBuffer_Reserve(*buffer, format->vertexSize);
+    if (!VertexBuffer_Reserve(*buffer, format->vertexSize)) return;
     uint8_t bytes[16];
     const int n = Encode(w, args, bytes);
     if (int64_t(buffer->writeOffset) + n > buffer->Capacity()) return;
@@ -399,7 +412,7 @@ void F_VertexGetBufferSize(RValue& result, CInstance*, CInstance*, int argc, RVa
 int32_t VertexBufferFromBytes(const IBuffer& source, const VertexFormat& format, int32_t offset, int32_t count)
 {
     const int64_t bytes = int64_t(count) * format.vertexSize;
-    if (bytes < 0 || bytes > 0x7FFFFFFF) return -1;
+    if (bytes < 0 || bytes > kVertexBufferMaxSize) return -1;
     const int32_t id = VertexBuffer_Create(uint32_t(std::max<int64_t>(bytes, 256)));
     VertexBuffer* vb = VertexBuffer_Get(id);
     const int32_t size = source.m_size;

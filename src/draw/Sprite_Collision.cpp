@@ -7,6 +7,7 @@
 #include "draw/Sprite_Class.h"
 #include "draw/Sprite_Facts.h"
 #include "draw/Sprite_Runtime.h"
+#include "foundation/RValue.h"
 
 namespace {
 
@@ -54,8 +55,8 @@ Mapping MapOf(const CSprite* sprite, const SpritePlacement& p)
 void Rotated(const Mapping& m, double px, double py, int32_t& fx, int32_t& fy)
 {
     const double dx = px - (m.x - 0.5), dy = py - (m.y - 0.5);
-    fx = int32_t(std::floor((m.c * dx + m.s * dy) / m.sx + m.ox));
-    fy = int32_t(std::floor((m.c * dy - m.s * dx) / m.sy + m.oy));
+    fx = Real_TruncToInt32(std::floor((m.c * dx + m.s * dy) / m.sx + m.ox));
+    fy = Real_TruncToInt32(std::floor((m.c * dy - m.s * dx) / m.sy + m.oy));
 }
 
 // The common first steps of the shape tests: the mask of the frame, or none
@@ -294,8 +295,8 @@ bool CSprite_CollidePoint(CSprite* sprite, const SpritePlacement& p, int32_t px,
     int32_t fx, fy;
     const Mapping m = MapOf(sprite, p);
     if (std::fabs(p.angle) < kNoAngle) {
-        fx = int32_t(std::floor((px - (m.x - 0.5)) / m.sx + m.ox));
-        fy = int32_t(std::floor((py - (m.y - 0.5)) / m.sy + m.oy));
+        fx = Real_TruncToInt32(std::floor((px - (m.x - 0.5)) / m.sx + m.ox));
+        fy = Real_TruncToInt32(std::floor((py - (m.y - 0.5)) / m.sy + m.oy));
     } else {
         Rotated(m, px, py, fx, fy);
     }
@@ -316,8 +317,10 @@ bool AreaHit(CSprite* sprite, const SpritePlacement& p, SpriteRect rect, Takes t
     const SpriteRect o = Overlap(p.box, rect);
     const Mapping m = MapOf(sprite, p);
     const bool plain = p.xscale == 1.0f && p.yscale == 1.0f && std::fabs(p.angle) < kNoAngle;
-    for (int32_t px = o.left; px <= o.right; ++px)
-        for (int32_t py = o.top; py <= o.bottom; ++py) {
+    // Counted wide: a far box may end at the end of the integer range.
+    for (int64_t x = o.left; x <= o.right; ++x)
+        for (int64_t y = o.top; y <= o.bottom; ++y) {
+            const int32_t px = int32_t(x), py = int32_t(y);
             if (!takes(px, py, plain)) continue;
             int32_t fx, fy;
             if (plain) plainMap(m, px, py, fx, fy);
@@ -335,27 +338,28 @@ bool CSprite_CollideRectangle(CSprite* sprite, const SpritePlacement& p, SpriteR
     return AreaHit(
         sprite, p, rect, [](int32_t, int32_t, bool) { return true; },
         [](const Mapping& m, int32_t px, int32_t py, int32_t& fx, int32_t& fy) {
-            fx = int32_t(std::trunc(px - (m.x - 0.5) + m.ox));
-            fy = int32_t(std::trunc(py - (m.y - 0.5) + m.oy));
+            fx = Real_TruncToInt32(px - (m.x - 0.5) + m.ox);
+            fy = Real_TruncToInt32(py - (m.y - 0.5) + m.oy);
         });
 }
 
 bool CSprite_CollideEllipse(CSprite* sprite, const SpritePlacement& p, SpriteRect rect)
 {
-    const int32_t cx = (rect.left + rect.right) / 2, cy = (rect.top + rect.bottom) / 2;
-    const int32_t rx = (rect.right - rect.left) / 2, ry = (rect.bottom - rect.top) / 2;
+    // Summed wide, the halves still truncating: the corners may be the range's ends.
+    const int64_t cx = (int64_t(rect.left) + rect.right) / 2, cy = (int64_t(rect.top) + rect.bottom) / 2;
+    const int64_t rx = (int64_t(rect.right) - rect.left) / 2, ry = (int64_t(rect.bottom) - rect.top) / 2;
     // A flat ellipse has no inside to normalise by: only its own line counts.
     auto takes = [=](int32_t px, int32_t py, bool plain) {
-        const double dx = px - cx, dy = py - cy;
-        const double nx = rx != 0 ? dx / rx : (dx == 0.0 ? 0.0 : 2.0);
-        const double ny = ry != 0 ? dy / ry : (dy == 0.0 ? 0.0 : 2.0);
+        const double dx = double(px - cx), dy = double(py - cy);
+        const double nx = rx != 0 ? dx / double(rx) : (dx == 0.0 ? 0.0 : 2.0);
+        const double ny = ry != 0 ? dy / double(ry) : (dy == 0.0 ? 0.0 : 2.0);
         const double distance = nx * nx + ny * ny;
         // Unscaled and unturned the distance is rounded first (ties to even).
         return (plain ? std::nearbyint(distance) : distance) <= 1.0;
     };
     return AreaHit(sprite, p, rect, takes, [](const Mapping& m, int32_t px, int32_t py, int32_t& fx, int32_t& fy) {
-        fx = int32_t(px - m.x + m.ox);
-        fy = int32_t(py - m.y + m.oy);
+        fx = Real_TruncToInt32(px - m.x + m.ox);
+        fy = Real_TruncToInt32(py - m.y + m.oy);
     });
 }
 
@@ -369,14 +373,15 @@ bool CSprite_CollideLine(CSprite* sprite, const SpritePlacement& p, int32_t x1, 
     if (decided) return answer;
     const Mapping m = MapOf(sprite, p);
     int32_t fx, fy;
-    if (std::abs(x2 - x1) < std::abs(y2 - y1)) {
+    // Differences and counters wide: the ends may be the range's ends.
+    if (std::llabs(int64_t(x2) - x1) < std::llabs(int64_t(y2) - y1)) {
         if (y2 < y1) {
             std::swap(x1, x2);
             std::swap(y1, y2);
         }
-        const double slope = double(x2 - x1) / double(y2 - y1);
-        for (int32_t py = std::max(y1, p.box.top); py <= std::min(y2, p.box.bottom); ++py) {
-            Rotated(m, x1 + (py - y1) * slope, py, fx, fy);
+        const double slope = (double(x2) - x1) / (double(y2) - y1);
+        for (int64_t py = std::max(y1, p.box.top); py <= std::min(y2, p.box.bottom); ++py) {
+            Rotated(m, x1 + double(py - y1) * slope, double(py), fx, fy);
             if (Solid(sprite, mask, fx, fy)) return true;
         }
         return false;
@@ -385,9 +390,9 @@ bool CSprite_CollideLine(CSprite* sprite, const SpritePlacement& p, int32_t x1, 
         std::swap(x1, x2);
         std::swap(y1, y2);
     }
-    const double slope = double(y2 - y1) / double(x2 - x1);
-    for (int32_t px = std::max(x1, p.box.left); px <= std::min(x2, p.box.right); ++px) {
-        Rotated(m, px, y1 + (px - x1) * slope, fx, fy);
+    const double slope = (double(y2) - y1) / (double(x2) - x1);
+    for (int64_t px = std::max(x1, p.box.left); px <= std::min(x2, p.box.right); ++px) {
+        Rotated(m, double(px), y1 + double(px - x1) * slope, fx, fy);
         if (Solid(sprite, mask, fx, fy)) return true;
     }
     return false;
@@ -402,8 +407,9 @@ bool CSprite_CollideSprite(CSprite* a, const SpritePlacement& pa, CSprite* b, co
     const bool unscaled = pa.xscale == 1.0f && pa.yscale == 1.0f && pb.xscale == 1.0f && pb.yscale == 1.0f;
     const bool unrotated = pa.angle == 0.0f && pb.angle == 0.0f;
     const PairSide sa = SideOf(a, pa), sb = SideOf(b, pb);
-    for (int32_t px = o.left; px <= o.right; ++px)
-        for (int32_t py = o.top; py <= o.bottom; ++py) {
+    for (int64_t x = o.left; x <= o.right; ++x)
+        for (int64_t y = o.top; y <= o.bottom; ++y) {
+            const double px = double(x), py = double(y);
             if (unscaled && unrotated) {
                 if (Counts(sa, px - pa.x + a->xorigin, py - pa.y + a->yorigin) &&
                     Counts(sb, px - pb.x + b->xorigin, py - pb.y + b->yorigin))

@@ -39,7 +39,7 @@ int32_t VertexBuffer_Create(uint32_t bytes)
     while (slot < s_buffers.size() && s_buffers[slot]) ++slot;
     if (slot == s_buffers.size()) s_buffers.resize(s_buffers.empty() ? kInitialSlots : s_buffers.size() * 2);
     auto buffer = std::make_unique<VertexBuffer>();
-    buffer->data.resize(bytes);
+    buffer->data.resize(std::min<uint32_t>(bytes, kVertexBufferMaxSize));
     s_buffers[slot] = std::move(buffer);
     return int32_t(slot);
 }
@@ -59,11 +59,14 @@ void VertexBuffer_FreeAll()
     s_buffers.clear();
 }
 
-void VertexBuffer_Reserve(VertexBuffer& buffer, int32_t vertexSize)
+bool VertexBuffer_Reserve(VertexBuffer& buffer, int32_t vertexSize)
 {
     const int64_t capacity = buffer.Capacity();
-    if (capacity >= int64_t(buffer.writeOffset) + vertexSize) return;
-    buffer.data.resize(size_t(capacity + capacity / 2 + vertexSize));
+    const int64_t needed = int64_t(buffer.writeOffset) + vertexSize;
+    if (capacity >= needed) return true;
+    if (needed > kVertexBufferMaxSize) return false;
+    buffer.data.resize(size_t(std::min<int64_t>(capacity + capacity / 2 + vertexSize, kVertexBufferMaxSize)));
+    return true;
 }
 
 void VertexBuffer_Begin(VertexBuffer& buffer, const VertexFormat& format)

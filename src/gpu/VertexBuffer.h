@@ -31,16 +31,23 @@ struct VertexBuffer {
     bool Writing() const { return buildingFormatId != -1; }
 };
 
+// The most bytes a vertex buffer holds: as many as a buffer, which its
+// vertices may be copied into, and its write offset plus a vertex still fits
+// a 32-bit size.
+constexpr int32_t kVertexBufferMaxSize = INT32_MAX - 1024;
+
 // The buffer of the id, or null.
 VertexBuffer* VertexBuffer_Get(int32_t id);
-// A new buffer of `bytes` bytes in the first free slot; its id.
+// A new buffer of `bytes` bytes (at most kVertexBufferMaxSize) in the first
+// free slot; its id.
 int32_t VertexBuffer_Create(uint32_t bytes);
 // False for an id that names no buffer.
 bool VertexBuffer_Delete(uint32_t id);
 void VertexBuffer_FreeAll();
 // Room for one more vertex of `vertexSize` bytes at the write offset,
-// growing by half the capacity plus a vertex.
-void VertexBuffer_Reserve(VertexBuffer& buffer, int32_t vertexSize);
+// growing by half the capacity plus a vertex up to kVertexBufferMaxSize;
+// false when the vertex does not fit there.
+bool VertexBuffer_Reserve(VertexBuffer& buffer, int32_t vertexSize);
 // Starts writing from the beginning in the format.
 void VertexBuffer_Begin(VertexBuffer& buffer, const VertexFormat& format);
 // The written vertices move to a device vertex buffer; the block is freed.

@@ -562,7 +562,8 @@ bool GameData_ProcessChunks(const uint8_t* data, size_t size)
     // camera, made before the rooms make theirs.
     if (g_NewerRuntimeModel) {
         CCameraManager_Reset();
-        g_DefaultCamera = CCameraManager_CreateCamera()->id;
+        const CCamera* camera = CCameraManager_CreateCamera();
+        g_DefaultCamera = camera != nullptr ? camera->id : -1;
     }
 
     MakeVariableTables();

@@ -7,6 +7,7 @@
 #include "draw/Sprite_Collision.h"
 #include "draw/Sprite_Main.h"
 #include "foundation/Profiler.h"
+#include "foundation/RValue.h"
 #include "draw/skeleton/Skeleton_Collision.h"
 #include "draw/skeleton/Skeleton_Events.h"
 #include "draw/skeleton/Skeleton_Instance.h"
@@ -81,12 +82,19 @@ const SpriteFacts* MaskFacts(const CInstance* instance)
     return facts != nullptr && facts->frame_count > 0 ? facts : nullptr;
 }
 
+// A real rounded to the nearest integer, halves away from zero, at the ends
+// of the integer range the end.
+int32_t RoundToInt32(double value)
+{
+    return Real_TruncToInt32(std::round(value));
+}
+
 // Precise-test positions: truncated while the tree is on without rounding,
 // else rounded to the nearest integer.
 int32_t TestPosition(float value)
 {
-    if (g_CollisionTreeInUse && !g_CollisionRounding) return int32_t(std::trunc(value));
-    return int32_t(std::lround(value));
+    if (g_CollisionTreeInUse && !g_CollisionRounding) return Real_TruncToInt32(value);
+    return RoundToInt32(value);
 }
 
 // A convex outline for the separating-axis test: a rotated rectangle (four
@@ -167,8 +175,8 @@ bool MaskHit(const MaskPlacement& m, int32_t px, int32_t py)
 {
     if (m.xscale == 0.0 || m.yscale == 0.0) return false;
     double dx = px + 0.5 - m.x, dy = py + 0.5 - m.y;
-    int32_t lx = int32_t(std::floor((dx * m.c - dy * m.s) / m.xscale + m.facts->xorigin));
-    int32_t ly = int32_t(std::floor((dx * m.s + dy * m.c) / m.yscale + m.facts->yorigin));
+    int32_t lx = Real_TruncToInt32(std::floor((dx * m.c - dy * m.s) / m.xscale + m.facts->xorigin));
+    int32_t ly = Real_TruncToInt32(std::floor((dx * m.s + dy * m.c) / m.yscale + m.facts->yorigin));
     // A sprite without masks (a rectangle or rotated rectangle sprite met by
     // a precise one) is solid all over its box.
     if (!SpriteFacts_HasMasks(*m.facts))
@@ -207,17 +215,20 @@ bool MasksMeet(const CInstance* a, const SpriteFacts& fa, const CInstance* b, co
     MaskPlacement ma = PlaceMask(a, fa), mb = PlaceMask(b, fb);
     int32_t left = std::max(a->bbox_left, b->bbox_left), right = std::min(a->bbox_right, b->bbox_right);
     int32_t top = std::max(a->bbox_top, b->bbox_top), bottom = std::min(a->bbox_bottom, b->bbox_bottom);
-    for (int32_t py = top; py <= bottom; ++py)
-        for (int32_t px = left; px <= right; ++px)
-            if (MaskHit(ma, px, py) && MaskHit(mb, px, py)) return true;
+    // Counted wide: a box may end at the end of the integer range.
+    for (int64_t py = top; py <= bottom; ++py)
+        for (int64_t px = left; px <= right; ++px)
+            if (MaskHit(ma, int32_t(px), int32_t(py)) && MaskHit(mb, int32_t(px), int32_t(py))) return true;
     return false;
 }
 
 // Integer centre and half-axes, each division truncating.
 bool PointInEllipse(int32_t l, int32_t t, int32_t r, int32_t b, double px, double py)
 {
-    double cx = (l + r) / 2, cy = (t + b) / 2;
-    double ax = (r - l) / 2, ay = (b - t) / 2;
+    // Summed wide, the halves still truncating: the corners may be the
+    // range's ends.
+    double cx = double((int64_t(l) + r) / 2), cy = double((int64_t(t) + b) / 2);
+    double ax = double((int64_t(r) - l) / 2), ay = double((int64_t(b) - t) / 2);
     double dx = px - cx, dy = py - cy;
     double nx = ax != 0.0 ? dx / ax : (dx == 0.0 ? 0.0 : 2.0);
     double ny = ay != 0.0 ? dy / ay : (dy == 0.0 ? 0.0 : 2.0);
@@ -234,9 +245,11 @@ bool MaskMeetsArea(const CInstance* instance, const SpriteFacts& facts, int32_t 
     MaskPlacement m = PlaceMask(instance, facts);
     int32_t left = std::max(instance->bbox_left, x1), right = std::min(instance->bbox_right, x2);
     int32_t top = std::max(instance->bbox_top, y1), bottom = std::min(instance->bbox_bottom, y2);
-    for (int32_t py = top; py <= bottom; ++py)
-        for (int32_t px = left; px <= right; ++px)
-            if ((!ellipse || PointInEllipse(x1, y1, x2, y2, px, py)) && MaskHit(m, px, py)) return true;
+    for (int64_t py = top; py <= bottom; ++py)
+        for (int64_t px = left; px <= right; ++px)
+            if ((!ellipse || PointInEllipse(x1, y1, x2, y2, double(px), double(py))) &&
+                MaskHit(m, int32_t(px), int32_t(py)))
+                return true;
     return false;
 }
 
@@ -246,10 +259,11 @@ bool MaskMeetsSegment(const CInstance* instance, const SpriteFacts& facts, int32
 {
     if (CSprite* sprite = ListSprite(instance)) return CSprite_CollideLine(sprite, PlacementOf(instance), x1, y1, x2, y2);
     MaskPlacement m = PlaceMask(instance, facts);
-    int32_t steps = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
-    for (int32_t i = 0; i <= steps; ++i) {
-        double t = steps == 0 ? 0.0 : double(i) / steps;
-        int32_t px = int32_t(std::lround(x1 + (x2 - x1) * t)), py = int32_t(std::lround(y1 + (y2 - y1) * t));
+    const int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
+    const int64_t steps = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+    for (int64_t i = 0; i <= steps; ++i) {
+        double t = steps == 0 ? 0.0 : double(i) / double(steps);
+        int32_t px = RoundToInt32(x1 + double(dx) * t), py = RoundToInt32(y1 + double(dy) * t);
         if (px >= instance->bbox_left && px <= instance->bbox_right && py >= instance->bbox_top &&
             py <= instance->bbox_bottom && MaskHit(m, px, py))
             return true;
@@ -273,8 +287,8 @@ CSkeletonInstance* RefreshShape(CInstance* instance)
 
 bool BoxesOverlap(const CInstance* a, const CInstance* b)
 {
-    return b->bbox_left < a->bbox_right + 1 && a->bbox_left < b->bbox_right + 1 && b->bbox_top < a->bbox_bottom + 1 &&
-           a->bbox_top < b->bbox_bottom + 1;
+    return b->bbox_left <= a->bbox_right && a->bbox_left <= b->bbox_right && b->bbox_top <= a->bbox_bottom &&
+           a->bbox_top <= b->bbox_bottom;
 }
 
 // A skeleton instance against any other: their boxes, then, when precise is
@@ -297,8 +311,8 @@ bool SkeletonCollidesWith(CInstance* a, CSkeletonInstance* sa, CInstance* b, CSk
 
 bool BoxMissesRectangle(const CInstance* instance, double minX, double minY, double maxX, double maxY)
 {
-    return instance->bbox_right + 1 <= minX || instance->bbox_left > maxX || instance->bbox_bottom + 1 <= minY ||
-           instance->bbox_top > maxY;
+    return double(instance->bbox_right) + 1 <= minX || instance->bbox_left > maxX ||
+           double(instance->bbox_bottom) + 1 <= minY || instance->bbox_top > maxY;
 }
 
 bool HasCollisionHandler(const CInstance* instance, const CInstance* other)
@@ -431,8 +445,8 @@ bool Instance_CollisionPoint(CInstance* instance, float x, float y, bool precise
 {
     if (instance->marked) return false;
     CSkeletonInstance* skeleton = RefreshShape(instance);
-    if (x < instance->bbox_left || x >= instance->bbox_right + 1 || y < instance->bbox_top ||
-        y >= instance->bbox_bottom + 1)
+    if (x < instance->bbox_left || x >= double(instance->bbox_right) + 1 || y < instance->bbox_top ||
+        y >= double(instance->bbox_bottom) + 1)
         return false;
     const SpriteFacts* facts = MaskFacts(instance);
     if (facts == nullptr) return false;
@@ -442,8 +456,8 @@ bool Instance_CollisionPoint(CInstance* instance, float x, float y, bool precise
         return CSkeletonInstance_CollidePoint(skeleton, Skeleton_InstancePlacement(instance), x, y);
     }
     if (CSprite* sprite = ListSprite(instance))
-        return CSprite_CollidePoint(sprite, PlacementOf(instance), int32_t(std::lround(x)), int32_t(std::lround(y)));
-    return MaskHit(PlaceMask(instance, *facts), int32_t(std::lround(x)), int32_t(std::lround(y)));
+        return CSprite_CollidePoint(sprite, PlacementOf(instance), RoundToInt32(x), RoundToInt32(y));
+    return MaskHit(PlaceMask(instance, *facts), RoundToInt32(x), RoundToInt32(y));
 }
 
 bool Instance_CollisionRectangle(CInstance* instance, float x1, float y1, float x2, float y2, bool precise)
@@ -460,8 +474,8 @@ bool Instance_CollisionRectangle(CInstance* instance, float x1, float y1, float 
         return CSkeletonInstance_CollideRectangle(skeleton, Skeleton_InstancePlacement(instance), std::round(minX),
                                                   std::round(minY), std::round(maxX), std::round(maxY));
     }
-    return MaskMeetsArea(instance, *facts, int32_t(std::lround(minX)), int32_t(std::lround(minY)),
-                         int32_t(std::lround(maxX)), int32_t(std::lround(maxY)), false);
+    return MaskMeetsArea(instance, *facts, RoundToInt32(minX), RoundToInt32(minY), RoundToInt32(maxX),
+                         RoundToInt32(maxY), false);
 }
 
 bool Instance_CollisionEllipse(CInstance* instance, float x1, float y1, float x2, float y2, bool precise)
@@ -470,10 +484,10 @@ bool Instance_CollisionEllipse(CInstance* instance, float x1, float y1, float x2
     CSkeletonInstance* skeleton = RefreshShape(instance);
     float minX = std::min(x1, x2), maxX = std::max(x1, x2), minY = std::min(y1, y2), maxY = std::max(y1, y2);
     if (BoxMissesRectangle(instance, minX, minY, maxX, maxY)) return false;
-    int32_t l = int32_t(std::lround(minX)), t = int32_t(std::lround(minY));
-    int32_t r = int32_t(std::lround(maxX)), b = int32_t(std::lround(maxY));
+    int32_t l = RoundToInt32(minX), t = RoundToInt32(minY);
+    int32_t r = RoundToInt32(maxX), b = RoundToInt32(maxY);
     if (l == r || t == b) return Instance_CollisionRectangle(instance, x1, y1, x2, y2, precise);
-    double cx = (l + r) / 2.0, cy = (t + b) / 2.0;
+    double cx = (double(l) + r) / 2.0, cy = (double(t) + b) / 2.0;
     bool meets = (cx >= instance->bbox_left && cx <= instance->bbox_right) ||
                  (cy >= instance->bbox_top && cy <= instance->bbox_bottom) ||
                  PointInEllipse(l, t, r, b, instance->bbox_left, instance->bbox_top) ||
@@ -507,12 +521,12 @@ bool Instance_CollisionLine(CInstance* instance, float x1, float y1, float x2, f
         ay = (by - ay + 1) / (bx - ax + 1) * (instance->bbox_left - ax) + ay;
         ax = instance->bbox_left;
     }
-    if (instance->bbox_right + 1 < bx) {
-        by = (by - ay + 1) / (bx - ax + 1) * (instance->bbox_right + 1 - bx) + by;
-        bx = instance->bbox_right + 1;
+    const double pastRight = double(instance->bbox_right) + 1, pastBottom = double(instance->bbox_bottom) + 1;
+    if (pastRight < bx) {
+        by = (by - ay + 1) / (bx - ax + 1) * (pastRight - bx) + by;
+        bx = pastRight;
     }
-    if ((ay < instance->bbox_top && by < instance->bbox_top) ||
-        (ay >= instance->bbox_bottom + 1 && by >= instance->bbox_bottom + 1))
+    if ((ay < instance->bbox_top && by < instance->bbox_top) || (ay >= pastBottom && by >= pastBottom))
         return false;
     const SpriteFacts* facts = MaskFacts(instance);
     if (facts == nullptr) return false;
@@ -521,11 +535,10 @@ bool Instance_CollisionLine(CInstance* instance, float x1, float y1, float x2, f
     if (!precise || !instance->bbox_precise) return true;
     if (skeleton != nullptr) {
         SkeletonCurrentScope current(instance);
-        return CSkeletonInstance_CollideLine(skeleton, Skeleton_InstancePlacement(instance), float(std::lround(ax)),
-                                             float(std::lround(ay)), float(std::lround(bx)), float(std::lround(by)));
+        return CSkeletonInstance_CollideLine(skeleton, Skeleton_InstancePlacement(instance), float(std::round(ax)),
+                                             float(std::round(ay)), float(std::round(bx)), float(std::round(by)));
     }
-    return MaskMeetsSegment(instance, *facts, int32_t(std::lround(ax)), int32_t(std::lround(ay)),
-                            int32_t(std::lround(bx)), int32_t(std::lround(by)));
+    return MaskMeetsSegment(instance, *facts, RoundToInt32(ax), RoundToInt32(ay), RoundToInt32(bx), RoundToInt32(by));
 }
 
 bool Instance_CollidesWith(CInstance* a, CInstance* b, bool precise)

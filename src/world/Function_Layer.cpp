@@ -219,9 +219,11 @@ LAYER_BUILTIN(F_LayerAddInstance)
     }
     // Another room: an element that waits for the instance until that room starts.
     Layer_RemoveInstanceIdElement(room, Room_FindLayerById(room, Room_GetInstanceLayerId(room, id)), id);
+    const int32_t elementId = Layer_NextElementId();
+    if (elementId < 0) return;  // every element id is held
     auto* element = static_cast<CLayerInstanceElement*>(LayerPool_TakeElement(kLayerInstance));
     element->instanceId = id;
-    element->id = Layer_NextElementId();
+    element->id = elementId;
     Layer_LinkElement(room, layer, element, false);
 }
 

@@ -166,7 +166,9 @@ void AddCreated(RValue& result, const BuiltinArgs& args, CLayerElement* element,
         LayerPool_Give(element);
         return;
     }
-    RValue_SetReal(&result, Layer_AddElement(room, layer, element, room == Run_Room));
+    const int32_t id = Layer_AddElement(room, layer, element, room == Run_Room);
+    if (id < 0) LayerPool_Give(element);
+    RValue_SetReal(&result, id);
 }
 
 LAYER_BUILTIN(F_LayerBackgroundCreate)

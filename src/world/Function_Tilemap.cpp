@@ -81,7 +81,9 @@ LAYER_BUILTIN(F_LayerTilemapCreate)
     map->width = VVGetInt32(args, 4);
     map->height = VVGetInt32(args, 5);
     if (map->width > 0 && map->height > 0) map->cells.assign(size_t(map->width) * size_t(map->height), 0u);
-    RValue_SetReal(&result, Layer_AddElement(room, layer, map, room == Run_Room));
+    const int32_t id = Layer_AddElement(room, layer, map, room == Run_Room);
+    if (id < 0) LayerPool_Give(map);
+    RValue_SetReal(&result, id);
 }
 
 // The getters of the map's own fields: the value, -1 when it is not a map.

@@ -449,7 +449,6 @@ bool ReadRoom(SaveReader& r, CRoom* room, StagedRooms& staged)
     }
     if (!r.ok() || !AllDifferent(tileIds)) return false;
     if (!Room_ReadLayers(r, room)) return false;
-    std::vector<int32_t> instanceIds;
     for (RoomInstanceList* list : {&room->m_Active, &room->m_Deactivated}) {
         const int32_t count = r.Count(kInstanceRecordBytes);
         for (int32_t i = 0; i < count && r.ok(); ++i) {
@@ -457,13 +456,12 @@ bool ReadRoom(SaveReader& r, CRoom* room, StagedRooms& staged)
             if (in == nullptr) break;
             // An id below the first instance id names a keyword or an object.
             if (in->id < kInstanceIdBase) return false;
-            instanceIds.push_back(in->id);
             staged.lastInstanceId = std::max(staged.lastInstanceId, in->id);
             if (list == &room->m_Active) InstanceList_InsertByDepth(*list, in.release());
             else list->Append(in.release());
         }
     }
-    return r.ok() && AllDifferent(instanceIds);
+    return r.ok();  // instance ids are checked across every room
 }
 
 bool ReadRooms(SaveReader& r, StagedRooms& staged)
@@ -479,15 +477,24 @@ bool ReadRooms(SaveReader& r, StagedRooms& staged)
         staged.slots[size_t(slot)] = Room_Construct();
         if (!ReadRoom(r, staged.slots[size_t(slot)], staged)) return false;
     }
-    // A save that leaves a counter no next id would leave the game unable to
-    // make an instance or a tile again.
-    return r.ok() && staged.lastInstanceId != INT32_MAX && staged.lastTileId != INT32_MAX;
+    if (!r.ok()) return false;
+    // An instance id held in two rooms: the carried instance and the kept
+    // one of its id would meet in one room at a room change.
+    std::vector<int32_t> instanceIds;
+    for (const CRoom* room : staged.slots) {
+        if (room == nullptr) continue;
+        for (const RoomInstanceList* list : {&room->m_Active, &room->m_Deactivated})
+            for (const CInstance* in = list->GetFirst(); in != nullptr; in = in->room_list_next)
+                instanceIds.push_back(in->id);
+    }
+    return AllDifferent(std::move(instanceIds));
 }
 
 // The room change a frame's end acts on: none, the end or the restart of the
-// game, or a room the game holds. Any other index would be run as an empty
-// room, and the next save would write a room slot for every index below it.
-bool IsRoomChange(int32_t change, size_t slots)
+// game, or a room of the game's. A room starts from its template (kept or
+// not): any other index would be run as an empty room of no name, and the
+// next save would keep the game there.
+bool IsRoomChange(int32_t change)
 {
     switch (change) {
     case kRoomChangeNone:
@@ -496,7 +503,7 @@ bool IsRoomChange(int32_t change, size_t slots)
     case kRoomChangeErrorEnd:
         return true;
     default:
-        return change >= 0 && (change < Room_Count() || size_t(change) < slots);
+        return Room_Exists(change);
     }
 }
 
@@ -592,7 +599,7 @@ bool Game_LoadFromBuffer(IBuffer* buffer)
     if (ok && (state.currentRoom < 0 || size_t(state.currentRoom) >= staged.slots.size() ||
                staged.slots[size_t(state.currentRoom)] == nullptr))
         ok = false;  // no room to run after the load
-    if (ok && !IsRoomChange(state.pendingRoomChange, staged.slots.size())) ok = false;
+    if (ok && !IsRoomChange(state.pendingRoomChange)) ok = false;
     // The input block is last and is itself read whole or not at all.
     if (ok && g_GameSaveServices.loadInput != nullptr) ok = g_GameSaveServices.loadInput(buffer);
     if (!ok) {
@@ -628,7 +635,7 @@ bool Game_Load(const char* name)
     }
     const std::string path = LoadSave_FindToRead(name);
     if (path.empty()) {
-        g_pDebugConsole->Output("WARNING: Game load failed, %s not found\n", path.c_str());
+        g_pDebugConsole->Output("WARNING: Game load failed, %s not found\n", name);
         return false;
     }
     // The reader refuses a file larger than a buffer holds, and says so.

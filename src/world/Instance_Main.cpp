@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "code/Variable_Target.h"
+#include "foundation/Id_Counter.h"
 
 #include "world/Room_Main.h"
 
@@ -23,7 +24,7 @@ bool PendingList_RemoveInstance(InstanceList* list, CInstance* instance)
     return list != nullptr && list->RemoveAll(instance) > 0;
 }
 
-int32_t s_lastInstanceId = 0;
+IdCounter s_instanceIds(kInstanceIdBase);
 
 } // namespace
 
@@ -106,20 +107,26 @@ void Instance_DeleteAll()
 
 void Instance_SetLastId(int32_t id)
 {
-    s_lastInstanceId = id;
+    s_instanceIds.Restart(id);
 }
 
 int32_t Instance_GetLastId()
 {
-    return s_lastInstanceId;
+    return s_instanceIds.Last();
 }
 
 bool Instance_TakeNextId(int32_t& id)
 {
-    if (s_lastInstanceId == INT32_MAX) return false;
-    s_lastInstanceId = std::max(s_lastInstanceId + 1, kInstanceIdBase);
-    id = s_lastInstanceId;
-    return true;
+    // Held: every instance of every room, and every stored record, whose
+    // instance a room start makes under the record's id.
+    return s_instanceIds.Take(id, [](std::vector<int32_t>& ids) {
+        Room_ForEachHeld([&ids](const CRoom* room) {
+            for (const RoomInstanceList* list : {&room->m_Active, &room->m_Deactivated})
+                for (const CInstance* in = list->GetFirst(); in != nullptr; in = in->room_list_next)
+                    ids.push_back(in->id);
+            for (const RoomInstanceRecord& record : room->m_InstanceRecords) ids.push_back(record.id);
+        });
+    });
 }
 
 int64_t PassCounter_Take()

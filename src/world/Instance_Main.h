@@ -89,6 +89,7 @@ void Instance_RemoveFromPendingLists(CInstance* instance);
 void Instance_SetLastId(int32_t id);
 int32_t Instance_GetLastId();
 // Takes the next instance id: one past the last, and never below the first
-// instance id (lower ids name keywords and objects). False, with the counter
-// as it was, once the ids are spent.
+// instance id (lower ids name keywords and objects); past the end of the
+// range, the lowest id no room holds. False, with the counter as it was, only
+// when every id is held.
 bool Instance_TakeNextId(int32_t& id);

@@ -252,11 +252,14 @@ bool Instance_AdvancePath(CInstance* instance)
 namespace {
 
 // Boxes are truncated only under the collision tree without its rounding
-// option; otherwise rounded, halves to even.
-int32_t BoxConv(double value)
+// option; otherwise rounded, halves to even. The edge stays a real: the
+// arithmetic after it (the width added, the one taken off the far edges) is
+// done before the ends of the integer range clamp it, so a far box keeps its
+// order and nothing wraps.
+double BoxEdge(double value)
 {
-    if (g_CollisionTreeInUse && !g_CollisionRounding) return Real_TruncToInt32(value);
-    return Real_TruncToInt32(std::nearbyint(value));
+    if (g_CollisionTreeInUse && !g_CollisionRounding) return std::trunc(value);
+    return std::nearbyint(value);
 }
 
 } // namespace
@@ -282,16 +285,16 @@ void Instance_ComputeBBox(CInstance* instance, bool updateTree)
     } else if (instance->image_angle == 0.0f) {
         double xscale = instance->image_xscale;
         double yscale = instance->image_yscale;
-        int32_t left = BoxConv((facts->bbox_left - facts->xorigin) * xscale + instance->x);
-        int32_t right = BoxConv((facts->bbox_right - facts->bbox_left + 1) * xscale + left);
+        double left = BoxEdge((facts->bbox_left - facts->xorigin) * xscale + instance->x);
+        double right = BoxEdge((facts->bbox_right - facts->bbox_left + 1) * xscale + left);
         if (right < left) std::swap(left, right);
-        int32_t top = BoxConv((facts->bbox_top - facts->yorigin) * yscale + instance->y);
-        int32_t bottom = BoxConv((facts->bbox_bottom - facts->bbox_top + 1) * yscale + top);
+        double top = BoxEdge((facts->bbox_top - facts->yorigin) * yscale + instance->y);
+        double bottom = BoxEdge((facts->bbox_bottom - facts->bbox_top + 1) * yscale + top);
         if (bottom < top) std::swap(top, bottom);
-        instance->bbox_left = left;
-        instance->bbox_right = right - 1;
-        instance->bbox_top = top;
-        instance->bbox_bottom = bottom - 1;
+        instance->bbox_left = Real_TruncToInt32(left);
+        instance->bbox_right = Real_TruncToInt32(right - 1);
+        instance->bbox_top = Real_TruncToInt32(top);
+        instance->bbox_bottom = Real_TruncToInt32(bottom - 1);
         instance->bbox_precise = facts->collision_kind == kSpriteCollisionPrecise;
     } else {
         double xscale = instance->image_xscale;
@@ -305,10 +308,10 @@ void Instance_ComputeBBox(CInstance* instance, bool updateTree)
         double s = std::sin(angle);
         double x = instance->x;
         double y = instance->y;
-        instance->bbox_left = BoxConv(x + std::min(c * x0, c * x1) + std::min(s * y0, s * y1));
-        instance->bbox_right = BoxConv(x + std::max(c * x0, c * x1) + std::max(s * y0, s * y1)) - 1;
-        instance->bbox_top = BoxConv(y + std::min(c * y0, c * y1) - std::max(s * x0, s * x1));
-        instance->bbox_bottom = BoxConv(y + std::max(c * y0, c * y1) - std::min(s * x0, s * x1)) - 1;
+        instance->bbox_left = Real_TruncToInt32(BoxEdge(x + std::min(c * x0, c * x1) + std::min(s * y0, s * y1)));
+        instance->bbox_right = Real_TruncToInt32(BoxEdge(x + std::max(c * x0, c * x1) + std::max(s * y0, s * y1)) - 1);
+        instance->bbox_top = Real_TruncToInt32(BoxEdge(y + std::min(c * y0, c * y1) - std::max(s * x0, s * x1)));
+        instance->bbox_bottom = Real_TruncToInt32(BoxEdge(y + std::max(c * y0, c * y1) - std::min(s * x0, s * x1)) - 1);
         instance->bbox_precise = facts->collision_kind == kSpriteCollisionPrecise;
     }
     instance->bbox_dirty = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/Console.h"
+#include "foundation/Id_Counter.h"
 #include "foundation/Shell_Services.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
@@ -71,9 +72,10 @@ LayerPools& Pools()
     return pools;
 }
 
-int32_t s_nextElementId = 0;
+IdCounter s_elementIds(0);
 int32_t s_largestLoadedLayerId = 0;
-int32_t s_lastRuntimeLayerId = 0;
+// Layers made at run time are numbered from 1, after every loaded one.
+IdCounter s_layerIds(1);
 
 RoomLayers& Layers(CRoom* room)
 {
@@ -228,26 +230,32 @@ CLayerParticleElement* LayerElementPool_AllocParticleSystem()
 
 int32_t Layer_NextElementId()
 {
-    return s_nextElementId++;
+    // Element ids are found room by room, but a room made from a template
+    // keeps the template's: every room's are held.
+    int32_t id = -1;
+    const bool taken = s_elementIds.Take(id, [](std::vector<int32_t>& ids) {
+        Room_ForEachHeld([&ids](const CRoom* room) {
+            for (const CLayer* layer = room->m_Layers.first; layer != nullptr; layer = layer->next)
+                for (const CLayerElement* e = layer->first; e != nullptr; e = e->next) ids.push_back(e->id);
+        });
+    });
+    return taken ? id : -1;
 }
 
 void Layer_NoteLoadedLayerId(int32_t id)
 {
     s_largestLoadedLayerId = std::max(s_largestLoadedLayerId, id);
+    if (id > s_layerIds.Last()) s_layerIds.Restart(id);
 }
 
 void Layer_CountHeldLayerIds()
 {
     int32_t largest = 0;
-    auto hold = [&largest](const CRoom* room) {
-        if (room == nullptr) return;
+    Room_ForEachHeld([&largest](const CRoom* room) {
         for (const CLayer* layer = room->m_Layers.first; layer != nullptr; layer = layer->next)
             largest = std::max(largest, layer->id);
-    };
-    for (int32_t index = 0; index < Room_Count(); ++index) hold(Room_Get(index));
-    for (const CRoom* kept : KeptRooms) hold(kept);
-    hold(Run_Room);
-    s_lastRuntimeLayerId = largest;
+    });
+    s_layerIds.Restart(std::max(largest, s_largestLoadedLayerId));
 }
 
 CRoom* Layer_GetTargetRoom()
@@ -330,11 +338,18 @@ void Room_AppendLayer(CRoom* room, CLayer* layer)
 
 CLayer* Room_CreateLayer(CRoom* room, int32_t depth, const char* name)
 {
-    const int32_t last = std::max(s_largestLoadedLayerId, s_lastRuntimeLayerId);
-    if (room == nullptr || last == INT32_MAX) return nullptr;
+    int32_t id = -1;
+    // A layer's id is found room by room; a room made from a template keeps
+    // the template's layer ids: every room's are held.
+    const auto held = [](std::vector<int32_t>& ids) {
+        Room_ForEachHeld([&ids](const CRoom* held) {
+            for (const CLayer* layer = held->m_Layers.first; layer != nullptr; layer = layer->next)
+                ids.push_back(layer->id);
+        });
+    };
+    if (room == nullptr || !s_layerIds.Take(id, held)) return nullptr;
     CLayer* layer = LayerPool_TakeLayer();
-    s_lastRuntimeLayerId = last + 1;
-    layer->id = s_lastRuntimeLayerId;
+    layer->id = id;
     layer->depth = depth;
     if (name != nullptr) {
         layer->name = name;
@@ -414,6 +429,7 @@ int32_t Layer_AddElement(CRoom* room, CLayer* layer, CLayerElement* element, boo
 {
     if (room == nullptr || layer == nullptr || element == nullptr) return -1;
     element->id = Layer_NextElementId();
+    if (element->id < 0) return -1;  // the caller keeps the element
     Layer_LinkElement(room, layer, element, false);
     if (prepareNow) LayerElement_Prepare(room, layer, element);
     return element->id;
@@ -521,8 +537,10 @@ void Layer_AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* instance)
     bool fresh = false;
     auto found = layers.instances.find(instance->id);
     if (found == layers.instances.end()) {
+        const int32_t id = Layer_NextElementId();
+        if (id < 0) return;  // every element id is held: the instance stays off the layers
         element = static_cast<CLayerInstanceElement*>(LayerPool_TakeElement(kLayerInstance));
-        element->id = Layer_NextElementId();
+        element->id = id;
         element->instanceId = instance->id;
         fresh = true;
     } else if (found->second->instance != nullptr) {

@@ -20,8 +20,9 @@ CLayerElement* LayerPool_TakeElement(int32_t kind);
 void LayerPool_Give(CLayerElement* element);
 CLayerParticleElement* LayerElementPool_AllocParticleSystem();
 
-// The next element id (the counter rises by one), and the layer-id memory of
-// the loader.
+// The next element id (the counter rises by one; past the end of the range,
+// the lowest id no room's element holds; -1 only when every id is held), and
+// the layer-id memory of the loader.
 int32_t Layer_NextElementId();
 void Layer_NoteLoadedLayerId(int32_t id);
 // After a saved game is loaded: layers made at run time are numbered after

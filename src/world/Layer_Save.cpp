@@ -106,10 +106,8 @@ bool Keep(SaveReader& r, CRoom* room, CLayer* layer, CLayerElement* element)
 bool ReadLayer(SaveReader& r, CRoom* room)
 {
     const int32_t id = r.S32();
-    // Layers are found by id in their room, and the next layer made takes
-    // the id after the highest the rooms hold: a second layer of the id, or
-    // one that leaves no id after it, is refused.
-    if (!r.ok() || id == INT32_MAX || Room_FindLayerById(room, id) != nullptr) return false;
+    // Layers are found by id in their room: a second layer of the id is refused.
+    if (!r.ok() || Room_FindLayerById(room, id) != nullptr) return false;
     IBuffer* b = r.buffer();
     char* name = IBuffer_ReadString(b);
     if (name == nullptr) r.Fail();

@@ -38,6 +38,10 @@ bool MP_LinearPath(CInstance* instance, CPath* path, float xg, float yg, float s
 bool MP_PotentialPath(CInstance* instance, CPath* path, float xg, float yg, float stepSize, float factor,
                       int32_t target, bool checkAll);
 
+// The most cells mp_grid_create makes: 1 GiB of them. A larger grid is
+// refused before anything is allocated.
+constexpr int64_t kMpGridMaxCells = int64_t(1) << 28;
+
 // A grid of cells over the room: -1 blocked, 0 free; positive numbers only
 // while a search runs. Cell (i, j) is cells[i * vcells + j].
 class CGrid {

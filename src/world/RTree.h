@@ -103,9 +103,11 @@ private:
         return Rect{a.min_x < b.min_x ? a.min_x : b.min_x, a.min_y < b.min_y ? a.min_y : b.min_y,
                     a.max_x > b.max_x ? a.max_x : b.max_x, a.max_y > b.max_y ? a.max_y : b.max_y};
     }
+    // Taken in the real type before subtracting: a box from one end of the
+    // integer range to the other spans more than the range holds.
     static ELEMTYPEREAL Area(const Rect& r)
     {
-        return ELEMTYPEREAL(r.max_x - r.min_x) * ELEMTYPEREAL(r.max_y - r.min_y);
+        return (ELEMTYPEREAL(r.max_x) - ELEMTYPEREAL(r.min_x)) * (ELEMTYPEREAL(r.max_y) - ELEMTYPEREAL(r.min_y));
     }
 
     Node* TakeNode()

@@ -124,6 +124,15 @@ void CopyInstances(RoomInstanceList& into, const RoomInstanceList& from, bool ac
 
 } // namespace
 
+void Room_ForEachHeld(const std::function<void(const CRoom*)>& visit)
+{
+    for (int32_t index = 0; index < Room_Count(); ++index)
+        if (const CRoom* room = Room_Get(index)) visit(room);
+    for (const CRoom* kept : KeptRooms)
+        if (kept != nullptr && kept != Run_Room) visit(kept);
+    if (Run_Room != nullptr) visit(Run_Room);
+}
+
 CRoom* Room_Construct()
 {
     return new CRoom();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "world/Instance_Main.h"
@@ -17,6 +18,10 @@ extern CRoom* Run_Room;
 // The running copy of each room index that is kept for a later return (a
 // persistent room), or null; owned here.
 extern std::vector<CRoom*> KeptRooms;
+
+// Visits every room the game holds: the templates, the kept rooms and the
+// running one, each once.
+void Room_ForEachHeld(const std::function<void(const CRoom*)>& visit);
 
 // A new room with every default.
 CRoom* Room_Construct();

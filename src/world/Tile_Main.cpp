@@ -8,6 +8,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "foundation/Id_Counter.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/RValue.h"
 #include "foundation/RefArray.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-int32_t s_lastTileId = 0;
+IdCounter s_tileIds(0);
 TileBackgroundExists s_backgroundExists = nullptr;
 
 constexpr int32_t kTileArrayGrowth = 10;
@@ -85,20 +86,24 @@ void ForLayer(RoomTileArray* array, float depth, Change change)
 
 void Tile_SetLastId(int32_t id)
 {
-    s_lastTileId = id;
+    s_tileIds.Restart(id);
 }
 
 int32_t Tile_GetLastId()
 {
-    return s_lastTileId;
+    return s_tileIds.Last();
 }
 
 bool Tile_TakeNextId(int32_t& id)
 {
-    if (s_lastTileId == INT32_MAX) return false;
-    s_lastTileId = std::max(s_lastTileId + 1, 0);
-    id = s_lastTileId;
-    return true;
+    // Held: the tiles of every room, and every stored record, whose tile a
+    // room start makes under the record's id.
+    return s_tileIds.Take(id, [](std::vector<int32_t>& ids) {
+        Room_ForEachHeld([&ids](const CRoom* room) {
+            for (int32_t i = 0; i < room->m_Tiles.count; ++i) ids.push_back(room->m_Tiles.tiles[i].id);
+            for (const RoomTileRecord& record : room->m_TileRecords) ids.push_back(ReadS32(record.data() + 32));
+        });
+    });
 }
 
 void Tile_SetBackgroundExists(TileBackgroundExists exists)

@@ -10,8 +10,9 @@
 // The highest tile id of the game data (from its header).
 void Tile_SetLastId(int32_t id);
 int32_t Tile_GetLastId();
-// Takes the next tile id, one past the last and never below 0; false, with
-// the counter as it was, once the ids are spent.
+// Takes the next tile id, one past the last and never below 0; past the end
+// of the range, the lowest id no room holds. False, with the counter as it
+// was, only when every id is held.
 bool Tile_TakeNextId(int32_t& id);
 
 // A stored 48-byte tile record as a running tile (visible, alpha from the

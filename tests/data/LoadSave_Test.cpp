@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "data/IBuffer.h"
@@ -134,10 +135,14 @@ TEST_F(PathRules, NamesMapForReadingAndWriting)
         EXPECT_EQ(LoadSave_MapReadPath(c.name.c_str()), Expand(c.read)) << "read " << c.name;
         const std::string saved = LoadSave_MapSavePath(c.name.c_str());
         EXPECT_EQ(saved, Expand(c.save)) << "save " << c.name;
-        if (saved.empty())
-            EXPECT_EQ(debug.Text(), "Error! not allowing save with filename '" +
-                                        LoadSave_FullPath(c.name.c_str()) + "'.\n")
-                << c.name;
+        const std::string full = LoadSave_FullPath(c.name.c_str());
+        if (saved.empty() && c.name.find("link") != std::string::npos)
+            EXPECT_NE(debug.Text().find("Error! not allowing the write of '" + full + "': the link '" + files.save +
+                                        "/link' leads to"),
+                      std::string::npos)
+                << debug.Text();
+        else if (saved.empty())
+            EXPECT_EQ(debug.Text(), "Error! not allowing save with filename '" + full + "'.\n") << c.name;
         else
             EXPECT_EQ(debug.Text(), "") << c.name;
     }
@@ -216,6 +221,39 @@ TEST_F(PathRules, WholeFilesAreWrittenAndReadThroughTheMappings)
     EXPECT_EQ(LoadSave_ReadFromSaveArea("link/secret.txt", &size), nullptr);
     EXPECT_EQ(LoadSave_ReadWholeFile(nullptr, &size), nullptr);
     EXPECT_EQ(size, 0u);
+}
+
+// A refusal of a link out of the save area names the link, where it leads and
+// the folder it left, and says whether a read or a write was refused; other
+// refusals name the file with the same word.
+TEST_F(PathRules, ARefusedLinkIsNamedWithItsTargetAndTheAccess)
+{
+    const std::string through = files.game + "/link";
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        std::string line;
+    } cases[] = {
+        {"write", [] { LoadSave_WriteToSaveArea("link/new.txt", "x", 1); },
+         "Error! not allowing the write of '" + through + "/new.txt': the link '" + files.save + "/link' leads to '" +
+             files.root + "/outside/new.txt', outside '" + files.save + "'.\n"},
+        {"read", [] { size_t size; LoadSave_ReadFromSaveArea("link/secret.txt", &size); },
+         "Error! not allowing the read of '" + through + "/secret.txt': the link '" + files.save +
+             "/link' leads to '" + files.root + "/outside/secret.txt', outside '" + files.save + "'.\n"},
+        {"exists", [] { LoadSave_SavePathExists("link"); },
+         "Error! not allowing the read of '" + through + "': the link '" + files.save + "/link' leads to '" +
+             files.root + "/outside', outside '" + files.save + "'.\n"},
+        {"read outside", [] { LoadSave_SavePathExists("/etc/passwd"); },
+         "Error! not allowing read with filename '/etc/passwd'.\n"},
+        {"write outside", [] { LoadSave_MapSavePath("/etc/passwd"); },
+         "Error! not allowing save with filename '/etc/passwd'.\n"},
+    };
+    for (const Case& c : cases) {
+        ScopedConsoleCapture debug(g_pDebugConsole);
+        c.call();
+        EXPECT_EQ(debug.Text(), c.line) << c.what;
+    }
+    EXPECT_FALSE(files.Exists("outside/new.txt"));
 }
 
 // A file larger than a buffer holds is never read, whatever its size cut to

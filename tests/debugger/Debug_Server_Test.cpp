@@ -411,7 +411,10 @@ TEST_F(DebugServer, TheFrameUpdateCarriesTheProfilersSamples)
 }
 
 // Game time that runs ahead once asked to: from then on each nap of the
-// game's side passes a second of it as well. Only this thread reads it.
+// game's side passes a second of it as well. Once stilled it stands where it
+// came to, so that nothing the test waits on afterwards can come late on it.
+// Only the test's thread (the game's side) moves it; a client thread's naps
+// are real ones.
 class RushingClock : public IPlatformClock {
 public:
     RushingClock() { Platform_SetClock(this); }
@@ -422,22 +425,42 @@ public:
     }
     bool QueryCounter(int64_t& value) override
     {
+        if (m_still) {
+            value = m_stillCounter;
+            return m_stillHas;
+        }
         const bool has = Platform_SystemClock().QueryCounter(value);
-        value += m_ahead * Platform_SystemClock().CounterFrequency() / 1000;
+        value += m_ahead.load() * Platform_SystemClock().CounterFrequency() / 1000;
         return has;
     }
     int64_t CounterFrequency() override { return Platform_SystemClock().CounterFrequency(); }
-    uint32_t TickCount() override { return Platform_SystemClock().TickCount() + uint32_t(m_ahead); }
+    uint32_t TickCount() override
+    {
+        return m_still ? m_stillTicks : Platform_SystemClock().TickCount() + uint32_t(m_ahead.load());
+    }
     void TimerWait(int64_t ms) override { Platform_SystemClock().TimerWait(ms); }
     void Sleep(uint32_t ms) override
     {
         Platform_SystemClock().Sleep(ms);
-        if (rushing) m_ahead += 1000;
+        if (rushing && std::this_thread::get_id() == m_owner) m_ahead += 1000;
     }
-    bool rushing = false;
+    // Stops the clock where it stands.
+    void Still()
+    {
+        rushing = false;
+        m_stillHas = QueryCounter(m_stillCounter);
+        m_stillTicks = TickCount();
+        m_still = true;
+    }
+    std::atomic<bool> rushing{false};
 
 private:
-    int64_t m_ahead = 0;  // milliseconds
+    const std::thread::id m_owner = std::this_thread::get_id();
+    std::atomic<int64_t> m_ahead{0};  // milliseconds
+    std::atomic<bool> m_still{false};
+    int64_t m_stillCounter = 0;
+    bool m_stillHas = false;
+    uint32_t m_stillTicks = 0;
 };
 
 // A debugger that asks for far more than it reads: the game stops answering
@@ -497,6 +520,9 @@ TEST_F(DebugServer, ADroppedClientGivesBackWhatItsRepliesHeld)
     EXPECT_LE(Debug_ReplyBytesHeld(), kDebugReplyKept) << "once the debugger has gone";
     stage = 1;
     ServeToEnd();
+    // The next debugger's login answer is in time however late its thread
+    // comes to send it: no game time passes from here on.
+    clock.Still();
 
     std::vector<uint8_t> reply;
     StartClient([&] {

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "CameraSection.h"
+#include "support/IdRangeEnd.h"
 #include "data/IBuffer.h"
 #include "draw/Camera_Class.h"
 #include "draw/Room_View.h"
@@ -154,38 +155,37 @@ TEST_F(CameraTest, TheSavedSectionReadsBackAndLaterIdsStayNew)
     EXPECT_FALSE(CCameraManager_Deserialise(&huge));
 }
 
-// A saved section whose ids leave the id counter no next id is refused whole,
-// the counter where it was: ids that only grow would overflow past INT_MAX.
-// One that leaves the counter at INT_MAX loads, and new cameras are refused.
-TEST_F(CameraTest, ASavedIdThatLeavesTheCounterNoNextIdIsRefused)
+// Saved ids anywhere in the range load; a camera without an id, or with one
+// read before, takes the next id, and past the end of the range the lowest
+// one no camera holds. New cameras go on the same way.
+TEST_F(CameraTest, SavedIdsUpToTheEndOfTheRangeLoad)
 {
     struct Case {
         const char* label;
         std::vector<int32_t> ids;
-        std::vector<int32_t> loaded;  // empty: refused
-        int32_t counter;              // after the load
+        std::vector<int32_t> loaded;
+        std::vector<int32_t> next;  // the ids of the cameras made after the load; -1 for none made
+        int32_t end = INT_MAX;
     } cases[] = {
-        {"the last id", {INT_MAX}, {}, 3},
-        {"the last id after others", {4, INT_MAX}, {}, 3},
-        {"no id, the counter spent", {INT_MAX - 1, -1}, {}, 3},
-        {"an id given twice, the counter spent", {INT_MAX - 1, INT_MAX - 1}, {}, 3},
-        {"the id before the last", {INT_MAX - 1}, {INT_MAX - 1}, INT_MAX},
-        {"no id gets the last free one", {INT_MAX - 2, -1}, {INT_MAX - 2, INT_MAX - 1}, INT_MAX},
-        {"no id after a low one", {5, -1}, {5, 6}, 7},
+        {"the last id", {INT_MAX}, {INT_MAX}, {0, 1}},
+        {"the last id after others", {0, 4, INT_MAX}, {0, 4, INT_MAX}, {1, 2}},
+        {"no id takes the last", {INT_MAX - 1, -1}, {INT_MAX - 1, INT_MAX}, {0}},
+        {"an id given twice at the end", {INT_MAX, INT_MAX, 0}, {INT_MAX, 0, 1}, {2}},
+        {"the id before the last", {INT_MAX - 1}, {INT_MAX - 1}, {INT_MAX, 0}},
+        {"no id after a low one", {5, -1}, {5, 6}, {7}},
+        {"the free ids of a short range", {4, 4, 0}, {4, 0, 1}, {2, 3, -1}, 4},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> section = CameraSection_WithIds(c.ids);
         for (int i = 0; i < 3; ++i) CCameraManager_CreateCamera();
-        EXPECT_EQ(CameraSection_Load(section), !c.loaded.empty()) << c.label;
-        EXPECT_EQ(CCameraManager_NextId(), c.counter) << c.label;
+        const IdRangeEndScope end(c.end);
+        EXPECT_TRUE(CameraSection_Load(section)) << c.label;
         EXPECT_EQ(CCameraManager_Count(), int32_t(c.loaded.size())) << c.label;
         for (int32_t id : c.loaded) EXPECT_NE(CCameraManager_GetCamera(id), nullptr) << c.label << ": " << id;
-        if (c.counter != INT_MAX) continue;
-        const RoomView view{};
-        EXPECT_EQ(CCameraManager_CreateCamera(), nullptr) << c.label;
-        EXPECT_EQ(CCameraManager_CreateFromView(&view), nullptr) << c.label;
-        EXPECT_EQ(CCameraManager_Duplicate(c.loaded[0]), nullptr) << c.label;
-        EXPECT_EQ(CCameraManager_Count(), int32_t(c.loaded.size())) << c.label;
+        for (int32_t id : c.next) {
+            const CCamera* made = CCameraManager_CreateCamera();
+            EXPECT_EQ(made != nullptr ? made->id : -1, id) << c.label;
+        }
     }
 }
 

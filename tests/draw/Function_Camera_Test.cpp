@@ -23,6 +23,7 @@
 #include "foundation/RefArray.h"
 #include "support/BuiltinCall.h"
 #include "support/ErrorCapture.h"
+#include "support/IdRangeEnd.h"
 #include "world/Room_Main.h"
 
 namespace {
@@ -90,15 +91,45 @@ TEST_F(CameraBuiltins, NewCamerasAndTheirFields)
     EXPECT_EQ(CCameraManager_Count(), 2);
 }
 
-// A saved game can leave the id counter at its last value: no camera is made
-// past it, and the builtins answer -1.
-TEST_F(CameraBuiltins, NoCameraIsMadeOnceTheIdsAreSpent)
+// Past the last id a camera takes the lowest id no camera holds. Only with
+// every id held is none made: the builtins answer -1, and a surface target's
+// view set-up keeps the view it had, with a runtime error.
+TEST_F(CameraBuiltins, OnlyWithEveryIdHeldIsNoCameraMade)
 {
-    ASSERT_TRUE(CameraSection_Load(CameraSection_WithIds({INT_MAX - 1})));
+    ASSERT_TRUE(CameraSection_Load(CameraSection_WithIds({1, INT_MAX})));
+    EXPECT_EQ(Call("camera_create"), 0.0);
+    EXPECT_EQ(Call("camera_create_view", {0, 0, 640, 480}), 2.0);
+
+    const IdRangeEndScope end(2);  // ids 0 to 2, each held
     EXPECT_EQ(Call("camera_create"), -1.0);
     EXPECT_EQ(Call("camera_create_view", {0, 0, 640, 480}), -1.0);
-    EXPECT_EQ(CCameraManager_Count(), 1);
-    EXPECT_EQ(CCameraManager_NextId(), INT_MAX);
+    const float view[5] = {0, 0, 320, 240, 0};
+    Camera_SetupView(view);
+    EXPECT_NE(m_errors.Take().find("every camera id is held"), std::string::npos);
+    EXPECT_EQ(CCameraManager_Count(), 4);
+}
+
+// The camera the surface targets' view set-ups go through is the runner's: a
+// save leaves it out, and after a load a camera of the game's that has its
+// old id stays the game's, untouched by the next set-up.
+TEST_F(CameraBuiltins, TheViewCameraIsTheRunnersAndNoSaveHoldsIt)
+{
+    NullDeviceScope device;
+    GR_State_Init();
+    const std::vector<uint8_t> section = CameraSection_WithIds({0});
+    const float view[5] = {0, 0, 32, 16, 0};
+    Camera_SetupView(view);
+    ASSERT_NE(CCameraManager_GetActive(), nullptr);
+    ASSERT_EQ(CCameraManager_GetActive()->id, 0);
+
+    ASSERT_TRUE(CameraSection_Load(section));
+    CCameraManager_GetCamera(0)->viewX = 77;
+    Camera_SetupView(view);
+    EXPECT_EQ(CCameraManager_GetCamera(0)->viewX, 77.0f);
+    EXPECT_EQ(CCameraManager_Count(), 2);
+    Buffer_Standard saved(1, eBuffer_Grow, 1);
+    CCameraManager_Serialise(&saved);
+    EXPECT_EQ(saved.m_usedSize, 4 + (4 + kCameraRecordSize)) << "the game's camera alone";
 }
 
 TEST_F(CameraBuiltins, SettersRebuildOnlyWhenApplied)

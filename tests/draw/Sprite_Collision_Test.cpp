@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -270,6 +271,41 @@ TEST(SpriteCollision, AnAutomaticMaskTrimsOwnedEntriesToWhatShows)
         EXPECT_EQ(blank.w, 4) << call;
         EXPECT_EQ(blank.CropWidth, 1) << call;
     }
+}
+
+// A frame placed at the ends of the integer range, its box collapsed there as
+// the world clamps a far box. Masks that never share a pixel make each test
+// walk its whole overlap; the walks and the shapes' sums stay defined (the
+// sanitizer build halts on an overflow).
+TEST(SpriteCollision, FramesAtTheRangesEndsAreWalkedWithoutOverflow)
+{
+    auto diagonal = Masked(kDiagonal);
+    auto anti = Masked({"...#", "..#.", ".#..", "#..."});
+    const int32_t ends[] = {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
+    struct Form {
+        float scale, angle;
+    } forms[] = {{1, 0}, {2, 0}, {1, 30}};
+    for (int32_t x : ends)
+        for (int32_t y : ends)
+            for (const Form& f : forms) {
+                const std::string name = std::to_string(x) + "," + std::to_string(y) + " scale " +
+                                         std::to_string(f.scale) + " angle " + std::to_string(f.angle);
+                SpritePlacement p;
+                p.x = x;
+                p.y = y;
+                p.xscale = p.yscale = f.scale;
+                p.angle = f.angle;
+                p.box = {x, y, x, y};
+                EXPECT_FALSE(CSprite_CollideSprite(diagonal.get(), p, anti.get(), p)) << name;
+                // Shapes from halfway out to the end, one step in for the lines.
+                const int32_t hx = x / 2, hy = y / 2, ix = x > 0 ? x - 1 : x + 1, iy = y > 0 ? y - 1 : y + 1;
+                const SpriteRect area{std::min(hx, x), std::min(hy, y), std::max(hx, x), std::max(hy, y)};
+                EXPECT_FALSE(CSprite_CollideRectangle(anti.get(), p, area)) << name;
+                CSprite_CollideEllipse(anti.get(), p, area);
+                CSprite_CollidePoint(anti.get(), p, x, y);
+                EXPECT_FALSE(CSprite_CollideLine(anti.get(), p, hx, iy, x, y)) << name;
+                EXPECT_FALSE(CSprite_CollideLine(anti.get(), p, ix, hy, x, y)) << name;
+            }
 }
 
 }  // namespace

@@ -80,8 +80,14 @@ int WriteSeeds(const char* folder)
     SaveGamePlay& game = *Game().game;
     int n = 0;
     FuzzSeeds_Write(folder, n++, game.Written());
-    for (const SaveVariant& variant : SaveVariants(game.Written(), game.Reads()))
-        FuzzSeeds_Write(folder, n++, variant.bytes);
+    // Every change of a count with its records or of a text, and a sample of
+    // the tens of thousands of single values.
+    const std::vector<SaveRead> reads = game.Reads();
+    const SaveVariantSet variants(game.Written(), reads);
+    for (size_t i = 0; i < variants.Count(); ++i) {
+        const SaveVariant variant = variants.Make(i);
+        if (!variant.single || i % 8 == 0) FuzzSeeds_Write(folder, n++, variant.bytes);
+    }
     return n;
 }
 
@@ -100,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzedGame& fuzzed = Game();
     const SavePlayOutcome outcome = fuzzed.game->LoadAndPlay(std::vector<uint8_t>(data, data + size));
     if (!outcome.problem.empty()) Finding(outcome.problem);
+    if (outcome.loaded && !outcome.reloaded && !outcome.ended) Finding("a save was taken and did not play on");
     if (outcome.loaded) {
         const std::string counters = fuzzed.game->IdCounters();
         if (counters != fuzzed.counters) Finding("the game's own save brings back " + counters + " where it brought " +

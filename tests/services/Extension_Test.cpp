@@ -9,13 +9,16 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "code/Code_Function.h"
@@ -178,9 +181,10 @@ TEST_F(Extensions, TheGamesRegexPackageAnswersATableOfPatterns)
 // whatever the build or the machine: long inputs, back-references, repeats
 // that the library passes over quickly. Every row takes the library (and the
 // package's collecting of the matches, in the sanitizer build) a few
-// milliseconds, far from the second even on a loaded machine. -1 comes when the library reports
-// one of its own limits (its match limit, its machine-code stack), and a
-// replacement that meets one leaves the input as it was.
+// milliseconds of its work, far from its second, which a loaded machine or
+// searches left running beside it do not shorten. -1 comes when the library
+// reports one of its own limits (its match limit, its machine-code stack),
+// and a replacement that meets one leaves the input as it was.
 TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
 {
     Place(ORBIT_REGEX_EXTENSION, "regex.so");
@@ -387,6 +391,80 @@ TEST_F(Extensions, AProcessEndsWhileTheRegexLibrarySearches)
     ASSERT_EQ(ended, child) << "the process did not end";
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A call's second is the library's own work on the processor, not the
+// wall's: a search held off every processor for longer than a second gets
+// the library's answer. The process is this program again, running this test
+// alone; once its search has had a little of the processor it stops itself
+// whole, and the test lets it go on after a second and a half.
+TEST_F(Extensions, ASearchHeldOffTheProcessorsGetsTheLibrarysAnswer)
+{
+    if (std::getenv("ORBIT_REGEX_HELD_CHILD") != nullptr) {
+        void* library = dlopen(ORBIT_REGEX_EXTENSION, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) std::exit(10);
+        auto setInput = reinterpret_cast<double (*)(const char*)>(dlsym(library, "regex_setinput"));
+        auto setKey = reinterpret_cast<double (*)(const char*)>(dlsym(library, "regex_setkey"));
+        auto search = reinterpret_cast<double (*)()>(dlsym(library, "regex_search"));
+        // Every start looks over the rest of the input for a b: a tenth of
+        // a second or so of the library's work, and no match.
+        setInput(std::string(20'000, 'a').c_str());
+        setKey("(?=a*b)");
+        auto processorTime = [] {
+            timespec now{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+            return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+        };
+        std::atomic<bool> searching{false}, done{false}, held{false};
+        std::thread stopper([&] {
+            while (!searching) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // The search is under way once the process has worked 20 ms
+            // more: the caller only waits, and this thread naps.
+            const auto start = processorTime();
+            while (!done && processorTime() - start < std::chrono::milliseconds(20))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!done) held = raise(SIGSTOP) == 0;
+        });
+        searching = true;
+        const double found = search();
+        done = true;
+        stopper.join();
+        TestProgram_AllowEnd();
+        std::exit(!held ? 11 : found == 0 ? 0 : 12);
+    }
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) environment.push_back(*variable);
+    environment.push_back(const_cast<char*>("ORBIT_REGEX_HELD_CHILD=1"));
+    environment.push_back(nullptr);
+    std::string filter = "--gtest_filter=Extensions.ASearchHeldOffTheProcessorsGetsTheLibrarysAnswer";
+    char program[] = "/proc/self/exe";
+    char* arguments[] = {program, filter.data(), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program, &quiet, nullptr, arguments, environment.data());
+    posix_spawn_file_actions_destroy(&quiet);
+    ASSERT_EQ(spawned, 0);
+    // Waits on the process's stop, then its end; only a hang reaches the bound.
+    int status = 0;
+    pid_t seen = 0;
+    auto wait = [&](int options) {
+        WaitUntil([&] { return (seen = waitpid(child, &status, WNOHANG | options)) != 0; },
+                  std::chrono::milliseconds(10));
+    };
+    wait(WUNTRACED);
+    if (seen == child && WIFSTOPPED(status)) {
+        // The wall's second and more pass, and none of the library's.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        kill(child, SIGCONT);
+        wait(0);
+    }
+    if (seen == 0) kill(child, SIGKILL);
+    ASSERT_EQ(seen, child) << "the process did not end";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no library, 11: the search ended before it was held, "
+                                         "12: not the library's answer";
 }
 
 // A \K inside a lookaround would report a match that starts after it ends:

@@ -1,19 +1,29 @@
 // Saved games as outside input, in a game the runner runs: a save the game
-// wrote, each value its loader reads changed in turn to the ends of the
-// value's type, -1, 0 and the same field of the record before it, loaded and
-// played on. A refused load must leave the game as it was; a load that is
-// taken must play on (frames, new instances, tiles, layers and cameras, the
-// saved room change, another save, the runner's own fitting and drawing)
-// with the ids of the game finding what they name, and without a sanitizer
-// report.
+// wrote, each value its loader reads changed in turn (to the ends of its
+// type and the values an id or a count reaches, texts cut, longer and
+// broken, counts with one record more or fewer), loaded and played on. A
+// refused load must leave the game as it was; a load that is taken must play
+// on as a game does (support/SaveGamePlay.h) to a next save that is taken
+// again, with the ids of the game finding what they name, and without a
+// sanitizer report; in a new run of the game a save plays on as in the run
+// that wrote it.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "code/Code_Error.h"
 #include "draw/Camera_Class.h"
 #include "foundation/Shell_Services.h"
 #include "shell/IO_VirtualButtons.h"
+#include "shell/Run_Main.h"
+#include "support/QuietChild.h"
 #include "support/SaveGamePlay.h"
 #include "support/TempFolder.h"
 #include "world/Instance_Class.h"
@@ -60,16 +70,130 @@ TEST_F(SaveGame, EveryValueOfASaveIsRefusedOrPlayedOn)
     const std::string counters = game.IdCounters();
     const SavePlayOutcome own = game.LoadAndPlay(game.Written());
     EXPECT_TRUE(own.loaded);
+    EXPECT_TRUE(own.reloaded);
     EXPECT_EQ(own.problem, "");
 
-    const std::vector<SaveVariant> variants = SaveVariants(game.Written(), game.Reads());
-    ASSERT_FALSE(variants.empty());
-    for (const SaveVariant& variant : variants) {
-        const SavePlayOutcome outcome = game.LoadAndPlay(variant.bytes);
+    const std::vector<SaveRead> reads = game.Reads();
+    const SaveVariantSet variants(game.Written(), reads);
+    size_t single = 0, singleTaken = 0, taken = 0, failing = 0;
+    for (size_t i = 0; i < variants.Count(); ++i) {
+        const SaveVariant variant = variants.Make(i);
+        const SavePlayOutcome outcome = game.LoadAndPlay(variant.bytes, variant.repeat);
         EXPECT_EQ(outcome.problem, "") << variant.label;
+        // A save that is taken plays on to a next save that is taken again,
+        // unless the game it holds ends on its way there.
+        if (outcome.loaded && outcome.problem.empty()) {
+            EXPECT_TRUE(outcome.reloaded || outcome.ended) << variant.label;
+        }
+        if (!outcome.problem.empty() || (outcome.loaded && !outcome.reloaded && !outcome.ended)) ++failing;
+        ASSERT_LT(failing, 20u) << "the variants after these are not played";
+        single += variant.single ? 1 : 0;
+        singleTaken += variant.single && outcome.loaded ? 1 : 0;
+        taken += outcome.loaded ? 1 : 0;
     }
+    std::printf("%zu values read, %zu counts found with their records; %zu of %zu single-value variants taken, "
+                "%zu of %zu variants\n",
+                reads.size(), variants.CountsWithRecords(), singleTaken, single, taken, variants.Count());
+    // A generator whose every change is refused plays nothing on.
+    EXPECT_GE(singleTaken * 2, single);
+    EXPECT_GT(variants.CountsWithRecords(), 0u);
     // Whatever was loaded, the game's own save brings every id counter back.
     EXPECT_EQ(game.IdCounters(), counters);
+}
+
+// The save file that a copy of this program, started by the test below,
+// plays on in a run of its own.
+constexpr const char* kNewRunSave = "ORBIT_SAVE_GAME_NEW_RUN";
+
+std::vector<uint8_t> FileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Where two saves part, empty when they do not.
+std::string Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    const auto parted = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    if (parted.first == a.end() && parted.second == b.end()) return {};
+    return "saves of " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + " bytes part at byte " +
+           std::to_string(parted.first - a.begin());
+}
+
+// A save of one run, loaded in a new run of the game and played on, is the
+// game it was in the old: the new run's next save is the one the old run
+// writes when it loads that save and plays the same way. Its cameras and
+// ids are the same. Tried on the game's own save and a sample of variants.
+TEST_F(SaveGame, ASaveLoadedInANewRunPlaysOnAsInTheRunThatWroteIt)
+{
+    if (const char* file = std::getenv(kNewRunSave)) {
+        SaveGamePlay game(folder.path);
+        const SavePlayOutcome outcome = game.LoadAndPlay(FileBytes(file));
+        ASSERT_TRUE(outcome.loaded);
+        ASSERT_TRUE(outcome.reloaded);
+        ASSERT_EQ(outcome.problem, "");
+        WriteBytes(std::string(file) + ".next", game.Next());
+        return;
+    }
+    SaveGamePlay game(folder.path);
+    ASSERT_FALSE(game.Written().empty());
+    const std::vector<SaveRead> reads = game.Reads();
+    const SaveVariantSet variants(game.Written(), reads);
+    std::vector<std::vector<uint8_t>> sample = {game.Written()};
+    for (size_t i = 0; i < variants.Count(); i += 2003) sample.push_back(variants.Make(i).bytes);
+    int32_t played = 0;
+    for (size_t i = 0; i < sample.size(); ++i) {
+        const SavePlayOutcome outcome = game.LoadAndPlay(sample[i]);
+        if (!outcome.reloaded || !outcome.problem.empty()) continue;
+        const std::vector<uint8_t> next = game.Next();
+        const std::string file = folder.path + "/new_run.sav";
+        WriteBytes(file, next);
+        std::remove((file + ".next").c_str());
+        std::string variable = std::string(kNewRunSave) + "=" + file;
+        std::vector<char*> environment;
+        for (char** e = environ; *e != nullptr; ++e) environment.push_back(*e);
+        environment.push_back(variable.data());
+        environment.push_back(nullptr);
+        const pid_t child = QuietChild_Start(
+            {Win32_GetExePath(), "--gtest_filter=SaveGame.ASaveLoadedInANewRunPlaysOnAsInTheRunThatWroteIt"},
+            environment.data());
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "sample " << i << " in a new run";
+        // The same play of the same save in this run.
+        ASSERT_TRUE(game.LoadAndPlay(next).reloaded) << "sample " << i;
+        EXPECT_EQ(Difference(FileBytes(file + ".next"), game.Next()), "") << "sample " << i;
+        ++played;
+    }
+    EXPECT_GE(played, 2);
+}
+
+// A save of another game's globals ends the game on a fatal error, which
+// drops every report after it: the runner is left as it was found, so that
+// a headless run after this one still says its errors.
+TEST_F(SaveGame, AGameEndedByASaveOfAnotherGameLeavesTheErrorStateAsItWas)
+{
+    const bool before[] = {g_ErrorFlag, g_FatalErrorShown, g_ErrorOccurred};
+    bool ended = false;
+    {
+        SaveGamePlay game(folder.path);
+        const std::vector<SaveRead> reads = game.Reads();
+        const SaveVariantSet variants(game.Written(), reads);
+        for (size_t i = 0; i < variants.Count(); ++i)
+            if (game.LoadAndPlay(variants.Make(i).bytes).ended) {
+                ended = true;
+                break;
+            }
+    }
+    ASSERT_TRUE(ended) << "no save of the variants ended the game";
+    const bool after[] = {g_ErrorFlag, g_FatalErrorShown, g_ErrorOccurred};
+    EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(after)));
 }
 
 } // namespace

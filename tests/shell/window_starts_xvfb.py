@@ -17,6 +17,10 @@ drawn, it runs but never shows; when its CPU time has not moved for --stall
 seconds, it is stopped or blocked. A process that only waits for its share of
 a busy machine is given CPU time many times a second, so only a hang stands
 still that long; and a slower machine only makes the start last longer.
+A game that hangs asleep (naps in a loop, its CPU time creeping on) meets
+neither: it is given up after --looks looks at its screen have found nothing
+drawn. Each look takes a screenshot, which a loaded machine slows as it slows
+the game, and the bound is many times the looks of any start that shows.
 
 Exits 77 (skipped) when the X tools are not installed (scripts/deps.sh
 installs them).
@@ -98,20 +102,28 @@ def cpu_seconds(pid):
 
 
 class Progress:
-    """Watches a running game's CPU time; hang() says why it counts as hung."""
+    """Watches a running game's CPU time and the looks at its screen; hang()
+    says why it counts as hung."""
 
-    def __init__(self, pid, cpu_limit, stall):
+    def __init__(self, pid, cpu_limit, stall, looks):
         self.pid = pid
         self.cpu_limit = cpu_limit
         self.stall = stall
+        self.looks = looks
+        self.looked = 0
         self.used = 0.0
         self.moved = time.monotonic()
+
+    def looked_once(self):
+        self.looked += 1
 
     def hang(self):
         used = cpu_seconds(self.pid)
         if used is None:
             return None
         now = time.monotonic()
+        if self.looks is not None and self.looked >= self.looks:
+            return "%d looks and still not shown, with %.1f s of CPU time used" % (self.looked, used)
         if used > self.used:
             self.used = used
             self.moved = now
@@ -132,14 +144,14 @@ def stop(process):
             process.wait()
 
 
-def one_start(game, index, cpu_limit, stall, size, results, used):
+def one_start(game, index, bounds, size, results, used):
     home = tempfile.mkdtemp(prefix="orbit-start-")
     server, display = start_xvfb(size)
     started = time.monotonic()
     log = open(os.path.join(home, "stderr.txt"), "w+b")
     run = subprocess.Popen([game], cwd=os.path.dirname(game), env=game_environment(display, home),
                            stdout=subprocess.DEVNULL, stderr=log)
-    progress = Progress(run.pid, cpu_limit, stall)
+    progress = Progress(run.pid, *bounds)
     outcome = None
     try:
         while outcome is None:
@@ -149,11 +161,12 @@ def one_start(game, index, cpu_limit, stall, size, results, used):
                 outcome = "the game ended (status %d) after %.1f s" % (run.returncode, elapsed)
             elif drawn_fraction(display) > 0.5:
                 results[index] = None
-                used[index] = (progress.used, time.monotonic() - started)
+                used[index] = (progress.used, time.monotonic() - started, progress.looked + 1)
                 return
             elif hang is not None:
                 outcome = "nothing drawn on the screen after %.0f s: %s" % (elapsed, hang)
             else:
+                progress.looked_once()
                 time.sleep(0.5)
     finally:
         stop(run)
@@ -166,18 +179,22 @@ def one_start(game, index, cpu_limit, stall, size, results, used):
     results[index] = "start %d on %s: %s\n    %s" % (index + 1, display, outcome, tail)
 
 
-def check_starts(game, starts, parallel, cpu_limit, stall, load, size):
+def check_starts(game, starts, parallel, bounds, load, size):
     loaders = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(load)]
     results = [None] * starts
-    used = [None] * starts  # (CPU seconds, wall seconds) of each start that showed
+    used = [None] * starts  # (CPU seconds, wall seconds, looks) of each start that showed
     try:
         for first in range(0, starts, parallel):
-            threads = [threading.Thread(target=one_start, args=(game, i, cpu_limit, stall, size, results, used))
+            threads = [threading.Thread(target=one_start, args=(game, i, bounds, size, results, used))
                        for i in range(first, min(first + parallel, starts))]
             for thread in threads:
                 thread.start()
             for thread in threads:
                 thread.join()
+            # A start that failed fails the test: the starts after it would
+            # only add their own wait to its report.
+            if any(used[i] is None for i in range(first, min(first + parallel, starts))):
+                break
     finally:
         for loader in loaders:
             loader.kill()
@@ -188,13 +205,13 @@ def check_starts(game, starts, parallel, cpu_limit, stall, load, size):
     shown = [u for u in used if u is not None]
     print("%d of %d starts showed the start screen" % (len(shown), starts))
     if shown:
-        print("the slowest used %.1f s of CPU time, the longest took %.1f s"
-              % (max(u[0] for u in shown), max(u[1] for u in shown)))
+        print("the slowest used %.1f s of CPU time, the longest took %.1f s and %d looks"
+              % (max(u[0] for u in shown), max(u[1] for u in shown), max(u[2] for u in shown)))
     # A start whose thread ended on an exception showed nothing either.
     return 0 if len(shown) == starts else 1
 
 
-def check_no_display(game, cpu_limit, stall):
+def check_no_display(game, bounds):
     # A display number no server uses: its socket and lock file are absent.
     number = next(n for n in range(99, 1000)
                   if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n))
@@ -204,9 +221,11 @@ def check_no_display(game, cpu_limit, stall):
     log = open(os.path.join(home, "stderr.txt"), "w+b")
     run = subprocess.Popen([game], cwd=os.path.dirname(game), env=game_environment(display, home),
                            stdout=subprocess.DEVNULL, stderr=log)
-    progress = Progress(run.pid, cpu_limit, stall)
+    # Every look here is a wait for the game to end.
+    progress = Progress(run.pid, *bounds)
     try:
         while run.poll() is None:
+            progress.looked_once()
             hang = progress.hang()
             if hang is not None:
                 print("with DISPLAY=%s the game was still running after %.0f s: %s"
@@ -244,6 +263,8 @@ def main():
                         help="CPU seconds a start may use before it shows")
     parser.add_argument("--stall", type=float, default=60.0,
                         help="seconds the game's CPU time may stand still")
+    parser.add_argument("--looks", type=int, default=600,
+                        help="looks at the screen that may find nothing drawn")
     parser.add_argument("--load", type=int, default=4, help="busy processes beside the starts")
     parser.add_argument("--size", default="1280x720")
     parser.add_argument("--no-display", action="store_true")
@@ -253,9 +274,10 @@ def main():
         print("skipped: %s not installed (scripts/deps.sh installs them)" % ", ".join(missing))
         return SKIPPED
     game = os.path.abspath(args.game)
+    bounds = (args.cpu_limit, args.stall, args.looks)
     if args.no_display:
-        return check_no_display(game, args.cpu_limit, args.stall)
-    return check_starts(game, args.starts, args.parallel, args.cpu_limit, args.stall, args.load, args.size)
+        return check_no_display(game, bounds)
+    return check_starts(game, args.starts, args.parallel, bounds, args.load, args.size)
 
 
 if __name__ == "__main__":

@@ -299,12 +299,102 @@ std::string Problem()
     return {};
 }
 
+// Where the game stands after a frame: in a room of its data. A room
+// change to an index it has no room for would run an empty room, and the
+// next save would write a slot for every index below it.
+std::string RoomProblem()
+{
+    if (!g_GameRunning || Run_Room == nullptr || g_CurrentRoomIndex < Room_Count()) return {};
+    return "the game runs room " + std::to_string(g_CurrentRoomIndex) + ", which its data does not have";
+}
+
+// Cells of a tile map read back: past them only the last is.
+constexpr int64_t kCellsReadBack = 64;
+
+// What game code reads back of the running room after a load: each tile by
+// its id, each tile map's size, cells and frame, each view's camera. A tile
+// that its own id does not find is a problem.
+std::string ReadBack()
+{
+    CRoom* room = Run_Room;
+    if (!g_GameRunning || room == nullptr) return {};
+    for (int32_t i = 0; i < room->m_Tiles.count; ++i) {
+        const int32_t id = room->m_Tiles.tiles[i].id;
+        if (Call("tile_exists", {Real(id)}) != 1.0) return "tile " + std::to_string(id) + " is not found by its id";
+        for (const char* name : {"tile_get_x", "tile_get_y", "tile_get_depth", "tile_get_width", "tile_get_background"})
+            Call(name, {Real(id)});
+    }
+    for (CLayer* layer = room->m_Layers.first; layer != nullptr; layer = layer->next) {
+        const double map = Call("layer_tilemap_get_id", {Real(layer->id)});
+        if (map < 0) continue;
+        for (const char* name : {"tilemap_get_x", "tilemap_get_y", "tilemap_get_tileset", "tilemap_get_frame"})
+            Call(name, {Real(map)});
+        const int64_t width = int64_t(Call("tilemap_get_width", {Real(map)}));
+        const int64_t height = int64_t(Call("tilemap_get_height", {Real(map)}));
+        const int64_t cells = std::max<int64_t>(width, 0) * std::max<int64_t>(height, 0);
+        for (int64_t cell = 0; cell < std::min(cells, kCellsReadBack); ++cell)
+            Call("tilemap_get", {Real(map), Real(double(cell % width)), Real(double(cell / width))});
+        for (int64_t x : {width - 1, width, int64_t(-1)})
+            Call("tilemap_get", {Real(map), Real(double(x)), Real(double(height - 1))});
+    }
+    for (int32_t view = 0; view < 8; ++view) {
+        const double camera = Call("view_get_camera", {Real(view)});
+        for (const char* name : {"camera_get_view_x", "camera_get_view_y", "camera_get_view_width",
+                                 "camera_get_view_height", "camera_get_view_angle", "camera_get_view_target"})
+            Call(name, {Real(camera)});
+    }
+    return {};
+}
+
+// What a game does after a load, a frame (`turn`, false when the play has
+// to end) between its steps: the deactivated activated; an instance, tile,
+// layer with a sprite and a tile map and a camera made, an instance
+// destroyed; the layer and camera destroyed; every kept room visited, and
+// back.
+template <typename Turn> bool PlayOn(Turn& turn)
+{
+    Call("instance_activate_all", {});
+    Call("instance_create_depth", {Real(20), Real(20), Real(0), Real(kShip)});
+    Call("tile_add", {Real(0), Real(0), Real(0), Real(8), Real(8), Real(48), Real(48), Real(800)});
+    const double layer = Call("layer_create", {Real(7), Text("Played")});
+    Call("layer_sprite_create", {Real(layer), Real(4), Real(4), Real(0)});
+    const double map = Call("layer_tilemap_create", {Real(layer), Real(0), Real(0), Real(0), Real(2), Real(2)});
+    Call("tilemap_set", {Real(map), Real(1), Real(1), Real(0)});
+    const double camera = Call("camera_create", {});
+    if (Run_Room != nullptr) {
+        if (CInstance* last = Run_Room->m_Active.GetLast()) Call("instance_destroy", {Real(last->id)});
+    }
+    if (!turn()) return false;
+    Call("layer_destroy", {Real(layer)});
+    Call("camera_destroy", {Real(camera)});
+    if (!turn()) return false;
+    // Every kept room visited, and back: their instances, tiles and layers
+    // run as the running room's. The slots are as many as the load held.
+    const int32_t home = g_CurrentRoomIndex;
+    std::vector<int32_t> kept;
+    for (size_t slot = 0; slot < KeptRooms.size(); ++slot)
+        if (KeptRooms[slot] != nullptr && int32_t(slot) != home) kept.push_back(int32_t(slot));
+    kept.push_back(home);
+    for (int32_t slot : kept) {
+        Call("room_goto", {Real(slot)});
+        if (!turn()) return false;
+    }
+    return turn();
+}
+
 class RecordingBuffer final : public Buffer_Standard {
 public:
     using Buffer_Standard::Buffer_Standard;
     int32_t Read(int32_t type, RValue* value) override
     {
-        reads.push_back({m_position, type, IBuffer_TypeSize(type)});
+        SaveRead read{m_position, type, IBuffer_TypeSize(type)};
+        // A text's bytes run to its end byte, which they hold.
+        if (type == eBuffer_String) {
+            const uint8_t* from = m_pData + m_position;
+            const void* end = std::memchr(from, 0, size_t(std::max(m_usedSize - m_position, 0)));
+            read.width = end != nullptr ? int32_t(static_cast<const uint8_t*>(end) - from) + 1 : 0;
+        }
+        reads.push_back(read);
         return Buffer_Standard::Read(type, value);
     }
     std::vector<SaveRead> reads;
@@ -326,6 +416,9 @@ struct SaveGamePlay::Run {
         newerModel = g_NewerRuntimeModel;
         newerModelData = g_GameDataHeader.newerRuntimeModel;
         switches = g_RunnerSwitches;
+        errorFlag = g_ErrorFlag;
+        fatalShown = g_FatalErrorShown;
+        errorOccurred = g_ErrorOccurred;
     }
     ~Run()
     {
@@ -339,12 +432,19 @@ struct SaveGamePlay::Run {
         g_GameDataHeader.newerRuntimeModel = newerModelData;
         g_RunnerSwitches = switches;
         g_ErrorExitCode = 0;
+        // A fatal error of a save of another game drops every report after
+        // it: a run after this one must say its own errors.
+        g_ErrorFlag = errorFlag;
+        g_FatalErrorShown = fatalShown;
+        g_ErrorOccurred = errorOccurred;
     }
     void Start()
     {
         Runner_SetLinkRecordInit(FillRecord);
         Run_Arguments() = {"orbit-courier", "-headless", "-game", gameFile};
         g_FirstPass = true;
+        // Each start is a new run of the game, whose errors are its own.
+        g_ErrorFlag = g_FatalErrorShown = g_ErrorOccurred = false;
         Run_BeginPass();
         running = true;
         before.clear();
@@ -371,11 +471,14 @@ struct SaveGamePlay::Run {
     DummyConsole quiet;
     tagIConsole* consoles[3] = {};
     bool headless = false, newerModel = false, newerModelData = false;
+    bool errorFlag = false, fatalShown = false, errorOccurred = false;
     RunnerSwitches switches;
     std::string gameFile;
     bool running = false;
     // The running game's save as it stands between loads; empty when unknown.
     std::vector<uint8_t> before;
+    // The save written after the last load taken and played.
+    std::vector<uint8_t> next;
 };
 
 SaveGamePlay::SaveGamePlay(const std::string& folder)
@@ -419,7 +522,7 @@ std::string SaveGamePlay::IdCounters()
            std::to_string(int64_t(layer));
 }
 
-SavePlayOutcome SaveGamePlay::LoadAndPlay(const std::vector<uint8_t>& bytes)
+SavePlayOutcome SaveGamePlay::LoadAndPlay(const std::vector<uint8_t>& bytes, bool inShort)
 {
     SavePlayOutcome outcome;
     Run& run = *m_run;
@@ -447,33 +550,42 @@ SavePlayOutcome SaveGamePlay::LoadAndPlay(const std::vector<uint8_t>& bytes)
     }
     run.before.clear();
 
-    // Playing on; the game may end at any point (a saved end of the game).
+    // Playing on as a game does; the game may end at any point (a saved end
+    // of the game). Each step ends the play at the first problem.
+    auto check = [&](std::string problem) {
+        if (outcome.problem.empty()) outcome.problem = std::move(problem);
+        return outcome.problem.empty();
+    };
     auto turn = [&] {
         Run_TurnMainLoop();
         outcome.ended = !g_GameRunning;
-        if (outcome.problem.empty()) outcome.problem = Problem();
-        return !outcome.ended && outcome.problem.empty();
+        if (!check(Problem()) || !check(RoomProblem())) return false;
+        return !outcome.ended && check(ReadBack());
     };
-    outcome.problem = Problem();
-    if (!outcome.problem.empty()) return outcome;
+    if (!check(Problem()) || !check(ReadBack())) return outcome;
     if (!turn()) return outcome;  // the saved room change at the frame's end
-    Call("instance_create_depth", {Real(20), Real(20), Real(0), Real(kShip)});
-    Call("tile_add", {Real(0), Real(0), Real(0), Real(8), Real(8), Real(48), Real(48), Real(800)});
-    const double layer = Call("layer_create", {Real(7), Text("Played")});
-    Call("layer_sprite_create", {Real(layer), Real(4), Real(4), Real(0)});
-    const double camera = Call("camera_create", {});
-    if (Run_Room != nullptr) {
-        if (CInstance* last = Run_Room->m_Active.GetLast()) Call("instance_destroy", {Real(last->id)});
-    }
-    if (!turn()) return outcome;
-    Call("layer_destroy", {Real(layer)});
-    Call("camera_destroy", {Real(camera)});
-    if (!turn()) return outcome;
+    if (!inShort && !PlayOn(turn)) return outcome;
     run.before = SaveOfGame();
-    if (run.before.size() > 4 * bytes.size() + 65536)
-        outcome.problem = "the next save holds " + std::to_string(run.before.size()) + " bytes after a load of " +
-                          std::to_string(bytes.size());
+    run.next = run.before;
+    if (run.before.size() > 4 * bytes.size() + 65536) {
+        check("the next save holds " + std::to_string(run.before.size()) + " bytes after a load of " +
+              std::to_string(bytes.size()));
+        return outcome;
+    }
+    // The game's own next save is taken, and plays on.
+    if (!LoadDirectly(run.next)) {
+        check("the game's next save is refused");
+        return outcome;
+    }
+    outcome.reloaded = true;
+    if (!check(Problem()) || !turn()) return outcome;
+    run.before = SaveOfGame();
     return outcome;
+}
+
+const std::vector<uint8_t>& SaveGamePlay::Next() const
+{
+    return m_run->next;
 }
 
 // ---- Variants -----------------------------------------------------------------
@@ -497,43 +609,17 @@ bool IsInteger(int32_t type)
     }
 }
 
-// The same field of the record before: the nearest earlier read of the type
-// whose reads before it, or after it, have the types of its own for as far
-// as any record's run of one type goes. Within a run of one type (a matrix,
-// the global flags) that is the read just before.
-constexpr size_t kShape = 24;
+// The longest record a run of records is looked for in, in reads.
 constexpr size_t kLongestRecord = 600;
 
-int32_t FieldBefore(const std::vector<SaveRead>& reads, size_t at)
+// Does the count at `at` (of `records`) stand before that many records of
+// `period` reads each of one shape?
+bool RepeatsAfter(const std::vector<SaveRead>& reads, size_t at, size_t period, size_t records)
 {
-    auto sameTypes = [&](size_t a, size_t b, int step) {
-        for (size_t k = 1; k <= kShape; ++k) {
-            const int64_t i = int64_t(a) + step * int64_t(k), j = int64_t(b) + step * int64_t(k);
-            if (i < 0 || j < 0 || i >= int64_t(reads.size()) || j >= int64_t(reads.size())) return false;
-            if (reads[size_t(i)].type != reads[size_t(j)].type) return false;
-        }
-        return true;
-    };
-    const size_t stop = at > kLongestRecord ? at - kLongestRecord : 0;
-    for (size_t j = at; j-- > stop;)
-        if (reads[j].type == reads[at].type && (sameTypes(j, at, -1) || sameTypes(j, at, 1))) return int32_t(j);
-    return -1;
-}
-
-// Which reads are varied: a value of a record repeated many times (the
-// global flags, each camera, each virtual key slot) is varied in the first
-// two records and the last, every other value wherever it is read.
-std::vector<bool> Varied(const std::vector<SaveRead>& reads, const std::vector<int32_t>& before)
-{
-    std::vector<size_t> head(reads.size()), place(reads.size(), 0), length(reads.size(), 0);
-    for (size_t i = 0; i < reads.size(); ++i) {
-        head[i] = before[i] < 0 ? i : head[size_t(before[i])];
-        place[i] = before[i] < 0 ? 0 : place[size_t(before[i])] + 1;
-        length[head[i]] = place[i] + 1;
-    }
-    std::vector<bool> varied(reads.size());
-    for (size_t i = 0; i < reads.size(); ++i) varied[i] = place[i] < 2 || place[i] + 1 == length[head[i]];
-    return varied;
+    for (size_t k = 1; k < records; ++k)
+        for (size_t j = 0; j < period; ++j)
+            if (reads[at + 1 + k * period + j].type != reads[at + 1 + j].type) return false;
+    return true;
 }
 
 const char* TypeName(int32_t type)
@@ -556,6 +642,7 @@ const char* TypeName(int32_t type)
 // The read's bytes as a label's number.
 std::string Shown(const std::vector<uint8_t>& bytes, const SaveRead& read)
 {
+    if (read.type == eBuffer_String) return std::to_string(read.width - 1) + " bytes";
     uint64_t raw = 0;
     std::memcpy(&raw, &bytes[size_t(read.offset)], size_t(read.width));
     char text[64];
@@ -583,7 +670,16 @@ template <typename T> std::vector<uint8_t> BytesOf(T value)
     return bytes;
 }
 
-// The ends of the type, -1 and 0, as the bytes of the item.
+// The value as it is, one less and one more.
+template <typename T> std::vector<std::vector<uint8_t>> Around(const uint8_t* at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof(T));
+    return {BytesOf<T>(T(value - T(1))), BytesOf<T>(T(value + T(1)))};
+}
+
+// The ends of the type, -1 and 0 (and the last two ids for 32-bit
+// integers), as the bytes of the item.
 std::vector<std::vector<uint8_t>> Extremes(int32_t type)
 {
     switch (type) {
@@ -593,9 +689,12 @@ std::vector<std::vector<uint8_t>> Extremes(int32_t type)
     case eBuffer_U16: return {BytesOf<uint16_t>(0), BytesOf<uint16_t>(UINT16_MAX)};
     case eBuffer_S16:
         return {BytesOf<int16_t>(INT16_MIN), BytesOf<int16_t>(INT16_MAX), BytesOf<int16_t>(-1), BytesOf<int16_t>(0)};
-    case eBuffer_U32: return {BytesOf<uint32_t>(0), BytesOf<uint32_t>(UINT32_MAX)};
+    case eBuffer_U32:
+        return {BytesOf<uint32_t>(0), BytesOf<uint32_t>(UINT32_MAX), BytesOf<uint32_t>(INT32_MAX - 1),
+                BytesOf<uint32_t>(INT32_MAX)};
     case eBuffer_S32:
-        return {BytesOf<int32_t>(INT32_MIN), BytesOf<int32_t>(INT32_MAX), BytesOf<int32_t>(-1), BytesOf<int32_t>(0)};
+        return {BytesOf<int32_t>(INT32_MIN), BytesOf<int32_t>(INT32_MAX), BytesOf<int32_t>(INT32_MAX - 1),
+                BytesOf<int32_t>(-1), BytesOf<int32_t>(0)};
     case eBuffer_U64: return {BytesOf<uint64_t>(0), BytesOf<uint64_t>(UINT64_MAX)};
     case eBuffer_F32: return {BytesOf<float>(-FLT_MAX), BytesOf<float>(FLT_MAX), BytesOf<float>(-1), BytesOf<float>(0)};
     case eBuffer_F64:
@@ -604,31 +703,184 @@ std::vector<std::vector<uint8_t>> Extremes(int32_t type)
     }
 }
 
+// Records past the first two of a long run whose same field is changed in
+// one variant.
+constexpr uint32_t kGroupedRecords = 32;
+
+enum : uint8_t { kTo, kGrouped, kTextCut, kTextLonger, kTextBroken, kTextUnended, kOneRecordMore, kFirstRecordGone,
+                 kLastRecordGone };
+constexpr uint8_t kTextChanges[] = {kTextCut, kTextLonger, kTextBroken, kTextUnended};
+constexpr uint8_t kRecordChanges[] = {kOneRecordMore, kFirstRecordGone, kLastRecordGone};
+
 } // namespace
 
-std::vector<SaveVariant> SaveVariants(const std::vector<uint8_t>& save, const std::vector<SaveRead>& reads)
+SaveVariantSet::SaveVariantSet(const std::vector<uint8_t>& save, const std::vector<SaveRead>& reads)
+    : m_save(save), m_reads(reads), m_before(reads.size(), -1), m_periodOf(reads.size(), 0)
 {
-    std::vector<int32_t> before(reads.size());
-    for (size_t i = 0; i < reads.size(); ++i) before[i] = FieldBefore(reads, i);
-    const std::vector<bool> varied = Varied(reads, before);
-    std::vector<SaveVariant> variants;
+    // Counts with their records: the longest record shape that repeats as
+    // often as the count says.
+    for (size_t i = 0; i < reads.size(); ++i) {
+        if (reads[i].type != eBuffer_S32) continue;
+        int32_t n = 0;
+        std::memcpy(&n, &save[size_t(reads[i].offset)], 4);
+        if (n < 2 || size_t(n) >= reads.size() - i) continue;
+        const size_t longest = std::min(kLongestRecord, (reads.size() - i - 1) / size_t(n));
+        for (size_t period = longest; period >= 1; --period)
+            if (RepeatsAfter(reads, i, period, size_t(n))) {
+                m_runs.push_back({uint32_t(i), uint32_t(period), uint32_t(n)});
+                break;
+            }
+    }
+    // Where each read stands in the innermost run holding it: past the
+    // first record its field before is the same field one record back.
+    std::vector<uint32_t> place(reads.size(), 0), length(reads.size(), 0);
+    for (const RecordRun& run : m_runs)
+        for (uint32_t k = 0; k < run.records; ++k)
+            for (uint32_t j = 0; j < run.period; ++j) {
+                const size_t at = run.count + 1 + size_t(k) * run.period + j;
+                if (k > 0) m_before[at] = int32_t(at - run.period);
+                place[at] = k;
+                length[at] = run.records;
+                m_periodOf[at] = run.period;
+            }
     for (size_t i = 0; i < reads.size(); ++i) {
         const SaveRead& read = reads[i];
-        if (!varied[i] || read.width <= 0 || size_t(read.offset) + size_t(read.width) > save.size()) continue;
-        const std::string what = "value " + std::to_string(i) + " (" + TypeName(read.type) + " at byte " +
-                                 std::to_string(read.offset) + ", " + Shown(save, read) + ")";
-        auto add = [&](const std::vector<uint8_t>& value, const std::string& how) {
-            if (std::equal(value.begin(), value.end(), save.begin() + read.offset)) return;
-            SaveVariant variant;
-            variant.bytes = save;
-            std::copy(value.begin(), value.end(), variant.bytes.begin() + read.offset);
-            variant.label = what + " " + how + " " + Shown(variant.bytes, read);
-            variants.push_back(std::move(variant));
-        };
-        for (const std::vector<uint8_t>& value : Extremes(read.type)) add(value, "to");
-        if (!IsInteger(read.type) || before[i] < 0) continue;
-        const auto from = save.begin() + reads[size_t(before[i])].offset;
-        add(std::vector<uint8_t>(from, from + read.width), "as value " + std::to_string(before[i]) + ",");
+        if (read.width <= 0 || size_t(read.offset) + size_t(read.width) > save.size()) continue;
+        if (read.type == eBuffer_String) {
+            for (uint8_t how : kTextChanges) m_changes.push_back({uint32_t(i), how, 0});
+            continue;
+        }
+        const std::vector<std::vector<uint8_t>> values = Values(i);
+        std::vector<uint8_t> kept;
+        for (size_t v = 0; v < values.size(); ++v)
+            if (!std::equal(values[v].begin(), values[v].end(), save.begin() + read.offset)) kept.push_back(uint8_t(v));
+        if (kept.empty()) continue;
+        const bool whole = length[i] <= 3 || place[i] < 2 || place[i] + 1 == length[i];
+        if (whole) {
+            for (uint8_t v : kept) m_changes.push_back({uint32_t(i), kTo, v});
+            continue;
+        }
+        // The same field of kGroupedRecords records in a row changed at once.
+        const Member member{uint32_t(i), kept[place[i] % kept.size()]};
+        const size_t key = size_t(i) - size_t(place[i] - 2) * m_periodOf[i];
+        const uint32_t group = (place[i] - 2) / kGroupedRecords;
+        auto found = std::find_if(m_groups.begin(), m_groups.end(),
+                                  [&](const Group& g) { return g.key == key && g.index == group; });
+        if (found == m_groups.end()) {
+            m_groups.push_back({key, group, {}});
+            m_changes.push_back({uint32_t(m_groups.size() - 1), kGrouped, 0, true});
+            found = m_groups.end() - 1;
+        }
+        found->members.push_back(member);
     }
-    return variants;
+    for (size_t r = 0; r < m_runs.size(); ++r)
+        for (uint8_t how : kRecordChanges) m_changes.push_back({uint32_t(r), how, 0});
+}
+
+std::vector<std::vector<uint8_t>> SaveVariantSet::Values(size_t at) const
+{
+    const SaveRead& read = m_reads[at];
+    std::vector<std::vector<uint8_t>> values = Extremes(read.type);
+    const uint8_t* bytes = &m_save[size_t(read.offset)];
+    std::vector<std::vector<uint8_t>> around;
+    switch (read.type) {
+    case eBuffer_S32: around = Around<int32_t>(bytes); break;
+    case eBuffer_U32: around = Around<uint32_t>(bytes); break;
+    default: break;
+    }
+    values.insert(values.end(), around.begin(), around.end());
+    if (IsInteger(read.type) && m_before[at] >= 0) {
+        const auto from = m_save.begin() + m_reads[size_t(m_before[at])].offset;
+        values.emplace_back(from, from + read.width);
+    }
+    return values;
+}
+
+int32_t SaveVariantSet::RecordStart(const RecordRun& run, uint32_t record) const
+{
+    const size_t at = run.count + 1 + size_t(record) * run.period;
+    return at < m_reads.size() ? m_reads[at].offset : int32_t(m_save.size());
+}
+
+SaveVariant SaveVariantSet::Make(size_t index) const
+{
+    const Change& change = m_changes[index];
+    SaveVariant variant;
+    variant.repeat = change.repeat;
+    if (change.how >= kOneRecordMore) {
+        const RecordRun& run = m_runs[change.read];
+        const SaveRead& count = m_reads[run.count];
+        variant.single = false;
+        variant.bytes = m_save;
+        const int32_t first = RecordStart(run, 0), second = RecordStart(run, 1);
+        const int32_t last = RecordStart(run, run.records - 1), end = RecordStart(run, run.records);
+        int32_t records = int32_t(run.records);
+        auto put = [&](int32_t n) { std::memcpy(&variant.bytes[size_t(count.offset)], &n, 4); };
+        const std::string what = "count " + std::to_string(run.count) + " (of " + std::to_string(run.records) +
+                                 " records of " + std::to_string(run.period) + " values)";
+        if (change.how == kOneRecordMore) {
+            put(records + 1);
+            variant.bytes.insert(variant.bytes.begin() + end, m_save.begin() + last, m_save.begin() + end);
+            variant.label = what + " with a copy of its last record after it";
+        } else if (change.how == kFirstRecordGone) {
+            put(records - 1);
+            variant.bytes.erase(variant.bytes.begin() + first, variant.bytes.begin() + second);
+            variant.label = what + " without its first record";
+        } else {
+            put(records - 1);
+            variant.bytes.erase(variant.bytes.begin() + last, variant.bytes.begin() + end);
+            variant.label = what + " without its last record";
+        }
+        return variant;
+    }
+    if (change.how == kGrouped) {
+        const Group& group = m_groups[change.read];
+        variant.single = false;
+        variant.bytes = m_save;
+        for (const Member& member : group.members) {
+            const SaveRead& read = m_reads[member.read];
+            const std::vector<uint8_t> value = Values(member.read)[member.pick];
+            std::copy(value.begin(), value.end(), variant.bytes.begin() + read.offset);
+        }
+        variant.label = "values " + std::to_string(group.members.front().read) + " to " +
+                        std::to_string(group.members.back().read) + ", one field of " +
+                        std::to_string(group.members.size()) + " records, each changed";
+        return variant;
+    }
+    const SaveRead& read = m_reads[change.read];
+    const std::string what = "value " + std::to_string(change.read) + " (" + TypeName(read.type) + " at byte " +
+                             std::to_string(read.offset) + ", " + Shown(m_save, read) + ")";
+    variant.bytes = m_save;
+    if (change.how == kTo) {
+        const std::vector<uint8_t> value = Values(change.read)[change.pick];
+        std::copy(value.begin(), value.end(), variant.bytes.begin() + read.offset);
+        variant.label = what + " to " + Shown(variant.bytes, read);
+        return variant;
+    }
+    // Texts: the bytes between the text's start and its end (its last byte).
+    variant.single = false;
+    const auto start = variant.bytes.begin() + read.offset;
+    const auto ending = start + (read.width - 1);
+    switch (change.how) {
+    case kTextCut:
+        variant.bytes.erase(start + (read.width - 1) / 2, ending);
+        variant.label = what + " cut to its first half";
+        break;
+    case kTextLonger:
+        variant.bytes.insert(ending, 100000, uint8_t('w'));
+        variant.label = what + " 100,000 letters longer";
+        break;
+    case kTextBroken: {
+        // A lead byte without its follower, a follower alone and a byte UTF-8 never has.
+        const uint8_t broken[] = {0xC3, 0x28, 0x80, 0xFF};
+        variant.bytes.insert(start, std::begin(broken), std::end(broken));
+        variant.label = what + " broken as UTF-8";
+        break;
+    }
+    default:
+        variant.bytes.erase(ending);
+        variant.label = what + " without its end";
+        break;
+    }
+    return variant;
 }

@@ -5,8 +5,11 @@
 // deactivated), layers made at run time with a sprite and a tile map, tiles,
 // the views' cameras and one of the game's own, a virtual key, the cursor
 // sprite, globals and a pending room change. Saves are then loaded into it
-// between two frames and played on: a few frames, a new instance, tile, layer
-// and camera, an instance destroyed, the saved room change, and another save;
+// between two frames and played on as a game does: the saved room change,
+// the deactivated activated, a new instance, tile, layer, tile map and
+// camera, an instance destroyed, every kept room visited, tiles, tile maps and
+// cameras read back through their builtins, and another save, which is
+// loaded again and played;
 // the loader and the runner meanwhile do what they do with what a save holds
 // (the room fitted to the window, the views and their cameras drawn, the
 // virtual keys, the cursor). Shared by the saved-game tests and the
@@ -22,6 +25,7 @@
 struct SavePlayOutcome {
     bool loaded = false;  // false: refused
     bool ended = false;   // the game ended while it played on (the next load starts it again)
+    bool reloaded = false;  // the game's own next save was loaded and played on
     // What the game could not live with, empty when nothing: a refused load
     // that changed the running game, an id found as another instance or
     // layer, a save that grew past what was loaded, counters that a good
@@ -36,10 +40,15 @@ struct SaveRead {
     int32_t width = 0;
 };
 
-// A save with one value changed.
+// A save changed: one value in its place, a text, or a count with its records.
 struct SaveVariant {
     std::string label;  // which value, how, and to what
     std::vector<uint8_t> bytes;
+    bool single = true;  // one value changed in its place, every other byte as it was
+    // A field of a record past the first two of a long run (the ten thousand
+    // global flags): played on in short, a frame before the next save and
+    // one after its load.
+    bool repeat = false;
 };
 
 class SaveGamePlay {
@@ -55,8 +64,9 @@ public:
     const std::vector<uint8_t>& Written() const { return m_written; }
 
     // Loads the bytes into the game as it stands and plays on (a game that
-    // has ended is started again first).
-    SavePlayOutcome LoadAndPlay(const std::vector<uint8_t>& bytes);
+    // has ended is started again first); `inShort` plays only a frame
+    // before the next save and one after its load.
+    SavePlayOutcome LoadAndPlay(const std::vector<uint8_t>& bytes, bool inShort = false);
 
     // Loads the written save and tells the ids that the next camera,
     // instance, tile and layer would take: the same after every good load of
@@ -67,15 +77,65 @@ public:
     // (recorded from the loader's own reads of its buffer).
     std::vector<SaveRead> Reads();
 
+    // The save the game wrote after the last load that was taken and played.
+    const std::vector<uint8_t>& Next() const;
+
 private:
     struct Run;
     std::unique_ptr<Run> m_run;
     std::vector<uint8_t> m_written;
 };
 
-// Each read value of the save changed in turn to each end of its type, -1,
-// 0, and (integers) the value of the same field in the record before it;
-// changes that leave the bytes as they were are left out. A record repeated
-// many times (the ten thousand global flags, each camera, each virtual key
-// slot) has its values changed in its first two and its last repeat.
-std::vector<SaveVariant> SaveVariants(const std::vector<uint8_t>& save, const std::vector<SaveRead>& reads);
+// The variants of a save, made one at a time: a save of fifteen thousand
+// values has some ten thousand. Each read value is changed to each end of
+// its type, -1 and 0, and (integers) to one less and one more, the last two
+// ids 2147483646 and 2147483647 and the same field of the record before it. Each
+// text is cut, made 100,000 letters longer, broken as UTF-8 and left
+// without its end. A count followed by that many records of one shape (found
+// from the types read: the longest shape that repeats as often as the
+// count says) is changed with its records: one more (a copy of the last) and
+// one fewer (the first or the last gone). In a run of more than three
+// records, each field of each record is changed, but past the first two
+// records and the last each to one of its changes in turn, and the same
+// field of 32 records in a row in one variant (ten thousand global flags
+// would otherwise take as many loads).
+class SaveVariantSet {
+public:
+    SaveVariantSet(const std::vector<uint8_t>& save, const std::vector<SaveRead>& reads);
+    size_t Count() const { return m_changes.size(); }
+    SaveVariant Make(size_t index) const;
+    // How many counts were found with their records.
+    size_t CountsWithRecords() const { return m_runs.size(); }
+
+private:
+    struct Change {
+        uint32_t read;  // the value changed, or the count
+        uint8_t how;
+        uint8_t pick;
+        bool repeat = false;
+    };
+    struct RecordRun {
+        uint32_t count;   // the read of the count
+        uint32_t period;  // reads in one record
+        uint32_t records;
+    };
+    struct Member {
+        uint32_t read;
+        uint8_t pick;
+    };
+    struct Group {
+        size_t key;  // the field's read in the run's third record
+        uint32_t index;
+        std::vector<Member> members;
+    };
+    int32_t RecordStart(const RecordRun& run, uint32_t record) const;
+    std::vector<std::vector<uint8_t>> Values(size_t read) const;
+
+    const std::vector<uint8_t>& m_save;
+    const std::vector<SaveRead>& m_reads;
+    std::vector<int32_t> m_before;  // the same field of the record before, -1 when none
+    std::vector<uint32_t> m_periodOf;  // reads in a record of the innermost run holding the read
+    std::vector<RecordRun> m_runs;
+    std::vector<Group> m_groups;
+    std::vector<Change> m_changes;
+};

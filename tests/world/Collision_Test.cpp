@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "world/Collision_Main.h"
@@ -459,6 +462,64 @@ TEST_F(Collision, ListsHoldAnInstanceOnce)
     EXPECT_EQ(CollisionCheckList.first, b);
     EXPECT_EQ(MovedList.first, b);
     EXPECT_EQ(b->collision_link.prev, nullptr);
+}
+
+// Game code may put an instance anywhere a float reaches. Its box then stops
+// at the ends of the integer range in order, and the tree holding it among a
+// dozen others (splits measure boxes spanning the whole range) and every
+// query against it stay defined: the sanitizer build halts on any overflow
+// or out-of-range conversion on the way.
+TEST_F(Collision, FarPositionsKeepOrderedBoxesAndDefinedQueries)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float x, y, angle;
+    } cases[] = {
+        {-3e9f, 0, 0}, {3e9f, 0, 0},     {0, 3e9f, 0}, {0, -1e20f, 30}, {1e20f, 3e9f, 30},
+        {inf, -inf, 0}, {-inf, inf, 30}, {nan, 0, 0}, {0, nan, 30},
+    };
+    AddCollisionHandler(kObjA, kObjB);
+    for (const Case& c : cases) {
+        const std::string name = "x " + std::to_string(c.x) + " y " + std::to_string(c.y) + " angle " +
+                                 std::to_string(c.angle);
+        g_CollisionTreeInUse = true;
+        Collision_Init();
+        Collision_ResetTree();
+        std::vector<CInstance*> placed;
+        for (int32_t i = 0; i < 12; ++i) placed.push_back(Place(kObjB, kSpriteBox, float(i * 20), 0, 0, 0, 0, 0));
+        // Three at the far place: masks that never share a pixel (so the
+        // precise test walks every pixel of the overlap) and a turned box.
+        CInstance* far = Place(kObjA, kSpriteDiagonal, 0, 0, 0, 0, 0, 0);
+        CInstance* twin = Place(kObjB, kSpriteAntiDiagonal, 0, 0, 0, 0, 0, 0);
+        CInstance* turned = Place(kObjB, kSpriteRotated, 0, 0, 0, 0, 0, 0);
+        const std::initializer_list<CInstance*> farOnes = {far, twin, turned};
+        placed.insert(placed.end(), farOnes);
+        for (CInstance* instance : placed) Collision_AddInstance(instance);
+        for (CInstance* instance : farOnes) {
+            Instance_SetImageAngle(instance, c.angle);
+            Instance_SetPosition(instance, c.x, c.y);
+        }
+        Collision_ProcessEvents();
+
+        for (CInstance* instance : farOnes) {
+            Instance_RefreshBBox(instance);
+            EXPECT_LE(instance->bbox_left, instance->bbox_right) << name;
+            EXPECT_LE(instance->bbox_top, instance->bbox_bottom) << name;
+        }
+        if (!std::isnan(c.x) && !std::isnan(c.y))
+            EXPECT_FALSE(Instance_CollidesWith(far, placed[0], false)) << name << ": the box reached the origin";
+        Instance_CollidesWith(far, twin, true);
+        Instance_CollidesWith(far, turned, true);
+        // Areas from halfway out to past the place, so they take in the
+        // box at the range's end.
+        Instance_CollisionPoint(far, c.x, c.y, true);
+        Instance_CollisionRectangle(far, c.x / 2 - 5, c.y / 2 - 5, c.x + 5, c.y + 5, true);
+        Instance_CollisionEllipse(far, c.x / 2 - 5, c.y / 2 - 5, c.x + 5, c.y + 5, true);
+        Instance_CollisionLine(far, c.x / 2 - 5, c.y / 2 - 5, c.x + 5, c.y + 5, true);
+        for (CInstance* instance : placed) instance->marked = 1;  // out of the way of the next case
+        Collision_Free();
+    }
 }
 
 }  // namespace

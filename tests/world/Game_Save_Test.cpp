@@ -310,8 +310,9 @@ TEST_F(GameSave, ATileMapLargerThanTheSaveIsRefused)
 
 // A layer made at run time keeps its id through a save. A save from a
 // session that had made more layers holds ids past this session's: the next
-// layer made is numbered past them, so each id finds its own layer. A second
-// layer of one id in a room, or an id that leaves none after it, is refused.
+// layer made is numbered past them, so each id finds its own layer; past the
+// last id of the range, it takes the lowest id no layer holds. A second layer
+// of one id in a room is refused.
 TEST_F(GameSave, LayersMadeAfterALoadTakeIdsPastTheLoadedOnes)
 {
     const int32_t made = Room_CreateLayer(Run_Room, 5, "Made")->id;
@@ -329,9 +330,17 @@ TEST_F(GameSave, LayersMadeAfterALoadTakeIdsPastTheLoadedOnes)
     };
     const std::string before = Describe();
     ScopedConsoleCapture debug(g_pDebugConsole);
-    for (const auto& refused : {withId("Other", made), withId("Made", INT_MAX)}) {
-        EXPECT_FALSE(Load(refused));
-        EXPECT_EQ(Describe(), before);
+    EXPECT_FALSE(Load(withId("Other", made)));
+    EXPECT_EQ(Describe(), before);
+
+    ASSERT_TRUE(Load(withId("Made", INT_MAX)));
+    for (const char* name : {"First free", "Second free"}) {
+        CLayer* free = Room_CreateLayer(Run_Room, 7, name);
+        ASSERT_NE(free, nullptr) << name;
+        EXPECT_GE(free->id, 1) << name;
+        EXPECT_LT(free->id, other) << name;
+        EXPECT_NE(free->id, made) << name;
+        EXPECT_EQ(Room_FindLayerById(Run_Room, free->id), free) << name;
     }
 
     ASSERT_TRUE(Load(withId("Made", other + 50)));
@@ -399,7 +408,7 @@ TEST_F(GameSave, SaveAndLoadGoThroughTheSaveArea)
     EXPECT_FALSE(Game_ProcessPendingLoad());
 
     EXPECT_FALSE(Game_Load("missing.sav"));
-    EXPECT_NE(debug.Text().find("WARNING: Game load failed,  not found\n"), std::string::npos);
+    EXPECT_NE(debug.Text().find("WARNING: Game load failed, missing.sav not found\n"), std::string::npos);
     EXPECT_FALSE(Game_Load(nullptr));
     EXPECT_NE(debug.Text().find("WARNING: Game load failed, null filename passed\n"), std::string::npos);
 }
@@ -675,11 +684,9 @@ TEST_F(GameSaveBlocks, ARefusedSaveLeavesTheCamerasAsTheyWere)
     EXPECT_EQ(s_fitted, nullptr);
 }
 
-// A saved camera id of INT_MAX would leave the id counter no next id: the
-// load is refused with its line, the running game's cameras and counter as
-// they were. The id before it loads, and leaves no id for a new camera until
-// a save with lower ids is loaded.
-TEST_F(GameSaveBlocks, ASavedCameraIdThatLeavesNoNextIdIsRefused)
+// A saved camera id at the end of the range loads; a new camera then takes
+// the lowest id no camera holds, until a save with lower ids is loaded.
+TEST_F(GameSaveBlocks, ASavedCameraIdAtTheEndOfTheRangeLoads)
 {
     CCameraManager_CreateCamera()->viewX = 10;
     const std::vector<uint8_t> bytes = Saved();
@@ -695,22 +702,19 @@ TEST_F(GameSaveBlocks, ASavedCameraIdThatLeavesNoNextIdIsRefused)
         return changed;
     };
     CCameraManager_CreateCamera();
-    const std::string cameras = Cameras();
-    const int32_t counter = CCameraManager_NextId();
-    ScopedConsoleCapture debug(g_pDebugConsole);
 
-    EXPECT_FALSE(Load(withId(INT_MAX)));
-    EXPECT_NE(debug.Text().find("WARNING: Game load failed, the saved game is cut or damaged"), std::string::npos)
-        << debug.Text();
-    EXPECT_EQ(Cameras(), cameras);
-    EXPECT_EQ(CCameraManager_NextId(), counter);
-
-    ASSERT_TRUE(Load(withId(INT_MAX - 1)));
-    ASSERT_EQ(CCameraManager_Count(), 1);
-    ASSERT_NE(CCameraManager_GetCamera(INT_MAX - 1), nullptr);
-    EXPECT_EQ(CCameraManager_GetCamera(INT_MAX - 1)->viewX, 10);
-    EXPECT_EQ(CCameraManager_NextId(), INT_MAX);
-    EXPECT_EQ(CCameraManager_CreateCamera(), nullptr);
+    for (int32_t id : {INT_MAX - 1, INT_MAX}) {
+        ASSERT_TRUE(Load(withId(id))) << id;
+        ASSERT_EQ(CCameraManager_Count(), 1) << id;
+        ASSERT_NE(CCameraManager_GetCamera(id), nullptr) << id;
+        EXPECT_EQ(CCameraManager_GetCamera(id)->viewX, 10) << id;
+    }
+    // Past the end, the lowest free ids.
+    for (int32_t id : {0, 1}) {
+        const CCamera* camera = CCameraManager_CreateCamera();
+        ASSERT_NE(camera, nullptr) << id;
+        EXPECT_EQ(camera->id, id);
+    }
 
     // The counter is the save's: a good save brings it back down.
     ASSERT_TRUE(Load(bytes));
@@ -734,6 +738,54 @@ TEST_F(GameSaveBlocks, ARefusedSaveKeepsTheVeryCamerasAndTheActiveOne)
     EXPECT_EQ(CCameraManager_GetCamera(activeId), active);
     EXPECT_EQ(CCameraManager_GetActive(), active);
     EXPECT_EQ(CCameraManager_NextId(), nextId);
+}
+
+} // namespace
+
+namespace {
+
+// A save the game could not go on from is refused, the running game as it
+// was: a pending room change to a slot that holds no room (the game would
+// stand in a room it does not have), or an instance id held by a kept room
+// and the running room (the carried one and the kept one would meet in one
+// room). The same save with a change to a room of the game is taken.
+TEST_F(GameSave, ASaveTheGameCouldNotGoOnFromIsRefused)
+{
+    Room_SetSlot(3, Room_Construct(), "rm_end");  // slot 2 holds no room
+    struct Case {
+        const char* label;
+        int32_t pending;
+        int32_t keptId;  // the id of an instance in kept room 0; 0 for none
+        bool taken;
+    } cases[] = {
+        {"a change to a room", 3, 0, true},
+        {"a change to a slot without a room", 2, 0, false},
+        {"a change past the rooms", 4, 0, false},
+        {"a kept instance of another id", kRoomChangeNone, 100003, true},
+        {"a kept instance of a running one's id", kRoomChangeNone, 100001, false},
+    };
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    for (const Case& c : cases) {
+        g_PendingRoomChange = c.pending;
+        if (c.keptId != 0) {
+            CRoom* kept = Room_Construct();
+            kept->m_Active.Append(new CInstance(0.0f, 0.0f, c.keptId, 0, false));
+            KeptRooms = {kept};
+        }
+        const std::vector<uint8_t> bytes = Saved();
+        for (CRoom*& kept : KeptRooms) Room_Destroy(kept);
+        KeptRooms.clear();
+        g_PendingRoomChange = kRoomChangeNone;
+        const std::string before = Describe();
+        EXPECT_EQ(Load(bytes), c.taken) << c.label;
+        if (!c.taken) {
+            EXPECT_EQ(Describe(), before) << c.label;
+        }
+        EXPECT_EQ(g_PendingRoomChange, c.taken ? c.pending : kRoomChangeNone) << c.label;
+        g_PendingRoomChange = kRoomChangeNone;
+        for (CRoom*& kept : KeptRooms) Room_Destroy(kept);
+        KeptRooms.clear();
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "support/BuiltinCall.h"
 #include "support/CaptureConsole.h"
 #include "support/ErrorCapture.h"
+#include "support/IdRangeEnd.h"
 #include "support/WorldBuilder.h"
 #include "world/Instance_Main.h"
 #include "world/Layer_Main.h"
@@ -256,6 +257,27 @@ TEST_F(LayerBuiltins, AddingAnInstanceInAnotherRoomWaitsForThatRoom)
     EXPECT_EQ(Room_FindLayerById(Run_Room, int32_t(layer)), nullptr);
     Real("layer_reset_target_room", {});
     Room_SetSlot(0, nullptr, nullptr);  // destroys the room it held
+}
+
+} // namespace
+
+namespace {
+
+// Past the end of the range a layer element takes the lowest id no element
+// holds, never a negative one; only with every id held is none made, and the
+// builtin answers -1. An id let go is taken again.
+TEST_F(LayerBuiltins, ElementIdsPastTheEndOfTheRangeAreTheFreeOnes)
+{
+    const double layer = Real("layer_create", {0});
+    const IdRangeEndScope end(3);
+    std::set<double> made;
+    double id = 0;
+    for (int i = 0; i < 8 && (id = Real("layer_sprite_create", {layer, 0, 0, 0})) >= 0; ++i) made.insert(id);
+    EXPECT_EQ(id, -1.0);
+    EXPECT_EQ(made, (std::set<double>{0, 1, 2, 3}));
+    for (double sprite : made) EXPECT_EQ(Real("layer_sprite_exists", {layer, sprite}), 1.0) << sprite;
+    Real("layer_sprite_destroy", {1});
+    EXPECT_EQ(Real("layer_sprite_create", {layer, 0, 0, 0}), 1.0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "code/Code_Function.h"
 #include "code/Code_Main.h"
 #include "code/VM_Mode.h"
+#include "code/Variable_Target.h"
 #include "foundation/ByteReader.h"
 #include "foundation/GC_Main.h"
 #include "foundation/Shell_Services.h"
@@ -16,6 +18,7 @@
 #include "world/Instance_Main.h"
 #include "world/Object_Main.h"
 #include "world/Room_Main.h"
+#include "world/Tile_Main.h"
 #include "world/World_Services.h"
 
 namespace {
@@ -461,6 +464,44 @@ TEST_F(RoomTest, BuiltinsAreRegistered)
                              "room_set_background", "room_set_background_color", "room_set_view_enabled",
                              "room_tile_add", "room_tile_add_ext", "room_tile_clear"})
         EXPECT_TRUE(Function_Find(name, &id)) << name;
+}
+
+} // namespace
+
+namespace {
+
+// Past the end of the range, an instance or tile id goes to none that a room
+// holds: not the running room's, not a kept room's, and not a stored
+// record's, whose instance or tile a room start makes under the record's id.
+TEST_F(RoomTest, PastTheEndOfTheRangeNoHeldIdIsTaken)
+{
+    const int32_t savedTileId = Tile_GetLastId();
+    CRoom* stored = Room_Construct();
+    RoomInstanceRecord record;
+    record.id = kInstanceIdBase;
+    stored->m_InstanceRecords.push_back(record);
+    RoomTileRecord tileRecord{};  // tile id 0, at its place in the record
+    stored->m_TileRecords.push_back(tileRecord);
+    Room_SetSlot(0, stored, "rm_stored");
+    CRoom* kept = Room_Construct();
+    kept->m_Deactivated.Append(new CInstance(0.0f, 0.0f, kInstanceIdBase + 1, 0, false));
+    RoomTile tile{};
+    tile.id = 1;
+    Room_AppendTile(&kept->m_Tiles, tile);
+    KeptRooms = {nullptr, kept};
+    Run_Room = Room_Construct();
+    Run_Room->m_Active.Append(new CInstance(0.0f, 0.0f, kInstanceIdBase + 2, 0, false));
+    tile.id = 2;
+    Room_AppendTile(&Run_Room->m_Tiles, tile);
+
+    Instance_SetLastId(INT32_MAX);
+    Tile_SetLastId(INT32_MAX);
+    int32_t instanceId = -1, tileId = -1;
+    EXPECT_TRUE(Instance_TakeNextId(instanceId));
+    EXPECT_EQ(instanceId, kInstanceIdBase + 3);
+    EXPECT_TRUE(Tile_TakeNextId(tileId));
+    EXPECT_EQ(tileId, 3);
+    Tile_SetLastId(savedTileId);
 }
 
 } // namespace

@@ -44,7 +44,9 @@
 #include "ProcessStatus.h"
 #include "debugger/Debug_Main.h"
 #include "foundation/Console.h"
+#include "foundation/Timing.h"
 #include "platform/Platform_Socket.h"
+#include "services/Network_Admission.h"
 #include "services/Network_Event.h"
 #include "services/Network_Main.h"
 #include "services/vvServer.h"
@@ -1044,6 +1046,9 @@ void BM_LoginsAfterTheAddressFailed(benchmark::State& state)
         });
         ServeUntil(places, over);
         before.join();
+        // What the history came to: a login is left at once only if the
+        // server saw it end in time, which a loaded machine may not.
+        state.counters["weight_at_start"] = Admission_Weight(Address(kPlayer), Timing_Time());
         std::atomic<bool> stop{false}, done{false};
         std::atomic<int> opened{0};
         Tally tally;

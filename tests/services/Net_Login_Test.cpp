@@ -1225,6 +1225,39 @@ TEST_F(NetTest, APlayerThatHasAnsweredStaysAtADoorThatAFloodTurnsOver)
     EXPECT_TRUE(real.LoggedIn()) << "the player read " << real.Read();
 }
 
+// Connections of one address that never answer fill the door and stay past
+// the answer bound while nobody that has answered needs a place; each
+// weighs its address no more than its connection. A newcomer at the full
+// door needs a place there: the one of them that gives way to it is past
+// the answer bound, and weighs its address a unit.
+TEST_F(NetTest, OneThatGivesWayAtAFullDoorPastTheAnswerBoundWeighsAUnit)
+{
+    SteppedTime time;
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
+    const vvServer* listening = Network_Slot(int32_t(server))->server;
+    const int32_t port = PortOf(server);
+    const char* const from = "127.0.13.1";
+    uint32_t address = 0;
+    ASSERT_TRUE(Sock_ParseDottedQuad(from, &address));
+    // Groups of sixteen, so that no more connect between two looks than the
+    // system's queue holds.
+    std::vector<std::unique_ptr<IdleClients>> idle;
+    for (size_t group = 1; group * 16 <= size_t(kDoorPlaces); ++group) {
+        idle.push_back(std::make_unique<IdleClients>(port, std::vector<Bytes>(16), from));
+        ASSERT_TRUE(PollUntil([&] { return listening->m_door.size() == 16 * group; }));
+    }
+    time.AdvanceMs(kAnswerBoundMicros / 1000 + 100);
+    for (int i = 0; i < 3; ++i) Network_PollAll();
+    ASSERT_EQ(listening->m_door.size(), size_t(kDoorPlaces)) << "none was refused for its time";
+    const double before = Admission_Weight(address, Timing_Time());
+    EXPECT_LT(before, kWeightMargin);
+    IdleClients newcomer(port, {Bytes()}, from);
+    ASSERT_TRUE(PollUntil([&] { return Admission_Weight(address, Timing_Time()) > before + kConnectionWeight / 2; }));
+    for (int i = 0; i < 3; ++i) Network_PollAll();
+    EXPECT_EQ(listening->m_door.size(), size_t(kDoorPlaces));
+    EXPECT_NEAR(Admission_Weight(address, Timing_Time()), before + 1 + kConnectionWeight, 0.01);
+}
+
 // However fast they come, connections that arrive between two looks do not
 // fill the system's queue of connections that wait: one of another address
 // that comes behind a burst of them still gets into the queue, and in.

@@ -28,7 +28,8 @@ constexpr int64_t kLoginBoundMicros = 5000000;
 // login. A one-command debugger call is such a login.
 constexpr int64_t kLeftAtOnceMicros = 100000;
 // How long a candidate that has answered waits at the door for a place,
-// from its answer, before it hears the bye.
+// from its answer, before it hears the bye; it waits at all only while a
+// place may still come free (Admission_MayWait).
 constexpr int64_t kDoorWaitMicros = 2000000;
 // Candidates at one server's door at most; past that, one gives way for
 // each that comes (each holds a file handle).
@@ -84,11 +85,12 @@ struct Places {
     double heaviestLoggedIn = 0;
 };
 
-// Whether a candidate whose address weighs that may wait at the door: while
-// a place may still come free. At a server whose every place is held by a
-// logged-in client none may, unless one of those clients' addresses weighs
-// more than the candidate's by more than the margin: such clients come and
-// go as a flood does, and the candidate stands before them in line.
+// Whether a candidate whose address weighs `weight` may wait at the door:
+// only while a place may still come free. At a server whose every place is
+// held by a logged-in client none may, unless one of those clients'
+// addresses weighs more than the candidate's by more than the margin: such
+// clients come and go as a flood does, and the candidate would stand before
+// them in line.
 bool Admission_MayWait(const Places& places, double weight);
 
 // What becomes of each candidate at `now`. A candidate past the login bound

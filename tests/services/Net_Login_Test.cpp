@@ -949,6 +949,109 @@ TEST_F(NetTest, AConnectionAtTheDoorTakesThePlaceOfAClientThatLeavesAtOnce)
     EXPECT_FALSE(newcomer.Closed());
 }
 
+// A player whose answer comes any time up to the login bound after its
+// greeting logs in on a server where nobody else waits, and its address
+// weighs nothing for it; past the login bound it is refused as timed out,
+// weighing nothing still. Where another that has answered waits for the one
+// place the player holds, a player that has not answered by the answer bound
+// is refused at the first look past it and weighs a unit. Where every place
+// is held by a logged-in client, it hears the bye at once. The server looks
+// every 10 ms; the player's answer is there at the first look at or after
+// its time, so that the looks on the bounds tell them from a microsecond
+// past.
+TEST_F(NetTest, AnswersDelayedUpToTheLoginBoundOnIdleBusyAndFullServers)
+{
+    SteppedTime time;
+    constexpr int64_t kLookUs = 10 * 1000;
+    // The player's fate on an idle server, a busy one and a full one: L
+    // logged in, a refused for no answer, t refused as timed out, r refused
+    // at its coming.
+    struct Case {
+        int64_t answerUs;
+        const char* fates;
+    } cases[] = {
+        {0, "LLr"},
+        {250 * 1000, "LLr"},
+        {kAnswerBoundMicros, "LLr"},
+        {kAnswerBoundMicros + 1, "LLr"},
+        {550 * 1000, "Lar"},
+        {1000 * 1000, "Lar"},
+        {3000 * 1000, "Lar"},
+        {4990 * 1000, "Lar"},
+        {kLoginBoundMicros, "Lar"},
+        {kLoginBoundMicros + kLookUs, "tar"},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        for (int kind = 0; kind < 3; ++kind) {
+            const char* const kinds[] = {"idle", "busy", "full"};
+            SCOPED_TRACE(testing::Message() << "an answer " << c.answerUs << " us after the greeting, " << kinds[kind]);
+            ++row;
+            const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
+            const vvServer* listening = Network_Slot(int32_t(server))->server;
+            const int32_t port = PortOf(server);
+            const std::string from = "127.0.10." + std::to_string(row);
+            uint32_t address = 0;
+            ASSERT_TRUE(Sock_ParseDottedQuad(from.c_str(), &address));
+            std::unique_ptr<LateClient> holder, other;
+            if (kind == 2) {
+                holder = std::make_unique<LateClient>(port, ("127.0.11." + std::to_string(row)).c_str(), 0);
+                ASSERT_TRUE(PollUntil([&] {
+                    holder->Look();
+                    return holder->Done();
+                }));
+                ASSERT_TRUE(holder->LoggedIn()) << holder->Read();
+            }
+            ScriptedPeer player;
+            player.Connect(port, from.c_str())
+                .Expect(kNetGreetingSize)
+                .Gate()
+                .Send(ScriptedPeer::Answer())
+                .Expect(kServerReplySize);
+            player.Start();
+            ASSERT_TRUE(PollUntil([&] { return !player.Received().empty(); }));
+            const int64_t greeted = Timing_Time();
+            if (kind == 1) {
+                other = std::make_unique<LateClient>(port, ("127.0.12." + std::to_string(row)).c_str(), 0);
+                ASSERT_TRUE(PollUntil([&] {
+                    other->Look();
+                    return listening->m_door.size() == 2 && listening->m_door[1]->m_answered;
+                }));
+            }
+            const auto atTheDoor = [&] {
+                return std::any_of(listening->m_door.begin(), listening->m_door.end(),
+                                   [&](const vvSocket* client) { return client->m_acceptAddress == address; });
+            };
+            bool answered = false;
+            ASSERT_TRUE(WaitUntil([&] {
+                if (!atTheDoor()) return true;
+                time.clock->AdvanceMicroseconds(kLookUs);
+                if (!answered && Timing_Time() - greeted >= c.answerUs) {
+                    player.Open();
+                    EXPECT_TRUE(WaitUntil([&] { return SentBytesArrived(player, port); }));
+                    answered = true;
+                }
+                Network_PollAll();
+                if (other != nullptr) other->Look();
+                return false;
+            }));
+            const int64_t left = Timing_Time() - greeted;
+            if (!answered) player.Open();
+            ASSERT_TRUE(player.Finish());
+            const Bytes read = player.Received();
+            const Bytes bye = ScriptedPeer::Join({ScriptedPeer::Greeting(), ScriptedPeer::Refusal()});
+            const char fate = read == ScriptedPeer::Join({ScriptedPeer::Greeting(), ScriptedPeer::Reply()}) ? 'L'
+                              : read == ScriptedPeer::Refusal()                                             ? 'r'
+                              : read == bye && left > kLoginBoundMicros                                      ? 't'
+                              : read == bye                                                                  ? 'a'
+                                                                                                             : '?';
+            EXPECT_EQ(fate, c.fates[kind]) << "the player read " << read.size() << " bytes";
+            EXPECT_NEAR(Admission_Weight(address, Timing_Time()), (fate == 'a' ? 1 : 0) + kConnectionWeight, 0.01);
+            Call("network_destroy", {MakeReal(server)});
+        }
+    }
+}
+
 // First come is first served among equals, however soon each answers: a
 // player whose answer comes 0.3 s (or 0.45 s) after its greeting, and that
 // came first, holds the one place until its answer comes and logs in; a
@@ -1120,6 +1223,39 @@ TEST_F(NetTest, APlayerThatHasAnsweredStaysAtADoorThatAFloodTurnsOver)
         return real.Done();
     }));
     EXPECT_TRUE(real.LoggedIn()) << "the player read " << real.Read();
+}
+
+// Connections of one address that never answer fill the door and stay past
+// the answer bound while nobody that has answered needs a place; each
+// weighs its address no more than its connection. A newcomer at the full
+// door needs a place there: the one of them that gives way to it is past
+// the answer bound, and weighs its address a unit.
+TEST_F(NetTest, OneThatGivesWayAtAFullDoorPastTheAnswerBoundWeighsAUnit)
+{
+    SteppedTime time;
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
+    const vvServer* listening = Network_Slot(int32_t(server))->server;
+    const int32_t port = PortOf(server);
+    const char* const from = "127.0.13.1";
+    uint32_t address = 0;
+    ASSERT_TRUE(Sock_ParseDottedQuad(from, &address));
+    // Groups of sixteen, so that no more connect between two looks than the
+    // system's queue holds.
+    std::vector<std::unique_ptr<IdleClients>> idle;
+    for (size_t group = 1; group * 16 <= size_t(kDoorPlaces); ++group) {
+        idle.push_back(std::make_unique<IdleClients>(port, std::vector<Bytes>(16), from));
+        ASSERT_TRUE(PollUntil([&] { return listening->m_door.size() == 16 * group; }));
+    }
+    time.AdvanceMs(kAnswerBoundMicros / 1000 + 100);
+    for (int i = 0; i < 3; ++i) Network_PollAll();
+    ASSERT_EQ(listening->m_door.size(), size_t(kDoorPlaces)) << "none was refused for its time";
+    const double before = Admission_Weight(address, Timing_Time());
+    EXPECT_LT(before, kWeightMargin);
+    IdleClients newcomer(port, {Bytes()}, from);
+    ASSERT_TRUE(PollUntil([&] { return Admission_Weight(address, Timing_Time()) > before + kConnectionWeight / 2; }));
+    for (int i = 0; i < 3; ++i) Network_PollAll();
+    EXPECT_EQ(listening->m_door.size(), size_t(kDoorPlaces));
+    EXPECT_NEAR(Admission_Weight(address, Timing_Time()), before + 1 + kConnectionWeight, 0.01);
 }
 
 // However fast they come, connections that arrive between two looks do not

@@ -275,8 +275,9 @@ TEST(SpriteCollision, AnAutomaticMaskTrimsOwnedEntriesToWhatShows)
 
 // A frame placed at the ends of the integer range, its box collapsed there as
 // the world clamps a far box. Masks that never share a pixel make each test
-// walk its whole overlap; the walks and the shapes' sums stay defined (the
-// sanitizer build halts on an overflow).
+// walk its whole overlap; the walks, the shapes' sums and the conversions of
+// a room pixel into the frame stay defined (the sanitizer build halts on an
+// overflow or a real that does not fit its integer).
 TEST(SpriteCollision, FramesAtTheRangesEndsAreWalkedWithoutOverflow)
 {
     auto diagonal = Masked(kDiagonal);
@@ -284,7 +285,7 @@ TEST(SpriteCollision, FramesAtTheRangesEndsAreWalkedWithoutOverflow)
     const int32_t ends[] = {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
     struct Form {
         float scale, angle;
-    } forms[] = {{1, 0}, {2, 0}, {1, 30}};
+    } forms[] = {{1, 0}, {2, 0}, {1, 30}, {1e-30f, 0}, {1e-30f, 30}};  // the tiny scale takes a pixel far out
     for (int32_t x : ends)
         for (int32_t y : ends)
             for (const Form& f : forms) {

@@ -507,8 +507,9 @@ TEST_F(Collision, FarPositionsKeepOrderedBoxesAndDefinedQueries)
             EXPECT_LE(instance->bbox_left, instance->bbox_right) << name;
             EXPECT_LE(instance->bbox_top, instance->bbox_bottom) << name;
         }
-        if (!std::isnan(c.x) && !std::isnan(c.y))
+        if (!std::isnan(c.x) && !std::isnan(c.y)) {
             EXPECT_FALSE(Instance_CollidesWith(far, placed[0], false)) << name << ": the box reached the origin";
+        }
         Instance_CollidesWith(far, twin, true);
         Instance_CollidesWith(far, turned, true);
         // Areas from halfway out to past the place, so they take in the

@@ -95,9 +95,10 @@ std::vector<size_t> Admission_Order(const std::vector<Candidate>& candidates)
     return order;
 }
 
-bool Admission_MayWait(const Places& places, double weight)
+bool Admission_MayWait(const Places& places, double weight, int64_t now)
 {
-    return !places.full || places.heaviestLoggedIn > weight + kWeightMargin;
+    const bool steady = now - places.lastFreedAt > kDoorWaitMicros;
+    return !places.full || !steady || places.heaviestLoggedIn > weight + kWeightMargin;
 }
 
 std::vector<AdmissionVerdict> Admission_Decide(const std::vector<Candidate>& door, const Places& places, int64_t now)
@@ -110,7 +111,7 @@ std::vector<AdmissionVerdict> Admission_Decide(const std::vector<Candidate>& doo
     for (size_t i = 0; i < door.size(); ++i) {
         const Candidate& c = door[i];
         if (now - c.greetedAt > kLoginBoundMicros) verdicts[i] = AdmissionVerdict::TimedOut;
-        else if (!Admission_MayWait(places, c.weight)) verdicts[i] = AdmissionVerdict::NoPlace;
+        else if (!Admission_MayWait(places, c.weight, now)) verdicts[i] = AdmissionVerdict::NoPlace;
         else {
             line.push_back(c);
             lineIndex.push_back(i);
@@ -146,7 +147,7 @@ std::vector<AdmissionVerdict> Admission_Decide(const std::vector<Candidate>& doo
     return verdicts;
 }
 
-GiveWay Admission_WhoMayGiveWay(const std::vector<Candidate>& door, const Candidate& newcomer)
+GiveWay Admission_WhoMayGiveWay(const std::vector<Candidate>& door, const Candidate& newcomer, int64_t now)
 {
     GiveWay giveWay;
     std::vector<size_t> may;
@@ -154,6 +155,19 @@ GiveWay Admission_WhoMayGiveWay(const std::vector<Candidate>& door, const Candid
         if (door[i].address == newcomer.address) may.push_back(i);
     const bool own = !may.empty();
     if (!own) {
+        // One whose round trip has passed without an answer would be refused
+        // at the next look for the place the newcomer needs: the first of
+        // them goes now, and chance is left for the young.
+        size_t stale = door.size();
+        for (size_t i = 0; i < door.size(); ++i) {
+            const Candidate& c = door[i];
+            if (c.answered || now - c.greetedAt <= kAnswerBoundMicros) continue;
+            if (stale == door.size() || c.arrival < door[stale].arrival) stale = i;
+        }
+        if (stale < door.size()) {
+            giveWay.equals.push_back(stale);
+            return giveWay;
+        }
         double heaviest = newcomer.weight;
         for (const Candidate& c : door) heaviest = std::max(heaviest, c.weight);
         for (size_t i = 0; i < door.size(); ++i)
@@ -188,10 +202,10 @@ size_t Admission_Arrive(std::vector<Candidate>& door, Candidate& newcomer, const
 {
     Admission_NoteConnection(newcomer.address, now);
     newcomer.weight = Admission_Weight(newcomer.address, now);
-    if (!Admission_MayWait(places, newcomer.weight)) return door.size();
+    if (!Admission_MayWait(places, newcomer.weight, now)) return door.size();
     if (door.size() < size_t(kDoorPlaces)) return kNoneGivesWay;
     Weigh(door, now);
-    return Admission_PickGiveWay(Admission_WhoMayGiveWay(door, newcomer), door.size());
+    return Admission_PickGiveWay(Admission_WhoMayGiveWay(door, newcomer, now), door.size());
 }
 
 void Admission_NoteConnection(uint32_t address, int64_t now)

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // A candidate whose answer to its greeting comes within this is a player.
@@ -29,7 +30,8 @@ constexpr int64_t kLoginBoundMicros = 5000000;
 constexpr int64_t kLeftAtOnceMicros = 100000;
 // How long a candidate that has answered waits at the door for a place,
 // from its answer, before it hears the bye; it waits at all only while a
-// place may still come free (Admission_MayWait).
+// place may still come free (Admission_MayWait). A server whose places
+// turned over within it is one whose places may come free again.
 constexpr int64_t kDoorWaitMicros = 2000000;
 // Candidates at one server's door at most; past that, one gives way for
 // each that comes (each holds a file handle).
@@ -76,6 +78,10 @@ enum class AdmissionVerdict : uint8_t {
     TimedOut,    // refused: not logged in within the login bound
 };
 
+// When a server's places have never come free: long before any look, yet
+// far enough from the clock's ends that a look's time less it stays exact.
+constexpr int64_t kNeverFreed = std::numeric_limits<int64_t>::min() / 2;
+
 // The server's places as the door finds them.
 struct Places {
     int32_t free = 0;  // places a candidate may have now
@@ -83,15 +89,21 @@ struct Places {
     // of their addresses weighs.
     bool full = false;
     double heaviestLoggedIn = 0;
+    // When a logged-in client last left, giving its place back.
+    int64_t lastFreedAt = kNeverFreed;
 };
 
-// Whether a candidate whose address weighs `weight` may wait at the door:
-// only while a place may still come free. At a server whose every place is
-// held by a logged-in client none may, unless one of those clients'
-// addresses weighs more than the candidate's by more than the margin: such
-// clients come and go as a flood does, and the candidate would stand before
-// them in line.
-bool Admission_MayWait(const Places& places, double weight);
+// Whether a candidate whose address weighs `weight` may wait at the door at
+// `now`: only while a place may still come free. At a server whose every
+// place is held by a logged-in client none is likely to when no place came
+// free within the door's wait before `now`: its clients stay seated, and a
+// newcomer hears the bye at once. One that came free that recently (a
+// logged-in client left, on the bound itself included) shows places turning
+// over, and the candidate waits as any does, the door's wait bounding it.
+// It waits too when one of the logged-in clients' addresses weighs more than
+// the candidate's by more than the margin: such clients come and go as a
+// flood does, and the candidate would stand before them in line.
+bool Admission_MayWait(const Places& places, double weight, int64_t now);
 
 // What becomes of each candidate at `now`. A candidate past the login bound
 // is refused as timed out; one that may not wait, as finding no place. The
@@ -105,9 +117,13 @@ bool Admission_MayWait(const Places& places, double weight);
 // wait since its answer is refused.
 std::vector<AdmissionVerdict> Admission_Decide(const std::vector<Candidate>& door, const Places& places, int64_t now);
 
-// Who may give way at a full door to a newcomer. When the newcomer's address
-// has candidates there, one of them: its own make room for it. Otherwise
-// those that weigh the most, the newcomer counted (within the margin): among
+// Who may give way at a full door to a newcomer at `now`. When the
+// newcomer's address has candidates there, one of them: its own make room
+// for it. Otherwise, when candidates past the answer bound have not
+// answered, the one of them that arrived first, whatever it and the others
+// weigh: the newcomer needs a place, so it is refused for no answer as at a
+// look, and its address weighs a unit. Only when there is none, those that
+// weigh the most, the newcomer counted (within the margin): among
 // equals, chance picks who leaves, a newcomer that leaves being refused. A
 // newcomer lighter than the heaviest by more than the margin takes the place
 // of one of them; one heavier than all by more than it is refused. Of those
@@ -120,7 +136,7 @@ struct GiveWay {
     std::vector<size_t> equals;  // indices into the door
     bool newcomerAmong = false;
 };
-GiveWay Admission_WhoMayGiveWay(const std::vector<Candidate>& door, const Candidate& newcomer);
+GiveWay Admission_WhoMayGiveWay(const std::vector<Candidate>& door, const Candidate& newcomer, int64_t now);
 // Chance picks one of them: an index into the door, or the door's size for
 // the newcomer.
 size_t Admission_PickGiveWay(const GiveWay& giveWay, size_t doorSize);

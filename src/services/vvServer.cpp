@@ -277,7 +277,11 @@ void vvServer::Admit(vvSocket* client)
     }
     if (leaves < m_door.size()) {
         vvSocket* gives = m_door[leaves];
-        Tell(*gives, "Client(-1) gives way to a newcomer at the full door: %s\n", gives->m_address);
+        // One past the answer bound without an answer is the first to go.
+        if (!gives->m_answered && now - gives->m_handshakeStart > kAnswerBoundMicros)
+            Tell(*gives, "Client(-1) did not answer its greeting within %d ms: %s\n", int32_t(kAnswerBoundMicros / 1000),
+                 gives->m_address);
+        else Tell(*gives, "Client(-1) gives way to a newcomer at the full door: %s\n", gives->m_address);
         LeaveTheDoor(gives, true, true);
     }
     if (client->m_told) g_pDebugConsole->Output("Client(%d) Connected: %s\n", client->m_slot, client->m_address);
@@ -314,6 +318,7 @@ Places vvServer::ThePlaces(int64_t now) const
     Places places;
     places.free = FreePlaces();
     places.full = m_clientCount >= m_maxClients;
+    places.lastFreedAt = m_lastFreedAt;
     if (!places.full) return places;
     for (const vvSocket* entry : m_master.entries) {
         if (entry == nullptr || entry == m_pListen) continue;
@@ -462,7 +467,10 @@ void vvServer::ClientGone(vvSocket* client)
     char address[64];
     std::snprintf(address, sizeof(address), "%s", client->m_address);
     const int64_t now = Timing_Time();
-    if (!m_raw) Admission_NoteLeft(client->m_acceptAddress, now - client->m_loggedInAt, now);
+    if (!m_raw) {
+        Admission_NoteLeft(client->m_acceptAddress, now - client->m_loggedInAt, now);
+        m_lastFreedAt = now;
+    }
     RemoveClient(client);
     client->Close();
     client->m_state = kSocketDisconnected;

@@ -77,6 +77,8 @@ public:
     // The places: clients that have logged in (a raw server's: connected).
     int32_t m_maxClients = 1014;
     int32_t m_clientCount = 0;
+    // When a logged-in client last left (its place came free).
+    int64_t m_lastFreedAt = kNeverFreed;
     // The connections of a login server that have not logged in, greeted, in
     // the order they came: candidates for a place (see Network_Admission.h).
     // They hold no entry of the network table.

@@ -275,9 +275,130 @@ TEST_F(Admission, WhoMayGiveWayAtAFullDoor)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const GiveWay giveWay = Admission_WhoMayGiveWay(c.door, c.newcomer);
+        const GiveWay giveWay = Admission_WhoMayGiveWay(c.door, c.newcomer, 0);
         EXPECT_EQ(giveWay.equals, c.equals);
         EXPECT_EQ(giveWay.newcomerAmong, c.newcomerAmong);
+    }
+}
+
+// A server whose every place is logged in refuses a newcomer at once while
+// its clients stay seated; when one of them left within the door's wait,
+// places are turning over, and the newcomer waits at the door as at any
+// server, the door's wait from its answer bounding it. What the newcomer
+// meets as it comes and at a look, with a place freed that long before.
+TEST_F(Admission, AFullServerLetsANewcomerWaitOnlyWhilePlacesTurnOver)
+{
+    constexpr int64_t kNow = 100 * kSecond;
+    struct Case {
+        const char* name;
+        int64_t freedAt;
+        bool waits;
+    } cases[] = {
+        {"no place ever came free", kNeverFreed, false},
+        {"a place came free a second ago", kNow - kSecond, true},
+        {"... just now", kNow, true},
+        {"... exactly the door's wait ago", kNow - kDoorWaitMicros, true},
+        {"... a microsecond longer ago", kNow - kDoorWaitMicros - 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Places full{0, true, 0};
+        full.lastFreedAt = c.freedAt;
+        std::vector<Candidate> door;
+        Candidate newcomer = At(kFirst, 1, kNow / kMs, -1);
+        EXPECT_EQ(Admission_Arrive(door, newcomer, full, kNow), c.waits ? kNoneGivesWay : size_t(0));
+        // One that answered a moment ago, and one whose wait from its answer is over.
+        door = {At(kFirst, 1, kNow / kMs - 100, kNow / kMs - 50), At(kFirst + 0x0100, 2, kNow / kMs - 2600,
+                                                                     kNow / kMs - 2001)};
+        EXPECT_EQ(Letters(Admission_Decide(door, full, kNow)), c.waits ? "wp" : "pp");
+        // A flood's heavy address among the logged-in keeps the door open, turning over or not.
+        full.heaviestLoggedIn = 1;
+        EXPECT_EQ(Letters(Admission_Decide(door, full, kNow)), "wp");
+    }
+}
+
+// At a full door of never-answering connections from fresh addresses, the
+// newcomer needs a place: one past the answer bound without an answer gives
+// way first, the first of them to arrive, whatever it weighs, and chance
+// among the young is not drawn; one on the bound itself is still young. The
+// newcomer's own candidates still go before it, and one that has answered
+// is never taken for not answering.
+TEST_F(Admission, AtAFullDoorOnePastTheAnswerBoundUnansweredGivesWayFirst)
+{
+    constexpr int64_t kNowMs = 100 * 1000;
+    // A full door of young candidates, each from an address of its own,
+    // greeted in turn over the last 0.4 s.
+    const auto fullDoor = [] {
+        std::vector<Candidate> door;
+        for (uint32_t i = 0; i < uint32_t(kDoorPlaces); ++i)
+            door.push_back(At(kFirst + ((i + 1) << 8), 100 + i, kNowMs - 400 + i * 6, -1));
+        return door;
+    };
+    const Candidate fresh = At(kFirst + 0x7f0000, 1000, kNowMs, -1);
+    const auto everyoneYoung = [&](const std::vector<Candidate>& door) {
+        std::vector<size_t> all(door.size());
+        for (size_t i = 0; i < door.size(); ++i) all[i] = i;
+        return all;
+    };
+    // Greeted, in microseconds before the look, and what it weighs.
+    const auto stale = [](std::vector<Candidate>& door, size_t i, uint64_t arrival, int64_t agoUs, double weight) {
+        door[i].arrival = arrival;
+        door[i].greetedAt = kNowMs * kMs - agoUs;
+        door[i].weight = weight;
+    };
+    {
+        SCOPED_TRACE("on the answer bound: still young, chance among all and the newcomer");
+        std::vector<Candidate> door = fullDoor();
+        stale(door, 10, 100 + 10, kAnswerBoundMicros, 0);
+        const GiveWay g = Admission_WhoMayGiveWay(door, fresh, kNowMs * kMs);
+        EXPECT_EQ(g.equals, everyoneYoung(door));
+        EXPECT_TRUE(g.newcomerAmong);
+    }
+    struct Case {
+        const char* name;
+        std::vector<int64_t> agoUs;  // of candidates 10, 20 and 30
+        std::vector<uint64_t> arrivals;
+        std::vector<double> weights;
+        size_t gives;
+    } cases[] = {
+        {"a microsecond past it", {kAnswerBoundMicros + 1}, {110}, {0}, 10},
+        {"the first to arrive of two, not the first in the door",
+         {kAnswerBoundMicros + 1, 3 * kSecond}, {50, 20}, {0, 0}, 20},
+        {"though it is the lightest and the others weigh more",
+         {kAnswerBoundMicros + 1, kAnswerBoundMicros + 1, 0}, {110, 120, 130}, {0, 0.25, 3}, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Candidate> door = fullDoor();
+        for (size_t k = 0; k < c.agoUs.size(); ++k) stale(door, 10 * (k + 1), c.arrivals[k], c.agoUs[k], c.weights[k]);
+        const GiveWay g = Admission_WhoMayGiveWay(door, fresh, kNowMs * kMs);
+        EXPECT_EQ(g.equals, std::vector<size_t>{c.gives});
+        EXPECT_FALSE(g.newcomerAmong);
+    }
+    {
+        SCOPED_TRACE("one that answered is not taken for not answering");
+        std::vector<Candidate> door = fullDoor();
+        stale(door, 10, 100 + 10, kSecond, 0);
+        door[10].answered = true;
+        door[10].answeredAt = kNowMs * kMs - kMs;
+        std::vector<size_t> young = everyoneYoung(door);
+        young.erase(young.begin() + 10);
+        EXPECT_EQ(Admission_WhoMayGiveWay(door, fresh, kNowMs * kMs).equals, young);
+    }
+    {
+        SCOPED_TRACE("the newcomer's own come first");
+        std::vector<Candidate> door = fullDoor();
+        stale(door, 10, 100 + 10, kSecond, 0);
+        const Candidate mine = At(door[40].address, 1000, kNowMs, -1);
+        EXPECT_EQ(Admission_WhoMayGiveWay(door, mine, kNowMs * kMs).equals, std::vector<size_t>{40});
+    }
+    {
+        SCOPED_TRACE("as the server asks it, the weights filled in: before a young heavy one");
+        Admission_NoteEndedAtTheDoor(kFirst + (31 << 8), false, kAnswerBoundMicros + 1, true, kNowMs * kMs);
+        std::vector<Candidate> door = fullDoor();
+        stale(door, 20, 100 + 20, kAnswerBoundMicros + 1, 0);
+        Candidate newcomer = fresh;
+        EXPECT_EQ(Admission_Arrive(door, newcomer, Places{1, false, 0}, kNowMs * kMs), size_t(20));
     }
 }
 
@@ -335,11 +456,14 @@ struct Rules {
         return line;
     }
 
-    // While a place may still come free: not every place is logged in, or a
-    // logged-in address outweighs the candidate by more than the margin.
-    static bool MayWait(const Places& places, double weight)
+    // While a place may still come free: not every place is logged in, or
+    // one came free no longer than the door's wait ago, or a logged-in
+    // address outweighs the candidate by more than the margin.
+    static bool MayWait(const Places& places, double weight, int64_t now)
     {
-        return !places.full || places.heaviestLoggedIn - weight > kMargin;
+        if (!places.full) return true;
+        if (now - places.lastFreedAt <= kDoorWait) return true;
+        return places.heaviestLoggedIn - weight > kMargin;
     }
 
     static std::vector<V> Verdicts(const std::vector<Candidate>& door, const Places& places, int64_t now)
@@ -348,7 +472,7 @@ struct Rules {
         std::vector<size_t> standing;
         for (size_t i = 0; i < door.size(); ++i) {
             if (now - door[i].greetedAt > kLoginBound) verdicts[i] = V::TimedOut;
-            else if (!MayWait(places, door[i].weight)) verdicts[i] = V::NoPlace;
+            else if (!MayWait(places, door[i].weight, now)) verdicts[i] = V::NoPlace;
             else standing.push_back(i);
         }
         const std::vector<size_t> line = Line(door, standing);
@@ -376,10 +500,11 @@ struct Rules {
     }
 
     // Who may leave at a full door: of the newcomer's own, those that have
-    // not answered, or else the newcomer; of the heaviest and the newcomer
+    // not answered, or else the newcomer; else the first to arrive of those
+    // past the answer bound without an answer; else, of the heaviest and the newcomer
     // when it is among them, those that have not answered; of the heaviest,
     // when the newcomer is lighter and all of them have answered, any.
-    static GiveWay WhoMay(const std::vector<Candidate>& door, const Candidate& newcomer)
+    static GiveWay WhoMay(const std::vector<Candidate>& door, const Candidate& newcomer, int64_t now)
     {
         std::vector<size_t> own, ownWaiting;
         for (size_t i = 0; i < door.size(); ++i) {
@@ -391,6 +516,14 @@ struct Rules {
         if (!own.empty()) {
             g.equals = ownWaiting;
             g.newcomerAmong = ownWaiting.empty();
+            return g;
+        }
+        std::vector<size_t> late;
+        for (size_t i = 0; i < door.size(); ++i)
+            if (!door[i].answered && now - door[i].greetedAt > kAnswerBound) late.push_back(i);
+        if (!late.empty()) {
+            g.equals = {*std::min_element(late.begin(), late.end(),
+                                          [&](size_t a, size_t b) { return door[a].arrival < door[b].arrival; })};
             return g;
         }
         double heaviest = newcomer.weight;
@@ -413,9 +546,11 @@ struct Rules {
 // they read: of few addresses (so that some share one), each weighing what
 // its connections and refusals noted, in whole 256ths so that weights stand
 // exactly the margin apart; candidates greeted and answered exactly on each
-// bound and a microsecond either side, or anywhere in the last six seconds;
-// from no place free to more than the door, or every place logged in; doors
-// up to the full door and past it, where a newcomer arrives. The order, the
+// bound and a microsecond either side, or anywhere in the last six seconds
+// (at some full doors all young but a few on the answer bound); from no
+// place free to more than the door, or every place logged in, a place freed
+// never, on the door's wait or anywhere before; doors up to the full door
+// and past it, where a newcomer arrives. The order, the
 // weights, the verdicts at a look, who may give way and who does.
 TEST_F(Admission, RandomDoorsFollowTheRulesAsTheyRead)
 {
@@ -450,11 +585,14 @@ TEST_F(Admission, RandomDoorsFollowTheRulesAsTheyRead)
         std::vector<uint64_t> arrivals(size);
         for (size_t i = 0; i < size; ++i) arrivals[i] = i + 1;
         std::shuffle(arrivals.begin(), arrivals.end(), draw);
+        const bool young = round % 6 == 0;
         for (size_t i = 0; i < size; ++i) {
             Candidate& c = door[i];
             c.address = uint32_t(uniform(1, addresses));
             c.arrival = arrivals[i];
-            c.greetedAt = kNow - nearABound();
+            if (!young) c.greetedAt = kNow - nearABound();
+            else if (uniform(0, 31) == 0) c.greetedAt = kNow - Rules::kAnswerBound + uniform(-1, 1);
+            else c.greetedAt = kNow - uniform(0, Rules::kAnswerBound);
             c.answered = uniform(0, 1) == 1;
             if (c.answered) c.answeredAt = kNow - std::min(nearABound(), kNow - c.greetedAt);
         }
@@ -462,6 +600,7 @@ TEST_F(Admission, RandomDoorsFollowTheRulesAsTheyRead)
         places.full = uniform(0, 2) == 0;
         places.free = places.full ? 0 : int32_t(uniform(0, 14));
         if (places.full) places.heaviestLoggedIn = double(uniform(0, 3 * 256)) * Rules::kConnection;
+        if (uniform(0, 1) == 1) places.lastFreedAt = kNow - nearABound();
 
         // The line and the look, the weights filled in from what was noted.
         std::vector<Candidate> weighed = door;
@@ -486,7 +625,7 @@ TEST_F(Admission, RandomDoorsFollowTheRulesAsTheyRead)
         std::vector<Candidate> arriving = door;
         const size_t leaves = Admission_Arrive(arriving, newcomer, places, kNow);
         EXPECT_EQ(newcomer.weight, weighedNewcomer.weight);
-        if (!Rules::MayWait(places, weighedNewcomer.weight)) {
+        if (!Rules::MayWait(places, weighedNewcomer.weight, kNow)) {
             ASSERT_EQ(leaves, size) << "no place may come free: the newcomer leaves at once";
             continue;
         }
@@ -494,8 +633,8 @@ TEST_F(Admission, RandomDoorsFollowTheRulesAsTheyRead)
             ASSERT_EQ(leaves, kNoneGivesWay) << "room at the door";
             continue;
         }
-        const GiveWay want = Rules::WhoMay(weighed, weighedNewcomer);
-        const GiveWay got = Admission_WhoMayGiveWay(weighed, weighedNewcomer);
+        const GiveWay want = Rules::WhoMay(weighed, weighedNewcomer, kNow);
+        const GiveWay got = Admission_WhoMayGiveWay(weighed, weighedNewcomer, kNow);
         ASSERT_EQ(got.equals, want.equals);
         ASSERT_EQ(got.newcomerAmong, want.newcomerAmong);
         const auto mayLeave = [&](size_t pick) {

@@ -250,6 +250,50 @@ TEST_F(NetTest, AFullServerRefusesANewcomerAtOnce)
     EXPECT_TRUE(m_events.OfType(2).empty()) << "the first client stays";
 }
 
+// A full server whose places turn over lets a newcomer wait at the door: a
+// logged-in client that left no longer than the door's wait ago shows that
+// a place may come free again. One that comes a microsecond later finds the
+// places steady and hears the bye at once; the one that waited hears it at
+// the first look past that bound, no place having come free meanwhile.
+TEST_F(NetTest, AFullServerWhosePlacesTurnOverLetsANewcomerWait)
+{
+    SteppedTime time;
+    for (const int64_t sinceFreed : {kDoorWaitMicros, kDoorWaitMicros + 1}) {
+        SCOPED_TRACE(testing::Message() << sinceFreed << " us after a place came free");
+        const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
+        const vvServer* listening = Network_Slot(int32_t(server))->server;
+        const int32_t port = PortOf(server);
+        const double leaves = Call("network_create_socket", {MakeReal(0)});
+        ASSERT_EQ(Connect(leaves, port), 0);
+        time.AdvanceMs(1000);
+        Call("network_destroy", {MakeReal(leaves)});
+        ASSERT_TRUE(PollUntil([&] { return listening->m_clientCount == 0; }));
+        const int64_t freedAt = Timing_Time();
+        const double stays = Call("network_create_socket", {MakeReal(0)});
+        ASSERT_EQ(Connect(stays, port), 0);
+        time.clock->AdvanceMicroseconds(freedAt + sinceFreed - Timing_Time());
+        LateClient newcomer(port, "127.0.8.9", 0);
+        ASSERT_TRUE(PollUntil([&] {
+            newcomer.Look();
+            return newcomer.Done() || (listening->m_door.size() == 1 && listening->m_door[0]->m_answered);
+        }));
+        if (sinceFreed > kDoorWaitMicros) {
+            EXPECT_EQ(newcomer.Read(), "FG:BYE (6 bytes, then the end of the connection)");
+        } else {
+            EXPECT_FALSE(newcomer.Done()) << newcomer.Read();
+            time.clock->AdvanceMicroseconds(1);
+            ASSERT_TRUE(PollUntil([&] {
+                newcomer.Look();
+                return newcomer.Done();
+            }));
+            EXPECT_EQ(newcomer.Read(), "FG:Dozodi-Connect.FG:BYE (24 bytes, then the end of the connection)");
+        }
+        EXPECT_EQ(listening->m_clientCount, 1) << "the client that stays keeps its place";
+        Call("network_destroy", {MakeReal(stays)});
+        Call("network_destroy", {MakeReal(server)});
+    }
+}
+
 // The game's own non-blocking connect to a full server, with the game's
 // connect time-out of 50 s, posts its failed result within two frames of
 // its connect: the server's bye is read in the frame it comes. Where it

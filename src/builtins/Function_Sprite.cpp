@@ -216,7 +216,7 @@ void F_SpriteGetUVs(RValue& result, CInstance* self, CInstance*, int argc, RValu
 int32_t Sprite_ResolveSelfFrame(const CInstance* self, int32_t frame)
 {
     if (frame >= 0) return frame;
-    return self != nullptr ? int32_t(std::floor(self->image_index)) : 0;
+    return self != nullptr ? Real_TruncToInt32(std::floor(self->image_index)) : 0;
 }
 
 void Instance_DrawSelf(CInstance* instance)
@@ -230,7 +230,7 @@ void Instance_DrawSelf(CInstance* instance)
     CInstance* saved = g_RoomDraw.drawingInstance;
     g_RoomDraw.drawingInstance = instance;
     // The instance keeps its blend colour with red and blue exchanged.
-    CSprite_DrawExt(sprite, int32_t(std::floor(instance->image_index)), instance->x, instance->y,
+    CSprite_DrawExt(sprite, Real_TruncToInt32(std::floor(instance->image_index)), instance->x, instance->y,
                     instance->image_xscale, instance->image_yscale, instance->image_angle,
                     Colour_SwapRedBlue(uint32_t(instance->image_blend)) & 0xFFFFFFu, instance->image_alpha);
     g_RoomDraw.drawingInstance = saved;

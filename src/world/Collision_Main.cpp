@@ -165,7 +165,7 @@ struct MaskPlacement {
 MaskPlacement PlaceMask(const CInstance* instance, const SpriteFacts& facts)
 {
     double a = double(instance->image_angle) * kDegreesToRadians;
-    return {Instance_MaskSprite(instance), int32_t(instance->image_index),
+    return {Instance_MaskSprite(instance), Real_TruncToInt32(instance->image_index),
             double(TestPosition(instance->x)), double(TestPosition(instance->y)),
             std::cos(a), std::sin(a), double(instance->image_xscale), double(instance->image_yscale),
             &facts};
@@ -196,7 +196,7 @@ CSprite* ListSprite(const CInstance* instance)
 SpritePlacement PlacementOf(const CInstance* instance)
 {
     SpritePlacement p;
-    p.frame = int32_t(std::floor(instance->image_index));
+    p.frame = Real_TruncToInt32(std::floor(instance->image_index));
     p.box = {instance->bbox_left, instance->bbox_top, instance->bbox_right, instance->bbox_bottom};
     p.x = TestPosition(instance->x);
     p.y = TestPosition(instance->y);

@@ -2,6 +2,7 @@
 
 #include "code/Variable_Names.h"
 #include "draw/skeleton/Skeleton_Instance.h"
+#include "foundation/RValue.h"
 #include "world/Instance_Main.h"
 #include "world/Layer_Main.h"
 #include "world/Object_Main.h"
@@ -190,7 +191,7 @@ void Instance_SetMaskIndex(CInstance* instance, int32_t value)
 void Instance_SetSpriteIndex(CInstance* instance, int32_t sprite)
 {
     instance->sprite_index = sprite;
-    if (int64_t(instance->image_index) >= WorldSprite_FrameCount(sprite)) instance->image_index = 0.0f;
+    if (Real_TruncToInt32(instance->image_index) >= WorldSprite_FrameCount(sprite)) instance->image_index = 0.0f;
     Instance_MarkMoved(instance);
 }
 

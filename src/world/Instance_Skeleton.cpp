@@ -7,6 +7,7 @@
 #include "draw/Sprite_Main.h"
 #include "draw/skeleton/Skeleton_Events.h"
 #include "draw/skeleton/Skeleton_Instance.h"
+#include "foundation/RValue.h"
 #include "world/Instance_Class.h"
 
 CSkeletonInstance* Skeleton_InstanceState(CInstance* instance)
@@ -28,7 +29,7 @@ CSkeletonInstance* Skeleton_InstanceState(CInstance* instance)
 
 SkeletonPlacement Skeleton_InstancePlacement(const CInstance* instance)
 {
-    return {int32_t(std::floor(instance->image_index)), instance->x, instance->y, instance->image_xscale,
+    return {Real_TruncToInt32(std::floor(instance->image_index)), instance->x, instance->y, instance->image_xscale,
             instance->image_yscale, instance->image_angle};
 }
 

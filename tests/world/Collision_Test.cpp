@@ -523,4 +523,32 @@ TEST_F(Collision, FarPositionsKeepOrderedBoxesAndDefinedQueries)
     }
 }
 
+// Game code may set a frame no sprite has, as far as a float reaches: the
+// precise test and a change of sprite read it as a frame at the range's end,
+// and the sanitizer build halts on any conversion that does not fit.
+TEST_F(Collision, AFrameFarPastTheRangeIsReadDefined)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const float index : {1e20f, -1e20f, 3e9f, -3e9f, inf, -inf, nan}) {
+        const std::string name = "image_index " + std::to_string(index);
+        g_CollisionTreeInUse = true;
+        Collision_Init();
+        Collision_ResetTree();
+        CInstance* one = Place(kObjA, kSpriteDiagonal, 0, 0, 0, 0, 0, 0);
+        CInstance* other = Place(kObjB, kSpriteAntiDiagonal, 0, 0, 0, 0, 0, 0);
+        for (CInstance* instance : {one, other}) {
+            Collision_AddInstance(instance);
+            instance->image_index = index;
+        }
+        Collision_ProcessEvents();
+        Instance_CollidesWith(one, other, true);
+        Instance_CollisionPoint(one, 1, 1, true);
+        Instance_SetSpriteIndex(one, kSpriteDiagonal);
+        if (index > 0) EXPECT_EQ(one->image_index, 0.0f) << name << ": a frame past the last starts again";
+        for (CInstance* instance : {one, other}) instance->marked = 1;
+        Collision_Free();
+    }
+}
+
 }  // namespace

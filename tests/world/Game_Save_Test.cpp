@@ -333,14 +333,17 @@ TEST_F(GameSave, LayersMadeAfterALoadTakeIdsPastTheLoadedOnes)
     EXPECT_FALSE(Load(withId("Other", made)));
     EXPECT_EQ(Describe(), before);
 
+    // "Made" now holds the last id, and its old id is free again.
     ASSERT_TRUE(Load(withId("Made", INT_MAX)));
+    int32_t previous = INT_MAX;
     for (const char* name : {"First free", "Second free"}) {
         CLayer* free = Room_CreateLayer(Run_Room, 7, name);
         ASSERT_NE(free, nullptr) << name;
         EXPECT_GE(free->id, 1) << name;
         EXPECT_LT(free->id, other) << name;
-        EXPECT_NE(free->id, made) << name;
+        EXPECT_NE(free->id, previous) << name;
         EXPECT_EQ(Room_FindLayerById(Run_Room, free->id), free) << name;
+        previous = free->id;
     }
 
     ASSERT_TRUE(Load(withId("Made", other + 50)));

@@ -528,6 +528,19 @@ std::string SaveGamePlay::IdCounters()
 
 SavePlayOutcome SaveGamePlay::LoadAndPlay(const std::vector<uint8_t>& bytes, bool inShort)
 {
+    SavePlayOutcome outcome = Play(bytes, inShort);
+    // A game found wrong is not played further: the next load goes to a new
+    // run, so that what went wrong (a room far past the game's, whose save
+    // would write a slot for every index below it) holds up nothing after it.
+    if (!outcome.problem.empty() && m_run->running) {
+        m_run->End();
+        m_run->before.clear();
+    }
+    return outcome;
+}
+
+SavePlayOutcome SaveGamePlay::Play(const std::vector<uint8_t>& bytes, bool inShort)
+{
     SavePlayOutcome outcome;
     Run& run = *m_run;
     run.Keep();

@@ -319,10 +319,14 @@ std::string ReadBack()
     CRoom* room = Run_Room;
     if (!g_GameRunning || room == nullptr) return {};
     for (int32_t i = 0; i < room->m_Tiles.count; ++i) {
-        const int32_t id = room->m_Tiles.tiles[i].id;
-        if (Call("tile_exists", {Real(id)}) != 1.0) return "tile " + std::to_string(id) + " is not found by its id";
-        for (const char* name : {"tile_get_x", "tile_get_y", "tile_get_depth", "tile_get_width", "tile_get_background"})
-            Call(name, {Real(id)});
+        const RoomTile tile = room->m_Tiles.tiles[i];
+        const std::string named = "tile " + std::to_string(tile.id);
+        if (Call("tile_exists", {Real(tile.id)}) != 1.0) return named + " is not found by its id";
+        // Its id finds this tile: another of the same id stands elsewhere.
+        const double x = Call("tile_get_x", {Real(tile.id)}), y = Call("tile_get_y", {Real(tile.id)});
+        if ((x != double(tile.x) && tile.x == tile.x) || (y != double(tile.y) && tile.y == tile.y))
+            return named + " is not the tile its id finds";
+        for (const char* name : {"tile_get_depth", "tile_get_width", "tile_get_background"}) Call(name, {Real(tile.id)});
     }
     for (CLayer* layer = room->m_Layers.first; layer != nullptr; layer = layer->next) {
         const double map = Call("layer_tilemap_get_id", {Real(layer->id)});
@@ -524,6 +528,19 @@ std::string SaveGamePlay::IdCounters()
 
 SavePlayOutcome SaveGamePlay::LoadAndPlay(const std::vector<uint8_t>& bytes, bool inShort)
 {
+    SavePlayOutcome outcome = Play(bytes, inShort);
+    // A game found wrong is not played further: the next load goes to a new
+    // run, so that what went wrong (a room far past the game's, whose save
+    // would write a slot for every index below it) holds up nothing after it.
+    if (!outcome.problem.empty() && m_run->running) {
+        m_run->End();
+        m_run->before.clear();
+    }
+    return outcome;
+}
+
+SavePlayOutcome SaveGamePlay::Play(const std::vector<uint8_t>& bytes, bool inShort)
+{
     SavePlayOutcome outcome;
     Run& run = *m_run;
     run.Keep();
@@ -611,6 +628,28 @@ bool IsInteger(int32_t type)
 
 // The longest record a run of records is looked for in, in reads.
 constexpr size_t kLongestRecord = 600;
+
+// Outside a run of records, the same field of the record before is the
+// nearest earlier read of the type whose reads before it, or after it, have
+// the types of its own for kShape reads: an instance of one room against
+// one of another, a view against the view before it.
+constexpr size_t kShape = 24;
+
+int32_t ShapeBefore(const std::vector<SaveRead>& reads, size_t at)
+{
+    auto sameTypes = [&](size_t a, size_t b, int step) {
+        for (size_t k = 1; k <= kShape; ++k) {
+            const int64_t i = int64_t(a) + step * int64_t(k), j = int64_t(b) + step * int64_t(k);
+            if (i < 0 || j < 0 || i >= int64_t(reads.size()) || j >= int64_t(reads.size())) return false;
+            if (reads[size_t(i)].type != reads[size_t(j)].type) return false;
+        }
+        return true;
+    };
+    const size_t stop = at > kLongestRecord ? at - kLongestRecord : 0;
+    for (size_t j = at; j-- > stop;)
+        if (reads[j].type == reads[at].type && (sameTypes(j, at, -1) || sameTypes(j, at, 1))) return int32_t(j);
+    return -1;
+}
 
 // Does the count at `at` (of `records`) stand before that many records of
 // `period` reads each of one shape?
@@ -743,6 +782,8 @@ SaveVariantSet::SaveVariantSet(const std::vector<uint8_t>& save, const std::vect
                 length[at] = run.records;
                 m_periodOf[at] = run.period;
             }
+    for (size_t i = 0; i < reads.size(); ++i)
+        if (length[i] == 0 && IsInteger(reads[i].type)) m_before[i] = ShapeBefore(reads, i);
     for (size_t i = 0; i < reads.size(); ++i) {
         const SaveRead& read = reads[i];
         if (read.width <= 0 || size_t(read.offset) + size_t(read.width) > save.size()) continue;

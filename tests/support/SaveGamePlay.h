@@ -81,6 +81,7 @@ public:
     const std::vector<uint8_t>& Next() const;
 
 private:
+    SavePlayOutcome Play(const std::vector<uint8_t>& bytes, bool inShort);
     struct Run;
     std::unique_ptr<Run> m_run;
     std::vector<uint8_t> m_written;

@@ -130,6 +130,16 @@ TEST_F(CameraBuiltins, TheViewCameraIsTheRunnersAndNoSaveHoldsIt)
     Buffer_Standard saved(1, eBuffer_Grow, 1);
     CCameraManager_Serialise(&saved);
     EXPECT_EQ(saved.m_usedSize, 4 + (4 + kCameraRecordSize)) << "the game's camera alone";
+
+    // A view camera the game destroys is made again: its id, once a camera of
+    // the game's takes it, stays the game's.
+    const int32_t viewId = CCameraManager_GetActive()->id;
+    Call("camera_destroy", {double(viewId)});
+    const IdRangeEndScope end(viewId);
+    ASSERT_EQ(Call("camera_create_view", {55, 0, 32, 16}), double(viewId));
+    Camera_SetupView(view);
+    EXPECT_EQ(CCameraManager_GetCamera(viewId)->viewX, 55.0f);
+    EXPECT_NE(m_errors.Take().find("every camera id is held"), std::string::npos);
 }
 
 TEST_F(CameraBuiltins, SettersRebuildOnlyWhenApplied)

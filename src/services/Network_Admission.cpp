@@ -97,7 +97,7 @@ std::vector<size_t> Admission_Order(const std::vector<Candidate>& candidates)
 
 bool Admission_MayWait(const Places& places, double weight, int64_t now)
 {
-    const bool steady = now - places.lastFreedAt > kDoorWaitMicros;
+    const bool steady = now - places.lastFreedAt > kLoginBoundMicros;
     return !places.full || !steady || places.heaviestLoggedIn > weight + kWeightMargin;
 }
 

@@ -96,10 +96,14 @@ struct Places {
 // Whether a candidate whose address weighs `weight` may wait at the door at
 // `now`: only while a place may still come free. At a server whose every
 // place is held by a logged-in client none is likely to when no place came
-// free within the door's wait before `now`: its clients stay seated, and a
+// free within the login bound before `now`: its clients stay seated, and a
 // newcomer hears the bye at once. One that came free that recently (a
 // logged-in client left, on the bound itself included) shows places turning
 // over, and the candidate waits as any does, the door's wait bounding it.
+// The login bound, the longest any candidate is at the door, and not the
+// door's wait: clients that all came together and each stay about the
+// door's wait free their places together, and a quiet of just that long
+// between two such turns must not send away those waiting for the next.
 // It waits too when one of the logged-in clients' addresses weighs more than
 // the candidate's by more than the margin: such clients come and go as a
 // flood does, and the candidate would stand before them in line.

@@ -282,7 +282,7 @@ TEST_F(Admission, WhoMayGiveWayAtAFullDoor)
 }
 
 // A server whose every place is logged in refuses a newcomer at once while
-// its clients stay seated; when one of them left within the door's wait,
+// its clients stay seated; when one of them left within the login bound,
 // places are turning over, and the newcomer waits at the door as at any
 // server, the door's wait from its answer bounding it. What the newcomer
 // meets as it comes and at a look, with a place freed that long before.
@@ -297,8 +297,9 @@ TEST_F(Admission, AFullServerLetsANewcomerWaitOnlyWhilePlacesTurnOver)
         {"no place ever came free", kNeverFreed, false},
         {"a place came free a second ago", kNow - kSecond, true},
         {"... just now", kNow, true},
-        {"... exactly the door's wait ago", kNow - kDoorWaitMicros, true},
-        {"... a microsecond longer ago", kNow - kDoorWaitMicros - 1, false},
+        {"... the door's wait ago", kNow - kDoorWaitMicros, true},
+        {"... exactly the login bound ago", kNow - kLoginBoundMicros, true},
+        {"... a microsecond longer ago", kNow - kLoginBoundMicros - 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -457,12 +458,12 @@ struct Rules {
     }
 
     // While a place may still come free: not every place is logged in, or
-    // one came free no longer than the door's wait ago, or a logged-in
+    // one came free no longer than the login bound ago, or a logged-in
     // address outweighs the candidate by more than the margin.
     static bool MayWait(const Places& places, double weight, int64_t now)
     {
         if (!places.full) return true;
-        if (now - places.lastFreedAt <= kDoorWait) return true;
+        if (now - places.lastFreedAt <= kLoginBound) return true;
         return places.heaviestLoggedIn - weight > kMargin;
     }
 

@@ -251,14 +251,14 @@ TEST_F(NetTest, AFullServerRefusesANewcomerAtOnce)
 }
 
 // A full server whose places turn over lets a newcomer wait at the door: a
-// logged-in client that left no longer than the door's wait ago shows that
+// logged-in client that left no longer than the login bound ago shows that
 // a place may come free again. One that comes a microsecond later finds the
 // places steady and hears the bye at once; the one that waited hears it at
 // the first look past that bound, no place having come free meanwhile.
 TEST_F(NetTest, AFullServerWhosePlacesTurnOverLetsANewcomerWait)
 {
     SteppedTime time;
-    for (const int64_t sinceFreed : {kDoorWaitMicros, kDoorWaitMicros + 1}) {
+    for (const int64_t sinceFreed : {kLoginBoundMicros, kLoginBoundMicros + 1}) {
         SCOPED_TRACE(testing::Message() << sinceFreed << " us after a place came free");
         const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
         const vvServer* listening = Network_Slot(int32_t(server))->server;
@@ -277,7 +277,7 @@ TEST_F(NetTest, AFullServerWhosePlacesTurnOverLetsANewcomerWait)
             newcomer.Look();
             return newcomer.Done() || (listening->m_door.size() == 1 && listening->m_door[0]->m_answered);
         }));
-        if (sinceFreed > kDoorWaitMicros) {
+        if (sinceFreed > kLoginBoundMicros) {
             EXPECT_EQ(newcomer.Read(), "FG:BYE (6 bytes, then the end of the connection)");
         } else {
             EXPECT_FALSE(newcomer.Done()) << newcomer.Read();

@@ -67,6 +67,9 @@ protected:
         m_savedGlobal = g_pGlobalObject;
         g_CompiledCode = true;
         Script_Clear();
+        // Builtins start from an empty registry, their ids from 0: a test
+        // run before these in the program may have left its own registered.
+        Function_Free();
     }
     void TearDown() override
     {

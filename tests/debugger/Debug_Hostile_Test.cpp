@@ -443,6 +443,9 @@ TEST_F(DebugHostile, ADebuggerThatAnswersBesideTheSeatedOneIsTurnedAway)
             for (int k = 0; k < 20; ++k) look({&before});
         }
         ServeUntil([] { return !Debug_IsConnected() && ServerHoldsNoClient(*Debug_Server()); });
+        // The seat then stands still: none of those before left within the
+        // login bound of the newcomer's coming, so the seat is not turning over.
+        time.AdvanceMs(kLoginBoundMicros / 1000 + 1);
         LateClient seated(port, c.seatedFrom, 1);
         ASSERT_TRUE(WaitUntil([&] {
             look({&seated});

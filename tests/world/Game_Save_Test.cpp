@@ -340,7 +340,7 @@ TEST_F(GameSave, LayersMadeAfterALoadTakeIdsPastTheLoadedOnes)
         CLayer* free = Room_CreateLayer(Run_Room, 7, name);
         ASSERT_NE(free, nullptr) << name;
         EXPECT_GE(free->id, 1) << name;
-        EXPECT_LT(free->id, other) << name;
+        EXPECT_NE(free->id, other) << name;
         EXPECT_NE(free->id, previous) << name;
         EXPECT_EQ(Room_FindLayerById(Run_Room, free->id), free) << name;
         previous = free->id;

@@ -117,6 +117,13 @@ TEST_F(Admission, AnAddressWeighsWhatAPlayerWouldNotDo)
     const uint32_t storm = kFirst + 0x7700;
     EXPECT_GT(Admission_Weight(storm, Play(storm, std::string(1000, 'r'), 0)), 2 * kWeightMargin)
         << "a thousand connections in a second";
+    // A login left within a tenth of a second, on the tenth itself included,
+    // is left at once; one a microsecond longer is not.
+    const uint32_t leaver = kFirst + 0x7800;
+    Admission_NoteLeft(leaver, 100000, 0);
+    EXPECT_NEAR(Admission_Weight(leaver, 0), 1, 1e-9) << "left on the tenth of a second";
+    Admission_NoteLeft(leaver + 0x0100, 100001, 0);
+    EXPECT_EQ(Admission_Weight(leaver + 0x0100, 0), 0) << "left a microsecond past it";
 }
 
 // A player that tries every half second for a minute, however each try ends

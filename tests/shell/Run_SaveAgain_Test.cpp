@@ -36,21 +36,6 @@ extern char** environ;
 
 namespace {
 
-std::vector<uint8_t> SaveOfGame()
-{
-    Buffer_Standard buffer(1024, eBuffer_Grow, 1);
-    Game_SaveToBuffer(&buffer);
-    return std::vector<uint8_t>(buffer.m_pData, buffer.m_pData + buffer.m_usedSize);
-}
-
-bool LoadBytes(const std::vector<uint8_t>& save)
-{
-    Buffer_Standard buffer(std::max<int32_t>(int32_t(save.size()), 1), eBuffer_Fixed, 1);
-    std::copy(save.begin(), save.end(), buffer.m_pData);
-    buffer.m_usedSize = int32_t(save.size());
-    return Game_LoadFromBuffer(&buffer);
-}
-
 size_t Find(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& part)
 {
     const auto at = std::search(bytes.begin(), bytes.end(), part.begin(), part.end());
@@ -111,7 +96,7 @@ std::vector<Kind> Kinds()
          [](const std::vector<uint8_t>& save) {
              // The section as the manager writes the save's cameras; the
              // highest id is the last record's.
-             if (!LoadBytes(save)) return std::string::npos;
+             if (!LoadDirectly(save)) return std::string::npos;
              Buffer_Standard section(1, eBuffer_Grow, 1);
              CCameraManager_Serialise(&section);
              const size_t at =
@@ -186,7 +171,7 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 // count, then each id.
 std::string CamerasOf(const std::vector<uint8_t>& save)
 {
-    if (!LoadBytes(save)) return "refused";
+    if (!LoadDirectly(save)) return "refused";
     std::string text = std::to_string(CCameraManager_Count()) + ":";
     for (int32_t id = 0; id < CCameraManager_NextId(); ++id)
         if (CCameraManager_GetCamera(id) != nullptr) text += " " + std::to_string(id);

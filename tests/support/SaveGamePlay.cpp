@@ -266,21 +266,6 @@ std::vector<uint8_t> GameData()
 
 // ---- Watching the game ------------------------------------------------------
 
-std::vector<uint8_t> SaveOfGame()
-{
-    Buffer_Standard buffer(1024, eBuffer_Grow, 1);
-    Game_SaveToBuffer(&buffer);
-    return std::vector<uint8_t>(buffer.m_pData, buffer.m_pData + buffer.m_usedSize);
-}
-
-bool LoadDirectly(const std::vector<uint8_t>& bytes)
-{
-    Buffer_Standard buffer(std::max<int32_t>(int32_t(bytes.size()), 1), eBuffer_Fixed, 1);
-    if (!bytes.empty()) std::memcpy(buffer.m_pData, bytes.data(), bytes.size());
-    buffer.m_usedSize = int32_t(bytes.size());
-    return Game_LoadFromBuffer(&buffer);
-}
-
 // What the game must hold after every frame: each instance and layer of the
 // running room is the one its id finds, and every instance id is one.
 std::string Problem()
@@ -405,6 +390,21 @@ public:
 };
 
 } // namespace
+
+std::vector<uint8_t> SaveOfGame()
+{
+    Buffer_Standard buffer(1024, eBuffer_Grow, 1);
+    Game_SaveToBuffer(&buffer);
+    return std::vector<uint8_t>(buffer.m_pData, buffer.m_pData + buffer.m_usedSize);
+}
+
+bool LoadDirectly(const std::vector<uint8_t>& bytes)
+{
+    Buffer_Standard buffer(std::max<int32_t>(int32_t(bytes.size()), 1), eBuffer_Fixed, 1);
+    if (!bytes.empty()) std::memcpy(buffer.m_pData, bytes.data(), bytes.size());
+    buffer.m_usedSize = int32_t(bytes.size());
+    return Game_LoadFromBuffer(&buffer);
+}
 
 // ---- The run ----------------------------------------------------------------
 

@@ -87,6 +87,11 @@ private:
     std::vector<uint8_t> m_written;
 };
 
+// The running game's save, as it writes it; and a load of bytes into the
+// game as it stands, without playing on (true when the game took them).
+std::vector<uint8_t> SaveOfGame();
+bool LoadDirectly(const std::vector<uint8_t>& bytes);
+
 // The variants of a save, made one at a time: a save of fifteen thousand
 // values has some ten thousand. Each read value is changed to each end of
 // its type, -1 and 0, and (integers) to one less and one more, the last two

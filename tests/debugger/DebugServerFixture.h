@@ -112,6 +112,10 @@ protected:
     void SetUp() override
     {
         m_clock.emplace();
+        // What an address weighs is kept for the whole run, on the clock of
+        // the test that weighed it: every test starts with no address known
+        // and leaves none behind.
+        Admission_Forget();
         // The clients that give way among equals are picked by chance: the
         // same ones on every run.
         Admission_Seed(1);
@@ -127,6 +131,7 @@ protected:
         Room_Destroy(Run_Room);
         Run_Room = nullptr;
         Object_Free();
+        Admission_Forget();
         m_clock.reset();
     }
     void StartClient(std::function<void()> part) { m_client.Start(std::move(part)); }

@@ -335,6 +335,16 @@ std::string ReadBack()
     return {};
 }
 
+// What game code does in the step of its load, before the frame's end acts
+// on the saved room change: an instance and a tile made in the room as
+// loaded, where the save's last ones stand. A counter left below an id the
+// load holds shows as two things of one id.
+void MakeInTheStepOfTheLoad()
+{
+    Call("instance_create_depth", {Real(24), Real(24), Real(0), Real(kShip)});
+    Call("tile_add", {Real(0), Real(0), Real(0), Real(8), Real(8), Real(40), Real(40), Real(700)});
+}
+
 // What a game does after a load, a frame (`turn`, false when the play has
 // to end) between its steps: the deactivated activated; an instance, tile,
 // layer with a sprite and a tile map and a camera made, an instance
@@ -579,6 +589,8 @@ SavePlayOutcome SaveGamePlay::Play(const std::vector<uint8_t>& bytes, bool inSho
         if (!check(Problem()) || !check(RoomProblem())) return false;
         return !outcome.ended && check(ReadBack());
     };
+    if (!check(Problem()) || !check(ReadBack())) return outcome;
+    MakeInTheStepOfTheLoad();
     if (!check(Problem()) || !check(ReadBack())) return outcome;
     if (!turn()) return outcome;  // the saved room change at the frame's end
     if (!inShort && !PlayOn(turn)) return outcome;

@@ -139,6 +139,23 @@ TEST_F(Instances, TakeTheirDefaultsFromTheObject)
     EXPECT_EQ(Make(0, 0, -1)->object_index, 0) << "-1 is kept as object 0";
 }
 
+// Two instances of one id in the id table (whichever came first): the one
+// that leaves takes only its own entry, and its id goes on finding the other.
+TEST_F(Instances, TheIdTableLetsGoOfTheLeavingInstanceNotAnotherOfItsId)
+{
+    CInstance* first = Make(0, 0, 1);
+    CInstance twin(0, 0, first->id, 1, true);
+    InstanceMap_Insert(&twin);
+    InstanceMap_Remove(&twin);
+    EXPECT_EQ(Instance_FindById(first->id), first);
+    InstanceMap_Insert(&twin);
+    InstanceMap_Remove(first);
+    EXPECT_EQ(Instance_FindById(first->id), &twin);
+    InstanceMap_Remove(&twin);
+    EXPECT_EQ(Instance_FindById(first->id), nullptr);
+    InstanceMap_Insert(first);
+}
+
 TEST_F(Instances, PassStampsSkipInstancesMadeDuringThePass)
 {
     CInstance* before = Make(0, 0, 2);

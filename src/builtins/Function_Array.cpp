@@ -1,7 +1,6 @@
 // The builtins that test a value's kind, convert values between kinds, and
 // read, write, compare, create and copy arrays. Indexes are packed (row *
 // 32000 + column) unless a builtin takes the row and the column apart.
-#include <cinttypes>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -12,6 +11,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "foundation/RValue.h"
+#include "foundation/Size_Bound.h"
 #include "foundation/RefArray.h"
 
 namespace {
@@ -267,12 +267,7 @@ void F_ArrayCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 {
     const BuiltinArgs args(argc, argv);
     const int64_t count = VVGetInt64(args, 0);
-    if (count > kArrayMaxElements) {
-        Error_Fatal("array_create :: %" PRId64 " elements are more than the %" PRId64
-                    " an array may hold",
-                    count, kArrayMaxElements);
-        return;
-    }
+    if (!Size_Allowed("array_create", count, INT64_MIN, kArrayMaxElements, "elements")) return;
     RValue_Release(&result);
     result.pRefArray = Array_Create(&result);
     result.kind = VALUE_ARRAY;

@@ -1,7 +1,6 @@
 // The mp_* builtins: stepping the calling instance towards a goal, planning
 // routes into paths, and the motion grids.
 #include <algorithm>
-#include <cinttypes>
 #include <cstdint>
 
 #include "builtins/Function_Game.h"
@@ -11,6 +10,7 @@
 #include "data/Ds_Tables.h"
 #include "foundation/Error_Report.h"
 #include "foundation/RValue.h"
+#include "foundation/Size_Bound.h"
 #include "world/Instance_Commands.h"
 #include "world/MotionPlanning.h"
 #include "world/Path_Main.h"
@@ -83,11 +83,8 @@ void F_GridCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* argv
     int32_t v[6];
     for (int i = 0; i < 6; ++i) v[i] = VVGetInt32(args, i);
     // A negative count makes no cells.
-    const int64_t cells = int64_t(std::max(v[2], 0)) * std::max(v[3], 0);
-    if (cells > kMpGridMaxCells) {
+    if (!Size_AllowedArea("mp_grid_create", v[2], v[3], kMpGridMaxCells, "cells")) {
         RValue_SetReal(&result, -1.0);
-        Error_Fatal("mp_grid_create :: %d x %d cells are more than the %" PRId64 " a grid may hold", v[2], v[3],
-                    kMpGridMaxCells);
         return;
     }
     RValue_SetReal(&result, CGrid_Create(v[0], v[1], v[2], v[3], v[4], v[5]));

@@ -124,6 +124,10 @@ bool CDS_List_Empty(const CDS_List* list);
 void CDS_List_Add(CDS_List* list, const RValue* value);
 // Nothing for a position below 0 or above the count; the count appends.
 void CDS_List_Insert(CDS_List* list, int32_t position, const RValue* value);
+// The most values ds_list_set extends a list to: 1 GiB of values, as many as
+// a grid or an array holds.
+constexpr int64_t kDsListMaxSize = int64_t(1) << 26;
+
 // Stores at a position, extending the list to position + 1 values when it
 // lies at or past the end (the array grows first, however far the position
 // is). previous, when given, receives what the slot held first. Nothing for a

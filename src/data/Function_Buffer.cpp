@@ -12,6 +12,7 @@
 #include "foundation/Error_Report.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/RValue.h"
+#include "foundation/Size_Bound.h"
 #include "gpu/GR_Surface.h"
 
 namespace {
@@ -55,10 +56,7 @@ void F_BufferCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     const int32_t size = VVGetInt32(args, 0);
     const int32_t kind = VVGetInt32(args, 1);
     const int32_t alignment = VVGetInt32(args, 2);
-    if (size <= 0) {
-        Error_Fatal("buffer_create: Illegal size %d", size);
-        return;
-    }
+    if (!Size_Allowed("buffer_create", size, 1, kBufferMaxSize, "bytes")) return;
     if (alignment < 1 || alignment > kBufferMaxAlignment) {
         Error_Fatal("buffer_create: Illegal alignment size %d", alignment);
         return;

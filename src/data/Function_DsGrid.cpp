@@ -4,12 +4,12 @@
 // ds_grid_get report cells outside the grid on the output console; release
 // mode puts quiet forms behind those two names, which still refuse such cells.
 #include <algorithm>
-#include <cinttypes>
 
 #include "code/Code_Function.h"
 #include "data/Ds_Common.h"
 #include "data/Function_Data_Structures.h"
 #include "foundation/Error_Report.h"
+#include "foundation/Size_Bound.h"
 
 namespace {
 
@@ -27,11 +27,7 @@ CDS_Grid* FindGrid(const BuiltinArgs& args, int index = 0)
 // (a negative side counts as 0).
 bool GridSizeAllowed(const char* builtin, int32_t width, int32_t height)
 {
-    const int64_t cells = int64_t(std::max(width, 0)) * std::max(height, 0);
-    if (cells <= kDsGridMaxCells) return true;
-    Error_Fatal("%s :: %d x %d cells are more than the %" PRId64 " a grid may hold", builtin, width, height,
-                kDsGridMaxCells);
-    return false;
+    return Size_AllowedArea(builtin, width, height, kDsGridMaxCells, "cells");
 }
 
 // ds_grid_create(width, height)

@@ -6,6 +6,7 @@
 #include "code/Code_Function.h"
 #include "data/Ds_Common.h"
 #include "data/Function_Data_Structures.h"
+#include "foundation/Size_Bound.h"
 
 namespace {
 
@@ -103,6 +104,8 @@ void F_DsListSet(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
     CDS_List* list = FindList(args);
     if (list == nullptr) return;
     const int32_t position = VVGetInt32(args, 1);
+    // A position past the end extends the list to it.
+    if (!Size_Allowed(nullptr, int64_t(position) + 1, INT64_MIN, kDsListMaxSize, "values")) return;
     CDS_List_Set(list, position, &args[2], Answer == SetResult::kPost ? &result : nullptr);
     if (Answer == SetResult::kPre) DsValue_Assign(&result, &args[2]);
     else if (Answer == SetResult::kPost) result.kind &= VALUE_KIND_MASK;

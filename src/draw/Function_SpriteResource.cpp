@@ -178,12 +178,21 @@ bool Grab(const BuiltinArgs& args, bool fromSurface, int first, CBitmap32& out)
     return true;
 }
 
+// The size of the rectangle in arguments first + 2 and first + 3, checked
+// before a slot or a pixel is taken for it.
+bool GrabSizeAllowed(const char* builtin, const BuiltinArgs& args, int first)
+{
+    return Texture_SizeAllowed(builtin, I(args, first + 2), I(args, first + 3));
+}
+
 // sprite_create_from_screen(x, y, w, h, removeback, smooth, xorig, yorig) and
 // sprite_create_from_surface(surface, ...); older layouts carry precise and
 // preload as well.
 void CreateSprite(RValue& result, const BuiltinArgs& args, int argc, bool fromSurface)
 {
     const int o = fromSurface ? 1 : 0;
+    SetReal(result, -1);
+    if (!GrabSizeAllowed(fromSurface ? "sprite_create_from_surface" : "sprite_create_from_screen", args, o)) return;
     const int32_t index = Sprite_AddEmpty();
     SetReal(result, index);
     CBitmap32 bitmap;
@@ -230,6 +239,7 @@ void AddFrame(const BuiltinArgs& args, bool fromSurface)
         return;
     }
     const int o = fromSurface ? 2 : 1;
+    if (!GrabSizeAllowed(builtin, args, o)) return;
     CBitmap32 bitmap;
     if (!Grab(args, fromSurface, o, bitmap)) return;
     const bool removeback = Flag(args, o + 4);
@@ -472,9 +482,16 @@ double BgPreload(const CBackground* b) { return b->preload ? 1.0 : 0.0; }
 void F_BackgroundCreateColour(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
+    const int32_t width = I(args, 0), height = I(args, 1);
+    // The image becomes a texture: a size no texture can have is refused
+    // before its pixels are allocated (a side below 1 makes 1 pixel).
+    if (!Texture_SizeAllowed("background_create_colour", width, height)) {
+        SetReal(result, -1);
+        return;
+    }
     const int32_t index = Background_AddEmpty();
     const bool preload = argc >= 4 ? VVGetBool(args, 3) : true;
-    CBackground_CreateColour(Background_Get(index), I(args, 0), I(args, 1), uint32_t(I(args, 2)), preload);
+    CBackground_CreateColour(Background_Get(index), width, height, uint32_t(I(args, 2)), preload);
     SetReal(result, index);
 }
 
@@ -483,12 +500,8 @@ void F_BackgroundCreateGradient(RValue& result, CInstance*, CInstance*, int argc
 {
     const BuiltinArgs args(argc, argv);
     const int32_t width = I(args, 0), height = I(args, 1);
-    // The image becomes a texture: a side no texture can have is refused
-    // before its pixels are allocated (a side below 1 makes 1 pixel).
-    const int limit = Texture_MaxSize();
-    if (width > limit || height > limit) {
+    if (!Texture_SizeAllowed("background_create_gradient", width, height)) {
         SetReal(result, -1);
-        Error_Fatal("background_create_gradient: %d x %d is larger than a texture (%d)", width, height, limit);
         return;
     }
     const int32_t index = Background_AddEmpty();
@@ -504,6 +517,9 @@ void F_BackgroundCreateGradient(RValue& result, CInstance*, CInstance*, int argc
 void CreateBackground(RValue& result, const BuiltinArgs& args, int argc, bool fromSurface)
 {
     const int o = fromSurface ? 1 : 0;
+    SetReal(result, -1);
+    if (!GrabSizeAllowed(fromSurface ? "background_create_from_surface" : "background_create_from_screen", args, o))
+        return;
     const int32_t index = Background_AddEmpty();
     SetReal(result, index);
     CBitmap32 bitmap;

@@ -19,6 +19,7 @@
 #include "draw/Function_Vertex.h"
 #include "foundation/Error_Report.h"
 #include "foundation/RValue.h"
+#include "foundation/Size_Bound.h"
 #include "gpu/VertexBuffer.h"
 #include "gpu/VertexFormat.h"
 
@@ -128,11 +129,7 @@ void F_VertexCreateBufferExt(RValue& result, CInstance*, CInstance*, int argc, R
 {
     RValue_SetReal(&result, -1.0);
     const int64_t size = VVGetInt64(BuiltinArgs(argc, argv), 0);
-    if (size < 0 || size > kVertexBufferMaxSize) {
-        Error_Fatal("vertex_create_buffer_ext: Illegal size %lld (at most %d)", static_cast<long long>(size),
-                    kVertexBufferMaxSize);
-        return;
-    }
+    if (!Size_Allowed("vertex_create_buffer_ext", size, 0, kVertexBufferMaxSize, "bytes")) return;
     RValue_SetReal(&result, double(VertexBuffer_Create(uint32_t(std::max<int64_t>(size, 256)))));
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "foundation/Console.h"
+#include "foundation/Size_Bound.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_D3D.h"
 
@@ -262,6 +263,11 @@ int Texture_MaxSize()
     if (device == nullptr) return kUnknownMaxSize;
     const int size = device->Caps().maxTextureSize;
     return size > 0 ? size : kUnknownMaxSize;
+}
+
+bool Texture_SizeAllowed(const char* builtin, int64_t width, int64_t height)
+{
+    return Size_AllowedArea(builtin, width, height, kImageMaxPixels, "pixels", Texture_MaxSize());
 }
 
 void Texture_SetDecoder(TextureDecoder decoder)

@@ -161,6 +161,11 @@ bool Texture_Compressed();
 
 // Records.
 int Texture_MaxSize();
+// The check of an image size that game code gives (a background made, a
+// sprite or background taken from the screen or a surface): neither side past
+// Texture_MaxSize nor more than kImageMaxPixels pixels, else false with the
+// size line naming the builtin (Size_AllowedArea).
+bool Texture_SizeAllowed(const char* builtin, int64_t width, int64_t height);
 TextureRecord* Texture_CreateRecord(int width, int height, uint32_t flags, int32_t format);
 // Raw 32-bit pixels (B, G, R, A) copied into a new record.
 TextureRecord* Texture_CreateFromPixels(const uint32_t* pixels, int width, int height, TextureInfo* info);

@@ -7,6 +7,7 @@
 #include "code/Code_Error.h"
 #include "draw/Background_Class.h"
 #include "draw/Background_Main.h"
+#include "foundation/Size_Bound.h"
 #include "world/Layer_Builtin.h"
 #include "world/Layer_Draw.h"
 #include "world/Room_Main.h"
@@ -74,12 +75,14 @@ LAYER_BUILTIN(F_LayerTilemapCreate)
         LayerBuiltin_Report("layer_tilemap_create() - could not find specified layer in current room\n");
         return;
     }
+    const int32_t width = VVGetInt32(args, 4), height = VVGetInt32(args, 5);
+    if (!Size_AllowedArea("layer_tilemap_create", width, height, kTilemapMaxCells, "cells")) return;
     auto* map = static_cast<CLayerTilemapElement*>(LayerPool_TakeElement(kLayerTilemap));
     map->x = VVGetFloat(args, 1);
     map->y = VVGetFloat(args, 2);
     map->tileset = VVGetInt32(args, 3);
-    map->width = VVGetInt32(args, 4);
-    map->height = VVGetInt32(args, 5);
+    map->width = width;
+    map->height = height;
     if (map->width > 0 && map->height > 0) map->cells.assign(size_t(map->width) * size_t(map->height), 0u);
     const int32_t id = Layer_AddElement(room, layer, map, room == Run_Room);
     if (id < 0) LayerPool_Give(map);
@@ -124,12 +127,12 @@ LAYER_BUILTIN(F_TilemapY)
 LAYER_BUILTIN(F_TilemapSetWidth)
 {
     SetMapField(result, argc, argv, "tilemap_set_width",
-                [](CLayerTilemapElement* m, const BuiltinArgs& a) { Tilemap_Resize(m, VVGetInt32(a, 1), m->height); });
+                [](CLayerTilemapElement* m, const BuiltinArgs& a) { Tilemap_Resize("tilemap_set_width", m, VVGetInt32(a, 1), m->height); });
 }
 LAYER_BUILTIN(F_TilemapSetHeight)
 {
     SetMapField(result, argc, argv, "tilemap_set_height",
-                [](CLayerTilemapElement* m, const BuiltinArgs& a) { Tilemap_Resize(m, m->width, VVGetInt32(a, 1)); });
+                [](CLayerTilemapElement* m, const BuiltinArgs& a) { Tilemap_Resize("tilemap_set_height", m, m->width, VVGetInt32(a, 1)); });
 }
 
 template <bool kWidth>

@@ -87,6 +87,10 @@ constexpr uint32_t kTileMirror = 0x10000000;
 constexpr uint32_t kTileFlip = 0x20000000;
 constexpr uint32_t kTileRotate = 0x40000000;
 
+// The most cells a tile map that game code makes or resizes may have (256 MiB
+// of cells): far past a room's, and within what a run can allocate.
+constexpr int64_t kTilemapMaxCells = int64_t(1) << 26;
+
 struct CLayerTilemapElement : CLayerElement {
     CLayerTilemapElement() : CLayerElement(kLayerTilemap) {}
     int32_t tileset = -1;

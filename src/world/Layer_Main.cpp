@@ -9,6 +9,7 @@
 #include "foundation/Console.h"
 #include "foundation/Id_Counter.h"
 #include "foundation/Shell_Services.h"
+#include "foundation/Size_Bound.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
 #include "world/Layer_Script.h"
@@ -727,9 +728,10 @@ void Room_AnimateLayers(CRoom* room, float gameSpeed)
     }
 }
 
-void Tilemap_Resize(CLayerTilemapElement* map, int32_t width, int32_t height)
+bool Tilemap_Resize(const char* builtin, CLayerTilemapElement* map, int32_t width, int32_t height)
 {
-    if (map == nullptr || (width == map->width && height == map->height)) return;
+    if (map == nullptr || (width == map->width && height == map->height)) return true;
+    if (!Size_AllowedArea(builtin, width, height, kTilemapMaxCells, "cells")) return false;
     width = std::max(width, 1);
     height = std::max(height, 1);
     std::vector<uint32_t> cells(size_t(width) * size_t(height), 0u);
@@ -741,6 +743,7 @@ void Tilemap_Resize(CLayerTilemapElement* map, int32_t width, int32_t height)
     map->cells.swap(cells);
     map->width = width;
     map->height = height;
+    return true;
 }
 
 uint32_t Tilemap_CellIndex(const CLayerTilemapElement* map, uint32_t cell)

@@ -83,6 +83,9 @@ void Room_ResetLayerRuntime(CRoom* room);
 // Once per step (newer model): offsets move by the speeds, elements animate.
 void Room_AnimateLayers(CRoom* room, float gameSpeed);
 
-void Tilemap_Resize(CLayerTilemapElement* map, int32_t width, int32_t height);
+// The map at a new size, its cells kept where both sizes have them (a side
+// below 1 becomes 1). A size past kTilemapMaxCells is refused with the size
+// line naming the builtin, the map left as it was: false.
+bool Tilemap_Resize(const char* builtin, CLayerTilemapElement* map, int32_t width, int32_t height);
 // The tile index a cell draws with: cell AND map mask AND global mask.
 uint32_t Tilemap_CellIndex(const CLayerTilemapElement* map, uint32_t cell);

@@ -372,7 +372,7 @@ TEST_F(ArrayBuiltins, MisuseIsAFatalError)
         {"array_copy", {array, &zero, array, &zero}, "array_copy :: takes 5 arguments"},
         {"array_copy", {&number, &zero, array, &zero, &ten}, "array_copy :: argument 0 is not an array"},
         {"array_copy", {array, &zero, &number, &zero, &ten}, "array_copy :: argument 2 is not an array"},
-        {"array_create", {&big}, "array_create :: 67108865 elements are more than the 67108864"},
+        {"array_create", {&big}, "array_create :: Illegal size 67108865 elements (at most 67108864)"},
     };
     for (Case& c : cases) {
         RValue result = CallWith(c.name, c.args);

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "audio/Sound_Legacy.h"
+#include "data/Ds_Containers.h"
 #include "code/Code_Error.h"
 #include "data/IBuffer.h"
 #include "draw/Background_Main.h"
+#include "draw/Sprite_Class.h"
 #include "draw/Sprite_Main.h"
 #include "gpu/VertexBuffer.h"
 #include "world/MotionPlanning.h"
@@ -21,11 +23,18 @@
 
 namespace {
 
-std::vector<RValue> Reals(std::initializer_list<double> values)
+std::vector<RValue> Reals(const std::vector<double>& values)
 {
     std::vector<RValue> args;
     for (double v : values) args.push_back(MakeReal(v));
     return args;
+}
+
+int32_t SpriteCount()
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < 64; ++i) count += Sprite_Exists(i) ? 1 : 0;
+    return count;
 }
 
 class Sizes : public testing::Test {
@@ -51,20 +60,17 @@ TEST_F(Sizes, ASizePastTheBoundIsRefusedWithALineAndNothingMade)
         std::vector<double> args;
         const char* line;  // null: made
     } const cases[] = {
-        {"vertex_create_buffer_ext", {2147483748.0}, "vertex_create_buffer_ext: Illegal size 2147483748"},
-        {"vertex_create_buffer_ext", {-1}, "vertex_create_buffer_ext: Illegal size -1"},
-        {"vertex_create_buffer_ext", {double(kVertexBufferMaxSize) + 1}, "Illegal size 2147482624"},
+        {"vertex_create_buffer_ext", {2147483748.0}, "vertex_create_buffer_ext :: Illegal size 2147483748 bytes"},
+        {"vertex_create_buffer_ext", {-1}, "vertex_create_buffer_ext :: Illegal size -1 bytes (at least 0)"},
+        {"vertex_create_buffer_ext", {double(kVertexBufferMaxSize) + 1}, "Illegal size 2147482624 bytes (at most"},
         {"vertex_create_buffer_ext", {10}, nullptr},
-        {"ds_grid_create", {100000, 100000}, "ds_grid_create :: 100000 x 100000 cells are more than the 67108864"},
-        {"ds_grid_create", {8193, 8192}, "ds_grid_create :: 8193 x 8192 cells"},
+        {"ds_grid_create", {100000, 100000}, "ds_grid_create :: Illegal size 100000 x 100000 cells (at most 67108864)"},
+        {"ds_grid_create", {8193, 8192}, "ds_grid_create :: Illegal size 8193 x 8192 cells"},
         {"ds_grid_create", {-5, 3e9}, nullptr},  // a negative side makes no cells
         {"ds_grid_create", {3, 2}, nullptr},
-        {"mp_grid_create", {0, 0, 1e9, 1e9, 16, 16}, "mp_grid_create :: 1000000000 x 1000000000 cells"},
-        {"mp_grid_create", {0, 0, 16385, 16384, 16, 16}, "mp_grid_create :: 16385 x 16384 cells"},
+        {"mp_grid_create", {0, 0, 1e9, 1e9, 16, 16}, "mp_grid_create :: Illegal size 1000000000 x 1000000000 cells"},
+        {"mp_grid_create", {0, 0, 16385, 16384, 16, 16}, "mp_grid_create :: Illegal size 16385 x 16384 cells"},
         {"mp_grid_create", {0, 0, 4, 3, 16, 16}, nullptr},
-        {"background_create_gradient", {1e6, 4, 0, 0xFFFFFF, 0}, "background_create_gradient: 1000000 x 4 is larger"},
-        {"background_create_gradient", {4, 3e9, 0, 0xFFFFFF, 0}, "background_create_gradient: 4 x 2147483647"},
-        {"background_create_gradient", {4, 3, 0, 0xFFFFFF, 0}, nullptr},
     };
     for (const Case& c : cases) {
         std::vector<RValue> args;
@@ -87,7 +93,7 @@ TEST_F(Sizes, ASizePastTheBoundIsRefusedWithALineAndNothingMade)
     // A grid keeps its cells when a resize past the bound is refused.
     const double grid = CallBuiltinReal("ds_grid_create", Reals({3, 2}));
     CallBuiltin("ds_grid_resize", Reals({grid, 100000, 100000}));
-    EXPECT_NE(errors.Take().find("ds_grid_resize :: 100000 x 100000 cells"), std::string::npos);
+    EXPECT_NE(errors.Take().find("ds_grid_resize :: Illegal size 100000 x 100000 cells"), std::string::npos);
     g_ErrorExitCode = 0;
     EXPECT_EQ(CallBuiltinReal("ds_grid_width", Reals({grid})), 3);
     CallBuiltin("ds_grid_destroy", Reals({grid}));
@@ -101,6 +107,87 @@ TEST_F(Sizes, ASizePastTheBoundIsRefusedWithALineAndNothingMade)
     full.writeOffset = 0;
     EXPECT_TRUE(VertexBuffer_Reserve(full, 12));
     EXPECT_GE(full.Capacity(), 12);
+}
+
+// Images that game code sizes (a background of one colour or a gradient, a
+// sprite or background taken from the screen or a surface, a frame added from
+// them) are bounded as textures are: a side past the largest texture is
+// refused with the line, before a slot or a pixel is taken. Without a device
+// the largest texture is 8192 a side, which is also the bound of pixels.
+TEST_F(Sizes, AnImageSizePastTheLargestTextureIsRefusedBeforeASlotIsTaken)
+{
+    const double sprite = CallBuiltinReal("sprite_create_from_screen", Reals({0, 0, 4, 4, 0, 0, 0, 0}));
+    errors.Take();
+    g_ErrorExitCode = 0;
+    struct Case {
+        const char* builtin;
+        std::vector<double> args;
+        bool background;  // else a sprite
+        const char* line;  // null: not refused
+    } const cases[] = {
+        {"background_create_colour", {8192, 8192, 0xFF}, true, nullptr},
+        {"background_create_colour", {8193, 4, 0xFF}, true,
+         "background_create_colour :: Illegal size 8193 x 4 pixels (at most 8192 a side)"},
+        {"background_create_colour", {1e6, 1e6, 0xFF}, true, "background_create_colour :: Illegal size 1000000 x 1000000"},
+        {"background_create_colour", {4, 3e9, 0xFF}, true, "background_create_colour :: Illegal size 4 x 2147483647"},
+        {"background_create_color", {-4, 3, 0xFF}, true, nullptr},
+        {"background_create_gradient", {1e6, 4, 0, 0xFFFFFF, 0}, true, "background_create_gradient :: Illegal size 1000000 x 4"},
+        {"background_create_gradient", {4, 8193, 0, 0xFFFFFF, 0}, true, "background_create_gradient :: Illegal size 4 x 8193"},
+        {"background_create_gradient", {4, 3, 0, 0xFFFFFF, 0}, true, nullptr},
+        {"background_create_from_screen", {0, 0, 8193, 8192, 0, 0}, true,
+         "background_create_from_screen :: Illegal size 8193 x 8192 pixels"},
+        {"background_create_from_screen", {0, 0, 8192, 8192, 0, 0}, true, nullptr},
+        {"background_create_from_surface", {0, 0, 0, 1e6, 1e6, 0, 0}, true,
+         "background_create_from_surface :: Illegal size 1000000 x 1000000 pixels"},
+        {"sprite_create_from_screen", {0, 0, 1e6, 1e6, 0, 0, 0, 0}, false,
+         "sprite_create_from_screen :: Illegal size 1000000 x 1000000 pixels"},
+        {"sprite_create_from_screen", {0, 0, 8192, 8193, 0, 0, 0, 0}, false,
+         "sprite_create_from_screen :: Illegal size 8192 x 8193 pixels"},
+        {"sprite_create_from_screen", {0, 0, 8192, 8192, 0, 0, 0, 0}, false, nullptr},
+        {"sprite_create_from_surface", {0, 0, 0, 2147483647, 1, 0, 0, 0, 0}, false,
+         "sprite_create_from_surface :: Illegal size 2147483647 x 1 pixels"},
+        {"sprite_add_from_screen", {sprite, 0, 0, 8193, 1, 0, 0}, false,
+         "sprite_add_from_screen :: Illegal size 8193 x 1 pixels"},
+    };
+    for (const Case& c : cases) {
+        const int32_t backgrounds = Background_Count(), sprites = SpriteCount();
+        RValue made = CallBuiltin(c.builtin, Reals(c.args));
+        const double answer = RValue_Kind(&made) == VALUE_REAL ? made.val : -1;
+        RValue_Release(&made);
+        const bool fatal = g_ErrorExitCode != 0;
+        const std::string text = errors.Take();
+        g_ErrorExitCode = 0;
+        if (c.line == nullptr) {
+            EXPECT_FALSE(fatal) << c.builtin << " " << c.args[0] << ": " << text;
+            continue;
+        }
+        EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        EXPECT_TRUE(fatal) << c.line;
+        EXPECT_EQ(answer, -1) << c.line;
+        EXPECT_EQ(Background_Count(), backgrounds) << c.line;
+        EXPECT_EQ(SpriteCount(), sprites) << c.line;
+        EXPECT_EQ(Sprite_Data(int32_t(sprite))->frameCount, 0) << c.line;
+    }
+}
+
+// A list extends to a position set past its end; a position past the bound of
+// a list is refused with the line, the list as it was.
+TEST_F(Sizes, AListIsNotExtendedPastItsBound)
+{
+    const double list = CallBuiltinReal("ds_list_create", {});
+    for (const char* builtin : {"ds_list_set", "ds_list_set_pre", "ds_list_set_post"}) {
+        CallBuiltin(builtin, {MakeReal(list), MakeReal(double(kDsListMaxSize)), MakeReal(7)});
+        EXPECT_NE(errors.Take().find(std::string(builtin) + " :: Illegal size 67108865 values (at most 67108864)"),
+                  std::string::npos)
+            << builtin;
+        EXPECT_EQ(CallBuiltinReal("ds_list_size", Reals({list})), 0) << builtin;
+        CallBuiltin(builtin, Reals({list, 3e9, 7}));
+        EXPECT_NE(errors.Take().find(" :: Illegal size 2147483648 values"), std::string::npos) << builtin;
+    }
+    CallBuiltin("ds_list_set", Reals({list, 9, 7}));
+    EXPECT_TRUE(errors.Empty());
+    EXPECT_EQ(CallBuiltinReal("ds_list_size", Reals({list})), 10);
+    CallBuiltin("ds_list_destroy", Reals({list}));
 }
 
 // A picture or sound file the whole-file reader will not take (past the

@@ -16,6 +16,7 @@
 #include "support/IdRangeEnd.h"
 #include "support/WorldBuilder.h"
 #include "world/Instance_Main.h"
+#include "world/Layer_Class.h"
 #include "world/Layer_Main.h"
 #include "world/Room_Main.h"
 
@@ -240,6 +241,69 @@ TEST_F(LayerBuiltins, TileMapCellsAreCheckedAgainstTheMapAndItsTileSet)
     EXPECT_EQ(Real("tile_get_flip", {double(0x20000007u)}), 1);
     EXPECT_EQ(Real("tile_set_rotate", {1, 1}), double(0x40000001u));
     EXPECT_EQ(Real("tile_get_empty", {double(0x10000000u)}), 1);
+}
+
+// A tile map's cells are bounded before they are allocated: at the bound the
+// map is made or resized; one past it the call is refused with the line, no
+// element is made and a resized map stays as it was.
+TEST_F(LayerBuiltins, TileMapSizesPastTheBoundAreRefusedWithALine)
+{
+    ErrorCapture errors;
+    const double layer = Real("layer_create", {0, 0});
+    const int32_t side = 8192;  // side * side == kTilemapMaxCells
+    ASSERT_EQ(int64_t(side) * side, kTilemapMaxCells);
+    struct Case {
+        double width, height;
+        const char* line;  // null: made
+    } const cases[] = {
+        {side, side, nullptr},
+        {side, side + 1, "layer_tilemap_create :: Illegal size 8192 x 8193 cells (at most 67108864)"},
+        {1e6, 1e6, "layer_tilemap_create :: Illegal size 1000000 x 1000000 cells"},
+        {3e9, 3e9, "layer_tilemap_create :: Illegal size 2147483647 x 2147483647 cells"},
+        {-5, 3e9, nullptr},  // a side below 1 makes no cells
+    };
+    for (const Case& c : cases) {
+        const std::string before = Array("layer_get_all_elements", {layer});
+        const double map = Real("layer_tilemap_create", {layer, 0, 0, double(m_tileset), c.width, c.height});
+        const bool fatal = g_ErrorExitCode != 0;
+        const std::string text = errors.Take();
+        if (c.line == nullptr) {
+            EXPECT_GE(map, 0) << c.width << " x " << c.height << ": " << text;
+            EXPECT_FALSE(fatal) << text;
+            Real("layer_tilemap_destroy", {map});
+            continue;
+        }
+        EXPECT_EQ(map, -1) << c.line;
+        EXPECT_TRUE(fatal) << c.line;
+        EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        EXPECT_EQ(Array("layer_get_all_elements", {layer}), before) << c.line;
+    }
+
+    const double map = Real("layer_tilemap_create", {layer, 0, 0, double(m_tileset), 3, 2});
+    Real("tilemap_set", {map, 2, 1, 1});
+    struct Resize {
+        const char* builtin;
+        double size;
+        const char* line;  // null: resized
+    } const resizes[] = {
+        {"tilemap_set_width", double(kTilemapMaxCells / 2 + 1), "tilemap_set_width :: Illegal size 33554433 x 2 cells"},
+        {"tilemap_set_height", 3e9, "tilemap_set_height :: Illegal size 3 x 2147483647 cells"},
+        {"tilemap_set_width", double(kTilemapMaxCells / 2), nullptr},
+        {"tilemap_set_height", 3, "tilemap_set_height :: Illegal size 33554432 x 3 cells (at most 67108864)"},
+    };
+    for (const Resize& r : resizes) {
+        const double width = Real("tilemap_get_width", {map}), height = Real("tilemap_get_height", {map});
+        Real(r.builtin, {map, r.size});
+        const std::string text = errors.Take();
+        if (r.line == nullptr) {
+            EXPECT_EQ(text, "") << r.builtin;
+            continue;
+        }
+        EXPECT_NE(text.find(r.line), std::string::npos) << text;
+        EXPECT_EQ(Real("tilemap_get_width", {map}), width) << r.line;
+        EXPECT_EQ(Real("tilemap_get_height", {map}), height) << r.line;
+        EXPECT_EQ(Real("tilemap_get", {map, 1, 1}), 2) << r.line;
+    }
 }
 
 // A target room that is not running receives an element for the instance,

@@ -200,7 +200,7 @@ TEST_F(Layers, ResizingATileMapKeepsTheOverlapAndNeverGoesBelowOneCell)
         map.width = 3;
         map.height = 2;
         map.cells = {1, 2, 3, 4, 5, 6};
-        Tilemap_Resize(&map, c.width, c.height);
+        Tilemap_Resize("tilemap_set_width", &map, c.width, c.height);
         EXPECT_EQ(map.cells, c.cells) << c.width << "x" << c.height;
         EXPECT_EQ(map.width * map.height, int32_t(c.cells.size()));
     }

@@ -1,6 +1,7 @@
 // The mp_* builtins: stepping the calling instance towards a goal, planning
 // routes into paths, and the motion grids.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "builtins/Function_Game.h"
@@ -47,6 +48,12 @@ CPath* PathToAssign(int32_t index)
     return path;
 }
 
+// False for a real argument at inf or nan, which the number getters read as 0.
+bool FiniteArg(const BuiltinArgs& args, int index)
+{
+    return RValue_Kind(&args[index]) != VALUE_REAL || std::isfinite(args[index].val);
+}
+
 // mp_linear_path(path, xg, yg, stepsize, checkall or obj) and the potential
 // forms, which take a length factor before the last argument.
 template <bool Potential, bool ObjectTarget>
@@ -55,6 +62,11 @@ void F_PlanPath(RValue& result, CInstance* self, CInstance*, int argc, RValue* a
     const BuiltinArgs args(argc, argv);
     CPath* path = PathToAssign(VVGetInt32(args, 0));
     if (path == nullptr) return;
+    // A goal at inf or nan is not reached, and the path stays as it was.
+    if (!FiniteArg(args, 1) || !FiniteArg(args, 2)) {
+        SetBool(result, false);
+        return;
+    }
     const float x = VVGetFloat(args, 1);
     const float y = VVGetFloat(args, 2);
     const float stepSize = VVGetFloat(args, 3);

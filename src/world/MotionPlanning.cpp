@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <memory>
 
+#include "code/Code_Error.h"
 #include "draw/Draw_State.h"
 #include "world/Collision_Main.h"
 #include "world/Instance_Class.h"
@@ -70,13 +72,55 @@ struct SavedPlace {
     float x, y, direction;
 };
 
-void StartRoute(CPath* path)
+// A route is planned between finite places only: no step count reaches
+// infinity, and a step towards nan goes nowhere.
+bool Plannable(const CInstance* instance, float xg, float yg)
 {
-    CPath_Clear(path);
-    path->kind = kPathKindStraight;
-    path->closed = false;
-    CPath_Recompute(path);
+    return std::isfinite(xg) && std::isfinite(yg) && std::isfinite(instance->x) && std::isfinite(instance->y);
 }
+
+// The route gathered so far, as a path's points.
+class Route {
+public:
+    // False, with the runtime line, once the route has taken kPlanMaxSteps
+    // steps: the caller stops there.
+    bool Step()
+    {
+        if (m_steps < kPlanMaxSteps) {
+            ++m_steps;
+            return true;
+        }
+        char message[160];
+        std::snprintf(message, sizeof(message), "%s :: the route takes more than %d steps; no path was found",
+                      Error_RoutineName(), kPlanMaxSteps);
+        Error_ReportRuntime(message, false);
+        return false;
+    }
+    void Add(float x, float y)
+    {
+        if (!m_points.empty()) {
+            const float dx = x - m_points.back().x, dy = y - m_points.back().y;
+            // Summed as the path measures itself, segment after segment.
+            m_length += std::sqrt(dx * dx + dy * dy);
+        }
+        m_points.push_back({x, y, kPlannedSpeed});
+    }
+    float Length() const { return m_length; }
+    // Into the path (straight, open), rebuilt once; reversed for a route
+    // gathered from its goal.
+    void Into(CPath* path, bool reversed = false)
+    {
+        if (reversed) std::reverse(m_points.begin(), m_points.end());
+        path->kind = kPathKindStraight;
+        path->closed = false;
+        CPath_SetPoints(path, std::move(m_points));
+    }
+
+private:
+    std::vector<PathPoint> m_points;
+    float m_length = 0.0f;
+    int32_t m_steps = 0;
+};
 
 } // namespace
 
@@ -143,42 +187,52 @@ const PotentialSettings& MP_GetPotentialSettings()
 bool MP_LinearPath(CInstance* instance, CPath* path, float xg, float yg, float stepSize, int32_t target,
                    bool checkAll)
 {
-    if (path == nullptr || stepSize <= 0.0f) return false;
+    if (path == nullptr || !(stepSize > 0.0f) || !Plannable(instance, xg, yg)) return false;
     SavedPlace saved(instance);
-    StartRoute(path);
-    for (;;) {
+    Route route;
+    bool reached = false;
+    while (route.Step()) {
         const float x = instance->x, y = instance->y;
-        CPath_AddPoint(path, x, y, kPlannedSpeed);
+        route.Add(x, y);
         if (MP_LinearStep(instance, xg, yg, stepSize, target, checkAll)) {
-            CPath_AddPoint(path, xg, yg, kPlannedSpeed);
-            return true;
+            route.Add(xg, yg);
+            reached = true;
+            break;
         }
-        if (instance->x == x && instance->y == y) return false;
+        if (instance->x == x && instance->y == y) break;
     }
+    route.Into(path);
+    return reached;
 }
 
 bool MP_PotentialPath(CInstance* instance, CPath* path, float xg, float yg, float stepSize, float factor,
                       int32_t target, bool checkAll)
 {
-    if (path == nullptr || factor < 1.0f || stepSize <= 0.0f) return false;
+    if (path == nullptr || !(factor >= 1.0f) || !(stepSize > 0.0f) || !Plannable(instance, xg, yg)) return false;
     SavedPlace saved(instance);
-    StartRoute(path);
-    CPath_AddPoint(path, instance->x, instance->y, kPlannedSpeed);
+    Route route;
+    route.Add(instance->x, instance->y);
     const float longest = DistanceTo(instance, xg, yg) * factor;
-    float lastLength = path->length;
+    float lastLength = route.Length();
     int32_t stalled = 0;
-    while (!MP_PotentialStep(instance, xg, yg, stepSize, target, checkAll)) {
-        CPath_AddPoint(path, instance->x, instance->y, kPlannedSpeed);
-        if (path->length > longest) return false;
-        if (path->length == lastLength) {
-            if (++stalled > kStallLimit) return false;
+    bool reached = false;
+    while (route.Step()) {
+        if (MP_PotentialStep(instance, xg, yg, stepSize, target, checkAll)) {
+            route.Add(xg, yg);
+            reached = true;
+            break;
+        }
+        route.Add(instance->x, instance->y);
+        if (route.Length() > longest) break;
+        if (route.Length() == lastLength) {
+            if (++stalled > kStallLimit) break;
         } else {
             stalled = 0;
         }
-        lastLength = path->length;
+        lastLength = route.Length();
     }
-    CPath_AddPoint(path, xg, yg, kPlannedSpeed);
-    return true;
+    route.Into(path);
+    return reached;
 }
 
 // ---- Grids ------------------------------------------------------------------
@@ -362,8 +416,8 @@ bool NumberedAt(CGrid* grid, int32_t i, int32_t j, int32_t value)
 void BuildRoute(CGrid* grid, CPath* path, int32_t xs, int32_t ys, int32_t xg, int32_t yg, Cell start, Cell goal,
                 bool allowDiagonals)
 {
-    StartRoute(path);
-    CPath_AddPoint(path, float(xg), float(yg), kPlannedSpeed);
+    Route route;
+    route.Add(float(xg), float(yg));
     Cell c = goal;
     while (!(c.i == start.i && c.j == start.j)) {
         const int32_t wanted = grid->At(c.i, c.j) - 1;
@@ -386,11 +440,11 @@ void BuildRoute(CGrid* grid, CPath* path, int32_t xs, int32_t ys, int32_t xg, in
         }
         if (!moved) break;  // cannot happen on a numbered route; never loop forever
         if (c.i == start.i && c.j == start.j) break;
-        CPath_AddPoint(path, float(grid->left + c.i * grid->cellWidth + grid->cellWidth / 2),
-                       float(grid->top + c.j * grid->cellHeight + grid->cellHeight / 2), kPlannedSpeed);
+        route.Add(float(grid->left + c.i * grid->cellWidth + grid->cellWidth / 2),
+                  float(grid->top + c.j * grid->cellHeight + grid->cellHeight / 2));
     }
-    CPath_AddPoint(path, float(xs), float(ys), kPlannedSpeed);
-    CPath_Reverse(path);
+    route.Add(float(xs), float(ys));
+    route.Into(path, true);
 }
 
 } // namespace

@@ -31,8 +31,14 @@ struct PotentialSettings {
     int32_t onSpot = 1;
 };
 const PotentialSettings& MP_GetPotentialSettings();
-// The route into the path (straight, open, speeds 100); the instance's
-// position and direction are restored. False when the goal is not reached.
+// The most steps a planned route takes: a route of a million pixels at a step
+// of one, longer than any room. Planning that would take more stops there
+// with a runtime line and finds nothing.
+constexpr int32_t kPlanMaxSteps = 1000000;
+// The route into the path (straight, open, speeds 100), built once from the
+// points gathered; the instance's position and direction are restored. False
+// when the goal is not reached, in kPlanMaxSteps steps or at all; a goal (or
+// start) at inf or nan is never reached and leaves the path as it was.
 bool MP_LinearPath(CInstance* instance, CPath* path, float xg, float yg, float stepSize, int32_t target,
                    bool checkAll);
 bool MP_PotentialPath(CInstance* instance, CPath* path, float xg, float yg, float stepSize, float factor,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "foundation/ByteReader.h"
 
@@ -132,10 +133,18 @@ bool InPoints(const CPath* path, int32_t index)
     return index >= 0 && index < int32_t(path->points.size());
 }
 
+uint64_t s_recomputeCount = 0;
+
 } // namespace
+
+uint64_t CPath_RecomputeCount()
+{
+    return s_recomputeCount;
+}
 
 void CPath_Recompute(CPath* path)
 {
+    ++s_recomputeCount;
     path->internal.clear();
     if (path->kind == kPathKindSmooth) BuildSmooth(path);
     else BuildStraight(path);
@@ -185,6 +194,12 @@ int32_t CPath_AddPoint(CPath* path, float x, float y, float speed)
     path->points.push_back({x, y, speed});
     CPath_Recompute(path);
     return int32_t(path->points.size()) - 1;
+}
+
+void CPath_SetPoints(CPath* path, std::vector<PathPoint> points)
+{
+    path->points = std::move(points);
+    CPath_Recompute(path);
 }
 
 void CPath_InsertPoint(CPath* path, int32_t index, float x, float y, float speed)

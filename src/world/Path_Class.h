@@ -41,6 +41,9 @@ void CPath_Clear(CPath* path);
 // The point at the index; (0, 0, 1) outside the points.
 PathPoint CPath_GetPoint(const CPath* path, int32_t index);
 int32_t CPath_AddPoint(CPath* path, float x, float y, float speed);
+// The points replaced by these, rebuilt once: how the runner's own route
+// builders fill a path, a rebuild a point being quadratic in its length.
+void CPath_SetPoints(CPath* path, std::vector<PathPoint> points);
 void CPath_InsertPoint(CPath* path, int32_t index, float x, float y, float speed);
 void CPath_ChangePoint(CPath* path, int32_t index, float x, float y, float speed);
 void CPath_DeletePoint(CPath* path, int32_t index);
@@ -61,3 +64,6 @@ void CPath_SetPrecision(CPath* path, int32_t precision);
 void CPath_GetPosition(const CPath* path, float t, float& x, float& y, float& speed);
 // Rebuilds the internal points, then the length and the time.
 void CPath_Recompute(CPath* path);
+// How many rebuilds any path has had since the process began: what tests read
+// to see that a route is built once, not once a point.
+uint64_t CPath_RecomputeCount();

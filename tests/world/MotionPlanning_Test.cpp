@@ -3,6 +3,8 @@
 // mp_* builtins where a caller sees them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -263,6 +265,76 @@ TEST_F(Planning, APotentialRouteThatCannotMoveGivesUp)
         Add(100100 + x + y, 1, float(x), float(y), true);
     EXPECT_EQ(CallReal("mp_potential_path", {double(m_path), 300, 100, 10, 100, 0}, ship), 0.0);
     EXPECT_EQ(Path_Data(m_path)->points.size(), 102u);  // the start and 101 stalled steps
+}
+
+// Each planner gathers its route and builds the path once, so planning is
+// linear in the route's length: one rebuild of the path, however long.
+TEST_F(Planning, ARouteIsBuiltIntoItsPathOnce)
+{
+    CInstance* ship = Add(100001, 0, 0, 0);
+    const double path = m_path;
+    struct Case {
+        const char* builtin;
+        std::vector<double> args;
+        size_t points;
+        std::pair<float, float> last;
+    } const cases[] = {
+        {"mp_linear_path", {path, 5000, 0, 1, 0}, 5001, {5000, 0}},
+        {"mp_potential_path", {path, 5000, 0, 1, 4, 0}, 5001, {5000, 0}},
+        {"mp_grid_path", {0, path, 5, 5, 995, 5, 0}, 100, {995, 5}},
+    };
+    ASSERT_EQ(CallReal("mp_grid_create", {0, 0, 100, 1, 10, 10}), 0.0);
+    for (const Case& c : cases) {
+        const uint64_t before = CPath_RecomputeCount();
+        EXPECT_EQ(CallReal(c.builtin, c.args, ship), 1.0) << c.builtin;
+        EXPECT_EQ(CPath_RecomputeCount() - before, 1u) << c.builtin;
+        EXPECT_EQ(Path_Data(m_path)->points.size(), c.points) << c.builtin;
+        EXPECT_EQ(PointsOf(m_path).back(), c.last) << c.builtin;
+        EXPECT_FALSE(Path_Data(m_path)->closed) << c.builtin;
+    }
+    EXPECT_EQ(ship->x, 0.0f);
+}
+
+// A route is bounded in steps: one of kPlanMaxSteps steps is planned, one
+// step more stops with a line and finds nothing. A goal at inf or nan is never
+// reached, and the path stays as it was.
+TEST_F(Planning, ARouteIsBoundedInStepsAndAGoalAtInfinityIsNotReached)
+{
+    ErrorCapture errors;
+    CInstance* ship = Add(100001, 0, 0, 0);
+    const double path = m_path;
+    EXPECT_EQ(CallReal("mp_linear_path", {path, double(kPlanMaxSteps), 0, 1, 0}, ship), 1.0);
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+    EXPECT_EQ(Path_Data(m_path)->points.size(), size_t(kPlanMaxSteps) + 1);
+    EXPECT_EQ(CallReal("mp_linear_path", {path, double(kPlanMaxSteps) + 1, 0, 1, 0}, ship), 0.0);
+    EXPECT_NE(errors.Take().find("mp_linear_path :: the route takes more than 1000000 steps; no path was found"),
+              std::string::npos);
+    EXPECT_EQ(g_ErrorExitCode, 0) << "the game goes on";
+    EXPECT_EQ(CallReal("mp_potential_path", {path, double(kPlanMaxSteps) + 1, 0, 1, 4, 0}, ship), 0.0);
+    EXPECT_NE(errors.Take().find("mp_potential_path :: the route takes more than 1000000 steps"), std::string::npos);
+    EXPECT_EQ(ship->x, 0.0f);
+
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    // 1e39 is finite, but past the largest float a position holds.
+    const std::vector<std::pair<double, double>> goals = {{inf, 0}, {-inf, 0}, {0, inf}, {nan, 0}, {0, nan},
+                                                          {1e39, 0}, {0, -1e39}};
+    for (const char* builtin : {"mp_linear_path", "mp_potential_path", "mp_linear_path_object"}) {
+        for (auto [x, y] : goals) {
+            CPath_SetPoints(Path_Data(m_path), {{1, 2, 100}, {3, 4, 100}});
+            const uint64_t before = CPath_RecomputeCount();
+            std::vector<double> args = {path, x, y, 10, 0};
+            if (std::string(builtin) == "mp_potential_path") args.insert(args.begin() + 4, 4);
+            EXPECT_EQ(CallReal(builtin, args, ship), 0.0) << builtin << " to " << x << ", " << y;
+            EXPECT_EQ(PointsOf(m_path), (Points{{1, 2}, {3, 4}})) << builtin << " to " << x << ", " << y;
+            EXPECT_EQ(CPath_RecomputeCount(), before) << builtin;
+            EXPECT_EQ(ship->x, 0.0f);
+            EXPECT_EQ(ship->y, 0.0f);
+        }
+    }
+    // Nor with a step or a length factor of nan.
+    EXPECT_EQ(CallReal("mp_linear_path", {path, 50, 0, nan, 0}, ship), 0.0);
+    EXPECT_EQ(CallReal("mp_potential_path", {path, 50, 0, 10, nan, 0}, ship), 0.0);
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
 }
 
 } // namespace

@@ -193,10 +193,18 @@ bool FreeLocked(void* block)
     return true;
 }
 
+[[noreturn]] void OutOfMemoryExit(const char* line)
+{
+    if (!g_Headless) Platform_MessageBox("Fatal Memory Error", "Out of Memory!");
+    std::fputs(line, stdout);
+    std::fflush(stdout);
+    Platform_Exit(-1);
+}
+
 void OutOfMemoryNewHandler()
 {
-    // A failed `new` does not say how much it asked for.
-    MemoryManager_OutOfMemory(0);
+    // The standard `new` does not tell its handler how much it asked for.
+    OutOfMemoryExit("Out of Memory allocating a block of a size not given\n");
 }
 
 } // namespace
@@ -339,10 +347,9 @@ char* MemoryManager_Backtrace()
 
 void MemoryManager_OutOfMemory(size_t size)
 {
-    if (!g_Headless) Platform_MessageBox("Fatal Memory Error", "Out of Memory!");
-    std::printf("Out of Memory allocating %zu bytes\n", size);
-    std::fflush(stdout);
-    Platform_Exit(-1);
+    char line[64];
+    std::snprintf(line, sizeof(line), "Out of Memory allocating %zu bytes\n", size);
+    OutOfMemoryExit(line);
 }
 
 void MemoryManager_InstallOutOfMemoryHandler()
@@ -364,3 +371,23 @@ void Mem_Free(void* block)
 {
     MemoryManager_Free(block);
 }
+
+// The runtime's operator new (kMemoryManagerOwnsNew): a failed request ends the
+// process with the size it asked for. The array and no-throw forms of the
+// standard library come through these two. Weak, so that a test program that
+// counts its own allocations may put its own in their place.
+#if ORBIT_MEMORY_OWNS_NEW
+__attribute__((weak)) void* operator new(std::size_t size)
+{
+    if (void* block = std::malloc(size != 0 ? size : 1)) return block;
+    MemoryManager_OutOfMemory(size);
+}
+
+__attribute__((weak)) void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    void* block = nullptr;
+    const size_t align = std::max(size_t(alignment), sizeof(void*));
+    if (posix_memalign(&block, align, size != 0 ? size : 1) == 0) return block;
+    MemoryManager_OutOfMemory(size);
+}
+#endif

@@ -32,9 +32,26 @@ int MemoryManager_PoolBlockSize(const void* block);
 
 // The process's answer to a failed allocation: "Out of Memory!" box (unless
 // headless), the size on standard output, and the end of the process with
-// exit code -1. Install makes it the handler of failed `new` as well.
+// exit code -1. Install makes the same answer, without a size, the handler of
+// a failed `new` that reaches it.
 [[noreturn]] void MemoryManager_OutOfMemory(size_t size);
 void MemoryManager_InstallOutOfMemoryHandler();
+
+// Whether the runtime's own operator new is built: it answers a failed `new`
+// with MemoryManager_OutOfMemory and the size asked for (the standard one
+// calls its handler without the size). Not with the address sanitizer, whose
+// allocator reports a failed request with its size itself.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORBIT_MEMORY_OWNS_NEW 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORBIT_MEMORY_OWNS_NEW 0
+#endif
+#endif
+#ifndef ORBIT_MEMORY_OWNS_NEW
+#define ORBIT_MEMORY_OWNS_NEW 1
+#endif
+constexpr bool kMemoryManagerOwnsNew = ORBIT_MEMORY_OWNS_NEW;
 
 // The exit code of the process when a block the allocator never handed out is
 // reallocated: the caller's pointer is corrupt and nothing sound can follow.

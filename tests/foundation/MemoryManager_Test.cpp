@@ -400,9 +400,26 @@ TEST_F(MemoryManagerFatal, OversizeRequestGoesToTheOutOfMemoryHandler)
     MemoryManager_Free(small);
 }
 
-TEST_F(MemoryManagerFatal, FailedNewGoesToTheOutOfMemoryHandler)
+TEST_F(MemoryManagerFatal, AFailedNewEndsTheProcessWithTheSizeItAskedFor)
 {
     g_Headless = true;
+    if (kMemoryManagerOwnsNew) {
+        // Far past what any machine has: malloc refuses it at once.
+        volatile size_t size = size_t(1) << 62;
+        testing::internal::CaptureStdout();
+        int code = 0;
+        try {
+            void* block = ::operator new(size);
+            ::operator delete(block);
+            ADD_FAILURE() << "the process should have ended";
+        } catch (const ProcessExit& exit) {
+            code = exit.code;
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Out of Memory allocating 4611686018427387904 bytes\n");
+        EXPECT_EQ(code, -1);
+    }
+    // The handler, which the standard `new` calls without the size, says so
+    // rather than a size of 0.
     std::new_handler handler = std::get_new_handler();
     ASSERT_NE(handler, nullptr) << "installed before main";
     testing::internal::CaptureStdout();
@@ -412,6 +429,6 @@ TEST_F(MemoryManagerFatal, FailedNewGoesToTheOutOfMemoryHandler)
     } catch (const ProcessExit& exit) {
         code = exit.code;
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Out of Memory allocating 0 bytes\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Out of Memory allocating a block of a size not given\n");
     EXPECT_EQ(code, -1);
 }

@@ -33,7 +33,7 @@ int32_t Audio_CreateStream(const char* name)
     else if (LoadSave_ReadPathExists(name))
         path = LoadSave_MapReadPath(name);
     if (path.empty()) {
-        g_pDebugConsole->Output("audio_create_stream : could not file file '%s'\n", name);
+        g_pDebugConsole->Output("audio_create_stream : could not find file '%s'\n", name);
         return -1;
     }
     size_t slot = 0;

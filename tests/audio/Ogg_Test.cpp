@@ -316,7 +316,7 @@ TEST(OggStream, StreamsAreMadeFromFilesAndDeletedOnceSilent)
     AudioScope scope;
     ASSERT_TRUE(scope.Load({}, {}));
     EXPECT_EQ(Audio_CreateStream("none.ogg"), -1);
-    EXPECT_NE(capture.Text().find("audio_create_stream : could not file file 'none.ogg'"), std::string::npos);
+    EXPECT_NE(capture.Text().find("audio_create_stream : could not find file 'none.ogg'"), std::string::npos);
     const int32_t stream = Audio_CreateStream("tone.ogg");
     ASSERT_EQ(stream, kAudioStreamBase);
     EXPECT_TRUE(Audio_Exists(stream));

@@ -69,7 +69,7 @@ TEST_F(BufferBuiltins, CreateRefusesBadSizesAlignmentsAndKinds)
         {16, 1, 1025, "buffer_create: Illegal alignment size 1025"},
         {16, 1, 0, "buffer_create: Illegal alignment size 0"},
         {0, 1, 1, "buffer_create :: Illegal size 0 bytes (at least 1)"},
-        {3e9, 1, 1, "buffer_create :: Illegal size 2147483647 bytes (at most 2147483631)"},
+        {3e9, 1, 1, "buffer_create :: Illegal size 2147483647 bytes (at most 2147482623)"},
         {16, 5, 1, "Unknown buffer type, should be one of buffer_fixed"},
         {16, -1, 1, "Unknown buffer type"},
     };

@@ -72,11 +72,11 @@ struct SavedPlace {
     float x, y, direction;
 };
 
-// A route is planned between finite places only: no step count reaches
-// infinity, and a step towards nan goes nowhere.
-bool Plannable(const CInstance* instance, float xg, float yg)
+// A route is planned to a finite goal only: no step count reaches infinity,
+// and a step towards nan goes nowhere.
+bool Plannable(float xg, float yg)
 {
-    return std::isfinite(xg) && std::isfinite(yg) && std::isfinite(instance->x) && std::isfinite(instance->y);
+    return std::isfinite(xg) && std::isfinite(yg);
 }
 
 // The route gathered so far, as a path's points.
@@ -187,7 +187,7 @@ const PotentialSettings& MP_GetPotentialSettings()
 bool MP_LinearPath(CInstance* instance, CPath* path, float xg, float yg, float stepSize, int32_t target,
                    bool checkAll)
 {
-    if (path == nullptr || !(stepSize > 0.0f) || !Plannable(instance, xg, yg)) return false;
+    if (path == nullptr || stepSize <= 0.0f || !Plannable(xg, yg)) return false;
     SavedPlace saved(instance);
     Route route;
     bool reached = false;
@@ -208,7 +208,7 @@ bool MP_LinearPath(CInstance* instance, CPath* path, float xg, float yg, float s
 bool MP_PotentialPath(CInstance* instance, CPath* path, float xg, float yg, float stepSize, float factor,
                       int32_t target, bool checkAll)
 {
-    if (path == nullptr || !(factor >= 1.0f) || !(stepSize > 0.0f) || !Plannable(instance, xg, yg)) return false;
+    if (path == nullptr || factor < 1.0f || stepSize <= 0.0f || !Plannable(xg, yg)) return false;
     SavedPlace saved(instance);
     Route route;
     route.Add(instance->x, instance->y);

@@ -37,8 +37,8 @@ const PotentialSettings& MP_GetPotentialSettings();
 constexpr int32_t kPlanMaxSteps = 1000000;
 // The route into the path (straight, open, speeds 100), built once from the
 // points gathered; the instance's position and direction are restored. False
-// when the goal is not reached, in kPlanMaxSteps steps or at all; a goal (or
-// start) at inf or nan is never reached and leaves the path as it was.
+// when the goal is not reached, in kPlanMaxSteps steps or at all; a goal at
+// inf or nan is never reached and leaves the path as it was.
 bool MP_LinearPath(CInstance* instance, CPath* path, float xg, float yg, float stepSize, int32_t target,
                    bool checkAll);
 bool MP_PotentialPath(CInstance* instance, CPath* path, float xg, float yg, float stepSize, float factor,

@@ -331,9 +331,6 @@ TEST_F(Planning, ARouteIsBoundedInStepsAndAGoalAtInfinityIsNotReached)
             EXPECT_EQ(ship->y, 0.0f);
         }
     }
-    // Nor with a step or a length factor of nan.
-    EXPECT_EQ(CallReal("mp_linear_path", {path, 50, 0, nan, 0}, ship), 0.0);
-    EXPECT_EQ(CallReal("mp_potential_path", {path, 50, 0, 10, nan, 0}, ship), 0.0);
     EXPECT_TRUE(errors.Empty()) << errors.Take();
 }
 

@@ -17,6 +17,7 @@
 #include "draw/Sprite_Main.h"
 #include "gpu/VertexBuffer.h"
 #include "world/MotionPlanning.h"
+#include "../gpu/NullDeviceScope.h"
 #include "support/BuiltinCall.h"
 #include "support/ErrorCapture.h"
 #include "support/FileRulesScope.h"
@@ -125,7 +126,7 @@ TEST_F(Sizes, AnImageSizePastTheLargestTextureIsRefusedBeforeASlotIsTaken)
         bool background;  // else a sprite
         const char* line;  // null: not refused
     } const cases[] = {
-        {"background_create_colour", {8192, 8192, 0xFF}, true, nullptr},
+        {"background_create_colour", {8192, 4, 0xFF}, true, nullptr},
         {"background_create_colour", {8193, 4, 0xFF}, true,
          "background_create_colour :: Illegal size 8193 x 4 pixels (at most 8192 a side)"},
         {"background_create_colour", {1e6, 1e6, 0xFF}, true, "background_create_colour :: Illegal size 1000000 x 1000000"},
@@ -136,14 +137,14 @@ TEST_F(Sizes, AnImageSizePastTheLargestTextureIsRefusedBeforeASlotIsTaken)
         {"background_create_gradient", {4, 3, 0, 0xFFFFFF, 0}, true, nullptr},
         {"background_create_from_screen", {0, 0, 8193, 8192, 0, 0}, true,
          "background_create_from_screen :: Illegal size 8193 x 8192 pixels"},
-        {"background_create_from_screen", {0, 0, 8192, 8192, 0, 0}, true, nullptr},
+        {"background_create_from_screen", {0, 0, 4, 8192, 0, 0}, true, nullptr},
         {"background_create_from_surface", {0, 0, 0, 1e6, 1e6, 0, 0}, true,
          "background_create_from_surface :: Illegal size 1000000 x 1000000 pixels"},
         {"sprite_create_from_screen", {0, 0, 1e6, 1e6, 0, 0, 0, 0}, false,
          "sprite_create_from_screen :: Illegal size 1000000 x 1000000 pixels"},
         {"sprite_create_from_screen", {0, 0, 8192, 8193, 0, 0, 0, 0}, false,
          "sprite_create_from_screen :: Illegal size 8192 x 8193 pixels"},
-        {"sprite_create_from_screen", {0, 0, 8192, 8192, 0, 0, 0, 0}, false, nullptr},
+        {"sprite_create_from_screen", {0, 0, 8192, 4, 0, 0, 0, 0}, false, nullptr},
         {"sprite_create_from_surface", {0, 0, 0, 2147483647, 1, 0, 0, 0, 0}, false,
          "sprite_create_from_surface :: Illegal size 2147483647 x 1 pixels"},
         {"sprite_add_from_screen", {sprite, 0, 0, 8193, 1, 0, 0}, false,
@@ -161,12 +162,43 @@ TEST_F(Sizes, AnImageSizePastTheLargestTextureIsRefusedBeforeASlotIsTaken)
             EXPECT_FALSE(fatal) << c.builtin << " " << c.args[0] << ": " << text;
             continue;
         }
+        // Stopped at the first size let through, before a larger one is
+        // allocated.
+        ASSERT_EQ(answer, -1) << c.line;
         EXPECT_NE(text.find(c.line), std::string::npos) << text;
         EXPECT_TRUE(fatal) << c.line;
-        EXPECT_EQ(answer, -1) << c.line;
         EXPECT_EQ(Background_Count(), backgrounds) << c.line;
         EXPECT_EQ(SpriteCount(), sprites) << c.line;
         EXPECT_EQ(Sprite_Data(int32_t(sprite))->frameCount, 0) << c.line;
+    }
+}
+
+// On a device whose textures are larger, the sides go as far as its
+// textures, and the pixels are bounded all the same.
+TEST_F(Sizes, AnImageOfALargeTexturesDeviceIsBoundedInPixels)
+{
+    NullDeviceScope device;
+    device->caps.maxTextureSize = 16384;
+    struct Case {
+        std::vector<double> args;
+        const char* line;  // null: made
+    } const cases[] = {
+        {{16384, 16, 0xFF}, nullptr},
+        {{16385, 16, 0xFF}, "background_create_colour :: Illegal size 16385 x 16 pixels (at most 16384 a side)"},
+        {{16384, 4097, 0xFF}, "background_create_colour :: Illegal size 16384 x 4097 pixels (at most 67108864)"},
+        {{8193, 8192, 0xFF}, "background_create_colour :: Illegal size 8193 x 8192 pixels (at most 67108864)"},
+    };
+    for (const Case& c : cases) {
+        const int32_t backgrounds = Background_Count();
+        const double made = CallBuiltinReal("background_create_colour", Reals(c.args));
+        const std::string text = errors.Take();
+        if (c.line == nullptr) {
+            EXPECT_GE(made, 0) << text;
+            continue;
+        }
+        ASSERT_EQ(made, -1) << c.line;
+        EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        EXPECT_EQ(Background_Count(), backgrounds) << c.line;
     }
 }
 
@@ -177,10 +209,12 @@ TEST_F(Sizes, AListIsNotExtendedPastItsBound)
     const double list = CallBuiltinReal("ds_list_create", {});
     for (const char* builtin : {"ds_list_set", "ds_list_set_pre", "ds_list_set_post"}) {
         CallBuiltin(builtin, {MakeReal(list), MakeReal(double(kDsListMaxSize)), MakeReal(7)});
-        EXPECT_NE(errors.Take().find(std::string(builtin) + " :: Illegal size 67108865 values (at most 67108864)"),
+        const std::string text = errors.Take();
+        // Stopped here when it was let through, before a larger one.
+        ASSERT_EQ(CallBuiltinReal("ds_list_size", Reals({list})), 0) << builtin;
+        EXPECT_NE(text.find(std::string(builtin) + " :: Illegal size 67108865 values (at most 67108864)"),
                   std::string::npos)
             << builtin;
-        EXPECT_EQ(CallBuiltinReal("ds_list_size", Reals({list})), 0) << builtin;
         CallBuiltin(builtin, Reals({list, 3e9, 7}));
         EXPECT_NE(errors.Take().find(" :: Illegal size 2147483648 values"), std::string::npos) << builtin;
     }

@@ -46,6 +46,7 @@ TEST(SizeBound, AnAreaCountsNoCellsForANegativeSideAndBoundsBothItsCellsAndItsSi
         {10, 10, 100, 0, nullptr},
         {10, 11, 100, 0, "make_map :: Illegal size 10 x 11 cells (at most 100)"},
         {-5, 3000000000, 100, 0, nullptr},
+        {-70000, -70000, 100, 0, nullptr},
         {2147483647, 2147483647, 100, 0, "make_map :: Illegal size 2147483647 x 2147483647 cells (at most 100)"},
         {10, 10, 100, 10, nullptr},
         {11, 1, 100, 10, "make_map :: Illegal size 11 x 1 cells (at most 10 a side)"},

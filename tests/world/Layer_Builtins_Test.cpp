@@ -273,7 +273,9 @@ TEST_F(LayerBuiltins, TileMapSizesPastTheBoundAreRefusedWithALine)
             Real("layer_tilemap_destroy", {map});
             continue;
         }
-        EXPECT_EQ(map, -1) << c.line;
+        // Stopped at the first size let through, before a larger one is
+        // allocated.
+        ASSERT_EQ(map, -1) << c.line;
         EXPECT_TRUE(fatal) << c.line;
         EXPECT_NE(text.find(c.line), std::string::npos) << text;
         EXPECT_EQ(Array("layer_get_all_elements", {layer}), before) << c.line;
@@ -299,8 +301,8 @@ TEST_F(LayerBuiltins, TileMapSizesPastTheBoundAreRefusedWithALine)
             EXPECT_EQ(text, "") << r.builtin;
             continue;
         }
+        ASSERT_EQ(Real("tilemap_get_width", {map}), width) << r.line;
         EXPECT_NE(text.find(r.line), std::string::npos) << text;
-        EXPECT_EQ(Real("tilemap_get_width", {map}), width) << r.line;
         EXPECT_EQ(Real("tilemap_get_height", {map}), height) << r.line;
         EXPECT_EQ(Real("tilemap_get", {map, 1, 1}), 2) << r.line;
     }

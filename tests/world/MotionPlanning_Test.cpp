@@ -303,6 +303,14 @@ TEST_F(Planning, ARouteIsBoundedInStepsAndAGoalAtInfinityIsNotReached)
     ErrorCapture errors;
     CInstance* ship = Add(100001, 0, 0, 0);
     const double path = m_path;
+    // A route rebuilt at every point would take hours at the bound: stop here.
+    const std::pair<const char*, std::vector<double>> shortRoutes[] = {
+        {"mp_linear_path", {path, 5, 0, 1, 0}}, {"mp_potential_path", {path, 5, 0, 1, 4, 0}}};
+    for (const auto& [builtin, args] : shortRoutes) {
+        const uint64_t before = CPath_RecomputeCount();
+        CallReal(builtin, args, ship);
+        ASSERT_EQ(CPath_RecomputeCount() - before, 1u) << builtin;
+    }
     EXPECT_EQ(CallReal("mp_linear_path", {path, double(kPlanMaxSteps), 0, 1, 0}, ship), 1.0);
     EXPECT_TRUE(errors.Empty()) << errors.Take();
     EXPECT_EQ(Path_Data(m_path)->points.size(), size_t(kPlanMaxSteps) + 1);

@@ -273,6 +273,20 @@ TEST(SpriteCollision, AnAutomaticMaskTrimsOwnedEntriesToWhatShows)
     }
 }
 
+// An ellipse whose corners lie past the integer range keeps its shape: about
+// a frame collapsed at the range's end as the world clamps a far box (its
+// area moved as far as the frame was), it takes in the frame's pixels.
+TEST(SpriteCollision, AnEllipsePastTheRangeKeepsItsShape)
+{
+    auto diagonal = Masked(kDiagonal);
+    constexpr int32_t kEnd = std::numeric_limits<int32_t>::max();
+    SpritePlacement p;
+    p.x = kEnd;
+    p.box = {kEnd, 0, kEnd, 1};
+    EXPECT_TRUE(CSprite_CollideEllipse(diagonal.get(), p, {kEnd - 1.5e9, -5, kEnd + 1.5e9, 5}));
+    EXPECT_FALSE(CSprite_CollideEllipse(diagonal.get(), p, {kEnd + 1e9, -5, kEnd + 1.5e9, 5}));
+}
+
 // A frame placed at the ends of the integer range, its box collapsed there as
 // the world clamps a far box. Masks that never share a pixel make each test
 // walk its whole overlap; the walks, the shapes' sums and the conversions of

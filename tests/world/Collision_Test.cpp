@@ -590,6 +590,7 @@ TEST_F(Collision, FarPositionsKeepOrderedBoxesAndDefinedQueries)
         EXPECT_TRUE(Instance_CollisionEllipse(far, c.x / 2 - 5, c.y / 2 - 5, c.x * 1.5f + 5, c.y * 1.5f + 5, true))
             << name;
         EXPECT_TRUE(Instance_CollisionLine(turned, c.x / 2, c.y / 2, c.x, c.y, true)) << name;
+        EXPECT_TRUE(Instance_CollisionEllipse(far, -inf, -inf, inf, inf, true)) << name << ": an ellipse over all";
         // A place near the origin is no part of a far one.
         if (std::isinf(c.x) || std::fabs(c.x) > 2147483648.0f || std::isinf(c.y) || std::fabs(c.y) > 2147483648.0f) {
             EXPECT_FALSE(Instance_CollisionRectangle(far, -100, -100, 100, 100, false)) << name;
@@ -738,6 +739,12 @@ TEST_F(Collision, AMoveAsFarAsAFloatReachesEndsAtContactOrWhereStepsStopMoving)
     }
 
     CInstance* blocker = Stand(kObjB, 3e9f, 0, true);
+    // Between two far blockers, clear of both: a step along x does not move it.
+    Stand(kObjB, 3e9f, 40, true);
+    Instance_SetPosition(ship, 3e9f, 20);
+    Move_Contact(ship, 0, 1e20f, true);
+    EXPECT_FLOAT_EQ(ship->x, 3e9f);
+    EXPECT_FLOAT_EQ(ship->y, 20.0f);
     Instance_SetPosition(ship, 3e9f, 0);
     EXPECT_FALSE(Move_Outside(ship, 0, 1e20f, true)) << "a step along x does not move it";
     EXPECT_FLOAT_EQ(ship->x, 3e9f);

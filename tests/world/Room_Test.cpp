@@ -291,6 +291,24 @@ TEST_F(RoomTest, DeadInstancesLeaveTheirObjectsLists)
     EXPECT_EQ(Run_Room->m_Active.GetCount(), 3);
 }
 
+// The order the removal walk records names only instances the room holds:
+// one deactivated since stays in it until it is freed with the deactivated
+// list, and emptying the active list empties it.
+TEST_F(RoomTest, EmptyingTheListsLeavesNoFreedInstanceInTheWalkOrder)
+{
+    Run_Room = Room_Construct();
+    std::vector<CInstance*> made;
+    for (int i = 0; i < 4; ++i) made.push_back(Room_CreateInstance(Run_Room, 0.0f, 0.0f, 0));
+    Room_RemoveDeadInstances(Run_Room);
+    ASSERT_EQ(Run_Room->m_ActiveOrder, made);
+    made[1]->deactivated = 1;
+    Room_ApplyActivationChanges(Run_Room);
+    Room_ClearDeactivatedInstances(Run_Room);
+    for (const CInstance* listed : Run_Room->m_ActiveOrder) EXPECT_NE(listed, made[1]);
+    Room_ClearActiveInstances(Run_Room);
+    EXPECT_TRUE(Run_Room->m_ActiveOrder.empty());
+}
+
 TEST_F(RoomTest, ActivationChangesMoveInstancesBetweenLists)
 {
     Run_Room = Room_Construct();

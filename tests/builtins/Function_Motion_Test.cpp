@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "builtins/Function_Motion.h"
@@ -196,6 +197,20 @@ TEST_F(Motion, FarShipsMeasureTheirGapAndMoveIntoTheRoom)
     Call("move_random", {7, 0}, wide);
     EXPECT_GE(wide->x, 0.0f);
     EXPECT_TRUE(std::isfinite(wide->x));
+
+    // Boxes over the whole range from the room's origin, and all past its
+    // end: the span of places, the sums and a large grid's step stop at the
+    // range's ends.
+    WorldSprite_Set(2, SpriteDouble::Box(10, 10, 5, 5, 0, 0, 9, 9));
+    WorldSprite_Set(3, SpriteDouble::Box(10, 10, -1, 0, 0, 0, 9, 9));
+    for (const auto& [sprite, snap] : {std::pair{2, 7}, std::pair{3, 1073741825}}) {
+        CInstance* huge = Add(++id, 0, 0, 0, false, sprite);
+        huge->image_xscale = 1e20f;
+        Instance_SetPosition(huge, 1, 0);
+        Call("move_random", {double(snap), 0}, huge);
+        EXPECT_TRUE(std::isfinite(huge->x)) << sprite;
+        huge->marked = 1;
+    }
 }
 
 TEST_F(Motion, MoveContactComesOutOfASolidAlongTheDirection)

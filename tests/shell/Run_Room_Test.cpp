@@ -333,10 +333,19 @@ TEST_F(RoomSwitch, PersistentRoomIsKeptAndResumedWithoutCreation)
 
 // The walks over a room read ahead in its recorded order, 16 instances on:
 // a persistent ship that leaves a room of more than that for the next one is
-// freed with its copy carried on, and neither the kept room nor the room's
-// last walk may find it in the order then.
+// freed with its copy carried on, and neither the room's last walk nor the
+// kept room may find it in the order then. Every instance freed is checked
+// against the running room's order as it goes.
+static std::vector<int32_t> s_freedWhileListed;
+
 TEST_F(RoomSwitch, ARoomsWalkOrderListsOnlyTheInstancesItStillHolds)
 {
+    s_freedWhileListed.clear();
+    World_SetGoneHook([](CInstance* gone) {
+        if (Run_Room != nullptr && std::find(Run_Room->m_ActiveOrder.begin(), Run_Room->m_ActiveOrder.end(), gone) !=
+                                       Run_Room->m_ActiveOrder.end())
+            s_freedWhileListed.push_back(gone->id);
+    });
     Run_StartRoom(kOrbit, true);
     for (int i = 0; i < 20; ++i) Room_CreateInstance(Run_Room, float(i), 0.0f, kCrate);
     // Last in the order, where a walk reading ahead reaches it.
@@ -358,6 +367,8 @@ TEST_F(RoomSwitch, ARoomsWalkOrderListsOnlyTheInstancesItStillHolds)
     // Both ships went on to the moon.
     EXPECT_NE(Instance_FindById(kShipId), nullptr);
     EXPECT_NE(Instance_FindById(lateShip), nullptr);
+    World_SetGoneHook(nullptr);
+    EXPECT_TRUE(s_freedWhileListed.empty()) << "instance " << s_freedWhileListed.front() << " was freed while listed";
 }
 
 // A depth change and an object change queued in a persistent room's room-end

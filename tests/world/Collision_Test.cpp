@@ -688,14 +688,21 @@ TEST_F(Collision, AQueryOverEverythingFindsEverythingAndAFarOneWhatStandsFar)
         const float x1 = far.onX ? far.value : 0, y1 = far.onX ? 0 : far.value;
         const float x2 = far.onX ? far.value : 9, y2 = far.onX ? 9 : far.value;
         const float px = far.onX ? far.value : 5, py = far.onX ? 5 : far.value;
-        InstanceMatches point, rectangle, ellipse, line, place;
+        // An ellipse about the place, as wide as the place is far, its centre
+        // five pixels off the ship across the other axis.
+        const float half = std::isinf(far.value) ? 0.0f : std::fabs(far.value) / 2;
+        const float ex1 = far.onX ? far.value - half : -15, ey1 = far.onX ? -15 : far.value - half;
+        const float ex2 = far.onX ? far.value + half : 5, ey2 = far.onX ? 5 : far.value + half;
+        InstanceMatches point, rectangle, ellipse, wide, line, place;
         Collision_Point(nullptr, px, py, kObjB, true, false, &point);
         Collision_Rectangle(nullptr, x1, y1, x2, y2, kObjB, true, false, &rectangle);
         Collision_Ellipse(nullptr, x1, y1, x2, y2, kObjB, true, false, &ellipse);
+        Collision_Ellipse(nullptr, ex1, ey1, ex2, ey2, kObjB, true, false, &wide);
         Collision_Line(nullptr, x1, y1, x2, y2, kObjB, true, false, &line);
         Instance_FindAtPlace(mover, x1, y1, kObjB, &place);
         for (const auto& [what, found] : {std::pair{"point", &point}, std::pair{"rectangle", &rectangle},
-                                          std::pair{"ellipse", &ellipse}, std::pair{"line", &line},
+                                          std::pair{"ellipse", &ellipse}, std::pair{"wide ellipse", &wide},
+                                          std::pair{"line", &line},
                                           std::pair{"place", &place}}) {
             EXPECT_NE(std::find(found->begin(), found->end(), far.ship), found->end())
                 << what << " at " << name << " misses the ship there";

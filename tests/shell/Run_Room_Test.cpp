@@ -341,6 +341,9 @@ static std::vector<int32_t> s_freedWhileListed;
 TEST_F(RoomSwitch, ARoomsWalkOrderListsOnlyTheInstancesItStillHolds)
 {
     s_freedWhileListed.clear();
+    struct HookScope {
+        ~HookScope() { World_SetGoneHook(nullptr); }
+    } hookScope;
     World_SetGoneHook([](CInstance* gone) {
         if (Run_Room != nullptr && std::find(Run_Room->m_ActiveOrder.begin(), Run_Room->m_ActiveOrder.end(), gone) !=
                                        Run_Room->m_ActiveOrder.end())
@@ -367,7 +370,6 @@ TEST_F(RoomSwitch, ARoomsWalkOrderListsOnlyTheInstancesItStillHolds)
     // Both ships went on to the moon.
     EXPECT_NE(Instance_FindById(kShipId), nullptr);
     EXPECT_NE(Instance_FindById(lateShip), nullptr);
-    World_SetGoneHook(nullptr);
     EXPECT_TRUE(s_freedWhileListed.empty()) << "instance " << s_freedWhileListed.front() << " was freed while listed";
 }
 

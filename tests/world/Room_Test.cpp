@@ -300,6 +300,9 @@ static std::vector<int32_t> s_freedWhileListed;
 
 TEST_F(RoomTest, EmptyingTheListsLeavesNoFreedInstanceInTheWalkOrder)
 {
+    struct HookScope {
+        ~HookScope() { World_SetGoneHook(nullptr); }
+    } hookScope;
     World_SetGoneHook([](CInstance* gone) {
         if (std::find(Run_Room->m_ActiveOrder.begin(), Run_Room->m_ActiveOrder.end(), gone) !=
             Run_Room->m_ActiveOrder.end())
@@ -321,7 +324,6 @@ TEST_F(RoomTest, EmptyingTheListsLeavesNoFreedInstanceInTheWalkOrder)
         Room_Destroy(Run_Room);
         Run_Room = nullptr;
     }
-    World_SetGoneHook(nullptr);
 }
 
 TEST_F(RoomTest, ActivationChangesMoveInstancesBetweenLists)

@@ -641,9 +641,27 @@ TEST_F(Collision, AFrameFarPastTheRangeIsReadDefined)
 TEST_F(Collision, TheTreeFindsWhatAScanFindsWhereverTheCornersLie)
 {
     StandNearAndFar();
+    std::vector<CInstance*> everyone = m_Crowd;
+    for (const FarShip& far : m_Far) everyone.push_back(far.ship);
+    CInstance* mover = Stand(kObjA, 500, 500);
     const std::vector<float> values = FarValues();
     for (const float a : values)
         for (const float b : values) {
+            // A place query from (a, b) against the pairs a scan finds; a
+            // bounce from there at speeds as far stays defined.
+            const bool meets = Collision_PlaceMeeting(mover, a, b, kObjB);
+            Instance_SetPosition(mover, a, b);
+            Instance_ComputeBBox(mover, false);
+            bool scanned = false;
+            for (CInstance* other : everyone) scanned = scanned || Instance_CollidesWith(mover, other, true);
+            EXPECT_EQ(meets, scanned) << "place " << a << "," << b;
+            Instance_SetHSpeed(mover, b);
+            Instance_SetVSpeed(mover, a);
+            Move_Bounce(mover, false, true);
+            Move_Bounce(mover, true, true);
+            Instance_SetSpeed(mover, 0);
+            Instance_SetPosition(mover, 500, 500);
+
             struct Corners {
                 float x1, y1, x2, y2;
             };

@@ -1,6 +1,9 @@
 #include "builtins/Function_Motion.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "builtins/Function_Game.h"
 #include "code/Code_Function.h"
@@ -18,12 +21,31 @@ constexpr float kFarAway = 1000000.0f;
 
 // A random candidate from lo upwards within the range, snapped down to the
 // grid. An empty range (lo equal to hi) leaves only lo: the generator answers
-// 0 for a modulus of 0 instead of dividing by it.
+// 0 for a modulus of 0 instead of dividing by it. The range and the sums are
+// taken wide and end at the ends of the integer range: a far instance's
+// bounds lie there.
 int32_t RandomCoordinate(int32_t lo, int32_t hi, int snap)
 {
-    int32_t value = lo + Random_IRandom(hi - lo);
-    if (snap > 0) value = int32_t(snap * std::floor(double(value) / snap));
+    const int32_t span = int32_t(std::clamp<int64_t>(int64_t(hi) - lo, std::numeric_limits<int32_t>::min(),
+                                                     std::numeric_limits<int32_t>::max()));
+    int32_t value = Real_TruncToInt32(double(lo) + Random_IRandom(span));
+    if (snap > 0) value = Real_TruncToInt32(snap * std::floor(double(value) / snap));
     return value;
+}
+
+bool BoxAtRangeEnd(const CInstance* instance)
+{
+    constexpr int32_t kLow = std::numeric_limits<int32_t>::min(), kHigh = std::numeric_limits<int32_t>::max();
+    for (const int32_t edge : {instance->bbox_left, instance->bbox_top, instance->bbox_right, instance->bbox_bottom})
+        if (edge == kLow || edge == kHigh) return true;
+    return false;
+}
+
+// A real bound rounded to the nearest integer, halves away from zero; past
+// the ends of the integer range the end.
+int32_t RoundBound(double bound)
+{
+    return Real_TruncToInt32(std::round(bound));
 }
 
 } // namespace
@@ -35,10 +57,21 @@ void Move_Random(CInstance* instance, int hsnap, int vsnap, int attempts)
     int32_t ymin = 0, ymax = Run_Room->m_Height;
     if (WorldSprite_Exists(instance->sprite_index) || WorldSprite_Exists(instance->mask_index)) {
         Instance_RefreshBBox(instance);
-        xmin = int32_t(std::lround(instance->x - float(instance->bbox_left)));
-        xmax = int32_t(std::lround(float(Run_Room->m_Width) + instance->x - float(instance->bbox_right)));
-        ymin = int32_t(std::lround(instance->y - float(instance->bbox_top)));
-        ymax = int32_t(std::lround(float(Run_Room->m_Height) + instance->y - float(instance->bbox_bottom)));
+        // A box that stops at an end of the integer range says nothing of
+        // where the origin lies within it: the offsets are then measured with
+        // the instance standing at the room's origin.
+        const float x = instance->x, y = instance->y;
+        const bool clamped = BoxAtRangeEnd(instance);
+        if (clamped) {
+            Instance_SetPosition(instance, 0.0f, 0.0f);
+            Instance_RefreshBBox(instance);
+        }
+        const float at = clamped ? 0.0f : x, down = clamped ? 0.0f : y;
+        xmin = RoundBound(at - float(instance->bbox_left));
+        xmax = RoundBound(float(Run_Room->m_Width) + at - float(instance->bbox_right));
+        ymin = RoundBound(down - float(instance->bbox_top));
+        ymax = RoundBound(float(Run_Room->m_Height) + down - float(instance->bbox_bottom));
+        if (clamped) Instance_SetPosition(instance, x, y);
     }
     for (int attempt = 0; attempt < attempts; ++attempt) {
         const int32_t x = RandomCoordinate(xmin, xmax, hsnap);
@@ -56,12 +89,14 @@ float Instance_BoxDistance(CInstance* instance, CInstance* from)
         return kFarAway;
     Instance_RefreshBBox(instance);
     Instance_RefreshBBox(from);
-    int32_t dx = 0, dy = 0;
-    if (instance->bbox_right < from->bbox_left) dx = instance->bbox_right - from->bbox_left;
-    else if (from->bbox_right < instance->bbox_left) dx = instance->bbox_left - from->bbox_right;
-    if (instance->bbox_bottom < from->bbox_top) dy = instance->bbox_bottom - from->bbox_top;
-    else if (from->bbox_bottom < instance->bbox_top) dy = instance->bbox_top - from->bbox_bottom;
-    return std::sqrt(float(dx) * float(dx) + float(dy) * float(dy));
+    // Gaps taken as reals: boxes at both ends of the integer range lie
+    // further apart than an integer holds.
+    double dx = 0.0, dy = 0.0;
+    if (instance->bbox_right < from->bbox_left) dx = double(instance->bbox_right) - from->bbox_left;
+    else if (from->bbox_right < instance->bbox_left) dx = double(instance->bbox_left) - from->bbox_right;
+    if (instance->bbox_bottom < from->bbox_top) dy = double(instance->bbox_bottom) - from->bbox_top;
+    else if (from->bbox_bottom < instance->bbox_top) dy = double(instance->bbox_top) - from->bbox_bottom;
+    return float(std::sqrt(dx * dx + dy * dy));
 }
 
 namespace {

@@ -343,16 +343,19 @@ bool CSprite_CollideRectangle(CSprite* sprite, const SpritePlacement& p, SpriteR
         });
 }
 
-bool CSprite_CollideEllipse(CSprite* sprite, const SpritePlacement& p, SpriteRect rect)
+bool CSprite_CollideEllipse(CSprite* sprite, const SpritePlacement& p, const SpriteArea& area)
 {
-    // Summed wide, the halves still truncating: the corners may be the range's ends.
-    const int64_t cx = (int64_t(rect.left) + rect.right) / 2, cy = (int64_t(rect.top) + rect.bottom) / 2;
-    const int64_t rx = (int64_t(rect.right) - rect.left) / 2, ry = (int64_t(rect.bottom) - rect.top) / 2;
+    // Whole-number centre and half-axes, the halves truncating, taken as
+    // reals: the corners may lie past the range's ends.
+    const double cx = std::trunc((area.left + area.right) / 2), cy = std::trunc((area.top + area.bottom) / 2);
+    const double rx = std::trunc((area.right - area.left) / 2), ry = std::trunc((area.bottom - area.top) / 2);
+    const SpriteRect rect{Real_TruncToInt32(area.left), Real_TruncToInt32(area.top), Real_TruncToInt32(area.right),
+                          Real_TruncToInt32(area.bottom)};
     // A flat ellipse has no inside to normalise by: only its own line counts.
     auto takes = [=](int32_t px, int32_t py, bool plain) {
-        const double dx = double(px - cx), dy = double(py - cy);
-        const double nx = rx != 0 ? dx / double(rx) : (dx == 0.0 ? 0.0 : 2.0);
-        const double ny = ry != 0 ? dy / double(ry) : (dy == 0.0 ? 0.0 : 2.0);
+        const double dx = px - cx, dy = py - cy;
+        const double nx = rx != 0 ? dx / rx : (dx == 0.0 ? 0.0 : 2.0);
+        const double ny = ry != 0 ? dy / ry : (dy == 0.0 ? 0.0 : 2.0);
         const double distance = nx * nx + ny * ny;
         // Unscaled and unturned the distance is rounded first (ties to even).
         return (plain ? std::nearbyint(distance) : distance) <= 1.0;

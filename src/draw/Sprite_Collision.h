@@ -21,6 +21,12 @@ struct SpriteRect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// An inclusive rectangle of whole-number room pixels whose corners may lie
+// past the integer range (a query's area as game code gave it).
+struct SpriteArea {
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+
 // Where an instance shows a sprite: its box in room pixels, its position
 // (already made whole by the caller), scales and angle in degrees.
 struct SpritePlacement {
@@ -54,5 +60,7 @@ void CSprite_SetPrecise(CSprite* sprite, bool precise);
 bool CSprite_CollideSprite(CSprite* a, const SpritePlacement& pa, CSprite* b, const SpritePlacement& pb);
 bool CSprite_CollidePoint(CSprite* sprite, const SpritePlacement& p, int32_t px, int32_t py);
 bool CSprite_CollideRectangle(CSprite* sprite, const SpritePlacement& p, SpriteRect rect);
-bool CSprite_CollideEllipse(CSprite* sprite, const SpritePlacement& p, SpriteRect rect);
+// The ellipse inscribed in the area; past the integer range it keeps its
+// shape, while the pixels tested are those of the box.
+bool CSprite_CollideEllipse(CSprite* sprite, const SpritePlacement& p, const SpriteArea& area);
 bool CSprite_CollideLine(CSprite* sprite, const SpritePlacement& p, int32_t x1, int32_t y1, int32_t x2, int32_t y2);

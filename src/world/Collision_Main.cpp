@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "draw/Sprite_Collision.h"
@@ -97,6 +98,24 @@ int32_t TestPosition(float value)
     return RoundToInt32(value);
 }
 
+// The precise walks place a mask at its test position, which stops at the
+// ends of the integer range, and its box stops there too: past them the
+// instance's pixels are walked that far short of where it stands. A query's
+// area is moved as far, so that it meets the pixels of the place it names.
+struct FrameShift {
+    double x = 0, y = 0;
+};
+
+FrameShift FrameShiftOf(const CInstance* instance)
+{
+    auto shift = [](float value) {
+        if (!std::isfinite(value)) return 0.0;
+        const double whole = g_CollisionTreeInUse && !g_CollisionRounding ? std::trunc(value) : std::round(value);
+        return whole - TestPosition(value);
+    };
+    return {shift(instance->x), shift(instance->y)};
+}
+
 // A convex outline for the separating-axis test: a rotated rectangle (four
 // integer corners, its axes the normals of edges 0-1 and 1-2) or a segment
 // (two points, one axis).
@@ -105,7 +124,22 @@ struct Outline {
     double x[4], y[4];
 };
 
-Outline InstanceQuad(const CInstance* instance, const SpriteFacts& facts)
+// Where outlines are measured from: the room's origin, or past the integer
+// range the instance's own place, so that far out its few pixels are not
+// lost in the size of the coordinates. Far floats are whole numbers.
+struct OutlineOrigin {
+    double x = 0, y = 0;
+};
+
+OutlineOrigin OutlineOriginOf(const CInstance* instance)
+{
+    auto far = [](float value) {
+        return std::isfinite(value) && std::fabs(value) >= 2147483648.0f ? double(value) : 0.0;
+    };
+    return {far(instance->x), far(instance->y)};
+}
+
+Outline InstanceQuad(const CInstance* instance, const SpriteFacts& facts, const OutlineOrigin& origin)
 {
     double x0 = (std::min(facts.bbox_left, facts.bbox_right) - facts.xorigin) * double(instance->image_xscale);
     double x1 = (std::max(facts.bbox_left, facts.bbox_right) - facts.xorigin + 1) * double(instance->image_xscale);
@@ -116,8 +150,8 @@ Outline InstanceQuad(const CInstance* instance, const SpriteFacts& facts)
     const double px[4] = {x0, x1, x1, x0}, py[4] = {y0, y0, y1, y1};
     Outline quad{4, {}, {}};
     for (int i = 0; i < 4; ++i) {
-        quad.x[i] = std::round(instance->x + px[i] * c + py[i] * s);
-        quad.y[i] = std::round(instance->y + py[i] * c - px[i] * s);
+        quad.x[i] = std::round(instance->x - origin.x + px[i] * c + py[i] * s);
+        quad.y[i] = std::round(instance->y - origin.y + py[i] * c - px[i] * s);
     }
     return quad;
 }
@@ -222,13 +256,12 @@ bool MasksMeet(const CInstance* a, const SpriteFacts& fa, const CInstance* b, co
     return false;
 }
 
-// Integer centre and half-axes, each division truncating.
-bool PointInEllipse(int32_t l, int32_t t, int32_t r, int32_t b, double px, double py)
+// Whole-number centre and half-axes, each division truncating. The corners
+// are whole numbers taken as reals: they may lie past the integer range.
+bool PointInEllipse(double l, double t, double r, double b, double px, double py)
 {
-    // Summed wide, the halves still truncating: the corners may be the
-    // range's ends.
-    double cx = double((int64_t(l) + r) / 2), cy = double((int64_t(t) + b) / 2);
-    double ax = double((int64_t(r) - l) / 2), ay = double((int64_t(b) - t) / 2);
+    double cx = std::trunc((l + r) / 2), cy = std::trunc((t + b) / 2);
+    double ax = std::trunc((r - l) / 2), ay = std::trunc((b - t) / 2);
     double dx = px - cx, dy = py - cy;
     double nx = ax != 0.0 ? dx / ax : (dx == 0.0 ? 0.0 : 2.0);
     double ny = ay != 0.0 ? dy / ay : (dy == 0.0 ? 0.0 : 2.0);
@@ -236,18 +269,22 @@ bool PointInEllipse(int32_t l, int32_t t, int32_t r, int32_t b, double px, doubl
 }
 
 // A set mask pixel inside the rectangle, or inside the ellipse inscribed in it.
-bool MaskMeetsArea(const CInstance* instance, const SpriteFacts& facts, int32_t x1, int32_t y1, int32_t x2,
-                   int32_t y2, bool ellipse)
+// The area's corners are whole numbers in order, taken as reals: an ellipse
+// keeps its shape past the integer range.
+bool MaskMeetsArea(const CInstance* instance, const SpriteFacts& facts, double l, double t, double r, double b,
+                   bool ellipse)
 {
+    const int32_t x1 = Real_TruncToInt32(l), y1 = Real_TruncToInt32(t);
+    const int32_t x2 = Real_TruncToInt32(r), y2 = Real_TruncToInt32(b);
     if (CSprite* sprite = ListSprite(instance))
-        return ellipse ? CSprite_CollideEllipse(sprite, PlacementOf(instance), {x1, y1, x2, y2})
+        return ellipse ? CSprite_CollideEllipse(sprite, PlacementOf(instance), {l, t, r, b})
                        : CSprite_CollideRectangle(sprite, PlacementOf(instance), {x1, y1, x2, y2});
     MaskPlacement m = PlaceMask(instance, facts);
     int32_t left = std::max(instance->bbox_left, x1), right = std::min(instance->bbox_right, x2);
     int32_t top = std::max(instance->bbox_top, y1), bottom = std::min(instance->bbox_bottom, y2);
     for (int64_t py = top; py <= bottom; ++py)
         for (int64_t px = left; px <= right; ++px)
-            if ((!ellipse || PointInEllipse(x1, y1, x2, y2, double(px), double(py))) &&
+            if ((!ellipse || PointInEllipse(l, t, r, b, double(px), double(py))) &&
                 MaskHit(m, int32_t(px), int32_t(py)))
                 return true;
     return false;
@@ -309,10 +346,50 @@ bool SkeletonCollidesWith(CInstance* a, CSkeletonInstance* sa, CInstance* b, CSk
     return sprite != nullptr && CSkeletonInstance_CollideSprite(sa, Skeleton_InstancePlacement(a), sprite, PlacementOf(b));
 }
 
+// Where a real coordinate lies against the box's edges. A box stops at the
+// ends of the integer range, so an edge there stands for everything past it:
+// a query far past the range still finds what stands far out.
+bool BeforeLeft(const CInstance* instance, double x)
+{
+    return instance->bbox_left != std::numeric_limits<int32_t>::min() && x < instance->bbox_left;
+}
+bool PastRight(const CInstance* instance, double x)
+{
+    return instance->bbox_right != std::numeric_limits<int32_t>::max() && x >= double(instance->bbox_right) + 1;
+}
+bool AboveTop(const CInstance* instance, double y)
+{
+    return instance->bbox_top != std::numeric_limits<int32_t>::min() && y < instance->bbox_top;
+}
+bool PastBottom(const CInstance* instance, double y)
+{
+    return instance->bbox_bottom != std::numeric_limits<int32_t>::max() && y >= double(instance->bbox_bottom) + 1;
+}
+
+// Past the last column or row itself (not only its far side).
+bool AfterRight(const CInstance* instance, double x)
+{
+    return instance->bbox_right != std::numeric_limits<int32_t>::max() && x > instance->bbox_right;
+}
+bool BelowBottom(const CInstance* instance, double y)
+{
+    return instance->bbox_bottom != std::numeric_limits<int32_t>::max() && y > instance->bbox_bottom;
+}
+
+// A query corner rounded to the nearest whole number, halves away from zero;
+// an infinite one at the farthest finite place, NaN at 0 as the integer
+// corners always took it.
+double RoundedCorner(float value)
+{
+    if (std::isnan(value)) return 0.0;
+    return std::round(std::clamp(double(value), -double(std::numeric_limits<float>::max()),
+                                 double(std::numeric_limits<float>::max())));
+}
+
 bool BoxMissesRectangle(const CInstance* instance, double minX, double minY, double maxX, double maxY)
 {
-    return double(instance->bbox_right) + 1 <= minX || instance->bbox_left > maxX ||
-           double(instance->bbox_bottom) + 1 <= minY || instance->bbox_top > maxY;
+    return PastRight(instance, minX) || BeforeLeft(instance, maxX) || PastBottom(instance, minY) ||
+           AboveTop(instance, maxY);
 }
 
 bool HasCollisionHandler(const CInstance* instance, const CInstance* other)
@@ -436,6 +513,11 @@ void CollisionList_Clear(CollisionInstanceList& list)
     while (list.first != nullptr) CollisionList_Remove(list, list.first);
 }
 
+void Instance_RefreshShapeBox(CInstance* instance)
+{
+    RefreshShape(instance);
+}
+
 int32_t Instance_MaskSprite(const CInstance* instance)
 {
     return instance->mask_index >= 0 ? instance->mask_index : instance->sprite_index;
@@ -445,9 +527,7 @@ bool Instance_CollisionPoint(CInstance* instance, float x, float y, bool precise
 {
     if (instance->marked) return false;
     CSkeletonInstance* skeleton = RefreshShape(instance);
-    if (x < instance->bbox_left || x >= double(instance->bbox_right) + 1 || y < instance->bbox_top ||
-        y >= double(instance->bbox_bottom) + 1)
-        return false;
+    if (BoxMissesRectangle(instance, x, y, x, y)) return false;
     const SpriteFacts* facts = MaskFacts(instance);
     if (facts == nullptr) return false;
     if (!precise || facts->collision_kind != kSpriteCollisionPrecise) return true;
@@ -455,9 +535,10 @@ bool Instance_CollisionPoint(CInstance* instance, float x, float y, bool precise
         SkeletonCurrentScope current(instance);
         return CSkeletonInstance_CollidePoint(skeleton, Skeleton_InstancePlacement(instance), x, y);
     }
-    if (CSprite* sprite = ListSprite(instance))
-        return CSprite_CollidePoint(sprite, PlacementOf(instance), RoundToInt32(x), RoundToInt32(y));
-    return MaskHit(PlaceMask(instance, *facts), RoundToInt32(x), RoundToInt32(y));
+    const FrameShift shift = FrameShiftOf(instance);
+    const int32_t px = RoundToInt32(x - shift.x), py = RoundToInt32(y - shift.y);
+    if (CSprite* sprite = ListSprite(instance)) return CSprite_CollidePoint(sprite, PlacementOf(instance), px, py);
+    return MaskHit(PlaceMask(instance, *facts), px, py);
 }
 
 bool Instance_CollisionRectangle(CInstance* instance, float x1, float y1, float x2, float y2, bool precise)
@@ -474,8 +555,9 @@ bool Instance_CollisionRectangle(CInstance* instance, float x1, float y1, float 
         return CSkeletonInstance_CollideRectangle(skeleton, Skeleton_InstancePlacement(instance), std::round(minX),
                                                   std::round(minY), std::round(maxX), std::round(maxY));
     }
-    return MaskMeetsArea(instance, *facts, RoundToInt32(minX), RoundToInt32(minY), RoundToInt32(maxX),
-                         RoundToInt32(maxY), false);
+    const FrameShift shift = FrameShiftOf(instance);
+    return MaskMeetsArea(instance, *facts, RoundedCorner(minX) - shift.x, RoundedCorner(minY) - shift.y,
+                         RoundedCorner(maxX) - shift.x, RoundedCorner(maxY) - shift.y, false);
 }
 
 bool Instance_CollisionEllipse(CInstance* instance, float x1, float y1, float x2, float y2, bool precise)
@@ -484,12 +566,13 @@ bool Instance_CollisionEllipse(CInstance* instance, float x1, float y1, float x2
     CSkeletonInstance* skeleton = RefreshShape(instance);
     float minX = std::min(x1, x2), maxX = std::max(x1, x2), minY = std::min(y1, y2), maxY = std::max(y1, y2);
     if (BoxMissesRectangle(instance, minX, minY, maxX, maxY)) return false;
-    int32_t l = RoundToInt32(minX), t = RoundToInt32(minY);
-    int32_t r = RoundToInt32(maxX), b = RoundToInt32(maxY);
+    // Past the integer range the ellipse keeps its shape, so that one far
+    // wider than the range takes in the boxes stopped at its ends.
+    const double l = RoundedCorner(minX), t = RoundedCorner(minY), r = RoundedCorner(maxX), b = RoundedCorner(maxY);
     if (l == r || t == b) return Instance_CollisionRectangle(instance, x1, y1, x2, y2, precise);
-    double cx = (double(l) + r) / 2.0, cy = (double(t) + b) / 2.0;
-    bool meets = (cx >= instance->bbox_left && cx <= instance->bbox_right) ||
-                 (cy >= instance->bbox_top && cy <= instance->bbox_bottom) ||
+    double cx = (l + r) / 2.0, cy = (t + b) / 2.0;
+    bool meets = (!BeforeLeft(instance, cx) && !AfterRight(instance, cx)) ||
+                 (!AboveTop(instance, cy) && !BelowBottom(instance, cy)) ||
                  PointInEllipse(l, t, r, b, instance->bbox_left, instance->bbox_top) ||
                  PointInEllipse(l, t, r, b, instance->bbox_left, instance->bbox_bottom) ||
                  PointInEllipse(l, t, r, b, instance->bbox_right, instance->bbox_top) ||
@@ -500,9 +583,11 @@ bool Instance_CollisionEllipse(CInstance* instance, float x1, float y1, float x2
     if (facts == nullptr) return false;
     if (skeleton != nullptr) {
         SkeletonCurrentScope current(instance);
-        return CSkeletonInstance_CollideEllipse(skeleton, Skeleton_InstancePlacement(instance), {l, t, r, b});
+        return CSkeletonInstance_CollideEllipse(skeleton, Skeleton_InstancePlacement(instance),
+                                                {RoundToInt32(l), RoundToInt32(t), RoundToInt32(r), RoundToInt32(b)});
     }
-    return MaskMeetsArea(instance, *facts, l, t, r, b, true);
+    const FrameShift shift = FrameShiftOf(instance);
+    return MaskMeetsArea(instance, *facts, l - shift.x, t - shift.y, r - shift.x, b - shift.y, true);
 }
 
 bool Instance_CollisionLine(CInstance* instance, float x1, float y1, float x2, float y2, bool precise)
@@ -516,21 +601,24 @@ bool Instance_CollisionLine(CInstance* instance, float x1, float y1, float x2, f
         std::swap(ax, bx);
         std::swap(ay, by);
     }
-    // Clip to the box's columns.
-    if (instance->bbox_left > ax) {
+    // Clip to the box's columns; an open edge clips nothing.
+    if (BeforeLeft(instance, ax)) {
         ay = (by - ay + 1) / (bx - ax + 1) * (instance->bbox_left - ax) + ay;
         ax = instance->bbox_left;
     }
-    const double pastRight = double(instance->bbox_right) + 1, pastBottom = double(instance->bbox_bottom) + 1;
-    if (pastRight < bx) {
+    const double pastRight = double(instance->bbox_right) + 1;
+    if (PastRight(instance, bx)) {
         by = (by - ay + 1) / (bx - ax + 1) * (pastRight - bx) + by;
         bx = pastRight;
     }
-    if ((ay < instance->bbox_top && by < instance->bbox_top) || (ay >= pastBottom && by >= pastBottom))
+    if ((AboveTop(instance, ay) && AboveTop(instance, by)) || (PastBottom(instance, ay) && PastBottom(instance, by)))
         return false;
     const SpriteFacts* facts = MaskFacts(instance);
     if (facts == nullptr) return false;
-    if (UsesRotatedRectangle(*facts) && !OutlinesOverlap(InstanceQuad(instance, *facts), Outline{2, {ax, bx}, {ay, by}}))
+    const OutlineOrigin origin = OutlineOriginOf(instance);
+    if (UsesRotatedRectangle(*facts) &&
+        !OutlinesOverlap(InstanceQuad(instance, *facts, origin),
+                         Outline{2, {ax - origin.x, bx - origin.x}, {ay - origin.y, by - origin.y}}))
         return false;
     if (!precise || !instance->bbox_precise) return true;
     if (skeleton != nullptr) {
@@ -538,7 +626,9 @@ bool Instance_CollisionLine(CInstance* instance, float x1, float y1, float x2, f
         return CSkeletonInstance_CollideLine(skeleton, Skeleton_InstancePlacement(instance), float(std::round(ax)),
                                              float(std::round(ay)), float(std::round(bx)), float(std::round(by)));
     }
-    return MaskMeetsSegment(instance, *facts, RoundToInt32(ax), RoundToInt32(ay), RoundToInt32(bx), RoundToInt32(by));
+    const FrameShift shift = FrameShiftOf(instance);
+    return MaskMeetsSegment(instance, *facts, RoundToInt32(ax - shift.x), RoundToInt32(ay - shift.y),
+                            RoundToInt32(bx - shift.x), RoundToInt32(by - shift.y));
 }
 
 bool Instance_CollidesWith(CInstance* a, CInstance* b, bool precise)
@@ -553,7 +643,9 @@ bool Instance_CollidesWith(CInstance* a, CInstance* b, bool precise)
     const SpriteFacts* fa = MaskFacts(a);
     const SpriteFacts* fb = MaskFacts(b);
     if (fa == nullptr || fb == nullptr) return false;
-    if ((UsesRotatedRectangle(*fa) || UsesRotatedRectangle(*fb)) && !OutlinesOverlap(InstanceQuad(a, *fa), InstanceQuad(b, *fb)))
+    const OutlineOrigin origin = OutlineOriginOf(a);
+    if ((UsesRotatedRectangle(*fa) || UsesRotatedRectangle(*fb)) &&
+        !OutlinesOverlap(InstanceQuad(a, *fa, origin), InstanceQuad(b, *fb, origin)))
         return false;
     if (!precise || (fa->collision_kind != kSpriteCollisionPrecise && fb->collision_kind != kSpriteCollisionPrecise))
         return true;

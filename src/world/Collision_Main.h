@@ -39,6 +39,10 @@ bool Instance_CollisionEllipse(CInstance* instance, float x1, float y1, float x2
 bool Instance_CollisionLine(CInstance* instance, float x1, float y1, float x2, float y2, bool precise);
 bool Instance_CollidesWith(CInstance* a, CInstance* b, bool precise);
 
+// Brings the box up to date as the shape tests do before they read it: a
+// skeleton instance's from its pose (made on first use), another's when stale.
+void Instance_RefreshShapeBox(CInstance* instance);
+
 // The mask sprite: mask_index when set, else sprite_index.
 int32_t Instance_MaskSprite(const CInstance* instance);
 

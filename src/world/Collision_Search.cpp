@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "code/Variable_Target.h"
+#include "foundation/RValue.h"
 #include "world/Collision_Main.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
@@ -51,16 +53,28 @@ bool VisitTreeEntry(CInstance* instance, void* context)
     return !run.Consider(instance);
 }
 
-// Floors the corners, so that every box the exact rectangle test accepts
-// overlaps the search rectangle (truncation would lose boxes just left of
-// or above 0).
+// One axis of the search rectangle, in order. Every box the exact tests
+// accept must overlap it: the corners are floored (truncation would lose
+// boxes just left of or above 0), past the ends of the integer range they
+// are the end, where far boxes stop, and an axis with a NaN corner, which no
+// exact test rejects, is the whole range.
+void SearchSpan(float a, float b, int32_t& low, int32_t& high)
+{
+    if (std::isnan(a) || std::isnan(b)) {
+        low = std::numeric_limits<int32_t>::min();
+        high = std::numeric_limits<int32_t>::max();
+        return;
+    }
+    low = Real_TruncToInt32(std::floor(std::min(a, b)));
+    high = Real_TruncToInt32(std::floor(std::max(a, b)));
+}
+
 InstanceRTree::Rect SearchRect(const CollisionQuery& query)
 {
-    const double minX = std::floor(std::min(query.x1, query.x2));
-    const double minY = std::floor(std::min(query.y1, query.y2));
-    const double maxX = std::floor(std::max(query.x1, query.x2));
-    const double maxY = std::floor(std::max(query.y1, query.y2));
-    return {int32_t(minX), int32_t(minY), int32_t(maxX), int32_t(maxY)};
+    InstanceRTree::Rect rect;
+    SearchSpan(query.x1, query.x2, rect.min_x, rect.max_x);
+    SearchSpan(query.y1, query.y2, rect.min_y, rect.max_y);
+    return rect;
 }
 
 CInstance* SearchTree(SearchRun& run)

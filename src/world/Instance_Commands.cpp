@@ -1,5 +1,6 @@
 #include "world/Instance_Commands.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "code/Code_Error.h"
@@ -422,9 +423,49 @@ bool IsFree(CInstance* instance, float x, float y, bool againstAll)
     return againstAll ? Collision_PlaceEmpty(instance, x, y) : Collision_PlaceFree(instance, x, y);
 }
 
+// One step a pixel of the distance, rounded; past the end of the integer
+// range its end.
 int32_t MoveSteps(float maxdist)
 {
-    return maxdist <= 0.0f ? kDefaultMoveSteps : int32_t(std::lround(maxdist));
+    return maxdist <= 0.0f ? kDefaultMoveSteps : Real_TruncToInt32(std::round(maxdist));
+}
+
+// The box around every instance that can block the mover (all others, or the
+// solid ones); none when nothing can.
+struct BlockerCover {
+    bool any = false;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+BlockerCover CoverOfBlockers(CInstance* mover, bool againstAll)
+{
+    BlockerCover cover;
+    if (Run_Room == nullptr) return cover;
+    for (CInstance* other = Run_Room->m_Active.GetFirst(); other != nullptr; other = other->room_list_next) {
+        if (other == mover || !Instance_IsLive(other) || (!againstAll && !other->solid)) continue;
+        Instance_RefreshShapeBox(other);
+        const int32_t left = std::min(other->bbox_left, other->bbox_right);
+        const int32_t right = std::max(other->bbox_left, other->bbox_right);
+        const int32_t top = std::min(other->bbox_top, other->bbox_bottom);
+        const int32_t bottom = std::max(other->bbox_top, other->bbox_bottom);
+        cover = !cover.any ? BlockerCover{true, left, top, right, bottom}
+                           : BlockerCover{true, std::min(cover.left, left), std::min(cover.top, top),
+                                          std::max(cover.right, right), std::max(cover.bottom, bottom)};
+    }
+    return cover;
+}
+
+// Whether the mover's box has left the cover behind for good: apart from it
+// on an axis along which each step moves it further away or not at all. Its
+// box edges follow its position, so no later step meets a blocker.
+bool LeftBehind(CInstance* mover, const BlockerCover& cover, float stepX, float stepY)
+{
+    if (!cover.any) return true;
+    Instance_RefreshShapeBox(mover);
+    return (stepX >= 0.0f && std::min(mover->bbox_left, mover->bbox_right) > cover.right) ||
+           (stepX <= 0.0f && std::max(mover->bbox_left, mover->bbox_right) < cover.left) ||
+           (stepY >= 0.0f && std::min(mover->bbox_top, mover->bbox_bottom) > cover.bottom) ||
+           (stepY <= 0.0f && std::max(mover->bbox_top, mover->bbox_bottom) < cover.top);
 }
 
 } // namespace
@@ -510,12 +551,27 @@ void Move_Contact(CInstance* instance, float direction, float maxdist, bool agai
     const double radians = direction * kDegreesToRadians;
     const float stepX = float(std::cos(radians));
     const float stepY = float(-std::sin(radians));
-    for (int32_t steps = MoveSteps(maxdist); steps > 0; --steps) {
+    const BlockerCover cover = CoverOfBlockers(instance, againstAll);
+    int32_t steps = MoveSteps(maxdist);
+    for (; steps > 0 && !LeftBehind(instance, cover, stepX, stepY); --steps) {
         const float x = instance->x + stepX;
         const float y = instance->y + stepY;
+        // A step too small to move it leaves every later one where it is.
+        if (x == instance->x && y == instance->y) return;
         if (!IsFree(instance, x, y, againstAll)) return;
         Instance_SetPosition(instance, x, y);
     }
+    // Every place ahead is free: the steps are sums alone, up to the last
+    // one that still moves it (a far distance asks for more steps than a
+    // float has places).
+    float x = instance->x, y = instance->y;
+    for (; steps > 0; --steps) {
+        const float nextX = x + stepX, nextY = y + stepY;
+        if (nextX == x && nextY == y) break;
+        x = nextX;
+        y = nextY;
+    }
+    Instance_SetPosition(instance, x, y);
 }
 
 bool Move_Outside(CInstance* instance, float direction, float maxdist, bool againstAll)
@@ -524,8 +580,13 @@ bool Move_Outside(CInstance* instance, float direction, float maxdist, bool agai
     const float stepX = float(std::cos(radians));
     const float stepY = float(-std::sin(radians));
     for (int32_t steps = MoveSteps(maxdist);
-         steps > 0 && !IsFree(instance, instance->x, instance->y, againstAll); --steps)
-        Instance_SetPosition(instance, instance->x + stepX, instance->y + stepY);
+         steps > 0 && !IsFree(instance, instance->x, instance->y, againstAll); --steps) {
+        const float x = instance->x + stepX;
+        const float y = instance->y + stepY;
+        // A step too small to move it leaves every later one where it is.
+        if (x == instance->x && y == instance->y) break;
+        Instance_SetPosition(instance, x, y);
+    }
     return IsFree(instance, instance->x, instance->y, againstAll);
 }
 

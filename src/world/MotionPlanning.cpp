@@ -291,6 +291,13 @@ void CGrid_ClearAll(int32_t id)
 
 namespace {
 
+// A cell's corner in the room along one axis, as a real: a grid placed far
+// out or with large cells reaches past the integer range.
+double CellCorner(int32_t origin, int32_t index, int32_t size)
+{
+    return double(origin) + double(index) * double(size);
+}
+
 // The cell range under [lo, hi] on one axis, clamped to the grid; a cell
 // size of 0 or less covers nothing rather than dividing by it.
 bool CellRange(int32_t lo, int32_t hi, int32_t origin, int32_t size, int32_t count, int32_t& first,
@@ -337,8 +344,8 @@ void CGrid_AddInstance(int32_t id, CInstance* instance, bool precise)
                           return;
                       }
                       if (cell == -1) return;
-                      const float x = float(grid->left + i * grid->cellWidth);
-                      const float y = float(grid->top + j * grid->cellHeight);
+                      const float x = float(CellCorner(grid->left, i, grid->cellWidth));
+                      const float y = float(CellCorner(grid->top, j, grid->cellHeight));
                       if (Instance_CollisionRectangle(instance, x, y, x + float(grid->cellWidth - 1),
                                                       y + float(grid->cellHeight - 1), true))
                           cell = -1;
@@ -440,8 +447,8 @@ void BuildRoute(CGrid* grid, CPath* path, int32_t xs, int32_t ys, int32_t xg, in
         }
         if (!moved) break;  // cannot happen on a numbered route; never loop forever
         if (c.i == start.i && c.j == start.j) break;
-        route.Add(float(grid->left + c.i * grid->cellWidth + grid->cellWidth / 2),
-                  float(grid->top + c.j * grid->cellHeight + grid->cellHeight / 2));
+        route.Add(float(CellCorner(grid->left, c.i, grid->cellWidth) + grid->cellWidth / 2),
+                  float(CellCorner(grid->top, c.j, grid->cellHeight) + grid->cellHeight / 2));
     }
     route.Add(float(xs), float(ys));
     route.Into(path, true);
@@ -470,8 +477,8 @@ void CGrid_Draw(int32_t id)
     for (int32_t i = 0; i < grid->hcells; ++i) {
         for (int32_t j = 0; j < grid->vcells; ++j) {
             const uint32_t colour = grid->At(i, j) == -1 ? 0x0000FFu : 0x008000u;
-            const float x = float(grid->left + i * grid->cellWidth);
-            const float y = float(grid->top + j * grid->cellHeight);
+            const float x = float(CellCorner(grid->left, i, grid->cellWidth));
+            const float y = float(CellCorner(grid->top, j, grid->cellHeight));
             Draw_RectangleColour(x, y, x + float(grid->cellWidth), y + float(grid->cellHeight), colour, colour,
                                  colour, colour, false);
         }

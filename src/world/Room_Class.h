@@ -78,8 +78,9 @@ public:
     CPhysicsWorld* m_pPhysicsWorld = nullptr;
 
     RoomInstanceList m_Active;
-    // The active list's order as the last removal walk found it; the walks
-    // over the list load instances ahead from it (see RoomWalkAhead).
+    // The active list's order as the last removal walk found it, less the
+    // instances that left the room since; the walks over the list load
+    // instances ahead from it (see RoomWalkAhead).
     std::vector<CInstance*> m_ActiveOrder;
     RoomInstanceList m_Deactivated;
     // Ids of the instances built from the stored records, in record order.

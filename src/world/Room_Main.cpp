@@ -220,18 +220,25 @@ void Room_CreatePhysicsWorld(CRoom* room)
         physics->SetGravity(room->m_pPhysicsWorld, float(room->m_PhysicsGravityX), float(room->m_PhysicsGravityY));
 }
 
+// The recorded walk order names only instances the room still holds: an
+// instance that leaves the room's lists between two removals of the dead is
+// taken out of it, or a walk reading ahead would reach it after it was freed.
+// A deactivated instance stays in the order, so emptying either list empties it.
 void Room_ClearActiveInstances(CRoom* room)
 {
+    room->m_ActiveOrder.clear();
     ClearList(room->m_Active, true);
 }
 
 void Room_ClearDeactivatedInstances(CRoom* room)
 {
+    room->m_ActiveOrder.clear();
     ClearList(room->m_Deactivated, false);
 }
 
 void Room_UnlinkInstance(CRoom* room, CInstance* instance)
 {
+    std::erase(room->m_ActiveOrder, instance);
     if (room->m_Deactivated.Holds(instance)) room->m_Deactivated.Delete(instance, kDisposeKeep);
     if (room->m_Active.Holds(instance)) room->m_Active.Delete(instance, kDisposeKeep);
 }

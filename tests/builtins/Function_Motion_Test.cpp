@@ -2,6 +2,8 @@
 // code calls them, in a small room of ten-pixel boxes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "builtins/Function_Motion.h"
@@ -162,6 +164,53 @@ TEST_F(Motion, DistancesAreMeasuredFromTheBoundingBox)
     EXPECT_FLOAT_EQ(float(Call("distance_to_object", {1}, ship)), 6.0f);
     EXPECT_FLOAT_EQ(float(Call("distance_to_object", {100002}, ship)), 21.0f);
     EXPECT_FLOAT_EQ(float(Call("distance_to_object", {-3}, ship)), 6.0f);
+}
+
+// Boxes stop at the ends of the integer range: two ships past either end
+// lie more than an integer apart (not a sum that wrapped), and a far ship moved at random comes into
+// the room, its box measured where the room's origin is.
+TEST_F(Motion, FarShipsMeasureTheirGapAndMoveIntoTheRoom)
+{
+    CInstance* west = Add(100001, 0, -1e20f, 0);
+    Add(100002, 1, 1e20f, 0);
+    // Further than the builtin measures: its answer for nothing near.
+    EXPECT_EQ(Call("distance_to_object", {1}, west), 1000000.0);
+    EXPECT_EQ(Call("distance_to_object", {0}, Instance_FindById(100002)), 1000000.0);
+
+    int32_t id = 100010;
+    for (const float far : {3e9f, -3e9f, 1e10f, -1e20f, 2147483648.0f}) {
+        CInstance* ship = Add(id++, 0, far, far);
+        Call("move_random", {0, 0}, ship);
+        Instance_RefreshBBox(ship);
+        EXPECT_GE(ship->bbox_left, 0) << far;
+        EXPECT_LE(ship->bbox_right, 640) << far;
+        EXPECT_GE(ship->bbox_top, 0) << far;
+        EXPECT_LE(ship->bbox_bottom, 480) << far;
+        ship->marked = 1;
+    }
+    // A box reaching from its origin left past the range: its origin comes
+    // no further left than the room's, and the sums past the range stay
+    // defined.
+    CInstance* wide = Add(id, 0, 0, 0);
+    wide->image_xscale = -1e20f;
+    Instance_SetPosition(wide, 1, 0);
+    Call("move_random", {7, 0}, wide);
+    EXPECT_GE(wide->x, 0.0f);
+    EXPECT_TRUE(std::isfinite(wide->x));
+
+    // Boxes over the whole range from the room's origin, and all past its
+    // end: the span of places, the sums and a large grid's step stop at the
+    // range's ends.
+    WorldSprite_Set(2, SpriteDouble::Box(10, 10, 5, 5, 0, 0, 9, 9));
+    WorldSprite_Set(3, SpriteDouble::Box(10, 10, -1, 0, 0, 0, 9, 9));
+    for (const auto& [sprite, snap] : {std::pair{2, 7}, std::pair{3, 1073741825}}) {
+        CInstance* huge = Add(++id, 0, 0, 0, false, sprite);
+        huge->image_xscale = 1e20f;
+        Instance_SetPosition(huge, 1, 0);
+        Call("move_random", {double(snap), 0}, huge);
+        EXPECT_TRUE(std::isfinite(huge->x)) << sprite;
+        huge->marked = 1;
+    }
 }
 
 TEST_F(Motion, MoveContactComesOutOfASolidAlongTheDirection)

@@ -157,7 +157,7 @@ TEST(SpriteCollision, ShapesFindTheSolidPixels)
     grid[6][8] = '.';
     grid[1][8] = '#';  // distance 1.5625
     auto far = Masked(grid);
-    const SpriteRect ellipse{0, 0, 8, 8};
+    const SpriteArea ellipse{0, 0, 8, 8};
     EXPECT_TRUE(CSprite_CollideEllipse(near.get(), Place(*near, 0, 0), ellipse));
     EXPECT_FALSE(CSprite_CollideEllipse(near.get(), Place(*near, 0, 0, 1, 1, 0.001f), ellipse));
     EXPECT_FALSE(CSprite_CollideEllipse(far.get(), Place(*far, 0, 0), ellipse));
@@ -273,6 +273,20 @@ TEST(SpriteCollision, AnAutomaticMaskTrimsOwnedEntriesToWhatShows)
     }
 }
 
+// An ellipse whose corners lie past the integer range keeps its shape: about
+// a frame collapsed at the range's end as the world clamps a far box (its
+// area moved as far as the frame was), it takes in the frame's pixels.
+TEST(SpriteCollision, AnEllipsePastTheRangeKeepsItsShape)
+{
+    auto diagonal = Masked(kDiagonal);
+    constexpr int32_t kEnd = std::numeric_limits<int32_t>::max();
+    SpritePlacement p;
+    p.x = kEnd;
+    p.box = {kEnd, 0, kEnd, 1};
+    EXPECT_TRUE(CSprite_CollideEllipse(diagonal.get(), p, {kEnd - 1.5e9, -5, kEnd + 1.5e9, 5}));
+    EXPECT_FALSE(CSprite_CollideEllipse(diagonal.get(), p, {kEnd + 1e9, -5, kEnd + 1.5e9, 5}));
+}
+
 // A frame placed at the ends of the integer range, its box collapsed there as
 // the world clamps a far box. Masks that never share a pixel make each test
 // walk its whole overlap; the walks, the shapes' sums and the conversions of
@@ -302,7 +316,8 @@ TEST(SpriteCollision, FramesAtTheRangesEndsAreWalkedWithoutOverflow)
                 const int32_t hx = x / 2, hy = y / 2, ix = x > 0 ? x - 1 : x + 1, iy = y > 0 ? y - 1 : y + 1;
                 const SpriteRect area{std::min(hx, x), std::min(hy, y), std::max(hx, x), std::max(hy, y)};
                 EXPECT_FALSE(CSprite_CollideRectangle(anti.get(), p, area)) << name;
-                CSprite_CollideEllipse(anti.get(), p, area);
+                CSprite_CollideEllipse(anti.get(), p, {double(area.left), double(area.top), double(area.right),
+                                                       double(area.bottom)});
                 CSprite_CollidePoint(anti.get(), p, x, y);
                 EXPECT_FALSE(CSprite_CollideLine(anti.get(), p, hx, iy, x, y)) << name;
                 EXPECT_FALSE(CSprite_CollideLine(anti.get(), p, ix, hy, x, y)) << name;

@@ -3,6 +3,7 @@
 // and the pending room change across the room-end events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -328,6 +329,48 @@ TEST_F(RoomSwitch, PersistentRoomIsKeptAndResumedWithoutCreation)
     ASSERT_NE(crate, nullptr);
     EXPECT_FLOAT_EQ(crate->y, 77.0f);
     EXPECT_EQ(Object_Get(kCrate)->instances.GetFirst()->m_pValue, crate);
+}
+
+// The walks over a room read ahead in its recorded order, 16 instances on:
+// a persistent ship that leaves a room of more than that for the next one is
+// freed with its copy carried on, and neither the room's last walk nor the
+// kept room may find it in the order then. Every instance freed is checked
+// against the running room's order as it goes.
+static std::vector<int32_t> s_freedWhileListed;
+
+TEST_F(RoomSwitch, ARoomsWalkOrderListsOnlyTheInstancesItStillHolds)
+{
+    s_freedWhileListed.clear();
+    struct HookScope {
+        ~HookScope() { World_SetGoneHook(nullptr); }
+    } hookScope;
+    World_SetGoneHook([](CInstance* gone) {
+        if (Run_Room != nullptr && std::find(Run_Room->m_ActiveOrder.begin(), Run_Room->m_ActiveOrder.end(), gone) !=
+                                       Run_Room->m_ActiveOrder.end())
+            s_freedWhileListed.push_back(gone->id);
+    });
+    Run_StartRoom(kOrbit, true);
+    for (int i = 0; i < 20; ++i) Room_CreateInstance(Run_Room, float(i), 0.0f, kCrate);
+    // Last in the order, where a walk reading ahead reaches it.
+    const int32_t lateShip = Room_CreateInstance(Run_Room, 0.0f, 0.0f, kShip)->id;
+    Room_RemoveDeadInstances(Run_Room);
+    ASSERT_EQ(Run_Room->m_ActiveOrder.size(), size_t(23));
+
+    SwitchRoom(kMoon);
+    ASSERT_GT(KeptRooms.size(), size_t(kOrbit));
+    const CRoom* kept = KeptRooms[kOrbit];
+    ASSERT_NE(kept, nullptr);
+    std::vector<const CInstance*> held;
+    for (const CInstance* instance = kept->m_Active.GetFirst(); instance != nullptr;
+         instance = instance->room_list_next)
+        held.push_back(instance);
+    EXPECT_EQ(held.size(), size_t(21));
+    for (const CInstance* listed : kept->m_ActiveOrder)
+        EXPECT_NE(std::find(held.begin(), held.end(), listed), held.end()) << "a freed instance is in the order";
+    // Both ships went on to the moon.
+    EXPECT_NE(Instance_FindById(kShipId), nullptr);
+    EXPECT_NE(Instance_FindById(lateShip), nullptr);
+    EXPECT_TRUE(s_freedWhileListed.empty()) << "instance " << s_freedWhileListed.front() << " was freed while listed";
 }
 
 // A depth change and an object change queued in a persistent room's room-end

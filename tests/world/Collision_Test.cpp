@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "world/Collision_Main.h"
+#include "world/Collision_Search.h"
 #include "world/Event_Lists.h"
+#include "world/Instance_Commands.h"
 #include "world/Object_Class.h"
 #include "world/Object_Main.h"
 #include "world/Room_Main.h"
@@ -104,8 +108,71 @@ protected:
         (*slot)->SetCode(0);
     }
 
+    // A box ship in the tree, its box computed from where it stands.
+    CInstance* Stand(int32_t object, float x, float y, bool solid = false)
+    {
+        CInstance* instance = Place(object, kSpriteBox, x, y, 0, 0, 0, 0);
+        instance->solid = solid;
+        instance->bbox_dirty = 1;
+        Collision_AddInstance(instance);
+        return instance;
+    }
+
+    // Twenty ships of obj_b in a slope across the room, and one at each
+    // value of FarValues on either axis, all in the tree.
+    void StandNearAndFar()
+    {
+        StartTree({});
+        for (int32_t i = 0; i < 20; ++i) m_Crowd.push_back(Stand(kObjB, float(i * 20), float(i * 10)));
+        for (const float value : FarValues()) {
+            m_Far.push_back({value, true, Stand(kObjB, value, 0)});
+            m_Far.push_back({value, false, Stand(kObjB, 0, value)});
+        }
+    }
+
+    // What a list scan of obj_b finds under the same test.
+    static InstanceMatches Scanned(const CollisionQuery& query, const std::function<bool(CInstance*)>& test)
+    {
+        InstanceMatches found;
+        Collision_ScanTarget(
+            query, [](CInstance* candidate, void* context) {
+                return (*static_cast<const std::function<bool(CInstance*)>*>(context))(candidate);
+            },
+            const_cast<std::function<bool(CInstance*)>*>(&test), &found);
+        return found;
+    }
+
+    static std::vector<int32_t> Ids(const InstanceMatches& found)
+    {
+        std::vector<int32_t> ids;
+        for (const CInstance* instance : found) ids.push_back(instance->id);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    // The values game code may give a position or a query's corner: the
+    // ordinary ones, the ends of the integer range and one past them, and
+    // far past every range, as they reach the world in single precision.
+    static std::vector<float> FarValues()
+    {
+        const double inf = std::numeric_limits<double>::infinity();
+        std::vector<float> values;
+        for (const double value : {0.0, 1.0, -1.0, 2147483648.0, -2147483648.0, 2147483649.0, -2147483649.0, 3e9,
+                                   -3e9, 1e20, -1e20, inf, -inf, std::numeric_limits<double>::quiet_NaN()})
+            values.push_back(float(value));
+        return values;
+    }
+    static bool PastTheRange(float value) { return std::fabs(value) >= 2147483648.0f; }
+
+    struct FarShip {
+        float value;
+        bool onX;
+        CInstance* ship;
+    };
     SpriteDouble sprites;
     int32_t m_NextId = 100001;
+    std::vector<CInstance*> m_Crowd;
+    std::vector<FarShip> m_Far;
 };
 
 TEST_F(Collision, BoxesTouchingOnlyAtAnEdgeDoNotCollide)
@@ -510,14 +577,25 @@ TEST_F(Collision, FarPositionsKeepOrderedBoxesAndDefinedQueries)
         if (!std::isnan(c.x) && !std::isnan(c.y)) {
             EXPECT_FALSE(Instance_CollidesWith(far, placed[0], false)) << name << ": the box reached the origin";
         }
-        Instance_CollidesWith(far, twin, true);
-        Instance_CollidesWith(far, turned, true);
-        // Areas from halfway out to past the place, so they take in the
-        // box at the range's end.
-        Instance_CollisionPoint(far, c.x, c.y, true);
-        Instance_CollisionRectangle(far, c.x / 2 - 5, c.y / 2 - 5, c.x + 5, c.y + 5, true);
-        Instance_CollisionEllipse(far, c.x / 2 - 5, c.y / 2 - 5, c.x + 5, c.y + 5, true);
-        Instance_CollisionLine(far, c.x / 2 - 5, c.y / 2 - 5, c.x + 5, c.y + 5, true);
+        // Standing on one place, the two masks never share a pixel and the
+        // turned box covers the set one.
+        EXPECT_FALSE(Instance_CollidesWith(far, twin, true)) << name;
+        EXPECT_TRUE(Instance_CollidesWith(far, turned, true)) << name;
+        // The set pixel at the origin; a rectangle from halfway out to past
+        // the place, which takes in the box at the range's end; an ellipse
+        // about the place as wide again; a line from halfway out into the
+        // middle of the turned box.
+        EXPECT_TRUE(Instance_CollisionPoint(far, c.x, c.y, true)) << name;
+        EXPECT_TRUE(Instance_CollisionRectangle(far, c.x / 2 - 5, c.y / 2 - 5, c.x + 5, c.y + 5, true)) << name;
+        EXPECT_TRUE(Instance_CollisionEllipse(far, c.x / 2 - 5, c.y / 2 - 5, c.x * 1.5f + 5, c.y * 1.5f + 5, true))
+            << name;
+        EXPECT_TRUE(Instance_CollisionLine(turned, c.x / 2, c.y / 2, c.x, c.y, true)) << name;
+        EXPECT_TRUE(Instance_CollisionEllipse(far, -inf, -inf, inf, inf, true)) << name << ": an ellipse over all";
+        // A place near the origin is no part of a far one.
+        if (std::isinf(c.x) || std::fabs(c.x) > 2147483648.0f || std::isinf(c.y) || std::fabs(c.y) > 2147483648.0f) {
+            EXPECT_FALSE(Instance_CollisionRectangle(far, -100, -100, 100, 100, false)) << name;
+            EXPECT_FALSE(Instance_CollisionPoint(far, 0, 0, false)) << name;
+        }
         for (CInstance* instance : placed) instance->marked = 1;  // out of the way of the next case
         Collision_Free();
     }
@@ -542,13 +620,162 @@ TEST_F(Collision, AFrameFarPastTheRangeIsReadDefined)
             instance->image_index = index;
         }
         Collision_ProcessEvents();
-        Instance_CollidesWith(one, other, true);
-        Instance_CollisionPoint(one, 1, 1, true);
+        EXPECT_TRUE(s_Fired.empty()) << name << ": neither has a collision event";
+        // Each sprite has one frame, which any frame number names.
+        EXPECT_FALSE(Instance_CollidesWith(one, other, true)) << name;
+        EXPECT_TRUE(Instance_CollisionPoint(one, 1, 1, true)) << name;
+        EXPECT_FALSE(Instance_CollisionPoint(one, 1, 0, true)) << name;
+        EXPECT_TRUE(Instance_CollisionPoint(other, 1, 0, true)) << name;
         Instance_SetSpriteIndex(one, kSpriteDiagonal);
-        if (index > 0) EXPECT_EQ(one->image_index, 0.0f) << name << ": a frame past the last starts again";
+        if (index > 0) {
+            EXPECT_EQ(one->image_index, 0.0f) << name << ": a frame past the last starts again";
+        }
         for (CInstance* instance : {one, other}) instance->marked = 1;
         Collision_Free();
     }
+}
+
+// The tree is searched under a query's rectangle: wherever its corners lie,
+// past the integer range or NaN, it hands the exact test every instance a
+// scan of the object's list finds.
+TEST_F(Collision, TheTreeFindsWhatAScanFindsWhereverTheCornersLie)
+{
+    StandNearAndFar();
+    std::vector<CInstance*> everyone = m_Crowd;
+    for (const FarShip& far : m_Far) everyone.push_back(far.ship);
+    CInstance* mover = Stand(kObjA, 500, 500);
+    const std::vector<float> values = FarValues();
+    for (const float a : values)
+        for (const float b : values) {
+            // A place query from (a, b) against the pairs a scan finds; a
+            // bounce from there at speeds as far stays defined.
+            const bool meets = Collision_PlaceMeeting(mover, a, b, kObjB);
+            Instance_SetPosition(mover, a, b);
+            Instance_ComputeBBox(mover, false);
+            bool scanned = false;
+            for (CInstance* other : everyone) scanned = scanned || Instance_CollidesWith(mover, other, true);
+            EXPECT_EQ(meets, scanned) << "place " << a << "," << b;
+            Instance_SetHSpeed(mover, b);
+            Instance_SetVSpeed(mover, a);
+            Move_Bounce(mover, false, true);
+            Move_Bounce(mover, true, true);
+            Instance_SetSpeed(mover, 0);
+            Instance_SetPosition(mover, 500, 500);
+
+            struct Corners {
+                float x1, y1, x2, y2;
+            };
+            for (const Corners& q : {Corners{a, a, b, b}, Corners{a, b, b, a}, Corners{a, 5, b, 5}}) {
+                const std::string name = std::to_string(q.x1) + "," + std::to_string(q.y1) + " to " +
+                                         std::to_string(q.x2) + "," + std::to_string(q.y2);
+                const CollisionQuery query{nullptr, kObjB, false, q.x1, q.y1, q.x2, q.y2};
+                InstanceMatches byTree;
+                Collision_Rectangle(nullptr, q.x1, q.y1, q.x2, q.y2, kObjB, false, false, &byTree);
+                EXPECT_EQ(Ids(byTree), Ids(Scanned(query, [&](CInstance* candidate) {
+                              return Instance_CollisionRectangle(candidate, q.x1, q.y1, q.x2, q.y2, false);
+                          }))) << "rectangle " << name;
+                byTree.clear();
+                Collision_Line(nullptr, q.x1, q.y1, q.x2, q.y2, kObjB, false, false, &byTree);
+                EXPECT_EQ(Ids(byTree), Ids(Scanned(query, [&](CInstance* candidate) {
+                              return Instance_CollisionLine(candidate, q.x1, q.y1, q.x2, q.y2, false);
+                          }))) << "line " << name;
+            }
+        }
+}
+
+// Boxes stop at the ends of the integer range. A query over all of it, from
+// wherever past the ends, finds every instance; one far out finds the ships
+// standing far out there, and none of the room's.
+TEST_F(Collision, AQueryOverEverythingFindsEverythingAndAFarOneWhatStandsFar)
+{
+    StandNearAndFar();
+    const size_t everyone = m_Crowd.size() + m_Far.size();
+    for (const float big : {2147483648.0f, 3e9f, 1e20f, std::numeric_limits<float>::infinity()}) {
+        InstanceMatches found;
+        Collision_Rectangle(nullptr, -big, -big, big, big, kObjB, true, false, &found);
+        EXPECT_EQ(found.size(), everyone) << "rectangle to " << big;
+        found.clear();
+        Collision_Ellipse(nullptr, -big, -big, big, big, kObjB, true, false, &found);
+        EXPECT_EQ(found.size(), everyone) << "ellipse to " << big;
+    }
+    CInstance* mover = Stand(kObjA, 500, 500);
+    for (const FarShip& far : m_Far) {
+        if (!PastTheRange(far.value)) continue;
+        const std::string name = std::string(far.onX ? "x " : "y ") + std::to_string(far.value);
+        // Across the ship's ten pixels on the other axis.
+        const float x1 = far.onX ? far.value : 0, y1 = far.onX ? 0 : far.value;
+        const float x2 = far.onX ? far.value : 9, y2 = far.onX ? 9 : far.value;
+        const float px = far.onX ? far.value : 5, py = far.onX ? 5 : far.value;
+        // An ellipse about the place, as wide as the place is far, its centre
+        // five pixels off the ship across the other axis.
+        const float half = std::isinf(far.value) ? 0.0f : std::fabs(far.value) / 2;
+        const float ex1 = far.onX ? far.value - half : -15, ey1 = far.onX ? -15 : far.value - half;
+        const float ex2 = far.onX ? far.value + half : 5, ey2 = far.onX ? 5 : far.value + half;
+        InstanceMatches point, rectangle, ellipse, wide, line, place;
+        Collision_Point(nullptr, px, py, kObjB, true, false, &point);
+        Collision_Rectangle(nullptr, x1, y1, x2, y2, kObjB, true, false, &rectangle);
+        Collision_Ellipse(nullptr, x1, y1, x2, y2, kObjB, true, false, &ellipse);
+        Collision_Ellipse(nullptr, ex1, ey1, ex2, ey2, kObjB, true, false, &wide);
+        Collision_Line(nullptr, x1, y1, x2, y2, kObjB, true, false, &line);
+        Instance_FindAtPlace(mover, x1, y1, kObjB, &place);
+        for (const auto& [what, found] : {std::pair{"point", &point}, std::pair{"rectangle", &rectangle},
+                                          std::pair{"ellipse", &ellipse}, std::pair{"wide ellipse", &wide},
+                                          std::pair{"line", &line},
+                                          std::pair{"place", &place}}) {
+            EXPECT_NE(std::find(found->begin(), found->end(), far.ship), found->end())
+                << what << " at " << name << " misses the ship there";
+            for (CInstance* near : m_Crowd)
+                EXPECT_EQ(std::find(found->begin(), found->end(), near), found->end())
+                    << what << " at " << name << " finds ship " << near->id;
+        }
+        EXPECT_TRUE(Collision_PlaceMeeting(mover, x1, y1, kObjB)) << name;
+    }
+}
+
+// A move as long as game code likes ends where it meets something or where
+// a step no longer moves the instance; past everything that can block it the
+// rest of the way is summed without a test at every step. A far instance
+// inside another comes out where a step takes it out, or stays.
+TEST_F(Collision, AMoveAsFarAsAFloatReachesEndsAtContactOrWhereStepsStopMoving)
+{
+    StartTree({});
+    for (int32_t i = 0; i < 5; ++i) Stand(kObjB, float(i * 20), 0, true);  // a wall along the top: 0 … 89
+    CInstance* ship = Stand(kObjA, 0, 300);
+    struct Case {
+        const char* name;
+        float x, y, direction, distance;
+        bool againstAll;
+        float endX, endY;
+    } cases[] = {
+        {"up into the wall", 0, 300, 90, 3e9f, true, 0, 10},
+        {"up into the solid wall", 0, 300, 90, 1e20f, false, 0, 10},
+        {"right, clear of it", 0, 300, 0, 3e9f, true, 16777216.0f, 300},
+        {"left, clear of it", 200, 300, 180, 1e20f, true, -16777216.0f, 300},
+        {"down, away from it", 0, 300, 270, 2147483648.0f, false, 0, 16777216.0f},
+        {"a distance the integers end at", 0, 300, 0, 2147483647.0f, true, 16777216.0f, 300},
+        {"a few steps", 0, 300, 0, 7.4f, true, 7, 300},
+    };
+    for (const Case& c : cases) {
+        Instance_SetPosition(ship, c.x, c.y);
+        Move_Contact(ship, c.direction, c.distance, c.againstAll);
+        // Along an axis a step's other part is a trace, not nothing.
+        EXPECT_NEAR(ship->x, c.endX, 1e-3) << c.name;
+        EXPECT_NEAR(ship->y, c.endY, 1e-3) << c.name;
+    }
+
+    CInstance* blocker = Stand(kObjB, 3e9f, 0, true);
+    // Between two far blockers, clear of both: a step along x does not move it.
+    Stand(kObjB, 3e9f, 40, true);
+    Instance_SetPosition(ship, 3e9f, 20);
+    Move_Contact(ship, 0, 1e20f, true);
+    EXPECT_FLOAT_EQ(ship->x, 3e9f);
+    EXPECT_FLOAT_EQ(ship->y, 20.0f);
+    Instance_SetPosition(ship, 3e9f, 0);
+    EXPECT_FALSE(Move_Outside(ship, 0, 1e20f, true)) << "a step along x does not move it";
+    EXPECT_FLOAT_EQ(ship->x, 3e9f);
+    EXPECT_TRUE(Move_Outside(ship, 90, 1e20f, true)) << "up and out";
+    EXPECT_FLOAT_EQ(ship->y, -10.0f);
+    EXPECT_FALSE(Instance_CollidesWith(ship, blocker, true));
 }
 
 }  // namespace

@@ -131,6 +131,24 @@ TEST_F(Planning, GridPathTakesDiagonalsButNeverCutsACorner)
     EXPECT_EQ(PointsOf(m_path), (Points{{101, 102}, {108, 109}}));
 }
 
+// A grid may stand anywhere an integer reaches, with cells as large: the
+// room places of its cells are taken as reals, never as sums that pass the
+// integer range.
+TEST_F(Planning, AGridAcrossTheIntegerRangePlacesItsCellsInTheRoom)
+{
+    // Four cells of 2^30 pixels from the range's low end: cell 2 starts at 0.
+    const double wide = CallReal("mp_grid_create", {-2147483648.0, 0, 4, 1, 1073741824.0, 10});
+    Add(100001, 1, 10, 0);
+    CallReal("mp_grid_add_instances", {wide, 1, 1});
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(CallReal("mp_grid_get_cell", {wide, double(i), 0}), i == 2 ? -1.0 : 0.0) << i;
+
+    const double open = CallReal("mp_grid_create", {-2147483648.0, 0, 4, 1, 1073741824.0, 10});
+    EXPECT_EQ(CallReal("mp_grid_path", {open, double(m_path), -2147483638.0, 5, 1073741834.0, 5, 0}), 1.0);
+    EXPECT_EQ(PointsOf(m_path),
+              (Points{{-2147483648.0f, 5}, {-536870912.0f, 5}, {536870912.0f, 5}, {1073741824.0f, 5}}));
+}
+
 TEST_F(Planning, GridTableCellsAndInstances)
 {
     EXPECT_EQ(CallReal("mp_grid_create", {0, 0, 4, 3, 10, 10}), 0.0);

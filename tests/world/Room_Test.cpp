@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -289,6 +290,40 @@ TEST_F(RoomTest, DeadInstancesLeaveTheirObjectsLists)
     EXPECT_EQ(idsOf(Object_Get(1)->instances), (std::vector<int32_t>{ids[3], ids[5]}));
     EXPECT_EQ(idsOf(Object_Get(1)->descendant_instances), (std::vector<int32_t>{ids[3], ids[5]}));
     EXPECT_EQ(Run_Room->m_Active.GetCount(), 3);
+}
+
+// The order the removal walk records names only instances the room holds:
+// one deactivated since stays in it until it is freed with the deactivated
+// list, and no instance is freed while the order lists it, whichever list
+// is emptied first.
+static std::vector<int32_t> s_freedWhileListed;
+
+TEST_F(RoomTest, EmptyingTheListsLeavesNoFreedInstanceInTheWalkOrder)
+{
+    struct HookScope {
+        ~HookScope() { World_SetGoneHook(nullptr); }
+    } hookScope;
+    World_SetGoneHook([](CInstance* gone) {
+        if (std::find(Run_Room->m_ActiveOrder.begin(), Run_Room->m_ActiveOrder.end(), gone) !=
+            Run_Room->m_ActiveOrder.end())
+            s_freedWhileListed.push_back(gone->id);
+    });
+    for (const bool activeFirst : {true, false}) {
+        s_freedWhileListed.clear();
+        Run_Room = Room_Construct();
+        std::vector<CInstance*> made;
+        for (int i = 0; i < 4; ++i) made.push_back(Room_CreateInstance(Run_Room, 0.0f, 0.0f, 0));
+        Room_RemoveDeadInstances(Run_Room);
+        ASSERT_EQ(Run_Room->m_ActiveOrder, made);
+        made[1]->deactivated = 1;
+        Room_ApplyActivationChanges(Run_Room);
+        if (activeFirst) Room_ClearActiveInstances(Run_Room);
+        Room_ClearDeactivatedInstances(Run_Room);
+        Room_ClearActiveInstances(Run_Room);
+        EXPECT_TRUE(s_freedWhileListed.empty()) << (activeFirst ? "active first" : "deactivated first");
+        Room_Destroy(Run_Room);
+        Run_Room = nullptr;
+    }
 }
 
 TEST_F(RoomTest, ActivationChangesMoveInstancesBetweenLists)

@@ -365,8 +365,9 @@ TEST_F(Extensions, ALateSearchThatCollectsMatchesStopsAtItsNextMatch)
 // the search done, once with the library still searching. It ends at once,
 // with no leak reported, however long that search would take. The process is
 // this program again, running this test alone, fresh: no thread or search of
-// another test comes with it.
-TEST_F(Extensions, AProcessEndsWhileTheRegexLibrarySearches)
+// another test comes with it. The process ends inside the test, past every
+// destructor, so these tests keep no folder of a fixture's.
+TEST(ExtensionProcess, AProcessEndsWhileTheRegexLibrarySearches)
 {
     constexpr const char* kChild = "ORBIT_REGEX_EXIT_CHILD=1";
     if (std::getenv("ORBIT_REGEX_EXIT_CHILD") != nullptr) {
@@ -391,7 +392,7 @@ TEST_F(Extensions, AProcessEndsWhileTheRegexLibrarySearches)
         TestProgram_AllowEnd();
         std::exit(failed);  // the leak check runs as the process ends
     }
-    const pid_t child = StartThisTestAlone(kChild, "Extensions.AProcessEndsWhileTheRegexLibrarySearches");
+    const pid_t child = StartThisTestAlone(kChild, "ExtensionProcess.AProcessEndsWhileTheRegexLibrarySearches");
     ASSERT_NE(child, 0);
     // Waits on the process's end itself; only a hang reaches the bound.
     int status = 0;
@@ -408,7 +409,7 @@ TEST_F(Extensions, AProcessEndsWhileTheRegexLibrarySearches)
 // the library's answer. The process is this program again, running this test
 // alone; once its search has had a little of the processor it stops itself
 // whole, and the test lets it go on after a second and a half.
-TEST_F(Extensions, ASearchHeldOffTheProcessorsGetsTheLibrarysAnswer)
+TEST(ExtensionProcess, ASearchHeldOffTheProcessorsGetsTheLibrarysAnswer)
 {
     if (std::getenv("ORBIT_REGEX_HELD_CHILD") != nullptr) {
         void* library = dlopen(ORBIT_REGEX_EXTENSION, RTLD_NOW | RTLD_LOCAL);
@@ -443,7 +444,7 @@ TEST_F(Extensions, ASearchHeldOffTheProcessorsGetsTheLibrarysAnswer)
         std::exit(!held ? 11 : found == 0 ? 0 : 12);
     }
     const pid_t child =
-        StartThisTestAlone("ORBIT_REGEX_HELD_CHILD=1", "Extensions.ASearchHeldOffTheProcessorsGetsTheLibrarysAnswer");
+        StartThisTestAlone("ORBIT_REGEX_HELD_CHILD=1", "ExtensionProcess.ASearchHeldOffTheProcessorsGetsTheLibrarysAnswer");
     ASSERT_NE(child, 0);
     // Waits on the process's stop, then its end; only a hang reaches the bound.
     int status = 0;

@@ -25,6 +25,19 @@ seed=${ORBIT_TEST_SEED:-$(( $(date +%s) / 60 % 99999 + 1 ))}
 export GTEST_RANDOM_SEED=$seed
 echo "Tests of the programs run whole are shuffled with seed $seed (ORBIT_TEST_SEED=$seed replays the order)."
 
+# Every test has a time-out, so that one that hangs fails under its own name
+# rather than holding the run until CI's own limit ends it; the tests
+# without one are named.
+every_test_has_a_timeout() {
+    ctest --test-dir "$1" --show-only=json-v1 | python3 -c '
+import json, sys
+missing = [test["name"] for test in json.load(sys.stdin)["tests"]
+           if not any(p["name"] == "TIMEOUT" for p in test.get("properties", []))]
+for name in missing:
+    print("No time-out: " + name)
+sys.exit(1 if missing else 0)'
+}
+
 # build_and_test <build folder> <build type> <sanitize> <bench> <test run> [ctest arguments...]
 # The test run is "program" (each program whole, shuffled) or "test" (a process each).
 build_and_test() {
@@ -33,8 +46,11 @@ build_and_test() {
     # Chained: `set -e` does not hold inside a function called with `||`.
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DORBIT_SANITIZE="$sanitize" \
         -DORBIT_BUILD_TESTS=ON -DORBIT_BUILD_BENCH="$bench" -DORBIT_TEST_RUN="$run" >/dev/null &&
-        cmake --build "$build" &&
-        ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+        cmake --build "$build" || return 1
+    local status=0
+    every_test_has_a_timeout "$build" || status=1
+    ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@" || status=1
+    return "$status"
 }
 
 if [ "${FAST:-0}" = "1" ]; then

@@ -11,9 +11,9 @@
 // A search, a whole-input match or a replacement is the regex library's own
 // answer when the library gives it, and the call has made what it answers,
 // within a second of the library's own time on the processor; past the
-// second the call answers -1 and the library
-// finishes alone (Regex_Worker). -1 otherwise comes only when the library
-// reports an error or one of its limits, or when the answer cannot be had.
+// second the call answers -1 and the library's run is stopped
+// (Regex_Worker). -1 otherwise comes only when the library reports an error
+// or one of its limits, or when the answer cannot be had.
 #include <string>
 
 #include "Regex_Worker.h"

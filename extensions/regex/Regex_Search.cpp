@@ -8,6 +8,8 @@
 #include <climits>
 #include <new>
 
+#include "Regex_Interrupt.h"
+
 namespace {
 
 // The interpreter, which runs what does not compile to machine code,
@@ -60,6 +62,31 @@ size_t StepOver(const RegexSyntax& syntax, const std::string& input, size_t at)
     return at;
 }
 
+// A run's arguments, handed through the interrupt's window.
+struct ExecCall {
+    const RegexExpression& expression;
+    const std::string& input;
+    size_t start;
+    int options;
+    int* vector;
+};
+
+int ExecNow(void* context)
+{
+    const ExecCall& call = *static_cast<const ExecCall*>(context);
+    return pcre_exec(call.expression.code, call.expression.study, call.input.data(), int(call.input.size()),
+                     int(call.start), call.options, call.vector, 30);
+}
+
+// One run of the expression from `start`. A run of machine code can be
+// stopped halfway; the interpreter's, which allocates as it goes, cannot.
+int Exec(const RegexExpression& expression, const std::string& input, size_t start, int options, int (&vector)[30],
+         const std::atomic<bool>& stop)
+{
+    ExecCall call{expression, input, start, options, vector};
+    return expression.machineCode ? RegexInterrupt_Run(stop, &ExecNow, &call) : ExecNow(&call);
+}
+
 // Every match, left to right, into `matches`: 1 when there was one, 0 when
 // none, -1 on a library error or limit (and then none kept).
 int Walk(const RegexExpression& expression, const std::string& input, RegexMatchList& matches,
@@ -71,8 +98,7 @@ int Walk(const RegexExpression& expression, const std::string& input, RegexMatch
     int options = 0;
     size_t start = 0;
     while (start <= input.size()) {
-        const int result = pcre_exec(expression.code, expression.study, input.data(), int(input.size()),
-                                     int(start), options, vector, 30);
+        const int result = Exec(expression, input, start, options, vector, stop);
         if (result == PCRE_ERROR_NOMATCH) break;
         // A match that starts after its end is no match the caller can use.
         if (result < 0 || vector[0] > vector[1]) {
@@ -93,11 +119,11 @@ int Walk(const RegexExpression& expression, const std::string& input, RegexMatch
 
 // The first match from the start of the input: the library's answer, and
 // the match's end when it found one.
-int FirstMatch(const RegexExpression& expression, const std::string& input, size_t& end)
+int FirstMatch(const RegexExpression& expression, const std::string& input, size_t& end,
+               const std::atomic<bool>& stop)
 {
     int vector[30];
-    const int result = pcre_exec(expression.code, expression.study, input.data(), int(input.size()), 0, 0,
-                                 vector, 30);
+    const int result = Exec(expression, input, 0, 0, vector, stop);
     end = result >= 0 ? size_t(vector[1]) : 0;
     return result;
 }
@@ -105,8 +131,11 @@ int FirstMatch(const RegexExpression& expression, const std::string& input, size
 } // namespace
 
 RegexExpression::RegexExpression(pcre* code, pcre_extra* study)
-    : code(code), study(study), syntax(RegexPattern_Syntax(code))
+    : code(code), study(study), syntax(RegexPattern_Syntax(code)), machineCode(false)
 {
+    int compiled = 0;
+    pcre_fullinfo(code, study, PCRE_INFO_JIT, &compiled);
+    machineCode = compiled != 0;
 }
 
 RegexExpression::~RegexExpression()
@@ -193,12 +222,13 @@ RegexAnswer RegexSearch_Replace(const RegexExpression& expression, const std::st
     return answer;
 }
 
-int RegexSearch_MatchWhole(const RegexExpression* whole, const std::string& pattern, const std::string& input)
+int RegexSearch_MatchWhole(const RegexExpression* whole, const std::string& pattern, const std::string& input,
+                           const std::atomic<bool>& stop)
 {
     if (!Fits(input)) return -1;
     size_t end = 0;
     if (whole != nullptr) {
-        const int result = FirstMatch(*whole, input, end);
+        const int result = FirstMatch(*whole, input, end, stop);
         if (result == PCRE_ERROR_NOMATCH) return 0;
         if (result >= 0 && end == input.size()) return 1;
     }
@@ -207,7 +237,7 @@ int RegexSearch_MatchWhole(const RegexExpression* whole, const std::string& patt
     // of its own, which the expression's own match limit counts).
     const auto anchored = RegexExpression_Compile(pattern, PCRE_ANCHORED);
     if (anchored == nullptr) return -1;
-    const int result = FirstMatch(*anchored, input, end);
+    const int result = FirstMatch(*anchored, input, end, stop);
     if (result == PCRE_ERROR_NOMATCH) return 0;
     return result >= 0 && end == input.size() ? 1 : -1;
 }

@@ -1,7 +1,8 @@
 // What the extension asks of the regex library, on whatever thread runs it:
 // compiled expressions, every match of one in an input, a replacement, and a
-// whole-input match. The library runs as it is, with its own limits; a walk
-// over many matches stops at the next one when its caller says so.
+// whole-input match. The library runs as it is, with its own limits; a run
+// of its machine code ends at once when its caller says so and signals the
+// thread (Regex_Interrupt), and a walk over many matches stops at the next.
 #pragma once
 
 #include <pcre.h>
@@ -24,6 +25,7 @@ struct RegexExpression {
     pcre* code;
     pcre_extra* study;
     RegexSyntax syntax;
+    bool machineCode;  // compiled to machine code, whose runs can be left halfway
 };
 
 // `pattern` compiled with `options`; null when it does not compile.
@@ -45,7 +47,8 @@ struct RegexAnswer {
 // an empty match moves on by a character, or past a CR LF where that is one
 // line end to the expression. The matches are written into `room`'s list, so
 // a list handed back from a last answer costs no fresh memory. Once `stop`
-// is set, the walk ends at its next match (its answer then is of no use).
+// is set, the walk ends at its next match, or at once when the thread is
+// signalled too (its answer then is of no use).
 RegexAnswer RegexSearch_FindAll(const RegexExpression& expression, const std::string& input, RegexAnswer room,
                                 const std::atomic<bool>& stop);
 // `input` with every match replaced by `replacement`, as the answer's text
@@ -56,5 +59,7 @@ RegexAnswer RegexSearch_Replace(const RegexExpression& expression, const std::st
 // Whether `pattern` matches all of `input`, through `whole`, its whole-input
 // expression (RegexPattern_WholeInput; null where that does not compile).
 // Where `whole` cannot say, the pattern's own first match from the start
-// says when it finds none (0) or reaches the end (1); else -1.
-int RegexSearch_MatchWhole(const RegexExpression* whole, const std::string& pattern, const std::string& input);
+// says when it finds none (0) or reaches the end (1); else -1. Stopped as a
+// walk is, it answers -1.
+int RegexSearch_MatchWhole(const RegexExpression* whole, const std::string& pattern, const std::string& input,
+                           const std::atomic<bool>& stop);

@@ -4,10 +4,11 @@
 // until the worker has spent a second of its own time on the processor on
 // the job, so that a loaded machine, or searches running late beside it,
 // make a call slower but never change its answer. A job that outlives its
-// caller's second goes on alone with its own references to its expression
-// and input (so a late worker holds no more than those) until it ends, meets
-// a library limit or reaches its next match. Three workers: the one a call
-// uses, and two that may still be on searches their callers gave up on.
+// caller's second is stopped: its run of machine code is left at once
+// (Regex_Interrupt), a run of the library's interpreter goes on to its end
+// or the job's next match, holding meanwhile only its own references to its
+// expression and input. Three workers: the one a call uses, and two that may
+// still be ending jobs their callers gave up on.
 //
 // The workers' state is a heap block that each thread owns a share of, so
 // nothing a thread touches goes away under it. The threads run this
@@ -28,6 +29,8 @@
 #include <new>
 #include <optional>
 #include <vector>
+
+#include "Regex_Interrupt.h"
 
 namespace {
 
@@ -61,7 +64,7 @@ RegexAnswer Run(Job& job, const std::atomic<bool>& late)
             return RegexSearch_Replace(*job.expression, *job.input, job.text, std::move(job.room), late);
         case Job::Kind::Whole: {
             RegexAnswer answer;
-            answer.status = RegexSearch_MatchWhole(job.expression.get(), job.text, *job.input);
+            answer.status = RegexSearch_MatchWhole(job.expression.get(), job.text, *job.input, late);
             return answer;
         }
         }
@@ -77,7 +80,7 @@ struct Slot {
     std::optional<Job> job;  // handed over and not yet taken
     bool running = false;    // on a job
     bool answered = false;   // `answer` is for the caller that waits
-    // The caller answered without this worker, which stops at its next match.
+    // The caller answered without this worker, which stops its job.
     std::atomic<bool> late{false};
     RegexAnswer answer;
 };
@@ -99,6 +102,9 @@ void* WorkerMain(void* argument)
     // The thread's own share of the pool, taken over from its creator.
     std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(argument));
     const std::shared_ptr<Pool> pool = std::move(start->pool);
+    // Named, so that a look at the process's threads tells the workers.
+    pthread_setname_np(pthread_self(), "regex worker");
+    RegexInterrupt_Enter();
     Slot& slot = *start->slot;
     pcre_jit_stack* const jitStack = pcre_jit_stack_alloc(kJitStackStart, kJitStackMost);
     RegexSearch_UseJitStack(jitStack);
@@ -122,6 +128,7 @@ void* WorkerMain(void* argument)
         lock.unlock();
         // A dropped answer is freed here, outside the lock.
     }
+    RegexInterrupt_Leave();
     RegexSearch_UseJitStack(nullptr);
     if (jitStack != nullptr) pcre_jit_stack_free(jitStack);
     return nullptr;
@@ -208,8 +215,12 @@ RegexAnswer Ask(Job job)
             return std::move(free->answer);
         }
     } while (WorkerTime(free->thread) - begun < kCallTime);
-    if (free->job.has_value()) free->job.reset();  // never taken: nothing runs on
-    else free->late = true;
+    if (free->job.has_value()) {
+        free->job.reset();  // never taken: nothing runs on
+    } else {
+        free->late = true;
+        RegexInterrupt_Signal(free->thread);
+    }
     return {};
 }
 

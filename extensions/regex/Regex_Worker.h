@@ -2,9 +2,10 @@
 // worker its own references to an expression and an input, which no later
 // call changes, and waits for the answer until the worker has spent a second
 // of its own time on the processor on the job, which covers all the call
-// does: past it the call answers -1 and the worker goes on alone, its answer dropped, until it
-// ends or reaches its next match. At most two searches go on past their
-// calls; while two do, a call answers -1 at once.
+// does: past it the call answers -1 and the worker stops the job, its answer
+// dropped: at once where the library runs machine code, else at the job's
+// next match. At most two jobs go on past their calls; while two do, a call
+// answers -1 at once.
 #pragma once
 
 #include <memory>

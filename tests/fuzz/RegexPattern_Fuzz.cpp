@@ -188,7 +188,8 @@ void CheckWholeInput(const std::string& pattern, const RegexSyntax& syntax, cons
     // The extension's answer has the library's default limits where the
     // whole-input expression cannot say: where one side meets a limit the
     // other may still say.
-    const int answer = RegexSearch_MatchWhole(whole.get(), pattern, input);
+    const std::atomic<bool> stop{false};
+    const int answer = RegexSearch_MatchWhole(whole.get(), pattern, input, stop);
     if (answer == 1 && (found == PCRE_ERROR_NOMATCH || first == PCRE_ERROR_NOMATCH)) std::abort();
     if (answer == 0 && (found >= 0 || firstReachesTheEnd)) std::abort();
 }

@@ -109,6 +109,29 @@ std::vector<uint8_t> OnePackage(const std::string& fileName, std::vector<FormExt
     return form.Finish();
 }
 
+// The regex extension's workers among this process's threads, and how many
+// of them are on a processor or waiting for one: a worker between jobs
+// sleeps.
+struct RegexWorkerCount {
+    int named = 0, running = 0;
+};
+RegexWorkerCount RegexWorkers()
+{
+    RegexWorkerCount count;
+    std::error_code ended;  // a thread may end while it is looked at
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task", ended)) {
+        std::string name, stat;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name != "regex worker") continue;
+        ++count.named;
+        std::getline(std::ifstream(task.path() / "stat"), stat);
+        // The state follows the name, which is in brackets.
+        const size_t close = stat.rfind(')');
+        count.running += close != std::string::npos && stat.compare(close, 3, ") R") == 0;
+    }
+    return count;
+}
+
 // This program again, fresh, running the one test named, with `marker`
 // ("NAME=value") added to its environment; its report of the test goes
 // nowhere, its sanitizers' reports still to standard error. 0 when it cannot
@@ -297,13 +320,11 @@ TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
 }
 
 // A search the library would spend hours on answers -1 once its second has
-// passed, and the game goes on: the library goes on with that search alone
-// until it ends, and a call made meanwhile gets the library's answer as any
-// other does. At most two searches run on past their calls; while two do,
-// every call answers -1 at once, and a replacement leaves the input as it
-// is. The library can be unloaded and loaded again meanwhile, and the
-// process ends without waiting for the searches (every test here is a
-// process of its own, and this one ends with two searching).
+// passed, and the game goes on: a call made meanwhile gets the library's
+// answer as any other does, and the search given up on is stopped, so that
+// no worker goes on burning a processor.
+// The library stays loaded when the runner lets it go (a worker may still be
+// in its code), and answers again when loaded anew.
 TEST_F(Extensions, ARegexCallPastItsSecondAnswersMinusOneAndTheGameGoesOn)
 {
     Place(ORBIT_REGEX_EXTENSION, "regex.so");
@@ -324,49 +345,54 @@ TEST_F(Extensions, ARegexCallPastItsSecondAnswersMinusOneAndTheGameGoesOn)
         return Call("regex_search") + " " + Call("regex_match") + " " + Call("regex_replace", {MakeText("-")});
     };
     searchForHours();
-    EXPECT_EQ(checkName(), "1 0 'Ad-'") << "with one search running late";
+    EXPECT_EQ(checkName(), "1 0 'Ad-'") << "after a search given up on";
     searchForHours();
-    // 400 calls that each waited out a second would pass the test's time limit.
-    int answered = 0;
-    for (int i = 0; i < 400 / 3; ++i) answered += checkName() != "-1 -1 'Ad@'";
-    EXPECT_EQ(answered, 0) << "calls answered while two searches run late";
-    // Unloaded and loaded again while the searches run: the library stays,
-    // since its workers run its code.
+    // The workers end their searches; only a hang reaches the bound.
+    EXPECT_TRUE(WaitUntil([] { return RegexWorkers().running == 0; })) << "searches given up on still run";
+    EXPECT_GT(RegexWorkers().named, 0) << "no worker seen among the process's threads";
+    EXPECT_EQ(checkName(), "1 0 'Ad-'");
+    // Unloaded and loaded again: the library stays, since its workers run
+    // its code.
     Extension_Reset();
     DLL_FreeAll();
     void* kept = dlopen((files.game + "/regex.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    EXPECT_NE(kept, nullptr) << "unloaded under its searching workers";
+    EXPECT_NE(kept, nullptr) << "unloaded under its workers";
     if (kept != nullptr) dlclose(kept);
     ASSERT_TRUE(LoadTheGamesPackages());
     ASSERT_TRUE(Extension_Prepare());
-    EXPECT_EQ(checkName(), "-1 -1 'Ad@'");
+    EXPECT_EQ(checkName(), "1 0 'Ad-'");
 }
 
-// A search past its second that is still collecting matches stops at its
-// next match, and leaves its place to later calls.
+// A search past its second that is still collecting matches in the
+// library's interpreter, which cannot be left halfway, stops at its next
+// match, and leaves its place to later calls.
 TEST_F(Extensions, ALateSearchThatCollectsMatchesStopsAtItsNextMatch)
 {
     Place(ORBIT_REGEX_EXTENSION, "regex.so");
     ASSERT_TRUE(LoadTheGamesPackages());
     ASSERT_TRUE(Extension_Prepare());
     // Every match looks for a b over the rest of the input: a match every
-    // few milliseconds, and most of an hour for all of them.
+    // few milliseconds, and hours for all of them. A \C under UTF-8 (never
+    // reached here) is past the library's machine code.
     Call("regex_setinput", {MakeText(std::string(3'000'000, 'a'))});
-    ASSERT_EQ(Call("regex_setexpression", {MakeText("(?=a*b)|a")}), "1");
+    ASSERT_EQ(Call("regex_setexpression", {MakeText("(*UTF8)(?=a*b)|a|\\C")}), "1");
     EXPECT_EQ(Call("regex_search"), "-1");
     EXPECT_EQ(Call("regex_replace", {MakeText("-")}).size(), 3'000'002u);
-    // Two late: until they stop, the name check answers -1 at once.
+    // The workers end their searches; only a hang reaches the bound.
+    EXPECT_TRUE(WaitUntil([] { return RegexWorkers().running == 0; })) << "the late searches never stopped";
+    EXPECT_GT(RegexWorkers().named, 0) << "no worker seen among the process's threads";
     Call("regex_setinput", {MakeText("Ad@")});
     Call("regex_setexpression", {MakeText("[^a-zA-Z\\d\\s:]")});
-    EXPECT_TRUE(WaitUntil([&] { return Call("regex_search") == "1"; })) << "the late searches never stopped";
+    EXPECT_EQ(Call("regex_search"), "1");
 }
 
 // A process that loads the package, searches, unloads it and ends: once with
 // the search done, once with the library still searching. It ends at once,
 // with no leak reported, however long that search would take. The process is
 // this program again, running this test alone, fresh: no thread or search of
-// another test comes with it.
-TEST_F(Extensions, AProcessEndsWhileTheRegexLibrarySearches)
+// another test comes with it. The process ends inside the test, past every
+// destructor, so these tests keep no folder of a fixture's.
+TEST(ExtensionProcess, AProcessEndsWhileTheRegexLibrarySearches)
 {
     constexpr const char* kChild = "ORBIT_REGEX_EXIT_CHILD=1";
     if (std::getenv("ORBIT_REGEX_EXIT_CHILD") != nullptr) {
@@ -391,7 +417,7 @@ TEST_F(Extensions, AProcessEndsWhileTheRegexLibrarySearches)
         TestProgram_AllowEnd();
         std::exit(failed);  // the leak check runs as the process ends
     }
-    const pid_t child = StartThisTestAlone(kChild, "Extensions.AProcessEndsWhileTheRegexLibrarySearches");
+    const pid_t child = StartThisTestAlone(kChild, "ExtensionProcess.AProcessEndsWhileTheRegexLibrarySearches");
     ASSERT_NE(child, 0);
     // Waits on the process's end itself; only a hang reaches the bound.
     int status = 0;
@@ -408,7 +434,7 @@ TEST_F(Extensions, AProcessEndsWhileTheRegexLibrarySearches)
 // the library's answer. The process is this program again, running this test
 // alone; once its search has had a little of the processor it stops itself
 // whole, and the test lets it go on after a second and a half.
-TEST_F(Extensions, ASearchHeldOffTheProcessorsGetsTheLibrarysAnswer)
+TEST(ExtensionProcess, ASearchHeldOffTheProcessorsGetsTheLibrarysAnswer)
 {
     if (std::getenv("ORBIT_REGEX_HELD_CHILD") != nullptr) {
         void* library = dlopen(ORBIT_REGEX_EXTENSION, RTLD_NOW | RTLD_LOCAL);
@@ -443,7 +469,7 @@ TEST_F(Extensions, ASearchHeldOffTheProcessorsGetsTheLibrarysAnswer)
         std::exit(!held ? 11 : found == 0 ? 0 : 12);
     }
     const pid_t child =
-        StartThisTestAlone("ORBIT_REGEX_HELD_CHILD=1", "Extensions.ASearchHeldOffTheProcessorsGetsTheLibrarysAnswer");
+        StartThisTestAlone("ORBIT_REGEX_HELD_CHILD=1", "ExtensionProcess.ASearchHeldOffTheProcessorsGetsTheLibrarysAnswer");
     ASSERT_NE(child, 0);
     // Waits on the process's stop, then its end; only a hang reaches the bound.
     int status = 0;

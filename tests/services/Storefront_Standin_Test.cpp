@@ -320,17 +320,22 @@ TEST(StorefrontLoading, ALibraryLackingCallsLeavesTheLayerOffWithTheirNames)
     setenv("STOREFRONT_STANDIN_DIR", folder.path.c_str(), 1);
     g_GameDataHeader.steamAppId = kStandinApp;
     Storefront_SetLibraryPath(ORBIT_STOREFRONT_STANDIN_LACKING);
+    // The app id file goes beside the executable: the test's folder, not the
+    // folder the tests run in.
+    Storefront_SetExecutablePath(folder.Join("orbit-courier"));
     {
         BuiltinRegistryScope registry;
         EXPECT_EQ(CallAndDescribe("steam_initialised", {}), "0");
         EXPECT_EQ(CallAndDescribe("steam_stats_ready", {}), "-1");
     }
+    EXPECT_EQ(TempFolder::Read(folder.Join("storefront_appid.txt")), std::to_string(kStandinApp));
     const std::string log = debug.Text();
     EXPECT_NE(log.find("ERROR: Failed to find function SF_Stats_Store\n"), std::string::npos) << log;
     EXPECT_NE(log.find("ERROR: Failed to find function SF_UGC_SendQuery\n"), std::string::npos);
     EXPECT_NE(log.find("StorefrontInit failed: Failed to find storefront api functions\n"), std::string::npos);
     Storefront_ForgetFailure();
     Storefront_SetLibraryPath("");
+    Storefront_SetExecutablePath("");
     g_GameDataHeader.steamAppId = 0;
     unsetenv("STOREFRONT_STANDIN_DIR");
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -198,6 +199,9 @@ TEST_F(SaveAgain, ASaveLoadedInANewRunKeepsItsCameras)
 {
     if (const char* childFolder = std::getenv(kChildFolder)) {
         const int status = RunOnce(childFolder);
+        // The run ends here, past the fixture's end: the folder it made for
+        // itself goes first.
+        std::filesystem::remove_all(folder.path);
         TestProgram_AllowEnd();
         std::exit(status);
     }

@@ -13,6 +13,7 @@
 #include "support/BuiltinRegistry.h"
 #include "support/CaptureConsole.h"
 #include "support/ErrorCapture.h"
+#include "support/IdRangeEnd.h"
 #include "support/SpriteDouble.h"
 #include "support/WorldBuilder.h"
 #include "world/Instance_Commands.h"
@@ -661,6 +662,28 @@ TEST_F(Builtins, InstanceDestroyTakesSelfOrATargetWithOrWithoutTheDestroyEvent)
         {100001, 1}, {100001, 12}, {100002, 12}, {100003, 12}};
     EXPECT_EQ(events, expected);
     EXPECT_TRUE(ship->marked && rock->marked && other->marked);
+}
+
+// Past the end of the id range, an instance destroyed and taken out of the
+// room leaves its id free; the next instance made takes a free id past the
+// last one given, not that one, so the destroyed instance's id still names
+// no instance.
+TEST_F(Builtins, PastTheEndADestroyedInstancesIdIsNotTheNextOnes)
+{
+    const IdRangeEndScope end(100010);
+    World_AddToRoom(100002, 1);
+    World_AddToRoom(100004, 1);
+    Instance_SetLastId(100010);  // at the end: free ids from the first on
+    auto make = [&] { return int32_t(Call("instance_create_depth", nullptr, {"0", "0", "0", "1"})); };
+    EXPECT_EQ(make(), 100000);
+    const int32_t destroyed = make();
+    ASSERT_EQ(destroyed, 100001);
+    Call("instance_destroy", Instance_FindById(destroyed), {});
+    Room_RemoveDeadInstances(Run_Room);  // as the frame's end does
+    ASSERT_EQ(Instance_FindById(destroyed), nullptr);
+    EXPECT_EQ(make(), 100003);
+    EXPECT_EQ(Instance_FindById(destroyed), nullptr);
+    Instance_SetLastId(100100);
 }
 
 TEST_F(Builtins, CreateLayerTakesATextAsTheLayerName)

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -788,6 +789,62 @@ TEST_F(GameSave, ASaveTheGameCouldNotGoOnFromIsRefused)
         g_PendingRoomChange = kRoomChangeNone;
         for (CRoom*& kept : KeptRooms) Room_Destroy(kept);
         KeptRooms.clear();
+    }
+}
+
+// A copy of a persistent room, by room_duplicate or by room_assign, gives its
+// stored instances and tiles ids of their own, as each room of the game data
+// has them: while the room is kept and its copy runs, no instance of one id
+// stands in both, and the game's save of the two is taken. The layer element
+// that stands for a placed instance follows it to its new id.
+TEST_F(GameSave, ACopyOfAKeptRoomHoldsIdsOfItsOwnAndItsGameIsSaved)
+{
+    CRoom* dock = Room_Get(0);
+    dock->m_Persistent = true;
+    const int32_t placed = Room_AddInstanceRecord(dock, 8, 8, 1);
+    const int32_t tile = Room_AddTile(dock, 0, 0, 0, 16, 16, 32, 32, 100, 1, 1, 0xFFFFFFFFu);
+    CLayer* layer = Room_CreateLayer(dock, 0, "Placed");
+    auto* standing = static_cast<CLayerInstanceElement*>(LayerPool_TakeElement(kLayerInstance));
+    standing->instanceId = placed;
+    Layer_AddElement(dock, layer, standing, false);
+    const int32_t layerId = layer->id;
+
+    struct Case {
+        const char* label;
+        std::function<int32_t()> copy;  // the copy's slot
+    } cases[] = {
+        {"room_duplicate", [] { return Room_Duplicate(0); }},
+        {"room_assign", [] { return Room_Assign(1, 0) ? 1 : -1; }},
+    };
+    for (const Case& c : cases) {
+        const int32_t slot = c.copy();
+        ASSERT_GE(slot, 0) << c.label;
+        const CRoom* copy = Room_Get(slot);
+        ASSERT_EQ(copy->m_InstanceRecords.size(), 1u) << c.label;
+        ASSERT_EQ(copy->m_TileRecords.size(), 1u) << c.label;
+        const int32_t copied = copy->m_InstanceRecords[0].id;
+        EXPECT_NE(copied, placed) << c.label;
+        EXPECT_NE(RoomTile_FromRecord(copy->m_TileRecords[0].data()).id, tile) << c.label;
+
+        // The dock played and kept, its copy running.
+        for (CRoom*& kept : KeptRooms) Room_Destroy(kept);
+        KeptRooms.clear();
+        CRoom* kept = Room_TakeRunningCopy(0);
+        KeptRooms = {kept};
+        for (CInstance* in = KeptRooms[0]->m_Active.GetFirst(); in != nullptr; in = in->room_list_next)
+            InstanceMap_Remove(in);
+        Room_Destroy(Run_Room);
+        Run_Room = Room_TakeRunningCopy(slot);
+        g_CurrentRoomIndex = slot;
+        CInstance* made = Instance_FindById(copied);
+        ASSERT_NE(made, nullptr) << c.label;
+        EXPECT_EQ(made->layer, layerId) << c.label;
+        EXPECT_TRUE(made->on_layer) << c.label;
+        ASSERT_NE(Run_Room->m_Tiles.count, 0) << c.label;
+        EXPECT_NE(Run_Room->m_Tiles.tiles[0].id, KeptRooms[0]->m_Tiles.tiles[0].id) << c.label;
+
+        ScopedConsoleCapture debug(g_pDebugConsole);
+        EXPECT_TRUE(Load(Saved())) << c.label << ": " << debug.Text();
     }
 }
 

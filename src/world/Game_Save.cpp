@@ -372,8 +372,7 @@ void DiscardStagedRoom(CRoom* room)
     Room_Destroy(room);
 }
 
-// The rooms read aside, and the id counters they leave: past every id they
-// hold, so that no instance or tile made later takes a loaded one's id.
+// The rooms read aside, and the saved id counters.
 struct StagedRooms {
     std::vector<CRoom*> slots;
     int32_t lastInstanceId = 0, lastTileId = 0;
@@ -445,7 +444,6 @@ bool ReadRoom(SaveReader& r, CRoom* room, StagedRooms& staged)
         // whole save is taken.
         Room_AppendTile(&room->m_Tiles, t);
         tileIds.push_back(t.id);
-        staged.lastTileId = std::max(staged.lastTileId, t.id);
     }
     if (!r.ok() || !AllDifferent(tileIds)) return false;
     if (!Room_ReadLayers(r, room)) return false;
@@ -456,7 +454,6 @@ bool ReadRoom(SaveReader& r, CRoom* room, StagedRooms& staged)
             if (in == nullptr) break;
             // An id below the first instance id names a keyword or an object.
             if (in->id < kInstanceIdBase) return false;
-            staged.lastInstanceId = std::max(staged.lastInstanceId, in->id);
             if (list == &room->m_Active) InstanceList_InsertByDepth(*list, in.release());
             else list->Append(in.release());
         }
@@ -532,8 +529,8 @@ void InstallRooms(StagedRooms& staged, int32_t currentRoom)
         if (int32_t(slot) == currentRoom) Run_Room = room;
         else KeptRooms[slot] = room;
     }
-    Instance_SetLastId(staged.lastInstanceId);
-    Tile_SetLastId(staged.lastTileId);
+    Instance_ResumeIds(staged.lastInstanceId);
+    Tile_ResumeIds(staged.lastTileId);
     Layer_CountHeldLayerIds();
     if (Run_Room == nullptr) return;
     // Only the running room's instances are found by id and walked by object.

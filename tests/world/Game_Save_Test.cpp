@@ -28,6 +28,7 @@
 #include "support/ErrorCapture.h"
 #include "support/FileRulesScope.h"
 #include "support/FormWriter.h"
+#include "support/IdRangeEnd.h"
 #include "support/WorldBuilder.h"
 #include "world/Game_Save.h"
 #include "world/Instance_Commands.h"
@@ -846,6 +847,57 @@ TEST_F(GameSave, ACopyOfAKeptRoomHoldsIdsOfItsOwnAndItsGameIsSaved)
         ScopedConsoleCapture debug(g_pDebugConsole);
         EXPECT_TRUE(Load(Saved())) << c.label << ": " << debug.Text();
     }
+}
+
+// Past the end of the range a counter hands out the lowest free id, and the
+// save holds that low counter; a record placed before, in a room not yet
+// visited, holds an id past it and past every id the save's rooms hold.
+// After the load the counter still passes over every id held: the next
+// instance or tile made takes none that a room or a template holds.
+TEST_F(GameSave, ACounterPastTheEndPassesOverTheIdsHeldAfterALoad)
+{
+    constexpr int32_t kEnd = 100006;
+    const IdRangeEndScope end(kEnd);
+    const int32_t tileCounter = Tile_GetLastId();
+    struct Kind {
+        const char* label;
+        std::vector<int32_t> held;  // by the running room
+        std::function<void(int32_t)> setLast;
+        std::function<int32_t()> make;         // in the running room
+        std::function<void(int32_t)> destroy;  // from the running room
+        std::function<int32_t()> place;        // a record in room 0, not visited
+    } kinds[] = {
+        {"instance", {100001, 100002}, [](int32_t id) { Instance_SetLastId(id); },
+         [] { return Room_CreateInstance(Run_Room, 0.0f, 0.0f, 0)->id; },
+         [](int32_t id) { Room_DeleteInstance(Run_Room, Instance_FindById(id)); },
+         [] { return Room_AddInstanceRecord(Room_Get(0), 0.0f, 0.0f, 0); }},
+        {"tile", {}, [](int32_t id) { Tile_SetLastId(id); },
+         [] {
+             const RoomTile tile{0, 0, 0, 0, 0, 16, 16, 100, 0, 1, 1, 0xFFFFFF, 1, 1};
+             const int32_t at = Room_InsertTile(&Run_Room->m_Tiles, tile);
+             return Run_Room->m_Tiles.tiles[at].id;
+         },
+         [](int32_t id) { Room_DeleteTileAt(&Run_Room->m_Tiles, Room_FindTile(&Run_Room->m_Tiles, id)); },
+         [] { return Room_AddTile(Room_Get(0), 0, 0, 0, 16, 16, 0, 0, 100, 1, 1, 0xFFFFFFFFu); }},
+    };
+    Room_FreeTiles(&Run_Room->m_Tiles);
+    for (const Kind& kind : kinds) {
+        kind.setLast(100002);
+        const std::vector<int32_t> made = {kind.make(), kind.make(), kind.place()};
+        EXPECT_EQ(made, (std::vector<int32_t>{100003, 100004, 100005})) << kind.label;
+        std::vector<int32_t> held = kind.held;
+        held.insert(held.end(), made.begin(), made.end());
+        const int32_t last = kind.make();
+        ASSERT_EQ(last, kEnd) << kind.label;
+        kind.destroy(last);
+        held.push_back(kind.make());  // the lowest free id
+        EXPECT_LT(held.back(), 100003) << kind.label;
+
+        ASSERT_TRUE(Load(Saved())) << kind.label;
+        const int32_t next = kind.make();
+        EXPECT_EQ(std::count(held.begin(), held.end(), next), 0) << kind.label << " made " << next;
+    }
+    Tile_SetLastId(tileCounter);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "foundation/Shell_Services.h"
 #include "shell/IO_VirtualButtons.h"
 #include "shell/Run_Main.h"
+#include "support/BuiltinCall.h"
 #include "support/QuietChild.h"
 #include "support/SaveGamePlay.h"
 #include "support/TempFolder.h"
@@ -172,6 +173,42 @@ TEST_F(SaveGame, ASaveLoadedInANewRunPlaysOnAsInTheRunThatWroteIt)
         ++played;
     }
     EXPECT_GE(played, 2);
+}
+
+// A room made at run time, by room_add or room_duplicate, is the game's in
+// the run that made it: a save taken in the step of a room_goto to it, and
+// one taken while standing in it, load there and play on. A new run of the
+// game, which has not made it, refuses both and stays as it was, never
+// standing in a room that room_exists denies.
+TEST_F(SaveGame, ASaveInARoomMadeAtRunTimeIsRefusedByARunWithoutIt)
+{
+    struct Case {
+        const char* make;
+        std::vector<double> args;
+    } cases[] = {{"room_add", {}}, {"room_duplicate", {0}}};
+    for (const Case& c : cases) {
+        const char* make = c.make;
+        std::vector<std::vector<uint8_t>> saves;
+        {
+            SaveGamePlay game(folder.path);
+            ASSERT_FALSE(game.Written().empty()) << make;
+            const double room = CallForReal(make, c.args);
+            ASSERT_GE(room, 0.0) << make;
+            CallForReal("room_goto", {room});
+            saves.push_back(SaveOfGame());
+            const SavePlayOutcome own = game.LoadAndPlay(saves.back());
+            EXPECT_TRUE(own.reloaded) << make;
+            EXPECT_EQ(own.problem, "") << make;
+            EXPECT_EQ(g_CurrentRoomIndex, int32_t(room)) << make;
+            saves.push_back(SaveOfGame());
+        }
+        SaveGamePlay fresh(folder.path);
+        for (size_t i = 0; i < saves.size(); ++i) {
+            const SavePlayOutcome outcome = fresh.LoadAndPlay(saves[i]);
+            EXPECT_FALSE(outcome.loaded) << make << " save " << i;
+            EXPECT_EQ(outcome.problem, "") << make << " save " << i;
+        }
+    }
 }
 
 // A save of another game's globals ends the game on a fatal error, which

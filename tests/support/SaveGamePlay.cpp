@@ -284,13 +284,19 @@ std::string Problem()
     return {};
 }
 
-// Where the game stands after a frame: in a room of its data. A room
-// change to an index it has no room for would run an empty room, and the
-// next save would write a slot for every index below it.
+// Where the game stands after a frame: in a room it has, and keeping only
+// rooms it has. A room change to an index it has no room for would run an
+// empty room, and the next save would write a slot for every index below
+// it; a kept room of no room is one that no room change reaches.
 std::string RoomProblem()
 {
-    if (!g_GameRunning || Run_Room == nullptr || g_CurrentRoomIndex < Room_Count()) return {};
-    return "the game runs room " + std::to_string(g_CurrentRoomIndex) + ", which its data does not have";
+    if (!g_GameRunning || Run_Room == nullptr) return {};
+    if (!Room_Exists(g_CurrentRoomIndex))
+        return "the game runs room " + std::to_string(g_CurrentRoomIndex) + ", which room_exists denies";
+    for (size_t slot = 0; slot < KeptRooms.size(); ++slot)
+        if (KeptRooms[slot] != nullptr && !Room_Exists(int32_t(slot)))
+            return "the game keeps room " + std::to_string(slot) + ", which room_exists denies";
+    return {};
 }
 
 // Cells of a tile map read back: past them only the last is.

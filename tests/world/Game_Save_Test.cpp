@@ -750,43 +750,54 @@ TEST_F(GameSaveBlocks, ARefusedSaveKeepsTheVeryCamerasAndTheActiveOne)
 namespace {
 
 // A save the game could not go on from is refused, the running game as it
-// was: a pending room change to a slot that holds no room (the game would
-// stand in a room it does not have), or an instance id held by a kept room
-// and the running room (the carried one and the kept one would meet in one
-// room). The same save with a change to a room of the game is taken.
+// was, with a line that says why: a pending room change to a slot that holds
+// no room, a room saved running or kept in a slot this run of the game has
+// no room for (a room made at run time in the run that saved; the game would
+// stand in a room that room_exists denies), or an instance id held by a kept
+// room and the running room (the carried one and the kept one would meet in
+// one room). The same save with a change to a room of the game is taken.
 TEST_F(GameSave, ASaveTheGameCouldNotGoOnFromIsRefused)
 {
     Room_SetSlot(3, Room_Construct(), "rm_end");  // slot 2 holds no room
     struct Case {
         const char* label;
         int32_t pending;
-        int32_t keptId;  // the id of an instance in kept room 0; 0 for none
-        bool taken;
+        int32_t keptSlot, keptId;  // an instance of the id in a kept room of the slot; 0 for none
+        int32_t running;           // the slot the running room is saved in
+        const char* refusal;       // the end of the line the refusal gives; null when taken
     } cases[] = {
-        {"a change to a room", 3, 0, true},
-        {"a change to a slot without a room", 2, 0, false},
-        {"a change past the rooms", 4, 0, false},
-        {"a kept instance of another id", kRoomChangeNone, 100003, true},
-        {"a kept instance of a running one's id", kRoomChangeNone, 100001, false},
+        {"a change to a room", 3, 0, 0, 1, nullptr},
+        {"a change to a slot without a room", 2, 0, 0, 1, "goes to room 2, which this run of the game does not have"},
+        {"a change past the rooms", 4, 0, 0, 1, "goes to room 4, which this run of the game does not have"},
+        {"a kept instance of another id", kRoomChangeNone, 0, 100003, 1, nullptr},
+        {"a kept instance of a running one's id", kRoomChangeNone, 0, 100001, 1, "hold instance 100001 twice"},
+        {"a kept room of a slot without a room", kRoomChangeNone, 2, 100003, 1,
+         "keeps room 2, which this run of the game does not have"},
+        {"a running room of a slot without a room", kRoomChangeNone, 0, 0, 2,
+         "runs room 2, which this run of the game does not have"},
     };
-    ScopedConsoleCapture debug(g_pDebugConsole);
     for (const Case& c : cases) {
         g_PendingRoomChange = c.pending;
+        g_CurrentRoomIndex = c.running;
         if (c.keptId != 0) {
             CRoom* kept = Room_Construct();
             kept->m_Active.Append(new CInstance(0.0f, 0.0f, c.keptId, 0, false));
-            KeptRooms = {kept};
+            KeptRooms.assign(size_t(c.keptSlot) + 1, nullptr);
+            KeptRooms[size_t(c.keptSlot)] = kept;
         }
         const std::vector<uint8_t> bytes = Saved();
         for (CRoom*& kept : KeptRooms) Room_Destroy(kept);
         KeptRooms.clear();
         g_PendingRoomChange = kRoomChangeNone;
+        g_CurrentRoomIndex = 1;
         const std::string before = Describe();
-        EXPECT_EQ(Load(bytes), c.taken) << c.label;
-        if (!c.taken) {
+        ScopedConsoleCapture debug(g_pDebugConsole);
+        EXPECT_EQ(Load(bytes), c.refusal == nullptr) << c.label;
+        if (c.refusal != nullptr) {
             EXPECT_EQ(Describe(), before) << c.label;
+            EXPECT_NE(debug.Text().find(c.refusal), std::string::npos) << c.label << ": " << debug.Text();
         }
-        EXPECT_EQ(g_PendingRoomChange, c.taken ? c.pending : kRoomChangeNone) << c.label;
+        EXPECT_EQ(g_PendingRoomChange, c.refusal == nullptr ? c.pending : kRoomChangeNone) << c.label;
         g_PendingRoomChange = kRoomChangeNone;
         for (CRoom*& kept : KeptRooms) Room_Destroy(kept);
         KeptRooms.clear();

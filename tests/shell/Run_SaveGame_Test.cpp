@@ -39,9 +39,10 @@ protected:
 };
 
 // The save the game writes holds every part the loader reads: the running
-// room with instances, layers made at run time and tiles, a kept room with a
-// deactivated instance and a tile map, cameras, a pending room change and a
-// virtual key.
+// room with instances (the keeper and the copy's own keeper), layers made at
+// run time and tiles, a kept room of more than sixteen instances with a
+// deactivated one and a tile map, its kept copy, cameras, a pending room
+// change and a virtual key.
 TEST_F(SaveGame, TheGameSavesEveryPart)
 {
     SaveGamePlay game(folder.path);
@@ -53,10 +54,12 @@ TEST_F(SaveGame, TheGameSavesEveryPart)
     EXPECT_NE(Room_FindLayerByName(Run_Room, "Orbit"), nullptr);
     int32_t instances = 0;
     for (CInstance* in = Run_Room->m_Active.GetFirst(); in != nullptr; in = in->room_list_next) ++instances;
-    EXPECT_EQ(instances, 2);
-    ASSERT_GE(KeptRooms.size(), 1u);
+    EXPECT_EQ(instances, 3);
+    ASSERT_GE(KeptRooms.size(), 3u);
     ASSERT_NE(KeptRooms[0], nullptr);
+    EXPECT_GT(KeptRooms[0]->m_Active.GetCount(), 16);
     EXPECT_NE(KeptRooms[0]->m_Deactivated.GetFirst(), nullptr);
+    EXPECT_NE(KeptRooms[2], nullptr);
     EXPECT_NE(Room_FindLayerByName(KeptRooms[0], "Run"), nullptr);
     EXPECT_EQ(g_PendingRoomChange, 0);
     EXPECT_GE(CCameraManager_Count(), 4);

@@ -763,17 +763,19 @@ TEST_F(GameSave, ASaveTheGameCouldNotGoOnFromIsRefused)
         const char* label;
         int32_t pending;
         int32_t keptSlot, keptId;  // an instance of the id in a kept room of the slot; 0 for none
+        int32_t keptTiles;         // tiles of id 7 in the kept room
         int32_t running;           // the slot the running room is saved in
         const char* refusal;       // the end of the line the refusal gives; null when taken
     } cases[] = {
-        {"a change to a room", 3, 0, 0, 1, nullptr},
-        {"a change to a slot without a room", 2, 0, 0, 1, "goes to room 2, which this run of the game does not have"},
-        {"a change past the rooms", 4, 0, 0, 1, "goes to room 4, which this run of the game does not have"},
-        {"a kept instance of another id", kRoomChangeNone, 0, 100003, 1, nullptr},
-        {"a kept instance of a running one's id", kRoomChangeNone, 0, 100001, 1, "hold instance 100001 twice"},
-        {"a kept room of a slot without a room", kRoomChangeNone, 2, 100003, 1,
+        {"a change to a room", 3, 0, 0, 0, 1, nullptr},
+        {"a change to a slot without a room", 2, 0, 0, 0, 1, "goes to room 2, which this run of the game does not have"},
+        {"a change past the rooms", 4, 0, 0, 0, 1, "goes to room 4, which this run of the game does not have"},
+        {"a kept instance of another id", kRoomChangeNone, 0, 100003, 1, 1, nullptr},
+        {"a kept instance of a running one's id", kRoomChangeNone, 0, 100001, 0, 1, "hold instance 100001 twice"},
+        {"two kept tiles of one id", kRoomChangeNone, 0, 100003, 2, 1, "room 0 holds tile 7 twice"},
+        {"a kept room of a slot without a room", kRoomChangeNone, 2, 100003, 0, 1,
          "keeps room 2, which this run of the game does not have"},
-        {"a running room of a slot without a room", kRoomChangeNone, 0, 0, 2,
+        {"a running room of a slot without a room", kRoomChangeNone, 0, 0, 0, 2,
          "runs room 2, which this run of the game does not have"},
     };
     for (const Case& c : cases) {
@@ -782,6 +784,8 @@ TEST_F(GameSave, ASaveTheGameCouldNotGoOnFromIsRefused)
         if (c.keptId != 0) {
             CRoom* kept = Room_Construct();
             kept->m_Active.Append(new CInstance(0.0f, 0.0f, c.keptId, 0, false));
+            for (int32_t i = 0; i < c.keptTiles; ++i)
+                Room_AppendTile(&kept->m_Tiles, RoomTile{0, 0, 0, 0, 0, 16, 16, 100, 7, 1, 1, 0xFFFFFF, 1, 1});
             KeptRooms.assign(size_t(c.keptSlot) + 1, nullptr);
             KeptRooms[size_t(c.keptSlot)] = kept;
         }
@@ -860,6 +864,44 @@ TEST_F(GameSave, ACopyOfAKeptRoomHoldsIdsOfItsOwnAndItsGameIsSaved)
     }
 }
 
+// At the end of the range a copy takes each id once: its records count as
+// held while it is numbered, and a copy whose records the free ids cannot
+// all number is not made.
+TEST_F(GameSave, ACopyAtTheEndOfTheRangeTakesEachFreeIdOnce)
+{
+    World_AddToRoom(kInstanceIdBase, 0);  // the running room holds the first three ids
+    for (int32_t i = 0; i < 2; ++i) Room_AddInstanceRecord(Room_Get(0), 0.0f, 0.0f, 0);  // 100003 and 100004
+    struct Case {
+        const char* label;
+        std::function<int32_t()> copy;  // the copy's slot, -1 for none
+        int32_t end;
+    } cases[] = {
+        {"room_duplicate", [] { return Room_Duplicate(0); }, 100005},
+        {"room_assign", [] { return Room_Assign(1, 0) ? 1 : -1; }, 100005},
+        {"room_duplicate", [] { return Room_Duplicate(0); }, 100006},
+        {"room_assign", [] { return Room_Assign(1, 0) ? 1 : -1; }, 100006},
+    };
+    for (const Case& c : cases) {
+        const IdRangeEndScope range(c.end);
+        Instance_SetLastId(100004);
+        const int32_t rooms = Room_Count();
+        const int32_t slot = c.copy();
+        EXPECT_EQ(Room_Count(), c.label == std::string("room_duplicate") && slot >= 0 ? rooms + 1 : rooms);
+        if (c.end == 100005) {
+            EXPECT_EQ(slot, -1) << c.label << ": one id free for two records";
+            EXPECT_TRUE(Room_Get(1)->m_InstanceRecords.empty()) << c.label;
+            continue;
+        }
+        ASSERT_GE(slot, 0) << c.label;
+        std::vector<int32_t> ids;
+        for (const RoomInstanceRecord& record : Room_Get(slot)->m_InstanceRecords) ids.push_back(record.id);
+        EXPECT_EQ(ids, (std::vector<int32_t>{100005, 100006})) << c.label;
+        // The ids go back to the free ones for the next case.
+        if (slot == 1) Room_SetSlot(1, Room_Construct(), "rm_level");
+        else Room_SetSlot(slot, nullptr, nullptr);
+    }
+}
+
 // Past the end of the range a counter hands out the lowest free id, and the
 // save holds that low counter; a record placed before, in a room not yet
 // visited, holds an id past it and past every id the save's rooms hold.
@@ -867,22 +909,20 @@ TEST_F(GameSave, ACopyOfAKeptRoomHoldsIdsOfItsOwnAndItsGameIsSaved)
 // instance or tile made takes none that a room or a template holds.
 TEST_F(GameSave, ACounterPastTheEndPassesOverTheIdsHeldAfterALoad)
 {
-    constexpr int32_t kEnd = 100006;
-    const IdRangeEndScope end(kEnd);
     const int32_t tileCounter = Tile_GetLastId();
     struct Kind {
         const char* label;
-        std::vector<int32_t> held;  // by the running room
+        int32_t first;
         std::function<void(int32_t)> setLast;
         std::function<int32_t()> make;         // in the running room
         std::function<void(int32_t)> destroy;  // from the running room
         std::function<int32_t()> place;        // a record in room 0, not visited
     } kinds[] = {
-        {"instance", {100001, 100002}, [](int32_t id) { Instance_SetLastId(id); },
+        {"instance", kInstanceIdBase, [](int32_t id) { Instance_SetLastId(id); },
          [] { return Room_CreateInstance(Run_Room, 0.0f, 0.0f, 0)->id; },
          [](int32_t id) { Room_DeleteInstance(Run_Room, Instance_FindById(id)); },
          [] { return Room_AddInstanceRecord(Room_Get(0), 0.0f, 0.0f, 0); }},
-        {"tile", {}, [](int32_t id) { Tile_SetLastId(id); },
+        {"tile", 0, [](int32_t id) { Tile_SetLastId(id); },
          [] {
              const RoomTile tile{0, 0, 0, 0, 0, 16, 16, 100, 0, 1, 1, 0xFFFFFF, 1, 1};
              const int32_t at = Room_InsertTile(&Run_Room->m_Tiles, tile);
@@ -893,20 +933,25 @@ TEST_F(GameSave, ACounterPastTheEndPassesOverTheIdsHeldAfterALoad)
     };
     Room_FreeTiles(&Run_Room->m_Tiles);
     for (const Kind& kind : kinds) {
-        kind.setLast(100002);
+        // Every id of the range is held but the first, which the counter
+        // takes when it comes round.
+        const int32_t first = kind.first, end = first + 6;
+        const IdRangeEndScope range(end);
+        if (kind.first == 0) {  // the running room holds instances first + 1 and + 2, not tiles
+            kind.setLast(first);
+            kind.make();
+            kind.make();
+        }
+        kind.setLast(first + 2);
         const std::vector<int32_t> made = {kind.make(), kind.make(), kind.place()};
-        EXPECT_EQ(made, (std::vector<int32_t>{100003, 100004, 100005})) << kind.label;
-        std::vector<int32_t> held = kind.held;
-        held.insert(held.end(), made.begin(), made.end());
+        EXPECT_EQ(made, (std::vector<int32_t>{first + 3, first + 4, first + 5})) << kind.label;
         const int32_t last = kind.make();
-        ASSERT_EQ(last, kEnd) << kind.label;
+        ASSERT_EQ(last, end) << kind.label;
         kind.destroy(last);
-        held.push_back(kind.make());  // the lowest free id
-        EXPECT_LT(held.back(), 100003) << kind.label;
+        EXPECT_EQ(kind.make(), first) << kind.label;
 
         ASSERT_TRUE(Load(Saved())) << kind.label;
-        const int32_t next = kind.make();
-        EXPECT_EQ(std::count(held.begin(), held.end(), next), 0) << kind.label << " made " << next;
+        EXPECT_EQ(kind.make(), end) << kind.label << ": the one id free";
     }
     Tile_SetLastId(tileCounter);
 }

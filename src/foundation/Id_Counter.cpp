@@ -5,6 +5,14 @@
 
 int32_t g_IdRangeEnd = INT32_MAX;
 
+void IdCounter::Resume(int32_t last, const HeldIds& held)
+{
+    std::vector<int32_t> ids;
+    if (held) held(ids);
+    m_last = last;
+    m_passing = std::any_of(ids.begin(), ids.end(), [last](int32_t id) { return id > last; });
+}
+
 bool IdCounter::Take(int32_t& id, const HeldIds& held)
 {
     const int32_t end = g_IdRangeEnd;

@@ -18,8 +18,8 @@ class IdCounter {
 public:
     explicit IdCounter(int32_t first) : m_first(first), m_last(first - 1) {}
 
-    // Every id past `last` is free (a game's start, a load): counting goes on
-    // from there without asking what is held.
+    // Every id past `last` is free (a game's start): counting goes on from
+    // there without asking what is held.
     void Restart(int32_t last)
     {
         m_last = last;
@@ -29,6 +29,10 @@ public:
 
     // Fills the list with every id held now, in any order.
     using HeldIds = std::function<void(std::vector<int32_t>&)>;
+    // Counting goes on from `last` (a load): past every id held only when
+    // none lies past it, else passing over the ids held, as a counter that
+    // had passed the end did when it wrote `last`.
+    void Resume(int32_t last, const HeldIds& held);
     // The next id: false, with the counter as it was, only when every id of
     // the range is held.
     bool Take(int32_t& id, const HeldIds& held);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -372,26 +373,37 @@ void DiscardStagedRoom(CRoom* room)
     Room_Destroy(room);
 }
 
-// The rooms read aside, and the id counters they leave: past every id they
-// hold, so that no instance or tile made later takes a loaded one's id.
+// The rooms read aside, the saved id counters, and why the save is refused
+// when the reader can say more than that it is cut or damaged.
 struct StagedRooms {
     std::vector<CRoom*> slots;
     int32_t lastInstanceId = 0, lastTileId = 0;
+    std::string refusal;
     ~StagedRooms()
     {
         for (CRoom* room : slots) DiscardStagedRoom(room);
     }
 };
 
-// Ids are found by the room's tables: two in one room would find one of
-// them for both.
-template <typename T> bool AllDifferent(std::vector<T> ids)
+// An id held twice, or false: ids are found by the room's tables, and two of
+// one id would find one of them for both.
+bool FindRepeated(std::vector<int32_t> ids, int32_t& repeated)
 {
     std::sort(ids.begin(), ids.end());
-    return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
+    const auto twice = std::adjacent_find(ids.begin(), ids.end());
+    if (twice == ids.end()) return false;
+    repeated = *twice;
+    return true;
 }
 
-bool ReadRoom(SaveReader& r, CRoom* room, StagedRooms& staged)
+std::string Printed(const char* format, int32_t a, int32_t b = 0)
+{
+    char text[160];
+    std::snprintf(text, sizeof(text), format, a, b);
+    return text;
+}
+
+bool ReadRoom(SaveReader& r, CRoom* room, int32_t slot, StagedRooms& staged)
 {
     room->m_Caption = r.Text();
     room->m_Width = r.S32();
@@ -445,9 +457,13 @@ bool ReadRoom(SaveReader& r, CRoom* room, StagedRooms& staged)
         // whole save is taken.
         Room_AppendTile(&room->m_Tiles, t);
         tileIds.push_back(t.id);
-        staged.lastTileId = std::max(staged.lastTileId, t.id);
     }
-    if (!r.ok() || !AllDifferent(tileIds)) return false;
+    if (!r.ok()) return false;
+    int32_t repeated = 0;
+    if (FindRepeated(std::move(tileIds), repeated)) {
+        staged.refusal = Printed("room %d holds tile %d twice", slot, repeated);
+        return false;
+    }
     if (!Room_ReadLayers(r, room)) return false;
     for (RoomInstanceList* list : {&room->m_Active, &room->m_Deactivated}) {
         const int32_t count = r.Count(kInstanceRecordBytes);
@@ -456,7 +472,6 @@ bool ReadRoom(SaveReader& r, CRoom* room, StagedRooms& staged)
             if (in == nullptr) break;
             // An id below the first instance id names a keyword or an object.
             if (in->id < kInstanceIdBase) return false;
-            staged.lastInstanceId = std::max(staged.lastInstanceId, in->id);
             if (list == &room->m_Active) InstanceList_InsertByDepth(*list, in.release());
             else list->Append(in.release());
         }
@@ -475,7 +490,7 @@ bool ReadRooms(SaveReader& r, StagedRooms& staged)
     for (int32_t slot = 0; slot < slots && r.ok(); ++slot) {
         if (!r.Flag()) continue;
         staged.slots[size_t(slot)] = Room_Construct();
-        if (!ReadRoom(r, staged.slots[size_t(slot)], staged)) return false;
+        if (!ReadRoom(r, staged.slots[size_t(slot)], slot, staged)) return false;
     }
     if (!r.ok()) return false;
     // An instance id held in two rooms: the carried instance and the kept
@@ -487,7 +502,12 @@ bool ReadRooms(SaveReader& r, StagedRooms& staged)
             for (const CInstance* in = list->GetFirst(); in != nullptr; in = in->room_list_next)
                 instanceIds.push_back(in->id);
     }
-    return AllDifferent(std::move(instanceIds));
+    int32_t repeated = 0;
+    if (FindRepeated(std::move(instanceIds), repeated)) {
+        staged.refusal = Printed("the saved rooms hold instance %d twice", repeated);
+        return false;
+    }
+    return true;
 }
 
 // The room change a frame's end acts on: none, the end or the restart of the
@@ -505,6 +525,26 @@ bool IsRoomChange(int32_t change)
     default:
         return Room_Exists(change);
     }
+}
+
+// A room the save holds or goes to, which this run of the game has no room
+// for: a room made at run time is made again only by the game code that
+// made it, and a load does not run that code. A run without it would stand
+// in a room that room_exists denies, or keep one that no room_goto reaches.
+constexpr const char* kNoSuchRoom = ", which this run of the game does not have (a room made at run time "
+                                    "by room_add or room_duplicate is not made by a load)";
+
+std::string MissingRoom(const StagedRooms& staged, int32_t currentRoom, int32_t pendingRoomChange)
+{
+    if (currentRoom < 0 || size_t(currentRoom) >= staged.slots.size() || staged.slots[size_t(currentRoom)] == nullptr)
+        return "the saved game runs no room";
+    if (!Room_Exists(currentRoom)) return Printed("the saved game runs room %d", currentRoom) + kNoSuchRoom;
+    for (size_t slot = 0; slot < staged.slots.size(); ++slot)
+        if (staged.slots[slot] != nullptr && !Room_Exists(int32_t(slot)))
+            return Printed("the saved game keeps room %d", int32_t(slot)) + kNoSuchRoom;
+    if (!IsRoomChange(pendingRoomChange))
+        return Printed("the saved game goes to room %d", pendingRoomChange) + kNoSuchRoom;
+    return {};
 }
 
 // Replaces every room and instance of the running game with the staged ones.
@@ -532,8 +572,8 @@ void InstallRooms(StagedRooms& staged, int32_t currentRoom)
         if (int32_t(slot) == currentRoom) Run_Room = room;
         else KeptRooms[slot] = room;
     }
-    Instance_SetLastId(staged.lastInstanceId);
-    Tile_SetLastId(staged.lastTileId);
+    Instance_ResumeIds(staged.lastInstanceId);
+    Tile_ResumeIds(staged.lastTileId);
     Layer_CountHeldLayerIds();
     if (Run_Room == nullptr) return;
     // Only the running room's instances are found by id and walked by object.
@@ -596,14 +636,15 @@ bool Game_LoadFromBuffer(IBuffer* buffer)
     if (ok && withCameras) ok = g_GameSaveServices.readCameras(buffer, cameras);
     StagedRooms staged;
     ok = ok && ReadRooms(r, staged);
-    if (ok && (state.currentRoom < 0 || size_t(state.currentRoom) >= staged.slots.size() ||
-               staged.slots[size_t(state.currentRoom)] == nullptr))
-        ok = false;  // no room to run after the load
-    if (ok && !IsRoomChange(state.pendingRoomChange)) ok = false;
+    if (ok) {
+        staged.refusal = MissingRoom(staged, state.currentRoom, state.pendingRoomChange);
+        ok = staged.refusal.empty();
+    }
     // The input block is last and is itself read whole or not at all.
     if (ok && g_GameSaveServices.loadInput != nullptr) ok = g_GameSaveServices.loadInput(buffer);
     if (!ok) {
-        g_pDebugConsole->Output("WARNING: Game load failed, the saved game is cut or damaged\n");
+        g_pDebugConsole->Output("WARNING: Game load failed, %s\n",
+                                staged.refusal.empty() ? "the saved game is cut or damaged" : staged.refusal.c_str());
         return false;
     }
     Variable_InstallGlobals(globals);

@@ -26,6 +26,18 @@ bool PendingList_RemoveInstance(InstanceList* list, CInstance* instance)
 
 IdCounter s_instanceIds(kInstanceIdBase);
 
+// Held: every instance of every room, and every stored record, whose
+// instance a room start makes under the record's id.
+void HeldInstanceIds(std::vector<int32_t>& ids)
+{
+    Room_ForEachHeld([&ids](const CRoom* room) {
+        for (const RoomInstanceList* list : {&room->m_Active, &room->m_Deactivated})
+            for (const CInstance* in = list->GetFirst(); in != nullptr; in = in->room_list_next)
+                ids.push_back(in->id);
+        for (const RoomInstanceRecord& record : room->m_InstanceRecords) ids.push_back(record.id);
+    });
+}
+
 } // namespace
 
 void InstanceMap_Init()
@@ -115,18 +127,14 @@ int32_t Instance_GetLastId()
     return s_instanceIds.Last();
 }
 
+void Instance_ResumeIds(int32_t last)
+{
+    s_instanceIds.Resume(last, HeldInstanceIds);
+}
+
 bool Instance_TakeNextId(int32_t& id)
 {
-    // Held: every instance of every room, and every stored record, whose
-    // instance a room start makes under the record's id.
-    return s_instanceIds.Take(id, [](std::vector<int32_t>& ids) {
-        Room_ForEachHeld([&ids](const CRoom* room) {
-            for (const RoomInstanceList* list : {&room->m_Active, &room->m_Deactivated})
-                for (const CInstance* in = list->GetFirst(); in != nullptr; in = in->room_list_next)
-                    ids.push_back(in->id);
-            for (const RoomInstanceRecord& record : room->m_InstanceRecords) ids.push_back(record.id);
-        });
-    });
+    return s_instanceIds.Take(id, HeldInstanceIds);
 }
 
 int64_t PassCounter_Take()

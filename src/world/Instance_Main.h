@@ -88,6 +88,10 @@ void Instance_RemoveFromPendingLists(CInstance* instance);
 // data's header); instances made at run time are numbered after it.
 void Instance_SetLastId(int32_t id);
 int32_t Instance_GetLastId();
+// The counter as a load leaves it: on from the saved last id, never handing
+// out an id that a room holds (the saved rooms' instances, every template's
+// records, visited or not).
+void Instance_ResumeIds(int32_t last);
 // Takes the next instance id: one past the last, and never below the first
 // instance id (lower ids name keywords and objects); past the end of the
 // range, the lowest id no room holds. False, with the counter as it was, only

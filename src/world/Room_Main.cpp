@@ -31,6 +31,9 @@ std::vector<CRoom*> s_Rooms;
 std::vector<std::string> s_Names;
 std::vector<bool> s_Named;
 std::vector<int32_t> s_Order;
+// A copy being given ids of its own, before it takes its slot: the ids it
+// has taken are held already.
+const CRoom* s_Numbering = nullptr;
 
 bool InRange(int32_t index)
 {
@@ -131,6 +134,7 @@ void Room_ForEachHeld(const std::function<void(const CRoom*)>& visit)
     for (const CRoom* kept : KeptRooms)
         if (kept != nullptr && kept != Run_Room) visit(kept);
     if (Run_Room != nullptr) visit(Run_Room);
+    if (s_Numbering != nullptr) visit(s_Numbering);
 }
 
 CRoom* Room_Construct()
@@ -579,21 +583,59 @@ int32_t Room_Add()
     return InsertNewRoom(Room_Construct());
 }
 
+namespace {
+
+// A copy of a template whose stored records take ids of their own, as the
+// records of each room of the game data have: the source and its copy
+// started side by side (a persistent room kept while its copy runs) would
+// otherwise hold two instances of one id. The layer element that stands for
+// an instance follows its record. Null once the ids are spent.
+CRoom* NumberedCopy(const CRoom* source)
+{
+    CRoom* room = Room_Construct();
+    Room_CopyFrom(room, source, false, false);
+    s_Numbering = room;
+    bool numbered = true;
+    RoomLayers& layers = room->m_Layers;
+    for (RoomInstanceRecord& record : room->m_InstanceRecords) {
+        int32_t id;
+        if (!(numbered = Instance_TakeNextId(id))) break;
+        auto standing = layers.instances.find(record.id);
+        if (standing != layers.instances.end()) {
+            CLayerInstanceElement* element = standing->second;
+            layers.instances.erase(standing);
+            element->instanceId = id;
+            layers.instances[id] = element;
+        }
+        record.id = id;
+    }
+    for (RoomTileRecord& record : room->m_TileRecords) {
+        int32_t id;
+        if (!numbered || !(numbered = Tile_TakeNextId(id))) break;
+        PutWord(&record[32], uint32_t(id));
+    }
+    s_Numbering = nullptr;
+    if (numbered) return room;
+    Room_Destroy(room);
+    return nullptr;
+}
+
+} // namespace
+
 int32_t Room_Duplicate(int32_t index)
 {
     const CRoom* source = Room_Get(index);
     if (source == nullptr) return -1;
-    CRoom* room = Room_Construct();
-    Room_CopyFrom(room, source, false, false);
-    return InsertNewRoom(room);
+    CRoom* room = NumberedCopy(source);
+    return room != nullptr ? InsertNewRoom(room) : -1;
 }
 
 bool Room_Assign(int32_t target, int32_t source)
 {
     CRoom* from = Room_Get(source);
     if (from == nullptr || !Room_Exists(target) || target == source) return from != nullptr && target == source;
-    CRoom* room = Room_Construct();
-    Room_CopyFrom(room, from, false, false);
+    CRoom* room = NumberedCopy(from);
+    if (room == nullptr) return false;
     // The replaced template is destroyed here rather than left behind.
     const std::string name = s_Names[size_t(target)];
     Room_SetSlot(target, room, s_Named[size_t(target)] ? name.c_str() : nullptr);

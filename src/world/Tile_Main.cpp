@@ -75,6 +75,16 @@ void RemoveTiles(RoomTileArray* array, Pick pick)
     if (kept == 0) Room_FreeTiles(array);
 }
 
+// Held: the tiles of every room, and every stored record, whose tile a room
+// start makes under the record's id.
+void HeldTileIds(std::vector<int32_t>& ids)
+{
+    Room_ForEachHeld([&ids](const CRoom* room) {
+        for (int32_t i = 0; i < room->m_Tiles.count; ++i) ids.push_back(room->m_Tiles.tiles[i].id);
+        for (const RoomTileRecord& record : room->m_TileRecords) ids.push_back(ReadS32(record.data() + 32));
+    });
+}
+
 template <typename Change>
 void ForLayer(RoomTileArray* array, float depth, Change change)
 {
@@ -94,16 +104,14 @@ int32_t Tile_GetLastId()
     return s_tileIds.Last();
 }
 
+void Tile_ResumeIds(int32_t last)
+{
+    s_tileIds.Resume(last, HeldTileIds);
+}
+
 bool Tile_TakeNextId(int32_t& id)
 {
-    // Held: the tiles of every room, and every stored record, whose tile a
-    // room start makes under the record's id.
-    return s_tileIds.Take(id, [](std::vector<int32_t>& ids) {
-        Room_ForEachHeld([&ids](const CRoom* room) {
-            for (int32_t i = 0; i < room->m_Tiles.count; ++i) ids.push_back(room->m_Tiles.tiles[i].id);
-            for (const RoomTileRecord& record : room->m_TileRecords) ids.push_back(ReadS32(record.data() + 32));
-        });
-    });
+    return s_tileIds.Take(id, HeldTileIds);
 }
 
 void Tile_SetBackgroundExists(TileBackgroundExists exists)

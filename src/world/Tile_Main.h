@@ -10,6 +10,9 @@
 // The highest tile id of the game data (from its header).
 void Tile_SetLastId(int32_t id);
 int32_t Tile_GetLastId();
+// The counter as a load leaves it: on from the saved last id, never handing
+// out an id that a room's tiles or stored records hold.
+void Tile_ResumeIds(int32_t last);
 // Takes the next tile id, one past the last and never below 0; past the end
 // of the range, the lowest id no room holds. False, with the counter as it
 // was, only when every id is held.

@@ -23,6 +23,7 @@
 #include "foundation/Shell_Services.h"
 #include "shell/IO_VirtualButtons.h"
 #include "shell/Run_Main.h"
+#include "support/BuiltinCall.h"
 #include "support/QuietChild.h"
 #include "support/SaveGamePlay.h"
 #include "support/TempFolder.h"
@@ -38,9 +39,10 @@ protected:
 };
 
 // The save the game writes holds every part the loader reads: the running
-// room with instances, layers made at run time and tiles, a kept room with a
-// deactivated instance and a tile map, cameras, a pending room change and a
-// virtual key.
+// room with instances (the keeper and the copy's own keeper), layers made at
+// run time and tiles, a kept room of more than sixteen instances with a
+// deactivated one and a tile map, its kept copy, cameras, a pending room
+// change and a virtual key.
 TEST_F(SaveGame, TheGameSavesEveryPart)
 {
     SaveGamePlay game(folder.path);
@@ -52,10 +54,12 @@ TEST_F(SaveGame, TheGameSavesEveryPart)
     EXPECT_NE(Room_FindLayerByName(Run_Room, "Orbit"), nullptr);
     int32_t instances = 0;
     for (CInstance* in = Run_Room->m_Active.GetFirst(); in != nullptr; in = in->room_list_next) ++instances;
-    EXPECT_EQ(instances, 2);
-    ASSERT_GE(KeptRooms.size(), 1u);
+    EXPECT_EQ(instances, 3);
+    ASSERT_GE(KeptRooms.size(), 3u);
     ASSERT_NE(KeptRooms[0], nullptr);
+    EXPECT_GT(KeptRooms[0]->m_Active.GetCount(), 16);
     EXPECT_NE(KeptRooms[0]->m_Deactivated.GetFirst(), nullptr);
+    EXPECT_NE(KeptRooms[2], nullptr);
     EXPECT_NE(Room_FindLayerByName(KeptRooms[0], "Run"), nullptr);
     EXPECT_EQ(g_PendingRoomChange, 0);
     EXPECT_GE(CCameraManager_Count(), 4);
@@ -172,6 +176,42 @@ TEST_F(SaveGame, ASaveLoadedInANewRunPlaysOnAsInTheRunThatWroteIt)
         ++played;
     }
     EXPECT_GE(played, 2);
+}
+
+// A room made at run time, by room_add or room_duplicate, is the game's in
+// the run that made it: a save taken in the step of a room_goto to it, and
+// one taken while standing in it, load there and play on. A new run of the
+// game, which has not made it, refuses both and stays as it was, never
+// standing in a room that room_exists denies.
+TEST_F(SaveGame, ASaveInARoomMadeAtRunTimeIsRefusedByARunWithoutIt)
+{
+    struct Case {
+        const char* make;
+        std::vector<double> args;
+    } cases[] = {{"room_add", {}}, {"room_duplicate", {0}}};
+    for (const Case& c : cases) {
+        const char* make = c.make;
+        std::vector<std::vector<uint8_t>> saves;
+        {
+            SaveGamePlay game(folder.path);
+            ASSERT_FALSE(game.Written().empty()) << make;
+            const double room = CallForReal(make, c.args);
+            ASSERT_GE(room, 0.0) << make;
+            CallForReal("room_goto", {room});
+            saves.push_back(SaveOfGame());
+            const SavePlayOutcome own = game.LoadAndPlay(saves.back());
+            EXPECT_TRUE(own.reloaded) << make;
+            EXPECT_EQ(own.problem, "") << make;
+            EXPECT_EQ(g_CurrentRoomIndex, int32_t(room)) << make;
+            saves.push_back(SaveOfGame());
+        }
+        SaveGamePlay fresh(folder.path);
+        for (size_t i = 0; i < saves.size(); ++i) {
+            const SavePlayOutcome outcome = fresh.LoadAndPlay(saves[i]);
+            EXPECT_FALSE(outcome.loaded) << make << " save " << i;
+            EXPECT_EQ(outcome.problem, "") << make << " save " << i;
+        }
+    }
 }
 
 // A save of another game's globals ends the game on a fatal error, which

@@ -40,9 +40,14 @@
 namespace {
 
 enum : int32_t { kKeeper, kShip, kRock };
-enum : int32_t { kDock, kOrbit };
+// The copy is made by the game itself at its start, in every run.
+enum : int32_t { kDock, kOrbit, kDockCopy };
 constexpr int32_t kGlobals = 2, kInstanceVariables = 2;
-constexpr int32_t kKeeperId = 100001;
+constexpr int32_t kKeeperId = 100001, kPlacedRockId = 100002;
+// Ships before the keeper in the dock's order: a walk of the room reads
+// sixteen instances ahead, so the persistent keeper that leaves the room is
+// among those read.
+constexpr int32_t kShipsAhead = 17;
 constexpr int32_t kWidth = 320, kHeight = 240;
 // Turns of the main loop that only a hang would need: the opening takes two.
 constexpr int kOpeningTurns = 50;
@@ -112,11 +117,19 @@ void SetSlot(CInstance* instance, int32_t slot, double value)
     if (instance != nullptr) RValue_SetReal(Game_SelfSlot(instance, slot), value);
 }
 
-// In the first room: a ship with its variables, a deactivated rock, a layer
-// made at run time with a sprite and a tile map, a tile, a camera, the cursor
-// and the score; then to the second room, leaving this one kept.
+// In the first room: ships ahead of the keeper, a ship with its variables,
+// a deactivated rock, a layer made at run time with a sprite and a tile
+// map, a tile, a camera, the cursor and the score; then to the copy of the
+// room, leaving this one kept.
 void OpenInDock()
 {
+    // Of one shape with the ship below, so that the saved room's instances
+    // are a run of records whose fields the variants change a few at a time.
+    for (int32_t i = 0; i < kShipsAhead; ++i) {
+        CInstance* ahead = Made(Call("instance_create_depth", {Real(8.0 * i), Real(120), Real(-20), Real(kShip)}));
+        SetSlot(ahead, 0, 100);
+        SetSlot(ahead, 1, i);
+    }
     RValue_SetReal(Game_GlobalSlot(0), 5);
     RValue_Release(Game_GlobalSlot(1));
     *Game_GlobalSlot(1) = Text("orbit");
@@ -136,6 +149,14 @@ void OpenInDock()
     SetBuiltIn("score", 120);
     SetBuiltIn("lives", 3);
     SetBuiltIn("health", 75);
+    Call("room_goto", {Real(kDockCopy)});
+}
+
+// In the copy of the first room, whose placed keeper and rock stand under
+// ids of their own beside the keeper carried in: on to the second room,
+// leaving the copy kept too.
+void OpenInDockCopy()
+{
     Call("room_goto", {Real(kOrbit)});
 }
 
@@ -161,14 +182,23 @@ void OpenInOrbit()
     s_opening.done = true;
 }
 
-void fsl_keeper_Step(CInstance*, CInstance*)
+// Every run of the game makes the copy of the first room, at its start: a
+// save holds it as any room of the game.
+void fsl_keeper_Create(CInstance*, CInstance*)
 {
-    if (s_opening.done) {
+    if (!Room_Exists(kDockCopy)) Call("room_duplicate", {Real(kDock)});
+}
+
+void fsl_keeper_Step(CInstance* self, CInstance*)
+{
+    // The copy's keeper plays, and leaves the opening to the first.
+    if (s_opening.done || self->id != kKeeperId) {
         Game_AddInPlace(Game_GlobalSlot(0), 1);
         return;
     }
     if (++s_opening.step == 1) OpenInDock();
-    else if (s_opening.step == 2) OpenInOrbit();
+    else if (s_opening.step == 2) OpenInDockCopy();
+    else if (s_opening.step == 3) OpenInOrbit();
 }
 
 void fsl_ship_Step(CInstance* self, CInstance*)
@@ -179,6 +209,7 @@ void fsl_ship_Step(CInstance* self, CInstance*)
 LinkCodeEntry s_codeTable[] = {
     {"fsl_keeper_Step", {fsl_keeper_Step}},
     {"fsl_ship_Step", {fsl_ship_Step}},
+    {"fsl_keeper_Create", {fsl_keeper_Create}},
 };
 
 void FillRecord(GameLinkRecord* record)
@@ -203,7 +234,7 @@ std::vector<uint8_t> GameData()
     header.height = kHeight;
     header.roomOrder = {kDock, kOrbit};
     header.runtimeModel = 2;
-    header.lastInstanceId = kKeeperId;
+    header.lastInstanceId = kPlacedRockId;
     form.AddGEN8(header);
     form.AddOPTN(FormOptions{});
     FormBackground tiles;
@@ -215,11 +246,12 @@ std::vector<uint8_t> GameData()
     Form_AddBlockAndSheet(form, std::vector<uint8_t>(16 * 8 * 4, 0xFF), tiles);
     FormCode code;
     code.blocks = {{0, 0, 0, 0}};
-    code.entries = {{"fsl_keeper_Step", 0}, {"fsl_ship_Step", 0}};
+    code.entries = {{"fsl_keeper_Step", 0}, {"fsl_ship_Step", 0}, {"fsl_keeper_Create", 0}};
     form.AddCODE(code);
     FormObject keeper, ship, rock;
     keeper.name = "obj_keeper";
     keeper.persistent = true;
+    keeper.events[0] = {{0, {2}}};
     keeper.events[3] = {{0, {0}}};
     ship.name = "obj_ship";
     ship.sprite = 0;
@@ -247,11 +279,14 @@ std::vector<uint8_t> GameData()
     dock.height = orbit.height = kHeight;
     // Each view record makes a camera: the rooms hold only the views they use.
     dock.views = {ViewWords(0, 0, kWidth, kHeight, -1), ViewWords(kWidth / 2, 0, kWidth / 2, kHeight / 2, kShip)};
-    FormRoomInstance placed;
+    FormRoomInstance placed, placedRock;
     placed.object = kKeeper;
     placed.id = kKeeperId;
-    dock.instances = {placed};
-    instances.words = {1, uint32_t(kKeeperId)};
+    placedRock.object = kRock;
+    placedRock.id = kPlacedRockId;
+    placedRock.x = placedRock.y = 200;
+    dock.instances = {placed, placedRock};
+    instances.words = {2, uint32_t(kKeeperId), uint32_t(kPlacedRockId)};
     dock.layers = {instances, back};
     orbit.name = "rm_orbit";
     orbit.flags = 1;
@@ -284,13 +319,19 @@ std::string Problem()
     return {};
 }
 
-// Where the game stands after a frame: in a room of its data. A room
-// change to an index it has no room for would run an empty room, and the
-// next save would write a slot for every index below it.
+// Where the game stands after a frame: in a room it has, and keeping only
+// rooms it has. A room change to an index it has no room for would run an
+// empty room, and the next save would write a slot for every index below
+// it; a kept room of no room is one that no room change reaches.
 std::string RoomProblem()
 {
-    if (!g_GameRunning || Run_Room == nullptr || g_CurrentRoomIndex < Room_Count()) return {};
-    return "the game runs room " + std::to_string(g_CurrentRoomIndex) + ", which its data does not have";
+    if (!g_GameRunning || Run_Room == nullptr) return {};
+    if (!Room_Exists(g_CurrentRoomIndex))
+        return "the game runs room " + std::to_string(g_CurrentRoomIndex) + ", which room_exists denies";
+    for (size_t slot = 0; slot < KeptRooms.size(); ++slot)
+        if (KeptRooms[slot] != nullptr && !Room_Exists(int32_t(slot)))
+            return "the game keeps room " + std::to_string(slot) + ", which room_exists denies";
+    return {};
 }
 
 // Cells of a tile map read back: past them only the last is.

@@ -1,8 +1,11 @@
 // A small game of the newer runtime model, run by the runner as the
 // executable runs it (headless, on the null device, with every frame service
 // of its own), that plays until it has saved itself: two rooms, the first
-// persistent and kept while the second runs, instances with variables (one
-// deactivated), layers made at run time with a sprite and a tile map, tiles,
+// persistent, and a copy of it that every run of the game makes at its start
+// (room_duplicate), both kept while the second room runs; a persistent
+// keeper that leaves a room of more than sixteen instances, instances with
+// variables (one deactivated), layers made at run time with a sprite and a
+// tile map, tiles,
 // the views' cameras and one of the game's own, a virtual key, the cursor
 // sprite, globals and a pending room change. Saves are then loaded into it
 // between two frames and played on as a game does: the saved room change,

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "support/ErrorCapture.h"
 #include "support/FileRulesScope.h"
 #include "support/FormWriter.h"
+#include "support/IdRangeEnd.h"
 #include "support/WorldBuilder.h"
 #include "world/Game_Save.h"
 #include "world/Instance_Commands.h"
@@ -748,47 +750,210 @@ TEST_F(GameSaveBlocks, ARefusedSaveKeepsTheVeryCamerasAndTheActiveOne)
 namespace {
 
 // A save the game could not go on from is refused, the running game as it
-// was: a pending room change to a slot that holds no room (the game would
-// stand in a room it does not have), or an instance id held by a kept room
-// and the running room (the carried one and the kept one would meet in one
-// room). The same save with a change to a room of the game is taken.
+// was, with a line that says why: a pending room change to a slot that holds
+// no room, a room saved running or kept in a slot this run of the game has
+// no room for (a room made at run time in the run that saved; the game would
+// stand in a room that room_exists denies), or an instance id held by a kept
+// room and the running room (the carried one and the kept one would meet in
+// one room). The same save with a change to a room of the game is taken.
 TEST_F(GameSave, ASaveTheGameCouldNotGoOnFromIsRefused)
 {
     Room_SetSlot(3, Room_Construct(), "rm_end");  // slot 2 holds no room
     struct Case {
         const char* label;
         int32_t pending;
-        int32_t keptId;  // the id of an instance in kept room 0; 0 for none
-        bool taken;
+        int32_t keptSlot, keptId;  // an instance of the id in a kept room of the slot; 0 for none
+        int32_t keptTiles;         // tiles of id 7 in the kept room
+        int32_t running;           // the slot the running room is saved in
+        const char* refusal;       // the end of the line the refusal gives; null when taken
     } cases[] = {
-        {"a change to a room", 3, 0, true},
-        {"a change to a slot without a room", 2, 0, false},
-        {"a change past the rooms", 4, 0, false},
-        {"a kept instance of another id", kRoomChangeNone, 100003, true},
-        {"a kept instance of a running one's id", kRoomChangeNone, 100001, false},
+        {"a change to a room", 3, 0, 0, 0, 1, nullptr},
+        {"a change to a slot without a room", 2, 0, 0, 0, 1, "goes to room 2, which this run of the game does not have"},
+        {"a change past the rooms", 4, 0, 0, 0, 1, "goes to room 4, which this run of the game does not have"},
+        {"a kept instance of another id", kRoomChangeNone, 0, 100003, 1, 1, nullptr},
+        {"a kept instance of a running one's id", kRoomChangeNone, 0, 100001, 0, 1, "hold instance 100001 twice"},
+        {"two kept tiles of one id", kRoomChangeNone, 0, 100003, 2, 1, "room 0 holds tile 7 twice"},
+        {"a kept room of a slot without a room", kRoomChangeNone, 2, 100003, 0, 1,
+         "keeps room 2, which this run of the game does not have"},
+        {"a running room of a slot without a room", kRoomChangeNone, 0, 0, 0, 2,
+         "runs room 2, which this run of the game does not have"},
     };
-    ScopedConsoleCapture debug(g_pDebugConsole);
     for (const Case& c : cases) {
         g_PendingRoomChange = c.pending;
+        g_CurrentRoomIndex = c.running;
         if (c.keptId != 0) {
             CRoom* kept = Room_Construct();
             kept->m_Active.Append(new CInstance(0.0f, 0.0f, c.keptId, 0, false));
-            KeptRooms = {kept};
+            for (int32_t i = 0; i < c.keptTiles; ++i)
+                Room_AppendTile(&kept->m_Tiles, RoomTile{0, 0, 0, 0, 0, 16, 16, 100, 7, 1, 1, 0xFFFFFF, 1, 1});
+            KeptRooms.assign(size_t(c.keptSlot) + 1, nullptr);
+            KeptRooms[size_t(c.keptSlot)] = kept;
         }
         const std::vector<uint8_t> bytes = Saved();
         for (CRoom*& kept : KeptRooms) Room_Destroy(kept);
         KeptRooms.clear();
         g_PendingRoomChange = kRoomChangeNone;
+        g_CurrentRoomIndex = 1;
         const std::string before = Describe();
-        EXPECT_EQ(Load(bytes), c.taken) << c.label;
-        if (!c.taken) {
+        ScopedConsoleCapture debug(g_pDebugConsole);
+        EXPECT_EQ(Load(bytes), c.refusal == nullptr) << c.label;
+        if (c.refusal != nullptr) {
             EXPECT_EQ(Describe(), before) << c.label;
+            EXPECT_NE(debug.Text().find(c.refusal), std::string::npos) << c.label << ": " << debug.Text();
         }
-        EXPECT_EQ(g_PendingRoomChange, c.taken ? c.pending : kRoomChangeNone) << c.label;
+        EXPECT_EQ(g_PendingRoomChange, c.refusal == nullptr ? c.pending : kRoomChangeNone) << c.label;
         g_PendingRoomChange = kRoomChangeNone;
         for (CRoom*& kept : KeptRooms) Room_Destroy(kept);
         KeptRooms.clear();
     }
+}
+
+// A copy of a persistent room, by room_duplicate or by room_assign, gives its
+// stored instances and tiles ids of their own, as each room of the game data
+// has them: while the room is kept and its copy runs, no instance of one id
+// stands in both, and the game's save of the two is taken. The layer element
+// that stands for a placed instance follows it to its new id.
+TEST_F(GameSave, ACopyOfAKeptRoomHoldsIdsOfItsOwnAndItsGameIsSaved)
+{
+    CRoom* dock = Room_Get(0);
+    dock->m_Persistent = true;
+    const int32_t placed = Room_AddInstanceRecord(dock, 8, 8, 1);
+    const int32_t tile = Room_AddTile(dock, 0, 0, 0, 16, 16, 32, 32, 100, 1, 1, 0xFFFFFFFFu);
+    CLayer* layer = Room_CreateLayer(dock, 0, "Placed");
+    auto* standing = static_cast<CLayerInstanceElement*>(LayerPool_TakeElement(kLayerInstance));
+    standing->instanceId = placed;
+    Layer_AddElement(dock, layer, standing, false);
+    const int32_t layerId = layer->id;
+
+    struct Case {
+        const char* label;
+        std::function<int32_t()> copy;  // the copy's slot
+    } cases[] = {
+        {"room_duplicate", [] { return Room_Duplicate(0); }},
+        {"room_assign", [] { return Room_Assign(1, 0) ? 1 : -1; }},
+    };
+    for (const Case& c : cases) {
+        const int32_t slot = c.copy();
+        ASSERT_GE(slot, 0) << c.label;
+        const CRoom* copy = Room_Get(slot);
+        ASSERT_EQ(copy->m_InstanceRecords.size(), 1u) << c.label;
+        ASSERT_EQ(copy->m_TileRecords.size(), 1u) << c.label;
+        const int32_t copied = copy->m_InstanceRecords[0].id;
+        EXPECT_NE(copied, placed) << c.label;
+        EXPECT_NE(RoomTile_FromRecord(copy->m_TileRecords[0].data()).id, tile) << c.label;
+
+        // The dock played and kept, its copy running.
+        for (CRoom*& kept : KeptRooms) Room_Destroy(kept);
+        KeptRooms.clear();
+        CRoom* kept = Room_TakeRunningCopy(0);
+        KeptRooms = {kept};
+        for (CInstance* in = KeptRooms[0]->m_Active.GetFirst(); in != nullptr; in = in->room_list_next)
+            InstanceMap_Remove(in);
+        Room_Destroy(Run_Room);
+        Run_Room = Room_TakeRunningCopy(slot);
+        g_CurrentRoomIndex = slot;
+        CInstance* made = Instance_FindById(copied);
+        ASSERT_NE(made, nullptr) << c.label;
+        EXPECT_EQ(made->layer, layerId) << c.label;
+        EXPECT_TRUE(made->on_layer) << c.label;
+        ASSERT_NE(Run_Room->m_Tiles.count, 0) << c.label;
+        EXPECT_NE(Run_Room->m_Tiles.tiles[0].id, KeptRooms[0]->m_Tiles.tiles[0].id) << c.label;
+
+        ScopedConsoleCapture debug(g_pDebugConsole);
+        EXPECT_TRUE(Load(Saved())) << c.label << ": " << debug.Text();
+    }
+}
+
+// At the end of the range a copy takes each id once: its records count as
+// held while it is numbered, and a copy whose records the free ids cannot
+// all number is not made.
+TEST_F(GameSave, ACopyAtTheEndOfTheRangeTakesEachFreeIdOnce)
+{
+    World_AddToRoom(kInstanceIdBase, 0);  // the running room holds the first three ids
+    for (int32_t i = 0; i < 2; ++i) Room_AddInstanceRecord(Room_Get(0), 0.0f, 0.0f, 0);  // 100003 and 100004
+    struct Case {
+        const char* label;
+        std::function<int32_t()> copy;  // the copy's slot, -1 for none
+        int32_t end;
+    } cases[] = {
+        {"room_duplicate", [] { return Room_Duplicate(0); }, 100005},
+        {"room_assign", [] { return Room_Assign(1, 0) ? 1 : -1; }, 100005},
+        {"room_duplicate", [] { return Room_Duplicate(0); }, 100006},
+        {"room_assign", [] { return Room_Assign(1, 0) ? 1 : -1; }, 100006},
+    };
+    for (const Case& c : cases) {
+        const IdRangeEndScope range(c.end);
+        Instance_SetLastId(100004);
+        const int32_t rooms = Room_Count();
+        const int32_t slot = c.copy();
+        EXPECT_EQ(Room_Count(), c.label == std::string("room_duplicate") && slot >= 0 ? rooms + 1 : rooms);
+        if (c.end == 100005) {
+            EXPECT_EQ(slot, -1) << c.label << ": one id free for two records";
+            EXPECT_TRUE(Room_Get(1)->m_InstanceRecords.empty()) << c.label;
+            continue;
+        }
+        ASSERT_GE(slot, 0) << c.label;
+        std::vector<int32_t> ids;
+        for (const RoomInstanceRecord& record : Room_Get(slot)->m_InstanceRecords) ids.push_back(record.id);
+        EXPECT_EQ(ids, (std::vector<int32_t>{100005, 100006})) << c.label;
+        // The ids go back to the free ones for the next case.
+        if (slot == 1) Room_SetSlot(1, Room_Construct(), "rm_level");
+        else Room_SetSlot(slot, nullptr, nullptr);
+    }
+}
+
+// Past the end of the range a counter hands out the lowest free id, and the
+// save holds that low counter; a record placed before, in a room not yet
+// visited, holds an id past it and past every id the save's rooms hold.
+// After the load the counter still passes over every id held: the next
+// instance or tile made takes none that a room or a template holds.
+TEST_F(GameSave, ACounterPastTheEndPassesOverTheIdsHeldAfterALoad)
+{
+    const int32_t tileCounter = Tile_GetLastId();
+    struct Kind {
+        const char* label;
+        int32_t first;
+        std::function<void(int32_t)> setLast;
+        std::function<int32_t()> make;         // in the running room
+        std::function<void(int32_t)> destroy;  // from the running room
+        std::function<int32_t()> place;        // a record in room 0, not visited
+    } kinds[] = {
+        {"instance", kInstanceIdBase, [](int32_t id) { Instance_SetLastId(id); },
+         [] { return Room_CreateInstance(Run_Room, 0.0f, 0.0f, 0)->id; },
+         [](int32_t id) { Room_DeleteInstance(Run_Room, Instance_FindById(id)); },
+         [] { return Room_AddInstanceRecord(Room_Get(0), 0.0f, 0.0f, 0); }},
+        {"tile", 0, [](int32_t id) { Tile_SetLastId(id); },
+         [] {
+             const RoomTile tile{0, 0, 0, 0, 0, 16, 16, 100, 0, 1, 1, 0xFFFFFF, 1, 1};
+             const int32_t at = Room_InsertTile(&Run_Room->m_Tiles, tile);
+             return Run_Room->m_Tiles.tiles[at].id;
+         },
+         [](int32_t id) { Room_DeleteTileAt(&Run_Room->m_Tiles, Room_FindTile(&Run_Room->m_Tiles, id)); },
+         [] { return Room_AddTile(Room_Get(0), 0, 0, 0, 16, 16, 0, 0, 100, 1, 1, 0xFFFFFFFFu); }},
+    };
+    Room_FreeTiles(&Run_Room->m_Tiles);
+    for (const Kind& kind : kinds) {
+        // Every id of the range is held but the first, which the counter
+        // takes when it comes round.
+        const int32_t first = kind.first, end = first + 6;
+        const IdRangeEndScope range(end);
+        if (kind.first == 0) {  // the running room holds instances first + 1 and + 2, not tiles
+            kind.setLast(first);
+            kind.make();
+            kind.make();
+        }
+        kind.setLast(first + 2);
+        const std::vector<int32_t> made = {kind.make(), kind.make(), kind.place()};
+        EXPECT_EQ(made, (std::vector<int32_t>{first + 3, first + 4, first + 5})) << kind.label;
+        const int32_t last = kind.make();
+        ASSERT_EQ(last, end) << kind.label;
+        kind.destroy(last);
+        EXPECT_EQ(kind.make(), first) << kind.label;
+
+        ASSERT_TRUE(Load(Saved())) << kind.label;
+        EXPECT_EQ(kind.make(), end) << kind.label << ": the one id free";
+    }
+    Tile_SetLastId(tileCounter);
 }
 
 } // namespace

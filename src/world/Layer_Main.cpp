@@ -8,6 +8,7 @@
 
 #include "foundation/Console.h"
 #include "foundation/Id_Counter.h"
+#include "foundation/RValue.h"
 #include "foundation/Shell_Services.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
@@ -563,7 +564,8 @@ void Layer_AddInstance(CRoom* room, CInstance* instance)
     if (!g_NewerRuntimeModel || room == nullptr || instance == nullptr || instance->on_layer) return;
     CLayer* layer = instance->layer != -1 ? Room_FindLayerById(room, instance->layer) : nullptr;
     if (layer == nullptr) {
-        const int32_t depth = int32_t(std::trunc(instance->depth));
+        // The depth is the game's to set anywhere: past the range its end.
+        const int32_t depth = Real_TruncToInt32(instance->depth);
         layer = Room_FindLayerAtDepth(room, depth, true);
         if (layer == nullptr) layer = Room_CreateDynamicLayer(room, depth);
     }
@@ -655,7 +657,7 @@ void Layer_UpdateInstanceDepth(CRoom* room, CInstance* instance)
 {
     if (room == nullptr || instance == nullptr || !instance->on_layer) return;
     CLayer* layer = Room_FindLayerById(room, instance->layer);
-    if (layer == nullptr || int32_t(instance->depth) == layer->depth) return;
+    if (layer == nullptr || Real_TruncToInt32(instance->depth) == layer->depth) return;
     Layer_RemoveInstance(room, instance);
     instance->layer = -1;
     Layer_AddInstance(room, instance);

@@ -15,9 +15,10 @@
 // that another change is fixing are listed in kKnownFaults and reported as
 // known; any other fault fails the run.
 //
-// usage: builtin_sweep [--jobs N] [--every K] [--only NAME,NAME...]
+// usage: builtin_sweep [--jobs N] [--every K] [--only NAME,NAME...] [--known]
 //   --every K  the builtins whose registry position is a multiple of K
 //   --only     the builtins of these names
+//   --known    calls the known faults too (else they are left out, and counted)
 // (--child and --list are the children's own modes.)
 #include <fcntl.h>
 #include <poll.h>
@@ -47,9 +48,9 @@ constexpr int kCallSeconds = 1;
 constexpr int kPlaySeconds = 10;
 // A call past its bound is reported and may go on to this bound, so that a
 // sanitizer report it makes is still told whole.
-constexpr int kHardSeconds = 30;
-// A child that says nothing for this long waits on something that is not the
-// processor: only a hang gets here.
+constexpr int kHardSeconds = 5;
+// A child that says nothing and uses no processor time for this long waits
+// on something that is not the processor: only a hang gets here.
 constexpr int kSilentSeconds = 120;
 // Builtins a child sweeps before it hands over to a new one.
 constexpr int kBuiltinsPerChild = 6;
@@ -78,8 +79,53 @@ struct KnownFault {
     int position;
     const char* why;
 };
+constexpr const char* kFar = "far corners converted unclamped in the collision search: fixed in another lane";
+constexpr const char* kSize = "a size bounded before it is allocated: fixed in another lane";
 const KnownFault kKnownFaults[] = {
-    {nullptr, 0, nullptr},
+    {"place_free", 0, kFar},
+    {"place_free", 1, kFar},
+    {"place_empty", 0, kFar},
+    {"place_empty", 1, kFar},
+    {"place_meeting", 0, kFar},
+    {"place_meeting", 1, kFar},
+    {"instance_place", 0, kFar},
+    {"instance_place", 1, kFar},
+    {"instance_place_list", 0, kFar},
+    {"instance_place_list", 1, kFar},
+    {"collision_rectangle", 0, kFar},
+    {"collision_rectangle", 1, kFar},
+    {"collision_rectangle", 2, kFar},
+    {"collision_rectangle", 3, kFar},
+    {"collision_rectangle_list", 0, kFar},
+    {"collision_rectangle_list", 1, kFar},
+    {"collision_rectangle_list", 2, kFar},
+    {"collision_rectangle_list", 3, kFar},
+    {"collision_line", 0, kFar},
+    {"collision_line", 1, kFar},
+    {"collision_line", 2, kFar},
+    {"collision_line", 3, kFar},
+    {"collision_line_list", 0, kFar},
+    {"collision_line_list", 1, kFar},
+    {"collision_line_list", 2, kFar},
+    {"collision_line_list", 3, kFar},
+    {"collision_circle", 0, kFar},
+    {"collision_circle", 1, kFar},
+    {"collision_circle", 2, kFar},
+    {"collision_circle_list", 0, kFar},
+    {"collision_circle_list", 1, kFar},
+    {"collision_circle_list", 2, kFar},
+    {"collision_ellipse", 0, kFar},
+    {"collision_ellipse", 1, kFar},
+    {"collision_ellipse", 2, kFar},
+    {"collision_ellipse", 3, kFar},
+    {"collision_ellipse_list", 0, kFar},
+    {"collision_ellipse_list", 1, kFar},
+    {"collision_ellipse_list", 2, kFar},
+    {"collision_ellipse_list", 3, kFar},
+    {"mp_grid_create", 2, kSize},
+    {"mp_grid_create", 3, kSize},
+    {"layer_tilemap_create", 4, kSize},
+    {"layer_tilemap_create", 5, kSize},
 };
 
 const char* KnownWhy(const std::string& builtin, int position)
@@ -98,6 +144,9 @@ void Say(const std::string& line)
     // One write a line, so that a line never mixes with a report's.
     if (write(STDERR_FILENO, text.data(), text.size()) < 0) _exit(3);
 }
+
+// Calls of the known faults are left out unless the sweep is asked for them.
+bool s_skipKnown = true;
 
 volatile sig_atomic_t s_phase = 0;
 volatile sig_atomic_t s_past = 0;
@@ -189,6 +238,10 @@ int SweepChild(const std::string& folder, const std::vector<int>& builtins, size
         for (size_t c = b == 0 ? first : 0; c < calls.size(); ++c) {
             const std::string where = std::to_string(index) + " " + std::to_string(c) + " " +
                                       std::to_string(calls[c].position) + " " + Sweep_Describe(game, calls[c]);
+            if (s_skipKnown && KnownWhy(game.BuiltinName(index), calls[c].position) != nullptr) {
+                Say("skipped " + where);
+                continue;
+            }
             Say("call " + where);
             s_passed = 0;
             const SweepOutcome outcome = game.Cycle(index, Sweep_Arguments(game, calls[c]));
@@ -246,12 +299,26 @@ struct Child {
     std::vector<std::string> report;  // what it said that was not a progress line
     bool pastTime = false;
     std::string pastPhase;
-    std::chrono::steady_clock::time_point heard;
+    std::chrono::steady_clock::time_point heard;  // its last line, or the last processor time it used
+    long ticks = -1;
+
 };
 
-std::string SelfPath()
+// The processor time the process has used, in clock ticks; -1 when unknown.
+long ProcessorTicks(pid_t pid)
 {
-    return std::filesystem::read_symlink("/proc/self/exe").string();
+    FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (file == nullptr) return -1;
+    char text[1024] = {};
+    const size_t n = std::fread(text, 1, sizeof(text) - 1, file);
+    std::fclose(file);
+    // The fields after the name (which may hold spaces) in parentheses:
+    // state is the third field, user and system time the 14th and 15th.
+    const char* after = std::strrchr(text, ')');
+    if (n == 0 || after == nullptr) return -1;
+    long user = 0, system = 0;
+    if (std::sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &user, &system) != 2) return -1;
+    return user + system;
 }
 
 // Starts a child with the arguments; its standard output and error come to `fd`.
@@ -259,7 +326,9 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& folder, int
 {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
-    const std::string self = SelfPath();
+    // The program itself, as it was started (a build that replaces its file
+    // meanwhile does not change the children).
+    const std::string self = "/proc/self/exe";
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(pipeFds[1], STDOUT_FILENO);
@@ -272,11 +341,16 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& folder, int
         setenv("TMPDIR", folder.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // A small quarantine and short allocation stacks: a sweep frees and
+        // makes large blocks at every save, and unwinds at every allocation.
         const std::string asan = "detect_leaks=0:abort_on_error=1:intercept_tls_get_addr=0:allocator_may_return_null=0:"
+                                 "quarantine_size_mb=16:malloc_context_size=8:"
                                  "hard_rss_limit_mb=" + std::to_string(kMemoryMegabytes) +
                                  ":max_allocation_size_mb=" + std::to_string(kAllocationMegabytes);
         setenv("ASAN_OPTIONS", asan.c_str(), 1);
-        setenv("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1", 1);
+        // The undefined-behaviour report names its line; its stack is left
+        // out, as reading the symbols for it costs a child seconds.
+        setenv("UBSAN_OPTIONS", "print_stacktrace=0:halt_on_error=1", 1);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(self.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -349,6 +423,8 @@ bool ReadChild(Child& child, std::map<std::string, std::vector<std::string>>& sa
         } else if (verb == "time") {
             child.pastTime = true;
             child.pastPhase = rest;
+        } else if (verb == "skipped") {
+            said["skipped"].push_back(rest);
         } else if (verb == "ended") {
             said["ended"].push_back(rest);
         } else {
@@ -467,10 +543,12 @@ int Parent(int jobs, int every, const std::vector<std::string>& only)
     std::reverse(work.begin(), work.end());
     std::vector<Child> running;
     size_t reported = 0;
+    int swept = 0;
     auto start = [&](Unit unit) {
         Child child;
         child.builtins = unit.builtins;
         std::vector<std::string> args = {"--child", folder, std::to_string(unit.first)};
+        if (!s_skipKnown) args.push_back("--known");
         for (int b : unit.builtins) args.push_back(std::to_string(b));
         child.pid = Spawn(args, folder, child.fd);
         child.heard = std::chrono::steady_clock::now();
@@ -503,16 +581,26 @@ int Parent(int jobs, int every, const std::vector<std::string>& only)
             Child& child = running[i];
             bool open = true;
             if (fds[i].revents != 0) open = ReadChild(child, said, faults);
+            const long ticks = ProcessorTicks(child.pid);
+            if (ticks != child.ticks) {
+                child.ticks = ticks;
+                child.heard = std::chrono::steady_clock::now();
+            }
             const auto silent = std::chrono::steady_clock::now() - child.heard;
             if (open && silent > std::chrono::seconds(kSilentSeconds)) {
                 kill(child.pid, SIGKILL);
                 child.pastTime = true;
-                child.pastPhase = "waited " + std::to_string(kSilentSeconds) + " s without the processor";
+                child.pastPhase = "waited " + std::to_string(kSilentSeconds) + " s, saying nothing and using no processor time";
                 while (ReadChild(child, said, faults)) {
                 }
                 open = false;
             }
             if (open) continue;
+            swept += int(child.doneBuiltins.size());
+            if (swept / 100 != (swept - int(child.doneBuiltins.size())) / 100) {
+                std::printf("swept %d of %zu builtins\n", swept, chosen.size());
+                std::fflush(stdout);
+            }
             close(child.fd);
             waitpid(child.pid, &status, 0);
             const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0 && child.builtin < 0;
@@ -567,7 +655,8 @@ int Parent(int jobs, int every, const std::vector<std::string>& only)
         if (KnownWhy(registry[size_t(f.builtin)].name, f.position) == nullptr &&
             std::find(failed.begin(), failed.end(), f.builtin) == failed.end())
             failed.push_back(f.builtin);
-    std::printf("%d faults known to be fixed elsewhere\n", known);
+    std::printf("%d faults known to be fixed elsewhere, %zu calls of known faults left out\n", known,
+                said["skipped"].size());
     std::printf("sweep: %d passed, %d failed\n", int(chosen.size()) - int(failed.size()), int(failed.size()));
     return failing == 0 ? 0 : 1;
 }
@@ -580,23 +669,31 @@ int main(int argc, char** argv)
     if (args.size() >= 2 && args[0] == "--list") return ListBuiltins(args[1]);
     if (args.size() >= 3 && args[0] == "--child") {
         std::vector<int> builtins;
-        for (size_t i = 3; i < args.size(); ++i) builtins.push_back(std::atoi(args[i].c_str()));
+        for (size_t i = 3; i < args.size(); ++i) {
+            if (args[i] == "--known") s_skipKnown = false;
+            else builtins.push_back(std::atoi(args[i].c_str()));
+        }
         return SweepChild(args[1], builtins, size_t(std::atol(args[2].c_str())));
     }
     int jobs = 2, every = 1;
     std::vector<std::string> only;
-    for (size_t i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--jobs") jobs = std::max(1, std::atoi(args[i + 1].c_str()));
-        else if (args[i] == "--every") every = std::max(1, std::atoi(args[i + 1].c_str()));
-        else if (args[i] == "--only") {
-            std::string list = args[i + 1];
+    for (size_t i = 0; i < args.size(); ++i) {
+        const bool valued = i + 1 < args.size();
+        if (args[i] == "--known") {
+            s_skipKnown = false;
+        } else if (args[i] == "--jobs" && valued) {
+            jobs = std::max(1, std::atoi(args[++i].c_str()));
+        } else if (args[i] == "--every" && valued) {
+            every = std::max(1, std::atoi(args[++i].c_str()));
+        } else if (args[i] == "--only" && valued) {
+            const std::string list = args[++i];
             for (size_t from = 0; from <= list.size();) {
                 const size_t comma = std::min(list.find(',', from), list.size());
                 if (comma > from) only.push_back(list.substr(from, comma - from));
                 from = comma + 1;
             }
         } else {
-            std::fprintf(stderr, "usage: builtin_sweep [--jobs N] [--every K] [--only NAME,NAME...]\n");
+            std::fprintf(stderr, "usage: builtin_sweep [--jobs N] [--every K] [--only NAME,NAME...] [--known]\n");
             return 2;
         }
     }

@@ -8,6 +8,8 @@
 #include <limits>
 #include <set>
 
+#include <unistd.h>
+
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "code/GameData_Info.h"
@@ -590,7 +592,8 @@ struct BuiltinSweepGame::Run {
 
 BuiltinSweepGame::BuiltinSweepGame(const std::string& folder)
 {
-    const std::string file = folder + "/sweep.fgd";
+    // A file of the process's own: sweeps run side by side in one folder.
+    const std::string file = folder + "/sweep_" + std::to_string(getpid()) + ".fgd";
     const std::vector<uint8_t> game = GameData();
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(game.data()), std::streamsize(game.size()));
     m_run = std::make_unique<Run>(file);

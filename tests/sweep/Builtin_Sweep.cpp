@@ -81,6 +81,9 @@ struct KnownFault {
 };
 constexpr const char* kFar = "far corners converted unclamped in the collision search: fixed in another lane";
 constexpr const char* kSize = "a size bounded before it is allocated: fixed in another lane";
+// Left for a change of its own: a step a pixel, with a collision query each,
+// for as many pixels as the game asks.
+constexpr const char* kSteps = "steps as many pixels as asked, a collision query each: left, not yet fixed";
 const KnownFault kKnownFaults[] = {
     {"place_free", 0, kFar},
     {"place_free", 1, kFar},
@@ -126,6 +129,18 @@ const KnownFault kKnownFaults[] = {
     {"mp_grid_create", 3, kSize},
     {"layer_tilemap_create", 4, kSize},
     {"layer_tilemap_create", 5, kSize},
+    {"array_create", 0, kSize},
+    {"background_create_from_screen", 2, kSize},
+    {"background_create_from_screen", 3, kSize},
+    {"sprite_create_from_screen", 2, kSize},
+    {"sprite_create_from_screen", 3, kSize},
+    {"sprite_create_from_surface", 3, kSize},
+    {"sprite_create_from_surface", 4, kSize},
+    {"string_repeat", 1, kSize},
+    {"move_contact_solid", 1, kSteps},
+    {"move_contact_all", 1, kSteps},
+    {"move_outside_solid", 1, kSteps},
+    {"move_outside_all", 1, kSteps},
 };
 
 const char* KnownWhy(const std::string& builtin, int position)

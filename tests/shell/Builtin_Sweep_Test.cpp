@@ -47,6 +47,13 @@ TEST(BuiltinSweep, FarArgumentsThatReachedAConversionPlayOn)
         {"draw_getpixel", 1, 3e9},
         {"window_get_visible_rects", 0, 2147483648.0},
         {"window_get_visible_rects", 3, -1e20},
+        // A sprite origin at the least integer: the ships' boxes take the
+        // difference of its box and origin.
+        {"sprite_set_offset", 1, -2147483648.0},
+        {"sprite_set_offset", 2, 2147483648.0},
+        // Numbers read as integers for a search's attributes and a tile's blend.
+        {"file_find_first", 1, 3e9},
+        {"layer_tile_blend", 1, -1e20},
     };
     for (const Case& c : cases) {
         int index = -1;

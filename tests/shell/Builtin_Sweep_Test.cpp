@@ -54,6 +54,13 @@ TEST(BuiltinSweep, FarArgumentsThatReachedAConversionPlayOn)
         // Numbers read as integers for a search's attributes and a tile's blend.
         {"file_find_first", 1, 3e9},
         {"layer_tile_blend", 1, -1e20},
+        // A sprite font's separation, summed with the frames' widths.
+        {"font_replace_sprite_ext", 4, 2147483648.0},
+        // A grab at a far corner of a surface, summed with its size.
+        {"background_create_from_surface", 1, 3e9},
+        {"sprite_create_from_surface", 2, 2147483648.0},
+        // The handle one past which is the slot, at the least integer.
+        {"virtual_key_delete", 0, -2147483648.0},
     };
     for (const Case& c : cases) {
         int index = -1;

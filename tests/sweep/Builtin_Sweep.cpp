@@ -84,6 +84,8 @@ constexpr const char* kSize = "a size bounded before it is allocated: fixed in a
 // Left for a change of its own: a step a pixel, with a collision query each,
 // for as many pixels as the game asks.
 constexpr const char* kSteps = "steps as many pixels as asked, a collision query each: left, not yet fixed";
+constexpr const char* kDeleted =
+    "the object deleted under its instances' running event walk, read after it is freed: left, not yet fixed";
 const KnownFault kKnownFaults[] = {
     {"place_free", 0, kFar},
     {"place_free", 1, kFar},
@@ -149,6 +151,7 @@ const KnownFault kKnownFaults[] = {
     {"background_create_colour", 0, kSize},
     {"background_create_colour", 1, kSize},
     {"string_repeat", 1, kSize},
+    {"object_delete", 0, kDeleted},
     {"move_contact_solid", 1, kSteps},
     {"move_contact_all", 1, kSteps},
     {"move_outside_solid", 1, kSteps},

@@ -274,7 +274,9 @@ void F_ArrayCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     RValue zero;
     RValue_SetReal(&zero, 0.0);
     const RValue* fill = args.Count() >= 2 ? &args[1] : &zero;
-    // From the end, so that each row grows once.
+    // From the end, so that each row grows once. A count below one (down to
+    // the least integer, where one less is past the range) makes none.
+    if (count < 1) return;
     for (int64_t packed = count - 1; packed >= 0; --packed)
         Array_SetElement(&result, fill, int32_t(packed));
 }
@@ -292,7 +294,9 @@ void F_ArrayCopy(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
     if (!CheckCountAndArrays(args, "array_copy", 5, 0, 2)) return;
     const int64_t destIndex = VVGetInt32(args, 1);
     const int64_t sourceIndex = VVGetInt32(args, 3);
-    const int64_t length = VVGetInt64(args, 4);
+    // Past any array's end a length copies to the end: held there, the sums
+    // with the indexes below stay in range.
+    const int64_t length = std::min(VVGetInt64(args, 4), int64_t(1) << 40);
     const RefArray* source = args[2].pRefArray;
 
     std::vector<std::pair<int64_t, RValue>> taken;  // offset from si, a counted copy

@@ -201,7 +201,7 @@ void F_FileFindFirst(RValue& result, CInstance*, CInstance*, int argc, RValue* a
 {
     const BuiltinArgs args(argc, argv);
     const char* mask = VVGetString(args, 0);
-    const int32_t attributes = int32_t(VVGetReal(args, 1));
+    const int32_t attributes = VVGetInt32(args, 1);
     EndSearch();
     SetText(result, "");
     if (mask == nullptr) return;

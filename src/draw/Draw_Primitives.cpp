@@ -69,7 +69,7 @@ void Order(float& a, float& b)
 // A whole number nudged off the pixel edge so the far edge is filled.
 float NudgeWhole(float value)
 {
-    return value == float(int32_t(value)) ? value + 0.01f : value;
+    return value == std::trunc(value) ? value + 0.01f : value;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "draw/Colour.h"
@@ -375,6 +376,17 @@ bool CFontFG_LoadFromChunk(CFontFG* font, const ByteReader& data, uint32_t offse
 
 // ---- Sprite fonts ---------------------------------------------------------------
 
+namespace {
+
+// A glyph's advance from the game's separation, summed wide and held in the
+// glyph's 16 bits.
+int16_t GlyphShift(int64_t shift)
+{
+    return int16_t(std::clamp<int64_t>(shift, INT16_MIN, INT16_MAX));
+}
+
+} // namespace
+
 void CFontFG_LoadFromSprite(CFontFG* font, int32_t spriteIndex, const char* characters,
                             bool proportional, int32_t separation)
 {
@@ -404,10 +416,10 @@ void CFontFG_LoadFromSprite(CFontFG* font, int32_t spriteIndex, const char* char
                 left = entry->XOffset;
                 right = entry->XOffset + entry->CropWidth;
             }
-            glyph.shift = int16_t(separation + right - left);
+            glyph.shift = GlyphShift(int64_t(separation) + right - left);
             glyph.offset = int16_t(-left);
         } else {
-            glyph.shift = int16_t(separation + sprite->width);
+            glyph.shift = GlyphShift(int64_t(separation) + sprite->width);
         }
         if (realFrame) widest = std::max(widest, glyph.shift);
     }

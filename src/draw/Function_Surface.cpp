@@ -386,7 +386,7 @@ void F_ScreenSavePart(RValue& result, CInstance*, CInstance*, int argc, RValue* 
 double ScreenPixel(const BuiltinArgs& args)
 {
     float x = F(args, 0), y = F(args, 1);
-    int32_t px = int32_t(x), py = int32_t(y);
+    int32_t px = Real_TruncToInt32(x), py = Real_TruncToInt32(y);
     if (s_hooks.roomToPixel != nullptr) s_hooks.roomToPixel(x, y, px, py);
     return double(GR_GetPixel(px, py));
 }

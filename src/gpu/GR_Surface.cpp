@@ -564,13 +564,16 @@ std::vector<uint32_t> Surface_GrabPixels(int32_t id, int x, int y, int w, int h)
     if (GR_Device() == nullptr || record == nullptr) return {};
     if (w <= 0 || h <= 0 || int64_t(w) * h > kImageMaxPixels) return {};
     GR_FlushBatch();
-    if (x >= 0 && y >= 0 && x + w <= surface->width && y + h <= surface->height)
+    // A corner far out is summed wide with the size.
+    const int64_t farX = int64_t(x) + w, farY = int64_t(y) + h;
+    if (x >= 0 && y >= 0 && farX <= surface->width && farY <= surface->height)
         return GR_ReadTexture(record, x, y, w, h);
     g_pDebugConsole->Output("Trying to grab data from outside surface bounds: x = %d, y = %d, w = %d, h = %d\n", x,
                             y, w, h);
     std::vector<uint32_t> block(size_t(w) * size_t(h), 0);
     const int left = std::max(x, 0), top = std::max(y, 0);
-    const int right = std::min(x + w, surface->width), bottom = std::min(y + h, surface->height);
+    const int right = int(std::min<int64_t>(farX, surface->width));
+    const int bottom = int(std::min<int64_t>(farY, surface->height));
     if (right <= left || bottom <= top) return block;
     const std::vector<uint32_t> inside = GR_ReadTexture(record, left, top, right - left, bottom - top);
     if (inside.empty()) return block;

@@ -249,8 +249,8 @@ void F_WindowGetVisibleRects(RValue& result, CInstance*, CInstance*, int argc, R
 {
     const BuiltinArgs args(argc, argv);
     std::vector<double> values;
-    Window_GetVisibleRects(int32_t(VVGetReal(args, 0)), int32_t(VVGetReal(args, 1)), int32_t(VVGetReal(args, 2)),
-                           int32_t(VVGetReal(args, 3)), values);
+    Window_GetVisibleRects(VVGetInt32(args, 0), VVGetInt32(args, 1), VVGetInt32(args, 2), VVGetInt32(args, 3),
+                           values);
     Array_CreateFromReals(result, int32_t(values.size()), values.data());
 }
 

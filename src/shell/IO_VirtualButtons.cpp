@@ -209,8 +209,9 @@ namespace {
 // The slot of a handle, or -1 with the report.
 int32_t SlotOfHandle(int argc, RValue* argv)
 {
-    const int32_t slot = VVGetInt32(BuiltinArgs(argc, argv), 0) - 1;
-    if (IO_GetVirtualButton(slot) != nullptr) return slot;
+    // Handles run from 1; the least integer has no slot below it.
+    const int64_t slot = int64_t(VVGetInt32(BuiltinArgs(argc, argv), 0)) - 1;
+    if (slot >= 0 && IO_GetVirtualButton(int32_t(slot)) != nullptr) return int32_t(slot);
     Error_ReportRuntime("Illegal virtual key handle", false);
     return -1;
 }

@@ -9,6 +9,7 @@
 #include "code/Code_Error.h"
 #include "foundation/Console.h"
 #include "foundation/Game_State.h"
+#include "foundation/RValue.h"
 #include "foundation/Shell_Services.h"
 #include "gpu/GR_D3D.h"
 #include "platform/Platform_GL.h"
@@ -157,9 +158,10 @@ bool ViewVisibleInRoom(int32_t view)
     return room->m_ViewsEnabled && room->m_Views[view].visible;
 }
 
+// Rounded to the nearest whole number; past the integer range its end.
 int32_t Round(double value)
 {
-    return int32_t(std::lrint(value));
+    return Real_TruncToInt32(std::nearbyint(value));
 }
 
 // The offset (u, v) from a centre turned by the angle (degrees), rounded.
@@ -701,8 +703,8 @@ bool Window_ToRoomThroughView(int32_t view, int32_t x, int32_t y, int32_t& roomX
             return false;
         const double nx = px / v.portWidth * 2.0 - 1.0;
         const double ny = py / v.portHeight * 2.0 - 1.0;
-        roomX = int32_t(m[0] * nx + m[4] * ny + m[12]);
-        roomY = int32_t(m[1] * nx + m[5] * ny + m[13]);
+        roomX = Real_TruncToInt32(m[0] * nx + m[4] * ny + m[12]);
+        roomY = Real_TruncToInt32(m[1] * nx + m[5] * ny + m[13]);
         return true;
     }
     const double u = px * v.viewWidth / v.portWidth;
@@ -732,8 +734,8 @@ void Window_RoomToPixel(int32_t view, float x, float y, int32_t& pixelX, int32_t
         const double cy = m[1] * x + m[5] * y + m[13];
         const double cw = m[3] * x + m[7] * y + m[15];
         if (cw == 0) return;
-        pixelX = int32_t(v.portX + (cx / cw * 0.5 + 0.5) * v.portWidth);
-        pixelY = int32_t(v.portY + (cy / cw * 0.5 + 0.5) * v.portHeight);
+        pixelX = Real_TruncToInt32(v.portX + (cx / cw * 0.5 + 0.5) * v.portWidth);
+        pixelY = Real_TruncToInt32(v.portY + (cy / cw * 0.5 + 0.5) * v.portHeight);
         return;
     }
     const double u = (x - v.viewX) * v.portWidth / v.viewWidth;

@@ -26,7 +26,7 @@ template <class T> void Store(T& field, const BuiltinArgs& args, Conv conv)
     case Conv::Int: field = T(VVGetInt32(args, 1)); break;
     case Conv::Num: field = T(VVGetFloat(args, 1)); break;
     case Conv::Blend: field = T(uint32_t(VVGetInt32(args, 1))); break;
-    case Conv::TileBlend: field = T(SwapRedBlue(uint32_t(int32_t(VVGetReal(args, 1))))); break;
+    case Conv::TileBlend: field = T(SwapRedBlue(VVGetUint32(args, 1))); break;
     case Conv::Shown: field = T(VVGetReal(args, 1) != 0.0); break;
     }
 }

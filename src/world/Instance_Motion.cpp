@@ -283,13 +283,17 @@ void Instance_ComputeBBox(CInstance* instance, bool updateTree)
         instance->bbox_top = instance->bbox_bottom = Real_TruncToInt32(instance->y);
         instance->bbox_precise = 0;
     } else if (instance->image_angle == 0.0f) {
+        // The sprite's box and origin are the game's to set anywhere: their
+        // differences are taken wide.
+        const double boxLeft = facts->bbox_left, boxRight = facts->bbox_right;
+        const double boxTop = facts->bbox_top, boxBottom = facts->bbox_bottom;
         double xscale = instance->image_xscale;
         double yscale = instance->image_yscale;
-        double left = BoxEdge((facts->bbox_left - facts->xorigin) * xscale + instance->x);
-        double right = BoxEdge((facts->bbox_right - facts->bbox_left + 1) * xscale + left);
+        double left = BoxEdge((boxLeft - facts->xorigin) * xscale + instance->x);
+        double right = BoxEdge((boxRight - boxLeft + 1) * xscale + left);
         if (right < left) std::swap(left, right);
-        double top = BoxEdge((facts->bbox_top - facts->yorigin) * yscale + instance->y);
-        double bottom = BoxEdge((facts->bbox_bottom - facts->bbox_top + 1) * yscale + top);
+        double top = BoxEdge((boxTop - facts->yorigin) * yscale + instance->y);
+        double bottom = BoxEdge((boxBottom - boxTop + 1) * yscale + top);
         if (bottom < top) std::swap(top, bottom);
         instance->bbox_left = Real_TruncToInt32(left);
         instance->bbox_right = Real_TruncToInt32(right - 1);
@@ -299,10 +303,10 @@ void Instance_ComputeBBox(CInstance* instance, bool updateTree)
     } else {
         double xscale = instance->image_xscale;
         double yscale = instance->image_yscale;
-        double x0 = (std::min(facts->bbox_left, facts->bbox_right) - facts->xorigin) * xscale;
-        double x1 = (std::max(facts->bbox_left, facts->bbox_right) - facts->xorigin + 1) * xscale;
-        double y0 = (std::min(facts->bbox_top, facts->bbox_bottom) - facts->yorigin) * yscale;
-        double y1 = (std::max(facts->bbox_top, facts->bbox_bottom) - facts->yorigin + 1) * yscale;
+        double x0 = (double(std::min(facts->bbox_left, facts->bbox_right)) - facts->xorigin) * xscale;
+        double x1 = (double(std::max(facts->bbox_left, facts->bbox_right)) - facts->xorigin + 1) * xscale;
+        double y0 = (double(std::min(facts->bbox_top, facts->bbox_bottom)) - facts->yorigin) * yscale;
+        double y1 = (double(std::max(facts->bbox_top, facts->bbox_bottom)) - facts->yorigin + 1) * yscale;
         double angle = Radians(instance->image_angle);
         double c = std::cos(angle);
         double s = std::sin(angle);

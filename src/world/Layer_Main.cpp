@@ -8,6 +8,7 @@
 
 #include "foundation/Console.h"
 #include "foundation/Id_Counter.h"
+#include "foundation/RValue.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/Size_Bound.h"
 #include "world/Instance_Class.h"
@@ -564,7 +565,8 @@ void Layer_AddInstance(CRoom* room, CInstance* instance)
     if (!g_NewerRuntimeModel || room == nullptr || instance == nullptr || instance->on_layer) return;
     CLayer* layer = instance->layer != -1 ? Room_FindLayerById(room, instance->layer) : nullptr;
     if (layer == nullptr) {
-        const int32_t depth = int32_t(std::trunc(instance->depth));
+        // The depth is the game's to set anywhere: past the range its end.
+        const int32_t depth = Real_TruncToInt32(instance->depth);
         layer = Room_FindLayerAtDepth(room, depth, true);
         if (layer == nullptr) layer = Room_CreateDynamicLayer(room, depth);
     }
@@ -656,7 +658,7 @@ void Layer_UpdateInstanceDepth(CRoom* room, CInstance* instance)
 {
     if (room == nullptr || instance == nullptr || !instance->on_layer) return;
     CLayer* layer = Room_FindLayerById(room, instance->layer);
-    if (layer == nullptr || int32_t(instance->depth) == layer->depth) return;
+    if (layer == nullptr || Real_TruncToInt32(instance->depth) == layer->depth) return;
     Layer_RemoveInstance(room, instance);
     instance->layer = -1;
     Layer_AddInstance(room, instance);

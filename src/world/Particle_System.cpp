@@ -10,6 +10,7 @@
 #include "world/Particle_Emitter.h"
 #include "world/Particle_Type.h"
 #include "foundation/Console.h"
+#include "foundation/RValue.h"
 #include "foundation/Random.h"
 #include "foundation/Shell_Services.h"
 #include "world/Layer_Main.h"
@@ -256,7 +257,7 @@ void ParticleSystem_SetDepth(int32_t system, float depth)
     s->depth = depth;
     if (!g_NewerRuntimeModel) return;
     RemoveElement(*s);
-    s->elementId = AddElement(Run_Room, nullptr, int32_t(depth), system);
+    s->elementId = AddElement(Run_Room, nullptr, Real_TruncToInt32(depth), system);
     s->layerId = -1;
 }
 
@@ -283,7 +284,7 @@ void ParticleSystem_SetLayer(int32_t system, int32_t layerId)
     CRoom* target = Layer_GetTargetRoom();
     CLayer* layer = target == Run_Room ? Room_FindLayerById(target, layerId) : nullptr;
     if (layer != nullptr) s->elementId = AddElement(Run_Room, layer, 0, system);
-    if (s->elementId < 0) s->elementId = AddElement(Run_Room, nullptr, int32_t(s->depth), system);
+    if (s->elementId < 0) s->elementId = AddElement(Run_Room, nullptr, Real_TruncToInt32(s->depth), system);
 }
 
 void ParticleSystem_Update(int32_t system)
@@ -376,6 +377,6 @@ void ParticleSystem_RoomStart()
         CPartSystem* s = s_systems[i].get();
         if (s == nullptr || s->elementId >= 0) continue;
         CLayer* layer = s->layerId >= 0 ? Room_FindLayerById(Run_Room, s->layerId) : nullptr;
-        s->elementId = AddElement(Run_Room, layer, int32_t(s->depth), int32_t(i));
+        s->elementId = AddElement(Run_Room, layer, Real_TruncToInt32(s->depth), int32_t(i));
     }
 }

@@ -1,6 +1,7 @@
 // The room builtins. Those that take a room index change the template, never
 // the running copy: the change shows when the room is next started from it.
 #include <algorithm>
+#include <cmath>
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
@@ -258,7 +259,9 @@ void F_RoomTileAdd(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 void F_RoomTileAddExt(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
-    const double alpha = std::clamp(VVGetReal(args, 11), 0.0, 1.0);
+    // Not a number is no alpha: clamped, it would stay not a number.
+    const double given = VVGetReal(args, 11);
+    const double alpha = std::isnan(given) ? 0.0 : std::clamp(given, 0.0, 1.0);
     const uint32_t colour = 0x00FFFFFFu | uint32_t(alpha * 255.0) << 24;
     RValue_SetReal(&result, AddTile(args, VVGetFloat(args, 9), VVGetFloat(args, 10), colour));
 }

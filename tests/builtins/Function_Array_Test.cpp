@@ -2,6 +2,7 @@
 // calls them: the array arguments are the test's own variables.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,9 @@ TEST_F(ArrayBuiltins, CreateFillsEveryIndexBelowTheCount)
         {{3}, "0,0,0"},
         {{0}, ""},
         {{-2}, ""},
+        {{-1e20}, ""},
+        {{-INFINITY}, ""},
+        {{NAN}, ""},
         {{2, 7}, "7,7"},
     };
     for (const Case& c : cases) {
@@ -329,6 +333,8 @@ TEST_F(ArrayBuiltins, CopyTakesTheSourceBeforeWriting)
         {"down, overlapping", 0, 2, 3, "'c','d','e','d','e'"},
         {"up, overlapping", 2, 0, 3, "'a','b','a','b','c'"},
         {"past the source's end", 0, 3, 10, "'d','e','c','d','e'"},
+        {"a length past the range", 0, 3, 1e20, "'d','e','c','d','e'"},
+        {"a length past the range, moved up", 1, 0, 3e9, "'a','a','b','c','d','e'"},
         {"from before the start", 0, -2, 3, "'a','b','a','d','e'"},
         {"no length", 0, 1, 0, "'a','b','c','d','e'"},
         {"grows the destination", 4, 0, 2, "'a','b','c','d','a','b'"},

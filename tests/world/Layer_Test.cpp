@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "world/Instance_Main.h"
 #include "world/Layer_Copy.h"
 #include "world/Layer_Main.h"
+#include "world/Particle_Class.h"
+#include "world/Particle_System.h"
 #include "world/Room_Main.h"
 
 namespace {
@@ -146,6 +150,39 @@ TEST_F(Layers, InstancesGoToDynamicLayersByWholeDepthAndDeactivatedOnesSitAtTheT
     Layer_RemoveInstance(Run_Room, b);
     EXPECT_EQ(Room_FindLayerById(Run_Room, named->id), named);
     EXPECT_EQ(named->count, 0);
+}
+
+// A depth the game sets past the integer range puts the instance, or the
+// particle system, on the layer at the range's end; not a number at 0. A
+// depth change that keeps the whole depth keeps the layer.
+TEST_F(Layers, DepthsPastTheRangeGoToTheLayerAtItsEnd)
+{
+    struct Case {
+        float depth;
+        int32_t layer;
+    } cases[] = {
+        {3e9f, INT32_MAX}, {2147483648.0f, INT32_MAX}, {1e20f, INT32_MAX}, {INFINITY, INT32_MAX},
+        {-3e9f, INT32_MIN}, {-1e20f, INT32_MIN},   {NAN, 0},
+    };
+    int32_t id = 100001;
+    for (const Case& c : cases) {
+        CInstance* ship = Loose(id++, c.depth);
+        Layer_AddInstance(Run_Room, ship);
+        CLayer* layer = Room_FindLayerById(Run_Room, ship->layer);
+        ASSERT_NE(layer, nullptr) << c.depth;
+        EXPECT_EQ(layer->depth, c.layer) << c.depth;
+        const int32_t before = ship->layer;
+        Layer_UpdateInstanceDepth(Run_Room, ship);
+        EXPECT_EQ(ship->layer, before) << c.depth;
+        Layer_RemoveInstance(Run_Room, ship);
+
+        const int32_t system = ParticleSystem_Create(-1, false);
+        ParticleSystem_SetDepth(system, c.depth);
+        CLayer* holder = nullptr;
+        ASSERT_NE(Room_FindElementById(Run_Room, ParticleSystem_Get(system)->elementId, &holder), nullptr);
+        EXPECT_EQ(holder->depth, c.layer) << "particle system at " << c.depth;
+        ParticleSystem_Destroy(system);
+    }
 }
 
 TEST_F(Layers, DestroyingALayerDestroysItsLiveInstancesOnly)

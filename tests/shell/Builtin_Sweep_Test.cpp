@@ -1,0 +1,82 @@
+// Calls the builtin sweep found faulty (support/BuiltinSweep.h): each is
+// made in the sweep's small game with the argument that reached the fault,
+// the others at their ordinary values, and the game then plays a frame,
+// changes room, saves and takes that save back. A conversion past the
+// integer range or a sum past it ends the sanitizer build's program with its
+// report; here every call plays on. (The array builtins' rows stand in their
+// own tests, with the arrays they take.)
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "code/Code_Function.h"
+#include "support/BuiltinSweep.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+SweepValue Far(double value)
+{
+    SweepValue v;
+    v.real = value;
+    v.label = std::to_string(value);
+    return v;
+}
+
+TEST(BuiltinSweep, FarArgumentsThatReachedAConversionPlayOn)
+{
+    TempFolder folder{"builtin_sweep"};
+    BuiltinSweepGame game(folder.path);
+    ASSERT_TRUE(game.Open());
+    struct Case {
+        const char* name;
+        int position;
+        double value;
+    } cases[] = {
+        // A depth past the range: the layer the instance goes to.
+        {"instance_create_depth", 2, 3e9},
+        {"part_system_depth", 1, -1e20},
+        // Rectangles whose far corner is nudged when whole.
+        {"draw_rectangle_colour", 2, 3e9},
+        {"draw_roundrect", 3, 2147483648.0},
+        {"draw_healthbar", 2, 1e20},
+        // A pixel read at a far place, through the views' room-to-window mapping.
+        {"draw_getpixel", 0, -2147483648.0},
+        {"draw_getpixel", 1, 3e9},
+        {"window_get_visible_rects", 0, 2147483648.0},
+        {"window_get_visible_rects", 3, -1e20},
+        // A sprite origin at the least integer: the ships' boxes take the
+        // difference of its box and origin.
+        {"sprite_set_offset", 1, -2147483648.0},
+        {"sprite_set_offset", 2, 2147483648.0},
+        // Numbers read as integers for a search's attributes and a tile's blend.
+        {"file_find_first", 1, 3e9},
+        {"layer_tile_blend", 1, -1e20},
+        // A sprite font's separation, summed with the frames' widths.
+        {"font_replace_sprite_ext", 4, 2147483648.0},
+        // A grab at a far corner of a surface, summed with its size.
+        {"background_create_from_surface", 1, 3e9},
+        {"sprite_create_from_surface", 2, 2147483648.0},
+        // An alpha that is not a number, made the colour's top byte.
+        {"room_tile_add_ext", 11, NAN},
+        // The handle one past which is the slot, at the least integer.
+        {"virtual_key_delete", 0, -2147483648.0},
+    };
+    for (const Case& c : cases) {
+        int index = -1;
+        ASSERT_TRUE(Function_Find(c.name, &index)) << c.name;
+        std::vector<SweepValue> args;
+        for (int position = 0; position < game.BuiltinArguments(index); ++position)
+            args.push_back(position == c.position ? Far(c.value) : game.Ordinary(index, position));
+        const SweepOutcome outcome = game.Cycle(index, args);
+        const std::string what = std::string(c.name) + " with argument " + std::to_string(c.position) + " at " +
+                                 std::to_string(c.value);
+        EXPECT_TRUE(outcome.called) << what;
+        EXPECT_FALSE(outcome.ended) << what;
+        EXPECT_TRUE(outcome.saved && outcome.loadTaken) << what;
+    }
+}
+
+} // namespace

@@ -16,6 +16,7 @@
 #include "shell/GameData_Container.h"
 #include "shell/Run_CommandLine.h"
 #include "world/Instance_Main.h"
+#include "world/Layer_Main.h"
 #include "world/Tile_Main.h"
 
 namespace {
@@ -270,6 +271,7 @@ bool GameData_ReadGEN8(ByteReader& body)
     h.lastTileId = parsed.lastTileId;
     Instance_SetLastId(parsed.lastInstanceId);
     Tile_SetLastId(parsed.lastTileId);
+    Layer_RestartIds();
     if (parsed.version >= 8) std::memcpy(h.identifier, parsed.identifier, sizeof(h.identifier));
     h.roomOrder = std::move(parsed.roomOrder);
     // Game data that switches the object model on gets its built-in objects

@@ -250,6 +250,13 @@ void Layer_NoteLoadedLayerId(int32_t id)
     if (id > s_layerIds.Last()) s_layerIds.Restart(id);
 }
 
+void Layer_RestartIds()
+{
+    s_largestLoadedLayerId = 0;
+    s_layerIds.Restart(0);
+    s_elementIds.Restart(-1);
+}
+
 void Layer_CountHeldLayerIds()
 {
     int32_t largest = 0;

@@ -25,6 +25,9 @@ CLayerParticleElement* LayerElementPool_AllocParticleSystem();
 // the layer-id memory of the loader.
 int32_t Layer_NextElementId();
 void Layer_NoteLoadedLayerId(int32_t id);
+// At a game's start, before its rooms are made: layer and element ids count
+// from the first again, whatever an earlier game in this process held.
+void Layer_RestartIds();
 // After a saved game is loaded: layers made at run time are numbered after
 // the highest id of the layers the game holds now (the rooms of the game data
 // and of the save), whatever was made before the load.

@@ -129,6 +129,35 @@ std::string Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>
            std::to_string(parted.first - a.begin());
 }
 
+// A game plays the same whatever games this process ran before it: its save
+// and the ids it hands out (layers and their elements made at run time, and
+// after a load) count on from none of theirs, so the save of the same play,
+// and the variants made of it, are the same in a test program that runs one
+// test and in one that runs them all.
+TEST_F(SaveGame, TheSameGamePlayedTwiceInOneProcessWritesTheSameSave)
+{
+    struct Played {
+        std::vector<uint8_t> save;
+        std::string ids;
+    };
+    const auto play = [&] {
+        SaveGamePlay game(folder.path);
+        Played played{game.Written(), game.IdCounters()};
+        const double layer = CallForReal("layer_create", {0});
+        played.ids += ", element " + std::to_string(int64_t(CallForReal("layer_sprite_create", {layer, 0, 0, 0})));
+        // More layers than the game makes, and rooms of the game data with
+        // layers of larger ids, as an earlier game may have had.
+        for (int32_t i = 0; i < 40; ++i) CallForReal("layer_create", {double(i)});
+        Layer_NoteLoadedLayerId(100);
+        return played;
+    };
+    const Played first = play();
+    ASSERT_FALSE(first.save.empty());
+    const Played again = play();
+    EXPECT_EQ(Difference(first.save, again.save), "");
+    EXPECT_EQ(first.ids, again.ids);
+}
+
 // A save of one run, loaded in a new run of the game and played on, is the
 // game it was in the old: the new run's next save is the one the old run
 // writes when it loads that save and plays the same way. Its cameras and

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "code/Code_Error.h"
+#include "data/IBuffer.h"
 #include "draw/Camera_Class.h"
 #include "foundation/Shell_Services.h"
 #include "shell/IO_VirtualButtons.h"
@@ -103,6 +104,40 @@ TEST_F(SaveGame, EveryValueOfASaveIsRefusedOrPlayedOn)
     EXPECT_GT(variants.CountsWithRecords(), 0u);
     // Whatever was loaded, the game's own save brings every id counter back.
     EXPECT_EQ(game.IdCounters(), counters);
+}
+
+// The generator finds a count with its records from the values read: a
+// value inside a record of a run is a count of records within that record
+// only when every record of the run holds it, as records of one shape do. A
+// coordinate that is small in one record of a run, followed by fields that
+// happen to repeat, is no count; nor one whose records would run on past
+// its own record.
+TEST_F(SaveGame, ACountInsideARunIsOneEveryRecordOfTheRunHolds)
+{
+    struct Case {
+        int32_t firstFields[4];
+        size_t counts;
+    } cases[] = {{{2, 5, 6, 8}, 1}, {{3, 3, 3, 3}, 1}, {{2, 2, 2, 2}, 5}};
+    for (const Case& c : cases) {
+        // Four records: an integer, two reals and an integer.
+        std::vector<uint8_t> save;
+        std::vector<SaveRead> reads;
+        const auto put = [&](int32_t type, const void* value) {
+            reads.push_back({int32_t(save.size()), type, 4});
+            save.insert(save.end(), static_cast<const uint8_t*>(value), static_cast<const uint8_t*>(value) + 4);
+        };
+        const int32_t records = 4, last = 0;
+        const float real = 1.5f;
+        put(eBuffer_S32, &records);
+        for (int32_t field : c.firstFields) {
+            put(eBuffer_S32, &field);
+            put(eBuffer_F32, &real);
+            put(eBuffer_F32, &real);
+            put(eBuffer_S32, &last);
+        }
+        const SaveVariantSet variants(save, reads);
+        EXPECT_EQ(variants.CountsWithRecords(), c.counts) << "first fields " << c.firstFields[0] << ", " << c.firstFields[1];
+    }
 }
 
 // The save file that a copy of this program, started by the test below,

@@ -45,9 +45,10 @@ enum : int32_t { kDock, kOrbit, kDockCopy };
 constexpr int32_t kGlobals = 2, kInstanceVariables = 2;
 constexpr int32_t kKeeperId = 100001, kPlacedRockId = 100002;
 // Ships before the keeper in the dock's order: a walk of the room reads
-// sixteen instances ahead, so the persistent keeper that leaves the room is
-// among those read.
-constexpr int32_t kShipsAhead = 17;
+// sixteen instances ahead, so the persistent keeper that leaves the room,
+// seventeenth of the eighteen it walks at its change, is read ahead from the
+// walk's first step.
+constexpr int32_t kShipsAhead = 16;
 constexpr int32_t kWidth = 320, kHeight = 240;
 // Turns of the main loop that only a hang would need: the opening takes two.
 constexpr int kOpeningTurns = 50;
@@ -118,9 +119,9 @@ void SetSlot(CInstance* instance, int32_t slot, double value)
 }
 
 // In the first room: ships ahead of the keeper, a ship with its variables,
-// a deactivated rock, a layer made at run time with a sprite and a tile
-// map, a tile, a camera, the cursor and the score; then to the copy of the
-// room, leaving this one kept.
+// the placed rock deactivated (the copy's stays active), a layer made at run
+// time with a sprite and a tile map, a tile, a camera, the cursor and the
+// score; then to the copy of the room, leaving this one kept.
 void OpenInDock()
 {
     // Of one shape with the ship below, so that the saved room's instances
@@ -137,7 +138,6 @@ void OpenInDock()
     SetSlot(ship, 0, 3);
     SetSlot(ship, 1, 7);
     if (ship != nullptr) SetBuiltIn("hspeed", 1, ship);
-    Call("instance_create_depth", {Real(80), Real(40), Real(0), Real(kRock)});
     Call("instance_deactivate_object", {Real(kRock)});
     const double layer = Call("layer_create", {Real(-10), Text("Run")});
     Call("layer_sprite_create", {Real(layer), Real(16), Real(16), Real(0)});
@@ -810,13 +810,30 @@ SaveVariantSet::SaveVariantSet(const std::vector<uint8_t>& save, const std::vect
     : m_save(save), m_reads(reads), m_before(reads.size(), -1), m_periodOf(reads.size(), 0)
 {
     // Counts with their records: the longest record shape that repeats as
-    // often as the count says.
+    // often as the count says. A count inside a record of a run found before
+    // it counts records inside that record, and stands in every record of
+    // the run with the same value (records of one shape hold as many records
+    // each): a small coordinate, id or layer in a run of instances is no count.
+    auto valueAt = [&](size_t at) {
+        int32_t n = 0;
+        std::memcpy(&n, &save[size_t(reads[at].offset)], 4);
+        return n;
+    };
     for (size_t i = 0; i < reads.size(); ++i) {
         if (reads[i].type != eBuffer_S32) continue;
-        int32_t n = 0;
-        std::memcpy(&n, &save[size_t(reads[i].offset)], 4);
-        if (n < 2 || size_t(n) >= reads.size() - i) continue;
-        const size_t longest = std::min(kLongestRecord, (reads.size() - i - 1) / size_t(n));
+        const int32_t n = valueAt(i);
+        if (n < 2) continue;
+        size_t end = reads.size();
+        bool same = true;
+        for (const RecordRun& run : m_runs) {
+            const size_t first = run.count + 1;
+            if (i < first || i >= first + size_t(run.records) * run.period) continue;
+            const size_t field = (i - first) % run.period;
+            end = std::min(end, i - field + run.period);
+            for (uint32_t k = 0; k < run.records && same; ++k) same = valueAt(first + k * run.period + field) == n;
+        }
+        if (!same || size_t(n) >= end - i) continue;
+        const size_t longest = std::min(kLongestRecord, (end - i - 1) / size_t(n));
         for (size_t period = longest; period >= 1; --period)
             if (RepeatsAfter(reads, i, period, size_t(n))) {
                 m_runs.push_back({uint32_t(i), uint32_t(period), uint32_t(n)});

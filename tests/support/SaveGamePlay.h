@@ -102,7 +102,9 @@ bool LoadDirectly(const std::vector<uint8_t>& bytes);
 // text is cut, made 100,000 letters longer, broken as UTF-8 and left
 // without its end. A count followed by that many records of one shape (found
 // from the types read: the longest shape that repeats as often as the
-// count says) is changed with its records: one more (a copy of the last) and
+// count says; a count inside a record of a run holds the same value in
+// every record of it, so a small coordinate or id is taken for no count) is
+// changed with its records: one more (a copy of the last) and
 // one fewer (the first or the last gone). In a run of more than three
 // records, each field of each record is changed, but past the first two
 // records and the last each to one of its changes in turn, and the same

@@ -11,6 +11,7 @@
 // once, with the bytes the consoles write meanwhile, and the same bytes when
 // each logs in and then announces a packet over the limit, or sends a
 // debugger bytes that are no request; connections that keep the door full,
+// connections of one address that log in and leave at 5 to 1,000 a second,
 // and the ordinary players of a busy server; how soon players whose
 // addresses hung up once get in under a storm from many addresses, against
 // players whose addresses never failed, and how soon one gets in whose
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -102,13 +104,17 @@ void StormAddress(int n, char* from, size_t size)
 
 // Connections that never answer, one every `gap` (as fast as they go for 0,
 // with at most 4,000 open), from 127.0.0.2 or from as many addresses as asked
-// in turn (StormAddress); each is let go by its end only when the server
-// ends it.
+// in turn (StormAddress); each is let go by its end when the server ends it,
+// or `hangUp` after it opened when that is given.
 void Storm(int32_t port, std::chrono::microseconds gap, int addresses, const std::atomic<bool>& stop,
-           std::atomic<int>& opened)
+           std::atomic<int>& opened, std::chrono::milliseconds hangUp = std::chrono::milliseconds(0))
 {
     constexpr size_t kMostOpen = 4000;
-    std::vector<int> open;
+    struct Open {
+        int handle;
+        Clock::time_point at;
+    };
+    std::vector<Open> open;
     Clock::time_point next = Clock::now();
     for (int n = 0; !stop;) {
         if (Clock::now() >= next && open.size() < kMostOpen) {
@@ -117,7 +123,7 @@ void Storm(int32_t port, std::chrono::microseconds gap, int addresses, const std
             else StormAddress(n++ % addresses, from, sizeof(from));
             const int handle = ConnectFrom(from, port);
             if (handle >= 0) {
-                open.push_back(handle);
+                open.push_back({handle, Clock::now()});
                 ++opened;
             }
             // A storm that falls behind does not make up for it in a burst.
@@ -126,19 +132,20 @@ void Storm(int32_t port, std::chrono::microseconds gap, int addresses, const std
         for (size_t i = 0; i < open.size();) {
             uint8_t bytes[64];
             int32_t r = 0;
-            while ((r = Sock_Receive(open[i], bytes, sizeof(bytes))) > 0) {
+            while ((r = Sock_Receive(open[i].handle, bytes, sizeof(bytes))) > 0) {
             }
-            if (r < 0 && Sock_LastError() == kSockErrWouldBlock) {
+            const bool due = hangUp.count() > 0 && Clock::now() - open[i].at >= hangUp;
+            if (r < 0 && Sock_LastError() == kSockErrWouldBlock && !due) {
                 ++i;
                 continue;
             }
-            Sock_Close(open[i]);
+            Sock_Close(open[i].handle);
             open[i] = open.back();
             open.pop_back();
         }
         if (gap.count() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    for (int handle : open) Sock_Close(handle);
+    for (const Open& o : open) Sock_Close(o.handle);
 }
 
 // One minute's load average of the machine, to be read beside the figures
@@ -158,18 +165,24 @@ double LoadAverage()
 // logged in and then ended by the server within the half second it stays.
 struct Tally {
     std::atomic<int> tries{0}, logins{0}, refused{0}, letGo{0}, endedAfterLogin{0};
-    // How long after the tries began the first login came (-1: none).
+    // How long after the tries began the first login came, and the last try
+    // that failed began (-1: none).
     Clock::time_point start = Clock::now();
-    std::atomic<int64_t> firstLoginMs{-1};
+    std::atomic<int64_t> firstLoginMs{-1}, lastFailureMs{-1};
 
     void LoggedIn()
     {
         if (logins++ == 0)
             firstLoginMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     }
+    void Failed(Clock::time_point tryStart)
+    {
+        lastFailureMs = std::chrono::duration_cast<std::chrono::milliseconds>(tryStart - start).count();
+    }
     void Report(benchmark::State& state) const
     {
         state.counters["first_login_s"] = double(firstLoginMs.load()) / 1000;
+        state.counters["last_failure_s"] = double(lastFailureMs.load()) / 1000;
         state.counters["tries"] = tries.load();
         state.counters["logins"] = logins.load();
         state.counters["refused"] = refused.load();
@@ -223,6 +236,7 @@ void PlayerTries(int32_t port, int tries, const char* from, Tally& tally, int an
         ++tally.tries;
         const int answer = spreadMs > 0 && answerMs >= 0 ? answerMs + within(delays) : answerMs;
         if (RealClientLogsIn(port, i, from, &tally, answer)) tally.LoggedIn();
+        else tally.Failed(start);
         std::this_thread::sleep_until(start + std::chrono::milliseconds(500));
     }
 }
@@ -334,6 +348,10 @@ void BM_LoginsUnderAStorm(benchmark::State& state)
     state.counters["storm_per_s"] = storming;
     state.counters["look_us"] = looks.Mean();
     state.counters["longest_look_us"] = looks.longest;
+    // What the player's address weighs at the end, against its own
+    // connections unfaded.
+    state.counters["player_weight"] = Admission_Weight(Address(kPlayer), Timing_Time());
+    state.counters["player_connections_weight"] = double(tally.tries) * kConnectionWeight;
     state.counters["load1"] = LoadAverage();
     if (places == 0) Debug_StopServer();
     Network_DestroyAll();
@@ -383,8 +401,111 @@ BENCHMARK(BM_LoginsUnderAStorm)
     // As fast as they go from 1,000 addresses.
     ->Args({4, 0, 1000, 20, 0, -1})
     ->Args({0, 0, 1000, 20, 0, 150})
+    // Players farther than the answer bound: 100 a second from 1,000
+    // addresses and from fresh ones, and 30 a second.
+    ->Args({4, 10000, 1000, 40, 0, 700})
+    ->Args({4, 10000, 1000, 30, 0, 1000})
+    ->Args({4, 10000, 1000, 20, 0, 2000})
+    ->Args({4, 10000, 20000, 40, 0, 700})
+    ->Args({4, 10000, 20000, 30, 0, 1000})
+    ->Args({4, 10000, 20000, 20, 0, 2000})
+    ->Args({0, 10000, 1000, 30, 0, 1000})
+    ->Args({4, 33333, 1000, 12, 0, 3000})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+// The reach of the stale rule at a full door, on the admission rules alone
+// and a stepped clock, so that thousands of tries take no time. Connections
+// that never answer come R a second from `addresses` addresses in turn
+// (1,000,000: each of its own), and stay until one gives way to a newcomer or
+// the login bound is over; a player from an address of its own comes every
+// half second, or as soon as its last try is over, and answers `answer_ms`
+// after its greeting. The figure is how often it is still at the door then,
+// beside exp(-R(d - 0.5)/(64 - R/2)) for an answer d seconds after its
+// greeting: below 128 a second, about R/2 at the full door are younger than
+// the answer bound, and each newcomer sends one of the 64 - R/2 others away.
+void BM_AFarPlayerAtADoorOfStaleOnes(benchmark::State& state)
+{
+    const int64_t rate = state.range(0);
+    const int addresses = int(state.range(1));
+    const int64_t answer = state.range(2) * 1000;
+    const int tries = int(state.range(3));
+    constexpr uint32_t kFlood = 0x0a000000;
+    const uint32_t player = Address(kPlayer);
+    for (auto _ : state) {
+        Admission_Forget();
+        Admission_Seed(1);
+        const Places places{4, false, 0};
+        std::vector<Candidate> door;
+        uint64_t arrivals = 0;
+        int64_t now = 0;
+        // A newcomer at `now`; false when it leaves at once.
+        const auto arrive = [&](uint32_t address) {
+            door.erase(std::remove_if(door.begin(), door.end(),
+                                      [&](const Candidate& c) { return now - c.greetedAt > kLoginBoundMicros; }),
+                       door.end());
+            Candidate newcomer;
+            newcomer.address = address;
+            newcomer.arrival = ++arrivals;
+            newcomer.greetedAt = now;
+            const size_t leaves = Admission_Arrive(door, newcomer, places, now);
+            if (leaves == door.size()) return false;
+            if (leaves != kNoneGivesWay) door.erase(door.begin() + std::ptrdiff_t(leaves));
+            door.push_back(newcomer);
+            return true;
+        };
+        const int64_t gap = 1000000 / rate;
+        int64_t nextFlood = 0;
+        int64_t nextTry = 10 * 1000000;  // the flood fills the door first
+        int64_t answers = -1;
+        uint64_t tryArrival = 0;
+        int survived = 0, tried = 0;
+        while (tried < tries || answers >= 0) {
+            now = std::min(nextFlood, answers >= 0 ? answers : nextTry);
+            if (now == answers) {
+                const auto at = std::find_if(door.begin(), door.end(),
+                                             [&](const Candidate& c) { return c.arrival == tryArrival; });
+                if (at != door.end()) {
+                    ++survived;
+                    door.erase(at);
+                }
+                answers = -1;
+                continue;
+            }
+            if (now == nextFlood) {
+                arrive(kFlood + uint32_t(arrivals % uint64_t(addresses)));
+                nextFlood += gap;
+                continue;
+            }
+            ++tried;
+            nextTry = now + std::max<int64_t>(500000, answer + 20000);
+            if (!arrive(player)) continue;
+            tryArrival = arrivals;
+            answers = now + answer;
+        }
+        state.counters["tries"] = tried;
+        state.counters["at_the_door_at_its_answer"] = survived;
+        state.counters["share"] = double(survived) / tried;
+        const double d = double(answer) / 1e6, r = double(rate);
+        state.counters["exp_share"] = d <= 0.5 ? 1 : std::exp(-r * (d - 0.5) / (kDoorPlaces - r / 2));
+        state.counters["player_weight"] = Admission_Weight(player, now);
+    }
+    Admission_Forget();
+}
+BENCHMARK(BM_AFarPlayerAtADoorOfStaleOnes)
+    ->ArgNames({"per_s", "addresses", "answer_ms", "tries"})
+    ->Args({100, 1000, 700, 4000})
+    ->Args({100, 1000, 1000, 4000})
+    ->Args({100, 1000, 2000, 4000})
+    ->Args({100, 1000000, 700, 4000})
+    ->Args({100, 1000000, 1000, 4000})
+    ->Args({100, 1000000, 2000, 4000})
+    ->Args({30, 1000000, 1000, 4000})
+    ->Args({30, 1000000, 3000, 4000})
+    ->Args({60, 1000000, 1000, 4000})
+    ->Args({120, 1000000, 700, 4000})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Arguments: the places (0: the remote debugger's server), how long after
 // its greeting the player answers in ms, how far either side of that each
@@ -505,17 +626,42 @@ private:
     int32_t m_port = -1;
 };
 
+// A client of the i-th seat's address logged in on the server: its
+// connection, or -1.
+int Seat(int32_t port, int32_t i)
+{
+    char from[32];
+    std::snprintf(from, sizeof(from), "127.0.3.%d", 10 + i);
+    const int handle = ConnectFrom(from, port);
+    uint8_t greeting[kNetGreetingSize];
+    uint8_t answer[kClientAnswerSize];
+    uint8_t reply[kServerReplySize];
+    Net_WriteClientAnswer(answer);
+    if (handle < 0 || !ReadExactly(handle, greeting, kNetGreetingSize, std::chrono::seconds(3)) ||
+        Sock_Send(handle, answer, kClientAnswerSize) != kClientAnswerSize ||
+        !ReadExactly(handle, reply, kServerReplySize, std::chrono::seconds(3)) ||
+        !Net_IsServerReply(reply, kServerReplySize)) {
+        Sock_Close(handle);
+        return -1;
+    }
+    return handle;
+}
+
 // Arguments: the places of a game server in another process, each held by a
-// client that has logged in, whether the game's connect blocks, and its
-// tries. The figures are what the connect answered and how long after the
-// call its end came: the blocking call's return, the non-blocking one's
-// failed event (the game looks once a 60 Hz frame); and whether the
-// logged-in clients were ended meanwhile.
+// client that has logged in, whether the game's connect blocks, its tries,
+// and whether the places turn over (before each try one of the clients
+// leaves and another of its address takes its place, so that a place came
+// free just before). The figures are what the connect answered and how long
+// after the call its end came: the blocking call's return, the non-blocking
+// one's failed event (the game looks once a 60 Hz frame); and whether the
+// logged-in clients were ended meanwhile (those that left by themselves
+// aside).
 void BM_ConnectsToAFullServer(benchmark::State& state)
 {
     const int32_t places = int32_t(state.range(0));
     const bool blocking = state.range(1) != 0;
     const int tries = int(state.range(2));
+    const bool turning = state.range(3) != 0;
     const ServerProcess server(places);
     if (server.Port() < 0) {
         state.SkipWithError("no server");
@@ -524,23 +670,12 @@ void BM_ConnectsToAFullServer(benchmark::State& state)
     const int32_t port = server.Port();
     std::vector<int> seated;
     for (int32_t i = 0; i < places; ++i) {
-        char from[32];
-        std::snprintf(from, sizeof(from), "127.0.3.%d", 10 + i);
-        const int handle = ConnectFrom(from, port);
-        uint8_t greeting[kNetGreetingSize];
-        uint8_t answer[kClientAnswerSize];
-        uint8_t reply[kServerReplySize];
-        Net_WriteClientAnswer(answer);
-        if (handle < 0 || !ReadExactly(handle, greeting, kNetGreetingSize, std::chrono::seconds(3)) ||
-            Sock_Send(handle, answer, kClientAnswerSize) != kClientAnswerSize ||
-            !ReadExactly(handle, reply, kServerReplySize, std::chrono::seconds(3)) ||
-            !Net_IsServerReply(reply, kServerReplySize)) {
-            Sock_Close(handle);
+        seated.push_back(Seat(port, i));
+        if (seated.back() < 0) {
             for (int h : seated) Sock_Close(h);
             state.SkipWithError("a place could not be filled");
             return;
         }
-        seated.push_back(handle);
     }
     Network_Register();
     const bool nonBlockingWas = g_NetNonBlockingConnect;
@@ -549,6 +684,12 @@ void BM_ConnectsToAFullServer(benchmark::State& state)
         int failed = 0, succeeded = 0, unanswered = 0;
         double total = 0, longest = 0;
         for (int i = 0; i < tries; ++i) {
+            if (turning) {
+                Sock_Close(seated[0]);
+                // The server sees it go.
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                seated[0] = Seat(port, 0);
+            }
             g_NetNonBlockingConnect = !blocking;
             s_connectResult = ConnectResult();
             const int32_t id = Network_CreateSocket(kSocketTCP);
@@ -594,11 +735,13 @@ void BM_ConnectsToAFullServer(benchmark::State& state)
     for (int handle : seated) Sock_Close(handle);
 }
 BENCHMARK(BM_ConnectsToAFullServer)
-    ->ArgNames({"places", "blocking", "tries"})
-    ->Args({4, 1, 5})
-    ->Args({4, 0, 5})
-    ->Args({1, 1, 5})
-    ->Args({1, 0, 5})
+    ->ArgNames({"places", "blocking", "tries", "turning"})
+    ->Args({4, 1, 5, 0})
+    ->Args({4, 0, 5, 0})
+    ->Args({1, 1, 5, 0})
+    ->Args({1, 0, 5, 0})
+    ->Args({4, 1, 5, 1})
+    ->Args({1, 1, 5, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
@@ -632,10 +775,13 @@ enum Then : int { kLeave = 0, kOverTheLimit = 1, kNoRequest = 2 };
 // `connections` of them at a time: each answers its greeting `answer` after
 // it came (never, when negative), does `then` `stay` after the server's reply
 // came and connects again once it has left. A refusal ends a connection like
-// a reply.
+// a reply. Given a gap, one comes every gap instead (at most `connections`
+// open), and one that has left is not replaced. `opened` counts them all.
 void LogInAndLeave(int32_t port, int connections, std::chrono::milliseconds answer, int addresses, Then then,
-                   const std::atomic<bool>& stop, std::atomic<int>& logins, std::chrono::milliseconds stay)
+                   const std::atomic<bool>& stop, std::atomic<int>& logins, std::chrono::milliseconds stay,
+                   std::chrono::microseconds gap, std::atomic<int>& opened)
 {
+    const bool atARate = gap.count() > 0;
     struct Connection {
         int handle = -1;
         int32_t got = 0;
@@ -645,28 +791,42 @@ void LogInAndLeave(int32_t port, int connections, std::chrono::milliseconds answ
         bool answered = false;
         bool sent = false;  // what it does once logged in
     };
-    std::vector<Connection> open(static_cast<size_t>(connections));
+    std::vector<Connection> open(atARate ? 0 : static_cast<size_t>(connections));
     int made = 0;
     auto connect = [&](Connection& c) {
         char from[32] = "127.0.0.2";
         if (addresses > 1) StormAddress(made % addresses, from, sizeof(from));
         ++made;
+        ++opened;
         Sock_Close(c.handle);
         c = Connection();
         c.handle = ConnectFrom(from, port);
     };
+    // One that has left comes again at once, or at a rate is gone.
+    auto leave = [&](Connection& c) {
+        if (!atARate) return connect(c);
+        Sock_Close(c.handle);
+        c.handle = -1;
+    };
     for (Connection& c : open) connect(c);
+    Clock::time_point next = Clock::now();
     while (!stop) {
         const Clock::time_point now = Clock::now();
+        while (atARate && now >= next && open.size() < size_t(connections)) {
+            open.emplace_back();
+            connect(open.back());
+            // One that falls behind does not make up for it in a burst.
+            next = std::max(next + gap, now - std::chrono::milliseconds(5));
+        }
         for (Connection& c : open) {
             if (c.handle < 0) {
-                connect(c);
+                if (!atARate) connect(c);
                 continue;
             }
             const int32_t room = int32_t(sizeof(c.bytes)) - c.got;
             const int32_t r = room > 0 ? Sock_Receive(c.handle, c.bytes + c.got, room) : -1;
             if (r == 0 || (r < 0 && Sock_LastError() != kSockErrWouldBlock && room > 0)) {
-                connect(c);
+                leave(c);
                 continue;
             }
             if (r > 0) {
@@ -674,7 +834,7 @@ void LogInAndLeave(int32_t port, int connections, std::chrono::milliseconds answ
                 if (c.got + r == int32_t(sizeof(c.bytes))) c.replied = now;
                 c.got += r;
                 if (std::memcmp(c.bytes, kNetGreeting, size_t(std::min(c.got, kNetGreetingSize))) != 0) {
-                    connect(c);
+                    leave(c);
                     continue;
                 }
             }
@@ -682,26 +842,29 @@ void LogInAndLeave(int32_t port, int connections, std::chrono::milliseconds answ
                 uint8_t bytes[kClientAnswerSize];
                 Net_WriteClientAnswer(bytes);
                 c.answered = true;
-                if (Sock_Send(c.handle, bytes, kClientAnswerSize) != kClientAnswerSize) connect(c);
+                if (Sock_Send(c.handle, bytes, kClientAnswerSize) != kClientAnswerSize) leave(c);
                 continue;
             }
             if (c.got < int32_t(sizeof(c.bytes)) || now - c.replied < stay) continue;
             if (then == kLeave) {
                 ++logins;
-                connect(c);
+                leave(c);
             } else if (!c.sent) {
                 ++logins;
                 c.sent = true;
                 uint8_t bytes[16] = {};
                 if (then == kOverTheLimit) Net_WriteFrameHeader(bytes, uint32_t(kDefaultPacketLimit));
                 const int32_t size = then == kOverTheLimit ? int32_t(kFrameHeaderSize) : 16;
-                if (Sock_Send(c.handle, bytes, size) != size) connect(c);
+                if (Sock_Send(c.handle, bytes, size) != size) leave(c);
             } else {
                 uint8_t byte = 0;
                 const int32_t gone = Sock_Receive(c.handle, &byte, 1);
-                if (gone == 0 || (gone < 0 && Sock_LastError() != kSockErrWouldBlock)) connect(c);
+                if (gone == 0 || (gone < 0 && Sock_LastError() != kSockErrWouldBlock)) leave(c);
             }
         }
+        if (atARate)
+            open.erase(std::remove_if(open.begin(), open.end(), [](const Connection& c) { return c.handle < 0; }),
+                       open.end());
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     for (Connection& c : open) Sock_Close(c.handle);
@@ -758,10 +921,12 @@ BENCHMARK(BM_AStormOfFreshAddresses)
     ->Unit(benchmark::kSecond);
 
 // The player's tries (0: none, the attack alone for ten seconds) beside
-// `connections` of LogInAndLeave at a time; the consoles' bytes are per
-// minute.
+// `connections` of LogInAndLeave at a time, or one every gap when given; the
+// consoles' bytes are per minute. The player begins 0.3 s after the attack,
+// or once that many of the attack's logins have left, when more.
 void PlayerBesideLogins(benchmark::State& state, int32_t places, int connections, std::chrono::milliseconds answer,
-                        int addresses, Then then, std::chrono::milliseconds stay, int tries, int playerAnswerMs)
+                        int addresses, Then then, std::chrono::milliseconds stay, int tries, int playerAnswerMs,
+                        std::chrono::microseconds gap = std::chrono::microseconds(0), int loginsBefore = 0)
 {
     CountingConsole debug(g_pDebugConsole), output(g_pOutputConsole);
     const int32_t port = StartServer(places);
@@ -771,12 +936,15 @@ void PlayerBesideLogins(benchmark::State& state, int32_t places, int connections
     }
     for (auto _ : state) {
         std::atomic<bool> stop{false}, done{false};
-        std::atomic<int> churn{0};
+        std::atomic<int> churn{0}, opened{0};
         Tally tally;
+        const Clock::time_point began = Clock::now();
         std::thread attacker(LogInAndLeave, port, connections, answer, addresses, then, std::cref(stop),
-                             std::ref(churn), stay);
+                             std::ref(churn), stay, gap, std::ref(opened));
         std::thread real([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            while (churn < loginsBefore && !stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            state.counters["began_s"] = std::chrono::duration<double>(Clock::now() - began).count();
             tally.start = Clock::now();
             PlayerTries(port, tries, kPlayer, tally, playerAnswerMs);
             if (tries == 0) std::this_thread::sleep_for(std::chrono::seconds(10));
@@ -790,7 +958,10 @@ void PlayerBesideLogins(benchmark::State& state, int32_t places, int connections
         attacker.join();
         tally.Report(state);
         state.counters["churn_per_s"] = double(churn) / seconds;
+        state.counters["connections_per_s"] = double(opened) / seconds;
         state.counters["longest_look_us"] = looks.longest;
+        state.counters["player_weight"] = Admission_Weight(Address(kPlayer), Timing_Time());
+        state.counters["player_connections_weight"] = double(tally.tries) * kConnectionWeight;
         state.counters["debug_KB_per_min"] = double(debug.bytes - debugBefore) / seconds * 60 / 1000;
         state.counters["output_KB_per_min"] = double(output.bytes - outputBefore) / seconds * 60 / 1000;
         state.counters["load1"] = LoadAverage();
@@ -876,12 +1047,38 @@ BENCHMARK(BM_LoginsBesideConnectionsThatFillTheDoor)
     ->Args({2, 200, 1000, 0, 150, 40, -1})
     ->Args({1, 200, 1000, 0, 150, 40, -1})
     ->Args({0, 200, 1000, 0, 150, 40, -1})
-    // A busy server: six players 20 ms away, each staying two seconds.
+    // One address answering at once, about 1,000, 100 and 5 a second, beside
+    // a player 0.55 s or 1 s away.
+    ->Args({4, 500, 1, 0, 150, 20, 550})
+    ->Args({4, 500, 1, 0, 150, 20, 1000})
+    ->Args({1, 500, 1, 0, 150, 20, 550})
+    ->Args({1, 500, 1, 0, 150, 20, 1000})
+    ->Args({0, 500, 1, 0, 150, 20, 550})
+    ->Args({0, 500, 1, 0, 150, 20, 1000})
+    ->Args({4, 16, 1, 0, 150, 20, 550})
+    ->Args({4, 16, 1, 0, 150, 20, 1000})
+    ->Args({1, 16, 1, 0, 150, 20, 550})
+    ->Args({1, 16, 1, 0, 150, 20, 1000})
+    ->Args({0, 16, 1, 0, 150, 20, 550})
+    ->Args({0, 16, 1, 0, 150, 20, 1000})
+    ->Args({4, 5, 1, 0, 1000, 20, 550})
+    ->Args({4, 5, 1, 0, 1000, 20, 1000})
+    ->Args({1, 5, 1, 0, 1000, 20, 550})
+    ->Args({1, 5, 1, 0, 1000, 20, 1000})
+    ->Args({0, 5, 1, 0, 1000, 20, 550})
+    ->Args({0, 5, 1, 0, 1000, 20, 1000})
+    // A busy server: six players 20 ms away, each staying two seconds; on
+    // the debugger's, two debuggers.
     ->Args({4, 6, 6, 20, 2000, 40, -1})
     ->Args({4, 6, 6, 20, 2000, 40, 120})
     ->Args({4, 6, 6, 20, 2000, 40, 150})
     ->Args({4, 6, 6, 20, 2000, 40, 300})
     ->Args({4, 6, 6, 20, 2000, 40, 500})
+    ->Args({4, 6, 6, 20, 2000, 40, 550})
+    ->Args({4, 6, 6, 20, 2000, 40, 1000})
+    ->Args({0, 2, 2, 20, 2000, 40, -1})
+    ->Args({0, 2, 2, 20, 2000, 40, 550})
+    ->Args({0, 2, 2, 20, 2000, 40, 1000})
     // Logins at once that leave at once: 16 at a time from 16 addresses on
     // 1 place and the debugger, and 70 at a time from fresh addresses beside
     // a player 0.3 s away.
@@ -889,6 +1086,29 @@ BENCHMARK(BM_LoginsBesideConnectionsThatFillTheDoor)
     ->Args({0, 16, 16, 0, 0, 20, -1})
     ->Args({1, 70, 1000000, 0, 0, 30, 300})
     ->Args({4, 70, 1000000, 0, 0, 30, 300})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// Arguments: the places (0: the remote debugger's server), connections a
+// second from 127.0.0.2, how long each stays once logged in in ms, the
+// player's tries, and how long after its greeting the player answers in ms.
+// Each connection answers its greeting at once and leaves once it has stayed
+// its time; one that is refused or let go is not replaced. The player begins
+// once the connections' logins have turned over once, as many of them left
+// as there are places (the debugger's one seat): before that every place is
+// held and none has come free, and a full server refuses at once. `began_s`
+// is when that was.
+void BM_LoginsBesideOneAddressAtARate(benchmark::State& state)
+{
+    const int32_t places = int32_t(state.range(0));
+    PlayerBesideLogins(state, places, 4000, std::chrono::milliseconds(0), 1, kLeave,
+                       std::chrono::milliseconds(state.range(2)), int(state.range(3)), int(state.range(4)),
+                       std::chrono::microseconds(1000000 / state.range(1)), std::max(places, 1));
+}
+BENCHMARK(BM_LoginsBesideOneAddressAtARate)
+    ->ArgNames({"places", "per_s", "stay_ms", "tries", "player_answer_ms"})
+    ->ArgsProduct({{4, 1, 0}, {1000, 100}, {150}, {20}, {550, 1000}})
+    ->ArgsProduct({{4, 1, 0}, {5}, {1000}, {20}, {550, 1000}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
@@ -934,7 +1154,8 @@ void BM_PlayersUnderAStormFromManyAddresses(benchmark::State& state)
         std::mutex took;
         double seconds = 0, longest = 0;
         Tally tally;
-        std::thread storm(Storm, port, gap, addresses, std::cref(stop), std::ref(opened));
+        std::thread storm(Storm, port, gap, addresses, std::cref(stop), std::ref(opened),
+                          std::chrono::milliseconds(0));
         std::vector<std::thread> players;
         for (int i = 0; i < kPlayers; ++i) {
             players.emplace_back([&, i] {
@@ -1025,14 +1246,18 @@ void PlayHistory(int32_t port, History history)
 }
 
 // Arguments: the places (0: the remote debugger's server), what the player's
-// address did just before (History), and the player's tries. The storm is
-// of held connections from 20,000 addresses in turn, 100 a second; the
-// figures say how soon the player first got in, and how often.
+// address did just before (History), the player's tries, the gap between
+// the storm's connections in microseconds, and how long after it opened
+// each hangs up in ms (0: held until the server ends it). The storm comes
+// from 20,000 addresses in turn; the figures say how soon the player first
+// got in, and how often.
 void BM_LoginsAfterTheAddressFailed(benchmark::State& state)
 {
     const int32_t places = int32_t(state.range(0));
     const History history = History(state.range(1));
     const int tries = int(state.range(2));
+    const std::chrono::microseconds gap(state.range(3));
+    const std::chrono::milliseconds hangUp(state.range(4));
     const int32_t port = StartServer(places);
     if (port < 0) {
         state.SkipWithError("no server");
@@ -1046,43 +1271,48 @@ void BM_LoginsAfterTheAddressFailed(benchmark::State& state)
         });
         ServeUntil(places, over);
         before.join();
-        // What the history came to: a login is left at once only if the
-        // server saw it end in time, which a loaded machine may not.
+        // What the history came to: its connections alone.
         state.counters["weight_at_start"] = Admission_Weight(Address(kPlayer), Timing_Time());
         std::atomic<bool> stop{false}, done{false};
         std::atomic<int> opened{0};
         Tally tally;
-        std::thread stormer([&] { Storm(port, std::chrono::microseconds(10000), 20000, stop, opened); });
+        std::thread stormer([&] { Storm(port, gap, 20000, stop, opened, hangUp); });
         std::thread real([&] {
             tally.start = Clock::now();
             PlayerTries(port, tries, kPlayer, tally);
             done = true;
         });
-        ServeUntil(places, done);
+        const double seconds = ServeUntil(places, done);
         stop = true;
         real.join();
         stormer.join();
         tally.Report(state);
+        state.counters["storm_per_s"] = double(opened) / seconds;
         state.counters["load1"] = LoadAverage();
     }
     StopServer(places);
 }
 BENCHMARK(BM_LoginsAfterTheAddressFailed)
-    ->ArgNames({"places", "history", "tries"})
-    ->Args({4, kClean, 60})
-    ->Args({4, kHungUpTwice, 60})
-    ->Args({4, kLeftAtOnceThrice, 60})
-    ->Args({2, kHungUpTwice, 60})
-    ->Args({2, kLeftAtOnceThrice, 60})
-    ->Args({1, kHungUpTwice, 60})
-    ->Args({1, kLeftAtOnceThrice, 60})
-    ->Args({0, kHungUpTwice, 60})
-    ->Args({0, kLeftAtOnceThrice, 60})
-    // One unit of history, or what used to weigh one.
-    ->Args({4, kStalledOnce, 60})
-    ->Args({4, kLeftAtOnceOnce, 60})
-    ->Args({0, kStalledOnce, 60})
-    ->Args({0, kLeftAtOnceOnce, 60})
+    ->ArgNames({"places", "history", "tries", "gap_us", "hang_up_ms"})
+    ->Args({4, kClean, 60, 10000, 0})
+    ->Args({4, kHungUpTwice, 60, 10000, 0})
+    ->Args({4, kLeftAtOnceThrice, 60, 10000, 0})
+    ->Args({2, kHungUpTwice, 60, 10000, 0})
+    ->Args({2, kLeftAtOnceThrice, 60, 10000, 0})
+    ->Args({1, kHungUpTwice, 60, 10000, 0})
+    ->Args({1, kLeftAtOnceThrice, 60, 10000, 0})
+    ->Args({0, kHungUpTwice, 60, 10000, 0})
+    ->Args({0, kLeftAtOnceThrice, 60, 10000, 0})
+    // A try whose answer came late, or a login left at once, just before.
+    ->Args({4, kStalledOnce, 60, 10000, 0})
+    ->Args({4, kLeftAtOnceOnce, 60, 10000, 0})
+    ->Args({0, kStalledOnce, 60, 10000, 0})
+    ->Args({0, kLeftAtOnceOnce, 60, 10000, 0})
+    // 150 a second, each hanging up 0.49 s after it came, after a login
+    // left at once.
+    ->Args({4, kLeftAtOnceOnce, 60, 6667, 490})
+    ->Args({1, kLeftAtOnceOnce, 60, 6667, 490})
+    ->Args({0, kLeftAtOnceOnce, 60, 6667, 490})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

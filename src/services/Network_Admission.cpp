@@ -72,6 +72,16 @@ void Weigh(std::vector<Candidate>& candidates, int64_t now)
     }
 }
 
+// Those of `among` whose addresses weigh no less than `heaviest` less the
+// margin, in the door's order.
+std::vector<size_t> Heaviest(const std::vector<Candidate>& door, const std::vector<size_t>& among, double heaviest)
+{
+    std::vector<size_t> heavy;
+    for (size_t i : among)
+        if (door[i].weight + kWeightMargin >= heaviest) heavy.push_back(i);
+    return heavy;
+}
+
 } // namespace
 
 std::vector<size_t> Admission_Order(const std::vector<Candidate>& candidates)
@@ -104,45 +114,26 @@ bool Admission_MayWait(const Places& places, double weight, int64_t now)
 std::vector<AdmissionVerdict> Admission_Decide(const std::vector<Candidate>& door, const Places& places, int64_t now)
 {
     std::vector<AdmissionVerdict> verdicts(door.size(), AdmissionVerdict::Wait);
-    // Those refused for their time, or for want of any place to come, are out
-    // of the line before it is drawn up.
+    // Only those that have answered stand in line for a place; one that has
+    // not holds none, and waits whatever stands behind it.
     std::vector<Candidate> line;
     std::vector<size_t> lineIndex;
     for (size_t i = 0; i < door.size(); ++i) {
         const Candidate& c = door[i];
         if (now - c.greetedAt > kLoginBoundMicros) verdicts[i] = AdmissionVerdict::TimedOut;
         else if (!Admission_MayWait(places, c.weight, now)) verdicts[i] = AdmissionVerdict::NoPlace;
-        else {
+        else if (c.answered) {
             line.push_back(c);
             lineIndex.push_back(i);
         }
     }
     const size_t free = size_t(std::max(places.free, 0));
-    std::vector<size_t> order = Admission_Order(line);
-    // Of one that has answered and has no place, those past the answer bound
-    // without an answer that stand before it hold or would hold the place it
-    // needs: they go, the line closing up behind them. Once they have gone no
-    // such one stands before any that is still without a place.
-    size_t lastNeedy = 0;
-    bool needy = false;
-    for (size_t k = free; k < order.size(); ++k) {
-        if (line[order[k]].answered) {
-            lastNeedy = k;
-            needy = true;
-        }
-    }
-    std::vector<size_t> stays;
+    const std::vector<size_t> order = Admission_Order(line);
     for (size_t k = 0; k < order.size(); ++k) {
         const Candidate& c = line[order[k]];
-        if (needy && k < lastNeedy && !c.answered && now - c.greetedAt > kAnswerBoundMicros)
-            verdicts[lineIndex[order[k]]] = AdmissionVerdict::NoAnswer;
-        else stays.push_back(order[k]);
-    }
-    for (size_t k = 0; k < stays.size(); ++k) {
-        const Candidate& c = line[stays[k]];
-        AdmissionVerdict& verdict = verdicts[lineIndex[stays[k]]];
-        if (k < free) verdict = c.answered ? AdmissionVerdict::LogIn : AdmissionVerdict::Hold;
-        else if (c.answered && now - c.answeredAt > kDoorWaitMicros) verdict = AdmissionVerdict::NoPlace;
+        AdmissionVerdict& verdict = verdicts[lineIndex[order[k]]];
+        if (k < free) verdict = AdmissionVerdict::LogIn;
+        else if (now - c.answeredAt > kDoorWaitMicros) verdict = AdmissionVerdict::NoPlace;
     }
     return verdicts;
 }
@@ -150,37 +141,38 @@ std::vector<AdmissionVerdict> Admission_Decide(const std::vector<Candidate>& doo
 GiveWay Admission_WhoMayGiveWay(const std::vector<Candidate>& door, const Candidate& newcomer, int64_t now)
 {
     GiveWay giveWay;
-    std::vector<size_t> may;
-    for (size_t i = 0; i < door.size(); ++i)
-        if (door[i].address == newcomer.address) may.push_back(i);
-    const bool own = !may.empty();
-    if (!own) {
-        // One whose round trip has passed without an answer would be refused
-        // at the next look for the place the newcomer needs: the first of
-        // them goes now, and chance is left for the young.
-        size_t stale = door.size();
-        for (size_t i = 0; i < door.size(); ++i) {
-            const Candidate& c = door[i];
-            if (c.answered || now - c.greetedAt <= kAnswerBoundMicros) continue;
-            if (stale == door.size() || c.arrival < door[stale].arrival) stale = i;
-        }
-        if (stale < door.size()) {
-            giveWay.equals.push_back(stale);
-            return giveWay;
-        }
-        double heaviest = newcomer.weight;
-        for (const Candidate& c : door) heaviest = std::max(heaviest, c.weight);
-        for (size_t i = 0; i < door.size(); ++i)
-            if (door[i].weight + kWeightMargin >= heaviest) may.push_back(i);
-        giveWay.newcomerAmong = newcomer.weight + kWeightMargin >= heaviest;
+    // Only one that has not answered may leave: one that has stands in line
+    // for a place, and holds its connection only as long as the door's wait.
+    bool own = false;
+    size_t firstOwn = door.size();
+    std::vector<size_t> unanswered, stale;
+    for (size_t i = 0; i < door.size(); ++i) {
+        const Candidate& c = door[i];
+        own = own || c.address == newcomer.address;
+        if (c.answered) continue;
+        if (c.address == newcomer.address && (firstOwn == door.size() || c.arrival < door[firstOwn].arrival))
+            firstOwn = i;
+        unanswered.push_back(i);
+        if (now - c.greetedAt > kAnswerBoundMicros) stale.push_back(i);
     }
-    // Of those, the ones that have not answered leave first (a newcomer has
-    // not); one of the newcomer's own that has answered stays, the newcomer
-    // leaving in its place.
-    for (size_t i : may)
-        if (!door[i].answered) giveWay.equals.push_back(i);
-    if (giveWay.equals.empty() && own) giveWay.newcomerAmong = true;
-    else if (giveWay.equals.empty() && !giveWay.newcomerAmong) giveWay.equals = may;
+    if (own) {
+        if (firstOwn < door.size()) giveWay.equals.push_back(firstOwn);
+        else giveWay.newcomerAmong = true;
+        return giveWay;
+    }
+    // One past the answer bound has had a round trip across any ordinary
+    // network: those go before any younger one, chance picking among the
+    // heaviest of them.
+    if (!stale.empty()) {
+        double heaviest = door[stale[0]].weight;
+        for (size_t i : stale) heaviest = std::max(heaviest, door[i].weight);
+        giveWay.equals = Heaviest(door, stale, heaviest);
+        return giveWay;
+    }
+    double heaviest = newcomer.weight;
+    for (size_t i : unanswered) heaviest = std::max(heaviest, door[i].weight);
+    giveWay.equals = Heaviest(door, unanswered, heaviest);
+    giveWay.newcomerAmong = newcomer.weight + kWeightMargin >= heaviest;
     return giveWay;
 }
 
@@ -211,17 +203,6 @@ size_t Admission_Arrive(std::vector<Candidate>& door, Candidate& newcomer, const
 void Admission_NoteConnection(uint32_t address, int64_t now)
 {
     Add(address, kConnectionWeight, now);
-}
-
-void Admission_NoteEndedAtTheDoor(uint32_t address, bool answered, int64_t sinceGreeting, bool placeNeeded,
-                                  int64_t now)
-{
-    if (placeNeeded && !answered && sinceGreeting > kAnswerBoundMicros) Add(address, 1, now);
-}
-
-void Admission_NoteLeft(uint32_t address, int64_t sinceLogin, int64_t now)
-{
-    if (sinceLogin <= kLeftAtOnceMicros) Add(address, 1, now);
 }
 
 double Admission_Weight(uint32_t address, int64_t now)

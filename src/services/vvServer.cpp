@@ -257,37 +257,32 @@ void vvServer::Admit(vvSocket* client)
     newcomer.address = client->m_acceptAddress;
     newcomer.arrival = client->m_acceptOrder;
     newcomer.greetedAt = now;
-    // Only a full door, or a full server, asks who leaves (a raw server has
-    // no door, and refuses when full).
+    // Only a full door asks who gives way, and is handed over whole; the one
+    // that leaves is read against the door handed over, its size naming the
+    // newcomer (a raw server has no door, and refuses when full).
     size_t leaves = kNoneGivesWay;
+    std::vector<Candidate> door;
     if (m_raw) {
         Admission_NoteConnection(newcomer.address, now);
     } else {
-        const Places places = ThePlaces(now);
-        std::vector<Candidate> door;
-        if (m_door.size() >= size_t(kDoorPlaces) || places.full) door = Candidates();
-        leaves = Admission_Arrive(door, newcomer, places, now);
+        if (m_door.size() >= size_t(kDoorPlaces)) door = Candidates();
+        leaves = Admission_Arrive(door, newcomer, ThePlaces(now), now);
     }
-    const bool stays = m_raw ? Place(client) : leaves == kNoneGivesWay || leaves < m_door.size();
+    const bool stays = m_raw ? Place(client) : leaves == kNoneGivesWay || leaves < door.size();
     // Its story is told line by line from its coming, or counted.
     client->m_told = stays ? ConnectionLog_Taken(newcomer.address) : ConnectionLog_Refused(newcomer.address);
     if (!stays) {
         Refuse(client);
         return;
     }
-    if (leaves < m_door.size()) {
+    if (leaves < door.size()) {
         vvSocket* gives = m_door[leaves];
-        // One past the answer bound without an answer is the first to go.
-        if (!gives->m_answered && now - gives->m_handshakeStart > kAnswerBoundMicros)
-            Tell(*gives, "Client(-1) did not answer its greeting within %d ms: %s\n", int32_t(kAnswerBoundMicros / 1000),
-                 gives->m_address);
-        else Tell(*gives, "Client(-1) gives way to a newcomer at the full door: %s\n", gives->m_address);
-        LeaveTheDoor(gives, true, true);
+        Tell(*gives, "Client(-1) gives way to a newcomer at the full door: %s\n", gives->m_address);
+        LeaveTheDoor(gives, true);
     }
     if (client->m_told) g_pDebugConsole->Output("Client(%d) Connected: %s\n", client->m_slot, client->m_address);
     if (m_raw) {
         client->m_state = kSocketConnected;
-        client->m_loggedInAt = now;
         Network_DispatchConnectEvent(m_slot, client->m_slot, client->m_port, client->m_otherPort, client->m_address,
                                      true);
         return;
@@ -301,7 +296,7 @@ void vvServer::Admit(vvSocket* client)
     // A client that reset before it could be greeted has gone already.
     if (client->Send(reinterpret_cast<const uint8_t*>(kNetGreeting), kNetGreetingSize) < kNetGreetingSize) {
         if (client->m_told) g_pDebugConsole->Output("send error\n");
-        LeaveTheDoor(client, false, false);
+        LeaveTheDoor(client, false);
     }
 }
 
@@ -373,12 +368,12 @@ void vvServer::ReadTheDoor(const NetworkDeferScope& defer)
         // What one that answered sent behind its answer waits for its login;
         // one that hung up meanwhile leaves now, not at its login.
         if (client->m_answered) {
-            if (client->ClosedByPeer()) LeaveTheDoor(client, false, false);
+            if (client->ClosedByPeer()) LeaveTheDoor(client, false);
             continue;
         }
         const bool read = client->ReadPackets(this);
         if (defer.Doomed(this)) return;
-        if (!read || client->m_peerGone) LeaveTheDoor(client, false, false);
+        if (!read || client->m_peerGone) LeaveTheDoor(client, false);
     }
 }
 
@@ -400,8 +395,7 @@ void vvServer::AdmitFromTheDoor(const NetworkDeferScope& defer)
         const char* why = nullptr;
         int32_t ms = 0;
         switch (verdicts[i]) {
-        case AdmissionVerdict::Wait:
-        case AdmissionVerdict::Hold: continue;
+        case AdmissionVerdict::Wait: continue;
         case AdmissionVerdict::LogIn:
             // The game may have taken the entries meanwhile: it waits on.
             if (!Place(client)) continue;
@@ -409,10 +403,6 @@ void vvServer::AdmitFromTheDoor(const NetworkDeferScope& defer)
             client->m_atDoor = false;
             LogIn(client);
             continue;
-        case AdmissionVerdict::NoAnswer:
-            why = "did not answer its greeting within";
-            ms = int32_t(kAnswerBoundMicros / 1000);
-            break;
         case AdmissionVerdict::NoPlace:
             why = "found no place within";
             ms = int32_t(kDoorWaitMicros / 1000);
@@ -425,19 +415,16 @@ void vvServer::AdmitFromTheDoor(const NetworkDeferScope& defer)
             break;
         }
         Tell(*client, "Client(-1) %s %d ms: %s\n", why, ms, client->m_address);
-        LeaveTheDoor(client, true, verdicts[i] == AdmissionVerdict::NoAnswer);
+        LeaveTheDoor(client, true);
     }
 }
 
-void vvServer::LeaveTheDoor(vvSocket* client, bool refuse, bool placeNeeded)
+void vvServer::LeaveTheDoor(vvSocket* client, bool refuse)
 {
     const auto at = std::find(m_door.begin(), m_door.end(), client);
     if (at == m_door.end()) return;
     m_door.erase(at);
     client->m_atDoor = false;
-    const int64_t now = Timing_Time();
-    Admission_NoteEndedAtTheDoor(client->m_acceptAddress, client->m_answered, now - client->m_handshakeStart,
-                                 placeNeeded, now);
     if (client->m_told) g_pDebugConsole->Output("Client(-1) Disconnected: %s\n", client->m_address);
     else ConnectionLog_Gone(client->m_acceptAddress);
     if (refuse) client->Send(reinterpret_cast<const uint8_t*>(kNetRefusal), kNetRefusalSize);
@@ -466,11 +453,7 @@ void vvServer::ClientGone(vvSocket* client)
     const int32_t otherPort = client->m_otherPort;
     char address[64];
     std::snprintf(address, sizeof(address), "%s", client->m_address);
-    const int64_t now = Timing_Time();
-    if (!m_raw) {
-        Admission_NoteLeft(client->m_acceptAddress, now - client->m_loggedInAt, now);
-        m_lastFreedAt = now;
-    }
+    if (!m_raw) m_lastFreedAt = Timing_Time();
     RemoveClient(client);
     client->Close();
     client->m_state = kSocketDisconnected;
@@ -490,7 +473,6 @@ void vvServer::LogIn(vvSocket* client)
     client->Send(reply, kServerReplySize);
     client->m_state = kSocketConnected;
     client->m_answered = false;
-    client->m_loggedInAt = Timing_Time();
     if (client->m_debugger) {
         client->m_packetLimit = kDebuggerPacketLimit;
         if (g_DebuggerServerHooks.loggedIn != nullptr) g_DebuggerServerHooks.loggedIn(client);

@@ -109,12 +109,12 @@ private:
     std::vector<Candidate> Candidates() const;
     // Reads the answers of the candidates, and notices those that have gone.
     void ReadTheDoor(const NetworkDeferScope& defer);
-    // Once a look: each candidate logs in, holds its place, waits, or is
-    // refused, as the admission rules decide.
+    // Once a look: each candidate logs in, waits, or is refused, as the
+    // admission rules decide.
     void AdmitFromTheDoor(const NetworkDeferScope& defer);
     // The candidate leaves the door without logging in: refused with a bye,
-    // or gone by itself; `placeNeeded` when another needed its place.
-    void LeaveTheDoor(vvSocket* client, bool refuse, bool placeNeeded);
+    // or gone by itself.
+    void LeaveTheDoor(vvSocket* client, bool refuse);
     // A candidate that answered, given its place.
     void LogIn(vvSocket* client);
     // Ends the clients that have not sent a packet they began within the

@@ -144,8 +144,6 @@ public:
     int32_t m_handshakeState = 0;
     // When the login began; for a server's client, its accept.
     int64_t m_handshakeStart = 0;
-    // A server's client: when it logged in.
-    int64_t m_loggedInAt = 0;
     // A server's client that waits at its door for a place (greeted, not
     // counted among its clients, without an entry of the network table).
     bool m_atDoor = false;

@@ -31,6 +31,7 @@
 #include "foundation/Dialog_Message.h"
 #include "foundation/Shell_Services.h"
 #include "platform/Platform_Clock.h"
+#include "platform/Platform_Socket.h"
 #include "services/Network_ConnectionLog.h"
 #include "services/Network_Main.h"
 #include "services/vvServer.h"
@@ -263,8 +264,8 @@ TEST_F(DebugHostile, PipelinedRequestsWithLargeRepliesAreAllAnsweredInOrder)
     EXPECT_EQ(errors.Take().find("too slow"), std::string::npos);
 }
 
-// Connections that never log in crowd the server's door; a debugger that
-// comes after them has the seat once their answer bound is over.
+// Connections that never log in crowd the server's door; they hold no
+// place, and a debugger that comes after them has the seat.
 TEST_F(DebugHostile, IdleConnectionsGiveWayToANewDebugger)
 {
     std::vector<int> idle;
@@ -323,9 +324,9 @@ TEST_F(DebugHostile, AnAnswerInTwoPartsLogsIn)
 }
 
 // Connections from one address that never log in, however many come, cannot
-// keep a debugger of another address out: each is refused once its answer
-// bound is over, and weighs its address for it, and a debugger that answers
-// some looks after its greeting logs in and stays.
+// keep a debugger of another address out: they hold no place, and a
+// debugger that answers some looks after its greeting logs in and stays
+// while they are refused at the login bound and come again.
 TEST_F(DebugHostile, AStormFromOneAddressLetsADebuggerOfAnotherLogIn)
 {
     IdleClients storm(port, std::vector<Bytes>(6), "127.0.0.2");
@@ -398,8 +399,8 @@ TEST_F(DebugHostile, ConnectionsThatLogInAndLeaveKeepNoDebuggerOfAnotherAddressO
 // One debugger drives the game at a time, and the one seated is never ended
 // for another: a debugger that comes while another is seated is turned away
 // at once with a bye, whether it comes from the seated one's address or from
-// another; only while the seated one's address outweighs it (it logged in and
-// left at once again and again) does it wait for the seat, greeted, and is
+// another; only while the seated one's address outweighs it (it opened two
+// units' worth of connections, as a flood does) does it wait for the seat, greeted, and is
 // turned away once the door's wait after its answer is over, which the
 // output console tells. A look is 10 ms.
 TEST_F(DebugHostile, ADebuggerThatAnswersBesideTheSeatedOneIsTurnedAway)
@@ -415,25 +416,22 @@ TEST_F(DebugHostile, ADebuggerThatAnswersBesideTheSeatedOneIsTurnedAway)
         const char* name;
         const char* seatedFrom;
         const char* newcomerFrom;
-        bool leftAtOnce;  // the seated one's address, before
+        bool heavy;  // the seated one's address, before
         bool waits;
     } cases[] = {
         {"a newcomer of the seated one's address", "127.0.9.31", "127.0.9.31", false, false},
         {"a newcomer of another address", "127.0.9.32", "127.0.9.33", false, false},
-        {"a newcomer of another address, the seated one's having left at once", "127.0.9.34", "127.0.9.35",
+        {"a newcomer of another address, the seated one's weighing as a flood's", "127.0.9.34", "127.0.9.35",
          true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.leftAtOnce) {
-            LogInAndLeaveClients churn(port, 1, c.seatedFrom, 0);
-            ASSERT_TRUE(WaitUntil([&] {
-                look({});
-                churn.Look();
-                return churn.logins >= 40;
-            }));
+        if (c.heavy) {
+            uint32_t address = 0;
+            ASSERT_TRUE(Sock_ParseDottedQuad(c.seatedFrom, &address));
+            for (int i = 0; i < 512; ++i) Admission_NoteConnection(address, Timing_Time());
         }
-        for (int i = 0; i < 5 && !c.leftAtOnce; ++i) {
+        for (int i = 0; i < 5; ++i) {
             LateClient before(port, c.seatedFrom, 1);
             ASSERT_TRUE(WaitUntil([&] {
                 look({&before});

@@ -89,14 +89,35 @@ int UnreadListener(int32_t* port)
     return listener;
 }
 
-// The address's logins were left at once that many times just now: it
-// weighs as many units, and while a logged-in client of it holds the place
-// of a full server, a lighter newcomer may still wait at the door.
-void LeftAtOnce(const char* from, int times)
+// The address opened that many units' worth of connections just now, as a
+// flood does: while a logged-in client of it holds the place of a full
+// server, a lighter newcomer may still wait at the door.
+void Weigh(const char* from, int units)
 {
     uint32_t address = 0;
     ASSERT_TRUE(Sock_ParseDottedQuad(from, &address));
-    for (int i = 0; i < times; ++i) Admission_NoteLeft(address, 0, Timing_Time());
+    for (int i = 0; i < units * int(1 / kConnectionWeight); ++i) Admission_NoteConnection(address, Timing_Time());
+}
+
+// A client of the address that answers its greeting at once, once the
+// server has logged it in or refused it.
+std::unique_ptr<LateClient> ClientThatAnswersAtOnce(int32_t port, const char* from)
+{
+    auto client = std::make_unique<LateClient>(port, from, 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        Network_PollAll();
+        client->Look();
+        return client->Done();
+    }));
+    return client;
+}
+
+// What the address weighs now.
+double WeightOf(const char* from)
+{
+    uint32_t address = 0;
+    EXPECT_TRUE(Sock_ParseDottedQuad(from, &address));
+    return Admission_Weight(address, Timing_Time());
 }
 
 } // namespace
@@ -186,8 +207,9 @@ TEST_F(NetTest, NonBlockingLoginEndsWithOneResultEvent)
 // door only while a place may still come free for it: while a logged-in
 // client's address outweighs its own by more than the margin (such logins
 // come and go as a flood's do, and it stands before them in line); then it
-// hears the bye once the door's wait after its answer is over. A look is
-// 10 ms.
+// hears the bye once the door's wait after its answer is over. Meanwhile a
+// newcomer of the heavy address itself is refused at its coming, and the
+// one that waits stays. A look is 10 ms.
 TEST_F(NetTest, AFullServerRefusesANewcomerAtOnce)
 {
     SteppedTime time;
@@ -196,13 +218,6 @@ TEST_F(NetTest, AFullServerRefusesANewcomerAtOnce)
     const int32_t port = PortOf(server);
     const double first = Call("network_create_socket", {MakeReal(0)});
     ASSERT_EQ(Connect(first, port), 0);
-    // Units of connections refused for want of an answer another needed.
-    const auto weigh = [](const char* from, int units) {
-        uint32_t address = 0;
-        ASSERT_TRUE(Sock_ParseDottedQuad(from, &address));
-        for (int i = 0; i < units; ++i)
-            Admission_NoteEndedAtTheDoor(address, false, kAnswerBoundMicros + 1, true, Timing_Time());
-    };
 
     const double second = Call("network_create_socket", {MakeReal(0)});
     const int64_t before = Timing_Time();
@@ -222,8 +237,8 @@ TEST_F(NetTest, AFullServerRefusesANewcomerAtOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        weigh("127.0.0.1", c.loggedInUnits);
-        weigh(c.from, c.newcomerUnits);
+        Weigh("127.0.0.1", c.loggedInUnits);
+        Weigh(c.from, c.newcomerUnits);
         LateClient newcomer(port, c.from, 0);
         ASSERT_TRUE(PollUntil([&] {
             newcomer.Look();
@@ -233,6 +248,15 @@ TEST_F(NetTest, AFullServerRefusesANewcomerAtOnce)
             EXPECT_EQ(newcomer.Read(), "FG:BYE (6 bytes, then the end of the connection)");
             continue;
         }
+        LateClient heavy(port, "127.0.0.1", 0);
+        ASSERT_TRUE(PollUntil([&] {
+            heavy.Look();
+            newcomer.Look();
+            return heavy.Done();
+        }));
+        EXPECT_EQ(heavy.Read(), "FG:BYE (6 bytes, then the end of the connection)") << "the heavy address's newcomer";
+        EXPECT_FALSE(newcomer.Done()) << newcomer.Read();
+        ASSERT_EQ(listening->m_door.size(), 1u) << "the one that waits stays";
         int64_t waitedMs = 0;
         ASSERT_TRUE(WaitUntil([&] {
             time.AdvanceMs(10);
@@ -244,6 +268,7 @@ TEST_F(NetTest, AFullServerRefusesANewcomerAtOnce)
         EXPECT_EQ(newcomer.Read(), "FG:Dozodi-Connect.FG:BYE (24 bytes, then the end of the connection)");
         EXPECT_GT(waitedMs, kDoorWaitMicros / 1000);
         EXPECT_LE(waitedMs, kDoorWaitMicros / 1000 + 10);
+        EXPECT_LE(WeightOf(c.from), kConnectionWeight) << "it found no place: its connection alone";
     }
     for (int i = 0; i < 5; ++i) Network_PollAll();
     EXPECT_EQ(m_events.OfType(1).size(), 1u);
@@ -333,9 +358,7 @@ TEST_F(NetTest, ANonBlockingConnectToAFullServerFailsWhenTheServerSaysBye)
     EXPECT_EQ(m_events.OfType(4)[0].Get("succeeded"), "0");
     Call("network_destroy", {MakeReal(quick)});
 
-    uint32_t heavy = 0;
-    ASSERT_TRUE(Sock_ParseDottedQuad(holderFrom, &heavy));
-    for (int i = 0; i < 2; ++i) Admission_NoteEndedAtTheDoor(heavy, false, kAnswerBoundMicros + 1, true, Timing_Time());
+    Weigh(holderFrom, 2);
     const double client = Call("network_create_socket", {MakeReal(0)});
     ASSERT_EQ(Connect(client, port), 0);
     frame = 0;
@@ -580,19 +603,18 @@ TEST_F(NetTest, ASocketWhosePeerWentAwayEndsQuietly)
 }
 
 // A connection that has not logged in holds little: it may announce no more
-// than its answer, and it has no place of the server's. One that says
-// nothing keeps the place it holds while nobody needs it, past the answer
-// bound and whatever connect time-out the game set for its own client (here
-// 200 ms), and is refused at the login bound, weighing no more than its
-// connection. Once a client that has answered needs its place, it is
-// refused as soon as the answer bound is over, and weighs its address a
-// unit. The place stays free for a real client.
+// than its answer, and it holds no place of the server's. One that says
+// nothing stays at the door past the answer bound and whatever connect
+// time-out the game set for its own client (here 200 ms), whether or not
+// another that answered came after it (which logs in meanwhile), and is
+// refused at the login bound, weighing no more than its connection. A look
+// is 10 ms.
 TEST_F(NetTest, ClientsThatDoNotLogInHoldLittleAndAreRefusedInTime)
 {
     SteppedTime time;
     ScopedConsoleCapture debug(g_pDebugConsole);
     g_NetConnectTimeout = 200;
-    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(2)});
     vvServer* listening = Network_Slot(int32_t(server))->server;
     const int32_t port = PortOf(server);
 
@@ -610,56 +632,45 @@ TEST_F(NetTest, ClientsThatDoNotLogInHoldLittleAndAreRefusedInTime)
 
     struct Case {
         const char* name;
-        const char* neededBy;  // a client that answers at once, come 10 ms after; none when null
-        int64_t refusedAfterMs;
-        const char* line;
         const char* from;
-        double units;
+        const char* after;  // a client that answers at once, come 10 ms after; none when null
     } cases[] = {
-        {"nobody needs its place", nullptr, kLoginBoundMicros / 1000, "did not log in within 5000 ms", "127.0.6.1", 0},
-        {"one that answered needs it", "127.0.6.9", kAnswerBoundMicros / 1000,
-         "did not answer its greeting within 500 ms", "127.0.6.2", 1},
+        {"alone", "127.0.6.1", nullptr},
+        {"one that answered came after it", "127.0.6.2", "127.0.6.9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        uint32_t address = 0;
-        ASSERT_TRUE(Sock_ParseDottedQuad(c.from, &address));
         ScriptedPeer silent;
         silent.Connect(port, c.from).Expect(kNetGreetingSize + kNetRefusalSize).Gate();
         silent.Start();
         ASSERT_TRUE(PollUntil([&] { return silent.Received().size() == size_t(kNetGreetingSize); }));
         time.AdvanceMs(10);
-        std::unique_ptr<LateClient> needing;
-        if (c.neededBy != nullptr) {
-            needing = std::make_unique<LateClient>(port, c.neededBy, 0);
-            ASSERT_TRUE(PollUntil([&] {
-                needing->Look();
-                return listening->m_door.size() == 2 && listening->m_door[1]->m_answered;
-            }));
+        std::unique_ptr<LateClient> after;
+        if (c.after != nullptr) {
+            after = ClientThatAnswersAtOnce(port, c.after);
+            EXPECT_TRUE(after->LoggedIn()) << after->Read();
         }
-        time.AdvanceMs(c.refusedAfterMs - 20);
+        time.AdvanceMs(kLoginBoundMicros / 1000 - 20);
         for (int i = 0; i < 3; ++i) Network_PollAll();
-        EXPECT_EQ(listening->m_door.size(), needing != nullptr ? 2u : 1u) << "not yet";
-        EXPECT_EQ(listening->m_clientCount, 0) << "it holds no place";
+        EXPECT_EQ(listening->m_door.size(), 1u) << "not yet";
+        EXPECT_EQ(listening->m_clientCount, after != nullptr ? 1 : 0) << "it holds no place";
         time.AdvanceMs(20);
         Network_PollAll();
         EXPECT_EQ(listening->m_door.size(), 0u);
-        EXPECT_NEAR(Admission_Weight(address, Timing_Time()), c.units + kConnectionWeight, 0.001);
-        EXPECT_NE(debug.Text().find(c.line), std::string::npos) << debug.Text();
+        EXPECT_LE(WeightOf(c.from), kConnectionWeight) << "its connection, faded over the login bound";
+        EXPECT_GT(WeightOf(c.from), 0.9 * kConnectionWeight) << "its connection, faded over the login bound";
+        EXPECT_NE(debug.Text().find("did not log in within 5000 ms"), std::string::npos) << debug.Text();
         ASSERT_TRUE(PollUntil([&] { return silent.Received().size() == size_t(kNetGreetingSize + kNetRefusalSize); }));
         EXPECT_EQ(silent.Received(), ScriptedPeer::Join({ScriptedPeer::Greeting(), ScriptedPeer::Refusal()}));
         silent.Open();
-        if (needing != nullptr) {
-            ASSERT_TRUE(PollUntil([&] {
-                needing->Look();
-                return needing->Done();
-            }));
-            EXPECT_TRUE(needing->LoggedIn()) << needing->Read();
-            needing.reset();
+        if (after != nullptr) {
+            after->Look();
+            EXPECT_FALSE(after->Closed()) << "the client that came after it stays";
+            after.reset();
             ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening); }));
         }
     }
-    EXPECT_EQ(m_events.OfType(1).size(), 1u) << "the client that needed the place";
+    EXPECT_EQ(m_events.OfType(1).size(), 1u) << "the client that came after it";
 
     g_NetConnectTimeout = 2000;
     const double client = Call("network_create_socket", {MakeReal(0)});
@@ -668,9 +679,9 @@ TEST_F(NetTest, ClientsThatDoNotLogInHoldLittleAndAreRefusedInTime)
 }
 
 // Idle connections that reconnect whenever they are let go cannot keep a
-// real client out: those that came before it hold the places only until
-// their answer bound is over, and those that come again are behind it. A
-// look is 10 ms.
+// real client out: those that came before it hold no place, however many
+// wait at the door, and the client has one once its answer is in. A look is
+// 10 ms.
 TEST_F(NetTest, ARealClientLogsInWhileIdleClientsReconnectInALoop)
 {
     SteppedTime time;
@@ -758,10 +769,9 @@ void ExpectKeptItsPlace(const NetEventRecorder& events, const LateClient& real, 
 } // namespace
 
 // Connections from one address that never answer, however many, cannot keep
-// a client of another address out: each is refused once its answer bound is
-// over, and weighs its address a unit for it, so that a client that answers
-// some looks after its greeting goes first, logs in and keeps its place. A
-// look is 10 ms.
+// a client of another address out: they hold no place, so a client that
+// answers some looks after its greeting logs in and keeps its place while
+// they are refused at the login bound and come again. A look is 10 ms.
 TEST_F(NetTest, AStormFromOneAddressLetsAClientOfAnotherLogIn)
 {
     SteppedTime time;
@@ -795,9 +805,9 @@ TEST_F(NetTest, AStormFromOneAddressLetsAClientOfAnotherLogIn)
 }
 
 // Connections from one address that wait at the door while a logged-in
-// client holds the place (of an address whose logins were left at once, so
-// that the door stays open), more than the door holds, each making room for
-// the next of its own, are never refused for their time (no time passes): their
+// client holds the place (of an address that weighs as a flood's, so that
+// the door stays open), more than the door holds, each making room for the
+// next of its own, are never refused for their time (no time passes): their
 // address weighs by their number, and once it has opened a few hundred of
 // them a client of another address that comes takes the place of one at the
 // full door; it answers there, and when the place is free it is the first
@@ -808,12 +818,8 @@ TEST_F(NetTest, ConnectionsFromOneAddressWeighByTheirNumber)
     const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
     const vvServer* listening = Network_Slot(int32_t(server))->server;
     const int32_t port = PortOf(server);
-    LeftAtOnce("127.0.0.7", 10);
-    auto holder = std::make_unique<LateClient>(port, "127.0.0.7", 0);
-    ASSERT_TRUE(PollUntil([&] {
-        holder->Look();
-        return holder->Done();
-    }));
+    Weigh("127.0.0.7", 10);
+    auto holder = ClientThatAnswersAtOnce(port, "127.0.0.7");
     ASSERT_TRUE(holder->LoggedIn()) << holder->Read();
     // Five groups of twenty, one looking each time, so that no more connect
     // between two looks than the system's queue holds.
@@ -853,11 +859,14 @@ TEST_F(NetTest, ConnectionsFromOneAddressWeighByTheirNumber)
     EXPECT_EQ(listening->m_clientCount, 1);
 }
 
-// Connections from one address that each answer their greeting late, leave
-// as soon as they have logged in and come again at once never fail a login,
-// and hold every place all the time. They cost the server
-// as often as they come: a client of another address that answers within
-// 50 ms gets in beside them on every try. A look is 10 ms.
+// Connections from one address that each answer their greeting, leave as
+// soon as they have logged in and come again at once never fail a login,
+// and hold every place all the time; two more than the places, so that some
+// always wait at the door behind a client that has not answered yet. They
+// cost the server as often as they come: a client of another address gets
+// in beside them on every try, whether it answers within 50 ms or, far
+// away, 0.55 s or 1 s after its greeting, and its address weighs no more
+// than its own connections. A look is 10 ms.
 TEST_F(NetTest, ConnectionsThatLogInAndLeaveKeepNoClientOfAnotherAddressOut)
 {
     SteppedTime time;
@@ -865,20 +874,26 @@ TEST_F(NetTest, ConnectionsThatLogInAndLeaveKeepNoClientOfAnotherAddressOut)
     struct Case {
         int32_t places;
         int answerLooks;  // the server reads the answer a look later
+        int realAnswerLooks;  // -1: 0 to 4 looks
         const char* churnFrom;
         const char* realFrom;
     } cases[] = {
-        {1, 8, "127.0.2.1", "127.0.9.1"},
-        {1, 4, "127.0.2.2", "127.0.9.2"},
-        {2, 8, "127.0.2.3", "127.0.9.3"},
-        {4, 8, "127.0.2.4", "127.0.9.4"},
+        {1, 8, -1, "127.0.2.1", "127.0.9.1"},
+        {1, 4, -1, "127.0.2.2", "127.0.9.2"},
+        {2, 8, -1, "127.0.2.3", "127.0.9.3"},
+        {4, 8, -1, "127.0.2.4", "127.0.9.4"},
+        {1, 0, 55, "127.0.2.5", "127.0.9.5"},
+        {1, 0, 100, "127.0.2.6", "127.0.9.6"},
+        {4, 0, 55, "127.0.2.7", "127.0.9.7"},
+        {4, 0, 100, "127.0.2.8", "127.0.9.8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.places << " places, answers read " << 10 * (c.answerLooks + 1)
-                                        << " ms after the greeting");
+                                        << " ms after the greeting, the client's " << c.realAnswerLooks
+                                        << " looks after");
         const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(c.places)});
         const int32_t port = PortOf(server);
-        LogInAndLeaveClients churn(port, c.places, c.churnFrom, c.answerLooks);
+        LogInAndLeaveClients churn(port, c.places + 2, c.churnFrom, c.answerLooks);
         const auto look = [&] {
             time.AdvanceMs(10);
             Network_PollAll();
@@ -889,20 +904,22 @@ TEST_F(NetTest, ConnectionsThatLogInAndLeaveKeepNoClientOfAnotherAddressOut)
             look();
             return churn.logins >= 10 * c.places;
         }));
-        // It answers 10 to 50 ms after its greeting, then leaves.
+        const double before = WeightOf(c.realFrom);
         std::string failed;
-        EXPECT_EQ(RealClientTries(port, c.realFrom, kTries, 0, look, &failed), kTries)
+        EXPECT_EQ(RealClientTries(port, c.realFrom, kTries, 0, look, &failed, c.realAnswerLooks), kTries)
             << "a client that did not log in read " << failed;
+        EXPECT_EQ(before, 0);
+        EXPECT_LE(WeightOf(c.realFrom), kTries * kConnectionWeight) << "its own connections";
         Call("network_destroy", {MakeReal(server)});
     }
 }
 
 // A client that has logged in is the game's (it has had its connect event):
 // it is never ended to make room, however much its address weighs (here it
-// logged in and left at once again and again) and whenever a newcomer comes
-// (here in the very look of its login, and in the looks after). The newcomer
-// waits at the door, greeted, and is refused once the door's wait is over. A
-// look is 10 ms.
+// logged in and left at once again and again, and opened four units' worth
+// of connections) and whenever a newcomer comes (here in the very look of
+// its login, and in the looks after). The newcomer waits at the door,
+// greeted, and is refused once the door's wait is over. A look is 10 ms.
 TEST_F(NetTest, AClientThatHasLoggedInIsNeverEndedToMakeRoom)
 {
     SteppedTime time;
@@ -925,6 +942,7 @@ TEST_F(NetTest, AClientThatHasLoggedInIsNeverEndedToMakeRoom)
         look();
         return ServerHoldsNoClient(*listening);
     }));
+    Weigh("127.0.2.21", 4);
     // Its answer is read, and the other client's connection taken, in one look.
     LateClient costly(port, "127.0.2.21", 0);
     ASSERT_TRUE(WaitUntil([&] {
@@ -952,10 +970,10 @@ TEST_F(NetTest, AClientThatHasLoggedInIsNeverEndedToMakeRoom)
 }
 
 // A connection that comes while the only place is held by a client that has
-// just logged in, of an address whose logins were left at once before (so
-// that a place may come free), waits at the door, greeted; that client
-// leaves at once again, and at the next look the place is the newcomer's,
-// which logs in. A look is 10 ms.
+// just logged in, of an address that weighs as a flood's (so that a place
+// may come free), waits at the door, greeted; that client leaves at once,
+// and at the next look the place is the newcomer's, which logs in. A look
+// is 10 ms.
 TEST_F(NetTest, AConnectionAtTheDoorTakesThePlaceOfAClientThatLeavesAtOnce)
 {
     SteppedTime time;
@@ -966,7 +984,7 @@ TEST_F(NetTest, AConnectionAtTheDoorTakesThePlaceOfAClientThatLeavesAtOnce)
         time.AdvanceMs(10);
         Network_PollAll();
     };
-    LeftAtOnce("127.0.2.22", 1);
+    Weigh("127.0.2.22", 1);
     auto first = std::make_unique<LateClient>(port, "127.0.2.22", 0);
     ASSERT_TRUE(WaitUntil([&] {
         look();
@@ -994,21 +1012,20 @@ TEST_F(NetTest, AConnectionAtTheDoorTakesThePlaceOfAClientThatLeavesAtOnce)
 }
 
 // A player whose answer comes any time up to the login bound after its
-// greeting logs in on a server where nobody else waits, and its address
-// weighs nothing for it; past the login bound it is refused as timed out,
-// weighing nothing still. Where another that has answered waits for the one
-// place the player holds, a player that has not answered by the answer bound
-// is refused at the first look past it and weighs a unit. Where every place
-// is held by a logged-in client, it hears the bye at once. The server looks
-// every 10 ms; the player's answer is there at the first look at or after
-// its time, so that the looks on the bounds tell them from a microsecond
-// past.
+// greeting logs in, whether nobody else comes or another that came after it
+// answers at once and logs in meanwhile (it holds no place until its answer
+// comes, and meets no bound for being slow); past the login bound it is
+// refused as timed out. Where every place is held by a logged-in client, it
+// hears the bye at once. Its address weighs its connection and nothing
+// more, however its try ended. The server looks every 10 ms; the player's
+// answer is there at the first look at or after its time, so that the looks
+// on the bounds tell them from a microsecond past.
 TEST_F(NetTest, AnswersDelayedUpToTheLoginBoundOnIdleBusyAndFullServers)
 {
     SteppedTime time;
     constexpr int64_t kLookUs = 10 * 1000;
-    // The player's fate on an idle server, a busy one and a full one: L
-    // logged in, a refused for no answer, t refused as timed out, r refused
+    // The player's fate on an idle server of one place, a busy one of two
+    // and a full one of one: L logged in, t refused as timed out, r refused
     // at its coming.
     struct Case {
         int64_t answerUs;
@@ -1018,12 +1035,12 @@ TEST_F(NetTest, AnswersDelayedUpToTheLoginBoundOnIdleBusyAndFullServers)
         {250 * 1000, "LLr"},
         {kAnswerBoundMicros, "LLr"},
         {kAnswerBoundMicros + 1, "LLr"},
-        {550 * 1000, "Lar"},
-        {1000 * 1000, "Lar"},
-        {3000 * 1000, "Lar"},
-        {4990 * 1000, "Lar"},
-        {kLoginBoundMicros, "Lar"},
-        {kLoginBoundMicros + kLookUs, "tar"},
+        {550 * 1000, "LLr"},
+        {1000 * 1000, "LLr"},
+        {3000 * 1000, "LLr"},
+        {4990 * 1000, "LLr"},
+        {kLoginBoundMicros, "LLr"},
+        {kLoginBoundMicros + kLookUs, "ttr"},
     };
     int row = 0;
     for (const Case& c : cases) {
@@ -1031,7 +1048,8 @@ TEST_F(NetTest, AnswersDelayedUpToTheLoginBoundOnIdleBusyAndFullServers)
             const char* const kinds[] = {"idle", "busy", "full"};
             SCOPED_TRACE(testing::Message() << "an answer " << c.answerUs << " us after the greeting, " << kinds[kind]);
             ++row;
-            const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
+            const double server =
+                Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(kind == 1 ? 2 : 1)});
             const vvServer* listening = Network_Slot(int32_t(server))->server;
             const int32_t port = PortOf(server);
             const std::string from = "127.0.10." + std::to_string(row);
@@ -1039,11 +1057,7 @@ TEST_F(NetTest, AnswersDelayedUpToTheLoginBoundOnIdleBusyAndFullServers)
             ASSERT_TRUE(Sock_ParseDottedQuad(from.c_str(), &address));
             std::unique_ptr<LateClient> holder, other;
             if (kind == 2) {
-                holder = std::make_unique<LateClient>(port, ("127.0.11." + std::to_string(row)).c_str(), 0);
-                ASSERT_TRUE(PollUntil([&] {
-                    holder->Look();
-                    return holder->Done();
-                }));
+                holder = ClientThatAnswersAtOnce(port, ("127.0.11." + std::to_string(row)).c_str());
                 ASSERT_TRUE(holder->LoggedIn()) << holder->Read();
             }
             ScriptedPeer player;
@@ -1056,11 +1070,8 @@ TEST_F(NetTest, AnswersDelayedUpToTheLoginBoundOnIdleBusyAndFullServers)
             ASSERT_TRUE(PollUntil([&] { return !player.Received().empty(); }));
             const int64_t greeted = Timing_Time();
             if (kind == 1) {
-                other = std::make_unique<LateClient>(port, ("127.0.12." + std::to_string(row)).c_str(), 0);
-                ASSERT_TRUE(PollUntil([&] {
-                    other->Look();
-                    return listening->m_door.size() == 2 && listening->m_door[1]->m_answered;
-                }));
+                other = ClientThatAnswersAtOnce(port, ("127.0.12." + std::to_string(row)).c_str());
+                ASSERT_TRUE(other->LoggedIn()) << other->Read();
             }
             const auto atTheDoor = [&] {
                 return std::any_of(listening->m_door.begin(), listening->m_door.end(),
@@ -1087,138 +1098,158 @@ TEST_F(NetTest, AnswersDelayedUpToTheLoginBoundOnIdleBusyAndFullServers)
             const char fate = read == ScriptedPeer::Join({ScriptedPeer::Greeting(), ScriptedPeer::Reply()}) ? 'L'
                               : read == ScriptedPeer::Refusal()                                             ? 'r'
                               : read == bye && left > kLoginBoundMicros                                      ? 't'
-                              : read == bye                                                                  ? 'a'
                                                                                                              : '?';
             EXPECT_EQ(fate, c.fates[kind]) << "the player read " << read.size() << " bytes";
-            EXPECT_NEAR(Admission_Weight(address, Timing_Time()), (fate == 'a' ? 1 : 0) + kConnectionWeight, 0.01);
+            EXPECT_LE(Admission_Weight(address, Timing_Time()), kConnectionWeight);
+            EXPECT_GT(Admission_Weight(address, Timing_Time()), 0.9 * kConnectionWeight);
+            if (other != nullptr) {
+                other->Look();
+                EXPECT_FALSE(other->Closed());
+            }
             Call("network_destroy", {MakeReal(server)});
         }
     }
 }
 
-// First come is first served among equals, however soon each answers: a
-// player whose answer comes 0.3 s (or 0.45 s) after its greeting, and that
-// came first, holds the one place until its answer comes and logs in; a
-// client that came a look later and answered at once waits at the door
-// behind it, and hears the bye once the player has the place and the server
-// is full, while the player stays. A look is 10 ms.
-TEST_F(NetTest, AFarPlayerThatCameFirstIsNotPassedByANearOne)
+// First come is first served among equals, however late each answers: a
+// far player whose answer comes 0.55 s or 1 s after its greeting, and that
+// came before two near ones that answered at once, goes ahead of them once
+// its answer is in: when the place comes free it logs in, and they wait on
+// behind it until the door's wait after their answer is over. The place is
+// held meanwhile by a client of an address that weighs as a flood's, so that
+// the door stays open. A look is 10 ms.
+TEST_F(NetTest, AFarPlayerThatCameFirstLogsInAheadOfNearOnes)
 {
     SteppedTime time;
     g_NetConnectTimeout = 3600 * 1000;
     struct Case {
         int answerLooks;
+        const char* holderFrom;
         const char* farFrom;
-        const char* nearFrom;
+        const char* nearFrom[2];
     } cases[] = {
-        {30, "127.0.4.23", "127.0.5.23"},
-        {45, "127.0.4.24", "127.0.5.24"},
+        {55, "127.0.3.23", "127.0.4.23", {"127.0.5.23", "127.0.6.23"}},
+        {100, "127.0.3.24", "127.0.4.24", {"127.0.5.24", "127.0.6.24"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "the player answers " << 10 * c.answerLooks << " ms after its greeting");
         const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
         const vvServer* listening = Network_Slot(int32_t(server))->server;
         const int32_t port = PortOf(server);
+        Weigh(c.holderFrom, 1);
+        auto holder = ClientThatAnswersAtOnce(port, c.holderFrom);
+        ASSERT_TRUE(holder->LoggedIn()) << holder->Read();
         LateClient far(port, c.farFrom, c.answerLooks);
-        std::unique_ptr<LateClient> near;
+        std::vector<std::unique_ptr<LateClient>> near;
         const auto look = [&] {
             time.AdvanceMs(10);
             Network_PollAll();
             far.Look();
-            if (near != nullptr) near->Look();
+            for (auto& client : near) client->Look();
         };
         ASSERT_TRUE(WaitUntil([&] {
             look();
             return listening->m_door.size() == 1;
         }));
-        near = std::make_unique<LateClient>(port, c.nearFrom, 0);
+        for (const char* from : c.nearFrom) near.push_back(std::make_unique<LateClient>(port, from, 0));
+        ASSERT_TRUE(WaitUntil([&] {
+            look();
+            return std::all_of(listening->m_door.begin(), listening->m_door.end(),
+                               [](const vvSocket* client) { return client->m_answered; });
+        }));
+        ASSERT_EQ(listening->m_door.size(), 3u);
+        EXPECT_GE(Timing_Time() - listening->m_door[0]->m_handshakeStart, 10 * c.answerLooks * 1000)
+            << "the player answered last";
+        holder.reset();
         ASSERT_TRUE(WaitUntil([&] {
             look();
             return far.Done();
         }));
         EXPECT_TRUE(far.LoggedIn()) << "the player read " << far.Read();
-        EXPECT_FALSE(near->Done()) << "the near client read " << near->Read();
+        for (auto& client : near) EXPECT_FALSE(client->Done()) << "a near client read " << client->Read();
         ASSERT_TRUE(WaitUntil([&] {
             look();
-            return near->Done();
+            return near[0]->Done() && near[1]->Done();
         }));
-        EXPECT_EQ(near->Read(), "FG:Dozodi-Connect.FG:BYE (24 bytes, then the end of the connection)");
+        for (auto& client : near)
+            EXPECT_EQ(client->Read(), "FG:Dozodi-Connect.FG:BYE (24 bytes, then the end of the connection)");
         EXPECT_FALSE(far.Closed());
         Call("network_destroy", {MakeReal(server)});
     }
 }
 
-// At a full door, an address that weighs goes after one that does not,
-// however fast its connections answer: a door full of connections of an
-// address that logged in and left at once, each of which answered at once,
-// makes room for a newcomer of a clean address, and when the place frees the
-// newcomer takes it though it answered last. The place is held meanwhile by a
-// client of an address heavier still, so that the door stays open. The
-// clock stands still once the address has its weight, so no wait at the door
-// runs out.
-TEST_F(NetTest, AHeavyAddressThatAnswersAtOnceGoesAfterALightOneAtTheDoor)
+// In line, an address that weighs goes after one that does not, however
+// fast its connections answer: connections of a flood's address that each
+// answered at once wait at the door, and when the place frees a newcomer of
+// a clean address takes it though it came and answered last. At a door full
+// of them, all answered, the newcomer hears the bye at its coming, and they
+// stay. The place is held meanwhile by a client of an address heavier
+// still, so that the door stays open. The clock stands still, so no wait at
+// the door runs out.
+TEST_F(NetTest, AHeavyAddressThatAnswersAtOnceGoesAfterALightOne)
 {
     SteppedTime time;
-    constexpr int kDoorFull = 64;
-    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
-    const vvServer* listening = Network_Slot(int32_t(server))->server;
-    const int32_t port = PortOf(server);
-    const char* const heavy = "127.0.2.24";
-    {
-        LogInAndLeaveClients churn(port, 1, heavy, 8);
-        ASSERT_TRUE(WaitUntil([&] {
-            time.AdvanceMs(10);
-            Network_PollAll();
-            churn.Look();
-            return churn.logins >= 10;
+    for (const int heavyAtTheDoor : {20, int(kDoorPlaces)}) {
+        SCOPED_TRACE(testing::Message() << heavyAtTheDoor << " of the heavy address at the door");
+        const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
+        const vvServer* listening = Network_Slot(int32_t(server))->server;
+        const int32_t port = PortOf(server);
+        const std::string heavy = "127.0.2." + std::to_string(heavyAtTheDoor);
+        const std::string holderFrom = "127.0.3." + std::to_string(heavyAtTheDoor);
+        const std::string lightFrom = "127.0.9." + std::to_string(heavyAtTheDoor);
+        Weigh(heavy.c_str(), 1);
+        Weigh(holderFrom.c_str(), 3);
+        auto holder = ClientThatAnswersAtOnce(port, holderFrom.c_str());
+        ASSERT_TRUE(holder->LoggedIn()) << holder->Read();
+        const auto answeredAtTheDoor = [&] {
+            return std::count_if(listening->m_door.begin(), listening->m_door.end(),
+                                 [](const vvSocket* c) { return c->m_answered; });
+        };
+        std::vector<std::unique_ptr<LateClient>> quick;
+        for (int i = 0; i < heavyAtTheDoor; ++i)
+            quick.push_back(std::make_unique<LateClient>(port, heavy.c_str(), 0));
+        ASSERT_TRUE(PollUntil([&] {
+            for (auto& client : quick) client->Look();
+            return answeredAtTheDoor() == heavyAtTheDoor;
         }));
+        uint32_t lightAddress = 0;
+        ASSERT_TRUE(Sock_ParseDottedQuad(lightFrom.c_str(), &lightAddress));
+        LateClient light(port, lightFrom.c_str(), 1);
+        ASSERT_TRUE(PollUntil([&] {
+            light.Look();
+            return light.Done() || std::any_of(listening->m_door.begin(), listening->m_door.end(),
+                                               [&](const vvSocket* c) {
+                                                   return c->m_answered && c->m_acceptAddress == lightAddress;
+                                               });
+        }));
+        if (heavyAtTheDoor == kDoorPlaces) {
+            EXPECT_EQ(light.Read(), "FG:BYE (6 bytes, then the end of the connection)");
+            EXPECT_EQ(answeredAtTheDoor(), kDoorPlaces) << "those that answered stay";
+        } else {
+            ASSERT_FALSE(light.Done()) << "the newcomer was turned away at the door: " << light.Read();
+            holder.reset();
+            ASSERT_TRUE(PollUntil([&] {
+                light.Look();
+                for (auto& client : quick) client->Look();
+                return light.Done();
+            }));
+            EXPECT_TRUE(light.LoggedIn() && !light.Closed()) << "the newcomer read " << light.Read();
+        }
+        int heavyLoggedIn = 0;
+        for (auto& client : quick) {
+            client->Look();
+            heavyLoggedIn += client->LoggedIn();
+        }
+        EXPECT_EQ(heavyLoggedIn, 0);
+        Call("network_destroy", {MakeReal(server)});
     }
-    ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening); }));
-    LeftAtOnce("127.0.3.24", 20);
-    auto holder = std::make_unique<LateClient>(port, "127.0.3.24", 0);
-    ASSERT_TRUE(PollUntil([&] {
-        holder->Look();
-        return holder->Done();
-    }));
-    ASSERT_TRUE(holder->LoggedIn()) << holder->Read();
-    const auto answeredAtTheDoor = [&] {
-        return std::count_if(listening->m_door.begin(), listening->m_door.end(),
-                             [](const vvSocket* c) { return c->m_answered; });
-    };
-    std::vector<std::unique_ptr<LateClient>> quick;
-    for (int i = 0; i < kDoorFull; ++i) quick.push_back(std::make_unique<LateClient>(port, heavy, 0));
-    ASSERT_TRUE(PollUntil([&] {
-        for (auto& client : quick) client->Look();
-        return answeredAtTheDoor() == kDoorFull;
-    }));
-    uint32_t lightAddress = 0;
-    ASSERT_TRUE(Sock_ParseDottedQuad("127.0.9.24", &lightAddress));
-    LateClient light(port, "127.0.9.24", 1);
-    ASSERT_TRUE(PollUntil([&] {
-        light.Look();
-        return light.Done() || std::any_of(listening->m_door.begin(), listening->m_door.end(),
-                                           [&](const vvSocket* c) {
-                                               return c->m_answered && c->m_acceptAddress == lightAddress;
-                                           });
-    }));
-    ASSERT_FALSE(light.Done()) << "the newcomer was turned away at the door: " << light.Read();
-    holder.reset();
-    ASSERT_TRUE(PollUntil([&] {
-        light.Look();
-        for (auto& client : quick) client->Look();
-        return light.Done();
-    }));
-    EXPECT_TRUE(light.LoggedIn() && !light.Closed()) << "the newcomer read " << light.Read();
-    int heavyLoggedIn = 0;
-    for (auto& client : quick) heavyLoggedIn += client->LoggedIn();
-    EXPECT_EQ(heavyLoggedIn, 0);
 }
 
 // A flood from fresh addresses, more than the door holds, turns the door over
 // by chance among those that have not answered: a player that has answered
 // stays there however many come, and has the place once it is free. The
-// place is held meanwhile by a client of an address whose logins were left
-// at once, so that the door stays open. No time passes, so none is refused
+// place is held meanwhile by a client of an address that weighs as a
+// flood's, so that the door stays open. No time passes, so none is refused
 // for its time.
 TEST_F(NetTest, APlayerThatHasAnsweredStaysAtADoorThatAFloodTurnsOver)
 {
@@ -1226,12 +1257,8 @@ TEST_F(NetTest, APlayerThatHasAnsweredStaysAtADoorThatAFloodTurnsOver)
     const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
     const vvServer* listening = Network_Slot(int32_t(server))->server;
     const int32_t port = PortOf(server);
-    LeftAtOnce("127.0.7.1", 2);
-    auto holder = std::make_unique<LateClient>(port, "127.0.7.1", 0);
-    ASSERT_TRUE(PollUntil([&] {
-        holder->Look();
-        return holder->Done();
-    }));
+    Weigh("127.0.7.1", 2);
+    auto holder = ClientThatAnswersAtOnce(port, "127.0.7.1");
     ASSERT_TRUE(holder->LoggedIn()) << holder->Read();
     LateClient real(port, "127.0.7.9", 0);
     ASSERT_TRUE(PollUntil([&] {
@@ -1270,19 +1297,19 @@ TEST_F(NetTest, APlayerThatHasAnsweredStaysAtADoorThatAFloodTurnsOver)
 }
 
 // Connections of one address that never answer fill the door and stay past
-// the answer bound while nobody that has answered needs a place; each
-// weighs its address no more than its connection. A newcomer at the full
-// door needs a place there: the one of them that gives way to it is past
-// the answer bound, and weighs its address a unit.
-TEST_F(NetTest, OneThatGivesWayAtAFullDoorPastTheAnswerBoundWeighsAUnit)
+// the answer bound, each weighing its address no more than its connection.
+// A newcomer of that address at the full door takes the place of the first
+// of them to arrive, which is told as giving way (not as slow) and hears the
+// bye; one of another address takes the place of one of them too, all being
+// stale. No address weighs more than its connections for any of it.
+TEST_F(NetTest, OneThatGivesWayAtAFullDoorWeighsOnlyItsConnection)
 {
     SteppedTime time;
+    ScopedConsoleCapture debug(g_pDebugConsole);
     const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
     const vvServer* listening = Network_Slot(int32_t(server))->server;
     const int32_t port = PortOf(server);
     const char* const from = "127.0.13.1";
-    uint32_t address = 0;
-    ASSERT_TRUE(Sock_ParseDottedQuad(from, &address));
     // Groups of sixteen, so that no more connect between two looks than the
     // system's queue holds.
     std::vector<std::unique_ptr<IdleClients>> idle;
@@ -1293,13 +1320,41 @@ TEST_F(NetTest, OneThatGivesWayAtAFullDoorPastTheAnswerBoundWeighsAUnit)
     time.AdvanceMs(kAnswerBoundMicros / 1000 + 100);
     for (int i = 0; i < 3; ++i) Network_PollAll();
     ASSERT_EQ(listening->m_door.size(), size_t(kDoorPlaces)) << "none was refused for its time";
-    const double before = Admission_Weight(address, Timing_Time());
-    EXPECT_LT(before, kWeightMargin);
-    IdleClients newcomer(port, {Bytes()}, from);
-    ASSERT_TRUE(PollUntil([&] { return Admission_Weight(address, Timing_Time()) > before + kConnectionWeight / 2; }));
-    for (int i = 0; i < 3; ++i) Network_PollAll();
-    EXPECT_EQ(listening->m_door.size(), size_t(kDoorPlaces));
-    EXPECT_NEAR(Admission_Weight(address, Timing_Time()), before + 1 + kConnectionWeight, 0.01);
+    EXPECT_LE(WeightOf(from), kDoorPlaces * kConnectionWeight);
+    EXPECT_GT(WeightOf(from), 0.95 * kDoorPlaces * kConnectionWeight);
+    struct Case {
+        const char* from;
+        const char* name;
+    } cases[] = {{from, "of the same address"}, {"127.0.13.2", "of another address"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto arrivedAt = [&](uint64_t order) {
+            return std::any_of(listening->m_door.begin(), listening->m_door.end(),
+                               [&](const vvSocket* client) { return client->m_acceptOrder == order; });
+        };
+        uint64_t firstOrder = listening->m_door[0]->m_acceptOrder, lastOrder = firstOrder;
+        for (const vvSocket* client : listening->m_door) {
+            firstOrder = std::min(firstOrder, client->m_acceptOrder);
+            lastOrder = std::max(lastOrder, client->m_acceptOrder);
+        }
+        const double before = WeightOf(from);
+        IdleClients newcomer(port, {Bytes()}, c.from);
+        ASSERT_TRUE(PollUntil([&] { return arrivedAt(lastOrder + 1); }));
+        for (int i = 0; i < 3; ++i) Network_PollAll();
+        EXPECT_EQ(listening->m_door.size(), size_t(kDoorPlaces));
+        if (c.from == from) {
+            EXPECT_FALSE(arrivedAt(firstOrder)) << "the first of its own to arrive gave way";
+            EXPECT_NEAR(WeightOf(from), before + kConnectionWeight, 0.01 * kConnectionWeight);
+            // The first of the second's connections are told line by line.
+            EXPECT_EQ(Occurrences(debug.Text(), "gives way to a newcomer at the full door: 127.0.13.1"), 1)
+                << debug.Text();
+        } else {
+            EXPECT_NEAR(WeightOf(from), before, 0.01 * kConnectionWeight);
+            EXPECT_NEAR(WeightOf(c.from), kConnectionWeight, 0.01 * kConnectionWeight);
+        }
+        time.AdvanceMs(10);
+    }
+    EXPECT_EQ(debug.Text().find("did not answer"), std::string::npos) << debug.Text();
 }
 
 // However fast they come, connections that arrive between two looks do not
@@ -1369,12 +1424,11 @@ TEST_F(NetTest, ConnectionsThatHaveNotLoggedInTakeNoEntryOfTheTable)
 }
 
 // Connections from many addresses that never answer, each coming again
-// whenever it is refused, hold every place: the places still turn over soon
-// enough that a client of another address that answers its greeting within
-// 50 ms gets in after a few tries, within a second, and keeps its place. Each
-// storm connection holds its place until its answer bound is over, and its
-// address weighs a unit for it. The clock steps one 60 Hz frame a look, the
-// client's tries coming after the storm's in each.
+// whenever it is refused, more than the places: they hold none, so a client
+// of another address that answers its greeting two frames after it came
+// gets in within a second, and keeps its place while every one of them is
+// refused at the login bound and comes again. The clock steps one 60 Hz
+// frame a look, the client's tries coming after the storm's in each.
 TEST_F(NetTest, AStormFromManyAddressesLetsAClientThatAnswersInSoon)
 {
     SteppedTime time;
@@ -1415,8 +1469,8 @@ TEST_F(NetTest, AStormFromManyAddressesLetsAClientThatAnswersInSoon)
         EXPECT_LE(waitedMs, 1000) << "the real client logged in only after " << waitedMs << " ms of the storm";
         ASSERT_EQ(events.OfType(1).size(), 1u);
         const int32_t client = int32_t(events.OfType(1)[0].Number("socket"));
-        // Past the connect time-out: every connection of the storm has gone at least once.
-        for (int64_t ms = 0; ms <= g_NetConnectTimeout; ms += kFrameMs) {
+        // Past the login bound: every connection of the storm has gone at least once.
+        for (int64_t ms = 0; ms <= kLoginBoundMicros / 1000; ms += kFrameMs) {
             frame();
             real->Look();
         }
@@ -1425,84 +1479,100 @@ TEST_F(NetTest, AStormFromManyAddressesLetsAClientThatAnswersInSoon)
     }
 }
 
-// An address whose connections never answered their greeting, again and
-// again, goes after a client of an address that did not, but not for good:
-// what it weighs fades in time. A single one, or one beside a login, weighs
-// no more than a holder of another address once that one too has not
-// answered; wrong answers, each let go at once, weigh nothing. Here two
-// such holders of addresses of their own, never answering and coming again
-// whenever they are refused, came 300 and 50 ms before the client, so that
-// one of them is at the door whenever the place is free. A look is 10 ms.
-TEST_F(NetTest, AnAddressThatNeverAnsweredIsNotHeldBackForGood)
+// An address weighs only what its connections cost the server, however
+// each try ended: logins left at once (as a one-command debugger call
+// does), wrong answers let go at once, and tries hung up before their
+// answer each weigh their connection and nothing more. A look is 10 ms.
+TEST_F(NetTest, HoweverATryEndsItWeighsOnlyItsConnection)
 {
     SteppedTime time;
-    // Nothing here is let go for its time alone.
-    g_NetConnectTimeout = 3600 * 1000;
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
+    const vvServer* listening = Network_Slot(int32_t(server))->server;
+    const int32_t port = PortOf(server);
+    const auto look = [&] {
+        time.AdvanceMs(10);
+        Network_PollAll();
+    };
+    const std::string http = "GET / HTTP/1.1\r\n\r\n";
     struct Case {
         const char* name;
         const char* from;
-        const char* holders[2];
-        int holds;  // never answered, refused past the answer bound for one that needed the place
-        int wrongAnswers;
-        bool loggedInSince;
-        int64_t laterMs;
-        bool logsIn;
     } cases[] = {
-        {"one of a moment ago", "127.0.0.10", {"127.0.0.20", "127.0.1.20"}, 1, 0, false, 0, true},
-        {"twenty of a moment ago", "127.0.0.11", {"127.0.0.21", "127.0.1.21"}, 20, 0, false, 0, false},
-        {"twenty of minutes ago", "127.0.0.12", {"127.0.0.22", "127.0.1.22"}, 20, 0, false, 10 * 60 * 1000,
-         true},
-        {"one before a login", "127.0.0.13", {"127.0.0.23", "127.0.1.23"}, 1, 0, true, 0, true},
-        {"twenty wrong answers of a moment ago", "127.0.0.14", {"127.0.0.24", "127.0.1.24"}, 0, 20, false, 0,
-         true},
+        {"logins left at once", "127.0.14.1"},
+        {"wrong answers", "127.0.14.2"},
+        {"hung up before answering", "127.0.14.3"},
     };
-    const std::string http = "GET / HTTP/1.1\r\n\r\n";
-    for (const Case& c : cases) {
+    constexpr int kTries = 5;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
         SCOPED_TRACE(c.name);
-        const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
-        const vvServer* listening = Network_Slot(int32_t(server))->server;
-        const int32_t port = PortOf(server);
-        // Each refused past the answer bound as another needed its place (as
-        // the server notes it, which a test of its own shows).
-        uint32_t address = 0;
-        ASSERT_TRUE(Sock_ParseDottedQuad(c.from, &address));
-        for (int i = 0; i < c.holds; ++i) {
-            Admission_NoteConnection(address, Timing_Time());
-            Admission_NoteEndedAtTheDoor(address, false, kAnswerBoundMicros + 100 * 1000, true, Timing_Time());
-            time.AdvanceMs(kAnswerBoundMicros / 1000 + 100);
-        }
-        for (int i = 0; i < c.wrongAnswers; ++i) {
-            IdleClients wrong(port, {Bytes(http.begin(), http.end())}, c.from);
-            ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening); }));
-        }
-        if (c.loggedInSince) {
-            LateClient once(port, c.from, 0);
-            ASSERT_TRUE(PollUntil([&] {
-                once.Look();
-                return once.Done();
+        int connections = 0;
+        if (k == 0) {
+            LogInAndLeaveClients churn(port, 1, c.from, 0);
+            ASSERT_TRUE(WaitUntil([&] {
+                look();
+                churn.Look();
+                return churn.logins >= kTries;
             }));
-            ASSERT_TRUE(once.LoggedIn()) << once.Read();
-            // It stays a while: a player's login, not one that leaves at once.
-            time.AdvanceMs(1000);
+            connections = churn.connections;
         }
-        ASSERT_TRUE(PollUntil([&] { return ServerHoldsNoClient(*listening); }));
-        time.AdvanceMs(c.laterMs);
-        IdleClients first(port, {Bytes()}, c.holders[0]);
-        ASSERT_TRUE(PollUntil([&] { return listening->m_door.size() == 1; }));
-        time.AdvanceMs(250);
-        IdleClients second(port, {Bytes()}, c.holders[1]);
-        ASSERT_TRUE(PollUntil([&] { return listening->m_door.size() == 2; }));
-        time.AdvanceMs(50);
-        LateClient real(port, c.from, 0);
+        for (int i = 0; k > 0 && i < kTries; ++i) {
+            IdleClients once(port, {k == 1 ? Bytes(http.begin(), http.end()) : Bytes()}, c.from);
+            ASSERT_TRUE(PollUntil([&] { return listening->m_door.size() == 1 || ServerHoldsNoClient(*listening); }));
+            look();
+            ++connections;
+        }
         ASSERT_TRUE(WaitUntil([&] {
+            look();
+            return ServerHoldsNoClient(*listening);
+        }));
+        EXPECT_LE(WeightOf(c.from), connections * kConnectionWeight);
+        EXPECT_GT(WeightOf(c.from), 0.9 * connections * kConnectionWeight);
+    }
+    EXPECT_GE(m_events.OfType(1).size(), size_t(kTries));
+}
+
+// A busy server of players 20 ms away, six of them keeping each login two
+// seconds on four places and coming back at once, lets a player in as often
+// when its answer comes 0.55 s or 1 s after its greeting as when it comes
+// within 50 ms: it is never sent away for its time, and its address weighs
+// no more than its own connections. The player tries one try after
+// another, keeping each login half a second. A look is 10 ms.
+TEST_F(NetTest, ABusyServerLetsAFarPlayerInAsOftenAsANearOne)
+{
+    SteppedTime time;
+    constexpr int kTries = 16;
+    struct Case {
+        int answerLooks;  // -1: 0 to 4 looks
+        int block;        // of the addresses
+    } cases[] = {{-1, 15}, {55, 16}, {100, 17}};
+    int nearLogins = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "the player answers " << c.answerLooks << " looks after its greeting");
+        const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)});
+        const int32_t port = PortOf(server);
+        std::vector<std::unique_ptr<LogInAndLeaveClients>> busy;
+        for (int i = 0; i < 6; ++i) {
+            const std::string from = "127." + std::to_string(c.block) + ".0." + std::to_string(10 + i);
+            busy.push_back(std::make_unique<LogInAndLeaveClients>(port, 1, from.c_str(), 2, Bytes(), 200));
+        }
+        const auto look = [&] {
             time.AdvanceMs(10);
             Network_PollAll();
-            first.Look();
-            second.Look();
-            real.Look();
-            return real.Done();
-        }));
-        EXPECT_EQ(real.LoggedIn(), c.logsIn) << "the client read " << real.Read();
+            for (auto& player : busy) player->Look();
+        };
+        // Four seconds of it first.
+        for (int i = 0; i < 400; ++i) look();
+        const std::string from = "127." + std::to_string(c.block) + ".0.9";
+        std::string failed;
+        const int logins = RealClientTries(port, from.c_str(), kTries, 50, look, &failed, c.answerLooks);
+        EXPECT_LE(WeightOf(from.c_str()), kTries * kConnectionWeight) << "its own connections";
+        if (nearLogins < 0) {
+            nearLogins = logins;
+            EXPECT_GE(logins, kTries / 2) << "the near player's logins; the last that failed read " << failed;
+        } else {
+            EXPECT_GE(logins * 10, nearLogins * 9) << "against " << nearLogins << " of the near player's";
+        }
         Call("network_destroy", {MakeReal(server)});
     }
 }
@@ -1510,11 +1580,10 @@ TEST_F(NetTest, AnAddressThatNeverAnsweredIsNotHeldBackForGood)
 // A client whose address hung up a try before it answered, a quarter of a
 // second or nearly half a second after its greeting (a player that gave
 // up, or whose greeting was slow to come), is not held back for it: while
-// connections from addresses never seen before hold every place, each until
-// its answer bound is over, it gets in as soon as a client of an address
-// that never failed does, within the bound and a few frames. The clock steps
-// one 60 Hz frame a look; the client's tries come before the storm's in
-// each.
+// connections from addresses never seen before, more than the places, wait
+// at the door without answering, it gets in as soon as a client of an
+// address that never failed does, within a few frames. The clock steps one
+// 60 Hz frame a look; the client's tries come before the storm's in each.
 TEST_F(NetTest, AHangUpDoesNotKeepAClientOutOfAStormFromFreshAddresses)
 {
     SteppedTime time;
@@ -1565,7 +1634,7 @@ TEST_F(NetTest, AHangUpDoesNotKeepAClientOutOfAStormFromFreshAddresses)
             return waitedMs >= 2000;
         }));
         EXPECT_TRUE(real->LoggedIn()) << "no try got in within 2 s of the storm";
-        EXPECT_LE(waitedMs, kAnswerBoundMicros / 1000 + 6 * kFrameMs)
+        EXPECT_LE(waitedMs, 6 * kFrameMs)
             << "the client logged in only after " << waitedMs << " ms of the storm";
         Call("network_destroy", {MakeReal(server)});
     }

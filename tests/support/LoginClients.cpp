@@ -277,8 +277,9 @@ int FreshAddressStorm::Connect()
 }
 
 LogInAndLeaveClients::LogInAndLeaveClients(int32_t port, int count, const char* from, int answerLooks,
-                                           const Bytes& afterLogin)
-    : m_port(port), m_answerLooks(answerLooks), m_afterLogin(afterLogin), m_connections(size_t(count))
+                                           const Bytes& afterLogin, int stayLooks)
+    : m_port(port), m_answerLooks(answerLooks), m_afterLogin(afterLogin), m_stayLooks(stayLooks),
+      m_connections(size_t(count))
 {
     EXPECT_TRUE(Sock_ParseDottedQuad(from, &m_from)) << from;
     for (Connection& c : m_connections) Connect(c);
@@ -298,6 +299,7 @@ void LogInAndLeaveClients::Look()
             continue;
         }
         if (c.received == loggedIn && m_afterLogin.empty()) {
+            if (++c.looksLoggedIn <= m_stayLooks) continue;
             ++logins;
             Connect(c);
             continue;
@@ -373,11 +375,11 @@ std::string LateClient::Read() const
 }
 
 int RealClientTries(int32_t port, const char* from, int tries, int keepLooks, const std::function<void()>& look,
-                    std::string* failed)
+                    std::string* failed, int answerLooks)
 {
     int kept = 0;
     for (int i = 0; i < tries; ++i) {
-        LateClient real(port, from, i % 5);
+        LateClient real(port, from, answerLooks >= 0 ? answerLooks : i % 5);
         const auto step = [&] {
             look();
             real.Look();

@@ -90,13 +90,14 @@ private:
 
 // Connections from one address that log in and leave: each answers its
 // greeting `answerLooks` looks after it came, leaves as soon as the server's
-// reply comes and connects again at once, as does one that is refused or let
-// go. They never fail a login, yet keep the places taken. Given bytes to send
-// once logged in, each sends them instead of leaving, and connects again once
-// the server has ended it.
+// reply comes (or `stayLooks` looks after it) and connects again at once, as
+// does one that is refused or let go. They never fail a login, yet keep the
+// places taken. Given bytes to send once logged in, each sends them instead
+// of leaving, and connects again once the server has ended it.
 class LogInAndLeaveClients {
 public:
-    LogInAndLeaveClients(int32_t port, int count, const char* from, int answerLooks, const Bytes& afterLogin = {});
+    LogInAndLeaveClients(int32_t port, int count, const char* from, int answerLooks, const Bytes& afterLogin = {},
+                         int stayLooks = 0);
     ~LogInAndLeaveClients();
     LogInAndLeaveClients(const LogInAndLeaveClients&) = delete;
     LogInAndLeaveClients& operator=(const LogInAndLeaveClients&) = delete;
@@ -110,6 +111,7 @@ private:
         int handle = -1;
         Bytes received;
         int looksSinceGreeting = 0;
+        int looksLoggedIn = 0;
         bool answered = false;
         bool sentAfterLogin = false;
     };
@@ -119,6 +121,7 @@ private:
     uint32_t m_from = 0;
     int m_answerLooks;
     Bytes m_afterLogin;
+    int m_stayLooks;
     std::vector<Connection> m_connections;
 };
 
@@ -137,12 +140,13 @@ testing::AssertionResult ReadConnectionCounts(const std::string& console, const 
 int Occurrences(const std::string& text, const std::string& what);
 
 // A real client of the address tries `tries` times, one after another, to
-// log in beside whatever else `look` runs: try i answers its greeting i % 5
-// looks after it came, and stays `keepLooks` looks after its login before it
-// leaves. The tries that logged in and kept their connection; what the last
-// that did not had read goes to `failed`.
+// log in beside whatever else `look` runs: each answers its greeting
+// `answerLooks` looks after it came (try i, i % 5 looks after, when
+// negative), and stays `keepLooks` looks after its login before it leaves.
+// The tries that logged in and kept their connection; what the last that did
+// not had read goes to `failed`.
 int RealClientTries(int32_t port, const char* from, int tries, int keepLooks, const std::function<void()>& look,
-                    std::string* failed);
+                    std::string* failed, int answerLooks = -1);
 
 // A real client from an address of its own: it reads the greeting and
 // answers it only after `lateLooks` more looks, as a client across a network

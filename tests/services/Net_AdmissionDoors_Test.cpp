@@ -464,6 +464,16 @@ TEST_F(AdmissionDoors, ChancePicksEachOfTheSetAsLikely)
 // (and a microsecond either side), two, or anywhere up to five.
 TEST_F(AdmissionDoors, AnAddressWeighsItsConnectionsFading)
 {
+    // What the words promise of the figures.
+    for (int k = 0; k < 120; ++k) Admission_NoteConnection(1, k * 500 * kMs);
+    EXPECT_LT(Admission_Weight(1, 119 * 500 * kMs), Rules::kMargin) << "a minute's worth, one every half second";
+    for (int k = 0; k < 1000; ++k) Admission_NoteConnection(2, 100 * kSecond + k * kMs);
+    EXPECT_GT(Admission_Weight(2, 100 * kSecond + 999 * kMs), Rules::kMargin) << "a thousand in a second";
+    Note({{3, 128}}, 200 * kSecond);
+    EXPECT_EQ(Admission_Weight(3, 200 * kSecond), Rules::kMargin) << "128 connections";
+    EXPECT_NEAR(Admission_Weight(3, 200 * kSecond + Rules::kMemory), Rules::kMargin / 3, 1e-12)
+        << "a minute on, a third";
+
     std::mt19937_64 draw(31415);
     const auto uniform = [&](int64_t low, int64_t high) { return low + int64_t(draw() % uint64_t(high - low + 1)); };
     for (int round = 0; round < 300; ++round) {
@@ -485,23 +495,14 @@ TEST_F(AdmissionDoors, AnAddressWeighsItsConnectionsFading)
         std::vector<Candidate> door;
         for (uint32_t a = 1; a <= kAddresses; ++a) {
             const double want = Rules::Weight(history[a], look);
-            EXPECT_NEAR(Admission_Weight(a, look), want, 1e-9 * std::max(1.0, want)) << "address " << a;
+            ASSERT_NEAR(Admission_Weight(a, look), want, 1e-9 * std::max(1.0, want)) << "address " << a;
             door.push_back(Came(a, a, 0));
             door.back().greetedAt = look;
         }
         Admission_Look(door, Free(0), look);
         for (const Candidate& c : door)
-            EXPECT_NEAR(c.weight, Rules::Weight(history[c.address], look), 1e-9 * std::max(1.0, c.weight))
-                << "filled in at the look, address " << c.address;
+            ASSERT_EQ(c.weight, Admission_Weight(c.address, look)) << "filled in at the look, address " << c.address;
     }
-    // What the words promise of the figures.
-    Admission_Forget();
-    for (int k = 0; k < 120; ++k) Admission_NoteConnection(1, k * 500 * kMs);
-    EXPECT_LT(Admission_Weight(1, 119 * 500 * kMs), Rules::kMargin) << "a minute's worth, one every half second";
-    for (int k = 0; k < 1000; ++k) Admission_NoteConnection(2, 100 * kSecond + k * kMs);
-    EXPECT_GT(Admission_Weight(2, 100 * kSecond + 999 * kMs), Rules::kMargin) << "a thousand in a second";
-    Note({{3, 128}}, 200 * kSecond);
-    EXPECT_EQ(Admission_Weight(3, 200 * kSecond), Rules::kMargin) << "128 connections";
 }
 
 // Thousands of doors drawn under a fixed seed, each checked against the rules

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -102,13 +103,17 @@ void StormAddress(int n, char* from, size_t size)
 
 // Connections that never answer, one every `gap` (as fast as they go for 0,
 // with at most 4,000 open), from 127.0.0.2 or from as many addresses as asked
-// in turn (StormAddress); each is let go by its end only when the server
-// ends it.
+// in turn (StormAddress); each is let go by its end when the server ends it,
+// or `hangUp` after it opened when that is given.
 void Storm(int32_t port, std::chrono::microseconds gap, int addresses, const std::atomic<bool>& stop,
-           std::atomic<int>& opened)
+           std::atomic<int>& opened, std::chrono::milliseconds hangUp = std::chrono::milliseconds(0))
 {
     constexpr size_t kMostOpen = 4000;
-    std::vector<int> open;
+    struct Open {
+        int handle;
+        Clock::time_point at;
+    };
+    std::vector<Open> open;
     Clock::time_point next = Clock::now();
     for (int n = 0; !stop;) {
         if (Clock::now() >= next && open.size() < kMostOpen) {
@@ -117,7 +122,7 @@ void Storm(int32_t port, std::chrono::microseconds gap, int addresses, const std
             else StormAddress(n++ % addresses, from, sizeof(from));
             const int handle = ConnectFrom(from, port);
             if (handle >= 0) {
-                open.push_back(handle);
+                open.push_back({handle, Clock::now()});
                 ++opened;
             }
             // A storm that falls behind does not make up for it in a burst.
@@ -126,19 +131,20 @@ void Storm(int32_t port, std::chrono::microseconds gap, int addresses, const std
         for (size_t i = 0; i < open.size();) {
             uint8_t bytes[64];
             int32_t r = 0;
-            while ((r = Sock_Receive(open[i], bytes, sizeof(bytes))) > 0) {
+            while ((r = Sock_Receive(open[i].handle, bytes, sizeof(bytes))) > 0) {
             }
-            if (r < 0 && Sock_LastError() == kSockErrWouldBlock) {
+            const bool due = hangUp.count() > 0 && Clock::now() - open[i].at >= hangUp;
+            if (r < 0 && Sock_LastError() == kSockErrWouldBlock && !due) {
                 ++i;
                 continue;
             }
-            Sock_Close(open[i]);
+            Sock_Close(open[i].handle);
             open[i] = open.back();
             open.pop_back();
         }
         if (gap.count() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    for (int handle : open) Sock_Close(handle);
+    for (const Open& o : open) Sock_Close(o.handle);
 }
 
 // One minute's load average of the machine, to be read beside the figures
@@ -334,6 +340,10 @@ void BM_LoginsUnderAStorm(benchmark::State& state)
     state.counters["storm_per_s"] = storming;
     state.counters["look_us"] = looks.Mean();
     state.counters["longest_look_us"] = looks.longest;
+    // What the player's address weighs at the end, against its own
+    // connections unfaded.
+    state.counters["player_weight"] = Admission_Weight(Address(kPlayer), Timing_Time());
+    state.counters["player_connections_weight"] = double(tally.tries) * kConnectionWeight;
     state.counters["load1"] = LoadAverage();
     if (places == 0) Debug_StopServer();
     Network_DestroyAll();
@@ -383,8 +393,111 @@ BENCHMARK(BM_LoginsUnderAStorm)
     // As fast as they go from 1,000 addresses.
     ->Args({4, 0, 1000, 20, 0, -1})
     ->Args({0, 0, 1000, 20, 0, 150})
+    // Players farther than the answer bound: 100 a second from 1,000
+    // addresses and from fresh ones, and 30 a second.
+    ->Args({4, 10000, 1000, 40, 0, 700})
+    ->Args({4, 10000, 1000, 30, 0, 1000})
+    ->Args({4, 10000, 1000, 20, 0, 2000})
+    ->Args({4, 10000, 20000, 40, 0, 700})
+    ->Args({4, 10000, 20000, 30, 0, 1000})
+    ->Args({4, 10000, 20000, 20, 0, 2000})
+    ->Args({0, 10000, 1000, 30, 0, 1000})
+    ->Args({4, 33333, 1000, 12, 0, 3000})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+// The reach of the stale rule at a full door, on the admission rules alone
+// and a stepped clock, so that thousands of tries take no time. Connections
+// that never answer come R a second from `addresses` addresses in turn
+// (1,000,000: each of its own), and stay until one gives way to a newcomer or
+// the login bound is over; a player from an address of its own comes every
+// half second, or as soon as its last try is over, and answers `answer_ms`
+// after its greeting. The figure is how often it is still at the door then,
+// beside exp(-R(d - 0.5)/(64 - R/2)) for an answer d seconds after its
+// greeting: below 128 a second, about R/2 at the full door are younger than
+// the answer bound, and each newcomer sends one of the 64 - R/2 others away.
+void BM_AFarPlayerAtADoorOfStaleOnes(benchmark::State& state)
+{
+    const int64_t rate = state.range(0);
+    const int addresses = int(state.range(1));
+    const int64_t answer = state.range(2) * 1000;
+    const int tries = int(state.range(3));
+    constexpr uint32_t kFlood = 0x0a000000;
+    const uint32_t player = Address(kPlayer);
+    for (auto _ : state) {
+        Admission_Forget();
+        Admission_Seed(1);
+        const Places places{4, false, 0};
+        std::vector<Candidate> door;
+        uint64_t arrivals = 0;
+        int64_t now = 0;
+        // A newcomer at `now`; false when it leaves at once.
+        const auto arrive = [&](uint32_t address) {
+            door.erase(std::remove_if(door.begin(), door.end(),
+                                      [&](const Candidate& c) { return now - c.greetedAt > kLoginBoundMicros; }),
+                       door.end());
+            Candidate newcomer;
+            newcomer.address = address;
+            newcomer.arrival = ++arrivals;
+            newcomer.greetedAt = now;
+            const size_t leaves = Admission_Arrive(door, newcomer, places, now);
+            if (leaves == door.size()) return false;
+            if (leaves != kNoneGivesWay) door.erase(door.begin() + std::ptrdiff_t(leaves));
+            door.push_back(newcomer);
+            return true;
+        };
+        const int64_t gap = 1000000 / rate;
+        int64_t nextFlood = 0;
+        int64_t nextTry = 10 * 1000000;  // the flood fills the door first
+        int64_t answers = -1;
+        uint64_t tryArrival = 0;
+        int survived = 0, tried = 0;
+        while (tried < tries || answers >= 0) {
+            now = std::min(nextFlood, answers >= 0 ? answers : nextTry);
+            if (now == answers) {
+                const auto at = std::find_if(door.begin(), door.end(),
+                                             [&](const Candidate& c) { return c.arrival == tryArrival; });
+                if (at != door.end()) {
+                    ++survived;
+                    door.erase(at);
+                }
+                answers = -1;
+                continue;
+            }
+            if (now == nextFlood) {
+                arrive(kFlood + uint32_t(arrivals % uint64_t(addresses)));
+                nextFlood += gap;
+                continue;
+            }
+            ++tried;
+            nextTry = now + std::max<int64_t>(500000, answer + 20000);
+            if (!arrive(player)) continue;
+            tryArrival = arrivals;
+            answers = now + answer;
+        }
+        state.counters["tries"] = tried;
+        state.counters["at_the_door_at_its_answer"] = survived;
+        state.counters["share"] = double(survived) / tried;
+        const double d = double(answer) / 1e6, r = double(rate);
+        state.counters["exp_share"] = d <= 0.5 ? 1 : std::exp(-r * (d - 0.5) / (kDoorPlaces - r / 2));
+        state.counters["player_weight"] = Admission_Weight(player, now);
+    }
+    Admission_Forget();
+}
+BENCHMARK(BM_AFarPlayerAtADoorOfStaleOnes)
+    ->ArgNames({"per_s", "addresses", "answer_ms", "tries"})
+    ->Args({100, 1000, 700, 4000})
+    ->Args({100, 1000, 1000, 4000})
+    ->Args({100, 1000, 2000, 4000})
+    ->Args({100, 1000000, 700, 4000})
+    ->Args({100, 1000000, 1000, 4000})
+    ->Args({100, 1000000, 2000, 4000})
+    ->Args({30, 1000000, 1000, 4000})
+    ->Args({30, 1000000, 3000, 4000})
+    ->Args({60, 1000000, 1000, 4000})
+    ->Args({120, 1000000, 700, 4000})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Arguments: the places (0: the remote debugger's server), how long after
 // its greeting the player answers in ms, how far either side of that each
@@ -505,17 +618,42 @@ private:
     int32_t m_port = -1;
 };
 
+// A client of the i-th seat's address logged in on the server: its
+// connection, or -1.
+int Seat(int32_t port, int32_t i)
+{
+    char from[32];
+    std::snprintf(from, sizeof(from), "127.0.3.%d", 10 + i);
+    const int handle = ConnectFrom(from, port);
+    uint8_t greeting[kNetGreetingSize];
+    uint8_t answer[kClientAnswerSize];
+    uint8_t reply[kServerReplySize];
+    Net_WriteClientAnswer(answer);
+    if (handle < 0 || !ReadExactly(handle, greeting, kNetGreetingSize, std::chrono::seconds(3)) ||
+        Sock_Send(handle, answer, kClientAnswerSize) != kClientAnswerSize ||
+        !ReadExactly(handle, reply, kServerReplySize, std::chrono::seconds(3)) ||
+        !Net_IsServerReply(reply, kServerReplySize)) {
+        Sock_Close(handle);
+        return -1;
+    }
+    return handle;
+}
+
 // Arguments: the places of a game server in another process, each held by a
-// client that has logged in, whether the game's connect blocks, and its
-// tries. The figures are what the connect answered and how long after the
-// call its end came: the blocking call's return, the non-blocking one's
-// failed event (the game looks once a 60 Hz frame); and whether the
-// logged-in clients were ended meanwhile.
+// client that has logged in, whether the game's connect blocks, its tries,
+// and whether the places turn over (before each try one of the clients
+// leaves and another of its address takes its place, so that a place came
+// free just before). The figures are what the connect answered and how long
+// after the call its end came: the blocking call's return, the non-blocking
+// one's failed event (the game looks once a 60 Hz frame); and whether the
+// logged-in clients were ended meanwhile (those that left by themselves
+// aside).
 void BM_ConnectsToAFullServer(benchmark::State& state)
 {
     const int32_t places = int32_t(state.range(0));
     const bool blocking = state.range(1) != 0;
     const int tries = int(state.range(2));
+    const bool turning = state.range(3) != 0;
     const ServerProcess server(places);
     if (server.Port() < 0) {
         state.SkipWithError("no server");
@@ -524,23 +662,12 @@ void BM_ConnectsToAFullServer(benchmark::State& state)
     const int32_t port = server.Port();
     std::vector<int> seated;
     for (int32_t i = 0; i < places; ++i) {
-        char from[32];
-        std::snprintf(from, sizeof(from), "127.0.3.%d", 10 + i);
-        const int handle = ConnectFrom(from, port);
-        uint8_t greeting[kNetGreetingSize];
-        uint8_t answer[kClientAnswerSize];
-        uint8_t reply[kServerReplySize];
-        Net_WriteClientAnswer(answer);
-        if (handle < 0 || !ReadExactly(handle, greeting, kNetGreetingSize, std::chrono::seconds(3)) ||
-            Sock_Send(handle, answer, kClientAnswerSize) != kClientAnswerSize ||
-            !ReadExactly(handle, reply, kServerReplySize, std::chrono::seconds(3)) ||
-            !Net_IsServerReply(reply, kServerReplySize)) {
-            Sock_Close(handle);
+        seated.push_back(Seat(port, i));
+        if (seated.back() < 0) {
             for (int h : seated) Sock_Close(h);
             state.SkipWithError("a place could not be filled");
             return;
         }
-        seated.push_back(handle);
     }
     Network_Register();
     const bool nonBlockingWas = g_NetNonBlockingConnect;
@@ -549,6 +676,12 @@ void BM_ConnectsToAFullServer(benchmark::State& state)
         int failed = 0, succeeded = 0, unanswered = 0;
         double total = 0, longest = 0;
         for (int i = 0; i < tries; ++i) {
+            if (turning) {
+                Sock_Close(seated[0]);
+                // The server sees it go.
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                seated[0] = Seat(port, 0);
+            }
             g_NetNonBlockingConnect = !blocking;
             s_connectResult = ConnectResult();
             const int32_t id = Network_CreateSocket(kSocketTCP);
@@ -594,11 +727,13 @@ void BM_ConnectsToAFullServer(benchmark::State& state)
     for (int handle : seated) Sock_Close(handle);
 }
 BENCHMARK(BM_ConnectsToAFullServer)
-    ->ArgNames({"places", "blocking", "tries"})
-    ->Args({4, 1, 5})
-    ->Args({4, 0, 5})
-    ->Args({1, 1, 5})
-    ->Args({1, 0, 5})
+    ->ArgNames({"places", "blocking", "tries", "turning"})
+    ->Args({4, 1, 5, 0})
+    ->Args({4, 0, 5, 0})
+    ->Args({1, 1, 5, 0})
+    ->Args({1, 0, 5, 0})
+    ->Args({4, 1, 5, 1})
+    ->Args({1, 1, 5, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
@@ -791,6 +926,8 @@ void PlayerBesideLogins(benchmark::State& state, int32_t places, int connections
         tally.Report(state);
         state.counters["churn_per_s"] = double(churn) / seconds;
         state.counters["longest_look_us"] = looks.longest;
+        state.counters["player_weight"] = Admission_Weight(Address(kPlayer), Timing_Time());
+        state.counters["player_connections_weight"] = double(tally.tries) * kConnectionWeight;
         state.counters["debug_KB_per_min"] = double(debug.bytes - debugBefore) / seconds * 60 / 1000;
         state.counters["output_KB_per_min"] = double(output.bytes - outputBefore) / seconds * 60 / 1000;
         state.counters["load1"] = LoadAverage();
@@ -876,12 +1013,38 @@ BENCHMARK(BM_LoginsBesideConnectionsThatFillTheDoor)
     ->Args({2, 200, 1000, 0, 150, 40, -1})
     ->Args({1, 200, 1000, 0, 150, 40, -1})
     ->Args({0, 200, 1000, 0, 150, 40, -1})
-    // A busy server: six players 20 ms away, each staying two seconds.
+    // One address answering at once, about 1,000, 100 and 5 a second, beside
+    // a player 0.55 s or 1 s away.
+    ->Args({4, 500, 1, 0, 150, 20, 550})
+    ->Args({4, 500, 1, 0, 150, 20, 1000})
+    ->Args({1, 500, 1, 0, 150, 20, 550})
+    ->Args({1, 500, 1, 0, 150, 20, 1000})
+    ->Args({0, 500, 1, 0, 150, 20, 550})
+    ->Args({0, 500, 1, 0, 150, 20, 1000})
+    ->Args({4, 16, 1, 0, 150, 20, 550})
+    ->Args({4, 16, 1, 0, 150, 20, 1000})
+    ->Args({1, 16, 1, 0, 150, 20, 550})
+    ->Args({1, 16, 1, 0, 150, 20, 1000})
+    ->Args({0, 16, 1, 0, 150, 20, 550})
+    ->Args({0, 16, 1, 0, 150, 20, 1000})
+    ->Args({4, 5, 1, 0, 1000, 20, 550})
+    ->Args({4, 5, 1, 0, 1000, 20, 1000})
+    ->Args({1, 5, 1, 0, 1000, 20, 550})
+    ->Args({1, 5, 1, 0, 1000, 20, 1000})
+    ->Args({0, 5, 1, 0, 1000, 20, 550})
+    ->Args({0, 5, 1, 0, 1000, 20, 1000})
+    // A busy server: six players 20 ms away, each staying two seconds; on
+    // the debugger's, two debuggers.
     ->Args({4, 6, 6, 20, 2000, 40, -1})
     ->Args({4, 6, 6, 20, 2000, 40, 120})
     ->Args({4, 6, 6, 20, 2000, 40, 150})
     ->Args({4, 6, 6, 20, 2000, 40, 300})
     ->Args({4, 6, 6, 20, 2000, 40, 500})
+    ->Args({4, 6, 6, 20, 2000, 40, 550})
+    ->Args({4, 6, 6, 20, 2000, 40, 1000})
+    ->Args({0, 2, 2, 20, 2000, 40, -1})
+    ->Args({0, 2, 2, 20, 2000, 40, 550})
+    ->Args({0, 2, 2, 20, 2000, 40, 1000})
     // Logins at once that leave at once: 16 at a time from 16 addresses on
     // 1 place and the debugger, and 70 at a time from fresh addresses beside
     // a player 0.3 s away.
@@ -934,7 +1097,8 @@ void BM_PlayersUnderAStormFromManyAddresses(benchmark::State& state)
         std::mutex took;
         double seconds = 0, longest = 0;
         Tally tally;
-        std::thread storm(Storm, port, gap, addresses, std::cref(stop), std::ref(opened));
+        std::thread storm(Storm, port, gap, addresses, std::cref(stop), std::ref(opened),
+                          std::chrono::milliseconds(0));
         std::vector<std::thread> players;
         for (int i = 0; i < kPlayers; ++i) {
             players.emplace_back([&, i] {
@@ -1025,14 +1189,18 @@ void PlayHistory(int32_t port, History history)
 }
 
 // Arguments: the places (0: the remote debugger's server), what the player's
-// address did just before (History), and the player's tries. The storm is
-// of held connections from 20,000 addresses in turn, 100 a second; the
-// figures say how soon the player first got in, and how often.
+// address did just before (History), the player's tries, the gap between
+// the storm's connections in microseconds, and how long after it opened
+// each hangs up in ms (0: held until the server ends it). The storm comes
+// from 20,000 addresses in turn; the figures say how soon the player first
+// got in, and how often.
 void BM_LoginsAfterTheAddressFailed(benchmark::State& state)
 {
     const int32_t places = int32_t(state.range(0));
     const History history = History(state.range(1));
     const int tries = int(state.range(2));
+    const std::chrono::microseconds gap(state.range(3));
+    const std::chrono::milliseconds hangUp(state.range(4));
     const int32_t port = StartServer(places);
     if (port < 0) {
         state.SkipWithError("no server");
@@ -1046,43 +1214,48 @@ void BM_LoginsAfterTheAddressFailed(benchmark::State& state)
         });
         ServeUntil(places, over);
         before.join();
-        // What the history came to: a login is left at once only if the
-        // server saw it end in time, which a loaded machine may not.
+        // What the history came to: its connections alone.
         state.counters["weight_at_start"] = Admission_Weight(Address(kPlayer), Timing_Time());
         std::atomic<bool> stop{false}, done{false};
         std::atomic<int> opened{0};
         Tally tally;
-        std::thread stormer([&] { Storm(port, std::chrono::microseconds(10000), 20000, stop, opened); });
+        std::thread stormer([&] { Storm(port, gap, 20000, stop, opened, hangUp); });
         std::thread real([&] {
             tally.start = Clock::now();
             PlayerTries(port, tries, kPlayer, tally);
             done = true;
         });
-        ServeUntil(places, done);
+        const double seconds = ServeUntil(places, done);
         stop = true;
         real.join();
         stormer.join();
         tally.Report(state);
+        state.counters["storm_per_s"] = double(opened) / seconds;
         state.counters["load1"] = LoadAverage();
     }
     StopServer(places);
 }
 BENCHMARK(BM_LoginsAfterTheAddressFailed)
-    ->ArgNames({"places", "history", "tries"})
-    ->Args({4, kClean, 60})
-    ->Args({4, kHungUpTwice, 60})
-    ->Args({4, kLeftAtOnceThrice, 60})
-    ->Args({2, kHungUpTwice, 60})
-    ->Args({2, kLeftAtOnceThrice, 60})
-    ->Args({1, kHungUpTwice, 60})
-    ->Args({1, kLeftAtOnceThrice, 60})
-    ->Args({0, kHungUpTwice, 60})
-    ->Args({0, kLeftAtOnceThrice, 60})
-    // One unit of history, or what used to weigh one.
-    ->Args({4, kStalledOnce, 60})
-    ->Args({4, kLeftAtOnceOnce, 60})
-    ->Args({0, kStalledOnce, 60})
-    ->Args({0, kLeftAtOnceOnce, 60})
+    ->ArgNames({"places", "history", "tries", "gap_us", "hang_up_ms"})
+    ->Args({4, kClean, 60, 10000, 0})
+    ->Args({4, kHungUpTwice, 60, 10000, 0})
+    ->Args({4, kLeftAtOnceThrice, 60, 10000, 0})
+    ->Args({2, kHungUpTwice, 60, 10000, 0})
+    ->Args({2, kLeftAtOnceThrice, 60, 10000, 0})
+    ->Args({1, kHungUpTwice, 60, 10000, 0})
+    ->Args({1, kLeftAtOnceThrice, 60, 10000, 0})
+    ->Args({0, kHungUpTwice, 60, 10000, 0})
+    ->Args({0, kLeftAtOnceThrice, 60, 10000, 0})
+    // A try whose answer came late, or a login left at once, just before.
+    ->Args({4, kStalledOnce, 60, 10000, 0})
+    ->Args({4, kLeftAtOnceOnce, 60, 10000, 0})
+    ->Args({0, kStalledOnce, 60, 10000, 0})
+    ->Args({0, kLeftAtOnceOnce, 60, 10000, 0})
+    // 150 a second, each hanging up 0.49 s after it came, after a login
+    // left at once.
+    ->Args({4, kLeftAtOnceOnce, 60, 6667, 490})
+    ->Args({1, kLeftAtOnceOnce, 60, 6667, 490})
+    ->Args({0, kLeftAtOnceOnce, 60, 6667, 490})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

@@ -1189,7 +1189,7 @@ TEST_F(NetTest, AFarPlayerThatCameFirstLogsInAheadOfNearOnes)
 TEST_F(NetTest, AHeavyAddressThatAnswersAtOnceGoesAfterALightOne)
 {
     SteppedTime time;
-    for (const int heavyAtTheDoor : {20, int(kDoorPlaces)}) {
+    for (const int heavyAtTheDoor : {20, 64}) {
         SCOPED_TRACE(testing::Message() << heavyAtTheDoor << " of the heavy address at the door");
         const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
         const vvServer* listening = Network_Slot(int32_t(server))->server;
@@ -1222,9 +1222,9 @@ TEST_F(NetTest, AHeavyAddressThatAnswersAtOnceGoesAfterALightOne)
                                                    return c->m_answered && c->m_acceptAddress == lightAddress;
                                                });
         }));
-        if (heavyAtTheDoor == kDoorPlaces) {
+        if (heavyAtTheDoor == 64) {
             EXPECT_EQ(light.Read(), "FG:BYE (6 bytes, then the end of the connection)");
-            EXPECT_EQ(answeredAtTheDoor(), kDoorPlaces) << "those that answered stay";
+            EXPECT_EQ(answeredAtTheDoor(), 64) << "those that answered stay";
         } else {
             ASSERT_FALSE(light.Done()) << "the newcomer was turned away at the door: " << light.Read();
             holder.reset();

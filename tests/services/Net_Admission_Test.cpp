@@ -92,7 +92,8 @@ TEST_F(Admission, EveryAddressOfAStormFromThousandsStaysKnown)
         for (uint32_t i = 0; i < kStorm; ++i) now = Connections(kFirst + (i << 8), 1, now);
     }
     uint32_t forgotten = 0;
-    for (uint32_t i = 0; i < kStorm; ++i) forgotten += Admission_Weight(kFirst + (i << 8), now) < 1.5 * kConnectionWeight;
+    for (uint32_t i = 0; i < kStorm; ++i)
+        forgotten += Admission_Weight(kFirst + (i << 8), now) < 1.5 * kConnectionWeight;
     EXPECT_EQ(forgotten, 0u) << "of " << kStorm << " addresses";
 }
 
@@ -202,6 +203,8 @@ TEST_F(Admission, WhoMayGiveWayAtAFullDoor)
          {At(2, 1, 0, 5, 0), At(1, 2, 0, -1, 3), At(2, 3, 0, 5, 0)}, At(2, 4, 0, -1, 0), {}, true},
         {"equals: those that have not answered and the newcomer",
          {At(1, 1, 0, 5, 0.1), At(2, 2, 0, -1, 0), At(3, 3, 0, -1, 0.2)}, At(4, 4, 0, -1, 0.3), {1, 2}, true},
+        {"a newcomer within the margin of the heaviest is among them",
+         {At(1, 1, 0, -1, 0.75), At(2, 2, 0, -1, 0.5), At(3, 3, 0, -1, 0.125)}, At(4, 4, 0, -1, 0.375), {0, 1}, true},
         {"a newcomer lighter by more than the margin takes the place of a heavy one",
          {At(1, 1, 0, 5, 2), At(2, 2, 0, -1, 1.8), At(3, 3, 0, -1, 0.2)}, At(4, 4, 0, -1, 0), {1}, false},
         {"one that has answered is not weighed among them, however heavy",

@@ -141,7 +141,7 @@ std::vector<AdmissionVerdict> Admission_Decide(const std::vector<Candidate>& doo
 GiveWay Admission_WhoMayGiveWay(const std::vector<Candidate>& door, const Candidate& newcomer, int64_t now)
 {
     GiveWay giveWay;
-    // Only one that has not answered may leave: one that has stands in line
+    // One that has not answered leaves first: one that has stands in line
     // for a place, and holds its connection only as long as the door's wait.
     bool own = false;
     size_t firstOwn = door.size();
@@ -167,6 +167,19 @@ GiveWay Admission_WhoMayGiveWay(const std::vector<Candidate>& door, const Candid
         double heaviest = door[stale[0]].weight;
         for (size_t i : stale) heaviest = std::max(heaviest, door[i].weight);
         giveWay.equals = Heaviest(door, stale, heaviest);
+        return giveWay;
+    }
+    if (unanswered.empty()) {
+        // A door full of one flood's answered connections would keep out
+        // every player while they wait for places: one of them gives way to
+        // a newcomer that would stand before it in line anyway.
+        std::vector<size_t> everyone(door.size());
+        for (size_t i = 0; i < door.size(); ++i) everyone[i] = i;
+        double heaviest = newcomer.weight;
+        for (const Candidate& c : door) heaviest = std::max(heaviest, c.weight);
+        for (size_t i : Heaviest(door, everyone, heaviest))
+            if (door[i].weight > newcomer.weight + kWeightMargin) giveWay.equals.push_back(i);
+        giveWay.newcomerAmong = giveWay.equals.empty();
         return giveWay;
     }
     double heaviest = newcomer.weight;

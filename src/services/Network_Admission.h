@@ -18,11 +18,14 @@
 //   the candidate's by more than the margin. A server whose places turn over
 //   lets a newcomer wait.
 // - At a full door (kDoorPlaces candidates), one leaves for each newcomer,
-//   and only one that has not answered: the newcomer's own address's first,
+//   of those that have not answered: the newcomer's own address's first,
 //   the newcomer itself among them; else one past the answer bound, chance
 //   picking among the heaviest of them; else one of the heaviest, the
-//   newcomer counted. A candidate that has answered never gives way: if
-//   every candidate at the door has answered, the newcomer hears the bye.
+//   newcomer counted. A candidate that has answered gives way only when
+//   every candidate at the door has answered, and then only to a newcomer
+//   lighter than it by more than the margin, one that would stand before it
+//   in line: one address's answered connections do not keep a player out.
+//   Otherwise the newcomer hears the bye.
 // - An address weighs only what it costs the server: its connections, each
 //   a little, fading with time. Nothing weighs it for being slow, for giving
 //   way, or for leaving soon; one address's flood stays heavy by its number.
@@ -127,8 +130,9 @@ bool Admission_MayWait(const Places& places, double weight, int64_t now);
 // finding no place, the rest wait.
 std::vector<AdmissionVerdict> Admission_Decide(const std::vector<Candidate>& door, const Places& places, int64_t now);
 
-// Who may give way at a full door to a newcomer at `now`: only candidates
-// that have not answered, and the newcomer, which has not.
+// Who may give way at a full door to a newcomer at `now`: candidates that
+// have not answered and the newcomer, which has not; those that have
+// answered only when no other is there.
 // - When the newcomer's address has candidates at the door that have not
 //   answered: the first of them to arrive. When all of its own have
 //   answered: the newcomer.
@@ -138,7 +142,10 @@ std::vector<AdmissionVerdict> Admission_Decide(const std::vector<Candidate>& doo
 //   addresses weigh the most (within the margin): a newcomer heavier than
 //   all of them by more than the margin leaves; one lighter than the
 //   heaviest by more than it takes the place of one of them.
-// - When every candidate at the door has answered: the newcomer.
+// - When every candidate at the door has answered: those whose addresses
+//   weigh the most (within the margin), if the newcomer weighs less than
+//   them by more than the margin (of them, only those it does); else the
+//   newcomer.
 struct GiveWay {
     std::vector<size_t> equals;  // indices into the door, in the door's order
     bool newcomerAmong = false;

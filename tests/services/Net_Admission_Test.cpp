@@ -185,7 +185,9 @@ TEST_F(Admission, EachCandidateLogsInWaitsOrIsRefused)
 // newcomer: the first to arrive of the newcomer's own, or the newcomer when
 // all its own have answered; else (none past the answer bound here) the
 // heaviest, within the margin, the newcomer counted. One that has answered
-// never gives way: at a door where all have, the newcomer leaves.
+// gives way only at a door where all have, and only to a newcomer lighter
+// than it by more than the margin, chance picking among the heaviest: else
+// the newcomer leaves.
 TEST_F(Admission, WhoMayGiveWayAtAFullDoor)
 {
     struct Case {
@@ -211,8 +213,16 @@ TEST_F(Admission, WhoMayGiveWayAtAFullDoor)
          {At(1, 1, 0, 5, 3), At(2, 2, 0, -1, 0)}, At(3, 3, 0, -1, 0), {1}, true},
         {"a newcomer heavier than all of them by more than the margin leaves",
          {At(1, 1, 0, -1, 0), At(2, 2, 0, 5, 3)}, At(3, 3, 0, -1, 2), {}, true},
-        {"every one at the door has answered: the newcomer leaves, however light",
-         {At(1, 1, 0, 5, 3), At(2, 2, 0, 5, 2)}, At(3, 3, 0, -1, 0), {}, true},
+        {"all have answered: the heaviest, within the margin, give way to a newcomer lighter by more than it",
+         {At(1, 1, 0, 5, 2), At(2, 2, 0, 5, 3), At(3, 3, 0, 5, 2.75)}, At(4, 4, 0, -1, 0), {1, 2}, false},
+        {"... of them only those the newcomer is lighter than by more than the margin",
+         {At(1, 1, 0, 5, 1), At(2, 2, 0, 5, 0.625)}, At(3, 3, 0, -1, 0.25), {0}, false},
+        {"... a newcomer lighter by the margin exactly leaves",
+         {At(1, 1, 0, 5, 1), At(2, 2, 0, 5, 0.75)}, At(3, 3, 0, -1, 0.5), {}, true},
+        {"... an equal newcomer leaves", {At(1, 1, 0, 5, 3), At(2, 2, 0, 5, 3)}, At(3, 3, 0, -1, 2.75), {}, true},
+        {"... a heavier newcomer leaves", {At(1, 1, 0, 5, 0)}, At(2, 2, 0, -1, 2), {}, true},
+        {"... a newcomer of an address at the door leaves, however light",
+         {At(1, 1, 0, 5, 3), At(2, 2, 0, 5, 0)}, At(2, 3, 0, -1, 0), {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1182,7 +1182,9 @@ TEST_F(NetTest, AFarPlayerThatCameFirstLogsInAheadOfNearOnes)
 // fast its connections answer: connections of a flood's address that each
 // answered at once wait at the door, and when the place frees a newcomer of
 // a clean address takes it though it came and answered last. At a door full
-// of them, all answered, the newcomer hears the bye at its coming, and they
+// of them, all answered, one of them gives way to it (and hears the bye),
+// as it would stand before them in line; a newcomer of an address that
+// weighs within the margin of theirs hears the bye at its coming, and they
 // stay. The place is held meanwhile by a client of an address heavier
 // still, so that the door stays open. The clock stands still, so no wait at
 // the door runs out.
@@ -1196,6 +1198,7 @@ TEST_F(NetTest, AHeavyAddressThatAnswersAtOnceGoesAfterALightOne)
         const int32_t port = PortOf(server);
         const std::string heavy = "127.0.2." + std::to_string(heavyAtTheDoor);
         const std::string holderFrom = "127.0.3." + std::to_string(heavyAtTheDoor);
+        const std::string equalFrom = "127.0.4." + std::to_string(heavyAtTheDoor);
         const std::string lightFrom = "127.0.9." + std::to_string(heavyAtTheDoor);
         Weigh(heavy.c_str(), 1);
         Weigh(holderFrom.c_str(), 3);
@@ -1212,6 +1215,22 @@ TEST_F(NetTest, AHeavyAddressThatAnswersAtOnceGoesAfterALightOne)
             for (auto& client : quick) client->Look();
             return answeredAtTheDoor() == heavyAtTheDoor;
         }));
+        const auto sentAway = [&] {
+            int count = 0;
+            for (auto& client : quick) {
+                client->Look();
+                count += client->Closed();
+            }
+            return count;
+        };
+        if (heavyAtTheDoor == 64) {
+            // Their address weighs 1.25 units, this one's 1: within the margin.
+            Weigh(equalFrom.c_str(), 1);
+            auto equal = ClientThatAnswersAtOnce(port, equalFrom.c_str());
+            EXPECT_EQ(equal->Read(), "FG:BYE (6 bytes, then the end of the connection)");
+            EXPECT_EQ(answeredAtTheDoor(), 64) << "those that answered stay";
+            EXPECT_EQ(sentAway(), 0);
+        }
         uint32_t lightAddress = 0;
         ASSERT_TRUE(Sock_ParseDottedQuad(lightFrom.c_str(), &lightAddress));
         LateClient light(port, lightFrom.c_str(), 1);
@@ -1222,19 +1241,15 @@ TEST_F(NetTest, AHeavyAddressThatAnswersAtOnceGoesAfterALightOne)
                                                    return c->m_answered && c->m_acceptAddress == lightAddress;
                                                });
         }));
-        if (heavyAtTheDoor == 64) {
-            EXPECT_EQ(light.Read(), "FG:BYE (6 bytes, then the end of the connection)");
-            EXPECT_EQ(answeredAtTheDoor(), 64) << "those that answered stay";
-        } else {
-            ASSERT_FALSE(light.Done()) << "the newcomer was turned away at the door: " << light.Read();
-            holder.reset();
-            ASSERT_TRUE(PollUntil([&] {
-                light.Look();
-                for (auto& client : quick) client->Look();
-                return light.Done();
-            }));
-            EXPECT_TRUE(light.LoggedIn() && !light.Closed()) << "the newcomer read " << light.Read();
-        }
+        ASSERT_FALSE(light.Done()) << "the newcomer was turned away at the door: " << light.Read();
+        EXPECT_EQ(sentAway(), heavyAtTheDoor == 64 ? 1 : 0) << "of the heavy address, gave way to the newcomer";
+        holder.reset();
+        ASSERT_TRUE(PollUntil([&] {
+            light.Look();
+            for (auto& client : quick) client->Look();
+            return light.Done();
+        }));
+        EXPECT_TRUE(light.LoggedIn() && !light.Closed()) << "the newcomer read " << light.Read();
         int heavyLoggedIn = 0;
         for (auto& client : quick) {
             client->Look();

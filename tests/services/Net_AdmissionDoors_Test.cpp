@@ -134,10 +134,12 @@ std::vector<size_t> Heaviest(const std::vector<Candidate>& door, const std::vect
     return heavy;
 }
 
-// Who may give way at a full door: never one that has answered. The first
-// to arrive of the newcomer's own that have not answered, or the newcomer
-// when its own have all answered; else the heaviest of the stale; else the
-// heaviest of those that have not answered and the newcomer.
+// Who may give way at a full door. The first to arrive of the newcomer's
+// own that have not answered, or the newcomer when its own have all
+// answered; else the heaviest of the stale; else, while any has not
+// answered, the heaviest of those and the newcomer. When every one at the
+// door has answered, the heaviest that the newcomer weighs less than by more
+// than the margin, or else the newcomer.
 GiveWay WhoMay(const std::vector<Candidate>& door, const Candidate& newcomer, int64_t now)
 {
     GiveWay g;
@@ -163,10 +165,16 @@ GiveWay WhoMay(const std::vector<Candidate>& door, const Candidate& newcomer, in
         g.equals = Heaviest(door, stale, -std::numeric_limits<double>::infinity());
         return g;
     }
-    g.equals = Heaviest(door, unanswered, newcomer.weight);
-    double heaviest = newcomer.weight;
-    for (size_t i : unanswered) heaviest = std::max(heaviest, door[i].weight);
-    g.newcomerAmong = heaviest - newcomer.weight <= kMargin;
+    if (!unanswered.empty()) {
+        g.equals = Heaviest(door, unanswered, newcomer.weight);
+        double heaviest = newcomer.weight;
+        for (size_t i : unanswered) heaviest = std::max(heaviest, door[i].weight);
+        g.newcomerAmong = heaviest - newcomer.weight <= kMargin;
+        return g;
+    }
+    for (size_t i : Heaviest(door, Everyone(door), -std::numeric_limits<double>::infinity()))
+        if (door[i].weight - newcomer.weight > kMargin) g.equals.push_back(i);
+    g.newcomerAmong = g.equals.empty();
     return g;
 }
 
@@ -362,9 +370,20 @@ TEST_F(AdmissionDoors, EachRuleAtAFullDoor)
          Came(7, 200, 0, -1, 2),
          {},
          true},
-        {"every one at the door has answered: the newcomer hears the bye, however light",
-         {Came(3, 1, 3000, 2900, 4), Came(4, 2, 200, 100, 1)},
-         Came(7, 200, 0, -1, 0),
+        {"every one at the door has answered: of the heaviest, those the newcomer is lighter than by more than the "
+         "margin",
+         {Came(3, 1, 3000, 2900, 1), Came(4, 2, 200, 100, 0.75), Came(5, 3, 200, 100, 0.5)},
+         Came(7, 200, 0, -1, 0.375),
+         {0},
+         false},
+        {"... but its own address's rule goes first: with its own all answered, the newcomer",
+         {Came(2, 1, 300, 250, 0), Came(3, 2, 3000, 2900, 4)},
+         Came(2, 200, 0, -1, 0),
+         {},
+         true},
+        {"... and the newcomer hears the bye when it is within the margin of each of them",
+         {Came(3, 1, 3000, 2900, 1), Came(4, 2, 200, 100, 0.25)},
+         Came(7, 200, 0, -1, 0.75),
          {},
          true},
     };
@@ -399,7 +418,20 @@ TEST_F(AdmissionDoors, EachRuleAtAnArrival)
          Full(),
          7,
          kNewcomer},
-        {"a full door of candidates that have all answered: the newcomer", {}, {}, true, Free(1), 7, kNewcomer},
+        {"a full door of candidates that have all answered, none heavier by more than the margin: the newcomer",
+         {},
+         {},
+         true,
+         Free(1),
+         7,
+         kNewcomer},
+        {"... one heavier than it by more than the margin: that one",
+         {{3, 200}},
+         {Came(4, 1, 200, 100), Came(3, 2, 200, 100)},
+         true,
+         Free(1),
+         7,
+         1},
         {"a full door: its own that has not answered", {}, {Came(3, 1, 3000), Came(7, 2, 100)}, true, Free(1), 7, 1},
         {"a full door: the stale one", {}, {Came(3, 1, 100), Came(4, 2, 600)}, true, Free(1), 7, 1},
         {"a full door, none stale: the heaviest, its weight from its connections",
@@ -513,7 +545,8 @@ TEST_F(AdmissionDoors, AnAddressWeighsItsConnectionsFading)
 // (answer, login, door's wait) or a microsecond either side, or anywhere in
 // the last six seconds; addresses whose candidates never answer, always do,
 // or either. Doors from empty to past the full door, some full doors all
-// answered, some with none stale, some all young. Places from none free to
+// answered (where a heavy one gives way to a newcomer lighter than it by
+// more than the margin), some with none stale, some all young. Places from none free to
 // more than the door, or a full server whose last place came free never, on
 // the login bound or a microsecond either side, or anywhere, its heaviest
 // logged-in address about the margin from a candidate's. Then the line, the
@@ -530,7 +563,7 @@ TEST_F(AdmissionDoors, RandomDoorsFollowTheRulesAsTheyRead)
     const auto ago = [&] {
         return uniform(0, 2) == 0 ? uniform(0, 6 * kSecond) : bounds[uniform(0, 2)] + uniform(-1, 1);
     };
-    int fullDoors = 0, newcomersLeft = 0, ownLeft = 0, staleLeft = 0, heavyLeft = 0;
+    int fullDoors = 0, newcomersLeft = 0, ownLeft = 0, staleLeft = 0, heavyLeft = 0, answeredLeft = 0;
     for (int round = 0; round < 4000; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
         Admission_Forget();
@@ -628,6 +661,7 @@ TEST_F(AdmissionDoors, RandomDoorsFollowTheRulesAsTheyRead)
         ASSERT_EQ(Members(got), Members(want));
         ASSERT_TRUE(Rules::Among(want, leaves, size)) << "left: " << leaves << "; may: " << Members(want);
         if (leaves == size) ++newcomersLeft;
+        else if (weighed[leaves].answered) ++answeredLeft;
         else if (weighed[leaves].address == newcomer.address) ++ownLeft;
         else if (kNow - weighed[leaves].greetedAt > Rules::kAnswerBound) ++staleLeft;
         else ++heavyLeft;
@@ -650,4 +684,5 @@ TEST_F(AdmissionDoors, RandomDoorsFollowTheRulesAsTheyRead)
     EXPECT_GT(ownLeft, 100);
     EXPECT_GT(staleLeft, 100);
     EXPECT_GT(heavyLeft, 100);
+    EXPECT_GT(answeredLeft, 20);
 }

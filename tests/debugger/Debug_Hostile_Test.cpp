@@ -182,7 +182,7 @@ TEST_F(DebugHostile, AReplyThatWouldPassTheBoundIsAnsweredByItsHeadAlone)
         DebugClient client;
         ASSERT_TRUE(client.Connect("127.0.0.1", port, kHangBoundMs)) << client.Error();
         ASSERT_TRUE(client.Send(16, many.Bytes()));
-        EXPECT_TRUE(client.Receive(refused, 20000)) << client.Error();
+        EXPECT_TRUE(client.Receive(refused, kHangBoundMs)) << client.Error();
         ASSERT_TRUE(client.Send(15));
         EXPECT_TRUE(client.Receive(next, kHangBoundMs)) << client.Error();
     });

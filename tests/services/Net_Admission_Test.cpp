@@ -69,7 +69,7 @@ TEST_F(Admission, AnAddressWeighsItsConnections)
     const uint32_t player = kFirst + 0x0200;
     EXPECT_EQ(Admission_Weight(player, 0), 0) << "never seen";
     Admission_NoteConnection(player, 0);
-    EXPECT_DOUBLE_EQ(Admission_Weight(player, 0), kConnectionWeight) << "one connection";
+    EXPECT_DOUBLE_EQ(Admission_Weight(player, 0), 1.0 / 256) << "one connection";
     const int64_t minute = Connections(player, 119, 500 * kMs, 500 * kMs);
     EXPECT_LT(Admission_Weight(player, minute), kWeightMargin) << "a minute of tries";
     EXPECT_GT(Admission_Weight(player, minute), 60 * kConnectionWeight) << "a minute of tries, faded";
@@ -81,12 +81,12 @@ TEST_F(Admission, AnAddressWeighsItsConnections)
     EXPECT_LT(Admission_Weight(storm, second + 5 * 60 * kSecond), 0.05) << "five minutes later";
 }
 
-// A storm from thousands of addresses in turn: each address stays known
-// while the others come, so that when it comes back it does not look as
-// clean as a client that never came.
+// A storm from thousands of addresses in turn, up to the 4,096 remembered:
+// each address stays known while the others come, so that when it comes back
+// it does not look as clean as a client that never came.
 TEST_F(Admission, EveryAddressOfAStormFromThousandsStaysKnown)
 {
-    constexpr uint32_t kStorm = 2000;
+    constexpr uint32_t kStorm = 4000;
     int64_t now = 0;
     for (int round = 0; round < 2; ++round) {
         for (uint32_t i = 0; i < kStorm; ++i) now = Connections(kFirst + (i << 8), 1, now);
@@ -97,10 +97,21 @@ TEST_F(Admission, EveryAddressOfAStormFromThousandsStaysKnown)
     EXPECT_EQ(forgotten, 0u) << "of " << kStorm << " addresses";
 }
 
-// When more addresses come than are remembered, those that weigh least give
-// way: an address that opened a thousand connections stays known.
+// When more addresses come than the 4,096 remembered, the eighth that weigh
+// least give way: an address that opened a thousand connections stays known.
 TEST_F(Admission, AFullTableKeepsTheAddressesThatWeighMost)
 {
+    {
+        SCOPED_TRACE("4,096 addresses, one connection each, the first faded most");
+        int64_t now = 0;
+        for (uint32_t i = 0; i < 4096; ++i) now = Connections(kFirst + (i << 8), 1, now, 10);
+        EXPECT_GT(Admission_Weight(kFirst, now), 0) << "the first, while 4,096 are known";
+        now = Connections(kFirst + (4096u << 8), 1, now, 10);
+        EXPECT_EQ(Admission_Weight(kFirst, now), 0) << "the first, once a 4,097th came";
+        EXPECT_EQ(Admission_Weight(kFirst + (511u << 8), now), 0) << "the 512th";
+        EXPECT_GT(Admission_Weight(kFirst + (512u << 8), now), 0) << "the 513th";
+        Admission_Forget();
+    }
     const uint32_t worst = kFirst + 0x0200;
     int64_t now = Connections(worst, 1000, 0, 10);
     for (uint32_t i = 0; i < uint32_t(kAdmissionAddresses) * 3; ++i)
@@ -207,6 +218,8 @@ TEST_F(Admission, WhoMayGiveWayAtAFullDoor)
          {At(1, 1, 0, 5, 0.1), At(2, 2, 0, -1, 0), At(3, 3, 0, -1, 0.2)}, At(4, 4, 0, -1, 0.3), {1, 2}, true},
         {"a newcomer within the margin of the heaviest is among them",
          {At(1, 1, 0, -1, 0.75), At(2, 2, 0, -1, 0.5), At(3, 3, 0, -1, 0.125)}, At(4, 4, 0, -1, 0.375), {0, 1}, true},
+        {"half a unit is the margin: one 0.55 below the heaviest is not among them",
+         {At(1, 1, 0, -1, 1), At(2, 2, 0, -1, 0.45)}, At(3, 3, 0, -1, 0), {0}, false},
         {"a newcomer lighter by more than the margin takes the place of a heavy one",
          {At(1, 1, 0, 5, 2), At(2, 2, 0, -1, 1.8), At(3, 3, 0, -1, 0.2)}, At(4, 4, 0, -1, 0), {1}, false},
         {"one that has answered is not weighed among them, however heavy",
@@ -278,11 +291,11 @@ TEST_F(Admission, AtAFullDoorTheStaleGiveWayFirst)
 {
     constexpr int64_t kNowMs = 100 * 1000;
     // A full door of young candidates, each from an address of its own,
-    // greeted in turn over the last 0.4 s.
+    // greeted in turn over the last 0.49 s.
     const auto fullDoor = [] {
         std::vector<Candidate> door;
         for (uint32_t i = 0; i < uint32_t(kDoorPlaces); ++i)
-            door.push_back(At(kFirst + ((i + 1) << 8), 100 + i, kNowMs - 400 + i * 6, -1));
+            door.push_back(At(kFirst + ((i + 1) << 8), 100 + i, kNowMs - 490 + i * 7, -1));
         return door;
     };
     const Candidate fresh = At(kFirst + 0x7f0000, 1000, kNowMs, -1);
@@ -292,9 +305,9 @@ TEST_F(Admission, AtAFullDoorTheStaleGiveWayFirst)
         door[i].weight = weight;
     };
     {
-        SCOPED_TRACE("on the answer bound: still young, chance among all and the newcomer");
+        SCOPED_TRACE("on the answer bound, half a second: still young, chance among all and the newcomer");
         std::vector<Candidate> door = fullDoor();
-        stale(door, 10, kAnswerBoundMicros, 0);
+        stale(door, 10, 500 * kMs, 0);
         const GiveWay g = Admission_WhoMayGiveWay(door, fresh, kNowMs * kMs);
         EXPECT_EQ(g.equals.size(), size_t(kDoorPlaces));
         EXPECT_TRUE(g.newcomerAmong);
@@ -305,8 +318,8 @@ TEST_F(Admission, AtAFullDoorTheStaleGiveWayFirst)
         std::vector<double> weights;
         std::vector<size_t> equals;
     } cases[] = {
-        {"a microsecond past it", {kAnswerBoundMicros + 1}, {0}, {10}},
-        {"two of them, whichever came first", {3 * kSecond, kAnswerBoundMicros + 1}, {0, 0}, {10, 20}},
+        {"a microsecond past it", {500 * kMs + 1}, {0}, {10}},
+        {"two of them, whichever came first", {3 * kSecond, 500 * kMs + 1}, {0, 0}, {10, 20}},
         {"within the margin of the heaviest of them", {kSecond, kSecond, kSecond}, {0, 0.25, 0.5}, {10, 20, 30}},
         {"the heaviest of them by more than the margin", {kSecond, kSecond, kSecond}, {0, 0.25, 0.625}, {20, 30}},
         {"whatever the young weigh", {kSecond, kSecond, 0}, {0, 0.25, 3}, {10, 20}},

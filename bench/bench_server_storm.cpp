@@ -11,6 +11,7 @@
 // once, with the bytes the consoles write meanwhile, and the same bytes when
 // each logs in and then announces a packet over the limit, or sends a
 // debugger bytes that are no request; connections that keep the door full,
+// connections of one address that log in and leave at 5 to 1,000 a second,
 // and the ordinary players of a busy server; how soon players whose
 // addresses hung up once get in under a storm from many addresses, against
 // players whose addresses never failed, and how soon one gets in whose
@@ -164,18 +165,24 @@ double LoadAverage()
 // logged in and then ended by the server within the half second it stays.
 struct Tally {
     std::atomic<int> tries{0}, logins{0}, refused{0}, letGo{0}, endedAfterLogin{0};
-    // How long after the tries began the first login came (-1: none).
+    // How long after the tries began the first login came, and the last try
+    // that failed began (-1: none).
     Clock::time_point start = Clock::now();
-    std::atomic<int64_t> firstLoginMs{-1};
+    std::atomic<int64_t> firstLoginMs{-1}, lastFailureMs{-1};
 
     void LoggedIn()
     {
         if (logins++ == 0)
             firstLoginMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     }
+    void Failed(Clock::time_point tryStart)
+    {
+        lastFailureMs = std::chrono::duration_cast<std::chrono::milliseconds>(tryStart - start).count();
+    }
     void Report(benchmark::State& state) const
     {
         state.counters["first_login_s"] = double(firstLoginMs.load()) / 1000;
+        state.counters["last_failure_s"] = double(lastFailureMs.load()) / 1000;
         state.counters["tries"] = tries.load();
         state.counters["logins"] = logins.load();
         state.counters["refused"] = refused.load();
@@ -229,6 +236,7 @@ void PlayerTries(int32_t port, int tries, const char* from, Tally& tally, int an
         ++tally.tries;
         const int answer = spreadMs > 0 && answerMs >= 0 ? answerMs + within(delays) : answerMs;
         if (RealClientLogsIn(port, i, from, &tally, answer)) tally.LoggedIn();
+        else tally.Failed(start);
         std::this_thread::sleep_until(start + std::chrono::milliseconds(500));
     }
 }
@@ -767,10 +775,13 @@ enum Then : int { kLeave = 0, kOverTheLimit = 1, kNoRequest = 2 };
 // `connections` of them at a time: each answers its greeting `answer` after
 // it came (never, when negative), does `then` `stay` after the server's reply
 // came and connects again once it has left. A refusal ends a connection like
-// a reply.
+// a reply. Given a gap, one comes every gap instead (at most `connections`
+// open), and one that has left is not replaced. `opened` counts them all.
 void LogInAndLeave(int32_t port, int connections, std::chrono::milliseconds answer, int addresses, Then then,
-                   const std::atomic<bool>& stop, std::atomic<int>& logins, std::chrono::milliseconds stay)
+                   const std::atomic<bool>& stop, std::atomic<int>& logins, std::chrono::milliseconds stay,
+                   std::chrono::microseconds gap, std::atomic<int>& opened)
 {
+    const bool atARate = gap.count() > 0;
     struct Connection {
         int handle = -1;
         int32_t got = 0;
@@ -780,28 +791,42 @@ void LogInAndLeave(int32_t port, int connections, std::chrono::milliseconds answ
         bool answered = false;
         bool sent = false;  // what it does once logged in
     };
-    std::vector<Connection> open(static_cast<size_t>(connections));
+    std::vector<Connection> open(atARate ? 0 : static_cast<size_t>(connections));
     int made = 0;
     auto connect = [&](Connection& c) {
         char from[32] = "127.0.0.2";
         if (addresses > 1) StormAddress(made % addresses, from, sizeof(from));
         ++made;
+        ++opened;
         Sock_Close(c.handle);
         c = Connection();
         c.handle = ConnectFrom(from, port);
     };
+    // One that has left comes again at once, or at a rate is gone.
+    auto leave = [&](Connection& c) {
+        if (!atARate) return connect(c);
+        Sock_Close(c.handle);
+        c.handle = -1;
+    };
     for (Connection& c : open) connect(c);
+    Clock::time_point next = Clock::now();
     while (!stop) {
         const Clock::time_point now = Clock::now();
+        while (atARate && now >= next && open.size() < size_t(connections)) {
+            open.emplace_back();
+            connect(open.back());
+            // One that falls behind does not make up for it in a burst.
+            next = std::max(next + gap, now - std::chrono::milliseconds(5));
+        }
         for (Connection& c : open) {
             if (c.handle < 0) {
-                connect(c);
+                if (!atARate) connect(c);
                 continue;
             }
             const int32_t room = int32_t(sizeof(c.bytes)) - c.got;
             const int32_t r = room > 0 ? Sock_Receive(c.handle, c.bytes + c.got, room) : -1;
             if (r == 0 || (r < 0 && Sock_LastError() != kSockErrWouldBlock && room > 0)) {
-                connect(c);
+                leave(c);
                 continue;
             }
             if (r > 0) {
@@ -809,7 +834,7 @@ void LogInAndLeave(int32_t port, int connections, std::chrono::milliseconds answ
                 if (c.got + r == int32_t(sizeof(c.bytes))) c.replied = now;
                 c.got += r;
                 if (std::memcmp(c.bytes, kNetGreeting, size_t(std::min(c.got, kNetGreetingSize))) != 0) {
-                    connect(c);
+                    leave(c);
                     continue;
                 }
             }
@@ -817,26 +842,29 @@ void LogInAndLeave(int32_t port, int connections, std::chrono::milliseconds answ
                 uint8_t bytes[kClientAnswerSize];
                 Net_WriteClientAnswer(bytes);
                 c.answered = true;
-                if (Sock_Send(c.handle, bytes, kClientAnswerSize) != kClientAnswerSize) connect(c);
+                if (Sock_Send(c.handle, bytes, kClientAnswerSize) != kClientAnswerSize) leave(c);
                 continue;
             }
             if (c.got < int32_t(sizeof(c.bytes)) || now - c.replied < stay) continue;
             if (then == kLeave) {
                 ++logins;
-                connect(c);
+                leave(c);
             } else if (!c.sent) {
                 ++logins;
                 c.sent = true;
                 uint8_t bytes[16] = {};
                 if (then == kOverTheLimit) Net_WriteFrameHeader(bytes, uint32_t(kDefaultPacketLimit));
                 const int32_t size = then == kOverTheLimit ? int32_t(kFrameHeaderSize) : 16;
-                if (Sock_Send(c.handle, bytes, size) != size) connect(c);
+                if (Sock_Send(c.handle, bytes, size) != size) leave(c);
             } else {
                 uint8_t byte = 0;
                 const int32_t gone = Sock_Receive(c.handle, &byte, 1);
-                if (gone == 0 || (gone < 0 && Sock_LastError() != kSockErrWouldBlock)) connect(c);
+                if (gone == 0 || (gone < 0 && Sock_LastError() != kSockErrWouldBlock)) leave(c);
             }
         }
+        if (atARate)
+            open.erase(std::remove_if(open.begin(), open.end(), [](const Connection& c) { return c.handle < 0; }),
+                       open.end());
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     for (Connection& c : open) Sock_Close(c.handle);
@@ -893,10 +921,11 @@ BENCHMARK(BM_AStormOfFreshAddresses)
     ->Unit(benchmark::kSecond);
 
 // The player's tries (0: none, the attack alone for ten seconds) beside
-// `connections` of LogInAndLeave at a time; the consoles' bytes are per
-// minute.
+// `connections` of LogInAndLeave at a time, or one every gap when given; the
+// consoles' bytes are per minute.
 void PlayerBesideLogins(benchmark::State& state, int32_t places, int connections, std::chrono::milliseconds answer,
-                        int addresses, Then then, std::chrono::milliseconds stay, int tries, int playerAnswerMs)
+                        int addresses, Then then, std::chrono::milliseconds stay, int tries, int playerAnswerMs,
+                        std::chrono::microseconds gap = std::chrono::microseconds(0))
 {
     CountingConsole debug(g_pDebugConsole), output(g_pOutputConsole);
     const int32_t port = StartServer(places);
@@ -906,10 +935,10 @@ void PlayerBesideLogins(benchmark::State& state, int32_t places, int connections
     }
     for (auto _ : state) {
         std::atomic<bool> stop{false}, done{false};
-        std::atomic<int> churn{0};
+        std::atomic<int> churn{0}, opened{0};
         Tally tally;
         std::thread attacker(LogInAndLeave, port, connections, answer, addresses, then, std::cref(stop),
-                             std::ref(churn), stay);
+                             std::ref(churn), stay, gap, std::ref(opened));
         std::thread real([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             tally.start = Clock::now();
@@ -925,6 +954,7 @@ void PlayerBesideLogins(benchmark::State& state, int32_t places, int connections
         attacker.join();
         tally.Report(state);
         state.counters["churn_per_s"] = double(churn) / seconds;
+        state.counters["connections_per_s"] = double(opened) / seconds;
         state.counters["longest_look_us"] = looks.longest;
         state.counters["player_weight"] = Admission_Weight(Address(kPlayer), Timing_Time());
         state.counters["player_connections_weight"] = double(tally.tries) * kConnectionWeight;
@@ -1052,6 +1082,24 @@ BENCHMARK(BM_LoginsBesideConnectionsThatFillTheDoor)
     ->Args({0, 16, 16, 0, 0, 20, -1})
     ->Args({1, 70, 1000000, 0, 0, 30, 300})
     ->Args({4, 70, 1000000, 0, 0, 30, 300})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// Arguments: the places (0: the remote debugger's server), connections a
+// second from 127.0.0.2, how long each stays once logged in in ms, the
+// player's tries, and how long after its greeting the player answers in ms.
+// Each connection answers its greeting at once and leaves once it has stayed
+// its time; one that is refused or let go is not replaced.
+void BM_LoginsBesideOneAddressAtARate(benchmark::State& state)
+{
+    PlayerBesideLogins(state, int32_t(state.range(0)), 4000, std::chrono::milliseconds(0), 1, kLeave,
+                       std::chrono::milliseconds(state.range(2)), int(state.range(3)), int(state.range(4)),
+                       std::chrono::microseconds(1000000 / state.range(1)));
+}
+BENCHMARK(BM_LoginsBesideOneAddressAtARate)
+    ->ArgNames({"places", "per_s", "stay_ms", "tries", "player_answer_ms"})
+    ->ArgsProduct({{4, 1, 0}, {1000, 100}, {150}, {20}, {550, 1000}})
+    ->ArgsProduct({{4, 1, 0}, {5}, {1000}, {20}, {550, 1000}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

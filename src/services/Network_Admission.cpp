@@ -90,6 +90,12 @@ std::vector<size_t> Admission_Order(const std::vector<Candidate>& candidates)
     for (size_t i = 0; i < left.size(); ++i) left[i] = i;
     std::vector<size_t> order;
     order.reserve(left.size());
+    // Each address's candidates ahead in the line so far: its turn.
+    std::unordered_map<uint32_t, size_t> ahead;
+    const auto before = [&](const Candidate& a, const Candidate& b) {
+        const size_t turnA = ahead[a.address], turnB = ahead[b.address];
+        return turnA < turnB || (turnA == turnB && a.arrival < b.arrival);
+    };
     while (!left.empty()) {
         double lightest = candidates[left[0]].weight;
         for (size_t i : left) lightest = std::min(lightest, candidates[i].weight);
@@ -97,8 +103,9 @@ std::vector<size_t> Admission_Order(const std::vector<Candidate>& candidates)
         for (size_t k = 0; k < left.size(); ++k) {
             const Candidate& c = candidates[left[k]];
             if (c.weight > lightest + kWeightMargin) continue;
-            if (next == left.size() || c.arrival < candidates[left[next]].arrival) next = k;
+            if (next == left.size() || before(c, candidates[left[next]])) next = k;
         }
+        ++ahead[candidates[left[next]].address];
         order.push_back(left[next]);
         left.erase(left.begin() + std::ptrdiff_t(next));
     }
@@ -127,22 +134,20 @@ std::vector<AdmissionVerdict> Admission_Decide(const std::vector<Candidate>& doo
             lineIndex.push_back(i);
         }
     }
-    const size_t free = size_t(std::max(places.free, 0));
+    // The others wait in line: the login bound, and a place that may no
+    // longer come, are all that refuse them.
     const std::vector<size_t> order = Admission_Order(line);
-    for (size_t k = 0; k < order.size(); ++k) {
-        const Candidate& c = line[order[k]];
-        AdmissionVerdict& verdict = verdicts[lineIndex[order[k]]];
-        if (k < free) verdict = AdmissionVerdict::LogIn;
-        else if (now - c.answeredAt > kDoorWaitMicros) verdict = AdmissionVerdict::NoPlace;
-    }
+    const size_t free = std::min(size_t(std::max(places.free, 0)), order.size());
+    for (size_t k = 0; k < free; ++k) verdicts[lineIndex[order[k]]] = AdmissionVerdict::LogIn;
     return verdicts;
 }
 
 GiveWay Admission_WhoMayGiveWay(const std::vector<Candidate>& door, const Candidate& newcomer, int64_t now)
 {
     GiveWay giveWay;
-    // One that has not answered leaves first: one that has stands in line
-    // for a place, and holds its connection only as long as the door's wait.
+    // The newcomer's own address decides first, whatever the others weigh;
+    // then one that has not answered leaves before any that has, which
+    // stands in line for a place.
     bool own = false;
     size_t firstOwn = door.size();
     std::vector<size_t> unanswered, stale;

@@ -6,30 +6,45 @@
 // - Only a candidate that has answered its greeting takes a place. One that
 //   has not answered holds no place, and nobody needs its place: however
 //   long its answer takes, it is never refused for being slow. The only
-//   bound on a candidate that has not answered is the login bound.
+//   bound on any candidate is the login bound.
 // - Candidates that have answered stand in line: the lightest addresses
-//   first (within the margin), then first come, first served by arrival, not
-//   by answer. With F places free the first F in line log in; the others
-//   wait, each for no longer than the door's wait from its answer. So a far
-//   player that came first goes ahead of the near ones that came after it,
-//   once its answer is in.
+//   first (within the margin), then each address in turn, first come first
+//   served within it. With F places free the first F in line log in; the
+//   others wait in line while a place may still come free, up to the login
+//   bound from their greeting, and nothing else refuses them. So one
+//   address's many candidates never stand before another address's first,
+//   and a far player that came first goes ahead of the near ones that came
+//   after it, once its answer is in.
 // - A full server refuses at once: every place held by a logged-in client,
 //   none freed within the login bound, and no logged-in address heavier than
 //   the candidate's by more than the margin. A server whose places turn over
 //   lets a newcomer wait.
-// - At a full door (kDoorPlaces candidates), one leaves for each newcomer,
-//   of those that have not answered: the newcomer's own address's first,
-//   the newcomer itself among them; else one past the answer bound, chance
-//   picking among the heaviest of them; else one of the heaviest, the
-//   newcomer counted. A candidate that has answered gives way only when
-//   every candidate at the door has answered, and then only to a newcomer
-//   lighter than it by more than the margin, one that would stand before it
-//   in line: one address's answered connections do not keep a player out.
-//   Otherwise the newcomer hears the bye.
+// - At a full door (kDoorPlaces candidates), one leaves for each newcomer.
+//   The steps below are taken in this order, and the first that applies
+//   decides alone:
+//   1. The newcomer's address has candidates at the door: the first of them
+//      to arrive that has not answered leaves; when all of them have
+//      answered, the newcomer does, whatever the others weigh.
+//   2. Some that have not answered are past the answer bound: one of them
+//      leaves, chance picking among the heaviest of them.
+//   3. Some have not answered: one of the heaviest of them and the newcomer
+//      leaves, chance picking, the newcomer counted; a newcomer heavier than
+//      all of them by more than the margin leaves, one lighter than the
+//      heaviest by more than the margin takes the place of one of them.
+//   4. Every candidate has answered: one of the heaviest of them leaves, of
+//      those heavier than the newcomer by more than the margin (it would
+//      stand before them in line), chance picking; when none is, the
+//      newcomer hears the bye. So one address's answered connections do not
+//      keep a player out.
 // - An address weighs only what it costs the server: its connections, each
 //   a little, fading with time. Nothing weighs it for being slow, for giving
 //   way, or for leaving soon; one address's flood stays heavy by its number.
 // - A logged-in client is never ended to make room.
+//
+// Words at the boundaries: "past" a bound is strictly later than it; "the
+// heaviest" and "within the margin" take in weights that differ by no more
+// than the margin, and "by more than the margin" is a difference greater
+// than it.
 //
 // The rules are plain functions of time and weights over plain data: the
 // server carries them out (sockets, greeting, bye, events, console lines).
@@ -41,26 +56,25 @@
 #include <limits>
 #include <vector>
 
-// A candidate not logged in this long after its greeting is refused: the
-// game's own client waits as long for each answer of its login, so no player
-// of it is let go sooner. In microseconds of Timing_Time.
+// A candidate not logged in when this long past its greeting is refused:
+// the game's own client waits as long for each answer of its login, so no
+// player of it is let go sooner. It is also what a blocking connect to a
+// server whose places turn over may cost the game's frame, waiting in line
+// for a place. In microseconds of Timing_Time.
 constexpr int64_t kLoginBoundMicros = 5000000;
-// How long a candidate that has answered waits at the door for a place, from
-// its answer, before it hears the bye; it waits at all only while a place may
-// still come free (Admission_MayWait). It is what a blocking connect to a
-// server whose places turn over may cost the game's frame.
-constexpr int64_t kDoorWaitMicros = 2000000;
-// At a full door only: a candidate that has not answered this long after its
-// greeting is stale, and gives way before any that is younger. Longer than
-// most networks' round trips; it refuses nobody where the door has room.
+// At a full door only: a candidate that has not answered when this long past
+// its greeting is stale, and gives way before any that is younger. Longer
+// than most networks' round trips; it refuses nobody where the door has room.
 constexpr int64_t kAnswerBoundMicros = 500000;
 // Candidates at one server's door at most; past that, one gives way for each
 // that comes (each holds a file handle).
 constexpr int32_t kDoorPlaces = 64;
-// How long what an address weighs takes to fade to a third: a storm that
-// goes on stays known, and a player's tries fade as they come.
+// What an address weighs fades as e^(-t / kWeightMemoryMicros) over a time
+// t, to about 37 % in a minute: a storm that goes on stays known, and a
+// player's tries fade as they come.
 constexpr int64_t kWeightMemoryMicros = 60000000;
-// Weights closer than this, in units, count as equal: 128 connections.
+// Weights that differ by no more than this, in units, count as equal: 128
+// connections.
 constexpr double kWeightMargin = 0.5;
 // What every connection weighs: a minute's worth at one every half second
 // (fading as they come) stays within the margin, a thousand in a second
@@ -84,15 +98,17 @@ struct Candidate {
 };
 
 // The line of the candidates given, whether they have answered or not: the
-// lightest addresses first, within the margin, then first come first served.
-// Each next is, of those left, the first to arrive of those that weigh no
-// more than the lightest left and the margin. Indices into `candidates`.
+// lightest addresses first, within the margin, then each address in turn,
+// first come first served within it. Each next is, of those left that weigh
+// no more than the lightest left and the margin, the one whose address has
+// the fewest candidates ahead of it in the line so far (its turn), and of
+// those the first to arrive. Indices into `candidates`.
 std::vector<size_t> Admission_Order(const std::vector<Candidate>& candidates);
 
 enum class AdmissionVerdict : uint8_t {
     Wait,      // at the door: no answer yet, or answered and waiting for a place
     LogIn,     // it has answered and has a place
-    NoPlace,   // refused: no place came within the door's wait, or none may come
+    NoPlace,   // refused: no place may come (Admission_MayWait)
     TimedOut,  // refused: not logged in within the login bound
 };
 
@@ -115,9 +131,9 @@ struct Places {
 // `now`: only while a place may still come free. A server with a place not
 // held by a logged-in client may give it. One whose every place is held may
 // when one came free no longer than the login bound before `now` (clients
-// that came together and each stay about the door's wait free their places
-// together, and the quiet between two such turns must not send away those
-// waiting for the next), or when a logged-in address weighs more than the
+// that came together and each stay a while free their places together, and
+// the quiet between two such turns must not send away those waiting for the
+// next), or when a logged-in address weighs more than the
 // candidate's by more than the margin (such clients come and go as a flood
 // does, and the candidate stands before them in line).
 bool Admission_MayWait(const Places& places, double weight, int64_t now);
@@ -125,27 +141,25 @@ bool Admission_MayWait(const Places& places, double weight, int64_t now);
 // What becomes of each candidate at `now`. One past the login bound is
 // refused as timed out; one that may not wait, as finding no place. One that
 // has not answered waits. Those that have answered stand in line
-// (Admission_Order), and the first `places.free` log in; each of the others
-// that has waited longer than the door's wait since its answer is refused as
-// finding no place, the rest wait.
+// (Admission_Order): the first `places.free` log in, the others wait.
 std::vector<AdmissionVerdict> Admission_Decide(const std::vector<Candidate>& door, const Places& places, int64_t now);
 
 // Who may give way at a full door to a newcomer at `now`: candidates that
 // have not answered and the newcomer, which has not; those that have
-// answered only when no other is there.
-// - When the newcomer's address has candidates at the door that have not
-//   answered: the first of them to arrive. When all of its own have
-//   answered: the newcomer.
-// - Else, when some that have not answered are past the answer bound: those
-//   of them whose addresses weigh the most (within the margin).
-// - Else, of those that have not answered and the newcomer, those whose
-//   addresses weigh the most (within the margin): a newcomer heavier than
-//   all of them by more than the margin leaves; one lighter than the
-//   heaviest by more than it takes the place of one of them.
-// - When every candidate at the door has answered: those whose addresses
-//   weigh the most (within the margin), if the newcomer weighs less than
-//   them by more than the margin (of them, only those it does); else the
-//   newcomer.
+// answered only when no other is there. The steps in this order, the first
+// that applies deciding alone:
+// 1. The newcomer's address has candidates at the door: the first of them
+//    to arrive that has not answered; when all of them have answered, the
+//    newcomer, whatever the others weigh or whether they have answered.
+// 2. Some that have not answered are past the answer bound: those of them
+//    whose addresses weigh the most (within the margin).
+// 3. Some have not answered: of them and the newcomer, those whose
+//    addresses weigh the most (within the margin). A newcomer heavier than
+//    all of them by more than the margin is alone among them; one lighter
+//    than the heaviest by more than the margin is not among them.
+// 4. Every candidate has answered: of those whose addresses weigh the most
+//    (within the margin), those heavier than the newcomer by more than the
+//    margin; when none is, the newcomer.
 struct GiveWay {
     std::vector<size_t> equals;  // indices into the door, in the door's order
     bool newcomerAmong = false;

@@ -393,7 +393,6 @@ void vvServer::AdmitFromTheDoor(const NetworkDeferScope& defer)
             client->m_answered != candidates[i].answered)
             continue;
         const char* why = nullptr;
-        int32_t ms = 0;
         switch (verdicts[i]) {
         case AdmissionVerdict::Wait: continue;
         case AdmissionVerdict::LogIn:
@@ -404,17 +403,17 @@ void vvServer::AdmitFromTheDoor(const NetworkDeferScope& defer)
             LogIn(client);
             continue;
         case AdmissionVerdict::NoPlace:
-            why = "found no place within";
-            ms = int32_t(kDoorWaitMicros / 1000);
-            if (client->m_debugger && g_DebuggerServerHooks.turnedAway != nullptr)
-                g_DebuggerServerHooks.turnedAway(client);
+            why = "found every place held, none freed within";
             break;
         case AdmissionVerdict::TimedOut:
             why = "did not log in within";
-            ms = int32_t(kLoginBoundMicros / 1000);
             break;
         }
-        Tell(*client, "Client(-1) %s %d ms: %s\n", why, ms, client->m_address);
+        // A debugger that answered was kept from the seat by the one seated.
+        if (client->m_debugger && (client->m_answered || verdicts[i] == AdmissionVerdict::NoPlace) &&
+            g_DebuggerServerHooks.turnedAway != nullptr)
+            g_DebuggerServerHooks.turnedAway(client);
+        Tell(*client, "Client(-1) %s %d ms: %s\n", why, int32_t(kLoginBoundMicros / 1000), client->m_address);
         LeaveTheDoor(client, true);
     }
 }

@@ -25,8 +25,9 @@ struct DebuggerServerHooks {
     void (*request)(vvSocket* client, const uint8_t* bytes, int32_t size) = nullptr;
     // A logged-in debugger client has gone (the socket is deleted after this).
     void (*gone)(vvSocket* client) = nullptr;
-    // A client that answered is turned away before its login: the seat did
-    // not come free within the door's wait.
+    // A client is turned away before its login, the seat held: every place
+    // was held with none freed within the login bound, or it answered and
+    // the seat did not come free within that bound.
     void (*turnedAway)(vvSocket* client) = nullptr;
 };
 extern DebuggerServerHooks g_DebuggerServerHooks;

@@ -401,7 +401,7 @@ TEST_F(DebugHostile, ConnectionsThatLogInAndLeaveKeepNoDebuggerOfAnotherAddressO
 // at once with a bye, whether it comes from the seated one's address or from
 // another; only while the seated one's address outweighs it (it opened two
 // units' worth of connections, as a flood does) does it wait for the seat, greeted, and is
-// turned away once the door's wait after its answer is over, which the
+// turned away once the login bound after its greeting is over, which the
 // output console tells. A look is 10 ms.
 TEST_F(DebugHostile, ADebuggerThatAnswersBesideTheSeatedOneIsTurnedAway)
 {

@@ -62,8 +62,8 @@ std::string Letters(const std::vector<V>& verdicts)
 // An address weighs its connections, each a 256th of a unit, and nothing
 // else: a player that tries every half second for a minute stays within the
 // margin of an address never seen, a thousand connections in a second pass
-// it twice over, and what an address weighs fades to about a third in a
-// minute.
+// it twice over, and what an address weighs fades as e^(-t / 60 s): to
+// about 37 % in a minute.
 TEST_F(Admission, AnAddressWeighsItsConnections)
 {
     const uint32_t player = kFirst + 0x0200;
@@ -76,8 +76,10 @@ TEST_F(Admission, AnAddressWeighsItsConnections)
     const uint32_t storm = kFirst + 0x7700;
     const int64_t second = Connections(storm, 1000, 0);
     EXPECT_GT(Admission_Weight(storm, second), 2 * kWeightMargin) << "a thousand connections in a second";
-    EXPECT_NEAR(Admission_Weight(storm, second + 60 * kSecond), Admission_Weight(storm, second) / 2.718, 0.01)
+    EXPECT_NEAR(Admission_Weight(storm, second + 60 * kSecond), Admission_Weight(storm, second) * 0.36788, 0.001)
         << "a minute later";
+    EXPECT_NEAR(Admission_Weight(storm, second + 15 * kSecond), Admission_Weight(storm, second) * 0.77880, 0.001)
+        << "a quarter of a minute later";
     EXPECT_LT(Admission_Weight(storm, second + 5 * 60 * kSecond), 0.05) << "five minutes later";
 }
 
@@ -120,8 +122,9 @@ TEST_F(Admission, AFullTableKeepsTheAddressesThatWeighMost)
 }
 
 // The door's order: the lightest addresses first, within the margin, then
-// first come first served, however soon each answered.
-TEST_F(Admission, TheDoorsOrderIsByWeightThenByArrival)
+// each address in turn, first come first served within it, however soon each
+// answered: one address's many never stand before another address's first.
+TEST_F(Admission, TheDoorsOrderIsByWeightThenByTurnThenByArrival)
 {
     struct Case {
         const char* name;
@@ -139,6 +142,21 @@ TEST_F(Admission, TheDoorsOrderIsByWeightThenByArrival)
          {1, 0}},
         {"the margin is counted from the lightest left",
          {At(1, 2, 0, -1, 0), At(2, 3, 0, -1, 0.4), At(3, 1, 0, -1, 0.8)},
+         {0, 2, 1}},
+        {"half a unit is the margin: 0.5 apart are equal, 0.55 apart are not",
+         {At(1, 2, 0, -1, 0), At(2, 1, 0, -1, 0.5), At(3, 0, 0, -1, 0.55)},
+         {1, 0, 2}},
+        {"one address's many after another's first, though they came before it",
+         {At(7, 1, 0, 1), At(7, 2, 0, 1), At(7, 3, 0, 1), At(8, 4, 0, 1), At(9, 5, 0, 1)},
+         {0, 3, 4, 1, 2}},
+        {"each address in turn, first come first served within a turn",
+         {At(7, 1, 0, 1), At(7, 2, 0, 1), At(8, 3, 0, 1), At(8, 4, 0, 1), At(7, 5, 0, 1)},
+         {0, 2, 1, 3, 4}},
+        {"turns count within the margin: a heavier address's first goes after a light one's many",
+         {At(7, 1, 0, 1, 0.125), At(7, 2, 0, 1, 0.125), At(8, 3, 0, 1, 0.75)},
+         {0, 1, 2}},
+        {"... one within the margin of the lightest has its turn before the lightest's second",
+         {At(7, 1, 0, 1, 0.125), At(7, 2, 0, 1, 0.125), At(8, 3, 0, 1, 0.625)},
          {0, 2, 1}},
     };
     for (const Case& c : cases) {
@@ -177,9 +195,11 @@ TEST_F(Admission, EachCandidateLogsInWaitsOrIsRefused)
          {At(1, 1, 4000, -1), At(2, 2, 4900, 4950)}, none, "ww"},
         {"the login bound ends any, answered or not",
          {At(1, 1, -1, -1), At(2, 2, 0, -1), At(3, 3, -1, 3500), At(4, 4, 0, 3500)}, Places{4, false, 0}, "twtL"},
-        {"the door's wait counts from the answer",
-         {At(1, 1, 2000, 2999), At(2, 2, 2000, 3000), At(3, 3, 2000, 3001)}, none, "pww"},
-        {"a place goes to one that answered before its wait ends it", {At(1, 1, 2000, 2500)}, one, "L"},
+        {"one that answered waits in line however long ago its answer, up to the login bound",
+         {At(1, 1, 0, 1), At(2, 2, -1, 0), At(3, 3, 2000, 2001)}, none, "wtw"},
+        {"... and logs in once a place is free", {At(1, 1, 0, 1), At(2, 2, 2000, 2001)}, two, "LL"},
+        {"the free places go to each address in turn",
+         {At(1, 1, 4000, 4001), At(1, 2, 4000, 4001), At(2, 3, 4900, 4901)}, two, "LwL"},
         {"every place logged in: refused at once, answered or not", {At(1, 1, 4990, -1), At(2, 2, 4900, 4950)},
          Places{0, true, 0.5}, "pp"},
         {"... unless a logged-in address outweighs it by more than the margin",
@@ -248,8 +268,8 @@ TEST_F(Admission, WhoMayGiveWayAtAFullDoor)
 // A server whose every place is logged in refuses a newcomer at once while
 // its clients stay seated; when one of them left within the login bound,
 // places are turning over, and the newcomer waits at the door as at any
-// server, the door's wait from its answer bounding it. What the newcomer
-// meets as it comes and at a look, with a place freed that long before.
+// server, in line up to the login bound. What the newcomer meets as it comes
+// and at a look, with a place freed that long before.
 TEST_F(Admission, AFullServerLetsANewcomerWaitOnlyWhilePlacesTurnOver)
 {
     constexpr int64_t kNow = 100 * kSecond;
@@ -261,7 +281,7 @@ TEST_F(Admission, AFullServerLetsANewcomerWaitOnlyWhilePlacesTurnOver)
         {"no place ever came free", kNeverFreed, false},
         {"a place came free a second ago", kNow - kSecond, true},
         {"... just now", kNow, true},
-        {"... the door's wait ago", kNow - kDoorWaitMicros, true},
+        {"... two seconds ago", kNow - 2 * kSecond, true},
         {"... exactly the login bound ago", kNow - kLoginBoundMicros, true},
         {"... a microsecond longer ago", kNow - kLoginBoundMicros - 1, false},
     };
@@ -272,13 +292,13 @@ TEST_F(Admission, AFullServerLetsANewcomerWaitOnlyWhilePlacesTurnOver)
         std::vector<Candidate> door;
         Candidate newcomer = At(kFirst, 1, kNow / kMs, -1);
         EXPECT_EQ(Admission_Arrive(door, newcomer, full, kNow), c.waits ? kNoneGivesWay : size_t(0));
-        // One that answered a moment ago, and one whose wait from its answer is over.
-        door = {At(kFirst, 1, kNow / kMs - 100, kNow / kMs - 50), At(kFirst + 0x0100, 2, kNow / kMs - 2600,
-                                                                     kNow / kMs - 2001)};
-        EXPECT_EQ(Letters(Admission_Decide(door, full, kNow)), c.waits ? "wp" : "pp");
+        // One that answered a moment ago, and one that answered 4.9 s ago.
+        door = {At(kFirst, 1, kNow / kMs - 100, kNow / kMs - 50), At(kFirst + 0x0100, 2, kNow / kMs - 4990,
+                                                                     kNow / kMs - 4900)};
+        EXPECT_EQ(Letters(Admission_Decide(door, full, kNow)), c.waits ? "ww" : "pp");
         // A flood's heavy address among the logged-in keeps the door open, turning over or not.
         full.heaviestLoggedIn = 1;
-        EXPECT_EQ(Letters(Admission_Decide(door, full, kNow)), "wp");
+        EXPECT_EQ(Letters(Admission_Decide(door, full, kNow)), "ww");
     }
 }
 

@@ -207,9 +207,10 @@ TEST_F(NetTest, NonBlockingLoginEndsWithOneResultEvent)
 // door only while a place may still come free for it: while a logged-in
 // client's address outweighs its own by more than the margin (such logins
 // come and go as a flood's do, and it stands before them in line); then it
-// hears the bye once the door's wait after its answer is over. Meanwhile a
-// newcomer of the heavy address itself is refused at its coming, and the
-// one that waits stays. A look is 10 ms.
+// waits in line until the login bound after its greeting is over, and hears
+// the bye at the first look past it. Meanwhile a newcomer of the heavy
+// address itself is refused at its coming, and the one that waits stays. A
+// look is 10 ms.
 TEST_F(NetTest, AFullServerRefusesANewcomerAtOnce)
 {
     SteppedTime time;
@@ -257,17 +258,16 @@ TEST_F(NetTest, AFullServerRefusesANewcomerAtOnce)
         EXPECT_EQ(heavy.Read(), "FG:BYE (6 bytes, then the end of the connection)") << "the heavy address's newcomer";
         EXPECT_FALSE(newcomer.Done()) << newcomer.Read();
         ASSERT_EQ(listening->m_door.size(), 1u) << "the one that waits stays";
-        int64_t waitedMs = 0;
+        const int64_t greetedAt = listening->m_door[0]->m_handshakeStart;
         ASSERT_TRUE(WaitUntil([&] {
             time.AdvanceMs(10);
-            waitedMs += 10;
             Network_PollAll();
             newcomer.Look();
             return newcomer.Done();
         }));
         EXPECT_EQ(newcomer.Read(), "FG:Dozodi-Connect.FG:BYE (24 bytes, then the end of the connection)");
-        EXPECT_GT(waitedMs, kDoorWaitMicros / 1000);
-        EXPECT_LE(waitedMs, kDoorWaitMicros / 1000 + 10);
+        EXPECT_GT(Timing_Time() - greetedAt, kLoginBoundMicros) << "it heard the bye before the login bound";
+        EXPECT_LE(Timing_Time() - greetedAt, kLoginBoundMicros + 10 * 1000);
         EXPECT_LE(WeightOf(c.from), kConnectionWeight) << "it found no place: its connection alone";
     }
     for (int i = 0; i < 5; ++i) Network_PollAll();
@@ -323,8 +323,8 @@ TEST_F(NetTest, AFullServerWhosePlacesTurnOverLetsANewcomerWait)
 // connect time-out of 50 s, posts its failed result within two frames of
 // its connect: the server's bye is read in the frame it comes. Where it
 // waits at the door (the logged-in client's address outweighs it), the
-// result comes in the frame of the bye, once the door's wait after its
-// answer is over; and the lines its login writes each frame meanwhile are
+// result comes in the frame of the bye, once the login bound after its
+// greeting is over; and the lines its login writes each frame meanwhile are
 // written only as far as the second has room, the rest summed up once it is
 // over. The clock steps one 60 Hz frame a look.
 TEST_F(NetTest, ANonBlockingConnectToAFullServerFailsWhenTheServerSaysBye)
@@ -374,7 +374,7 @@ TEST_F(NetTest, ANonBlockingConnectToAFullServerFailsWhenTheServerSaysBye)
         return m_events.OfType(4).size() == 2;
     }));
     ASSERT_GE(byeFrame, 0) << "the result came before the server's bye";
-    EXPECT_GE(frame * kFrameMs, kDoorWaitMicros / 1000) << "the server said bye before the door's wait was over";
+    EXPECT_GE(frame * kFrameMs, kLoginBoundMicros / 1000) << "the server said bye before the login bound";
     EXPECT_LE(frame - byeFrame, 1) << "frames from the bye to the result";
     EXPECT_EQ(m_events.OfType(4)[1].Get("succeeded"), "0");
 
@@ -384,7 +384,7 @@ TEST_F(NetTest, ANonBlockingConnectToAFullServerFailsWhenTheServerSaysBye)
         Network_PollAll();
     }
     const int written = Occurrences(debug.Text(), "handshake wait");
-    EXPECT_LE(written, 3 * kClientLinesPerSecond) << "in three seconds begun";
+    EXPECT_LE(written, 6 * kClientLinesPerSecond) << "in six seconds begun";
     EXPECT_GT(2 * frame, written) << "a line for each step, the wait's steps far more than were written";
     EXPECT_NE(debug.Text().find("lines about the game's own connects under way not written in the last second"),
               std::string::npos)
@@ -919,7 +919,7 @@ TEST_F(NetTest, ConnectionsThatLogInAndLeaveKeepNoClientOfAnotherAddressOut)
 // logged in and left at once again and again, and opened four units' worth
 // of connections) and whenever a newcomer comes (here in the very look of
 // its login, and in the looks after). The newcomer waits at the door,
-// greeted, and is refused once the door's wait is over. A look is 10 ms.
+// greeted, and is refused once the login bound is over. A look is 10 ms.
 TEST_F(NetTest, AClientThatHasLoggedInIsNeverEndedToMakeRoom)
 {
     SteppedTime time;
@@ -1115,7 +1115,7 @@ TEST_F(NetTest, AnswersDelayedUpToTheLoginBoundOnIdleBusyAndFullServers)
 // far player whose answer comes 0.55 s or 1 s after its greeting, and that
 // came before two near ones that answered at once, goes ahead of them once
 // its answer is in: when the place comes free it logs in, and they wait on
-// behind it until the door's wait after their answer is over. The place is
+// behind it until the login bound after their greeting is over. The place is
 // held meanwhile by a client of an address that weighs as a flood's, so that
 // the door stays open. A look is 10 ms.
 TEST_F(NetTest, AFarPlayerThatCameFirstLogsInAheadOfNearOnes)
@@ -1176,6 +1176,121 @@ TEST_F(NetTest, AFarPlayerThatCameFirstLogsInAheadOfNearOnes)
         EXPECT_FALSE(far.Closed());
         Call("network_destroy", {MakeReal(server)});
     }
+}
+
+// A candidate that has answered waits in line for as long as a place may
+// come free, up to the login bound from its greeting, whenever it answered:
+// a place that comes free 4.9 s after its greeting is its own, and with none
+// it hears the bye at the first look past the bound, told as not logged in
+// within it. The place is held meanwhile by a client of an address that
+// weighs as a flood's, so that the door stays open. A look is 10 ms.
+TEST_F(NetTest, AnAnsweredCandidateWaitsInLineUpToTheLoginBound)
+{
+    SteppedTime time;
+    ScopedConsoleCapture debug(g_pDebugConsole);
+    g_NetConnectTimeout = 3600 * 1000;
+    struct Case {
+        const char* from;
+        int64_t placeFreedMs;  // after the candidate's greeting; never when negative
+    } cases[] = {{"127.0.4.31", 4900}, {"127.0.4.32", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "a place comes free " << c.placeFreedMs << " ms after its greeting");
+        const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
+        const vvServer* listening = Network_Slot(int32_t(server))->server;
+        const int32_t port = PortOf(server);
+        Weigh("127.0.3.31", 1);
+        auto holder = ClientThatAnswersAtOnce(port, "127.0.3.31");
+        ASSERT_TRUE(holder->LoggedIn()) << holder->Read();
+        LateClient waiting(port, c.from, 0);
+        ASSERT_TRUE(PollUntil([&] {
+            waiting.Look();
+            return waiting.Done() || (listening->m_door.size() == 1 && listening->m_door[0]->m_answered);
+        }));
+        ASSERT_FALSE(waiting.Done()) << waiting.Read();
+        const int64_t greetedAt = listening->m_door[0]->m_handshakeStart;
+        ASSERT_TRUE(WaitUntil([&] {
+            time.AdvanceMs(10);
+            if (holder && c.placeFreedMs >= 0 && Timing_Time() - greetedAt >= c.placeFreedMs * 1000) holder.reset();
+            Network_PollAll();
+            waiting.Look();
+            return waiting.Done();
+        }));
+        if (c.placeFreedMs >= 0) {
+            EXPECT_TRUE(waiting.LoggedIn() && !waiting.Closed()) << "it read " << waiting.Read();
+            EXPECT_LE(Timing_Time() - greetedAt, c.placeFreedMs * 1000 + 10 * 1000);
+        } else {
+            EXPECT_EQ(waiting.Read(), "FG:Dozodi-Connect.FG:BYE (24 bytes, then the end of the connection)");
+            EXPECT_GT(Timing_Time() - greetedAt, kLoginBoundMicros);
+            EXPECT_LE(Timing_Time() - greetedAt, kLoginBoundMicros + 10 * 1000);
+            EXPECT_NE(debug.Text().find(std::string("did not log in within 5000 ms: ") + c.from), std::string::npos)
+                << debug.Text();
+        }
+        Call("network_destroy", {MakeReal(server)});
+    }
+}
+
+// In line, each address takes its turn: when places come free, another
+// address's first candidate goes before the second of one address whose
+// candidates came and answered before it, the weights within the margin.
+// Two places, held by clients of an address that weighs as a flood's so that
+// the door stays open, come free together: one goes to the first of the four
+// that came from one address, the other to the player that came after them.
+// The clock stands still, so nobody is refused for its time.
+TEST_F(NetTest, EachAddressTakesItsTurnInLine)
+{
+    SteppedTime time;
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(2)});
+    const vvServer* listening = Network_Slot(int32_t(server))->server;
+    const int32_t port = PortOf(server);
+    Weigh("127.0.3.33", 1);
+    std::vector<std::unique_ptr<LateClient>> holders;
+    for (int i = 0; i < 2; ++i) {
+        holders.push_back(ClientThatAnswersAtOnce(port, "127.0.3.33"));
+        ASSERT_TRUE(holders.back()->LoggedIn()) << holders.back()->Read();
+    }
+    const auto answeredAtTheDoor = [&] {
+        return size_t(std::count_if(listening->m_door.begin(), listening->m_door.end(),
+                                    [](const vvSocket* c) { return c->m_answered; }));
+    };
+    std::vector<std::unique_ptr<LateClient>> many;
+    for (size_t i = 0; i < 4; ++i) {
+        many.push_back(std::make_unique<LateClient>(port, "127.0.5.33", 0));
+        ASSERT_TRUE(PollUntil([&] {
+            for (auto& client : many) client->Look();
+            return answeredAtTheDoor() == i + 1;
+        }));
+    }
+    LateClient player(port, "127.0.9.33", 0);
+    ASSERT_TRUE(PollUntil([&] {
+        player.Look();
+        return answeredAtTheDoor() == 5;
+    }));
+    // Both have gone before the server looks: their places come free in one look.
+    std::vector<int> seated;
+    for (const vvSocket* entry : listening->m_master.entries)
+        if (entry != nullptr && entry != listening->m_pListen) seated.push_back(entry->m_socket);
+    ASSERT_EQ(seated.size(), 2u);
+    holders.clear();
+    ASSERT_TRUE(WaitUntil([&] {
+        std::vector<uint32_t> ready(seated.size());
+        Sock_WaitMany(seated.data(), ready.data(), int(seated.size()), 0);
+        return std::all_of(ready.begin(), ready.end(),
+                           [](uint32_t r) { return (r & (kSockReadable | kSockHungUp)) != 0; });
+    }));
+    ASSERT_TRUE(PollUntil([&] {
+        player.Look();
+        for (auto& client : many) client->Look();
+        return listening->m_clientCount == 2 && player.Done();
+    }));
+    EXPECT_TRUE(player.LoggedIn() && !player.Closed()) << "the player read " << player.Read();
+    int manyLoggedIn = 0;
+    for (auto& client : many) {
+        client->Look();
+        manyLoggedIn += client->LoggedIn();
+    }
+    EXPECT_EQ(manyLoggedIn, 1);
+    EXPECT_TRUE(many[0]->LoggedIn()) << "the first of them to come";
+    Call("network_destroy", {MakeReal(server)});
 }
 
 // In line, an address that weighs goes after one that does not, however

@@ -1,8 +1,9 @@
 // The login door's rules written again from their words alone, with figures
 // of their own, and thousands of doors drawn under a fixed seed checked
 // against them: the line, what becomes of each candidate at a look, who may
-// give way at a full door and who does, and what the addresses weigh; and a
-// hand-made door for each rule, where its words decide plainly.
+// give way at a full door and who does, and what the addresses weigh; servers
+// whose places turn over, stepped through time; and a hand-made door for
+// each rule, where its words decide plainly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
 #include <utility>
@@ -42,11 +44,10 @@ namespace Rules {
 
 constexpr int64_t kAnswerBound = 500000;   // half a second from the greeting: stale at a full door past it
 constexpr int64_t kLoginBound = 5000000;   // five seconds from the greeting
-constexpr int64_t kDoorWait = 2000000;     // two seconds from the answer
 constexpr size_t kFullDoor = 64;           // candidates at the door at most
 constexpr double kMargin = 0.5;            // weights this close count as equal
 constexpr double kConnection = 1.0 / 256;  // what each connection weighs
-constexpr int64_t kMemory = 60000000;      // a minute fades a weight to a third
+constexpr int64_t kMemory = 60000000;      // a weight fades as e^(-t / a minute)
 
 // Connections of one address noted together.
 struct Noted {
@@ -54,20 +55,24 @@ struct Noted {
     int connections;
 };
 
-// Each connection weighs a little, fading to a third in each minute since.
+// Each connection weighs a little, fading as e^(-t / a minute) over the time
+// t since.
 double Weight(const std::vector<Noted>& history, int64_t now)
 {
     double weight = 0;
     for (const Noted& n : history)
-        weight += n.connections * kConnection * std::pow(3.0, -double(now - n.at) / double(kMemory));
+        weight += n.connections * kConnection * std::exp(-double(now - n.at) / double(kMemory));
     return weight;
 }
 
-// The line of those given: each next is, of those left, the first to arrive
-// of those that weigh no more than the lightest left and the margin.
-std::vector<size_t> Line(const std::vector<Candidate>& door, std::vector<size_t> left)
+// The line of those given: each next is, of those left that weigh no more
+// than the lightest left and the margin, the one whose address has the fewest
+// in the line so far (its turn), and of those the first to arrive. Without
+// turns (to tell the doors where they matter), only the first to arrive.
+std::vector<size_t> Line(const std::vector<Candidate>& door, std::vector<size_t> left, bool byTurns = true)
 {
     std::vector<size_t> line;
+    std::map<uint32_t, int> inLine;  // of each address
     while (!left.empty()) {
         double lightest = std::numeric_limits<double>::infinity();
         for (size_t i : left) lightest = std::min(lightest, door[i].weight);
@@ -75,8 +80,15 @@ std::vector<size_t> Line(const std::vector<Candidate>& door, std::vector<size_t>
         for (size_t k = 0; k < left.size(); ++k) {
             const Candidate& c = door[left[k]];
             if (c.weight > lightest + kMargin) continue;
-            if (next == left.size() || c.arrival < door[left[next]].arrival) next = k;
+            if (next == left.size()) {
+                next = k;
+                continue;
+            }
+            const Candidate& n = door[left[next]];
+            const int turn = byTurns ? inLine[c.address] : 0, nextTurn = byTurns ? inLine[n.address] : 0;
+            if (turn < nextTurn || (turn == nextTurn && c.arrival < n.arrival)) next = k;
         }
+        ++inLine[door[left[next]].address];
         line.push_back(left[next]);
         left.erase(left.begin() + std::ptrdiff_t(next));
     }
@@ -102,7 +114,7 @@ bool MayWait(const Places& places, double weight, int64_t now)
 
 // Past the login bound, timed out; may not wait, no place; no answer yet,
 // waits. Those that have answered stand in line: the first `free` log in,
-// each of the others waits until the door's wait from its answer is over.
+// and nothing else refuses the others, which wait.
 std::vector<V> Verdicts(const std::vector<Candidate>& door, const Places& places, int64_t now)
 {
     std::vector<V> verdicts(door.size(), V::Wait);
@@ -114,11 +126,7 @@ std::vector<V> Verdicts(const std::vector<Candidate>& door, const Places& places
         else if (c.answered) answered.push_back(i);
     }
     const std::vector<size_t> line = Line(door, answered);
-    for (size_t k = 0; k < line.size(); ++k) {
-        const Candidate& c = door[line[k]];
-        if (int64_t(k) < int64_t(places.free)) verdicts[line[k]] = V::LogIn;
-        else if (now - c.answeredAt > kDoorWait) verdicts[line[k]] = V::NoPlace;
-    }
+    for (size_t k = 0; k < line.size() && int64_t(k) < int64_t(places.free); ++k) verdicts[line[k]] = V::LogIn;
     return verdicts;
 }
 
@@ -134,12 +142,12 @@ std::vector<size_t> Heaviest(const std::vector<Candidate>& door, const std::vect
     return heavy;
 }
 
-// Who may give way at a full door. The first to arrive of the newcomer's
-// own that have not answered, or the newcomer when its own have all
-// answered; else the heaviest of the stale; else, while any has not
-// answered, the heaviest of those and the newcomer. When every one at the
-// door has answered, the heaviest that the newcomer weighs less than by more
-// than the margin, or else the newcomer.
+// Who may give way at a full door, the first step that applies deciding
+// alone: (1) the first to arrive of the newcomer's own that have not
+// answered, or the newcomer when its own have all answered; (2) the heaviest
+// of the stale; (3) while any has not answered, the heaviest of those and the
+// newcomer; (4) when every one at the door has answered, the heaviest that
+// the newcomer weighs less than by more than the margin, or else the newcomer.
 GiveWay WhoMay(const std::vector<Candidate>& door, const Candidate& newcomer, int64_t now)
 {
     GiveWay g;
@@ -290,11 +298,26 @@ TEST_F(AdmissionDoors, EachRuleAtALook)
          {Came(1, 1, 1000, 900), Came(2, 2, 500, 400)},
          Free(1),
          "Lw"},
-        {"one without a place waits out the door's wait from its answer, then hears the bye",
+        {"each address in turn: another's first goes before an address's second that came earlier",
          {},
-         {Came(1, 1, 3000, 2500), Came(2, 2, 3000, 1500), Came(3, 3, 4000, 100)},
+         {Came(1, 1, 500, 400), Came(1, 2, 500, 400), Came(2, 3, 500, 400), Came(1, 4, 500, 400)},
+         Free(2),
+         "LwLw"},
+        {"... but only within the margin: a lighter address's second goes before a heavier one's first",
+         {{2, 129}},
+         {Came(2, 1, 500, 400), Came(1, 2, 500, 400), Came(1, 3, 500, 400)},
+         Free(2),
+         "wLL"},
+        {"... and exactly the margin apart is within it, turns deciding",
+         {{2, 128}},
+         {Came(2, 1, 500, 400), Came(1, 2, 500, 400), Came(1, 3, 500, 400)},
+         Free(2),
+         "LLw"},
+        {"one without a place waits in line up to the login bound from its greeting, however long since its answer",
+         {},
+         {Came(1, 1, 5000, 4999), Came(2, 2, 4000, 3990), Came(3, 3, 100, 50)},
          Free(0),
-         "pww"},
+         "www"},
         {"past the login bound, answered or not, timed out",
          {},
          {Came(1, 1, 5500), Came(2, 2, 5500, 5000), Came(3, 3, 4500)},
@@ -314,6 +337,16 @@ TEST_F(AdmissionDoors, EachRuleAtALook)
          {},
          {Came(1, 1, 100), Came(2, 2, 100, 50)},
          Full(60 * kSecond),
+         "pp"},
+        {"... one freed exactly the login bound ago still is",
+         {},
+         {Came(1, 1, 100), Came(2, 2, 100, 50)},
+         Full(Rules::kLoginBound),
+         "ww"},
+        {"... a microsecond more than the login bound ago is not",
+         {},
+         {Came(1, 1, 100), Came(2, 2, 100, 50)},
+         Full(Rules::kLoginBound + 1),
          "pp"},
         {"... a logged-in address heavier by more than the margin lets the lighter wait",
          {{2, 200}},
@@ -370,6 +403,16 @@ TEST_F(AdmissionDoors, EachRuleAtAFullDoor)
          Came(7, 200, 0, -1, 2),
          {},
          true},
+        {"... one exactly the margin heavier is not: the heaviest of them and the newcomer",
+         {Came(3, 1, 300, -1, 0.25), Came(4, 2, 200, -1, 0.5)},
+         Came(7, 200, 0, -1, 1),
+         {1},
+         true},
+        {"past the answer bound is strictly later: one exactly on it is not stale, though heavier",
+         {Came(3, 1, 500, -1, 4), Came(4, 2, 501, -1, 0)},
+         Came(7, 200, 0, -1, 0),
+         {1},
+         false},
         {"every one at the door has answered: of the heaviest, those the newcomer is lighter than by more than the "
          "margin",
          {Came(3, 1, 3000, 2900, 1), Came(4, 2, 200, 100, 0.75), Came(5, 3, 200, 100, 0.5)},
@@ -384,6 +427,11 @@ TEST_F(AdmissionDoors, EachRuleAtAFullDoor)
         {"... and the newcomer hears the bye when it is within the margin of each of them",
          {Came(3, 1, 3000, 2900, 1), Came(4, 2, 200, 100, 0.25)},
          Came(7, 200, 0, -1, 0.75),
+         {},
+         true},
+        {"... as when it is exactly the margin lighter than the heaviest",
+         {Came(3, 1, 3000, 2900, 1), Came(4, 2, 200, 100, 0.25)},
+         Came(7, 200, 0, -1, 0.5),
          {},
          true},
     };
@@ -491,7 +539,8 @@ TEST_F(AdmissionDoors, ChancePicksEachOfTheSetAsLikely)
 }
 
 // What an address weighs, as it reads: its connections, each a little,
-// fading to a third in each minute since; a look fills it in as it stands.
+// fading as e^(-t / a minute) over the time t since; a look fills it in as it
+// stands.
 // Connections noted at times drawn under a fixed seed, weighed a minute on
 // (and a microsecond either side), two, or anywhere up to five.
 TEST_F(AdmissionDoors, AnAddressWeighsItsConnectionsFading)
@@ -503,8 +552,8 @@ TEST_F(AdmissionDoors, AnAddressWeighsItsConnectionsFading)
     EXPECT_GT(Admission_Weight(2, 100 * kSecond + 999 * kMs), Rules::kMargin) << "a thousand in a second";
     Note({{3, 128}}, 200 * kSecond);
     EXPECT_EQ(Admission_Weight(3, 200 * kSecond), Rules::kMargin) << "128 connections";
-    EXPECT_NEAR(Admission_Weight(3, 200 * kSecond + Rules::kMemory), Rules::kMargin / 3, 1e-12)
-        << "a minute on, a third";
+    EXPECT_NEAR(Admission_Weight(3, 200 * kSecond + Rules::kMemory), Rules::kMargin * std::exp(-1.0), 1e-12)
+        << "a minute on, about 37 %";
 
     std::mt19937_64 draw(31415);
     const auto uniform = [&](int64_t low, int64_t high) { return low + int64_t(draw() % uint64_t(high - low + 1)); };
@@ -513,7 +562,7 @@ TEST_F(AdmissionDoors, AnAddressWeighsItsConnectionsFading)
         Admission_Forget();
         constexpr uint32_t kAddresses = 3;
         std::vector<std::vector<Rules::Noted>> history(kAddresses + 1);
-        int64_t at = kNow - uniform(0, 300 * kSecond);
+        int64_t at = uniform(0, 300 * kSecond);  // the clock starts at zero
         for (int group = int(uniform(1, 8)); group > 0; --group) {
             const uint32_t address = uint32_t(uniform(1, kAddresses));
             const int connections = int(uniform(1, 300));
@@ -542,16 +591,18 @@ TEST_F(AdmissionDoors, AnAddressWeighsItsConnectionsFading)
 // connections noted at the look (counts that put weights exactly the margin
 // apart and a connection either side), and one more address that never
 // stands at the door. Candidates greeted and answered exactly on a bound
-// (answer, login, door's wait) or a microsecond either side, or anywhere in
-// the last six seconds; addresses whose candidates never answer, always do,
-// or either. Doors from empty to past the full door, some full doors all
-// answered (where a heavy one gives way to a newcomer lighter than it by
-// more than the margin), some with none stale, some all young. Places from none free to
-// more than the door, or a full server whose last place came free never, on
-// the login bound or a microsecond either side, or anywhere, its heaviest
-// logged-in address about the margin from a candidate's. Then the line, the
-// verdicts at a look, the weights, and a newcomer's arrival: who may give
-// way, who does, and chance's picks.
+// (answer, login) or a microsecond either side, or anywhere in the last six
+// seconds, or answered at once and waiting since; addresses whose candidates
+// never answer, always do, or either. Doors from empty to past the full
+// door, some full doors all answered (where a heavy one gives way to a
+// newcomer lighter than it by more than the margin), some with none stale,
+// some all young; lines of two or three addresses with many candidates each,
+// where turns decide; answered candidates waiting up to and past the login
+// bound. Places from none free to more than the door, or a full server whose
+// last place came free never, on the login bound or a microsecond either
+// side, or anywhere, its heaviest logged-in address about the margin from a
+// candidate's. Then the line, the verdicts at a look, the weights, and a
+// newcomer's arrival: who may give way, who does, and chance's picks.
 TEST_F(AdmissionDoors, RandomDoorsFollowTheRulesAsTheyRead)
 {
     std::mt19937_64 draw(20261218);
@@ -559,16 +610,18 @@ TEST_F(AdmissionDoors, RandomDoorsFollowTheRulesAsTheyRead)
     const auto oneOf = [&](std::initializer_list<int64_t> values) {
         return *(values.begin() + uniform(0, int64_t(values.size()) - 1));
     };
-    const int64_t bounds[] = {Rules::kAnswerBound, Rules::kLoginBound, Rules::kDoorWait};
+    const int64_t bounds[] = {Rules::kAnswerBound, Rules::kLoginBound};
     const auto ago = [&] {
-        return uniform(0, 2) == 0 ? uniform(0, 6 * kSecond) : bounds[uniform(0, 2)] + uniform(-1, 1);
+        return uniform(0, 2) == 0 ? uniform(0, 6 * kSecond) : bounds[uniform(0, 1)] + uniform(-1, 1);
     };
     int fullDoors = 0, newcomersLeft = 0, ownLeft = 0, staleLeft = 0, heavyLeft = 0, answeredLeft = 0;
-    for (int round = 0; round < 4000; ++round) {
+    int turnsDecide = 0, waitingLong = 0, loggedInLate = 0;
+    for (int round = 0; round < 5000; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
         Admission_Forget();
-        const int kind = round % 8;
-        const uint32_t addresses = uint32_t(uniform(1, 5));
+        const int kind = round % 10;
+        const bool turns = kind == 8, waiting = kind == 9;
+        const uint32_t addresses = uint32_t(turns ? uniform(2, 3) : uniform(1, 5));
         const uint32_t outsider = addresses + 1;  // never at the door
         std::vector<int> connections(outsider + 1);
         std::vector<int64_t> answers(outsider + 1);  // 0 never, 1 either, 2 always
@@ -587,6 +640,8 @@ TEST_F(AdmissionDoors, RandomDoorsFollowTheRulesAsTheyRead)
         case 3:
         case 7: size = size_t(uniform(int64_t(Rules::kFullDoor), int64_t(Rules::kFullDoor) + 2)); break;
         case 6: size = size_t(uniform(0, int64_t(Rules::kFullDoor) + 2)); break;
+        case 8:
+        case 9: size = size_t(uniform(4, 30)); break;
         default: size = size_t(uniform(0, 12));
         }
         const bool allAnswered = kind == 1, noneStale = kind == 2, allYoung = kind == 3;
@@ -598,12 +653,16 @@ TEST_F(AdmissionDoors, RandomDoorsFollowTheRulesAsTheyRead)
             Candidate& c = door[i];
             c.address = uint32_t(uniform(1, addresses));
             c.arrival = arrivals[i];
-            c.answered = allAnswered || answers[c.address] == 2 || (answers[c.address] == 1 && uniform(0, 1) == 1);
+            c.answered = allAnswered || answers[c.address] == 2 || (answers[c.address] == 1 && uniform(0, 1) == 1) ||
+                         (turns && uniform(0, 3) != 0);
             int64_t greeted = ago();
             if (allYoung || (noneStale && !c.answered))
                 greeted = uniform(0, 3) == 0 ? Rules::kAnswerBound - uniform(0, 1) : uniform(0, Rules::kAnswerBound);
+            if (waiting) greeted = uniform(0, 1) == 0 ? Rules::kLoginBound + uniform(-1, 1) : uniform(0, 6 * kSecond);
             c.greetedAt = kNow - greeted;
-            if (c.answered) c.answeredAt = kNow - std::min(ago(), greeted);
+            if (c.answered)
+                c.answeredAt = waiting || uniform(0, 3) == 0 ? c.greetedAt + std::min(uniform(0, 100 * kMs), greeted)
+                                                             : kNow - std::min(ago(), greeted);
         }
         Places places;
         places.full = uniform(0, 2) == 0;
@@ -613,20 +672,28 @@ TEST_F(AdmissionDoors, RandomDoorsFollowTheRulesAsTheyRead)
                     ? double(uniform(0, 3 * 256)) * Rules::kConnection
                     : double(connections[uniform(1, outsider)] + uniform(0, 1) + oneOf({127, 128, 129})) *
                           Rules::kConnection;
-            const int64_t freed = oneOf({0, 1, 2});
+            const int64_t freed = waiting ? oneOf({1, 2}) : oneOf({0, 1, 2});
             if (freed == 1) places.lastFreedAt = kNow - Rules::kLoginBound + uniform(-1, 1);
             if (freed == 2) places.lastFreedAt = kNow - uniform(0, 10 * kSecond);
         } else {
-            places.free = int32_t(uniform(0, int64_t(size) + 3));
+            places.free = int32_t(waiting || turns ? uniform(0, 3) : uniform(0, int64_t(size) + 3));
             if (uniform(0, 1) == 1) places.lastFreedAt = kNow - ago();
         }
 
         // The line, the look, and what everybody weighs after it.
         std::vector<Candidate> weighed = door;
         for (Candidate& c : weighed) c.weight = weightOf(c.address);
-        ASSERT_EQ(Admission_Order(weighed), Rules::Line(weighed, Rules::Everyone(weighed)));
+        const std::vector<size_t> line = Rules::Line(weighed, Rules::Everyone(weighed));
+        ASSERT_EQ(Admission_Order(weighed), line);
+        if (line != Rules::Line(weighed, Rules::Everyone(weighed), false)) ++turnsDecide;
         std::vector<Candidate> looked = door;
-        ASSERT_EQ(Letters(Admission_Look(looked, places, kNow)), Letters(Rules::Verdicts(weighed, places, kNow)));
+        const std::vector<V> verdicts = Rules::Verdicts(weighed, places, kNow);
+        ASSERT_EQ(Letters(Admission_Look(looked, places, kNow)), Letters(verdicts));
+        for (size_t i = 0; i < size; ++i) {
+            if (!door[i].answered || kNow - door[i].answeredAt <= 2 * kSecond) continue;
+            if (verdicts[i] == V::Wait) ++waitingLong;
+            if (verdicts[i] == V::LogIn) ++loggedInLate;
+        }
         for (size_t i = 0; i < size; ++i) ASSERT_EQ(looked[i].weight, weighed[i].weight) << "candidate " << i;
         for (uint32_t a = 1; a <= outsider; ++a)
             ASSERT_EQ(Admission_Weight(a, kNow), weightOf(a)) << "a look weighs nobody: address " << a;
@@ -685,4 +752,153 @@ TEST_F(AdmissionDoors, RandomDoorsFollowTheRulesAsTheyRead)
     EXPECT_GT(staleLeft, 100);
     EXPECT_GT(heavyLeft, 100);
     EXPECT_GT(answeredLeft, 20);
+    // ... and lines where turns decide, and answered candidates that have
+    // waited seconds since their answer still waiting or logging in.
+    EXPECT_GT(turnsDecide, 300);
+    EXPECT_GT(waitingLong, 300);
+    EXPECT_GT(loggedInLate, 100);
+}
+
+// Servers whose places turn over, stepped through time under a fixed seed:
+// a few places, each login kept a while; addresses whose connections come
+// often or seldom, answer at once, late, past the answer bound or never; one
+// that floods the door with connections that never answer, up to the full
+// door and past it. Every 50 ms the logins kept long enough leave, newcomers
+// arrive (each checked as it comes, the door passed when it is full),
+// answers come in, and a look is checked against the rules as they read,
+// its verdicts carried out: a login takes a place, a refusal leaves. What
+// each address weighs is checked against its own connections, fading.
+TEST_F(AdmissionDoors, ServersWhosePlacesTurnOverFollowTheRules)
+{
+    std::mt19937_64 draw(1812);
+    const auto uniform = [&](int64_t low, int64_t high) { return low + int64_t(draw() % uint64_t(high - low + 1)); };
+    constexpr int64_t kStep = 50 * kMs;
+    struct Address {
+        int64_t every;     // a connection about this often
+        int64_t answerAt;  // after its greeting; negative: never
+        int64_t keeps;     // its login
+        std::vector<Rules::Noted> noted;
+    };
+    struct LoggedIn {
+        uint32_t address;
+        int64_t leavesAt;
+    };
+    int logins = 0, timedOutAnswered = 0, noPlace = 0, fullDoors = 0, waitedLong = 0, turnedOver = 0;
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        Admission_Forget();
+        const int32_t placeCount = int32_t(uniform(1, 4));
+        std::vector<Address> addresses(size_t(uniform(3, 5)));
+        for (Address& a : addresses) {
+            a.every = uniform(1, 40) * 50 * kMs;
+            const int64_t answer = uniform(0, 4);
+            // never, at once, up to three seconds late, or within a tenth
+            a.answerAt = answer == 0   ? -1
+                         : answer == 1 ? 0
+                         : answer == 2 ? uniform(1, 60) * kStep
+                                       : uniform(1, 10) * 10 * kMs;
+            a.keeps = uniform(1, 80) * kStep;
+        }
+        const bool flood = round % 2 == 1;  // the last address, never answering, several a step
+        if (flood) addresses.back().answerAt = -1;
+        std::vector<Candidate> door;
+        std::vector<LoggedIn> loggedIn;
+        int64_t lastFreedAt = kNeverFreed;
+        uint64_t arrivals = 0;
+        const int64_t start = kNow;
+        const auto weighAll = [&](int64_t now) {
+            std::vector<double> weights;
+            for (const Address& a : addresses) weights.push_back(Rules::Weight(a.noted, now));
+            return weights;
+        };
+        for (int64_t now = start; now < start + 12 * kSecond; now += kStep) {
+            const auto placesNow = [&] {
+                Places p;
+                p.free = placeCount - int32_t(loggedIn.size());
+                p.full = p.free == 0;
+                for (const LoggedIn& l : loggedIn)
+                    p.heaviestLoggedIn = std::max(p.heaviestLoggedIn, Admission_Weight(l.address, now));
+                p.lastFreedAt = lastFreedAt;
+                return p;
+            };
+            for (size_t k = loggedIn.size(); k-- > 0;) {
+                if (loggedIn[k].leavesAt > now) continue;
+                lastFreedAt = now;
+                loggedIn.erase(loggedIn.begin() + std::ptrdiff_t(k));
+                ++turnedOver;
+            }
+            for (uint32_t a = 0; a < addresses.size(); ++a) {
+                Address& from = addresses[a];
+                const int comers = flood && a + 1 == addresses.size() ? int(uniform(0, 6))
+                                                                      : int(uniform(0, from.every / kStep - 1) == 0);
+                for (int k = 0; k < comers; ++k) {
+                    const Places places = placesNow();
+                    Candidate newcomer;
+                    newcomer.address = a + 1;
+                    newcomer.arrival = ++arrivals;
+                    newcomer.greetedAt = now;
+                    std::vector<Candidate> passed = door.size() >= Rules::kFullDoor ? door : std::vector<Candidate>{};
+                    const size_t leaves = Admission_Arrive(passed, newcomer, places, now);
+                    if (!from.noted.empty() && from.noted.back().at == now) ++from.noted.back().connections;
+                    else from.noted.push_back({now, 1});
+                    const std::vector<double> weights = weighAll(now);
+                    ASSERT_NEAR(newcomer.weight, weights[a], 1e-9) << "address " << a + 1;
+                    if (!Rules::MayWait(places, newcomer.weight, now)) {
+                        ASSERT_EQ(leaves, passed.size()) << "no place may come free: the newcomer leaves at once";
+                        continue;
+                    }
+                    if (passed.empty()) {
+                        ASSERT_EQ(leaves, kNoneGivesWay) << "room at the door";
+                        door.push_back(newcomer);
+                        continue;
+                    }
+                    ++fullDoors;
+                    for (const Candidate& c : passed) ASSERT_NEAR(c.weight, weights[c.address - 1], 1e-9);
+                    const GiveWay may = Rules::WhoMay(passed, newcomer, now);
+                    ASSERT_TRUE(Rules::Among(may, leaves, passed.size()))
+                        << "left: " << leaves << "; may: " << Members(may);
+                    if (leaves == passed.size()) continue;
+                    door.erase(door.begin() + std::ptrdiff_t(leaves));
+                    door.push_back(newcomer);
+                }
+            }
+            for (Candidate& c : door) {
+                const int64_t answerAt = addresses[c.address - 1].answerAt;
+                if (c.answered || answerAt < 0 || now - c.greetedAt < answerAt) continue;
+                c.answered = true;
+                c.answeredAt = now;
+            }
+            const Places places = placesNow();
+            std::vector<Candidate> looked = door;
+            const std::vector<V> got = Admission_Look(looked, places, now);
+            const std::vector<V> want = Rules::Verdicts(looked, places, now);
+            ASSERT_EQ(Letters(got), Letters(want)) << "at " << (now - start) / kMs << " ms, places " << places.free;
+            std::vector<Candidate> stay;
+            const std::vector<double> weights = weighAll(now);
+            for (size_t i = 0; i < door.size(); ++i) {
+                const Candidate& c = door[i];
+                ASSERT_NEAR(looked[i].weight, weights[c.address - 1], 1e-9);
+                if (want[i] == V::Wait) {
+                    stay.push_back(c);
+                    continue;
+                }
+                if (want[i] == V::LogIn) {
+                    ++logins;
+                    if (now - c.answeredAt > 2 * kSecond) ++waitedLong;
+                    loggedIn.push_back({c.address, now + addresses[c.address - 1].keeps});
+                }
+                if (want[i] == V::NoPlace) ++noPlace;
+                if (want[i] == V::TimedOut && c.answered) ++timedOutAnswered;
+            }
+            door = stay;
+        }
+    }
+    // The steps reach each end: logins, some after seconds in line, answered
+    // candidates timed out in line, refusals of a full server, full doors.
+    EXPECT_GT(turnedOver, 100);
+    EXPECT_GT(logins, 100);
+    EXPECT_GT(waitedLong, 10);
+    EXPECT_GT(timedOutAnswered, 10);
+    EXPECT_GT(noPlace, 10);
+    EXPECT_GT(fullDoors, 100);
 }

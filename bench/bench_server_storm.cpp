@@ -922,10 +922,11 @@ BENCHMARK(BM_AStormOfFreshAddresses)
 
 // The player's tries (0: none, the attack alone for ten seconds) beside
 // `connections` of LogInAndLeave at a time, or one every gap when given; the
-// consoles' bytes are per minute.
+// consoles' bytes are per minute. The player begins 0.3 s after the attack,
+// or once that many of the attack's logins have left, when more.
 void PlayerBesideLogins(benchmark::State& state, int32_t places, int connections, std::chrono::milliseconds answer,
                         int addresses, Then then, std::chrono::milliseconds stay, int tries, int playerAnswerMs,
-                        std::chrono::microseconds gap = std::chrono::microseconds(0))
+                        std::chrono::microseconds gap = std::chrono::microseconds(0), int loginsBefore = 0)
 {
     CountingConsole debug(g_pDebugConsole), output(g_pOutputConsole);
     const int32_t port = StartServer(places);
@@ -937,10 +938,13 @@ void PlayerBesideLogins(benchmark::State& state, int32_t places, int connections
         std::atomic<bool> stop{false}, done{false};
         std::atomic<int> churn{0}, opened{0};
         Tally tally;
+        const Clock::time_point began = Clock::now();
         std::thread attacker(LogInAndLeave, port, connections, answer, addresses, then, std::cref(stop),
                              std::ref(churn), stay, gap, std::ref(opened));
         std::thread real([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            while (churn < loginsBefore && !stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            state.counters["began_s"] = std::chrono::duration<double>(Clock::now() - began).count();
             tally.start = Clock::now();
             PlayerTries(port, tries, kPlayer, tally, playerAnswerMs);
             if (tries == 0) std::this_thread::sleep_for(std::chrono::seconds(10));
@@ -1089,12 +1093,17 @@ BENCHMARK(BM_LoginsBesideConnectionsThatFillTheDoor)
 // second from 127.0.0.2, how long each stays once logged in in ms, the
 // player's tries, and how long after its greeting the player answers in ms.
 // Each connection answers its greeting at once and leaves once it has stayed
-// its time; one that is refused or let go is not replaced.
+// its time; one that is refused or let go is not replaced. The player begins
+// once the connections' logins have turned over once, as many of them left
+// as there are places (the debugger's one seat): before that every place is
+// held and none has come free, and a full server refuses at once. `began_s`
+// is when that was.
 void BM_LoginsBesideOneAddressAtARate(benchmark::State& state)
 {
-    PlayerBesideLogins(state, int32_t(state.range(0)), 4000, std::chrono::milliseconds(0), 1, kLeave,
+    const int32_t places = int32_t(state.range(0));
+    PlayerBesideLogins(state, places, 4000, std::chrono::milliseconds(0), 1, kLeave,
                        std::chrono::milliseconds(state.range(2)), int(state.range(3)), int(state.range(4)),
-                       std::chrono::microseconds(1000000 / state.range(1)));
+                       std::chrono::microseconds(1000000 / state.range(1)), std::max(places, 1));
 }
 BENCHMARK(BM_LoginsBesideOneAddressAtARate)
     ->ArgNames({"places", "per_s", "stay_ms", "tries", "player_answer_ms"})

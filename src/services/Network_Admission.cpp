@@ -90,11 +90,18 @@ std::vector<size_t> Admission_Order(const std::vector<Candidate>& candidates)
     for (size_t i = 0; i < left.size(); ++i) left[i] = i;
     std::vector<size_t> order;
     order.reserve(left.size());
-    // Each address's candidates ahead in the line so far: its turn.
-    std::unordered_map<uint32_t, size_t> ahead;
+    // Each address's candidates ahead in the line so far (its turn), and in
+    // the line at all. The line is made again at every look, and one
+    // address's oldest has always waited longer than a newcomer of another:
+    // at a turn, the address with fewer in line goes first, so that the
+    // many's oldest do not take every place that comes free.
+    std::unordered_map<uint32_t, size_t> ahead, inLine;
+    for (const Candidate& c : candidates) ++inLine[c.address];
     const auto before = [&](const Candidate& a, const Candidate& b) {
         const size_t turnA = ahead[a.address], turnB = ahead[b.address];
-        return turnA < turnB || (turnA == turnB && a.arrival < b.arrival);
+        if (turnA != turnB) return turnA < turnB;
+        const size_t manyA = inLine[a.address], manyB = inLine[b.address];
+        return manyA < manyB || (manyA == manyB && a.arrival < b.arrival);
     };
     while (!left.empty()) {
         double lightest = candidates[left[0]].weight;

@@ -8,13 +8,15 @@
 //   long its answer takes, it is never refused for being slow. The only
 //   bound on any candidate is the login bound.
 // - Candidates that have answered stand in line: the lightest addresses
-//   first (within the margin), then each address in turn, first come first
-//   served within it. With F places free the first F in line log in; the
-//   others wait in line while a place may still come free, up to the login
-//   bound from their greeting, and nothing else refuses them. So one
-//   address's many candidates never stand before another address's first,
-//   and a far player that came first goes ahead of the near ones that came
-//   after it, once its answer is in.
+//   first (within the margin), then each address in turn, at each turn the
+//   address with the fewest candidates in line first, first come first
+//   served within an address. With F places free the first F in line log
+//   in; the others wait in line while a place may still come free, up to
+//   the login bound from their greeting, and nothing else refuses them. The
+//   line is made again at every look, so one address's many candidates,
+//   however long they have waited, never stand before another address's
+//   first, and a far player that came first goes ahead of the near ones
+//   that came after it, once its answer is in.
 // - A full server refuses at once: every place held by a logged-in client,
 //   none freed within the login bound, and no logged-in address heavier than
 //   the candidate's by more than the margin. A server whose places turn over
@@ -99,10 +101,11 @@ struct Candidate {
 
 // The line of the candidates given, whether they have answered or not: the
 // lightest addresses first, within the margin, then each address in turn,
-// first come first served within it. Each next is, of those left that weigh
-// no more than the lightest left and the margin, the one whose address has
-// the fewest candidates ahead of it in the line so far (its turn), and of
-// those the first to arrive. Indices into `candidates`.
+// first come first served within an address. Each next is, of those left
+// that weigh no more than the lightest left and the margin, the one whose
+// address has the fewest candidates ahead of it in the line so far (its
+// turn); of those, the one whose address has the fewest candidates in the
+// line; and of those the first to arrive. Indices into `candidates`.
 std::vector<size_t> Admission_Order(const std::vector<Candidate>& candidates);
 
 enum class AdmissionVerdict : uint8_t {

@@ -122,8 +122,10 @@ TEST_F(Admission, AFullTableKeepsTheAddressesThatWeighMost)
 }
 
 // The door's order: the lightest addresses first, within the margin, then
-// each address in turn, first come first served within it, however soon each
-// answered: one address's many never stand before another address's first.
+// each address in turn, at each turn the address with the fewest in line
+// first, first come first served within an address, however soon each
+// answered: one address's many never stand before another address's first,
+// however long they have waited.
 TEST_F(Admission, TheDoorsOrderIsByWeightThenByTurnThenByArrival)
 {
     struct Case {
@@ -146,18 +148,21 @@ TEST_F(Admission, TheDoorsOrderIsByWeightThenByTurnThenByArrival)
         {"half a unit is the margin: 0.5 apart are equal, 0.55 apart are not",
          {At(1, 2, 0, -1, 0), At(2, 1, 0, -1, 0.5), At(3, 0, 0, -1, 0.55)},
          {1, 0, 2}},
-        {"one address's many after another's first, though they came before it",
+        {"one address's many after other addresses' firsts, though they came before them",
          {At(7, 1, 0, 1), At(7, 2, 0, 1), At(7, 3, 0, 1), At(8, 4, 0, 1), At(9, 5, 0, 1)},
-         {0, 3, 4, 1, 2}},
-        {"each address in turn, first come first served within a turn",
+         {3, 4, 0, 1, 2}},
+        {"each address in turn, the one with fewer in line first at each turn, first come first served within one",
          {At(7, 1, 0, 1), At(7, 2, 0, 1), At(8, 3, 0, 1), At(8, 4, 0, 1), At(7, 5, 0, 1)},
-         {0, 2, 1, 3, 4}},
+         {2, 0, 3, 1, 4}},
+        {"... as many in line: the first to come",
+         {At(8, 2, 0, 1), At(7, 1, 0, 1), At(7, 3, 0, 1), At(8, 4, 0, 1)},
+         {1, 0, 2, 3}},
         {"turns count within the margin: a heavier address's first goes after a light one's many",
          {At(7, 1, 0, 1, 0.125), At(7, 2, 0, 1, 0.125), At(8, 3, 0, 1, 0.75)},
          {0, 1, 2}},
-        {"... one within the margin of the lightest has its turn before the lightest's second",
+        {"... one within the margin of the lightest, alone in line, goes before the lightest's many",
          {At(7, 1, 0, 1, 0.125), At(7, 2, 0, 1, 0.125), At(8, 3, 0, 1, 0.625)},
-         {0, 2, 1}},
+         {2, 0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

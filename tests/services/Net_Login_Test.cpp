@@ -1229,68 +1229,75 @@ TEST_F(NetTest, AnAnsweredCandidateWaitsInLineUpToTheLoginBound)
     }
 }
 
-// In line, each address takes its turn: when places come free, another
-// address's first candidate goes before the second of one address whose
-// candidates came and answered before it, the weights within the margin.
-// Two places, held by clients of an address that weighs as a flood's so that
-// the door stays open, come free together: one goes to the first of the four
-// that came from one address, the other to the player that came after them.
-// The clock stands still, so nobody is refused for its time.
+// In line, each address takes its turn, the one with fewer in line first:
+// when places come free, another address's first candidate goes before the
+// first of one address whose four candidates came and answered before it,
+// however long they have waited, the weights within the margin; its next
+// place goes to the first of them. The places, held by clients of an
+// address that weighs as a flood's so that the door stays open, come free
+// together. The clock stands still, so nobody is refused for its time.
 TEST_F(NetTest, EachAddressTakesItsTurnInLine)
 {
     SteppedTime time;
-    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(2)});
-    const vvServer* listening = Network_Slot(int32_t(server))->server;
-    const int32_t port = PortOf(server);
-    Weigh("127.0.3.33", 1);
-    std::vector<std::unique_ptr<LateClient>> holders;
-    for (int i = 0; i < 2; ++i) {
-        holders.push_back(ClientThatAnswersAtOnce(port, "127.0.3.33"));
-        ASSERT_TRUE(holders.back()->LoggedIn()) << holders.back()->Read();
-    }
-    const auto answeredAtTheDoor = [&] {
-        return size_t(std::count_if(listening->m_door.begin(), listening->m_door.end(),
-                                    [](const vvSocket* c) { return c->m_answered; }));
-    };
-    std::vector<std::unique_ptr<LateClient>> many;
-    for (size_t i = 0; i < 4; ++i) {
-        many.push_back(std::make_unique<LateClient>(port, "127.0.5.33", 0));
+    struct Case {
+        int32_t places;
+        int manyLoggedIn;  // of the four of one address, the first to come
+    } cases[] = {{1, 0}, {2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.places << " places");
+        const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(c.places)});
+        const vvServer* listening = Network_Slot(int32_t(server))->server;
+        const int32_t port = PortOf(server);
+        Weigh("127.0.3.33", 1);
+        std::vector<std::unique_ptr<LateClient>> holders;
+        for (int32_t i = 0; i < c.places; ++i) {
+            holders.push_back(ClientThatAnswersAtOnce(port, "127.0.3.33"));
+            ASSERT_TRUE(holders.back()->LoggedIn()) << holders.back()->Read();
+        }
+        const auto answeredAtTheDoor = [&] {
+            return size_t(std::count_if(listening->m_door.begin(), listening->m_door.end(),
+                                        [](const vvSocket* client) { return client->m_answered; }));
+        };
+        std::vector<std::unique_ptr<LateClient>> many;
+        for (size_t i = 0; i < 4; ++i) {
+            many.push_back(std::make_unique<LateClient>(port, "127.0.5.33", 0));
+            ASSERT_TRUE(PollUntil([&] {
+                for (auto& client : many) client->Look();
+                return answeredAtTheDoor() == i + 1;
+            }));
+        }
+        LateClient player(port, "127.0.9.33", 0);
         ASSERT_TRUE(PollUntil([&] {
-            for (auto& client : many) client->Look();
-            return answeredAtTheDoor() == i + 1;
+            player.Look();
+            return answeredAtTheDoor() == 5;
         }));
+        // All have gone before the server looks: their places come free in one look.
+        std::vector<int> seated;
+        for (const vvSocket* entry : listening->m_master.entries)
+            if (entry != nullptr && entry != listening->m_pListen) seated.push_back(entry->m_socket);
+        ASSERT_EQ(seated.size(), size_t(c.places));
+        holders.clear();
+        ASSERT_TRUE(WaitUntil([&] {
+            std::vector<uint32_t> ready(seated.size());
+            Sock_WaitMany(seated.data(), ready.data(), int(seated.size()), 0);
+            return std::all_of(ready.begin(), ready.end(),
+                               [](uint32_t r) { return (r & (kSockReadable | kSockHungUp)) != 0; });
+        }));
+        ASSERT_TRUE(PollUntil([&] {
+            player.Look();
+            for (auto& client : many) client->Look();
+            return listening->m_clientCount == c.places && player.Done();
+        }));
+        EXPECT_TRUE(player.LoggedIn() && !player.Closed()) << "the player read " << player.Read();
+        int manyLoggedIn = 0;
+        for (auto& client : many) {
+            client->Look();
+            manyLoggedIn += client->LoggedIn();
+        }
+        EXPECT_EQ(manyLoggedIn, c.manyLoggedIn);
+        EXPECT_EQ(many[0]->LoggedIn(), c.manyLoggedIn > 0) << "the first of them to come";
+        Call("network_destroy", {MakeReal(server)});
     }
-    LateClient player(port, "127.0.9.33", 0);
-    ASSERT_TRUE(PollUntil([&] {
-        player.Look();
-        return answeredAtTheDoor() == 5;
-    }));
-    // Both have gone before the server looks: their places come free in one look.
-    std::vector<int> seated;
-    for (const vvSocket* entry : listening->m_master.entries)
-        if (entry != nullptr && entry != listening->m_pListen) seated.push_back(entry->m_socket);
-    ASSERT_EQ(seated.size(), 2u);
-    holders.clear();
-    ASSERT_TRUE(WaitUntil([&] {
-        std::vector<uint32_t> ready(seated.size());
-        Sock_WaitMany(seated.data(), ready.data(), int(seated.size()), 0);
-        return std::all_of(ready.begin(), ready.end(),
-                           [](uint32_t r) { return (r & (kSockReadable | kSockHungUp)) != 0; });
-    }));
-    ASSERT_TRUE(PollUntil([&] {
-        player.Look();
-        for (auto& client : many) client->Look();
-        return listening->m_clientCount == 2 && player.Done();
-    }));
-    EXPECT_TRUE(player.LoggedIn() && !player.Closed()) << "the player read " << player.Read();
-    int manyLoggedIn = 0;
-    for (auto& client : many) {
-        client->Look();
-        manyLoggedIn += client->LoggedIn();
-    }
-    EXPECT_EQ(manyLoggedIn, 1);
-    EXPECT_TRUE(many[0]->LoggedIn()) << "the first of them to come";
-    Call("network_destroy", {MakeReal(server)});
 }
 
 // In line, an address that weighs goes after one that does not, however

@@ -14,6 +14,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -67,26 +68,29 @@ double Weight(const std::vector<Noted>& history, int64_t now)
 
 // The line of those given: each next is, of those left that weigh no more
 // than the lightest left and the margin, the one whose address has the fewest
-// in the line so far (its turn), and of those the first to arrive. Without
-// turns (to tell the doors where they matter), only the first to arrive.
+// in the line so far (its turn); of those, the one whose address has the
+// fewest in the whole line; and of those the first to arrive. Without turns
+// (to tell the doors where they matter), only the first to arrive.
 std::vector<size_t> Line(const std::vector<Candidate>& door, std::vector<size_t> left, bool byTurns = true)
 {
     std::vector<size_t> line;
-    std::map<uint32_t, int> inLine;  // of each address
+    std::map<uint32_t, int> inLine, given;  // of each address: in the line so far, in the whole line
+    for (size_t i : left) ++given[door[i].address];
     while (!left.empty()) {
         double lightest = std::numeric_limits<double>::infinity();
         for (size_t i : left) lightest = std::min(lightest, door[i].weight);
+        // (its turn, its address's in the whole line, its arrival): the least goes next
+        using Rank = std::tuple<int, int, uint64_t>;
         size_t next = left.size();
+        Rank best{};
         for (size_t k = 0; k < left.size(); ++k) {
             const Candidate& c = door[left[k]];
             if (c.weight > lightest + kMargin) continue;
-            if (next == left.size()) {
+            const Rank rank = byTurns ? Rank{inLine[c.address], given[c.address], c.arrival} : Rank{0, 0, c.arrival};
+            if (next == left.size() || rank < best) {
                 next = k;
-                continue;
+                best = rank;
             }
-            const Candidate& n = door[left[next]];
-            const int turn = byTurns ? inLine[c.address] : 0, nextTurn = byTurns ? inLine[n.address] : 0;
-            if (turn < nextTurn || (turn == nextTurn && c.arrival < n.arrival)) next = k;
         }
         ++inLine[door[left[next]].address];
         line.push_back(left[next]);
@@ -303,6 +307,11 @@ TEST_F(AdmissionDoors, EachRuleAtALook)
          {Came(1, 1, 500, 400), Came(1, 2, 500, 400), Came(2, 3, 500, 400), Came(1, 4, 500, 400)},
          Free(2),
          "LwLw"},
+        {"... at each turn the address with the fewer in line first, though its first came later",
+         {},
+         {Came(1, 1, 500, 400), Came(1, 2, 500, 400), Came(2, 3, 500, 400)},
+         Free(1),
+         "wwL"},
         {"... but only within the margin: a lighter address's second goes before a heavier one's first",
          {{2, 129}},
          {Came(2, 1, 500, 400), Came(1, 2, 500, 400), Came(1, 3, 500, 400)},

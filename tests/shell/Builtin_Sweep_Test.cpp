@@ -7,6 +7,7 @@
 // own tests, with the arrays they take.)
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,8 @@ TEST(BuiltinSweep, FarArgumentsThatReachedAConversionPlayOn)
         // A grab at a far corner of a surface, summed with its size.
         {"background_create_from_surface", 1, 3e9},
         {"sprite_create_from_surface", 2, 2147483648.0},
+        // An alpha that is not a number, made the colour's top byte.
+        {"room_tile_add_ext", 11, NAN},
         // The handle one past which is the slot, at the least integer.
         {"virtual_key_delete", 0, -2147483648.0},
     };

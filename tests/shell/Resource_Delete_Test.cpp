@@ -97,6 +97,9 @@ TEST(ResourceDelete, EachKindDeletedWhileInUsePlaysOn)
         {"sound, playing", {{"audio_play_sound", {H("sound_delete"), R(1), R(1)}}},
          {"sound_delete", {H("sound_delete")}}},
         {"object, with its instances", {}, {"object_delete", {H("object_delete")}}},
+        // The game's keeper makes the call in its step: object 0 is its own,
+        // whose instances' walk is running.
+        {"object, the one whose step runs", {}, {"object_delete", {R(0)}}},
         {"object, its instances destroyed and placed in the other room",
          {{"instance_destroy", {H("object_delete")}}},
          {"object_delete", {H("object_delete")}}},

@@ -317,6 +317,16 @@ TEST_F(LayerBuiltins, TileMapSizesPastTheBoundAreRefusedWithALine)
 // game could not take back its own save.
 TEST_F(LayerBuiltins, ATileMapSideBelowZeroIsKeptAsNoneAndItsLayersLoadBack)
 {
+    auto layersLoadBack = [] {
+        Buffer_Standard buffer(64, eBuffer_Grow, 1);
+        Room_WriteLayers(&buffer, Run_Room);
+        buffer.Seek(eBuffer_SeekStart, 0);
+        CRoom* loaded = Room_Construct();
+        SaveReader reader(&buffer);
+        const bool taken = Room_ReadLayers(reader, loaded);
+        Room_Destroy(loaded);
+        return taken;
+    };
     const double layer = Real("layer_create", {0, 0});
     struct Case {
         double width, height;
@@ -327,14 +337,20 @@ TEST_F(LayerBuiltins, ATileMapSideBelowZeroIsKeptAsNoneAndItsLayersLoadBack)
         EXPECT_EQ(Real("tilemap_get_width", {map}), std::max(c.width, 0.0)) << c.width << " x " << c.height;
         EXPECT_EQ(Real("tilemap_get_height", {map}), std::min(std::max(c.height, 0.0), 2147483647.0))
             << c.width << " x " << c.height;
-        Buffer_Standard buffer(64, eBuffer_Grow, 1);
-        Room_WriteLayers(&buffer, Run_Room);
-        buffer.Seek(eBuffer_SeekStart, 0);
-        CRoom* loaded = Room_Construct();
-        SaveReader reader(&buffer);
-        EXPECT_TRUE(Room_ReadLayers(reader, loaded)) << c.width << " x " << c.height;
-        Room_Destroy(loaded);
+        EXPECT_TRUE(layersLoadBack()) << c.width << " x " << c.height;
         Real("layer_tilemap_destroy", {map});
+    }
+
+    // A map resized to a side below 0 keeps one cell on that side.
+    const double map = Real("layer_tilemap_create", {layer, 0, 0, double(m_tileset), 3, 3});
+    for (const double side : {-1.0, -2147483648.0, -1e20}) {
+        Real("tilemap_set_width", {map, side});
+        Real("tilemap_set_height", {map, side});
+        EXPECT_EQ(Real("tilemap_get_width", {map}), 1) << side;
+        EXPECT_EQ(Real("tilemap_get_height", {map}), 1) << side;
+        EXPECT_TRUE(layersLoadBack()) << side;
+        Real("tilemap_set_width", {map, 3});
+        Real("tilemap_set_height", {map, 3});
     }
 }
 

@@ -113,7 +113,14 @@ void F_ObjectDelete(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
         RValue_SetReal(&result, 0.0);
         return;
     }
-    Object_Delete(index);
+    // An instance of no object is a state nothing else in the runtime is
+    // made for (its events, its saves, a new run that has the object again):
+    // the game destroys the instances first.
+    if (!Object_Delete(index)) {
+        Error_ReportRuntime("Trying to delete an object that still has instances.", false);
+        RValue_SetReal(&result, 0.0);
+        return;
+    }
     RValue_SetReal(&result, 1.0);
 }
 

@@ -17,3 +17,11 @@ bool Size_Allowed(const char* builtin, int64_t count, int64_t min, int64_t max, 
 // with the fatal line "builtin :: Illegal size W x H things (...)".
 bool Size_AllowedArea(const char* builtin, int64_t width, int64_t height, int64_t max, const char* things,
                       int64_t maxSide = 0);
+
+// A side as it is kept once its area is allowed: a side below 0 makes none,
+// and is kept as 0, never as the negative count that a save or a copy would
+// carry on to a reader that refuses it.
+inline int32_t Size_Side(int32_t side)
+{
+    return side > 0 ? side : 0;
+}

@@ -20,6 +20,7 @@
 #include "world/Event_Perform.h"
 #include "world/Instance_Main.h"
 #include "world/Layer_Main.h"
+#include "world/Object_Main.h"
 #include "world/Room_Draw.h"
 #include "world/Room_Main.h"
 #include "world/Variable_Instance.h"
@@ -222,6 +223,8 @@ int32_t Run_Frame()
         MeasuredFps = double(kMicrosecondsPerSecond) / double(duration > 0 ? duration : 1);
         if (!ActOnRoomChange()) return rate;
     }
+    // No game code runs past here until the next frame.
+    Object_FreeDeleted();
 
     Run_CallService(services.endProfilerFrame);
     Run_CallService(services.debuggerUpdate);

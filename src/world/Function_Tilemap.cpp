@@ -81,8 +81,8 @@ LAYER_BUILTIN(F_LayerTilemapCreate)
     map->x = VVGetFloat(args, 1);
     map->y = VVGetFloat(args, 2);
     map->tileset = VVGetInt32(args, 3);
-    map->width = width;
-    map->height = height;
+    map->width = Size_Side(width);
+    map->height = Size_Side(height);
     if (map->width > 0 && map->height > 0) map->cells.assign(size_t(map->width) * size_t(map->height), 0u);
     const int32_t id = Layer_AddElement(room, layer, map, room == Run_Room);
     if (id < 0) LayerPool_Give(map);

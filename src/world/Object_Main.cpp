@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_set>
+#include <vector>
 
 #include "code/Code_Error.h"
 #include "foundation/Console.h"
+#include "foundation/VVObjectBase.h"
+#include "world/Event_Lists.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
 #include "world/Room_Main.h"
@@ -15,6 +18,38 @@ int32_t ObjectCount = 0;
 uint32_t g_ObjectHandlerVersion = 0;
 
 namespace {
+
+// Deleted definitions whose records are not yet freed.
+std::vector<CObject*> s_deleted;
+
+// Calls visit(instance) for every instance there is, wherever it is held:
+// every instance is in the object table.
+template <typename Visit>
+void ForEachInstance(Visit visit)
+{
+    for (int32_t i = 0; i < g_ObjectTable.capacity && g_ObjectTable.entries != nullptr; ++i) {
+        VVObjectBase* object = g_ObjectTable.entries[i];
+        if (object != nullptr && object->m_objectKind == OBJECT_KIND_INSTANCE) visit(static_cast<CInstance*>(object));
+    }
+}
+
+bool ReferredTo(const CObject* definition)
+{
+    bool referred = false;
+    ForEachInstance([&](const CInstance* instance) {
+        referred = referred || instance->object == definition || instance->pending_old_object == definition;
+    });
+    return referred;
+}
+
+// No definition, deleted or not, keeps the record as its parent.
+void ForgetAsParent(const CObject* definition)
+{
+    for (int32_t i = 0; i < ObjectCount; ++i)
+        if (CObject* child = Object_Get(i); child != nullptr && child->parent == definition) child->parent = nullptr;
+    for (CObject* deleted : s_deleted)
+        if (deleted->parent == definition) deleted->parent = nullptr;
+}
 
 constexpr int kObjectHashBuckets = 512;
 constexpr int32_t kObjectIndexLimit = 100000;
@@ -170,6 +205,8 @@ void Object_Init()
 void Object_Free()
 {
     Object_HandlersChanged();
+    for (CObject* definition : s_deleted) delete definition;
+    s_deleted.clear();
     if (ObjectHash != nullptr) {
         ObjectHash->Clear(kDisposeDelete);
         delete ObjectHash;
@@ -233,15 +270,40 @@ int32_t Object_Add()
     return index;
 }
 
-void Object_Delete(int32_t index)
+bool Object_HasInstances(int32_t index)
+{
+    const CObject* definition = Object_Get(index);
+    bool found = false;
+    if (definition != nullptr)
+        ForEachInstance([&](const CInstance* instance) {
+            found = found || (instance->object == definition && !instance->marked);
+        });
+    return found;
+}
+
+bool Object_Delete(int32_t index)
 {
     CObject* definition = Object_Get(index);
-    if (definition == nullptr) return;
-    Object_HandlersChanged();
-    // Children keep their parent index but must not point at freed memory.
-    for (int32_t i = 0; i < ObjectCount; ++i)
-        if (CObject* child = Object_Get(i); child != nullptr && child->parent == definition) child->parent = nullptr;
-    ObjectHash->Delete(index, kDisposeDelete);
+    if (definition == nullptr || Object_HasInstances(index)) return false;
+    ObjectHash->Delete(index, kDisposeKeep);
+    s_deleted.push_back(definition);
+    // Children keep their parent index, and lose the parent's handlers.
+    ForgetAsParent(definition);
+    Object_RebuildEventLists();
+    return true;
+}
+
+void Object_FreeDeleted()
+{
+    for (size_t i = 0; i < s_deleted.size();) {
+        CObject* definition = s_deleted[i];
+        if (ReferredTo(definition)) {
+            ++i;
+            continue;
+        }
+        s_deleted.erase(s_deleted.begin() + std::ptrdiff_t(i));
+        delete definition;
+    }
 }
 
 void Object_ClearAllInstanceLists()

@@ -32,7 +32,7 @@ inline void Object_HandlersChanged()
 
 // An empty table, ObjectCount 0 (an earlier table is freed first).
 void Object_Init();
-// Deletes every definition and the table; ObjectCount 0.
+// Deletes every definition, deleted ones too, and the table; ObjectCount 0.
 void Object_Free();
 
 // The OBJT chunk reader. `chunk` is a window over the game data whose offsets
@@ -54,8 +54,21 @@ const char* Object_GetName(int32_t index);
 int32_t Object_FindByName(const char* name);
 // A new definition under index ObjectCount, named "__newobject" and its index.
 int32_t Object_Add();
-// Removes and deletes the definition; nothing when it has none.
-void Object_Delete(int32_t index);
+// Removes the definition: from then on the index names nothing (the event
+// lists and collision pairs are built again without it). An instance of it
+// that is not destroyed, wherever it is (the running room, active or
+// deactivated, a kept room, carried to the next), keeps it: then nothing
+// changes and the answer is false, as it is for an index with no definition.
+// The definition's record itself outlives the call: a handler of it may be
+// running, a walk or a with-loop may be going over its lists, and destroyed
+// instances of it may still be listed. Object_FreeDeleted frees it.
+bool Object_Delete(int32_t index);
+// Whether an instance that is not destroyed has the index's definition as
+// its object; false for an index with no definition.
+bool Object_HasInstances(int32_t index);
+// Frees the records of deleted definitions that no instance refers to any
+// more. Called where nothing of the game's code runs: at the end of a frame.
+void Object_FreeDeleted();
 // Empties both instance lists of every definition (before a game load).
 void Object_ClearAllInstanceLists();
 // Sets each definition's parent from its parent index (0 to 99999 with a

@@ -259,9 +259,13 @@ void F_RoomTileAdd(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 void F_RoomTileAddExt(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
-    // Not a number is no alpha: clamped, it would stay not a number.
+    // A real that is not a number or is infinite reads as 0, but a text reads
+    // as the script-object model reads numbers: "Infinity" is infinite, and a
+    // text that is no number is not a number, which clamping would keep and
+    // whose conversion to the colour's byte is undefined. The alpha reads a
+    // text as it reads the same real.
     const double given = VVGetReal(args, 11);
-    const double alpha = std::isnan(given) ? 0.0 : std::clamp(given, 0.0, 1.0);
+    const double alpha = std::isfinite(given) ? std::clamp(given, 0.0, 1.0) : 0.0;
     const uint32_t colour = 0x00FFFFFFu | uint32_t(alpha * 255.0) << 24;
     RValue_SetReal(&result, AddTile(args, VVGetFloat(args, 9), VVGetFloat(args, 10), colour));
 }

@@ -59,6 +59,11 @@ TEST_F(ObjectBuiltins, GettersAndSettersOfADefinition)
     ErrorCapture errors;
     EXPECT_EQ(CallForReal("object_delete", {5}), 0.0);
     EXPECT_NE(errors.Take().find("Trying to delete non-existing object."), std::string::npos);
+    // An object whose instance is not destroyed stays, with a line.
+    World_AddToRoom(100001, 3);
+    EXPECT_EQ(CallForReal("object_delete", {3}), 0.0);
+    EXPECT_NE(errors.Take().find("Trying to delete an object that still has instances."), std::string::npos);
+    EXPECT_EQ(CallForReal("object_exists", {3}), 1.0);
 
     ScopedConsoleCapture debug(g_pDebugConsole);
     CallForReal("object_event_add", {1, 0, 0, 0});

@@ -725,6 +725,17 @@ TEST_P(Events, StepWalkSeesWhatItsHandlersChange)
          {},
          [](Five&, CInstance* self) { Instance_DestroyInstances(self, self, kBase, true); },
          "0 1 | "},
+        {"destroys every instance of its object and deletes the object",
+         {},
+         [](Five&, CInstance* self) {
+             Instance_DestroyInstances(self, self, kBase, true);
+             EXPECT_TRUE(Object_Delete(kBase));
+         },
+         "0 1 | "},
+        {"deletes its object while its instances live",
+         {},
+         [](Five&, CInstance*) { EXPECT_FALSE(Object_Delete(kBase)); },
+         "0 1 2 3 4 | 0 1 2 3 4"},
         {"destroys every instance of its object in a with block",
          {},
          [&](Five&, CInstance* self) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "builtins/Builtin_Names.h"
 #include "code/Function_Table.h"
+#include "data/IBuffer.h"
 #include "draw/Background_Class.h"
 #include "draw/Background_Main.h"
 #include "foundation/Console.h"
@@ -18,7 +20,9 @@
 #include "world/Instance_Main.h"
 #include "world/Layer_Class.h"
 #include "world/Layer_Main.h"
+#include "world/Layer_Save.h"
 #include "world/Room_Main.h"
+#include "world/Save_Stream.h"
 
 namespace {
 
@@ -305,6 +309,48 @@ TEST_F(LayerBuiltins, TileMapSizesPastTheBoundAreRefusedWithALine)
         EXPECT_NE(text.find(r.line), std::string::npos) << text;
         EXPECT_EQ(Real("tilemap_get_height", {map}), height) << r.line;
         EXPECT_EQ(Real("tilemap_get", {map, 1, 1}), 2) << r.line;
+    }
+}
+
+// A side below 0 makes a map with no cells, kept as a side of 0: a negative
+// side would go into the room's saved layers, whose reader refuses it, so the
+// game could not take back its own save.
+TEST_F(LayerBuiltins, ATileMapSideBelowZeroIsKeptAsNoneAndItsLayersLoadBack)
+{
+    auto layersLoadBack = [] {
+        Buffer_Standard buffer(64, eBuffer_Grow, 1);
+        Room_WriteLayers(&buffer, Run_Room);
+        buffer.Seek(eBuffer_SeekStart, 0);
+        CRoom* loaded = Room_Construct();
+        SaveReader reader(&buffer);
+        const bool taken = Room_ReadLayers(reader, loaded);
+        Room_Destroy(loaded);
+        return taken;
+    };
+    const double layer = Real("layer_create", {0, 0});
+    struct Case {
+        double width, height;
+    } const cases[] = {{-1, 4}, {4, -1}, {-1, -1}, {-2147483648.0, 3e9}};
+    for (const Case& c : cases) {
+        const double map = Real("layer_tilemap_create", {layer, 0, 0, double(m_tileset), c.width, c.height});
+        ASSERT_GE(map, 0) << c.width << " x " << c.height;
+        EXPECT_EQ(Real("tilemap_get_width", {map}), std::max(c.width, 0.0)) << c.width << " x " << c.height;
+        EXPECT_EQ(Real("tilemap_get_height", {map}), std::min(std::max(c.height, 0.0), 2147483647.0))
+            << c.width << " x " << c.height;
+        EXPECT_TRUE(layersLoadBack()) << c.width << " x " << c.height;
+        Real("layer_tilemap_destroy", {map});
+    }
+
+    // A map resized to a side below 0 keeps one cell on that side.
+    const double map = Real("layer_tilemap_create", {layer, 0, 0, double(m_tileset), 3, 3});
+    for (const double side : {-1.0, -2147483648.0, -1e20}) {
+        Real("tilemap_set_width", {map, side});
+        Real("tilemap_set_height", {map, side});
+        EXPECT_EQ(Real("tilemap_get_width", {map}), 1) << side;
+        EXPECT_EQ(Real("tilemap_get_height", {map}), 1) << side;
+        EXPECT_TRUE(layersLoadBack()) << side;
+        Real("tilemap_set_width", {map, 3});
+        Real("tilemap_set_height", {map, 3});
     }
 }
 

@@ -463,3 +463,40 @@ TEST_F(ObjectEvents, DeletingAnObjectLeavesNoDanglingParent)
     Object_Delete(0);  // nothing when absent
     EXPECT_EQ(Object_Add(), 2);
 }
+
+// An instance that is not destroyed keeps its object: the deletion is refused.
+// A destroyed one may still be listed (its walk, the end of the frame's
+// removal), and one changed to another object is listed under the old one
+// until the change is applied: the deleted object's record outlives the call
+// until no instance refers to it.
+TEST_F(ObjectEvents, DeletingAnObjectWaitsForItsInstances)
+{
+    struct Case {
+        const char* state;
+        bool marked, deactivated, changed, deleted;
+    } const cases[] = {
+        {"live", false, false, false, false},
+        {"deactivated", false, true, false, false},
+        {"destroyed", true, false, false, true},
+        {"changed to another object", false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        World_Build({{"obj_base", -100}, {"obj_ship", 0}});
+        CInstance* ship = World_AddToRoom(100001, 1);
+        const CObject* record = Object_Get(1);
+        if (c.deactivated) Instance_SetDeactivated(ship, true);
+        if (c.changed) Instance_ChangeObjectIndex(ship, 0);
+        ship->marked = c.marked;
+        EXPECT_EQ(Object_Delete(1), c.deleted);
+        EXPECT_EQ(Object_Exists(1), !c.deleted);
+        Object_FreeDeleted();
+        const CObject* kept = c.changed ? ship->pending_old_object : ship->object;
+        ASSERT_EQ(kept, record);
+        EXPECT_STREQ(kept->name, "obj_ship") << "the record is kept while the instance refers to it";
+        if (c.changed) Instance_ApplyObjectChange(ship);
+        Room_DeleteInstance(Run_Room, ship);
+        Object_FreeDeleted();
+        TearDown();
+    }
+}

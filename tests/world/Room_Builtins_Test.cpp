@@ -249,6 +249,36 @@ TEST_F(RoomBuiltins, TileAddExtPutsClampedAlphaInTheTopByte)
     }
 }
 
+// An alpha given as a text is read as the same real: a real that is infinite
+// or not a number reads as 0, and so does a text that reads as one ("Infinity",
+// or one that is no number at all, such as a long run of letters).
+TEST_F(RoomBuiltins, TileAddExtReadsAnAlphaTextAsTheSameReal)
+{
+    struct Case {
+        std::string alpha;
+        uint32_t colour;
+    } const cases[] = {
+        {"0.5", 0x7FFFFFFF},
+        {"Infinity", 0x00FFFFFF},
+        {"-1e999", 0x00FFFFFF},
+        {"NaN", 0x00FFFFFF},
+        {std::string(100000, 'w'), 0x00FFFFFF},
+    };
+    TRoutine routine = Routine("room_tile_add_ext");
+    ASSERT_NE(routine, nullptr);
+    for (const Case& c : cases) {
+        std::vector<RValue> values(12);
+        for (size_t i = 0; i < 11; ++i) RValue_SetReal(&values[i], i == 4 || i == 5 ? 8.0 : i >= 9 ? 1.0 : 0.0);
+        RValue_SetString(&values[11], c.alpha.c_str());
+        RValue result{};
+        RValue_SetUndefined(&result);
+        routine(result, nullptr, nullptr, int(values.size()), values.data());
+        for (RValue& value : values) RValue_Release(&value);
+        // An infinite text made opaque or the undefined conversion: stop at the first.
+        ASSERT_EQ(Word(Template()->m_TileRecords.back(), 11), c.colour) << "alpha '" << c.alpha.substr(0, 12) << "'";
+    }
+}
+
 TEST_F(RoomBuiltins, TileAddRefusesAMissingBackgroundOrRoom)
 {
     ErrorCapture errors;

@@ -151,7 +151,7 @@ long ResidentBytes()
 // process holds past what it held when the call began (read when the bound
 // runs out), so that such a call is no overrun while one that holds nothing
 // more keeps its bound as it is.
-constexpr long kMicrosPerMegabyte = 20000;
+constexpr long kMicrosPerMegabyte = 40000;
 
 // When a part passes its bound, the bound grows with the memory now held;
 // past that, the first time it is told and goes on to the hard bound, the

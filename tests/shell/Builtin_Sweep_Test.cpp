@@ -71,6 +71,9 @@ TEST(BuiltinSweep, FarArgumentsThatReachedAConversionPlayOn)
         {"part_type_colour_rgb", 1, 3e9},
         {"part_type_life", 1, 2147483648.0},
         {"part_type_step", 1, -2147483648.0},
+        {"part_emitter_burst", 3, -2147483648.0},
+        // A user event's number summed with the first one's.
+        {"event_user", 0, 2147483647.0},
     };
     for (const Case& c : cases) {
         int index = -1;

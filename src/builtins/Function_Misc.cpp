@@ -1,5 +1,6 @@
 #include "builtins/Function_Misc.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "code/Code_Error.h"
@@ -57,7 +58,10 @@ void F_EventPerform(RValue&, CInstance* self, CInstance* other, int argc, RValue
 void F_EventUser(RValue&, CInstance* self, CInstance* other, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
-    Event_PerformOnInstance(self, other, EVENT_OTHER, kUserEventBase + VVGetInt32(args, 0));
+    // Summed wide: past the integer range there is no such event.
+    const int64_t event = int64_t(kUserEventBase) + VVGetInt32(args, 0);
+    if (event > INT32_MAX) return;
+    Event_PerformOnInstance(self, other, EVENT_OTHER, int32_t(event));
 }
 
 // event_perform_object(object, type, number): that object's handler (found up

@@ -318,9 +318,14 @@ void F_StringRepeat(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
         RefuseTooLong(result, "string_repeat", kTextResultMaxBytes + 1);
         return;
     }
+    // Doubled, then topped up: a long repeat of a short text is a few block
+    // copies, not a step a copy.
+    const size_t total = bytes * size_t(count);
     std::string text;
-    text.reserve(bytes * size_t(count));
-    for (int64_t i = 0; i < count; ++i) text.append(s, bytes);
+    text.reserve(total);
+    text.append(s, bytes);
+    while (text.size() * 2 <= total) text.append(text.data(), text.size());
+    text.append(text.data(), total - text.size());
     SetText(result, text);
 }
 

@@ -1,5 +1,8 @@
 // The surface, screen-save and pixel-read builtins: argument checks and
 // messages over the surface map and target stack of GR_Surface.h.
+#include <algorithm>
+#include <cstdint>
+
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "data/Save_Area.h"
@@ -72,6 +75,23 @@ void ClientSize(int32_t& width, int32_t& height)
     }
     width = g_GRDevice.backBufferWidth;
     height = g_GRDevice.backBufferHeight;
+}
+
+// A part of an area `width` × `height` cut at the area's edges: a corner
+// before the area moves in and the size shrinks with it. Summed wide, so that
+// any corner and size cut without leaving the integer range. False when
+// nothing of the part lies in the area.
+bool CutToArea(int32_t& x, int32_t& y, int32_t& w, int32_t& h, int32_t width, int32_t height)
+{
+    const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
+    const int64_t right = std::min<int64_t>(int64_t(x) + w, width);
+    const int64_t bottom = std::min<int64_t>(int64_t(y) + h, height);
+    if (right <= left || bottom <= top) return false;
+    x = int32_t(left);
+    y = int32_t(top);
+    w = int32_t(right - left);
+    h = int32_t(bottom - top);
+    return true;
 }
 
 void SaveScreenRect(const char* name, int x, int y, int w, int h, int targetW, int targetH)
@@ -351,11 +371,21 @@ void F_SurfaceSave(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     RValue_SetReal(&result, 0.0);
 }
 
+// The part is cut at the surface's edges, as a screen's part is at the
+// window's: a part far larger than the surface saves what the surface holds
+// of it, not a block of nothing as large as asked.
 void F_SurfaceSavePart(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
 {
     const BuiltinArgs args(argc, argv);
-    SaveSurface(I(args, 0), VVGetString(args, 1), I(args, 2), I(args, 3), I(args, 4), I(args, 5));
+    const int32_t surface = I(args, 0);
+    int32_t x = I(args, 2), y = I(args, 3), w = I(args, 4), h = I(args, 5);
     RValue_SetReal(&result, 0.0);
+    if (!Surface_Exists(surface)) {
+        Error_ReportRuntime(kNoSuchSurface, false);
+        return;
+    }
+    if (CutToArea(x, y, w, h, Surface_GetWidth(surface), Surface_GetHeight(surface)))
+        SaveSurface(surface, VVGetString(args, 1), x, y, w, h);
 }
 
 void F_ScreenSave(RValue& result, CInstance*, CInstance*, int argc, RValue* argv)
@@ -371,13 +401,9 @@ void F_ScreenSavePart(RValue& result, CInstance*, CInstance*, int argc, RValue* 
 {
     const BuiltinArgs args(argc, argv);
     int32_t x = I(args, 1), y = I(args, 2), w = I(args, 3), h = I(args, 4);
-    if (x < 0) { w += x; x = 0; }
-    if (y < 0) { h += y; y = 0; }
     int32_t clientW, clientH;
     ClientSize(clientW, clientH);
-    if (w >= clientW - x) w = clientW - x;
-    if (h >= clientH - y) h = clientH - y;
-    if (w >= 1 && h >= 1) SaveScreenRect(VVGetString(args, 0), x, y, w, h, clientW, clientH);
+    if (CutToArea(x, y, w, h, clientW, clientH)) SaveScreenRect(VVGetString(args, 0), x, y, w, h, clientW, clientH);
     RValue_SetReal(&result, 0.0);
 }
 

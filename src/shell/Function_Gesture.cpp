@@ -1,5 +1,7 @@
 // The gesture_* builtins: a setter and a getter for each gesture setting.
 // Times go in and come out in seconds and are kept in microseconds.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "code/Code_Function.h"
@@ -13,8 +15,10 @@ template <int64_t GestureSettings::*Field>
 void F_SetTime(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
     const BuiltinArgs view(argc, args);
-    // Truncated toward zero, as the microsecond count is.
-    g_GestureSettings.*Field = int64_t(VVGetReal(view, 0) * 1000000.0);
+    // Truncated toward zero, as the microsecond count is; held within the
+    // count's range (nan: none), whose conversion is undefined past it.
+    const double micros = VVGetReal(view, 0) * 1000000.0;
+    g_GestureSettings.*Field = std::isnan(micros) ? 0 : int64_t(std::clamp(micros, -9.2e18, 9.2e18));
     RValue_SetUndefined(&result);
 }
 

@@ -1,6 +1,7 @@
 #include "world/Particle_Emitter.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "code/Function_Math.h"
 #include "world/Particle_System.h"
@@ -96,7 +97,9 @@ void ParticleEmitter_Burst(int32_t system, int32_t emitter, int32_t type, int32_
     CParticleEmitter* e = ActiveEmitter(system, emitter);
     if (e == nullptr) return;
     if (number < 0) {
-        if (Math_IRandom(-number) != 0) return;
+        // One in -number; at the least integer, whose negation is past the
+        // range, one in its greatest.
+        if (Math_IRandom(number == INT32_MIN ? INT32_MAX : -number) != 0) return;
         number = 1;
     }
     CPartSystem* s = ParticleSystem_Get(system);

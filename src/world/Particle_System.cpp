@@ -82,13 +82,13 @@ void UpdateLife(CPartSystem& system)
             p.alive = false;
             if (type == nullptr) continue;
             int32_t n = type->deathNumber;
-            if (n < 0) n = Random_Real(1.0) * double(-n) == 0.0 ? 1 : 0;
+            if (n < 0) n = Random_Real(1.0) * -double(n) == 0.0 ? 1 : 0;
             if (!Spawn(system, x, y, type->deathType, n)) refused = true;
             continue;
         }
         if (type == nullptr) continue;
         int32_t n = type->stepNumber;
-        if (n < 0) n = int32_t(Random_Real(1.0) * double(-n)) == 0 ? 1 : 0;
+        if (n < 0) n = int32_t(Random_Real(1.0) * -double(n)) == 0 ? 1 : 0;
         if (n < 1) continue;
         if (type->stepType == own) {
             Error_ReportRuntime("Error: a particle cannot spawn another of the same type", false);

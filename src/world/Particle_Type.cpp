@@ -8,6 +8,7 @@
 #include "code/Function_Math.h"
 #include "draw/Colour.h"
 #include "world/Particle_Effect.h"
+#include "foundation/RValue.h"
 #include "foundation/Random.h"
 
 namespace {
@@ -24,7 +25,8 @@ float Random1()
 // The range's ends as the random colour modes read them: truncated, low 8 bits.
 int32_t RandomByte(uint32_t min, uint32_t max)
 {
-    return int32_t(Particle_RandomInRange(float(min), float(max), kParticleLinear)) & 0xFF;
+    // Wide: the ends run to the unsigned range's top, past int32_t's.
+    return int32_t(int64_t(Particle_RandomInRange(float(min), float(max), kParticleLinear)) & 0xFF);
 }
 
 } // namespace
@@ -304,7 +306,7 @@ void Particle_Init(CParticle& p, float x, float y, int32_t type, const CParticle
     p.speed = Particle_RandomInRange(t.speedMin, t.speedMax, kParticleLinear);
     p.direction = Particle_RandomInRange(t.directionMin, t.directionMax, kParticleLinear);
     p.angle = Particle_RandomInRange(t.angleMin, t.angleMax, kParticleLinear);
-    p.lifetime = int32_t(Particle_RandomInRange(float(t.lifeMin), float(t.lifeMax), kParticleLinear));
+    p.lifetime = Real_TruncToInt32(Particle_RandomInRange(float(t.lifeMin), float(t.lifeMax), kParticleLinear));
     p.age = 0;
     Particle_UpdateColour(p, t);
     p.alpha = t.alpha1;

@@ -121,6 +121,31 @@ TEST_F(SurfaceGLTest, SavedSurfacesAndScreensReadBackEqualInsideTheSaveAreaOnly)
     EXPECT_NEAR(double(surface.pixels[0] >> 24), 127.0, 1.0);
     EXPECT_EQ(surface.pixels[5], 0xFFFF0000u);
 
+    // A part is cut at the surface's edges: one far larger than the surface
+    // saves what the surface holds of it, one wholly past it nothing.
+    struct Part {
+        double x, y, w, h;
+        int width, height;  // of the saved part; 0: none saved
+        uint32_t first;     // its first pixel
+    } parts[] = {
+        {1, 1, 1000, 1000, 3, 1, 0xFFFF0000u},
+        {-2, 0, 4, 16777216, 2, 2, surface.pixels[0]},
+        {2147483647.0, 0, 2147483647.0, 1, 0, 0, 0},
+    };
+    for (const Part& p : parts) {
+        const std::string name = "part_at_" + std::to_string(p.x) + "_" + std::to_string(p.y) + ".png";
+        Real("surface_save_part",
+             {MakeReal(s), MakeText(name.c_str()), MakeReal(p.x), MakeReal(p.y), MakeReal(p.w), MakeReal(p.h)});
+        if (p.width == 0) {
+            EXPECT_FALSE(files.Exists("save/" + name));
+            continue;
+        }
+        const DecodedImage saved = ReadPNG(files, name);
+        ASSERT_EQ(saved.width, p.width) << name;
+        ASSERT_EQ(saved.height, p.height) << name;
+        EXPECT_EQ(saved.pixels[0], p.first) << name;
+    }
+
     Real("screen_save", {MakeText("screen.png")});
     const DecodedImage screen = ReadPNG(files, "screen.png");
     ASSERT_EQ(screen.width, kSize);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzFolder.h"
 #include "FuzzSeeds.h"
 #include "support/BuiltinSweep.h"
 
@@ -29,10 +30,7 @@ namespace {
 struct FuzzedGame {
     FuzzedGame()
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/builtin_fuzz_XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        folder = pattern;
+        folder = FuzzFolder_Make("builtin_fuzz_");
         game = std::make_unique<BuiltinSweepGame>(folder);
         if (!game->Open()) {
             std::fprintf(stderr, "the builtin calls' fuzz target: the small game did not open\n");

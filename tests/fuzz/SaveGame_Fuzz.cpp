@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzFolder.h"
 #include "FuzzSeeds.h"
 #include "support/SaveGamePlay.h"
 
@@ -34,10 +35,7 @@ namespace {
 struct FuzzedGame {
     FuzzedGame()
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/save_fuzz_XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        folder = pattern;
+        folder = FuzzFolder_Make("save_fuzz_");
         game = std::make_unique<SaveGamePlay>(folder);
         if (game->Written().empty()) {
             std::fprintf(stderr, "the saved game's fuzz target: the small game did not save itself\n");

@@ -63,6 +63,17 @@ TEST(BuiltinSweep, FarArgumentsThatReachedAConversionPlayOn)
         {"room_tile_add_ext", 11, NAN},
         // The handle one past which is the slot, at the least integer.
         {"virtual_key_delete", 0, -2147483648.0},
+        // A gesture's time in seconds, made microseconds.
+        {"gesture_drag_time", 0, 1e20},
+        {"gesture_double_tap_time", 0, NAN},
+        // A particle's colour ends to the unsigned range's top, its life past
+        // the integer range, and a step count at the least integer negated.
+        {"part_type_colour_rgb", 1, 3e9},
+        {"part_type_life", 1, 2147483648.0},
+        {"part_type_step", 1, -2147483648.0},
+        {"part_emitter_burst", 3, -2147483648.0},
+        // A user event's number summed with the first one's.
+        {"event_user", 0, 2147483647.0},
     };
     for (const Case& c : cases) {
         int index = -1;

@@ -79,83 +79,15 @@ struct KnownFault {
     int position;
     const char* why;
 };
-constexpr const char* kFar = "far corners converted unclamped in the collision search: fixed in another lane";
-constexpr const char* kSize = "a size bounded before it is allocated: fixed in another lane";
-// Left for a change of its own: a step a pixel, with a collision query each,
-// for as many pixels as the game asks.
-constexpr const char* kSteps = "steps as many pixels as asked, a collision query each: left, not yet fixed";
+constexpr const char* kTilemap =
+    "a tile map of a negative size saved as the load refuses it, and one of a vast size played cell by cell: "
+    "fixed in another lane";
 constexpr const char* kDeleted =
-    "the object deleted under its instances' running event walk, read after it is freed: left, not yet fixed";
+    "the object deleted under its instances' running event walk, read after it is freed: fixed in another lane";
 const KnownFault kKnownFaults[] = {
-    {"place_free", 0, kFar},
-    {"place_free", 1, kFar},
-    {"place_empty", 0, kFar},
-    {"place_empty", 1, kFar},
-    {"place_meeting", 0, kFar},
-    {"place_meeting", 1, kFar},
-    {"instance_place", 0, kFar},
-    {"instance_place", 1, kFar},
-    {"instance_place_list", 0, kFar},
-    {"instance_place_list", 1, kFar},
-    {"collision_rectangle", 0, kFar},
-    {"collision_rectangle", 1, kFar},
-    {"collision_rectangle", 2, kFar},
-    {"collision_rectangle", 3, kFar},
-    {"collision_rectangle_list", 0, kFar},
-    {"collision_rectangle_list", 1, kFar},
-    {"collision_rectangle_list", 2, kFar},
-    {"collision_rectangle_list", 3, kFar},
-    {"collision_line", 0, kFar},
-    {"collision_line", 1, kFar},
-    {"collision_line", 2, kFar},
-    {"collision_line", 3, kFar},
-    {"collision_line_list", 0, kFar},
-    {"collision_line_list", 1, kFar},
-    {"collision_line_list", 2, kFar},
-    {"collision_line_list", 3, kFar},
-    {"collision_circle", 0, kFar},
-    {"collision_circle", 1, kFar},
-    {"collision_circle", 2, kFar},
-    {"collision_circle_list", 0, kFar},
-    {"collision_circle_list", 1, kFar},
-    {"collision_circle_list", 2, kFar},
-    {"collision_ellipse", 0, kFar},
-    {"collision_ellipse", 1, kFar},
-    {"collision_ellipse", 2, kFar},
-    {"collision_ellipse", 3, kFar},
-    {"collision_ellipse_list", 0, kFar},
-    {"collision_ellipse_list", 1, kFar},
-    {"collision_ellipse_list", 2, kFar},
-    {"collision_ellipse_list", 3, kFar},
-    {"action_if_empty", 0, kFar},
-    {"action_if_empty", 1, kFar},
-    {"action_if_collision", 0, kFar},
-    {"action_if_collision", 1, kFar},
-    {"action_if_object", 1, kFar},
-    {"action_if_object", 2, kFar},
-    {"mp_grid_create", 2, kSize},
-    {"mp_grid_create", 3, kSize},
-    {"layer_tilemap_create", 4, kSize},
-    {"layer_tilemap_create", 5, kSize},
-    {"array_create", 0, kSize},
-    {"background_create_from_screen", 2, kSize},
-    {"background_create_from_screen", 3, kSize},
-    {"sprite_create_from_screen", 2, kSize},
-    {"sprite_create_from_screen", 3, kSize},
-    {"sprite_create_from_surface", 3, kSize},
-    {"sprite_create_from_surface", 4, kSize},
-    {"surface_save_part", 4, kSize},
-    {"surface_save_part", 5, kSize},
-    {"background_create_color", 0, kSize},
-    {"background_create_color", 1, kSize},
-    {"background_create_colour", 0, kSize},
-    {"background_create_colour", 1, kSize},
-    {"string_repeat", 1, kSize},
+    {"layer_tilemap_create", 4, kTilemap},
+    {"layer_tilemap_create", 5, kTilemap},
     {"object_delete", 0, kDeleted},
-    {"move_contact_solid", 1, kSteps},
-    {"move_contact_all", 1, kSteps},
-    {"move_outside_solid", 1, kSteps},
-    {"move_outside_all", 1, kSteps},
 };
 
 const char* KnownWhy(const std::string& builtin, int position)
@@ -181,26 +113,69 @@ bool s_skipKnown = true;
 volatile sig_atomic_t s_phase = 0;
 volatile sig_atomic_t s_past = 0;
 volatile sig_atomic_t s_passed = 0;  // some part of the cycle passed its bound
+// The part's bound so far, in processor microseconds, and the process's
+// resident bytes when the call began.
+long s_granted = 0;
+long s_residentAtCall = 0;
+long s_pageBytes = 4096;
 
-void Arm(int seconds)
+void Arm(long micros)
 {
     itimerval timer{};
-    timer.it_value.tv_sec = seconds;
+    timer.it_value.tv_sec = micros / 1000000;
+    timer.it_value.tv_usec = micros % 1000000;
     setitimer(ITIMER_PROF, &timer, nullptr);
 }
 
-// The first time a part passes its bound it is told, and goes on to the hard
-// bound; the second time the child ends.
+// The process's resident bytes, read as a signal handler may (-1 when
+// unknown).
+long ResidentBytes()
+{
+    const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char text[128];
+    const ssize_t n = read(fd, text, sizeof(text) - 1);
+    close(fd);
+    if (n <= 0) return -1;
+    // "size resident shared ...", in pages.
+    ssize_t i = 0;
+    while (i < n && text[i] != ' ') ++i;
+    long pages = 0;
+    for (++i; i < n && text[i] >= '0' && text[i] <= '9'; ++i) pages = pages * 10 + (text[i] - '0');
+    return pages * s_pageBytes;
+}
+
+// Sized work: a call that makes the game hold memory the game asked for
+// takes time to fill it, which the sanitizer build's unoptimised code makes
+// long. Each part's bound grows by kMicrosPerMegabyte for each megabyte the
+// process holds past what it held when the call began (read when the bound
+// runs out), so that such a call is no overrun while one that holds nothing
+// more keeps its bound as it is.
+constexpr long kMicrosPerMegabyte = 40000;
+
+// When a part passes its bound, the bound grows with the memory now held;
+// past that, the first time it is told and goes on to the hard bound, the
+// second time the child ends.
 void PastTime(int)
 {
     static const char call[] = "@sweep time call\n";
     static const char play[] = "@sweep time play\n";
     if (s_past != 0) _exit(kPastTimeExit);
+    const long resident = ResidentBytes();
+    if (resident > s_residentAtCall && s_residentAtCall > 0) {
+        const long sized = (resident - s_residentAtCall) / (1L << 20) * kMicrosPerMegabyte;
+        const long bound = (s_phase == 1 ? kCallSeconds : kPlaySeconds) * 1000000L + sized;
+        if (bound > s_granted) {
+            Arm(bound - s_granted);
+            s_granted = bound;
+            return;
+        }
+    }
     s_past = 1;
     s_passed = 1;
     if (s_phase == 1) (void)!write(STDERR_FILENO, call, sizeof(call) - 1);
     else (void)!write(STDERR_FILENO, play, sizeof(play) - 1);
-    Arm(kHardSeconds);
+    Arm(kHardSeconds * 1000000L);
 }
 
 void OnPhase(SweepPhase phase)
@@ -209,12 +184,15 @@ void OnPhase(SweepPhase phase)
     case SweepPhase::kCall:
         s_phase = 1;
         s_past = 0;
-        Arm(kCallSeconds);
+        s_residentAtCall = ResidentBytes();
+        s_granted = kCallSeconds * 1000000L;
+        Arm(s_granted);
         break;
     case SweepPhase::kPlay:
         if (s_past != 0) break;  // the call's hard bound holds on
         s_phase = 2;
-        Arm(kPlaySeconds);
+        s_granted = kPlaySeconds * 1000000L;
+        Arm(s_granted);
         break;
     case SweepPhase::kIdle:
         s_past = 0;
@@ -225,6 +203,7 @@ void OnPhase(SweepPhase phase)
 
 void BoundThisProcess()
 {
+    s_pageBytes = sysconf(_SC_PAGESIZE);
     struct sigaction action{};
     action.sa_handler = PastTime;
     sigaction(SIGPROF, &action, nullptr);

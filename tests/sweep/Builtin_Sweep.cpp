@@ -79,15 +79,9 @@ struct KnownFault {
     int position;
     const char* why;
 };
-constexpr const char* kTilemap =
-    "a tile map of a negative size saved as the load refuses it, and one of a vast size played cell by cell: "
-    "fixed in another lane";
-constexpr const char* kDeleted =
-    "the object deleted under its instances' running event walk, read after it is freed: fixed in another lane";
+// None at present; an entry such as {"name", 2, "why"} would leave that call out.
 const KnownFault kKnownFaults[] = {
-    {"layer_tilemap_create", 4, kTilemap},
-    {"layer_tilemap_create", 5, kTilemap},
-    {"object_delete", 0, kDeleted},
+    {nullptr, 0, nullptr},
 };
 
 const char* KnownWhy(const std::string& builtin, int position)

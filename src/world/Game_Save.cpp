@@ -597,9 +597,14 @@ constexpr const char* kAlreadyQueued = "WARNING: Load game being ignored due to 
 
 } // namespace
 
+bool Game_CanSave()
+{
+    return !AnyRoomUsesPhysics();
+}
+
 bool Game_SaveToBuffer(IBuffer* buffer)
 {
-    if (AnyRoomUsesPhysics()) {
+    if (!Game_CanSave()) {
         Error_Fatal("ERROR: game_save unavailable for rooms using physics");
         return false;
     }

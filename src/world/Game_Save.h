@@ -33,6 +33,9 @@ extern GameSaveServices g_GameSaveServices;
 
 constexpr int32_t kSaveFormat = 851;
 
+// False when a room, running or kept, has a physics world, which a load
+// could not bring back.
+bool Game_CanSave();
 // Writes the state at the buffer's write position. A room with a physics
 // world cannot be brought back by a load: then nothing is written, the fatal
 // error "game_save unavailable for rooms using physics" is raised and the

@@ -90,4 +90,21 @@ TEST(BuiltinSweep, FarArgumentsThatReachedAConversionPlayOn)
     }
 }
 
+// A room with a physics world cannot be saved: the game writes no save, so
+// none is there to be refused, and the sweep's own attempt does not end it.
+TEST(BuiltinSweep, AGameThatCannotBeSavedWritesNoSaveAndPlaysOn)
+{
+    TempFolder folder{"builtin_sweep"};
+    BuiltinSweepGame game(folder.path);
+    ASSERT_TRUE(game.Open());
+    int index = -1;
+    ASSERT_TRUE(Function_Find("physics_world_create", &index));
+    for (const std::vector<SweepValue>& args : {std::vector<SweepValue>{game.Ordinary(index, 0)}, {Far(1e20)}}) {
+        const SweepOutcome outcome = game.Cycle(index, args);
+        EXPECT_TRUE(outcome.called) << args[0].label;
+        EXPECT_FALSE(outcome.ended) << args[0].label;
+        EXPECT_FALSE(outcome.saved) << args[0].label;
+    }
+}
+
 } // namespace

@@ -26,6 +26,7 @@
 #include "support/FormWriter.h"
 #include "support/ManualClock.h"
 #include "support/SaveGamePlay.h"
+#include "world/Game_Save.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Main.h"
 #include "world/Room_Main.h"
@@ -691,9 +692,9 @@ SweepOutcome BuiltinSweepGame::Cycle(int index, const std::vector<SweepValue>& a
         Phase(SweepPhase::kIdle);
         return outcome;
     }
-    const std::vector<uint8_t> save = SaveOfGame();
-    outcome.saved = true;
-    outcome.loadTaken = LoadDirectly(save);
+    // A game that cannot be saved (a room of it has a physics world) would
+    // refuse with a fatal error: it writes no save, and none is taken back.
+    if ((outcome.saved = Game_CanSave())) outcome.loadTaken = LoadDirectly(SaveOfGame());
     Call("room_goto", {double(home >= 0 && home < kRooms ? home : kDock)});
     Run_TurnMainLoop();
     outcome.ended = !g_GameRunning;

@@ -108,7 +108,9 @@ void WriteInstance(IBuffer* b, CInstance* in)
     PutFlag(b, in->timeline_loop != 0);
     PutFlag(b, in->outside_room != 0);
     PutS32(b, in->layer);
-    if (in->m_slotCount == 0) return;
+    // The count is written even when it is 0: an instance holds the slots of
+    // the names known when it was made, and a load makes it with those known
+    // then, so neither side can tell from its own instance whether it is there.
     PutS32(b, in->m_slotCount);
     for (int32_t slot = 0; slot < in->m_slotCount; ++slot) {
         RValue* cell = Variable_SlotCell(in, slot);
@@ -326,7 +328,7 @@ std::unique_ptr<CInstance> ReadInstance(SaveReader& r)
     in->layer = r.S32();
     in->sort_depth = in->depth;
     in->bbox_dirty = 0;
-    if (!r.ok() || in->m_slotCount == 0) return r.ok() ? std::move(in) : nullptr;
+    if (!r.ok()) return nullptr;
     const int32_t count = r.Count(1);
     if (r.ok() && count != in->m_slotCount)
         g_pDebugConsole->Output("WARNING! game_load variable mismatch - unpredictable results!\n");

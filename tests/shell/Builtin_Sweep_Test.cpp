@@ -7,6 +7,7 @@
 // own tests, with the arrays they take.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -88,6 +89,25 @@ TEST(BuiltinSweep, FarArgumentsThatReachedAConversionPlayOn)
         EXPECT_FALSE(outcome.ended) << what;
         EXPECT_TRUE(outcome.saved && outcome.loadTaken) << what;
     }
+}
+
+// A variable name new to the game (here "1") gives the instances made after
+// it a slot that those made before lack; a save holding both kinds is taken
+// back.
+TEST(BuiltinSweep, InstancesMadeBeforeAndAfterANewVariableNameAreSavedAndTakenBack)
+{
+    TempFolder folder{"builtin_sweep"};
+    BuiltinSweepGame game(folder.path);
+    ASSERT_TRUE(game.Open());
+    int index = -1;
+    ASSERT_TRUE(Function_Find("variable_instance_set", &index));
+    const auto held = std::find_if(game.Table().begin(), game.Table().end(),
+                                   [](const SweepValue& v) { return v.label.find("held instance") == 0; });
+    ASSERT_NE(held, game.Table().end());
+    const SweepOutcome outcome = game.Cycle(index, {*held, game.Ordinary(index, 1), game.Ordinary(index, 2)});
+    EXPECT_TRUE(outcome.called);
+    EXPECT_FALSE(outcome.ended);
+    EXPECT_TRUE(outcome.saved && outcome.loadTaken);
 }
 
 // A room with a physics world cannot be saved: the game writes no save, so

@@ -12,7 +12,7 @@
 
 int32_t Audio_FramesPerSecond()
 {
-    if (g_GameDataHeader.newerRuntimeModel) return int32_t(FrameTimer_GetFPS(g_ProcessFrameTimer));
+    if (g_GameDataHeader.newerRuntimeModel) return FrameTimer_WholeRate(g_ProcessFrameTimer);
     return Run_Room != nullptr ? Room_GetSpeed(Run_Room) : 30;
 }
 

@@ -23,5 +23,8 @@ void FrameTimer_SetFPS(FrameTimer& timer, double fps);
 void FrameTimer_Tick(FrameTimer& timer);
 // The set rate; else the rate of the last measured frame; else 30.
 double FrameTimer_GetFPS(const FrameTimer& timer);
+// That rate in whole frames per second, truncated; a rate past the whole
+// range gives its top.
+int32_t FrameTimer_WholeRate(const FrameTimer& timer);
 
 extern FrameTimer g_ProcessFrameTimer;

@@ -3,6 +3,9 @@
 // degrees and hand the library metres and radians; a missing world, fixture
 // or body is a runtime error the game goes on from.
 
+#include <algorithm>
+#include <cstdint>
+
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "foundation/RValue.h"
@@ -105,7 +108,8 @@ void F_PhysicsWorldCreate(RValue&, CInstance*, CInstance*, int argc, RValue* arg
         Physics_ReportRefusal("physics_world_create", reason);
         return;
     }
-    const int32_t updateSpeed = int32_t(Physics_StepRate());
+    // The game's rate may be set past the whole range.
+    const int32_t updateSpeed = int32_t(std::min(Physics_StepRate(), double(INT32_MAX)));
     if (CPhysicsWorld* world = Run_Room->m_pPhysicsWorld) {
         world->scale = scale;
         world->updateSpeed = updateSpeed;

@@ -63,7 +63,7 @@ int32_t TargetRate()
 {
     if (g_NewerRuntimeModel) {
         FrameTimer_Tick(g_ProcessFrameTimer);
-        return g_ProcessFrameTimer.fps > 0.0 ? int32_t(FrameTimer_GetFPS(g_ProcessFrameTimer)) : kDefaultRate;
+        return g_ProcessFrameTimer.fps > 0.0 ? FrameTimer_WholeRate(g_ProcessFrameTimer) : kDefaultRate;
     }
     if (Run_Room == nullptr) return kDefaultRate;
     // A room of speed 0 would never advance; it runs at one frame per second.
@@ -359,7 +359,7 @@ bool Run_MotionStep(bool anyPath)
     CRoom* room = Run_Room;
     if (room == nullptr) return false;
     if (g_RunFrameServices.stepPhysicsWorld != nullptr) {
-        const int32_t speed = g_NewerRuntimeModel ? int32_t(FrameTimer_GetFPS(g_ProcessFrameTimer)) : room->m_Speed;
+        const int32_t speed = g_NewerRuntimeModel ? FrameTimer_WholeRate(g_ProcessFrameTimer) : room->m_Speed;
         ProfilerScope measured(kSectionPhysicsWorldUpdate);
         if (g_RunFrameServices.stepPhysicsWorld(room, speed, anyPath)) return true;
     }

@@ -228,7 +228,7 @@ float Effect_TimeScale()
 {
     int32_t rate = 0;
     if (g_NewerRuntimeModel)
-        rate = g_ProcessFrameTimer.fps > 0.0 ? int32_t(FrameTimer_GetFPS(g_ProcessFrameTimer)) : 0;
+        rate = g_ProcessFrameTimer.fps > 0.0 ? FrameTimer_WholeRate(g_ProcessFrameTimer) : 0;
     else if (Run_Room != nullptr)
         rate = Room_GetSpeed(Run_Room);
     const auto fpsHook = g_GlobalVariableServices.framesPerSecond;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include "foundation/FrameTimer.h"
 #include "foundation/Timing.h"
 #include "support/ManualClock.h"
@@ -68,6 +71,33 @@ TEST_F(FrameTimerTest, PausedFramesAreMeasuredButNotAccumulated)
     FrameTimer_Tick(timer);
     EXPECT_EQ(timer.accumulatedTime, 20000);
     EXPECT_EQ(timer.lastTick, 3 * 20000);
+}
+
+// A rate of any size ticks: a frame past the integer range is held to a day,
+// and the whole rate others read stays in the int32 range.
+TEST_F(FrameTimerTest, FarRatesTickWithinRange)
+{
+    constexpr int64_t kDay = int64_t(86400) * 1000000;
+    const struct {
+        double fps;
+        int64_t frame;
+        int32_t whole;
+    } cases[] = {
+        {59.9, 16694, 59},
+        {1e-14, kDay, 0},                  // a frame of 1e20 microseconds
+        {1e20, 0, INT32_MAX},
+        {INFINITY, 0, INT32_MAX},
+    };
+    for (const auto& c : cases) {
+        FrameTimer timer;
+        FrameTimer_SetFPS(timer, c.fps);
+        FrameTimer_Tick(timer);
+        FrameTimer_Tick(timer);
+        EXPECT_EQ(timer.lastFrameTime, c.frame) << c.fps;
+        EXPECT_EQ(timer.accumulatedTime, 2 * c.frame) << c.fps;
+        EXPECT_EQ(FrameTimer_WholeRate(timer), c.whole) << c.fps;
+        EXPECT_EQ(FrameTimer_GetFPS(timer), c.fps) << c.fps;
+    }
 }
 
 } // namespace

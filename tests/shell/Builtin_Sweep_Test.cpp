@@ -75,6 +75,9 @@ TEST(BuiltinSweep, FarArgumentsThatReachedAConversionPlayOn)
         {"part_emitter_burst", 3, -2147483648.0},
         // A user event's number summed with the first one's.
         {"event_user", 0, 2147483647.0},
+        // A frame of 1e20 microseconds, the rate it makes and the whole rate
+        // the frame, the sounds and a physics world take from it.
+        {"game_set_speed", 0, 1e20},
     };
     for (const Case& c : cases) {
         int index = -1;
@@ -117,6 +120,10 @@ TEST(BuiltinSweep, AGameThatCannotBeSavedWritesNoSaveAndPlaysOn)
     TempFolder folder{"builtin_sweep"};
     BuiltinSweepGame game(folder.path);
     ASSERT_TRUE(game.Open());
+    // The world takes the game's rate, here set past the whole range.
+    int speed = -1;
+    ASSERT_TRUE(Function_Find("game_set_speed", &speed));
+    EXPECT_TRUE(game.Cycle(speed, {Far(1e20), Far(0)}).saved);
     int index = -1;
     ASSERT_TRUE(Function_Find("physics_world_create", &index));
     for (const std::vector<SweepValue>& args : {std::vector<SweepValue>{game.Ordinary(index, 0)}, {Far(1e20)}}) {

@@ -74,6 +74,12 @@ TEST(BuiltinSweep, FarArgumentsThatReachedAConversionPlayOn)
         {"part_emitter_burst", 3, -2147483648.0},
         // A user event's number summed with the first one's.
         {"event_user", 0, 2147483647.0},
+        // A product or purchase named by a far number, and a product list
+        // (the game's list 1) whose entries name no map.
+        {"iap_acquire", 0, 3e9},
+        {"iap_product_details", 0, NAN},
+        {"iap_purchase_details", 0, -2147483649.0},
+        {"iap_activate", 0, 1},
     };
     for (const Case& c : cases) {
         int index = -1;

@@ -27,9 +27,18 @@ const RValue* MapFindValue(int32_t map, const char* key)
 {
     RValue k;
     RValue_MakeString(&k, key);
-    const CDS_MapEntry* entry = CDS_Map_Find(DsMap_FromIndex(map), &k);
+    // A product list may name a map that is gone: it has no values.
+    const CDS_Map* found = DsMap_FromIndex(map);
+    const CDS_MapEntry* entry = found != nullptr ? CDS_Map_Find(found, &k) : nullptr;
     RValue_Release(&k);
     return entry != nullptr ? &entry->value : nullptr;
+}
+
+// A number as an index into a table of `size` entries, or -1 where it names
+// none (a far number or not a number is never converted).
+int32_t IndexIn(double number, size_t size)
+{
+    return number >= 0 && number < double(size) ? int32_t(number) : -1;
 }
 
 const char* TextOrEmpty(const std::optional<std::string>& text)
@@ -142,10 +151,7 @@ IAPPurchase* Iap_Purchase(int32_t index)
 
 int32_t Iap_ProductIndexFromValue(const RValue& value)
 {
-    if (RValue_Kind(&value) == VALUE_REAL) {
-        const auto index = int32_t(value.val);
-        return index >= 0 && size_t(index) < g_IapProducts.size() ? index : -1;
-    }
+    if (RValue_Kind(&value) == VALUE_REAL) return IndexIn(value.val, g_IapProducts.size());
     const char* text = RValue_GetStringPtr(&value);
     if (text == nullptr) return -1;
     for (size_t i = 0; i < g_IapProducts.size(); ++i)
@@ -155,7 +161,7 @@ int32_t Iap_ProductIndexFromValue(const RValue& value)
 
 int32_t Iap_PurchaseIndexFromValue(const RValue& value)
 {
-    if (RValue_Kind(&value) == VALUE_REAL) return int32_t(value.val);
+    if (RValue_Kind(&value) == VALUE_REAL) return IndexIn(value.val, g_IapPurchases.size());
     const char* text = NonEmptyText(&value);
     if (text == nullptr) return -1;
     for (size_t i = 0; i < g_IapPurchases.size(); ++i)

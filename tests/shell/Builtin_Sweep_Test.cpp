@@ -78,6 +78,12 @@ TEST(BuiltinSweep, FarArgumentsThatReachedAConversionPlayOn)
         // A frame of 1e20 microseconds, the rate it makes and the whole rate
         // the frame, the sounds and a physics world take from it.
         {"game_set_speed", 0, 1e20},
+        // A product or purchase named by a far number, and a product list
+        // (the game's list 1) whose entries name no map.
+        {"iap_acquire", 0, 3e9},
+        {"iap_product_details", 0, NAN},
+        {"iap_purchase_details", 0, -2147483649.0},
+        {"iap_activate", 0, 1},
     };
     for (const Case& c : cases) {
         int index = -1;

@@ -56,6 +56,28 @@ private:
     ArgumentGlobalsScope m_arguments;
 };
 
+// Writes a by-index call's copies back over the caller's values when the call
+// ends: the routine gave up what they held, and the caller must not give it up
+// again.
+class GivenUpArguments {
+public:
+    GivenUpArguments(const RValue* copies, RValue** args, int argc)
+        : m_pCopies(copies), m_ppArgs(args), m_argc(argc)
+    {
+    }
+    ~GivenUpArguments()
+    {
+        for (int i = 0; i < m_argc; ++i) std::memcpy(m_ppArgs[i], &m_pCopies[i], sizeof(RValue));
+    }
+    GivenUpArguments(const GivenUpArguments&) = delete;
+    GivenUpArguments& operator=(const GivenUpArguments&) = delete;
+
+private:
+    const RValue* m_pCopies;
+    RValue** m_ppArgs;
+    int m_argc;
+};
+
 // The registry position of the builtin with the name, or -1.
 int BuiltinIndex(const char* name)
 {
@@ -99,6 +121,7 @@ void Function_Add(const char* name, TRoutine routine, int argumentCount, uint8_t
     record.argumentCount = argumentCount;
     record.flags = flags;
     record.last = -1;
+    record.givesUpArguments = false;
 }
 
 void Function_Replace(const char* name, TRoutine routine)
@@ -108,7 +131,7 @@ void Function_Replace(const char* name, TRoutine routine)
     if (index >= 0) s_pFunctions[index].routine = routine;
 }
 
-bool Function_Bind(const char* name, TRoutine routine)
+bool Function_Bind(const char* name, TRoutine routine, BuiltinArguments arguments)
 {
     const int index = name != nullptr ? BuiltinIndex(name) : -1;
     if (index < 0) {
@@ -117,6 +140,7 @@ bool Function_Bind(const char* name, TRoutine routine)
         return false;
     }
     s_pFunctions[index].routine = routine;
+    s_pFunctions[index].givesUpArguments = arguments == BuiltinArguments::GivenUp;
     return true;
 }
 
@@ -209,6 +233,13 @@ RValue& Code_CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& resul
     RValue_Release(&result);
     const FunctionRecord* record = &s_pFunctions[index];
     BuiltinCallScope scope(record, copies, argc);
+    if (!record->givesUpArguments) {
+        record->routine(result, self, other, argc, copies);
+        return result;
+    }
+    // The caller's values go to the routine and come back as it left them,
+    // also when a script-object exception unwinds the call.
+    GivenUpArguments handedOver(copies, args, argc);
     record->routine(result, self, other, argc, copies);
     return result;
 }

@@ -22,7 +22,15 @@ struct FunctionRecord {
     int32_t argumentCount;  // -1: any
     uint8_t flags;          // as the registrar gives it; never tested
     int32_t last = -1;
+    // The routine releases or frees an argument in place (the delete
+    // operator, the end of a for-in loop): a call by index hands the caller's
+    // values over to it (Code_CallBuiltinByIndex).
+    bool givesUpArguments = false;
 };
+
+// What a routine does with its arguments: reads them (and may convert its own
+// copies), or gives them up in place, releasing or freeing what they hold.
+enum class BuiltinArguments : uint8_t { Read, GivenUp };
 
 // The function id ranges.
 constexpr int kFunctionIdScriptBase = 100000;
@@ -37,10 +45,12 @@ const char* Function_CurrentName();
 void Function_Add(const char* name, TRoutine routine, int argumentCount, uint8_t flags);
 // Sets the routine of the first record of that name; an unknown name changes nothing.
 void Function_Replace(const char* name, TRoutine routine);
-// Gives a registered name its routine (the first record of that name). False,
-// with a line on the debug console, when nothing registered the name: a
-// routine bound under a misspelt name would otherwise never be called.
-bool Function_Bind(const char* name, TRoutine routine);
+// Gives a registered name its routine (the first record of that name), and
+// says what the routine does with its arguments. False, with a line on the
+// debug console, when nothing registered the name: a routine bound under a
+// misspelt name would otherwise never be called.
+bool Function_Bind(const char* name, TRoutine routine,
+                   BuiltinArguments arguments = BuiltinArguments::Read);
 // The id of whatever has the name: scripts first (so a script hides a builtin
 // of the same name), then extension functions, then builtins. -1 and false
 // when nothing has it.
@@ -64,8 +74,11 @@ void InitFSLFunctions();
 
 // The compiled code's call of a builtin by registry position. The arguments are
 // copied bit for bit (the caller keeps them), the result is released and left
-// undefined before the routine runs. Text made by VVGetString during the call
-// lives until the outermost builtin call returns.
+// undefined before the routine runs. A routine bound as giving up its
+// arguments works on the caller's values, as it does in place: its copies are
+// written back over them when it returns, so what it released or freed the
+// caller no longer holds (a deleted variable is left undefined). Text made by
+// VVGetString during the call lives until the outermost builtin call returns.
 RValue& Code_CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& result, int argc,
                                 int index, RValue** args);
 // The interpreter's call of a builtin by registry position, with the

@@ -203,4 +203,84 @@ TEST_F(VMOperators, AForInLoopKeepsWhatItWalks)
     RValue_Release(&args[4]);
 }
 
+// The references held on a string's or an array's record; -1 for other kinds.
+int32_t References(const RValue& value)
+{
+    switch (RValue_Kind(&value)) {
+    case VALUE_STRING: return value.pRefString != nullptr ? value.pRefString->count : -1;
+    case VALUE_ARRAY: return value.pRefArray != nullptr ? value.pRefArray->count : -1;
+    default: return -1;
+    }
+}
+
+// A builtin called by index on one value the test holds, the result dropped.
+void CallByIndex(const char* name, RValue* argument, RValue* result = nullptr)
+{
+    int id = -1;
+    ASSERT_TRUE(Function_Find(name, &id)) << name;
+    RValue scratch;
+    RValue_SetUndefined(&scratch);
+    RValue* args[] = {argument};
+    Code_CallBuiltinByIndex(nullptr, nullptr, result != nullptr ? *result : scratch, 1, id, args);
+    RValue_Release(&scratch);
+}
+
+// delete and the end of a for-in loop give up the value they are given, alike
+// whether the interpreter calls them on its stack slot or compiled code calls
+// them by index on its variable, each of which holds a reference and releases
+// it later: the argument is undefined afterwards, and what it held is given up
+// once, so a watcher's reference is the only one left.
+TEST_F(VMOperators, DeleteAndForInEndGiveUpTheirArgumentOnBothPaths)
+{
+    enum class Made { kText, kArray, kObject, kIterator };
+    struct Case { const char* name; Made made; } cases[] = {
+        {"a text", Made::kText},
+        {"an array", Made::kArray},
+        {"a struct", Made::kObject},
+        {"a for-in iterator", Made::kIterator},
+    };
+    for (bool inPlace : {true, false}) {
+        for (const Case& c : cases) {
+            const std::string label = std::string(c.name) + (inPlace ? " in place" : " by index");
+            RValue variable;
+            RValue_SetUndefined(&variable);
+            RValue element;
+            RValue_SetReal(&element, 1);
+            switch (c.made) {
+            case Made::kText: RValue_MakeString(&variable, "given up"); break;
+            case Made::kArray: CallByIndex("@@NewFSLArray@@", &element, &variable); break;
+            case Made::kObject: JS_SetObjectValue(&variable, JS_NewPlainObject()); break;
+            case Made::kIterator: {
+                RValue object;
+                JS_SetObjectValue(&object, JS_NewPlainObject());
+                CallByIndex("@@ForInIterator@@", &object, &variable);
+                break;
+            }
+            }
+            const char* ender = c.made == Made::kIterator ? "@@ForInIteratorDelete@@" : "@@delete@@";
+            // A second holder of a counted value sees its count drop by one.
+            RValue watcher;
+            RValue_CopyConstruct(&watcher, &variable);
+            const int32_t before = References(variable);
+
+            if (inPlace) {
+                int id = -1;
+                ASSERT_TRUE(Function_Find(ender, &id)) << label;
+                RValue result;
+                RValue_SetUndefined(&result);
+                ASSERT_TRUE(Code_CallBuiltinInPlace(nullptr, nullptr, result, 1, id, &variable)) << label;
+                RValue_Release(&result);
+            } else {
+                CallByIndex(ender, &variable);
+            }
+            EXPECT_EQ(RValue_Kind(&variable), uint32_t(VALUE_UNDEFINED)) << label;
+            if (before >= 0) {
+                EXPECT_EQ(References(watcher), before - 1) << label;
+            }
+            RValue_Release(&watcher);
+        }
+    }
+    EXPECT_EQ(errors.Take(), "");
+}
+
 } // namespace

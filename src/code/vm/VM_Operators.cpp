@@ -174,7 +174,7 @@ void ForInDelete(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 void Function_ObjectOperators_Register()
 {
     Function_Bind("@@typeof@@", TypeOf);
-    Function_Bind("@@delete@@", Delete);
+    Function_Bind("@@delete@@", Delete, BuiltinArguments::GivenUp);
     Function_Bind("@@This@@", This);
     Function_Bind("@@Other@@", Other);
     Function_Bind("@@Null@@", Null);
@@ -185,5 +185,5 @@ void Function_ObjectOperators_Register()
     Function_Bind("@@NewProperty@@", NewProperty);
     Function_Bind("@@ForInIterator@@", ForInIterator);
     Function_Bind("@@ForInIteratorGetNext@@", ForInNext);
-    Function_Bind("@@ForInIteratorDelete@@", ForInDelete);
+    Function_Bind("@@ForInIteratorDelete@@", ForInDelete, BuiltinArguments::GivenUp);
 }

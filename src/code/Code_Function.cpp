@@ -121,7 +121,6 @@ void Function_Add(const char* name, TRoutine routine, int argumentCount, uint8_t
     record.argumentCount = argumentCount;
     record.flags = flags;
     record.last = -1;
-    record.givesUpArguments = false;
 }
 
 void Function_Replace(const char* name, TRoutine routine)

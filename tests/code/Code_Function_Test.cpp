@@ -244,6 +244,58 @@ TEST_F(Registry, CallByIndexCopiesArgumentsAndRestoresTheCallState)
 
 namespace {
 
+// Both overwrite their first argument with a number: the reader as a routine
+// converts its own copy (taking nothing from the caller), the giver after
+// releasing what it held.
+void F_ConvertFirst(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    RValue_SetReal(&args[0], 1.0);
+}
+
+void F_GiveUpFirst(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    RValue_Release(&args[0]);
+    RValue_SetReal(&args[0], 2.0);
+}
+
+} // namespace
+
+// Only a routine bound as giving up its arguments leaves its copies as the
+// caller's values; every other routine's changes stay on its copies.
+TEST_F(Registry, CallByIndexHandsOverOnlyWhatARoutineGivesUp)
+{
+    Function_Add("convert_first", F_ConvertFirst, 1, 0);
+    Function_Add("give_up_first", F_GiveUpFirst, 1, 0);
+    ASSERT_TRUE(Function_Bind("convert_first", F_ConvertFirst));
+    ASSERT_TRUE(Function_Bind("give_up_first", F_GiveUpFirst, BuiltinArguments::GivenUp));
+    struct Case { const char* name; bool givenUp; } cases[] = {
+        {"convert_first", false},
+        {"give_up_first", true},
+    };
+    for (const Case& c : cases) {
+        RValue text = String("held");
+        RefString* record = text.pRefString;
+        RefString_Inc(record);  // watched
+        RValue* args[] = {&text};
+        RValue result;
+        RValue_SetUndefined(&result);
+        Code_CallBuiltinByIndex(nullptr, nullptr, result, 1, IdOf(c.name), args);
+        if (c.givenUp) {
+            EXPECT_EQ(RValue_Kind(&text), uint32_t(VALUE_REAL)) << c.name;
+            EXPECT_EQ(text.val, 2.0) << c.name;
+            EXPECT_EQ(record->count, 1) << c.name << ": the caller's reference was given up once";
+        } else {
+            EXPECT_EQ(RValue_Kind(&text), uint32_t(VALUE_STRING)) << c.name;
+            EXPECT_EQ(text.pRefString, record) << c.name;
+            EXPECT_EQ(record->count, 2) << c.name << ": the caller keeps its reference";
+            RValue_Release(&text);
+        }
+        RefString_Dec(record);
+    }
+}
+
+namespace {
+
 // The outer builtin calls the inner one by index, then reads its own argument;
 // both read an undefined value where a number belongs.
 ErrorCapture* s_pErrors = nullptr;

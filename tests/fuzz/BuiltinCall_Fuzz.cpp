@@ -14,50 +14,29 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "FuzzFolder.h"
-#include "FuzzSeeds.h"
+#include "FuzzGame.h"
 #include "support/BuiltinSweep.h"
 
 namespace {
 
-// The game, run for the whole process from a folder of its own, started anew
-// for each input so that an input does the same whatever ran before it.
-struct FuzzedGame {
-    FuzzedGame()
+// The game, started anew for each input so that an input does the same
+// whatever ran before it.
+struct FuzzedGame : FuzzGame<BuiltinSweepGame> {
+    FuzzedGame() : FuzzGame("builtin_fuzz_")
     {
-        folder = FuzzFolder_Make("builtin_fuzz_");
-        game = std::make_unique<BuiltinSweepGame>(folder);
         if (!game->Open()) {
             std::fprintf(stderr, "the builtin calls' fuzz target: the small game did not open\n");
             std::abort();
         }
     }
-    ~FuzzedGame()
-    {
-        game.reset();
-        std::filesystem::remove_all(folder);
-    }
-    std::string folder;
-    std::unique_ptr<BuiltinSweepGame> game;
 };
-
-FuzzedGame* s_game = nullptr;
 
 FuzzedGame& Game()
 {
-    if (s_game == nullptr) {
-        s_game = new FuzzedGame;
-        std::atexit([] {
-            delete s_game;
-            s_game = nullptr;
-        });
-    }
-    return *s_game;
+    return FuzzGame_Once<FuzzedGame>();
 }
 
 // Reads the input front to back; past its end every read is zero.
@@ -101,8 +80,7 @@ int WriteSeeds(const char* folder)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    FuzzSeeds_OnRequest(*argc, *argv, WriteSeeds);
-    Game();
+    FuzzGame_Initialize<FuzzedGame>(*argc, *argv, WriteSeeds);
     return 0;
 }
 

@@ -19,52 +19,30 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "FuzzFolder.h"
-#include "FuzzSeeds.h"
+#include "FuzzGame.h"
 #include "support/SaveGamePlay.h"
 
 namespace {
 
-// The game, run for the whole process from a folder of its own; at the exit
-// it ends as a run does, so that it leaves nothing behind for the leak check.
-struct FuzzedGame {
-    FuzzedGame()
+// The game, with the id counters its own save brings back.
+struct FuzzedGame : FuzzGame<SaveGamePlay> {
+    FuzzedGame() : FuzzGame("save_fuzz_")
     {
-        folder = FuzzFolder_Make("save_fuzz_");
-        game = std::make_unique<SaveGamePlay>(folder);
         if (game->Written().empty()) {
             std::fprintf(stderr, "the saved game's fuzz target: the small game did not save itself\n");
             std::abort();
         }
         counters = game->IdCounters();
     }
-    ~FuzzedGame()
-    {
-        game.reset();
-        std::filesystem::remove_all(folder);
-    }
-    std::string folder;
-    std::unique_ptr<SaveGamePlay> game;
     std::string counters;
 };
 
-FuzzedGame* s_game = nullptr;
-
 FuzzedGame& Game()
 {
-    if (s_game == nullptr) {
-        s_game = new FuzzedGame;
-        std::atexit([] {
-            delete s_game;
-            s_game = nullptr;
-        });
-    }
-    return *s_game;
+    return FuzzGame_Once<FuzzedGame>();
 }
 
 void Finding(const std::string& what)
@@ -93,8 +71,7 @@ int WriteSeeds(const char* folder)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    FuzzSeeds_OnRequest(*argc, *argv, WriteSeeds);
-    Game();
+    FuzzGame_Initialize<FuzzedGame>(*argc, *argv, WriteSeeds);
     return 0;
 }
 

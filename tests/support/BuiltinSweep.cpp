@@ -4,27 +4,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <set>
 
 #include <unistd.h>
 
-#include "code/Code_Error.h"
 #include "code/Code_Function.h"
-#include "code/GameData_Info.h"
 #include "code/Game_LinkRecord.h"
-#include "draw/Texture_Pages.h"
-#include "foundation/Console.h"
 #include "foundation/Game_State.h"
 #include "foundation/RefString.h"
 #include "foundation/Shell_Services.h"
-#include "shell/Run_CommandLine.h"
 #include "shell/Run_Main.h"
-#include "shell/Run_StartUp.h"
-#include "shell/Runner_Form.h"
 #include "support/FormWriter.h"
-#include "support/ManualClock.h"
 #include "support/SaveGamePlay.h"
 #include "world/Game_Save.h"
 #include "world/Instance_Class.h"
@@ -81,26 +72,12 @@ double CallIndex(int index, const std::vector<SweepValue>& values, CInstance* se
 {
     std::vector<RValue> args;
     for (const SweepValue& value : values) args.push_back(ValueOf(value));
-    std::vector<RValue*> pointers;
-    for (RValue& a : args) pointers.push_back(&a);
-    RValue result;
-    RValue_SetUndefined(&result);
-    Code_CallBuiltinByIndex(self, other, result, int(args.size()), index, pointers.data());
-    for (RValue& a : args) RValue_Release(&a);
-    const uint32_t kind = RValue_Kind(&result);
-    const double answer = kind == VALUE_REAL || kind == VALUE_BOOL ? result.val : -1.0;
-    RValue_Release(&result);
-    return answer;
+    return SaveGamePlay_Call(index, std::move(args), self, other);
 }
 
 double Call(const char* name, const std::vector<SweepValue>& values, CInstance* self = nullptr)
 {
-    int id = -1;
-    if (!Function_Find(name, &id)) {
-        std::fprintf(stderr, "the builtin sweep's game calls %s, which is not a builtin\n", name);
-        std::abort();
-    }
-    return CallIndex(id, values, self, self);
+    return CallIndex(SaveGamePlay_Builtin(name), values, self, self);
 }
 
 double Call(const char* name, std::initializer_list<double> reals)
@@ -363,23 +340,10 @@ void FillRecord(GameLinkRecord* record)
     record->instanceCount = 2;
 }
 
-std::vector<uint32_t> ViewWords(int32_t x, int32_t y, int32_t w, int32_t h, int32_t following)
-{
-    return {1u, uint32_t(x), uint32_t(y), uint32_t(w), uint32_t(h), uint32_t(x), uint32_t(y), uint32_t(w),
-            uint32_t(h), 32u, 32u, uint32_t(-1), uint32_t(-1), uint32_t(following)};
-}
-
 std::vector<uint8_t> GameData()
 {
     FormWriter form;
-    FormGen8 header;
-    header.width = kWidth;
-    header.height = kHeight;
-    header.roomOrder = {kDock, kOrbit};
-    header.runtimeModel = 2;
-    header.lastInstanceId = kKeeperId + 4;
-    form.AddGEN8(header);
-    form.AddOPTN(FormOptions{});
+    SaveGamePlay_Header(form, kWidth, kHeight, kKeeperId + 4);
     // Two of every asset, so that the ordinary argument 1 names one too.
     form.AddTXTR({{0, 0, Form_RawImage(16, 8, 0, std::vector<uint8_t>(16 * 8 * 4, 0xFF))}}, true);
     std::vector<FormLabel> entries;
@@ -416,16 +380,9 @@ std::vector<uint8_t> GameData()
                     {"fsl_Script_scr_other", 0}};
     form.AddCODE(code);
     form.AddSCPT({{"scr_sweep", 2}, {"scr_other", 4}});
-    FormObject keeper, ship, rock, solid;
-    keeper.name = "obj_keeper";
-    keeper.persistent = true;
-    keeper.events[3] = {{0, {0}}};
-    ship.name = "obj_ship";
-    ship.sprite = 0;
-    ship.events[3] = {{0, {1}}};
-    rock.name = "obj_rock";
-    rock.sprite = 0;
+    auto [keeper, ship, rock] = SaveGamePlay_Objects();
     rock.parent = kShip;
+    FormObject solid;
     solid.name = "obj_solid";
     solid.sprite = 0;
     solid.solid = true;
@@ -446,16 +403,7 @@ std::vector<uint8_t> GameData()
     form.AddAGRP({"audiogroup_default"});
     form.AddAUDO({});
 
-    FormLayer instances;
-    instances.name = "Instances";
-    instances.id = 1;
-    instances.type = 2;
-    FormLayer back;
-    back.name = "Back";
-    back.id = 2;
-    back.type = 1;
-    back.depth = 100;
-    back.words = {1, 0, 0, 0, 0, 0, 0xFF402010u, 0, 0, 0};
+    auto [dock, orbit, instances, back] = SaveGamePlay_Rooms(kWidth, kHeight, kShip);
     FormLayer map;
     map.name = "Map";
     map.id = 3;
@@ -472,14 +420,6 @@ std::vector<uint8_t> GameData()
     decoration.name = "deco";
     decoration.x = decoration.y = 24;
     assets.sprites = {decoration};
-    FormRoom dock, orbit;
-    dock.name = "rm_dock";
-    dock.persistent = true;
-    dock.flags = 1;  // views on
-    dock.layerFormat = 2;
-    dock.width = orbit.width = kWidth;
-    dock.height = orbit.height = kHeight;
-    dock.views = {ViewWords(0, 0, kWidth, kHeight, -1), ViewWords(kWidth / 2, 0, kWidth / 2, kHeight / 2, kShip)};
     std::vector<uint32_t> placedIds = {uint32_t(kKeeperId)};
     FormRoomInstance placed;
     placed.object = kKeeper;
@@ -496,10 +436,6 @@ std::vector<uint8_t> GameData()
     instances.words = {uint32_t(placedIds.size())};
     instances.words.insert(instances.words.end(), placedIds.begin(), placedIds.end());
     dock.layers = {instances, back, map, assets};
-    orbit.name = "rm_orbit";
-    orbit.flags = 1;
-    orbit.layerFormat = 2;
-    orbit.views = {ViewWords(0, 0, kWidth, kHeight, kShip)};
     placed.object = kShip;
     placed.id = kKeeperId + 4;
     orbit.instances = {placed};
@@ -538,66 +474,11 @@ std::vector<SweepValue> MakeTable(const HeldIds& ids)
 
 // ---- The run ----------------------------------------------------------------
 
-struct BuiltinSweepGame::Run {
-    explicit Run(std::string file) : gameFile(std::move(file))
-    {
-        clock.SetStep(1000);  // frame waits end without wall time
-        consoles[0] = g_pDebugConsole;
-        consoles[1] = g_pOutputConsole;
-        consoles[2] = g_pTraceConsole;
-        g_pDebugConsole = g_pOutputConsole = g_pTraceConsole = &quiet;
-        headless = g_Headless;
-        newerModel = g_NewerRuntimeModel;
-        newerModelData = g_GameDataHeader.newerRuntimeModel;
-        switches = g_RunnerSwitches;
-    }
-    ~Run()
-    {
-        if (running) End();
-        g_pDebugConsole = consoles[0];
-        g_pOutputConsole = consoles[1];
-        g_pTraceConsole = consoles[2];
-        g_Headless = headless;
-        g_NewerRuntimeModel = newerModel;
-        g_GameDataHeader.newerRuntimeModel = newerModelData;
-        g_RunnerSwitches = switches;
-        g_ErrorExitCode = 0;
-        g_ErrorFlag = g_FatalErrorShown = g_ErrorOccurred = false;
-    }
-    void Start()
-    {
-        Runner_SetLinkRecordInit(FillRecord);
-        Run_Arguments() = {"orbit-courier", "-headless", "-game", gameFile};
-        g_FirstPass = true;
-        g_ErrorFlag = g_FatalErrorShown = g_ErrorOccurred = false;
-        Run_BeginPass();
-        running = true;
-    }
-    void End()
-    {
-        Run_EndPass();
-        Texture_SetPageEntryChunk(nullptr, 0);
-        Runner_SetLinkRecordInit(nullptr);
-        g_ErrorExitCode = 0;
-        running = false;
-    }
-
-    ManualClock clock;
-    DummyConsole quiet;
-    tagIConsole* consoles[3] = {};
-    bool headless = false, newerModel = false, newerModelData = false;
-    RunnerSwitches switches;
-    std::string gameFile;
-    bool running = false;
-};
-
 BuiltinSweepGame::BuiltinSweepGame(const std::string& folder)
 {
     // A file of the process's own: sweeps run side by side in one folder.
     const std::string file = folder + "/sweep_" + std::to_string(getpid()) + ".fgd";
-    const std::vector<uint8_t> game = GameData();
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(game.data()), std::streamsize(game.size()));
-    m_run = std::make_unique<Run>(file);
+    m_run = std::make_unique<HeadlessGameRun>(file, GameData(), FillRecord);
 }
 
 BuiltinSweepGame::~BuiltinSweepGame()
@@ -608,7 +489,7 @@ BuiltinSweepGame::~BuiltinSweepGame()
 
 bool BuiltinSweepGame::Open()
 {
-    if (m_run->running) m_run->End();
+    if (m_run->Running()) m_run->End();
     s_game = GameState{};
     s_game.phase = m_phase;
     s_game.opening = true;
@@ -660,7 +541,7 @@ SweepOutcome BuiltinSweepGame::Cycle(int index, const std::vector<SweepValue>& a
 {
     SweepOutcome outcome;
     s_game.phase = m_phase;
-    if (!m_run->running || !g_GameRunning) {
+    if (!m_run->Running() || !g_GameRunning) {
         if (!Open()) return outcome;
     }
     // The keeper makes the call in its step; the rest of the frame plays.

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+class HeadlessGameRun;
+
 // One value of the table: a real or a text, with the label a report names it by.
 struct SweepValue {
     std::string label;
@@ -72,8 +74,7 @@ public:
     SweepOutcome Cycle(int index, const std::vector<SweepValue>& args);
 
 private:
-    struct Run;
-    std::unique_ptr<Run> m_run;
+    std::unique_ptr<HeadlessGameRun> m_run;
     std::vector<SweepValue> m_table;
     void (*m_phase)(SweepPhase) = nullptr;
 };

@@ -78,25 +78,9 @@ RValue Text(const char* text)
     return v;
 }
 
-// A builtin called as compiled code calls it; its answer as a real (-1 for
-// one that is not a number).
 double Call(const char* name, std::vector<RValue> args, CInstance* self = nullptr)
 {
-    int id = -1;
-    if (!Function_Find(name, &id)) {
-        std::fprintf(stderr, "the saved game's play calls %s, which is not a builtin\n", name);
-        std::abort();
-    }
-    RValue result;
-    RValue_SetUndefined(&result);
-    std::vector<RValue*> pointers;
-    for (RValue& a : args) pointers.push_back(&a);
-    Code_CallBuiltinByIndex(self, self, result, int(args.size()), id, pointers.data());
-    for (RValue& a : args) RValue_Release(&a);
-    const uint32_t kind = RValue_Kind(&result);
-    const double value = kind == VALUE_REAL || kind == VALUE_BOOL ? result.val : -1.0;
-    RValue_Release(&result);
-    return value;
+    return SaveGamePlay_Call(SaveGamePlay_Builtin(name), std::move(args), self, self);
 }
 
 void SetBuiltIn(const char* name, double value, CInstance* self = nullptr)
@@ -220,23 +204,10 @@ void FillRecord(GameLinkRecord* record)
     record->instanceCount = kInstanceVariables;
 }
 
-std::vector<uint32_t> ViewWords(int32_t x, int32_t y, int32_t w, int32_t h, int32_t following)
-{
-    return {1u, uint32_t(x), uint32_t(y), uint32_t(w), uint32_t(h), uint32_t(x), uint32_t(y), uint32_t(w),
-            uint32_t(h), 32u, 32u, uint32_t(-1), uint32_t(-1), uint32_t(following)};
-}
-
 std::vector<uint8_t> GameData()
 {
     FormWriter form;
-    FormGen8 header;
-    header.width = kWidth;
-    header.height = kHeight;
-    header.roomOrder = {kDock, kOrbit};
-    header.runtimeModel = 2;
-    header.lastInstanceId = kPlacedRockId;
-    form.AddGEN8(header);
-    form.AddOPTN(FormOptions{});
+    SaveGamePlay_Header(form, kWidth, kHeight, kPlacedRockId);
     FormBackground tiles;
     tiles.name = "bg_tiles";
     tiles.tileSet = true;
@@ -248,37 +219,11 @@ std::vector<uint8_t> GameData()
     code.blocks = {{0, 0, 0, 0}};
     code.entries = {{"fsl_keeper_Step", 0}, {"fsl_ship_Step", 0}, {"fsl_keeper_Create", 0}};
     form.AddCODE(code);
-    FormObject keeper, ship, rock;
-    keeper.name = "obj_keeper";
-    keeper.persistent = true;
+    auto [keeper, ship, rock] = SaveGamePlay_Objects();
     keeper.events[0] = {{0, {2}}};
-    keeper.events[3] = {{0, {0}}};
-    ship.name = "obj_ship";
-    ship.sprite = 0;
-    ship.events[3] = {{0, {1}}};
-    rock.name = "obj_rock";
-    rock.sprite = 0;
     form.AddOBJT({keeper, ship, rock});
 
-    FormLayer instances;
-    instances.name = "Instances";
-    instances.id = 1;
-    instances.type = 2;
-    FormLayer back;
-    back.name = "Back";
-    back.id = 2;
-    back.type = 1;
-    back.depth = 100;
-    back.words = {1, 0, 0, 0, 0, 0, 0xFF402010u, 0, 0, 0};
-    FormRoom dock, orbit;
-    dock.name = "rm_dock";
-    dock.persistent = true;
-    dock.flags = 1;  // views on
-    dock.layerFormat = 2;
-    dock.width = orbit.width = kWidth;
-    dock.height = orbit.height = kHeight;
-    // Each view record makes a camera: the rooms hold only the views they use.
-    dock.views = {ViewWords(0, 0, kWidth, kHeight, -1), ViewWords(kWidth / 2, 0, kWidth / 2, kHeight / 2, kShip)};
+    auto [dock, orbit, instances, back] = SaveGamePlay_Rooms(kWidth, kHeight, kShip);
     FormRoomInstance placed, placedRock;
     placed.object = kKeeper;
     placed.id = kKeeperId;
@@ -288,10 +233,6 @@ std::vector<uint8_t> GameData()
     dock.instances = {placed, placedRock};
     instances.words = {2, uint32_t(kKeeperId), uint32_t(kPlacedRockId)};
     dock.layers = {instances, back};
-    orbit.name = "rm_orbit";
-    orbit.flags = 1;
-    orbit.layerFormat = 2;
-    orbit.views = {ViewWords(0, 0, kWidth, kHeight, kShip)};
     instances.words = {0};
     orbit.layers = {instances};
     form.AddROOM({dock, orbit});
@@ -459,77 +400,185 @@ bool LoadDirectly(const std::vector<uint8_t>& bytes)
 
 // ---- The run ----------------------------------------------------------------
 
-struct SaveGamePlay::Run {
-    explicit Run(const std::string& file) : gameFile(file)
-    {
-        clock.SetStep(1000);  // frame waits end without wall time
-        consoles[0] = g_pDebugConsole;
-        consoles[1] = g_pOutputConsole;
-        consoles[2] = g_pTraceConsole;
-        g_pDebugConsole = g_pOutputConsole = g_pTraceConsole = &quiet;
-        headless = g_Headless;
-        newerModel = g_NewerRuntimeModel;
-        newerModelData = g_GameDataHeader.newerRuntimeModel;
-        switches = g_RunnerSwitches;
-        errorFlag = g_ErrorFlag;
-        fatalShown = g_FatalErrorShown;
-        errorOccurred = g_ErrorOccurred;
-    }
-    ~Run()
-    {
-        if (running) End();
-        g_pDebugConsole = consoles[0];
-        g_pOutputConsole = consoles[1];
-        g_pTraceConsole = consoles[2];
-        g_Headless = headless;
-        // The game's data set the newer model for the process.
-        g_NewerRuntimeModel = newerModel;
-        g_GameDataHeader.newerRuntimeModel = newerModelData;
-        g_RunnerSwitches = switches;
-        g_ErrorExitCode = 0;
-        // A fatal error of a save of another game drops every report after
-        // it: a run after this one must say its own errors.
-        g_ErrorFlag = errorFlag;
-        g_FatalErrorShown = fatalShown;
-        g_ErrorOccurred = errorOccurred;
-    }
-    void Start()
-    {
-        Runner_SetLinkRecordInit(FillRecord);
-        Run_Arguments() = {"orbit-courier", "-headless", "-game", gameFile};
-        g_FirstPass = true;
-        // Each start is a new run of the game, whose errors are its own.
-        g_ErrorFlag = g_FatalErrorShown = g_ErrorOccurred = false;
-        Run_BeginPass();
-        running = true;
-        before.clear();
-    }
-    void End()
-    {
-        Run_EndPass();
-        // The runner lets go of the game's texture pages at the next game's
-        // load; a test that reads pages without one must not find these.
-        Texture_SetPageEntryChunk(nullptr, 0);
-        Runner_SetLinkRecordInit(nullptr);
-        g_ErrorExitCode = 0;
-        running = false;
-    }
-    // Starts the game again when it has ended.
-    void Keep()
-    {
-        if (running && g_GameRunning) return;
-        if (running) End();
-        Start();
-    }
-
+struct HeadlessGameRun::Held {
     ManualClock clock;
     DummyConsole quiet;
     tagIConsole* consoles[3] = {};
     bool headless = false, newerModel = false, newerModelData = false;
     bool errorFlag = false, fatalShown = false, errorOccurred = false;
     RunnerSwitches switches;
-    std::string gameFile;
-    bool running = false;
+};
+
+HeadlessGameRun::HeadlessGameRun(std::string file, const std::vector<uint8_t>& game,
+                                 void (*fillRecord)(GameLinkRecord*))
+    : m_file(std::move(file)), m_fillRecord(fillRecord)
+{
+    std::ofstream(m_file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(game.data()), std::streamsize(game.size()));
+    m_held = std::make_unique<Held>();
+    Held& held = *m_held;
+    held.clock.SetStep(1000);  // frame waits end without wall time
+    held.consoles[0] = g_pDebugConsole;
+    held.consoles[1] = g_pOutputConsole;
+    held.consoles[2] = g_pTraceConsole;
+    g_pDebugConsole = g_pOutputConsole = g_pTraceConsole = &held.quiet;
+    held.headless = g_Headless;
+    held.newerModel = g_NewerRuntimeModel;
+    held.newerModelData = g_GameDataHeader.newerRuntimeModel;
+    held.switches = g_RunnerSwitches;
+    held.errorFlag = g_ErrorFlag;
+    held.fatalShown = g_FatalErrorShown;
+    held.errorOccurred = g_ErrorOccurred;
+}
+
+HeadlessGameRun::~HeadlessGameRun()
+{
+    if (m_running) End();
+    const Held& held = *m_held;
+    g_pDebugConsole = held.consoles[0];
+    g_pOutputConsole = held.consoles[1];
+    g_pTraceConsole = held.consoles[2];
+    g_Headless = held.headless;
+    // The game's data set the newer model for the process.
+    g_NewerRuntimeModel = held.newerModel;
+    g_GameDataHeader.newerRuntimeModel = held.newerModelData;
+    g_RunnerSwitches = held.switches;
+    g_ErrorExitCode = 0;
+    // A fatal error of a save of another game drops every report after
+    // it: a run after this one must say its own errors.
+    g_ErrorFlag = held.errorFlag;
+    g_FatalErrorShown = held.fatalShown;
+    g_ErrorOccurred = held.errorOccurred;
+}
+
+void HeadlessGameRun::Start()
+{
+    if (m_running) End();
+    Runner_SetLinkRecordInit(m_fillRecord);
+    Run_Arguments() = {"orbit-courier", "-headless", "-game", m_file};
+    g_FirstPass = true;
+    g_ErrorFlag = g_FatalErrorShown = g_ErrorOccurred = false;
+    Run_BeginPass();
+    m_running = true;
+}
+
+void HeadlessGameRun::End()
+{
+    Run_EndPass();
+    // The runner lets go of the game's texture pages at the next game's
+    // load; a test that reads pages without one must not find these.
+    Texture_SetPageEntryChunk(nullptr, 0);
+    Runner_SetLinkRecordInit(nullptr);
+    g_ErrorExitCode = 0;
+    m_running = false;
+}
+
+// ---- What the builtin sweep's game shares -----------------------------------
+
+int SaveGamePlay_Builtin(const char* name)
+{
+    int id = -1;
+    if (!Function_Find(name, &id)) {
+        std::fprintf(stderr, "the small game calls %s, which is not a builtin\n", name);
+        std::abort();
+    }
+    return id;
+}
+
+double SaveGamePlay_Call(int index, std::vector<RValue> args, CInstance* self, CInstance* other)
+{
+    RValue result;
+    RValue_SetUndefined(&result);
+    std::vector<RValue*> pointers;
+    for (RValue& a : args) pointers.push_back(&a);
+    Code_CallBuiltinByIndex(self, other, result, int(args.size()), index, pointers.data());
+    for (RValue& a : args) RValue_Release(&a);
+    const uint32_t kind = RValue_Kind(&result);
+    const double value = kind == VALUE_REAL || kind == VALUE_BOOL ? result.val : -1.0;
+    RValue_Release(&result);
+    return value;
+}
+
+namespace {
+
+std::vector<uint32_t> ViewWords(int32_t x, int32_t y, int32_t w, int32_t h, int32_t following)
+{
+    return {1u, uint32_t(x), uint32_t(y), uint32_t(w), uint32_t(h), uint32_t(x), uint32_t(y), uint32_t(w),
+            uint32_t(h), 32u, 32u, uint32_t(-1), uint32_t(-1), uint32_t(following)};
+}
+
+} // namespace
+
+void SaveGamePlay_Header(FormWriter& form, int32_t width, int32_t height, int32_t lastInstanceId)
+{
+    FormGen8 header;
+    header.width = width;
+    header.height = height;
+    header.roomOrder = {0, 1};
+    header.runtimeModel = 2;
+    header.lastInstanceId = lastInstanceId;
+    form.AddGEN8(header);
+    form.AddOPTN(FormOptions{});
+}
+
+SmallGameObjects SaveGamePlay_Objects()
+{
+    SmallGameObjects objects;
+    objects.keeper.name = "obj_keeper";
+    objects.keeper.persistent = true;
+    objects.keeper.events[3] = {{0, {0}}};
+    objects.ship.name = "obj_ship";
+    objects.ship.sprite = 0;
+    objects.ship.events[3] = {{0, {1}}};
+    objects.rock.name = "obj_rock";
+    objects.rock.sprite = 0;
+    return objects;
+}
+
+SmallGameRooms SaveGamePlay_Rooms(int32_t width, int32_t height, int32_t shipObject)
+{
+    SmallGameRooms rooms;
+    FormLayer& instances = rooms.instances;
+    instances.name = "Instances";
+    instances.id = 1;
+    instances.type = 2;
+    FormLayer& back = rooms.back;
+    back.name = "Back";
+    back.id = 2;
+    back.type = 1;
+    back.depth = 100;
+    back.words = {1, 0, 0, 0, 0, 0, 0xFF402010u, 0, 0, 0};
+    FormRoom& dock = rooms.dock;
+    FormRoom& orbit = rooms.orbit;
+    dock.name = "rm_dock";
+    dock.persistent = true;
+    dock.flags = 1;  // views on
+    dock.layerFormat = 2;
+    dock.width = orbit.width = width;
+    dock.height = orbit.height = height;
+    // Each view record makes a camera: the rooms hold only the views they use.
+    dock.views = {ViewWords(0, 0, width, height, -1),
+                  ViewWords(width / 2, 0, width / 2, height / 2, shipObject)};
+    orbit.name = "rm_orbit";
+    orbit.flags = 1;
+    orbit.layerFormat = 2;
+    orbit.views = {ViewWords(0, 0, width, height, shipObject)};
+    return rooms;
+}
+
+// ---- The saved-game play ----------------------------------------------------
+
+struct SaveGamePlay::Run {
+    Run(std::string file, const std::vector<uint8_t>& game) : game(std::move(file), game, FillRecord) {}
+    // Starts the game again when it has ended.
+    void Keep()
+    {
+        if (game.Running() && g_GameRunning) return;
+        game.Start();
+        before.clear();
+    }
+
+    HeadlessGameRun game;
     // The running game's save as it stands between loads; empty when unknown.
     std::vector<uint8_t> before;
     // The save written after the last load taken and played.
@@ -538,13 +587,10 @@ struct SaveGamePlay::Run {
 
 SaveGamePlay::SaveGamePlay(const std::string& folder)
 {
-    const std::string file = folder + "/saves.fgd";
-    const std::vector<uint8_t> game = GameData();
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(game.data()), std::streamsize(game.size()));
-    m_run = std::make_unique<Run>(file);
+    m_run = std::make_unique<Run>(folder + "/saves.fgd", GameData());
     s_opening = Opening{};
     s_opening.written = &m_written;
-    m_run->Start();
+    m_run->game.Start();
     for (int turn = 0; turn < kOpeningTurns && !s_opening.done && g_GameRunning; ++turn) Run_TurnMainLoop();
 }
 
@@ -583,8 +629,8 @@ SavePlayOutcome SaveGamePlay::LoadAndPlay(const std::vector<uint8_t>& bytes, boo
     // A game found wrong is not played further: the next load goes to a new
     // run, so that what went wrong (a room far past the game's, whose save
     // would write a slot for every index below it) holds up nothing after it.
-    if (!outcome.problem.empty() && m_run->running) {
-        m_run->End();
+    if (!outcome.problem.empty() && m_run->game.Running()) {
+        m_run->game.End();
         m_run->before.clear();
     }
     return outcome;

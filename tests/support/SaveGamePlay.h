@@ -16,13 +16,76 @@
 // the loader and the runner meanwhile do what they do with what a save holds
 // (the room fitted to the window, the views and their cameras drawn, the
 // virtual keys, the cursor). Shared by the saved-game tests and the
-// saved-game fuzz target: nothing of a test framework in it.
+// saved-game fuzz target: nothing of a test framework in it. Its run of a
+// game file, its builtin calls and its two rooms serve the builtin sweep's
+// game too.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "support/FormWriter.h"
+
+class CInstance;
+struct GameLinkRecord;
+struct RValue;
+
+// A game file run by the runner as the executable runs it: headless, its
+// consoles quiet, frame waits ended by a stepped clock. It holds the
+// process's consoles, switches, model and error state for its life and gives
+// them back as it found them.
+class HeadlessGameRun {
+public:
+    // Writes the game into the file; `fillRecord` links the game's own code.
+    HeadlessGameRun(std::string file, const std::vector<uint8_t>& game, void (*fillRecord)(GameLinkRecord*));
+    ~HeadlessGameRun();
+    HeadlessGameRun(const HeadlessGameRun&) = delete;
+    HeadlessGameRun& operator=(const HeadlessGameRun&) = delete;
+
+    // A new run of the game, whose errors are its own (a run going is ended first).
+    void Start();
+    void End();
+    bool Running() const { return m_running; }
+
+private:
+    struct Held;
+    std::unique_ptr<Held> m_held;
+    std::string m_file;
+    void (*m_fillRecord)(GameLinkRecord*);
+    bool m_running = false;
+};
+
+// The index of a builtin the game's own code calls; a name that is no
+// builtin ends the process (the game's code is wrong, not what it plays).
+int SaveGamePlay_Builtin(const char* name);
+// The builtin called as compiled code calls it; the arguments are released.
+// Its answer as a real, -1 for one that is not a number.
+double SaveGamePlay_Call(int index, std::vector<RValue> args, CInstance* self, CInstance* other);
+
+// The small games' header and options: the newer runtime model, the dock
+// (room 0) first and the orbit (room 1) after it.
+void SaveGamePlay_Header(FormWriter& form, int32_t width, int32_t height, int32_t lastInstanceId);
+
+// The objects of the small games (objects 0 to 2): the keeper, persistent,
+// whose step runs code entry 0; the ship, of sprite 0, whose step runs entry
+// 1; the rock, of sprite 0.
+struct SmallGameObjects {
+    FormObject keeper, ship, rock;
+};
+SmallGameObjects SaveGamePlay_Objects();
+
+// The two rooms of the small games, without their instances: the dock,
+// persistent, with a view of the whole room and one of its top right quarter
+// following the ship object; the orbit, whose one view follows it. And the
+// layers their lists start from: the instances' (its words the caller's) and
+// a background.
+struct SmallGameRooms {
+    FormRoom dock, orbit;
+    FormLayer instances, back;
+};
+SmallGameRooms SaveGamePlay_Rooms(int32_t width, int32_t height, int32_t shipObject);
 
 // What became of one load.
 struct SavePlayOutcome {

@@ -391,6 +391,34 @@ TEST_F(WindowViews, InactiveOrEmptyViewsConvertNothing)
     EXPECT_EQ(py, 3);
 }
 
+// The game puts its positions and views anywhere: a conversion past the
+// integer range gives the range's end on that side.
+TEST_F(WindowViews, FarPositionsAndViewsConvertToTheRangesEnds)
+{
+    struct Case {
+        const char* name;
+        int slot;
+        WindowViewRecord view;
+        int px, py;
+    } cases[] = {
+        {"no view", 5, {}, INT32_MAX, INT32_MIN},
+        {"one to one", 3, View(0, 0, 640, 480, 0, 0, 640, 480), INT32_MAX, INT32_MIN},
+        {"turned 90 degrees", 3, View(0, 0, 200, 200, 0, 0, 200, 200, 90), INT32_MIN, INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        Window_SetViewRecord(3, c.view);
+        int px = 0, py = 0;
+        Window_RoomToPixel(c.slot, 3e9f, -3e9f, px, py);
+        EXPECT_EQ(px, c.px) << c.name;
+        EXPECT_EQ(py, c.py) << c.name;
+    }
+    Window_SetViewRecord(3, View(3e9f, -3e9f, 640, 480, 0, 0, 640, 480));
+    int roomX = 0, roomY = 0;
+    ASSERT_TRUE(Window_ToRoomThroughView(3, 10, 10, roomX, roomY));
+    EXPECT_EQ(roomX, INT32_MAX);
+    EXPECT_EQ(roomY, INT32_MIN);
+}
+
 TEST_F(WindowViews, ALetterboxedSurfaceShiftsTheConversion)
 {
     Window_RecordClientSize(800, 480);

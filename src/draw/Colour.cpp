@@ -12,9 +12,11 @@ uint32_t Channel(uint32_t colour, int shift)
 }
 
 // Nearest integer, ties to even, kept to its low 8 bits (so values outside
-// 0..255 wrap).
+// 0..255 wrap). A value at 2^63 or past it is a whole multiple of 256, whose
+// low 8 bits are 0; not a number is 0 too.
 uint32_t RoundToByte(double value)
 {
+    if (!(std::fabs(value) < 9223372036854775808.0)) return 0;
     return uint32_t(int64_t(std::nearbyint(value))) & 0xFF;
 }
 

@@ -241,7 +241,8 @@ void SetProductsFromList(int32_t listIndex)
     const int32_t size = CDS_List_Size(list);
     if (g_IapProducts.size() < size_t(size)) g_IapProducts.resize(size_t(size));
     for (int32_t i = 0; i < size; ++i) {
-        const auto map = int32_t(DsValue_ToReal(CDS_List_Get(list, i)));
+        // An entry of the game's list may be any number: past the range, its end.
+        const int32_t map = Real_TruncToInt32(DsValue_ToReal(CDS_List_Get(list, i)));
         if (map < 0) continue;
         auto product = std::make_unique<IAPProduct>();
         IAPProduct_FromMap(*product, map);
@@ -259,7 +260,7 @@ void AddProductsFromJson(const char* text)
          entry = CDS_Map_FindNext(map, &entry->key)) {
         auto product = std::make_unique<IAPProduct>();
         if (const char* key = RValue_GetStringPtr(&entry->key)) product->id = key;
-        const auto index = int32_t(DsValue_ToReal(&entry->value));
+        const int32_t index = Real_TruncToInt32(DsValue_ToReal(&entry->value));
         if (index >= 0) IAPProduct_FromMap(*product, index);
         g_IapProducts.push_back(std::move(product));
     }

@@ -6,6 +6,7 @@
 #include "world/Particle_System.h"
 #include "world/Particle_Type.h"
 #include "foundation/FrameTimer.h"
+#include "foundation/RValue.h"
 #include "foundation/Random.h"
 #include "foundation/Shell_Services.h"
 #include "world/Room_Class.h"
@@ -29,10 +30,11 @@ struct EffectState {
 };
 EffectState s_effects;
 
-// Rounded to the nearest integer, halves to even.
+// Rounded to the nearest integer, halves to even; past the integer range (a
+// life in a tall room at a fast rate) its end.
 int32_t R(float v)
 {
-    return int32_t(std::nearbyint(v));
+    return Real_TruncToInt32(std::nearbyint(v));
 }
 
 int32_t RoomWidth()

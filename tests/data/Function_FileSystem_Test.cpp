@@ -73,6 +73,7 @@ TEST_F(FileSystem, FindListsTheSaveAreaFirstThenTheGameWithoutRepeats)
     EXPECT_EQ(find("levels/*.lvl", 0), (std::vector<std::string>{"b.lvl", "d.lvl", "a.lvl", "c.lvl"}));
     EXPECT_EQ(find("levels/*.lvl", 16),
               (std::vector<std::string>{"b.lvl", "d.lvl", "a.lvl", "c.lvl", "sub.lvl"}));
+    EXPECT_EQ(find("levels/*.lvl", 3e9).size(), 5u) << "attributes past the range: every one, folders too";
     EXPECT_EQ(find("levels/*.*", 0).size(), 5u);
     EXPECT_EQ(find("levels/*.png", 0), std::vector<std::string>{});
     EXPECT_EQ(Text("file_find_next"), "") << "no search is active";

@@ -88,6 +88,7 @@ TEST_F(ColourBuiltins, GiveTheirNumbers)
         {"merge_colour", {0x102030, 0x302010, 1}, 0x302010},
         {"merge_colour", {1, 2, 0.5}, 2},  // 1.5 to the even 2
         {"merge_colour", {0x7F000001, 3, 0.5}, 2},  // the top byte is dropped
+        {"merge_colour", {0, kRed, 1e20}, 0},  // 2.55e22, a multiple of 256, keeps none
     };
     for (const Case& c : cases) {
         std::string what = c.name;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "code/Function_Table.h"
 #include "code/GameData_Info.h"
 #include "world/Particle_System.h"
@@ -166,6 +168,21 @@ TEST_F(ParticleEffectTest, FastRoomsScaleSpeedsAndLives)
     EXPECT_FLOAT_EQ(Effect_TimeScale(), 30.0f / 40.0f);
     s_fps = 30;
     EXPECT_FLOAT_EQ(Effect_TimeScale(), 1.0f);
+}
+
+// Rain and snow live as long as they take to fall through the room: one
+// tall enough at a fast rate lives as long as a particle can.
+TEST_F(ParticleEffectTest, WeatherInAVeryTallFastRoomLivesTheLongestLife)
+{
+    m_room.m_Height = 2000000000;
+    m_room.m_Speed = 2000;
+    s_fps = 1000;
+    for (int32_t kind : {kEffectRain, kEffectSnow}) {
+        Effect_Clear();
+        Effect_Create(false, kind, 0.0f, 0.0f, 0, 0xFFFFFF);
+        ASSERT_FALSE(Particles(false).empty()) << kind;
+        EXPECT_EQ(Particles(false)[0].lifetime, INT32_MAX) << kind;
+    }
 }
 
 TEST_F(ParticleEffectTest, ClearingKeepsTheSystemsAndFreeingTypesRemakesThem)

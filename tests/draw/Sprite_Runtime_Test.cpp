@@ -4,6 +4,7 @@
 // builtins' answers for missing sprites.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -474,5 +475,31 @@ TEST_F(RuntimeSprites, FontsMadeFromSprites)
     EXPECT_EQ(CallForReal("font_get_dynamic_texture_size", {}), 512);
     Font_SetAddAntialias(true);
     Font_SetAtlasTextureSize(1024);
+    Font_Reset();
+}
+
+// A separation anywhere in the integer range, summed with a frame's width,
+// gives an advance held in the glyph's 16 bits, monospaced or proportional.
+TEST_F(RuntimeSprites, AFarSeparationGivesTheAdvanceAtItsEnd)
+{
+    Font_Reset();
+    const double digits = Add("strip.png", 10);
+    const struct {
+        double proportional, separation;
+        int16_t shift;
+    } cases[] = {
+        {0, 2147483647.0, INT16_MAX},
+        {0, -2147483648.0, INT16_MIN},
+        {1, 2147483647.0, INT16_MAX},
+        {1, -2147483648.0, INT16_MIN},
+        {0, 1e20, INT16_MAX},
+    };
+    for (const auto& c : cases) {
+        const double font = CallForReal("font_add_sprite", {digits, '0', c.proportional, c.separation});
+        ASSERT_GE(font, 0.0);
+        const FontGlyph* glyph = CFontFG_GetGlyph(Font_Get(int32_t(font)), '9');
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_EQ(glyph->shift, c.shift) << c.proportional << " " << c.separation;
+    }
     Font_Reset();
 }

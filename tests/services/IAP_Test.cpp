@@ -5,6 +5,7 @@
 
 #include <json-c/json.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,36 @@ TEST(IapNullStore, ActivationEndsNotAvailableAndOtherRequestsAreRefused)
     Iap_DeliverEvents();  // the deferred activation never runs: no more events
     EXPECT_EQ(IapScope::Events().size(), 1u);
     DsList_ClearIndex(list);
+}
+
+// The game's product list, or a store's product table, may name a map by any
+// number: one past the integer range is held at its end, a map there is none
+// and the product has no values; one below it is skipped; not a number is 0.
+TEST(IapNullStore, ProductEntriesOfAnyNumberAreHeldWithinTheRange)
+{
+    IapScope scope;
+    const int32_t list = ProductList({"gem"});
+    for (double number : {double(NAN), -double(INFINITY), double(INFINITY), -1e20, 1e20}) {
+        RValue entry;
+        RValue_SetReal(&entry, number);
+        CDS_List_Insert(DsList_FromIndex(list), 0, &entry);
+    }
+    CallBuiltin("iap_activate", {MakeReal(list)});
+    const int32_t ids = DsList_CreateIndex();
+    CallBuiltin("iap_enumerate_products", {MakeReal(ids)});
+    const CDS_List* found = DsList_FromIndex(ids);
+    ASSERT_EQ(CDS_List_Size(found), 4) << "1e20, inf, not a number (map 0) and the gem";
+    EXPECT_EQ(DescribeValue(*CDS_List_Get(found, 0)), "''");
+    EXPECT_EQ(DescribeValue(*CDS_List_Get(found, 1)), "''");
+    EXPECT_EQ(DescribeValue(*CDS_List_Get(found, 3)), "'gem'");
+    DsList_ClearIndex(list);
+
+    Iap_Reset();
+    CallBuiltin("iap_activate", {MakeText(R"({"far":1e20,"below":-1e20})")});
+    CDS_List_Clear(DsList_FromIndex(ids));
+    CallBuiltin("iap_enumerate_products", {MakeReal(ids)});
+    EXPECT_EQ(CDS_List_Size(found), 2);
+    DsList_ClearIndex(ids);
 }
 
 TEST(IapScriptedStore, PurchaseFlowFromProductListToConsume)

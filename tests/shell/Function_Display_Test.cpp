@@ -9,6 +9,7 @@
 #include "code/Code_Function.h"
 #include "code/Function_Table.h"
 #include "foundation/Game_State.h"
+#include "foundation/RefArray.h"
 #include "foundation/RValue.h"
 #include "foundation/Timing.h"
 #include "gpu/GR_Batch.h"
@@ -108,6 +109,23 @@ TEST_F(DisplayBuiltins, BothSpellingsAreOneRoutine)
         EXPECT_EQ(first, second) << pair.first;
         EXPECT_FALSE(Function_IsNotImplemented(a)) << pair.first;
     }
+}
+
+// A rectangle of far corners covers the whole monitor: each corner is held at
+// the integer range's end on its side.
+TEST_F(DisplayBuiltins, VisibleRectsOfFarCornersCoverTheMonitor)
+{
+    const std::vector<GR_AdapterInfo> saved = g_GRDevice.adapters;
+    g_GRDevice.adapters.assign(1, GR_AdapterInfo{});
+    g_GRDevice.adapters[0].desktopWidth = 1920;
+    g_GRDevice.adapters[0].desktopHeight = 1080;
+    RValue result = Builtin_Call("window_get_visible_rects", {Real(-1e20), Real(-3e9), Real(3e9), Real(1e20)});
+    std::vector<double> rects;
+    const RefArrayRow* row = Array_FirstRow(&result);
+    for (int32_t i = 0; row != nullptr && i < row->length; ++i) rects.push_back(row->elements[i].val);
+    RValue_Release(&result);
+    g_GRDevice.adapters = saved;
+    EXPECT_EQ(rects, (std::vector<double>{0, 0, 1920, 1080, 0, 0, 1920, 1080}));
 }
 
 }  // namespace

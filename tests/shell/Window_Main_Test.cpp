@@ -391,6 +391,61 @@ TEST_F(WindowViews, InactiveOrEmptyViewsConvertNothing)
     EXPECT_EQ(py, 3);
 }
 
+// The game puts its positions and views anywhere: a conversion past the
+// integer range gives the range's end on that side.
+TEST_F(WindowViews, FarPositionsAndViewsConvertToTheRangesEnds)
+{
+    struct Case {
+        const char* name;
+        int slot;
+        WindowViewRecord view;
+        int px, py;
+    } cases[] = {
+        {"no view", 5, {}, INT32_MAX, INT32_MIN},
+        {"one to one", 3, View(0, 0, 640, 480, 0, 0, 640, 480), INT32_MAX, INT32_MIN},
+        {"turned 90 degrees", 3, View(0, 0, 200, 200, 0, 0, 200, 200, 90), INT32_MIN, INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        Window_SetViewRecord(3, c.view);
+        int px = 0, py = 0;
+        Window_RoomToPixel(c.slot, 3e9f, -3e9f, px, py);
+        EXPECT_EQ(px, c.px) << c.name;
+        EXPECT_EQ(py, c.py) << c.name;
+    }
+    Window_SetViewRecord(3, View(3e9f, -3e9f, 640, 480, 0, 0, 640, 480));
+    int roomX = 0, roomY = 0;
+    ASSERT_TRUE(Window_ToRoomThroughView(3, 10, 10, roomX, roomY));
+    EXPECT_EQ(roomX, INT32_MAX);
+    EXPECT_EQ(roomY, INT32_MIN);
+
+    // The newer model maps through the view's camera: here one that scales
+    // the room to the port both ways, and its inverse moved far off.
+    const WindowCameraServices saved = g_WindowCameraServices;
+    const bool savedModel = g_NewerRuntimeModel;
+    g_NewerRuntimeModel = true;
+    g_WindowCameraServices.viewProjection = [](int32_t, float m[16]) {
+        std::fill(m, m + 16, 0.0f);
+        m[0] = 2.0f / 640, m[5] = 2.0f / 480, m[12] = m[13] = -1.0f, m[15] = 1.0f;
+        return true;
+    };
+    g_WindowCameraServices.inverseViewProjection = [](int32_t, float m[16]) {
+        std::fill(m, m + 16, 0.0f);
+        m[0] = m[5] = m[15] = 1.0f, m[12] = 3e9f, m[13] = -3e9f;
+        return true;
+    };
+    Window_SetViewRecord(3, View(0, 0, 640, 480, 0, 0, 640, 480));
+    int px = 0, py = 0;
+    Window_RoomToPixel(3, 3e9f, -3e9f, px, py);
+    const bool through = Window_ToRoomThroughView(3, 10, 10, roomX, roomY);
+    g_WindowCameraServices = saved;
+    g_NewerRuntimeModel = savedModel;
+    EXPECT_EQ(px, INT32_MAX) << "through the camera";
+    EXPECT_EQ(py, INT32_MIN) << "through the camera";
+    ASSERT_TRUE(through);
+    EXPECT_EQ(roomX, INT32_MAX) << "through the camera";
+    EXPECT_EQ(roomY, INT32_MIN) << "through the camera";
+}
+
 TEST_F(WindowViews, ALetterboxedSurfaceShiftsTheConversion)
 {
     Window_RecordClientSize(800, 480);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -201,6 +202,30 @@ TEST_F(LayerBuiltins, ElementFieldsRoundTripAndMissingOnesGiveTheirDefaults)
     ErrorCapture errors;
     Real("layer_tile_x", {tile});
     EXPECT_NE(errors.Take().find("\"layer_tile_x\"() - wrong number of arguments"), std::string::npos);
+}
+
+// A tile's blend is read as the builtins read unsigned integers: the colours
+// past the signed range (any with the top bit of alpha) come back whole, and
+// a far number or not a number is held at an end.
+TEST_F(LayerBuiltins, ATileBlendAnywhereInTheUnsignedRangeOrPastItComesBackWithinIt)
+{
+    const double layer = Real("layer_create", {0, 0});
+    const double tile = Real("layer_tile_create", {layer, 1, 2, 0, 16, 0, 16, 16});
+    const struct {
+        double blend;
+        double expected;
+    } cases[] = {
+        {4294967295.0, 4294967295.0},
+        {3e9, 3e9},
+        {-1, 4294967295.0},
+        {1e20, 4294967295.0},
+        {-1e20, 0},
+        {NAN, 0},
+    };
+    for (const auto& c : cases) {
+        Real("layer_tile_blend", {tile, c.blend});
+        EXPECT_EQ(Real("layer_tile_get_blend", {tile}), c.expected) << c.blend;
+    }
 }
 
 TEST_F(LayerBuiltins, TileMapCellsAreCheckedAgainstTheMapAndItsTileSet)

@@ -152,6 +152,15 @@ TEST_F(Layers, InstancesGoToDynamicLayersByWholeDepthAndDeactivatedOnesSitAtTheT
     EXPECT_EQ(named->count, 0);
 }
 
+// The depth of the layer holding the particle system's element (none: the
+// least 64-bit integer, which no layer has).
+int64_t HolderDepth(int32_t system)
+{
+    CLayer* holder = nullptr;
+    Room_FindElementById(Run_Room, ParticleSystem_Get(system)->elementId, &holder);
+    return holder != nullptr ? holder->depth : INT64_MIN;
+}
+
 // A depth the game sets past the integer range puts the instance, or the
 // particle system, on the layer at the range's end; not a number at 0. A
 // depth change that keeps the whole depth keeps the layer.
@@ -176,11 +185,16 @@ TEST_F(Layers, DepthsPastTheRangeGoToTheLayerAtItsEnd)
         EXPECT_EQ(ship->layer, before) << c.depth;
         Layer_RemoveInstance(Run_Room, ship);
 
-        const int32_t system = ParticleSystem_Create(-1, false);
+        // Set there, put back there when the layer it is moved to is missing,
+        // and there again in the next room (it is persistent).
+        const int32_t system = ParticleSystem_Create(-1, true);
         ParticleSystem_SetDepth(system, c.depth);
-        CLayer* holder = nullptr;
-        ASSERT_NE(Room_FindElementById(Run_Room, ParticleSystem_Get(system)->elementId, &holder), nullptr);
-        EXPECT_EQ(holder->depth, c.layer) << "particle system at " << c.depth;
+        EXPECT_EQ(HolderDepth(system), c.layer) << "particle system at " << c.depth;
+        ParticleSystem_SetLayer(system, 999999);
+        EXPECT_EQ(HolderDepth(system), c.layer) << "particle system at " << c.depth << " off a missing layer";
+        ParticleSystem_RoomEnd();
+        ParticleSystem_RoomStart();
+        EXPECT_EQ(HolderDepth(system), c.layer) << "particle system at " << c.depth << " in the next room";
         ParticleSystem_Destroy(system);
     }
 }

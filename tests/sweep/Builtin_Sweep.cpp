@@ -144,10 +144,12 @@ long ResidentBytes()
 
 // Sized work: a call that makes the game hold memory the game asked for
 // takes time to fill it, which the sanitizer build's unoptimised code makes
-// long. Each part's bound grows by kMicrosPerMegabyte for each megabyte the
-// process holds past what it held when the call began (read when the bound
-// runs out), so that such a call is no overrun while one that holds nothing
-// more keeps its bound as it is.
+// long, and one that gives such memory back takes time to return its pages
+// (half a second for two gigabytes on a busy machine). Each part's bound
+// grows by kMicrosPerMegabyte for each megabyte the process holds more or
+// less than it held when the call began (read when the bound runs out), so
+// that such a call is no overrun while one that moves no memory keeps its
+// bound as it is.
 constexpr long kMicrosPerMegabyte = 40000;
 
 // When a part passes its bound, the bound grows with the memory now held;
@@ -159,8 +161,8 @@ void PastTime(int)
     static const char play[] = "@sweep time play\n";
     if (s_past != 0) _exit(kPastTimeExit);
     const long resident = ResidentBytes();
-    if (resident > s_residentAtCall && s_residentAtCall > 0) {
-        const long sized = (resident - s_residentAtCall) / (1L << 20) * kMicrosPerMegabyte;
+    if (resident >= 0 && s_residentAtCall > 0) {
+        const long sized = std::labs(resident - s_residentAtCall) / (1L << 20) * kMicrosPerMegabyte;
         const long bound = (s_phase == 1 ? kCallSeconds : kPlaySeconds) * 1000000L + sized;
         if (bound > s_granted) {
             Arm(bound - s_granted);

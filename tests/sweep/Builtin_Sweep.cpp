@@ -82,13 +82,8 @@ struct KnownFault {
 constexpr const char* kDeleteByIndex =
     "the delete operator releases its argument in place, which a call by index holds as a bit copy while its "
     "caller keeps the reference: released twice";
-constexpr const char* kScriptObjectSave =
-    "a script-object constructor or test called as a builtin leaves the game in a state whose save it refuses";
 const KnownFault kKnownFaults[] = {
     {"@@delete@@", 0, kDeleteByIndex},
-    {"@@new@@", -1, kScriptObjectSave},
-    {"@@instanceof@@", -1, kScriptObjectSave},
-    {"@@NewArray@@", -1, kScriptObjectSave},
 };
 
 const char* KnownWhy(const std::string& builtin, int position)

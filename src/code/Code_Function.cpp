@@ -13,6 +13,7 @@
 #include "code/Script_Main.h"
 #include "code/VM_Mode.h"
 #include "foundation/Console.h"
+#include "foundation/JS_Call.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/RValue.h"
 #include "foundation/VM_Context.h"
@@ -77,6 +78,21 @@ private:
     RValue** m_ppArgs;
     int m_argc;
 };
+
+// Compiled code has no handlers of its own: an exception still travelling when
+// its outermost builtin call returns is one nobody takes, unless that call
+// was made inside an interpreter run (whose handlers it reaches when the run's
+// own call returns) or native code that keeps its calls' exceptions. Left
+// travelling, every later call would answer as unwinding and the next run
+// would take it for its own: it ends here, reported as a runtime error.
+void EndUncaught()
+{
+    ErrorVMPosition position;
+    const bool interpreting = g_ErrorServices.vmGetPosition != nullptr && g_ErrorServices.vmGetPosition(position);
+    if (interpreting || JS_CallBarrierDepth() > 0) return;
+    const std::string report = JS_TakeUncaught();
+    Error_ReportRuntime(report.c_str(), false);
+}
 
 // The registry position of the builtin with the name, or -1.
 int BuiltinIndex(const char* name)
@@ -234,12 +250,13 @@ RValue& Code_CallBuiltinByIndex(CInstance* self, CInstance* other, RValue& resul
     BuiltinCallScope scope(record, copies, argc);
     if (!record->givesUpArguments) {
         record->routine(result, self, other, argc, copies);
-        return result;
+    } else {
+        // The caller's values go to the routine and come back as it left
+        // them, also when a script-object exception unwinds the call.
+        GivenUpArguments handedOver(copies, args, argc);
+        record->routine(result, self, other, argc, copies);
     }
-    // The caller's values go to the routine and come back as it left them,
-    // also when a script-object exception unwinds the call.
-    GivenUpArguments handedOver(copies, args, argc);
-    record->routine(result, self, other, argc, copies);
+    if (s_builtinCallDepth == 1 && JS_Unwinding()) EndUncaught();
     return result;
 }
 

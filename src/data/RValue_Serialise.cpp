@@ -68,6 +68,7 @@ struct RecordWriter {
     // The arrays whose records are being written, outermost first.
     const RefArray* path[kValueRecordMaxDepth + 1];
     bool reported = false;
+    bool reportedObject = false;
 
     void Report(const char* why, int depth)
     {
@@ -129,6 +130,14 @@ void RecordWriter::Record(const RValue* v, int depth)
         break;
     case VALUE_INT64:
         IBuffer_WriteU64(buffer, uint32_t(uint64_t(v->v64)), uint32_t(uint64_t(v->v64) >> 32));
+        break;
+    case VALUE_OBJECT:
+        // A record keeps a script object's kind alone, which reads back as no
+        // object: the writer, not the reader, says what was not kept.
+        if (!reportedObject)
+            g_pDebugConsole->Output("RValue_Serialise: a script object cannot be written: its record reads back as "
+                                    "no object\n");
+        reportedObject = true;
         break;
     default:
         break;

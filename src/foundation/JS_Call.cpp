@@ -372,6 +372,36 @@ void JS_Rethrow()
     ++s_throwCount;
 }
 
+std::string JS_TakeUncaught()
+{
+    RValue exception;
+    JS_Catch(&exception);
+    RValue text;
+    RValue_SetUndefined(&text);
+    JS_ToString(&text, &exception);
+    RValue stack;
+    RValue_SetUndefined(&stack);
+    RValue detail;
+    RValue_SetUndefined(&detail);
+    if (RValue_Kind(&exception) == VALUE_OBJECT && exception.pObj != nullptr) {
+        JS_Get(exception.pObj, &stack, "callstack");
+        JS_Get(exception.pObj, &detail, "message");
+    }
+    // The message of an error object says more than its text form.
+    const char* message = RValue_Kind(&detail) == VALUE_STRING ? RValue_GetStringPtr(&detail) : RValue_GetStringPtr(&text);
+    const char* where = RValue_Kind(&stack) == VALUE_STRING ? RValue_GetStringPtr(&stack) : nullptr;
+    std::string report = "Unable to find a handler for exception ";
+    report += message != nullptr ? message : "";
+    report += "\n";
+    report += where != nullptr ? where : "NO CALLSTACK";
+    report += "\n";
+    RValue_Release(&detail);
+    RValue_Release(&stack);
+    RValue_Release(&text);
+    RValue_Release(&exception);
+    return report;
+}
+
 void JS_ForgetException()
 {
     // An object's value names it without holding it: the release touches

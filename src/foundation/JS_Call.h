@@ -5,6 +5,8 @@
 // and every call a native caller makes answers 2.
 #pragma once
 
+#include <string>
+
 #include "foundation/RValue.h"
 #include "foundation/Routine.h"
 
@@ -93,6 +95,10 @@ void JS_StopUnwinding();
 void JS_FinishCatch();
 // The end of a finally block: a pending exception travels on.
 void JS_Rethrow();
+// Ends the unwinding of an exception that no handler took and gives the
+// report of it: the message of an error object (else the value's text form)
+// and the call stack it names.
+std::string JS_TakeUncaught();
 // No exception, travelling or pending: the state of a run that never threw.
 // For the end of a run, whose objects a left exception may name: they are
 // freed with the others, and the next run's collector must not reach them.

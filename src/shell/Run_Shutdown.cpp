@@ -55,9 +55,12 @@ void FreeEveryObject()
 void Run_Shutdown()
 {
     Run_CallService(g_RunServices.freeGestures);
-    if (g_ObjectModelFlag) FreeEveryObject();
+    // A game without the object model still makes script objects when its
+    // code calls the builtins that make them (an array, an error a throw
+    // makes): they are freed with the others.
+    FreeEveryObject();
     Run_CallService(g_RunServices.freeDataStructures);
-    if (g_ObjectModelFlag) VVObjectBase_FreePool();
+    VVObjectBase_FreePool();
     Run_CallService(g_RunServices.freeMakerServices);
     Run_CallService(g_RunServices.stopDebugger);
     Run_CallService(g_RunServices.closeNetworkSlots);

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "code/Code_Function.h"
 #include "foundation/GC_Main.h"
@@ -258,6 +259,97 @@ TEST_F(VMTry, ARunLeavesNoExceptionForTheNext)
         EXPECT_EQ(reported.empty() ? Describe(r) : reported, "5") << row.what;
         RValue_Release(&r);
     }
+}
+
+// The builtin of the name called as compiled code calls it, outside any run.
+void CallAsCompiledCode(const char* name, std::vector<RValue> args)
+{
+    int id = -1;
+    ASSERT_TRUE(Function_Find(name, &id)) << name;
+    std::vector<RValue*> pointers;
+    for (RValue& a : args) pointers.push_back(&a);
+    RValue result;
+    RValue_SetUndefined(&result);
+    Code_CallBuiltinByIndex(nullptr, nullptr, result, int(args.size()), id, pointers.data());
+    RValue_Release(&result);
+}
+
+RValue Real(double d)
+{
+    RValue r;
+    RValue_SetReal(&r, d);
+    return r;
+}
+
+int s_innerSawUnwinding = 0;
+
+// Compiled code has no handlers of its own: an exception that its call of a
+// builtin throws ends with its outermost call, reported, and nothing of it is
+// left for later calls or the next run. A builtin call nested in another
+// leaves it to the outer one, and compiled code that an interpreter run
+// called leaves it to that run's handlers.
+TEST_F(VMTry, AnExceptionCompiledCodeLeavesEndsWithItsOutermostCall)
+{
+    s_innerSawUnwinding = 0;
+    Function_Add("throws_inside", [](RValue& r, CInstance*, CInstance*, int, RValue*) {
+        RValue_SetUndefined(&r);
+        CallAsCompiledCode("@@throw@@", {Real(3)});
+        if (JS_Unwinding()) ++s_innerSawUnwinding;
+    }, 0, 0);
+    const std::string next = VM_Gaps(kStart + Add("5") + kEnd, false);
+    const struct {
+        const char* name;
+        std::vector<RValue> args;
+        const char* report;
+    } rows[] = {
+        {"@@new@@", {}, "Unable to find a handler for exception Trying to find a constructor which does not exist"},
+        {"@@new@@", {Real(1)}, "Unable to find a handler for exception Trying to construct something which isn't an object"},
+        {"@@instanceof@@", {Real(1), Real(1)},
+         "Unable to find a handler for exception Trying to look for instances of something which isn't an object"},
+        {"@@throw@@", {Real(7)}, "Unable to find a handler for exception 7"},
+        {"throws_inside", {}, "Unable to find a handler for exception 3"},
+    };
+    for (const auto& row : rows) {
+        const std::string what = std::string(row.name) + " of " + std::to_string(row.args.size());
+        CallAsCompiledCode(row.name, row.args);
+        EXPECT_FALSE(JS_Unwinding()) << what;
+        EXPECT_FALSE(JS_ExceptionPending()) << what;
+        const std::string reported = errors.Take();
+        EXPECT_NE(reported.find(row.report), std::string::npos) << what << ": " << reported;
+        EXPECT_EQ(reported.find("ERROR", reported.find(row.report)), std::string::npos) << what << ": once";
+        RValue r = VM_RunSource(next);
+        EXPECT_EQ(errors.Take(), "") << what;
+        EXPECT_EQ(Describe(r), "5") << what;
+        RValue_Release(&r);
+    }
+    EXPECT_EQ(s_innerSawUnwinding, 1) << "the nested call left the exception travelling";
+
+    // Native code that keeps its calls' exceptions drops them itself.
+    {
+        JS_CallBarrier barrier;
+        CallAsCompiledCode("@@throw@@", {Real(8)});
+        EXPECT_TRUE(JS_Unwinding()) << "left for the native code behind the barrier";
+        RValue dropped;
+        JS_Catch(&dropped);
+        RValue_Release(&dropped);
+    }
+    EXPECT_EQ(errors.Take(), "");
+
+    // A native function a run calls, throwing 4 as compiled code does.
+    RValue native;
+    JS_SetObjectValue(&native, JS_MakeBuiltinFunction([](RValue& r, CInstance*, CInstance*, int, RValue*) {
+        RValue_SetUndefined(&r);
+        CallAsCompiledCode("@@throw@@", {Real(4)});
+    }, 0));
+    const std::string run = kStart + Hook("@c", "-1") + "push.v -13 0\npush.v -13 0\ncall.v 0 0\npopz.v\n" +
+                            Call("@@try_unhook@@") + kEnd + "@c:\npop.v.v local 100001\n" + Call("@@finish_catch@@") +
+                            Call("@@try_unhook@@") + AddLocal("100001") + kEnd;
+    RValue r = VM_RunSource(VM_Gaps(run, false), nullptr, nullptr, {native});
+    EXPECT_EQ(errors.Take(), "");
+    EXPECT_EQ(Describe(r), "4") << "the run's handler took it";
+    RValue_Release(&r);
+    EXPECT_FALSE(JS_Unwinding());
+    EXPECT_FALSE(JS_ExceptionPending());
 }
 
 // A handler block sends on only the exception that brought the run into

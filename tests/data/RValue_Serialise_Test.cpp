@@ -191,8 +191,23 @@ TEST(RValueSerialise, RecordsHoldTheKindThenThePayload)
          Bytes().S32(1).Gap(4).Text("\x04")},
         {"array without record", noArray, 1, Bytes().S32(2).S32(0)},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        ScopedConsoleCapture log(g_pDebugConsole);
         EXPECT_EQ(Record(c.value, c.alignment), c.expected.data) << c.name;
+        // Only a script object is not kept whole, and the writer says so.
+        EXPECT_EQ(log.Text().find("a script object cannot be written") != std::string::npos,
+                  RValue_Kind(&c.value) == VALUE_OBJECT)
+            << c.name << ": " << log.Text();
+    }
+    // A value holding many objects says so once.
+    Value objects;
+    for (int column = 0; column < 3; ++column) SetElement(&objects.v, 0, column, Kind(VALUE_OBJECT));
+    ScopedConsoleCapture log(g_pDebugConsole);
+    EXPECT_EQ(Record(objects.v), Bytes().S32(2).S32(1).S32(3).S32(6).S32(6).S32(6).data);
+    const std::string said = log.Text();
+    const size_t first = said.find("a script object cannot be written");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(said.find("a script object cannot be written", first + 1), std::string::npos) << said;
 }
 
 TEST(RValueSerialise, ATwoByTwoArrayOfRealsIs64BytesAndComesBackAsANewRecord)

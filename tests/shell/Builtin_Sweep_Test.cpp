@@ -9,11 +9,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "code/Code_Function.h"
+#include "foundation/VVObjectBase.h"
 #include "support/BuiltinSweep.h"
+#include "support/SaveGamePlay.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -117,6 +121,40 @@ TEST(BuiltinSweep, InstancesMadeBeforeAndAfterANewVariableNameAreSavedAndTakenBa
     EXPECT_TRUE(outcome.called);
     EXPECT_FALSE(outcome.ended);
     EXPECT_TRUE(outcome.saved && outcome.loadTaken);
+}
+
+// Script-object builtins called as compiled code calls them, with their
+// ordinary values: a constructor and a test that throw with no handler to take
+// it, and an array made of no values. The fields of the error objects and the
+// array's length are variable names new to the game, made after its
+// instances; the save the game then writes is taken back in its own run and in
+// a new one, which plays on from it. The game has no object model, and the
+// objects the calls made end with its runs all the same.
+TEST(BuiltinSweep, ScriptObjectBuiltinsLeaveASaveThatLoadsInThisRunAndTheNext)
+{
+    TempFolder folder{"builtin_sweep"};
+    const int objectsBefore = g_ObjectTable.count;
+    auto game = std::make_unique<BuiltinSweepGame>(folder.path);
+    for (const char* name : {"@@new@@", "@@instanceof@@", "@@NewArray@@"}) {
+        ASSERT_TRUE(game->Open()) << name;
+        int index = -1;
+        ASSERT_TRUE(Function_Find(name, &index)) << name;
+        std::vector<SweepValue> args;
+        for (int position = 0; position < game->BuiltinArguments(index); ++position)
+            args.push_back(game->Ordinary(index, position));
+        const SweepOutcome outcome = game->Cycle(index, args);
+        EXPECT_TRUE(outcome.called) << name;
+        EXPECT_FALSE(outcome.ended) << name;
+        EXPECT_TRUE(outcome.saved && outcome.loadTaken) << name;
+        const std::vector<uint8_t> save = SaveOfGame();
+        ASSERT_TRUE(game->Open()) << name;
+        EXPECT_TRUE(LoadDirectly(save)) << name << ": in a new run";
+        const SweepOutcome after = game->Cycle(index, args);
+        EXPECT_FALSE(after.ended) << name << ": in a new run";
+        EXPECT_TRUE(after.saved && after.loadTaken) << name << ": in a new run";
+    }
+    game.reset();
+    EXPECT_LE(g_ObjectTable.count, objectsBefore) << "the runs' script objects are freed with them";
 }
 
 // A room with a physics world cannot be saved: the game writes no save, so

@@ -79,12 +79,9 @@ struct KnownFault {
     int position;
     const char* why;
 };
-constexpr const char* kScriptObjectSave =
-    "a script-object constructor or test called as a builtin leaves the game in a state whose save it refuses";
+// None at present; an entry such as {"name", 2, "why"} would leave that call out.
 const KnownFault kKnownFaults[] = {
-    {"@@new@@", -1, kScriptObjectSave},
-    {"@@instanceof@@", -1, kScriptObjectSave},
-    {"@@NewArray@@", -1, kScriptObjectSave},
+    {nullptr, 0, nullptr},
 };
 
 const char* KnownWhy(const std::string& builtin, int position)

@@ -36,6 +36,7 @@
 // whoever holds it.
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "code/Code_Function.h"
@@ -157,29 +158,8 @@ int32_t FindRecord(VMFrame* frame, int32_t* depth)
 
 void ReportUncaught(VMFrame* frame)
 {
-    RValue exception;
-    JS_Catch(&exception);
-    RValue text;
-    RValue_SetUndefined(&text);
-    JS_ToString(&text, &exception);
-    RValue stack;
-    RValue_SetUndefined(&stack);
-    if (RValue_Kind(&exception) == VALUE_OBJECT && exception.pObj != nullptr)
-        JS_Get(exception.pObj, &stack, "callstack");
-    const char* message = RValue_GetStringPtr(&text);
-    const char* where = RValue_Kind(&stack) == VALUE_STRING ? RValue_GetStringPtr(&stack) : nullptr;
-    // The message of an error object says more than its text form.
-    RValue detail;
-    RValue_SetUndefined(&detail);
-    if (RValue_Kind(&exception) == VALUE_OBJECT && exception.pObj != nullptr)
-        JS_Get(exception.pObj, &detail, "message");
-    if (RValue_Kind(&detail) == VALUE_STRING) message = RValue_GetStringPtr(&detail);
-    VM_Error(frame, "Unable to find a handler for exception %s\n%s\n", message != nullptr ? message : "",
-             where != nullptr ? where : "NO CALLSTACK");
-    RValue_Release(&detail);
-    RValue_Release(&stack);
-    RValue_Release(&text);
-    RValue_Release(&exception);
+    const std::string report = JS_TakeUncaught();
+    VM_Error(frame, "%s", report.c_str());
 }
 
 bool OfCurrentCall(const VMFrame* frame, const VMTryRecord& t)

@@ -377,18 +377,16 @@ TileWalk TileWalkOf(bool tiled, float at, double size, float areaStart, float ar
     if (!tiled) return {rounded, 1};
     double start = std::isfinite(rounded) ? std::fmod(rounded, size) : 0.0;
     if (start > 0.0) start -= size;
-    // The first tile whose end reaches the area: estimated, then set exact.
-    double k = std::max(0.0, std::ceil((double(areaStart) - start) / size) - 1.0);
-    if (!std::isfinite(k)) return {start, 0};
-    // The estimate is off by at most a step; where reals are too coarse to
-    // tell one step from another, nothing near the area is left to get right.
-    for (int i = 0; i < 2 && k > 0.0 && start + k * size >= double(areaStart); ++i) k -= 1.0;
-    for (int i = 0; i < 2 && start + (k + 1.0) * size < double(areaStart); ++i) k += 1.0;
+    // The first tile whose end reaches the area. A size that is no finite
+    // number makes it no number, and no tile is drawn.
+    const double k = std::max(0.0, std::ceil((double(areaStart) - start) / size) - 1.0);
     const double first = start + k * size;
     if (!(first < double(areaEnd))) return {first, 0};
-    double count = std::min(std::ceil((double(areaEnd) - first) / size), double(INT32_MAX));
-    for (int i = 0; i < 2 && count > 1.0 && first + (count - 1.0) * size >= double(areaEnd); ++i) count -= 1.0;
-    for (int i = 0; i < 2 && count < double(INT32_MAX) && first + count * size < double(areaEnd); ++i) count += 1.0;
+    // The area is the target's, finite: at most its width in whole tiles.
+    double count = std::ceil((double(areaEnd) - first) / size);
+    // A tile huge beside the area swallows it in the quotient: the one after
+    // the first may still start inside.
+    if (first + count * size < double(areaEnd)) count += 1.0;
     return {first, int64_t(count)};
 }
 
@@ -459,7 +457,7 @@ bool GR_Texture_DrawTiled(int32_t texture, float xorigin, float yorigin, float x
     if (!WholeOf(texture, t)) return false;
     // Tile sizes and positions stay reals: the game gives both, as far as it likes.
     const double tw = std::trunc(double(t.width * xscale)), th = std::trunc(double(t.height * yscale));
-    if (!(tw > 0.0 && th > 0.0) || !std::isfinite(tw) || !std::isfinite(th)) return true;
+    if (!(tw > 0.0 && th > 0.0)) return true;
     const TileWalk across = TileWalkOf(tileH, x, tw, areaLeft, areaLeft + areaWidth);
     const TileWalk down = TileWalkOf(tileV, y, th, areaTop, areaTop + areaHeight);
     const uint32_t colourWord = GR_ColourAlphaToARGB(colour, RoundedAlpha(alpha));

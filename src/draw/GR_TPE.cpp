@@ -280,7 +280,8 @@ bool GR_TPE_DrawGeneral(TPE* entry, float left, float top, float width, float he
 bool GR_TPE_DrawTiled(TPE* entry, float xorigin, float yorigin, float x, float y, float xscale, float yscale,
                       bool tileH, bool tileV, float, float, float, float, uint32_t colour, float alpha)
 {
-    if (xscale < 0.0001f || yscale < 0.0001f) return false;
+    // Also refuses a scale that is no number or no finite one: its tiles have no place.
+    if (xscale < 0.0001f || yscale < 0.0001f || !std::isfinite(xscale) || !std::isfinite(yscale)) return false;
     const GR_TextureEntry* page = PageOf(entry);
     if (page == nullptr) return false;
     if (!tileH && !tileV) {

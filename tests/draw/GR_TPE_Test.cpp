@@ -157,9 +157,13 @@ TEST_F(PageEntry, TiledDrawingCoversTheViewArea)
     GR_SetViewArea(0, 0, 100, 100, 0);
     const GR_IntRect view = GR_GetViewArea();
 
-    // A scale of 0 in either direction draws nothing.
+    // A scale of 0, no number or an infinite one in either direction draws nothing.
     EXPECT_FALSE(GR_TPE_DrawTiled(&entry, 0, 0, 5, 5, 0, 1, true, true, 0, 0, 0, 0, 0xFFFFFF, 1));
     EXPECT_FALSE(GR_TPE_DrawTiled(&entry, 0, 0, 5, 5, 1, 0, true, true, 0, 0, 0, 0, 0xFFFFFF, 1));
+    for (float scale : {NAN, INFINITY}) {
+        EXPECT_FALSE(GR_TPE_DrawTiled(&entry, 0, 0, 5, 5, scale, 1, true, true, 0, 0, 0, 0, 0xFFFFFF, 1)) << scale;
+        EXPECT_FALSE(GR_TPE_DrawTiled(&entry, 0, 0, 5, 5, 1, scale, true, true, 0, 0, 0, 0, 0xFFFFFF, 1)) << scale;
+    }
     EXPECT_TRUE(Drawn().empty());
 
     // Untiled: the extended drawing with the origin.

@@ -280,7 +280,8 @@ bool GR_TPE_DrawGeneral(TPE* entry, float left, float top, float width, float he
 bool GR_TPE_DrawTiled(TPE* entry, float xorigin, float yorigin, float x, float y, float xscale, float yscale,
                       bool tileH, bool tileV, float, float, float, float, uint32_t colour, float alpha)
 {
-    if (xscale < 0.0001f || yscale < 0.0001f) return false;
+    // Also refuses a scale that is no number or no finite one: its tiles have no place.
+    if (xscale < 0.0001f || yscale < 0.0001f || !std::isfinite(xscale) || !std::isfinite(yscale)) return false;
     const GR_TextureEntry* page = PageOf(entry);
     if (page == nullptr) return false;
     if (!tileH && !tileV) {
@@ -361,6 +362,35 @@ bool WholeOf(int32_t id, WholeTexture& out)
     return true;
 }
 
+// The tiles of one axis that touch [areaStart, areaEnd): where the first
+// starts and how many there are. An untiled axis has its one tile at the
+// rounded position. A tiled one has its tiles at the position plus whole
+// sizes; the first is computed from the phase, never walked to, so a far
+// position costs what a near one does. A phase that is no number starts at 0.
+struct TileWalk {
+    double first;
+    int64_t count;
+};
+
+TileWalk TileWalkOf(bool tiled, float at, double size, float areaStart, float areaEnd)
+{
+    const double rounded = std::nearbyint(double(at));
+    if (!tiled) return {rounded, 1};
+    double start = std::isfinite(rounded) ? std::fmod(rounded, size) : 0.0;
+    if (start > 0.0) start -= size;
+    // The first tile whose end reaches the area. A size that is no finite
+    // number makes it no number, and no tile is drawn.
+    const double k = std::max(0.0, std::ceil((double(areaStart) - start) / size) - 1.0);
+    const double first = start + k * size;
+    if (!(first < double(areaEnd))) return {first, 0};
+    // The area is the target's, finite: at most its width in whole tiles.
+    double count = std::ceil((double(areaEnd) - first) / size);
+    // A tile huge beside the area swallows it in the quotient: the one after
+    // the first may still start inside.
+    if (first + count * size < double(areaEnd)) count += 1.0;
+    return {first, int64_t(count)};
+}
+
 }  // namespace
 
 bool GR_Texture_Draw(int32_t texture, float x, float y)
@@ -426,24 +456,19 @@ bool GR_Texture_DrawTiled(int32_t texture, float xorigin, float yorigin, float x
 {
     WholeTexture t;
     if (!WholeOf(texture, t)) return false;
-    const int tw = int(std::trunc(t.width * xscale)), th = int(std::trunc(t.height * yscale));
-    if (tw <= 0 || th <= 0) return true;
-    auto first = [](bool tiled, float at, int size, float areaStart) {
-        int start = int(std::nearbyint(at));
-        if (!tiled) return start;
-        start %= size;
-        if (start > 0) start -= size;
-        while (float(start + size) < areaStart) start += size;
-        return start;
-    };
-    const int startX = first(tileH, x, tw, areaLeft), startY = first(tileV, y, th, areaTop);
+    // Tile sizes and positions stay reals: the game gives both, as far as it likes.
+    const double tw = std::trunc(double(t.width * xscale)), th = std::trunc(double(t.height * yscale));
+    if (!(tw > 0.0 && th > 0.0)) return true;
+    const TileWalk across = TileWalkOf(tileH, x, tw, areaLeft, areaLeft + areaWidth);
+    const TileWalk down = TileWalkOf(tileV, y, th, areaTop, areaTop + areaHeight);
     const uint32_t colourWord = GR_ColourAlphaToARGB(colour, RoundedAlpha(alpha));
     const float w = t.width * xscale, h = t.height * yscale;
     const float rightU = t.width * t.scaleU, bottomV = t.height * t.scaleV;
     const float z = GR_GetDepth();
-    for (int row = startY; tileV ? float(row) < areaTop + areaHeight : row == startY; row += th) {
-        for (int col = startX; tileH ? float(col) < areaLeft + areaWidth : col == startX; col += tw) {
-            float l = float(col) - xorigin * xscale, tp = float(row) - yorigin * yscale;
+    for (int64_t r = 0; r < down.count; ++r) {
+        const float tp = float(down.first + double(r) * th) - yorigin * yscale;
+        for (int64_t c = 0; c < across.count; ++c) {
+            const float l = float(across.first + double(c) * tw) - xorigin * xscale;
             Vert* out = static_cast<Vert*>(GR_AllocVerts(kGR_TriangleFan, t.record, kGR_Vertex24, 4));
             out[0] = {l, tp, z, colourWord, 0.0f, 0.0f};
             out[1] = {l + w, tp, z, colourWord, rightU, 0.0f};

@@ -1,5 +1,6 @@
 #include "world/Path_Draw.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "code/Code_Error.h"
@@ -38,9 +39,12 @@ void F_DrawPath(RValue&, CInstance*, CInstance*, int argc, RValue* argv)
 void CPath_Draw(const CPath* path, float x, float y, bool absolute)
 {
     if (path == nullptr) return;
-    // One vertex every four pixels of length, halves to even.
-    const int32_t steps = int32_t(std::nearbyint(path->length / 4.0f));
-    if (steps <= 0) return;
+    // One vertex every four pixels of length, halves to even; a longer path
+    // spreads the most segments over its length, so any path draws in bounded
+    // time and memory (and a length that is no number draws nothing).
+    const double wanted = std::nearbyint(double(path->length) / 4.0);
+    if (!(wanted >= 1.0)) return;
+    const int32_t steps = int32_t(std::min(wanted, double(kPathDrawMaxSegments)));
     const int32_t count = path->closed ? steps + 1 : steps;
     float dx = 0.0f, dy = 0.0f;
     if (!absolute) {

@@ -157,9 +157,13 @@ TEST_F(PageEntry, TiledDrawingCoversTheViewArea)
     GR_SetViewArea(0, 0, 100, 100, 0);
     const GR_IntRect view = GR_GetViewArea();
 
-    // A scale of 0 in either direction draws nothing.
+    // A scale of 0, no number or an infinite one in either direction draws nothing.
     EXPECT_FALSE(GR_TPE_DrawTiled(&entry, 0, 0, 5, 5, 0, 1, true, true, 0, 0, 0, 0, 0xFFFFFF, 1));
     EXPECT_FALSE(GR_TPE_DrawTiled(&entry, 0, 0, 5, 5, 1, 0, true, true, 0, 0, 0, 0, 0xFFFFFF, 1));
+    for (float scale : {NAN, INFINITY}) {
+        EXPECT_FALSE(GR_TPE_DrawTiled(&entry, 0, 0, 5, 5, scale, 1, true, true, 0, 0, 0, 0, 0xFFFFFF, 1)) << scale;
+        EXPECT_FALSE(GR_TPE_DrawTiled(&entry, 0, 0, 5, 5, 1, scale, true, true, 0, 0, 0, 0, 0xFFFFFF, 1)) << scale;
+    }
     EXPECT_TRUE(Drawn().empty());
 
     // Untiled: the extended drawing with the origin.
@@ -287,6 +291,57 @@ TEST_F(PageEntry, WholeTexturesDrawAndTileFromTheirImage)
     std::memcpy(&first, device->draws[0].vertices.data(), sizeof(first));
     ExpectAt(first, {-11, -11}, "first tile", 0);
     EXPECT_EQ(first.colour, 0x80FF0000u);
+}
+
+// A far tiled position draws the tiles its near equivalent (the same phase
+// within a tile) does, found at once; a far or broken scale never halts.
+TEST_F(PageEntry, FarTiledPositionsDrawWhatTheNearPhaseDoes)
+{
+    std::vector<uint32_t> pixels(16 * 16, 0xFFFFFFFF);
+    const int image = GR_Texture_CreateFromData(16, 16, pixels.data(), pixels.size() * 4);
+    // The top-left corner of each tile drawn over a 40 x 40 area.
+    auto tiles = [&](float x, float y, float xscale, bool tileV) {
+        device->draws.clear();
+        EXPECT_TRUE(GR_Texture_DrawTiled(image, 0, 0, x, y, xscale, 1, true, tileV, 0, 0, 40, 40, 0xFF, 1));
+        GR_FlushBatch();
+        std::vector<Corner> corners;
+        for (const auto& draw : device->draws) {
+            Vert first;
+            std::memcpy(&first, draw.vertices.data(), sizeof(first));
+            corners.push_back({first.x, first.y});
+        }
+        return corners;
+    };
+    const float inf = INFINITY, nan = NAN;
+    const float far[] = {1e20f, -1e20f, 3e9f, -3e9f, 2147483648.0f, -2147483648.0f, 16777220.0f, -16777220.0f,
+                         inf, -inf, nan};
+    for (float at : far) {
+        const float near = std::isfinite(at) ? float(std::fmod(double(at), 16.0)) : 0.0f;
+        const std::vector<Corner> got = tiles(at, at, 1, true), want = tiles(near, near, 1, true);
+        ASSERT_EQ(got.size(), want.size()) << at;
+        ASSERT_EQ(got.size(), near > 0.0f ? 16u : 9u) << at;  // phase 4: from -12, else from 0 or -4
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].x, want[i].x) << at << " tile " << i;
+            EXPECT_EQ(got[i].y, want[i].y) << at << " tile " << i;
+        }
+        // Untiled down, the one row lies where it is put.
+        const std::vector<Corner> row = tiles(5, at, 1, false);
+        ASSERT_EQ(row.size(), 4u) << at;
+        if (std::isfinite(at)) {
+            EXPECT_EQ(row[0].y, at);
+        }
+    }
+    struct Case {
+        float xscale;
+        size_t tiles;  // rows of 4: the huge tile reaching the area and the next
+    } scales[] = {{1e20f, 8}, {3e9f, 8}, {-1e20f, 0}, {inf, 0}, {nan, 0}, {1.0f / 32, 0}};
+    for (const Case& c : scales) {
+        const std::vector<Corner> got = tiles(5, 5, c.xscale, true);
+        EXPECT_EQ(got.size(), c.tiles) << c.xscale;
+        if (c.tiles > 0) {
+            EXPECT_LE(got[0].x, 0.0f) << c.xscale;
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "../gpu/NullDeviceScope.h"
@@ -107,6 +108,41 @@ TEST_F(PathDrawTest, AShortPathDrawsNothingAndAMissingPathIsAnError)
                                                Builtin_Real(1)});
     RValue_Release(&result);
     EXPECT_NE(errors.Take().find("Trying to drawn non-existing path."), std::string::npos);
+}
+
+// A path of any length draws at most the fixed number of segments, spread
+// over its whole length; one whose length is no number draws nothing.
+TEST_F(PathDrawTest, AFarPathDrawsABoundedStripOverItsLength)
+{
+    const size_t most = kPathDrawMaxSegments;
+    struct Case {
+        float endX;
+        size_t count;  // open; closed has one more
+        bool placed;   // its positions are numbers (a far length's square is not)
+    } cases[] = {
+        {10.0f + 4.0f * most, most, true},  // just at the bound: a vertex every four pixels
+        {10.0f + 4.0f * most + 8.0f, most, true},
+        {3e9f, most, true},
+        {2147483648.0f, most, true},
+        {1e20f, most, false},
+        {-1e20f, most, false},
+        {INFINITY, most, false},
+        {NAN, 0, false},
+    };
+    for (const Case& c : cases) {
+        for (bool closed : {false, true}) {
+            CPath* path = Path_Data(m_path);
+            CPath_SetClosed(path, closed);
+            CPath_ChangePoint(path, 1, c.endX, 20.0f, 100.0f);
+            Draw(0, 0, true);
+            const std::vector<Vertex> v = Strip();
+            const size_t want = c.count == 0 ? 0 : c.count + (closed ? 1 : 0);
+            ASSERT_EQ(v.size(), want) << c.endX << (closed ? " closed" : " open");
+            if (!closed && c.placed) {
+                EXPECT_NEAR(v.back().x, c.endX, std::fabs(c.endX - 10.0f) * 2.0f / float(most)) << c.endX;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "draw/Draw_State.h"
 #include "draw/Texture_Pages.h"
 #include "foundation/ByteReader.h"
+#include "foundation/Error_Report.h"
+#include "foundation/Size_Bound.h"
 #include "gpu/GR_Batch.h"
 #include "gpu/GR_Colour.h"
 #include "gpu/GR_Frame.h"
@@ -31,6 +33,19 @@ uint32_t MarkCorner(uint32_t colour, int corner)
 {
     uint32_t bits = ((corner & 1) ? 0x1u : 0u) | ((corner & 2) ? 0x10000u : 0u);
     return (colour & ~0x10001u) | bits;
+}
+
+// Whether a tiled drawing of columns x rows tiles may be made. Their count
+// grows as the inverse square of the scale, and past kTiledMaxTiles the
+// drawing is the game's fatal error, naming the builtin (or the room's
+// background, drawn with no builtin running) and the count, with no tile made.
+bool TilesAllowed(double columns, double rows)
+{
+    const char* builtin = Error_RoutineName();
+    // Sides past 2^31 count as that in the check; the line shows them as asked.
+    const auto side = [](double count) { return int64_t(std::min(count, 1e18)); };
+    return Size_AllowedArea(builtin[0] != '\0' ? builtin : "room background", side(columns), side(rows),
+                            kTiledMaxTiles, "tiles");
 }
 
 // Corner colours top-left, top-right, bottom-right, bottom-left.
@@ -291,20 +306,21 @@ bool GR_TPE_DrawTiled(TPE* entry, float xorigin, float yorigin, float x, float y
 
     const float tw = float(entry->ow) * xscale, th = float(entry->oh) * yscale;
     const GR_IntRect view = GR_GetViewArea();
-    auto span = [](bool tiled, float at, float lo, float hi, float size, float& start, int& count) {
+    auto span = [](bool tiled, float at, float lo, float hi, float size, float& start, float& count) {
         if (!tiled || size <= 0.0f) {
             start = at;
-            count = 1;
+            count = 1.0f;
             return;
         }
         start = lo + std::fmod(at - lo, size) - size;
-        count = int(std::trunc(((hi - lo) + size - 1.0f) / size + 2.0f));
+        count = std::trunc(((hi - lo) + size - 1.0f) / size + 2.0f);
     };
-    float startX, startY;
-    int columns, rows;
-    span(tileH, x, float(view.left), float(view.right), tw, startX, columns);
-    span(tileV, y, float(view.top), float(view.bottom), th, startY, rows);
-    if (columns <= 0 || rows <= 0) return true;
+    float startX, startY, across, down;
+    span(tileH, x, float(view.left), float(view.right), tw, startX, across);
+    span(tileV, y, float(view.top), float(view.bottom), th, startY, down);
+    if (!(across > 0.0f && down > 0.0f)) return true;
+    if (!TilesAllowed(across, down)) return true;
+    const int64_t columns = int64_t(across), rows = int64_t(down);
 
     uint32_t argb = GR_ColourToARGB(colour, alpha);
     // Bottom-left 0, top-left 1, top-right 2, bottom-right 3.
@@ -322,7 +338,7 @@ bool GR_TPE_DrawTiled(TPE* entry, float xorigin, float yorigin, float x, float y
     const float qw = float(entry->CropWidth) * xscale, qh = float(entry->CropHeight) * yscale;
     const float z = GR_GetDepth();
 
-    const int64_t total = int64_t(columns) * rows;
+    const int64_t total = columns * rows;
     const int64_t perBlock = std::max(1, GR_MaxBatchVertices() / 6);
     int64_t quad = 0;
     while (quad < total) {
@@ -369,7 +385,7 @@ bool WholeOf(int32_t id, WholeTexture& out)
 // position costs what a near one does. A phase that is no number starts at 0.
 struct TileWalk {
     double first;
-    int64_t count;
+    double count;  // whole
 };
 
 TileWalk TileWalkOf(bool tiled, float at, double size, float areaStart, float areaEnd)
@@ -388,7 +404,7 @@ TileWalk TileWalkOf(bool tiled, float at, double size, float areaStart, float ar
     // A tile huge beside the area swallows it in the quotient: the one after
     // the first may still start inside.
     if (first + count * size < double(areaEnd)) count += 1.0;
-    return {first, int64_t(count)};
+    return {first, count};
 }
 
 }  // namespace
@@ -461,13 +477,15 @@ bool GR_Texture_DrawTiled(int32_t texture, float xorigin, float yorigin, float x
     if (!(tw > 0.0 && th > 0.0)) return true;
     const TileWalk across = TileWalkOf(tileH, x, tw, areaLeft, areaLeft + areaWidth);
     const TileWalk down = TileWalkOf(tileV, y, th, areaTop, areaTop + areaHeight);
+    if (!(across.count > 0.0 && down.count > 0.0) || !TilesAllowed(across.count, down.count)) return true;
+    const int64_t columns = int64_t(across.count), rows = int64_t(down.count);
     const uint32_t colourWord = GR_ColourAlphaToARGB(colour, RoundedAlpha(alpha));
     const float w = t.width * xscale, h = t.height * yscale;
     const float rightU = t.width * t.scaleU, bottomV = t.height * t.scaleV;
     const float z = GR_GetDepth();
-    for (int64_t r = 0; r < down.count; ++r) {
+    for (int64_t r = 0; r < rows; ++r) {
         const float tp = float(down.first + double(r) * th) - yorigin * yscale;
-        for (int64_t c = 0; c < across.count; ++c) {
+        for (int64_t c = 0; c < columns; ++c) {
             const float l = float(across.first + double(c) * tw) - xorigin * xscale;
             Vert* out = static_cast<Vert*>(GR_AllocVerts(kGR_TriangleFan, t.record, kGR_Vertex24, 4));
             out[0] = {l, tp, z, colourWord, 0.0f, 0.0f};

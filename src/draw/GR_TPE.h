@@ -66,6 +66,15 @@ bool GR_TPE_DrawGeneral(TPE* entry, float left, float top, float width, float he
 // Corners top-left, top-right, bottom-right, bottom-left.
 bool GR_TPE_DrawPos(TPE* entry, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
                     uint32_t colour, float alpha);
+// The most tiles one tiled drawing makes: twice what a 4K screen (3840 x 2160)
+// of 1 x 1 tiles takes. More is the game's fatal error, "builtin :: Illegal
+// size COLUMNS x ROWS tiles (at most ...)", with no tile made: the count grows
+// as the inverse square of the scale, and a tiny one would hold the frame for
+// hours. A tiled background that the room draws, with no builtin running, is
+// named "room background". Both tiled routines below answer true then: the
+// error is the report.
+constexpr int64_t kTiledMaxTiles = 16777216;
+
 // Tiles over the view area in the chosen directions; the last four area
 // values are not used (entries always tile over the view).
 bool GR_TPE_DrawTiled(TPE* entry, float xorigin, float yorigin, float x, float y, float xscale, float yscale,

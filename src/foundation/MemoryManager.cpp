@@ -373,9 +373,13 @@ void Mem_Free(void* block)
 }
 
 // The runtime's operator new (kMemoryManagerOwnsNew): a failed request ends the
-// process with the size it asked for. The array and no-throw forms of the
-// standard library come through these two. Weak, so that a test program that
-// counts its own allocations may put its own in their place.
+// process with the size it asked for. Every replaceable form of new and delete
+// is the runtime's, over malloc and free: a form left to the standard library
+// would pair its own new or delete with ours, which a checker of the heap (a
+// plain valgrind run) reports at every delete. The array, sized and no-throw
+// forms come through the plain and the aligned ones, as the library's do.
+// Weak, so that a test program that counts its own allocations may put its
+// own in their place.
 #if ORBIT_MEMORY_OWNS_NEW
 __attribute__((weak)) void* operator new(std::size_t size)
 {
@@ -389,5 +393,105 @@ __attribute__((weak)) void* operator new(std::size_t size, std::align_val_t alig
     const size_t align = std::max(size_t(alignment), sizeof(void*));
     if (posix_memalign(&block, align, size != 0 ? size : 1) == 0) return block;
     MemoryManager_OutOfMemory(size);
+}
+
+__attribute__((weak)) void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+__attribute__((weak)) void* operator new(std::size_t size, std::align_val_t alignment,
+                                         const std::nothrow_t&) noexcept
+{
+    try {
+        return ::operator new(size, alignment);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+__attribute__((weak)) void* operator new[](std::size_t size)
+{
+    return ::operator new(size);
+}
+
+__attribute__((weak)) void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return ::operator new(size, alignment);
+}
+
+__attribute__((weak)) void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return ::operator new(size, tag);
+}
+
+__attribute__((weak)) void* operator new[](std::size_t size, std::align_val_t alignment,
+                                           const std::nothrow_t& tag) noexcept
+{
+    return ::operator new(size, alignment, tag);
+}
+
+__attribute__((weak)) void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+__attribute__((weak)) void operator delete(void* block, std::align_val_t) noexcept
+{
+    std::free(block);
+}
+
+__attribute__((weak)) void operator delete(void* block, std::size_t) noexcept
+{
+    ::operator delete(block);
+}
+
+__attribute__((weak)) void operator delete(void* block, std::size_t, std::align_val_t alignment) noexcept
+{
+    ::operator delete(block, alignment);
+}
+
+__attribute__((weak)) void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    ::operator delete(block);
+}
+
+__attribute__((weak)) void operator delete(void* block, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    ::operator delete(block, alignment);
+}
+
+__attribute__((weak)) void operator delete[](void* block) noexcept
+{
+    ::operator delete(block);
+}
+
+__attribute__((weak)) void operator delete[](void* block, std::align_val_t alignment) noexcept
+{
+    ::operator delete(block, alignment);
+}
+
+__attribute__((weak)) void operator delete[](void* block, std::size_t) noexcept
+{
+    ::operator delete[](block);
+}
+
+__attribute__((weak)) void operator delete[](void* block, std::size_t, std::align_val_t alignment) noexcept
+{
+    ::operator delete[](block, alignment);
+}
+
+__attribute__((weak)) void operator delete[](void* block, const std::nothrow_t&) noexcept
+{
+    ::operator delete[](block);
+}
+
+__attribute__((weak)) void operator delete[](void* block, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    ::operator delete[](block, alignment);
 }
 #endif

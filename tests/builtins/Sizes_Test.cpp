@@ -13,10 +13,16 @@
 #include "code/Code_Error.h"
 #include "data/IBuffer.h"
 #include "draw/Background_Main.h"
+#include "draw/Function_Surface.h"
+#include "draw/GR_TPE.h"
 #include "draw/Sprite_Class.h"
 #include "draw/Sprite_Main.h"
+#include "gpu/GR_Batch.h"
+#include "gpu/GR_Frame.h"
 #include "gpu/VertexBuffer.h"
 #include "world/MotionPlanning.h"
+#include "world/Room_Backgrounds.h"
+#include "../world/RoomDrawWorld.h"
 #include "../gpu/NullDeviceScope.h"
 #include "support/BuiltinCall.h"
 #include "support/ErrorCapture.h"
@@ -254,6 +260,95 @@ TEST_F(Sizes, EveryAdderAnswersARefusedFileAsAMissingOne)
     EXPECT_EQ(Background_Count(), 0);
     EXPECT_NE(debug.Text().find("File " + big + " is not read"), std::string::npos) << debug.Text();
     EXPECT_TRUE(errors.Empty()) << errors.Take();
+}
+
+// A tiled drawing makes at most kTiledMaxTiles tiles: past that, however its
+// count came (a tiny scale or a large view, a large room), the builtin is the
+// game's fatal error with the count, and no tile is made, at once. A room's
+// own tiled background is bounded the same and named as such.
+TEST_F(Sizes, TiledDrawingPastItsTileCountIsRefusedWithALineAndNoTile)
+{
+    NullDeviceScope device;
+    RoomDrawWorld world;  // its 8 x 8 sprite is a packed image, tiled over the view
+    ASSERT_TRUE(world.loaded);
+    Run_Room->m_Width = Run_Room->m_Height = 100000;  // images of their own tile over the room
+    SurfaceBuiltinHooks hooks;
+    hooks.roomSize = [](int32_t& width, int32_t& height) {
+        width = Run_Room->m_Width;
+        height = Run_Room->m_Height;
+    };
+    Surface_SetBuiltinHooks(hooks);
+    const double background = CallBuiltinReal("background_create_colour", Reals({1, 1, 0xFFFFFF}));
+    const double surface = CallBuiltinReal("surface_create", Reals({1, 1}));
+    ASSERT_GE(background, 0);
+    ASSERT_GE(surface, 0);
+    const double s = RoomDrawWorld::kSprite, b = background, f = surface, white = 0xFFFFFF;
+    // The sprite and the background tile over the view, the surface over the room.
+    struct Case {
+        const char* builtin;
+        std::vector<double> args;
+        float view;         // a side of the square view
+        const char* line;   // null: drawn
+    } const cases[] = {
+        {"draw_sprite_tiled_ext", {s, 0, 0, 0, 1, 1, white, 1}, 320, nullptr},
+        {"draw_sprite_tiled_ext", {s, 0, 0, 0, 1.0 / 8, 1.0 / 8, white, 1}, 320, nullptr},
+        {"draw_sprite_tiled_ext", {s, 0, 0, 0, 1.0 / 512, 1.0 / 512, white, 1}, 320,
+         "draw_sprite_tiled_ext :: Illegal size 20419 x 20419 tiles (at most 16777216)"},
+        {"draw_sprite_tiled_ext", {s, 0, 0, 0, 0.0001, 0.0001, white, 1}, 320, "draw_sprite_tiled_ext :: Illegal size "},
+        {"draw_sprite_tiled", {s, 0, 0, 0}, 320, nullptr},
+        {"draw_sprite_tiled", {s, 0, 0, 0}, 32767, "draw_sprite_tiled :: Illegal size 4098 x 4098 tiles"},
+        {"draw_background_tiled", {b, 0, 0}, 320, nullptr},
+        {"draw_background_tiled", {b, 0, 0}, 32767, "draw_background_tiled :: Illegal size 32769 x 32769 tiles"},
+        {"draw_background_tiled_ext", {b, 0, 0, 1.0 / 64, 1.0 / 64, white, 1}, 320,
+         "draw_background_tiled_ext :: Illegal size 20419 x 20419 tiles"},
+        {"draw_background_tiled_ext", {b, 0, 0, 1000, 1000, white, 1}, 32767, nullptr},
+        {"draw_surface_tiled", {f, 0, 0}, 320, "draw_surface_tiled :: Illegal size 100000 x 100000 tiles"},
+        {"draw_surface_tiled_ext", {f, 0, 0, 1, 1, white, 1}, 320,
+         "draw_surface_tiled_ext :: Illegal size 100000 x 100000 tiles"},
+        {"draw_surface_tiled_ext", {f, 0, 0, 1000, 1000, white, 1}, 320, nullptr},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        GR_SetViewArea(0, 0, c.view, c.view, 0);
+        device->draws.clear();
+        CallBuiltin(c.builtin, Reals(c.args));
+        GR_FlushBatch();
+        const bool fatal = g_ErrorExitCode != 0;
+        const std::string text = errors.Take();
+        const std::string name = std::string(c.builtin) + ", case " + std::to_string(i);
+        if (c.line == nullptr) {
+            EXPECT_TRUE(text.empty()) << name << ": " << text;
+            EXPECT_FALSE(device->draws.empty()) << name;
+            continue;
+        }
+        EXPECT_NE(text.find(c.line), std::string::npos) << name << ": " << text;
+        EXPECT_NE(text.find(" tiles (at most 16777216)"), std::string::npos) << name << ": " << text;
+        EXPECT_TRUE(fatal) << name;
+        EXPECT_TRUE(device->draws.empty()) << name;
+    }
+
+    // The room's background slot, drawn with no builtin running.
+    Background_InstallRoomHooks();
+    RoomBackground slot;
+    slot.visible = true;
+    slot.index = int32_t(background);
+    GR_SetViewArea(0, 0, 32767, 32767, 0);
+    device->draws.clear();
+    Room_GetDrawHooks().drawBackgroundTiled(slot, 0, 0, 32767, 32767);
+    GR_FlushBatch();
+    const std::string roomLine = errors.Take();
+    EXPECT_NE(roomLine.find("room background :: Illegal size 32769 x 32769 tiles (at most 16777216)"),
+              std::string::npos)
+        << roomLine;
+    EXPECT_TRUE(device->draws.empty());
+    GR_SetViewArea(0, 0, 320, 320, 0);
+    Room_GetDrawHooks().drawBackgroundTiled(slot, 0, 0, 320, 320);
+    GR_FlushBatch();
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
+    EXPECT_FALSE(device->draws.empty());
+
+    Surface_SetBuiltinHooks(SurfaceBuiltinHooks{});
+    CallBuiltin("surface_free", Reals({surface}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "gpu/GR_Frame.h"
 #include "gpu/GR_Texture.h"
 #include "support/DrawnVertices.h"
+#include "support/ErrorCapture.h"
 
 namespace {
 
@@ -342,6 +343,51 @@ TEST_F(PageEntry, FarTiledPositionsDrawWhatTheNearPhaseDoes)
             EXPECT_LE(got[0].x, 0.0f) << c.xscale;
         }
     }
+}
+
+// Both tiled routines make at most kTiledMaxTiles tiles: one more (97 x 257 x
+// 673, tiles of one pixel) is the fatal error with the count and no tile, and
+// the routine answers true, the image being sound. With no builtin running the
+// line names the room's background, which the room draws.
+TEST_F(PageEntry, TiledDrawingPastItsTileCountIsRefusedWithALine)
+{
+    ErrorCapture errors;
+    std::vector<uint32_t> pixels(16 * 16, 0xFFFFFFFF);
+    const int image = GR_Texture_CreateFromData(16, 16, pixels.data(), pixels.size() * 4);
+    const std::string line = "room background :: Illegal size 24929 x 673 tiles (at most 16777216)";
+    ASSERT_EQ(int64_t(24929) * 673, kTiledMaxTiles + 1);
+
+    // The entry tiles over the view, two tiles past its sides.
+    GR_SetViewArea(0, 0, 24927, 671, 0);
+    EXPECT_TRUE(GR_TPE_DrawTiled(&entry, 0, 0, 0, 0, 1.0f / 16, 1.0f / 16, true, true, 0, 0, 0, 0, 0xFFFFFF, 1));
+    EXPECT_TRUE(Drawn().empty());
+    EXPECT_NE(g_ErrorExitCode, 0);
+    EXPECT_NE(errors.Take().find(line), std::string::npos);
+    // The whole texture tiles over the area it is given.
+    EXPECT_TRUE(GR_Texture_DrawTiled(image, 0, 0, 0, 0, 1.0f / 16, 1.0f / 16, true, true, 0, 0, 24929, 673, 0xFF, 1));
+    EXPECT_TRUE(Drawn().empty());
+    EXPECT_NE(g_ErrorExitCode, 0);
+    EXPECT_NE(errors.Take().find(line), std::string::npos);
+
+    // One way only, the other untiled: its one row counts.
+    GR_SetViewArea(0, 0, 3e7f, 100, 0);
+    EXPECT_TRUE(GR_TPE_DrawTiled(&entry, 0, 0, 0, 0, 1.0f / 16, 1, true, false, 0, 0, 0, 0, 0xFFFFFF, 1));
+    EXPECT_TRUE(Drawn().empty());
+    std::string text = errors.Take();
+    EXPECT_NE(text.find("room background :: Illegal size 3000000"), std::string::npos) << text;
+    EXPECT_NE(text.find(" x 1 tiles"), std::string::npos) << text;
+    EXPECT_TRUE(
+        GR_Texture_DrawTiled(image, 0, 0, 0, 0, 1.0f / 16, 1.0f / 16, false, true, 0, 0, 1e9f, 1e9f, 0xFF, 1));
+    EXPECT_TRUE(Drawn().empty());
+    text = errors.Take();
+    EXPECT_NE(text.find("room background :: Illegal size 1 x 1000000000 tiles"), std::string::npos) << text;
+
+    // Within the count, the same area is drawn whole.
+    device->draws.clear();
+    EXPECT_TRUE(GR_Texture_DrawTiled(image, 0, 0, 0, 0, 1.0f / 16, 1.0f / 16, true, true, 0, 0, 200, 10, 0xFF, 1));
+    GR_FlushBatch();
+    EXPECT_EQ(device->draws.size(), 2000u);
+    EXPECT_TRUE(errors.Empty()) << errors.Take();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -431,4 +433,76 @@ TEST_F(MemoryManagerFatal, AFailedNewEndsTheProcessWithTheSizeItAskedFor)
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Out of Memory allocating a block of a size not given\n");
     EXPECT_EQ(code, -1);
+}
+
+// Every replaceable form of new and delete is the runtime's own, so that a
+// block is given back by the allocator that gave it: one form left to the
+// standard library pairs its new or delete with the runtime's malloc, and a
+// heap checker (a plain valgrind run) reports every such delete as
+// mismatched. A form is the runtime's when it lies in this program rather
+// than in a shared library.
+TEST(MemoryManager, EveryFormOfNewAndDeleteIsTheRuntimesOwn)
+{
+    if (!kMemoryManagerOwnsNew) GTEST_SKIP() << "the address sanitizer's allocator owns new here";
+    using std::align_val_t, std::nothrow_t, std::size_t;
+    struct Form {
+        const char* name;
+        const void* address;
+    };
+    const auto at = [](auto function) { return reinterpret_cast<const void*>(function); };
+    const Form forms[] = {
+        {"new", at(static_cast<void* (*)(size_t)>(&::operator new))},
+        {"new aligned", at(static_cast<void* (*)(size_t, align_val_t)>(&::operator new))},
+        {"new nothrow", at(static_cast<void* (*)(size_t, const nothrow_t&) noexcept>(&::operator new))},
+        {"new aligned nothrow",
+         at(static_cast<void* (*)(size_t, align_val_t, const nothrow_t&) noexcept>(&::operator new))},
+        {"new[]", at(static_cast<void* (*)(size_t)>(&::operator new[]))},
+        {"new[] aligned", at(static_cast<void* (*)(size_t, align_val_t)>(&::operator new[]))},
+        {"new[] nothrow", at(static_cast<void* (*)(size_t, const nothrow_t&) noexcept>(&::operator new[]))},
+        {"new[] aligned nothrow",
+         at(static_cast<void* (*)(size_t, align_val_t, const nothrow_t&) noexcept>(&::operator new[]))},
+        {"delete", at(static_cast<void (*)(void*) noexcept>(&::operator delete))},
+        {"delete aligned", at(static_cast<void (*)(void*, align_val_t) noexcept>(&::operator delete))},
+        {"delete sized", at(static_cast<void (*)(void*, size_t) noexcept>(&::operator delete))},
+        {"delete sized aligned", at(static_cast<void (*)(void*, size_t, align_val_t) noexcept>(&::operator delete))},
+        {"delete nothrow", at(static_cast<void (*)(void*, const nothrow_t&) noexcept>(&::operator delete))},
+        {"delete aligned nothrow",
+         at(static_cast<void (*)(void*, align_val_t, const nothrow_t&) noexcept>(&::operator delete))},
+        {"delete[]", at(static_cast<void (*)(void*) noexcept>(&::operator delete[]))},
+        {"delete[] aligned", at(static_cast<void (*)(void*, align_val_t) noexcept>(&::operator delete[]))},
+        {"delete[] sized", at(static_cast<void (*)(void*, size_t) noexcept>(&::operator delete[]))},
+        {"delete[] sized aligned",
+         at(static_cast<void (*)(void*, size_t, align_val_t) noexcept>(&::operator delete[]))},
+        {"delete[] nothrow", at(static_cast<void (*)(void*, const nothrow_t&) noexcept>(&::operator delete[]))},
+        {"delete[] aligned nothrow",
+         at(static_cast<void (*)(void*, align_val_t, const nothrow_t&) noexcept>(&::operator delete[]))},
+    };
+    Dl_info program{};
+    ASSERT_NE(dladdr(reinterpret_cast<const void*>(&MemoryManager_Free), &program), 0);
+    for (const Form& form : forms) {
+        Dl_info where{};
+        ASSERT_NE(dladdr(form.address, &where), 0) << form.name;
+        EXPECT_EQ(where.dli_fbase, program.dli_fbase)
+            << "operator " << form.name << " comes from " << (where.dli_fname ? where.dli_fname : "?");
+    }
+
+    // Each new form's block goes back through its own delete, its alignment kept.
+    constexpr align_val_t kAlign{64};
+    void* blocks[] = {::operator new(24), ::operator new(24, kAlign), ::operator new(24, std::nothrow),
+                      ::operator new(24, kAlign, std::nothrow), ::operator new[](24), ::operator new[](24, kAlign),
+                      ::operator new[](24, std::nothrow), ::operator new[](24, kAlign, std::nothrow)};
+    for (size_t i = 0; i < std::size(blocks); ++i) {
+        ASSERT_NE(blocks[i], nullptr) << i;
+        if (i % 2 == 1) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(blocks[i]) % 64, 0u) << i;
+        }
+    }
+    ::operator delete(blocks[0], size_t(24));
+    ::operator delete(blocks[1], size_t(24), kAlign);
+    ::operator delete(blocks[2], std::nothrow);
+    ::operator delete(blocks[3], kAlign, std::nothrow);
+    ::operator delete[](blocks[4], size_t(24));
+    ::operator delete[](blocks[5], size_t(24), kAlign);
+    ::operator delete[](blocks[6], std::nothrow);
+    ::operator delete[](blocks[7], kAlign, std::nothrow);
 }

@@ -29,7 +29,10 @@ int s_news = 0;
 
 } // namespace
 
-void* operator new(std::size_t size)
+// Never inlined: a heap checker that takes the place of new and delete (a
+// plain valgrind run) sees every call of both, where an inlined delete would
+// free what its new gave.
+__attribute__((noinline)) void* operator new(std::size_t size)
 {
     if (s_countNews) ++s_news;
     if (void* block = std::malloc(size != 0 ? size : 1)) return block;
@@ -38,7 +41,7 @@ void* operator new(std::size_t size)
 // The no-throw form takes its blocks from malloc as well: whoever allocates
 // with it (a window's GL driver, std::stable_sort's buffer) frees through the
 // delete below.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+__attribute__((noinline)) void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     if (s_countNews) ++s_news;
     return std::malloc(size != 0 ? size : 1);
@@ -49,11 +52,11 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
-void operator delete(void* block) noexcept
+__attribute__((noinline)) void operator delete(void* block) noexcept
 {
     std::free(block);
 }
-void operator delete(void* block, std::size_t) noexcept
+__attribute__((noinline)) void operator delete(void* block, std::size_t) noexcept
 {
     std::free(block);
 }

@@ -317,7 +317,8 @@ void BM_ASteppedServer(benchmark::State& state)
                 coming.push_back({playerComes, kThePlayer});
                 playerComes = -1;
             }
-            std::stable_sort(coming.begin(), coming.end(), [](const Coming& a, const Coming& b) { return a.at < b.at; });
+            std::stable_sort(coming.begin(), coming.end(),
+                             [](const Coming& a, const Coming& b) { return a.at < b.at; });
             for (const Coming& c : coming) {
                 if (c.who == kTheFlood) {
                     arrive(kFlood + ++fresh, {kTheFlood, answer, hangUp > 0 ? hangUp : -1, stay}, c.at, now);

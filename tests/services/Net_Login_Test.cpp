@@ -1223,9 +1223,9 @@ TEST_F(NetTest, AnAnsweredCandidateWaitsInLineUpToTheLoginBound)
 }
 
 // A candidate that answered and then hung up while it waits in line leaves
-// the door at the next look: when the place comes free it is
-// the live one behind it that logs in, and the game hears of no login of a
-// connection already gone. The place is held meanwhile by a client that took
+// the door at the next look: when the place comes free it is the live one
+// behind it that logs in, and the game hears of no login of a connection
+// already gone. The place is held meanwhile by a client that took
 // it just after another left it, so that the door stays open; the clock
 // stands still, so nobody is refused for its time.
 TEST_F(NetTest, AnAnsweredCandidateThatHangsUpInLineLeavesTheDoor)
@@ -1286,7 +1286,8 @@ TEST_F(NetTest, ACandidateJudgedAtANestedLookIsNotJudgedAgain)
         const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)});
         const vvServer* listening = Network_Slot(int32_t(server))->server;
         const int32_t port = PortOf(server);
-        // Both answers are read at one look: the server does not look until both are in.
+        // One after the other to the door; both answers are read at one
+        // look, the server looking only once both are in.
         std::vector<std::unique_ptr<ScriptedPeer>> players;
         for (const char* from : {"127.0.3.51", "127.0.4.51"}) {
             players.push_back(std::make_unique<ScriptedPeer>());
@@ -1295,13 +1296,9 @@ TEST_F(NetTest, ACandidateJudgedAtANestedLookIsNotJudgedAgain)
             if (hangsUp && players.size() == 2) player.Gate().Close();
             else player.Expect(kServerReplySize);
             player.Start();
+            ASSERT_TRUE(PollUntil([&] { return listening->m_door.size() == players.size(); }));
         }
-        ASSERT_TRUE(PollUntil([&] {
-            return std::all_of(players.begin(), players.end(),
-                               [](const auto& player) { return !player->Received().empty(); });
-        }));
-        ASSERT_EQ(listening->m_door.size(), 2u);
-        vvSocket* second = listening->m_door[1];
+        const int secondAtTheServer = listening->m_door[1]->m_socket;
         for (auto& player : players) {
             player->Open();
             ASSERT_TRUE(WaitUntil([&] { return SentBytesArrived(*player, port); }));
@@ -1311,7 +1308,8 @@ TEST_F(NetTest, ACandidateJudgedAtANestedLookIsNotJudgedAgain)
             if (event.Get("type") != "1" || events++ > 0) return;
             if (hangsUp) {
                 players[1]->Open();
-                ASSERT_TRUE(WaitUntil([&] { return (Sock_Wait(second->m_socket, true, false, 0) & kSockReadable) != 0; }));
+                ASSERT_TRUE(WaitUntil(
+                    [&] { return (Sock_Wait(secondAtTheServer, true, false, 0) & kSockReadable) != 0; }));
             }
             Network_PollAll();
         };

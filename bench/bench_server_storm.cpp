@@ -192,9 +192,10 @@ struct Tally {
 };
 
 // One real client from 127.0.0.9 (or `from`): answers its greeting `answerMs`
-// after it came (5 to 50 ms when negative), then must get the reply and keep
-// its connection for half a second.
-bool RealClientLogsIn(int32_t port, int attempt, const char* from, Tally* tally, int answerMs = -1)
+// after it came (5 to 50 ms when negative), then must get the reply within
+// `replyWait` of its answer and keep its connection for half a second.
+bool RealClientLogsIn(int32_t port, int attempt, const char* from, Tally* tally, int answerMs = -1,
+                      Clock::duration replyWait = std::chrono::seconds(3))
 {
     const int handle = ConnectFrom(from, port);
     if (handle < 0) return false;
@@ -208,8 +209,7 @@ bool RealClientLogsIn(int32_t port, int attempt, const char* from, Tally* tally,
         Net_WriteClientAnswer(answer);
         uint8_t reply[kServerReplySize];
         ok = Sock_Send(handle, answer, kClientAnswerSize) == kClientAnswerSize &&
-             ReadExactly(handle, reply, kServerReplySize, std::chrono::seconds(3)) &&
-             Net_IsServerReply(reply, kServerReplySize);
+             ReadExactly(handle, reply, kServerReplySize, replyWait) && Net_IsServerReply(reply, kServerReplySize);
         if (!ok && tally != nullptr) ++tally->letGo;
     }
     if (ok) {
@@ -224,10 +224,12 @@ bool RealClientLogsIn(int32_t port, int attempt, const char* from, Tally* tally,
 }
 
 // The player: tries every half second (or as soon as the last try is over,
-// when it took longer), `tries` times, answering as RealClientLogsIn does;
-// with a spread, each answer comes anywhere within it of `answerMs`, drawn
-// from a fixed seed so that every run meets the same delays.
-void PlayerTries(int32_t port, int tries, const char* from, Tally& tally, int answerMs = -1, int spreadMs = 0)
+// when it took longer), `tries` times, answering and waiting as
+// RealClientLogsIn does; with a spread, each answer comes anywhere within it
+// of `answerMs`, drawn from a fixed seed so that every run meets the same
+// delays.
+void PlayerTries(int32_t port, int tries, const char* from, Tally& tally, int answerMs = -1, int spreadMs = 0,
+                 Clock::duration replyWait = std::chrono::seconds(3))
 {
     std::mt19937 delays(20261217);
     std::uniform_int_distribution<int> within(-spreadMs, spreadMs);
@@ -235,7 +237,7 @@ void PlayerTries(int32_t port, int tries, const char* from, Tally& tally, int an
         const Clock::time_point start = Clock::now();
         ++tally.tries;
         const int answer = spreadMs > 0 && answerMs >= 0 ? answerMs + within(delays) : answerMs;
-        if (RealClientLogsIn(port, i, from, &tally, answer)) tally.LoggedIn();
+        if (RealClientLogsIn(port, i, from, &tally, answer, replyWait)) tally.LoggedIn();
         else tally.Failed(start);
         std::this_thread::sleep_until(start + std::chrono::milliseconds(500));
     }
@@ -411,101 +413,14 @@ BENCHMARK(BM_LoginsUnderAStorm)
     ->Args({4, 10000, 20000, 20, 0, 2000})
     ->Args({0, 10000, 1000, 30, 0, 1000})
     ->Args({4, 33333, 1000, 12, 0, 3000})
+    // 150 a second from fresh addresses and from 1,000: every newcomer
+    // finds the door full, and none there need be stale.
+    ->Args({4, 6667, 20000, 40, 0, 450})
+    ->Args({4, 6667, 20000, 40, 0, 550})
+    ->Args({4, 6667, 20000, 40, 0, 700})
+    ->Args({4, 6667, 1000, 40, 0, 700})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
-
-// The reach of the stale rule at a full door, on the admission rules alone
-// and a stepped clock, so that thousands of tries take no time. Connections
-// that never answer come R a second from `addresses` addresses in turn
-// (1,000,000: each of its own), and stay until one gives way to a newcomer or
-// the login bound is over; a player from an address of its own comes every
-// half second, or as soon as its last try is over, and answers `answer_ms`
-// after its greeting. The figure is how often it is still at the door then,
-// beside exp(-R(d - 0.5)/(64 - R/2)) for an answer d seconds after its
-// greeting: below 128 a second, about R/2 at the full door are younger than
-// the answer bound, and each newcomer sends one of the 64 - R/2 others away.
-void BM_AFarPlayerAtADoorOfStaleOnes(benchmark::State& state)
-{
-    const int64_t rate = state.range(0);
-    const int addresses = int(state.range(1));
-    const int64_t answer = state.range(2) * 1000;
-    const int tries = int(state.range(3));
-    constexpr uint32_t kFlood = 0x0a000000;
-    const uint32_t player = Address(kPlayer);
-    for (auto _ : state) {
-        Admission_Forget();
-        Admission_Seed(1);
-        const Places places{4, false, 0};
-        std::vector<Candidate> door;
-        uint64_t arrivals = 0;
-        int64_t now = 0;
-        // A newcomer at `now`; false when it leaves at once.
-        const auto arrive = [&](uint32_t address) {
-            door.erase(std::remove_if(door.begin(), door.end(),
-                                      [&](const Candidate& c) { return now - c.greetedAt > kLoginBoundMicros; }),
-                       door.end());
-            Candidate newcomer;
-            newcomer.address = address;
-            newcomer.arrival = ++arrivals;
-            newcomer.greetedAt = now;
-            const size_t leaves = Admission_Arrive(door, newcomer, places, now);
-            if (leaves == door.size()) return false;
-            if (leaves != kNoneGivesWay) door.erase(door.begin() + std::ptrdiff_t(leaves));
-            door.push_back(newcomer);
-            return true;
-        };
-        const int64_t gap = 1000000 / rate;
-        int64_t nextFlood = 0;
-        int64_t nextTry = 10 * 1000000;  // the flood fills the door first
-        int64_t answers = -1;
-        uint64_t tryArrival = 0;
-        int survived = 0, tried = 0;
-        while (tried < tries || answers >= 0) {
-            now = std::min(nextFlood, answers >= 0 ? answers : nextTry);
-            if (now == answers) {
-                const auto at = std::find_if(door.begin(), door.end(),
-                                             [&](const Candidate& c) { return c.arrival == tryArrival; });
-                if (at != door.end()) {
-                    ++survived;
-                    door.erase(at);
-                }
-                answers = -1;
-                continue;
-            }
-            if (now == nextFlood) {
-                arrive(kFlood + uint32_t(arrivals % uint64_t(addresses)));
-                nextFlood += gap;
-                continue;
-            }
-            ++tried;
-            nextTry = now + std::max<int64_t>(500000, answer + 20000);
-            if (!arrive(player)) continue;
-            tryArrival = arrivals;
-            answers = now + answer;
-        }
-        state.counters["tries"] = tried;
-        state.counters["at_the_door_at_its_answer"] = survived;
-        state.counters["share"] = double(survived) / tried;
-        const double d = double(answer) / 1e6, r = double(rate);
-        state.counters["exp_share"] = d <= 0.5 ? 1 : std::exp(-r * (d - 0.5) / (kDoorPlaces - r / 2));
-        state.counters["player_weight"] = Admission_Weight(player, now);
-    }
-    Admission_Forget();
-}
-BENCHMARK(BM_AFarPlayerAtADoorOfStaleOnes)
-    ->ArgNames({"per_s", "addresses", "answer_ms", "tries"})
-    ->Args({100, 1000, 700, 4000})
-    ->Args({100, 1000, 1000, 4000})
-    ->Args({100, 1000, 2000, 4000})
-    ->Args({100, 1000000, 700, 4000})
-    ->Args({100, 1000000, 1000, 4000})
-    ->Args({100, 1000000, 2000, 4000})
-    ->Args({30, 1000000, 1000, 4000})
-    ->Args({30, 1000000, 3000, 4000})
-    ->Args({60, 1000000, 1000, 4000})
-    ->Args({120, 1000000, 700, 4000})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
 
 // Arguments: the places (0: the remote debugger's server), how long after
 // its greeting the player answers in ms, how far either side of that each
@@ -647,11 +562,17 @@ int Seat(int32_t port, int32_t i)
     return handle;
 }
 
+// How the places of a full server stand: held by clients that stay; turning
+// over (before each try one of the clients leaves and another of its address
+// takes its place, so that a place came free just before); or held by
+// clients that stay whose addresses weigh a unit each (256 more connections
+// of each, every one refused at once, as a client that keeps trying makes
+// it).
+enum Seats : int { kSteady = 0, kTurning = 1, kHeavy = 2 };
+
 // Arguments: the places of a game server in another process, each held by a
 // client that has logged in, whether the game's connect blocks, its tries,
-// and whether the places turn over (before each try one of the clients
-// leaves and another of its address takes its place, so that a place came
-// free just before). The figures are what the connect answered and how long
+// and how the places stand (Seats). The figures are what the connect answered and how long
 // after the call its end came: the blocking call's return, the non-blocking
 // one's failed event (the game looks once a 60 Hz frame); and whether the
 // logged-in clients were ended meanwhile (those that left by themselves
@@ -661,7 +582,8 @@ void BM_ConnectsToAFullServer(benchmark::State& state)
     const int32_t places = int32_t(state.range(0));
     const bool blocking = state.range(1) != 0;
     const int tries = int(state.range(2));
-    const bool turning = state.range(3) != 0;
+    const Seats seats = Seats(state.range(3));
+    const bool turning = seats == kTurning;
     const ServerProcess server(places);
     if (server.Port() < 0) {
         state.SkipWithError("no server");
@@ -675,6 +597,16 @@ void BM_ConnectsToAFullServer(benchmark::State& state)
             for (int h : seated) Sock_Close(h);
             state.SkipWithError("a place could not be filled");
             return;
+        }
+    }
+    for (int32_t i = 0; seats == kHeavy && i < places; ++i) {
+        char from[32];
+        std::snprintf(from, sizeof(from), "127.0.3.%d", 10 + i);
+        for (int k = 0; k < int(1 / kConnectionWeight); ++k) {
+            const int handle = ConnectFrom(from, port);
+            uint8_t bye[kNetRefusalSize];
+            ReadExactly(handle, bye, kNetRefusalSize, std::chrono::seconds(3));
+            Sock_Close(handle);
         }
     }
     Network_Register();
@@ -735,13 +667,16 @@ void BM_ConnectsToAFullServer(benchmark::State& state)
     for (int handle : seated) Sock_Close(handle);
 }
 BENCHMARK(BM_ConnectsToAFullServer)
-    ->ArgNames({"places", "blocking", "tries", "turning"})
-    ->Args({4, 1, 5, 0})
-    ->Args({4, 0, 5, 0})
-    ->Args({1, 1, 5, 0})
-    ->Args({1, 0, 5, 0})
-    ->Args({4, 1, 5, 1})
-    ->Args({1, 1, 5, 1})
+    ->ArgNames({"places", "blocking", "tries", "seats"})
+    ->Args({4, 1, 5, kSteady})
+    ->Args({4, 0, 5, kSteady})
+    ->Args({1, 1, 5, kSteady})
+    ->Args({1, 0, 5, kSteady})
+    ->Args({4, 1, 5, kTurning})
+    ->Args({1, 1, 5, kTurning})
+    ->Args({4, 1, 5, kHeavy})
+    ->Args({1, 1, 5, kHeavy})
+    ->Args({1, 0, 5, kHeavy})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
@@ -923,10 +858,12 @@ BENCHMARK(BM_AStormOfFreshAddresses)
 // The player's tries (0: none, the attack alone for ten seconds) beside
 // `connections` of LogInAndLeave at a time, or one every gap when given; the
 // consoles' bytes are per minute. The player begins 0.3 s after the attack,
-// or once that many of the attack's logins have left, when more.
+// or once that many of the attack's logins have left, when more; it waits
+// `replyWait` after its answer for the server's reply.
 void PlayerBesideLogins(benchmark::State& state, int32_t places, int connections, std::chrono::milliseconds answer,
                         int addresses, Then then, std::chrono::milliseconds stay, int tries, int playerAnswerMs,
-                        std::chrono::microseconds gap = std::chrono::microseconds(0), int loginsBefore = 0)
+                        std::chrono::microseconds gap = std::chrono::microseconds(0), int loginsBefore = 0,
+                        Clock::duration replyWait = std::chrono::seconds(3))
 {
     CountingConsole debug(g_pDebugConsole), output(g_pOutputConsole);
     const int32_t port = StartServer(places);
@@ -946,7 +883,7 @@ void PlayerBesideLogins(benchmark::State& state, int32_t places, int connections
             while (churn < loginsBefore && !stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             state.counters["began_s"] = std::chrono::duration<double>(Clock::now() - began).count();
             tally.start = Clock::now();
-            PlayerTries(port, tries, kPlayer, tally, playerAnswerMs);
+            PlayerTries(port, tries, kPlayer, tally, playerAnswerMs, 0, replyWait);
             if (tries == 0) std::this_thread::sleep_for(std::chrono::seconds(10));
             done = true;
         });
@@ -1112,6 +1049,51 @@ BENCHMARK(BM_LoginsBesideOneAddressAtARate)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
+// Arguments: the places, connections a second from fresh addresses (0:
+// none), regular players (each of an address of its own, 20 ms away, coming
+// again as soon as each login or refusal is over), how long each login stays
+// in ms, the player's tries, and how long after its greeting the player
+// answers in ms (-1: 5 to 50). The connections of fresh addresses answer at
+// once. Where they come faster than the places serve, the line grows longer
+// than the login bound: every candidate stands in it as the player does, one
+// of its address, so arrival decides. Where the regulars keep their logins a
+// little longer than the login bound, the places stand still before they
+// turn. The player begins once twice as many logins have left as there are
+// places (before the first have left, a full server refuses every newcomer,
+// and the first place to come free then goes to whoever comes next), and
+// waits for the server's reply as long as the game's own client would: the
+// login bound.
+void BM_APlayerWhereLoginsTurnOver(benchmark::State& state)
+{
+    const int32_t places = int32_t(state.range(0));
+    const int64_t perSecond = state.range(1);
+    const int regulars = int(state.range(2));
+    const std::chrono::milliseconds stay(state.range(3));
+    const int tries = int(state.range(4));
+    const int playerAnswerMs = int(state.range(5));
+    const auto replyWait = std::chrono::microseconds(kLoginBoundMicros) + std::chrono::milliseconds(500);
+    if (perSecond > 0)
+        PlayerBesideLogins(state, places, 4000, std::chrono::milliseconds(0), 1000000, kLeave, stay, tries,
+                           playerAnswerMs, std::chrono::microseconds(1000000 / perSecond), 2 * places, replyWait);
+    else
+        PlayerBesideLogins(state, places, regulars, std::chrono::milliseconds(20), regulars, kLeave, stay, tries,
+                           playerAnswerMs, std::chrono::microseconds(0), 2 * places, replyWait);
+}
+BENCHMARK(BM_APlayerWhereLoginsTurnOver)
+    ->ArgNames({"places", "per_s", "regulars", "stay_ms", "tries", "player_answer_ms"})
+    // A line of fresh addresses, 10 a second, each keeping its login 4 s.
+    ->Args({1, 10, 0, 4000, 26, -1})
+    // Four regular players taking turns on one place, keeping 2 s or 4 s.
+    ->Args({1, 0, 4, 2000, 13, -1})
+    ->Args({1, 0, 4, 4000, 13, -1})
+    // Six regular players keeping 5.5 s or 6 s on 4 places.
+    ->Args({4, 0, 6, 5500, 24, -1})
+    ->Args({4, 0, 6, 5500, 24, 550})
+    ->Args({4, 0, 6, 5500, 24, 1000})
+    ->Args({4, 0, 6, 6000, 24, -1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
 // Arguments: the places, the storm's addresses, the gap between its
 // connections in microseconds, and whether each player's address had a
 // connection that hung up after its greeting just before the storm began.
@@ -1215,9 +1197,17 @@ BENCHMARK(BM_PlayersUnderAStormFromManyAddresses)
 // What the player's address did just before a storm: nothing, two tries
 // that hung up a quarter of a second after their greeting, three logins
 // left at once (three one-command debugger calls), one try whose answer came
-// 0.6 s after its greeting (kept half a second when it logged in), or one
-// login left at once.
-enum History : int { kClean = 0, kHungUpTwice = 1, kLeftAtOnceThrice = 2, kStalledOnce = 3, kLeftAtOnceOnce = 4 };
+// 0.6 s after its greeting (kept half a second when it logged in), one login
+// left at once, or 256 connections (players behind one router, a script of
+// one-shot debugger commands), so that it weighs a unit.
+enum History : int {
+    kClean = 0,
+    kHungUpTwice = 1,
+    kLeftAtOnceThrice = 2,
+    kStalledOnce = 3,
+    kLeftAtOnceOnce = 4,
+    kWeighsAUnit = 5
+};
 
 void PlayHistory(int32_t port, History history)
 {
@@ -1229,6 +1219,9 @@ void PlayHistory(int32_t port, History history)
         Sock_Close(handle);
     }
     if (history == kStalledOnce) RealClientLogsIn(port, 0, kPlayer, nullptr, 600);
+    // What so many connections weigh, noted as the server notes each.
+    for (int i = 0; history == kWeighsAUnit && i < int(1 / kConnectionWeight); ++i)
+        Admission_NoteConnection(Address(kPlayer), Timing_Time());
     const int leftAtOnce = history == kLeftAtOnceThrice ? 3 : history == kLeftAtOnceOnce ? 1 : 0;
     for (int i = 0; i < leftAtOnce; ++i) {
         const int handle = ConnectFrom(kPlayer, port);
@@ -1313,6 +1306,10 @@ BENCHMARK(BM_LoginsAfterTheAddressFailed)
     ->Args({4, kLeftAtOnceOnce, 60, 6667, 490})
     ->Args({1, kLeftAtOnceOnce, 60, 6667, 490})
     ->Args({0, kLeftAtOnceOnce, 60, 6667, 490})
+    // ... and after its address came to weigh a unit.
+    ->Args({4, kWeighsAUnit, 120, 6667, 490})
+    ->Args({1, kWeighsAUnit, 120, 6667, 490})
+    ->Args({0, kWeighsAUnit, 120, 6667, 490})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

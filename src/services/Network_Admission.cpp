@@ -119,10 +119,9 @@ std::vector<size_t> Admission_Order(const std::vector<Candidate>& candidates)
     return order;
 }
 
-bool Admission_MayWait(const Places& places, double weight, int64_t now)
+bool Admission_MayWait(const Places& places, int64_t now)
 {
-    const bool steady = now - places.lastFreedAt > kLoginBoundMicros;
-    return !places.full || !steady || places.heaviestLoggedIn > weight + kWeightMargin;
+    return !places.full || now - places.lastFreedAt <= kLoginBoundMicros;
 }
 
 std::vector<AdmissionVerdict> Admission_Decide(const std::vector<Candidate>& door, const Places& places, int64_t now)
@@ -135,7 +134,7 @@ std::vector<AdmissionVerdict> Admission_Decide(const std::vector<Candidate>& doo
     for (size_t i = 0; i < door.size(); ++i) {
         const Candidate& c = door[i];
         if (now - c.greetedAt > kLoginBoundMicros) verdicts[i] = AdmissionVerdict::TimedOut;
-        else if (!Admission_MayWait(places, c.weight, now)) verdicts[i] = AdmissionVerdict::NoPlace;
+        else if (!Admission_MayWait(places, now)) verdicts[i] = AdmissionVerdict::NoPlace;
         else if (c.answered) {
             line.push_back(c);
             lineIndex.push_back(i);
@@ -219,7 +218,7 @@ size_t Admission_Arrive(std::vector<Candidate>& door, Candidate& newcomer, const
 {
     Admission_NoteConnection(newcomer.address, now);
     newcomer.weight = Admission_Weight(newcomer.address, now);
-    if (!Admission_MayWait(places, newcomer.weight, now)) return door.size();
+    if (!Admission_MayWait(places, now)) return door.size();
     if (door.size() < size_t(kDoorPlaces)) return kNoneGivesWay;
     Weigh(door, now);
     return Admission_PickGiveWay(Admission_WhoMayGiveWay(door, newcomer, now), door.size());

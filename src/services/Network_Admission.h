@@ -17,10 +17,9 @@
 //   however long they have waited, never stand before another address's
 //   first, and a far player that came first goes ahead of the near ones
 //   that came after it, once its answer is in.
-// - A full server refuses at once: every place held by a logged-in client,
-//   none freed within the login bound, and no logged-in address heavier than
-//   the candidate's by more than the margin. A server whose places turn over
-//   lets a newcomer wait.
+// - A full server refuses at once: every place held by a logged-in client
+//   and none freed within the login bound, whoever holds them. A server
+//   whose places turn over lets a newcomer wait.
 // - At a full door (kDoorPlaces candidates), one leaves for each newcomer.
 //   The steps below are taken in this order, and the first that applies
 //   decides alone:
@@ -122,24 +121,20 @@ constexpr int64_t kNeverFreed = std::numeric_limits<int64_t>::min() / 2;
 // The server's places as the door finds them.
 struct Places {
     int32_t free = 0;  // places a candidate may have now
-    // Every place is held by a logged-in client, and then what the heaviest
-    // of their addresses weighs.
-    bool full = false;
-    double heaviestLoggedIn = 0;
+    bool full = false;  // every place is held by a logged-in client
     // When a logged-in client last left, giving its place back.
     int64_t lastFreedAt = kNeverFreed;
 };
 
-// Whether a candidate whose address weighs `weight` may wait at the door at
-// `now`: only while a place may still come free. A server with a place not
-// held by a logged-in client may give it. One whose every place is held may
-// when one came free no longer than the login bound before `now` (clients
-// that came together and each stay a while free their places together, and
-// the quiet between two such turns must not send away those waiting for the
-// next), or when a logged-in address weighs more than the
-// candidate's by more than the margin (such clients come and go as a flood
-// does, and the candidate stands before them in line).
-bool Admission_MayWait(const Places& places, double weight, int64_t now);
+// Whether a candidate may wait at the door at `now`: only while a place may
+// still come free. A server with a place not held by a logged-in client may
+// give it. One whose every place is held may when one came free no longer
+// than the login bound before `now` (clients that came together and each
+// stay a while free their places together, and the quiet between two such
+// turns must not send away those waiting for the next). Who holds the places
+// does not count: a client that stays holds its place however heavy its
+// address, and only a place that came free shows that one may come again.
+bool Admission_MayWait(const Places& places, int64_t now);
 
 // What becomes of each candidate at `now`. One past the login bound is
 // refused as timed out; one that may not wait, as finding no place. One that

@@ -266,7 +266,7 @@ void vvServer::Admit(vvSocket* client)
         Admission_NoteConnection(newcomer.address, now);
     } else {
         if (m_door.size() >= size_t(kDoorPlaces)) door = Candidates();
-        leaves = Admission_Arrive(door, newcomer, ThePlaces(now), now);
+        leaves = Admission_Arrive(door, newcomer, ThePlaces(), now);
     }
     const bool stays = m_raw ? Place(client) : leaves == kNoneGivesWay || leaves < door.size();
     // Its story is told line by line from its coming, or counted.
@@ -308,17 +308,12 @@ int32_t vvServer::FreePlaces() const
     return std::min(free, Network_FreeSlots());
 }
 
-Places vvServer::ThePlaces(int64_t now) const
+Places vvServer::ThePlaces() const
 {
     Places places;
     places.free = FreePlaces();
     places.full = m_clientCount >= m_maxClients;
     places.lastFreedAt = m_lastFreedAt;
-    if (!places.full) return places;
-    for (const vvSocket* entry : m_master.entries) {
-        if (entry == nullptr || entry == m_pListen) continue;
-        places.heaviestLoggedIn = std::max(places.heaviestLoggedIn, Admission_Weight(entry->m_acceptAddress, now));
-    }
     return places;
 }
 
@@ -383,15 +378,17 @@ void vvServer::AdmitFromTheDoor(const NetworkDeferScope& defer)
     const int64_t now = Timing_Time();
     const std::vector<vvSocket*> door = m_door;
     std::vector<Candidate> candidates = Candidates();
-    const std::vector<AdmissionVerdict> verdicts = Admission_Look(candidates, ThePlaces(now), now);
+    const std::vector<AdmissionVerdict> verdicts = Admission_Look(candidates, ThePlaces(), now);
     for (size_t i = 0; i < door.size(); ++i) {
-        // A login's event may have the servers look again meanwhile: each is
-        // judged only while it is still at the door, as it was seen.
+        // A login's event may have the servers look again meanwhile: one
+        // that look logged in, refused or found gone has left the door and
+        // is judged no more. The verdicts of those still there stand: no
+        // look that logs one in finds the server full, so one that had not
+        // answered here was to wait or is past the login bound still, and
+        // one to log in that finds its place taken waits.
         if (defer.Doomed(this)) return;
         vvSocket* client = door[i];
-        if (std::find(m_door.begin(), m_door.end(), client) == m_door.end() ||
-            client->m_answered != candidates[i].answered)
-            continue;
+        if (std::find(m_door.begin(), m_door.end(), client) == m_door.end()) continue;
         const char* why = nullptr;
         switch (verdicts[i]) {
         case AdmissionVerdict::Wait: continue;

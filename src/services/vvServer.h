@@ -99,8 +99,8 @@ private:
     // network table has free.
     int32_t FreePlaces() const;
     // The places as the door finds them: free, or every one held by a
-    // logged-in client, and then what the heaviest of their addresses weighs.
-    Places ThePlaces(int64_t now) const;
+    // logged-in client, and when one last came free.
+    Places ThePlaces() const;
     // Counts the client in, with its entry of the table; false when there
     // is no place or no entry for it.
     bool Place(vvSocket* client);

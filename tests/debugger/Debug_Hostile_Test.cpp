@@ -399,10 +399,11 @@ TEST_F(DebugHostile, ConnectionsThatLogInAndLeaveKeepNoDebuggerOfAnotherAddressO
 // One debugger drives the game at a time, and the one seated is never ended
 // for another: a debugger that comes while another is seated is turned away
 // at once with a bye, whether it comes from the seated one's address or from
-// another; only while the seated one's address outweighs it (it opened two
-// units' worth of connections, as a flood does) does it wait for the seat, greeted, and is
-// turned away once the login bound after its greeting is over, which the
-// output console tells. A look is 10 ms.
+// another, and however heavy the seated one's address (it opened two units'
+// worth of connections, as a flood does, or a script of one-shot commands).
+// Only while the seat turns over (the one before left within the login bound
+// of its coming) does it wait for the seat, greeted, and is turned away
+// once that bound is over, which the output console tells. A look is 10 ms.
 TEST_F(DebugHostile, ADebuggerThatAnswersBesideTheSeatedOneIsTurnedAway)
 {
     SteppedTime time;
@@ -417,12 +418,13 @@ TEST_F(DebugHostile, ADebuggerThatAnswersBesideTheSeatedOneIsTurnedAway)
         const char* seatedFrom;
         const char* newcomerFrom;
         bool heavy;  // the seated one's address, before
-        bool waits;
+        bool waits;  // the seat turns over: the last before left just now
     } cases[] = {
         {"a newcomer of the seated one's address", "127.0.9.31", "127.0.9.31", false, false},
         {"a newcomer of another address", "127.0.9.32", "127.0.9.33", false, false},
         {"a newcomer of another address, the seated one's weighing as a flood's", "127.0.9.34", "127.0.9.35",
-         true, true},
+         true, false},
+        {"a newcomer of another address, the seat turning over", "127.0.9.36", "127.0.9.37", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -441,9 +443,9 @@ TEST_F(DebugHostile, ADebuggerThatAnswersBesideTheSeatedOneIsTurnedAway)
             for (int k = 0; k < 20; ++k) look({&before});
         }
         ServeUntil([] { return !Debug_IsConnected() && ServerHoldsNoClient(*Debug_Server()); });
-        // The seat then stands still: none of those before left within the
-        // login bound of the newcomer's coming, so the seat is not turning over.
-        time.AdvanceMs(kLoginBoundMicros / 1000 + 1);
+        // Unless it turns over, the seat then stands still: none of those
+        // before left within the login bound of the newcomer's coming.
+        if (!c.waits) time.AdvanceMs(kLoginBoundMicros / 1000 + 1);
         LateClient seated(port, c.seatedFrom, 1);
         ASSERT_TRUE(WaitUntil([&] {
             look({&seated});

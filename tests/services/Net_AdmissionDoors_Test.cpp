@@ -107,13 +107,12 @@ std::vector<size_t> Everyone(const std::vector<Candidate>& door)
 }
 
 // A candidate may wait while a place may still come free: the server has a
-// place not held by a logged-in client; or one came free no longer than the
-// login bound ago; or a logged-in address outweighs it by more than the margin.
-bool MayWait(const Places& places, double weight, int64_t now)
+// place not held by a logged-in client, or one came free no longer than the
+// login bound ago. Whoever holds the places does not count.
+bool MayWait(const Places& places, int64_t now)
 {
     if (!places.full) return true;
-    if (now - places.lastFreedAt <= kLoginBound) return true;
-    return places.heaviestLoggedIn - weight > kMargin;
+    return now - places.lastFreedAt <= kLoginBound;
 }
 
 // Past the login bound, timed out; may not wait, no place; no answer yet,
@@ -126,7 +125,7 @@ std::vector<V> Verdicts(const std::vector<Candidate>& door, const Places& places
     for (size_t i = 0; i < door.size(); ++i) {
         const Candidate& c = door[i];
         if (now - c.greetedAt > kLoginBound) verdicts[i] = V::TimedOut;
-        else if (!MayWait(places, c.weight, now)) verdicts[i] = V::NoPlace;
+        else if (!MayWait(places, now)) verdicts[i] = V::NoPlace;
         else if (c.answered) answered.push_back(i);
     }
     const std::vector<size_t> line = Line(door, answered);
@@ -248,11 +247,10 @@ void Note(const std::vector<std::pair<uint32_t, int>>& connections, int64_t at)
         for (int k = 0; k < count; ++k) Admission_NoteConnection(address, at);
 }
 
-Places Full(int64_t lastFreedAgo = -1, double heaviestLoggedIn = 0)
+Places Full(int64_t lastFreedAgo = -1)
 {
     Places p;
     p.full = true;
-    p.heaviestLoggedIn = heaviestLoggedIn;
     if (lastFreedAgo >= 0) p.lastFreedAt = kNow - lastFreedAgo;
     return p;
 }
@@ -357,11 +355,11 @@ TEST_F(AdmissionDoors, EachRuleAtALook)
          {Came(1, 1, 100), Came(2, 2, 100, 50)},
          Full(Rules::kLoginBound + 1),
          "pp"},
-        {"... a logged-in address heavier by more than the margin lets the lighter wait",
-         {{2, 200}},
+        {"... however much heavier than theirs the address of the one that holds the place",
+         {{9, 2560}},
          {Came(1, 1, 100), Came(2, 2, 100, 50)},
-         Full(-1, 1.0),
-         "wp"},
+         Full(),
+         "pp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -609,8 +607,7 @@ TEST_F(AdmissionDoors, AnAddressWeighsItsConnectionsFading)
 // where turns decide; answered candidates waiting up to and past the login
 // bound. Places from none free to more than the door, or a full server whose
 // last place came free never, on the login bound or a microsecond either
-// side, or anywhere, its heaviest logged-in address about the margin from a
-// candidate's. Then the line, the verdicts at a look, the weights, and a
+// side, or anywhere. Then the line, the verdicts at a look, the weights, and a
 // newcomer's arrival: who may give way, who does, and chance's picks.
 TEST_F(AdmissionDoors, RandomDoorsFollowTheRulesAsTheyRead)
 {
@@ -676,11 +673,6 @@ TEST_F(AdmissionDoors, RandomDoorsFollowTheRulesAsTheyRead)
         Places places;
         places.full = uniform(0, 2) == 0;
         if (places.full) {
-            places.heaviestLoggedIn =
-                uniform(0, 1) == 0
-                    ? double(uniform(0, 3 * 256)) * Rules::kConnection
-                    : double(connections[uniform(1, outsider)] + uniform(0, 1) + oneOf({127, 128, 129})) *
-                          Rules::kConnection;
             const int64_t freed = waiting ? oneOf({1, 2}) : oneOf({0, 1, 2});
             if (freed == 1) places.lastFreedAt = kNow - Rules::kLoginBound + uniform(-1, 1);
             if (freed == 2) places.lastFreedAt = kNow - uniform(0, 10 * kSecond);
@@ -722,8 +714,8 @@ TEST_F(AdmissionDoors, RandomDoorsFollowTheRulesAsTheyRead)
         ASSERT_EQ(newcomer.weight, weightOf(newcomer.address));
         for (uint32_t a = 1; a <= outsider; ++a)
             ASSERT_EQ(Admission_Weight(a, kNow), weightOf(a)) << "only the newcomer's connection: address " << a;
-        ASSERT_EQ(Admission_MayWait(places, newcomer.weight, kNow), Rules::MayWait(places, newcomer.weight, kNow));
-        if (!Rules::MayWait(places, newcomer.weight, kNow)) {
+        ASSERT_EQ(Admission_MayWait(places, kNow), Rules::MayWait(places, kNow));
+        if (!Rules::MayWait(places, kNow)) {
             ASSERT_EQ(leaves, passed) << "no place may come free: the newcomer leaves at once";
             continue;
         }
@@ -825,8 +817,6 @@ TEST_F(AdmissionDoors, ServersWhosePlacesTurnOverFollowTheRules)
                 Places p;
                 p.free = placeCount - int32_t(loggedIn.size());
                 p.full = p.free == 0;
-                for (const LoggedIn& l : loggedIn)
-                    p.heaviestLoggedIn = std::max(p.heaviestLoggedIn, Admission_Weight(l.address, now));
                 p.lastFreedAt = lastFreedAt;
                 return p;
             };
@@ -852,7 +842,7 @@ TEST_F(AdmissionDoors, ServersWhosePlacesTurnOverFollowTheRules)
                     else from.noted.push_back({now, 1});
                     const std::vector<double> weights = weighAll(now);
                     ASSERT_NEAR(newcomer.weight, weights[a], 1e-9) << "address " << a + 1;
-                    if (!Rules::MayWait(places, newcomer.weight, now)) {
+                    if (!Rules::MayWait(places, now)) {
                         ASSERT_EQ(leaves, passed.size()) << "no place may come free: the newcomer leaves at once";
                         continue;
                     }

@@ -172,12 +172,12 @@ TEST_F(Admission, TheDoorsOrderIsByWeightThenByTurnThenByArrival)
 
 // What each candidate of a door comes to at a look (verdicts as letters:
 // w waits, L logs in, p refused for want of a place, t refused past the
-// login bound). Times in ms; the look is at 5,000 ms. Places: free, every
-// place logged in, what the heaviest logged-in address weighs.
+// login bound). Times in ms; the look is at 5,000 ms. Places: free, and
+// whether every place is logged in (none of them ever freed).
 TEST_F(Admission, EachCandidateLogsInWaitsOrIsRefused)
 {
     constexpr int64_t kNowMs = 5000;
-    const Places one{1, false, 0}, two{2, false, 0}, none{0, false, 0};
+    const Places one{1, false}, two{2, false}, none{0, false}, full{0, true};
     struct Case {
         const char* name;
         std::vector<Candidate> door;
@@ -199,17 +199,16 @@ TEST_F(Admission, EachCandidateLogsInWaitsOrIsRefused)
         {"no place free (the table's entries are taken): those that answered wait",
          {At(1, 1, 4000, -1), At(2, 2, 4900, 4950)}, none, "ww"},
         {"the login bound ends any, answered or not",
-         {At(1, 1, -1, -1), At(2, 2, 0, -1), At(3, 3, -1, 3500), At(4, 4, 0, 3500)}, Places{4, false, 0}, "twtL"},
+         {At(1, 1, -1, -1), At(2, 2, 0, -1), At(3, 3, -1, 3500), At(4, 4, 0, 3500)}, Places{4, false}, "twtL"},
         {"one that answered waits in line however long ago its answer, up to the login bound",
          {At(1, 1, 0, 1), At(2, 2, -1, 0), At(3, 3, 2000, 2001)}, none, "wtw"},
         {"... and logs in once a place is free", {At(1, 1, 0, 1), At(2, 2, 2000, 2001)}, two, "LL"},
         {"the free places go to each address in turn",
          {At(1, 1, 4000, 4001), At(1, 2, 4000, 4001), At(2, 3, 4900, 4901)}, two, "LwL"},
-        {"every place logged in: refused at once, answered or not", {At(1, 1, 4990, -1), At(2, 2, 4900, 4950)},
-         Places{0, true, 0.5}, "pp"},
-        {"... unless a logged-in address outweighs it by more than the margin",
-         {At(1, 1, 4990, -1, 0.375), At(2, 2, 4900, 4950, 0.5), At(3, 3, 4800, 4810, 0.375)}, Places{0, true, 1},
-         "wpw"},
+        {"every place logged in, none ever freed: refused at once, answered or not",
+         {At(1, 1, 4990, -1), At(2, 2, 4900, 4950)}, full, "pp"},
+        {"... however light each is",
+         {At(1, 1, 4990, -1, 0), At(2, 2, 4900, 4950, 0), At(3, 3, 4800, 4810, 4)}, full, "ppp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,7 +291,7 @@ TEST_F(Admission, AFullServerLetsANewcomerWaitOnlyWhilePlacesTurnOver)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Places full{0, true, 0};
+        Places full{0, true};
         full.lastFreedAt = c.freedAt;
         std::vector<Candidate> door;
         Candidate newcomer = At(kFirst, 1, kNow / kMs, -1);
@@ -301,9 +300,6 @@ TEST_F(Admission, AFullServerLetsANewcomerWaitOnlyWhilePlacesTurnOver)
         door = {At(kFirst, 1, kNow / kMs - 100, kNow / kMs - 50), At(kFirst + 0x0100, 2, kNow / kMs - 4990,
                                                                      kNow / kMs - 4900)};
         EXPECT_EQ(Letters(Admission_Decide(door, full, kNow)), c.waits ? "ww" : "pp");
-        // A flood's heavy address among the logged-in keeps the door open, turning over or not.
-        full.heaviestLoggedIn = 1;
-        EXPECT_EQ(Letters(Admission_Decide(door, full, kNow)), "ww");
     }
 }
 
@@ -381,7 +377,7 @@ TEST_F(Admission, AtAFullDoorTheStaleGiveWayFirst)
         std::vector<Candidate> door = fullDoor();
         stale(door, 20, kAnswerBoundMicros + 1, 0);
         Candidate newcomer = fresh;
-        EXPECT_EQ(Admission_Arrive(door, newcomer, Places{1, false, 0}, kNowMs * kMs), size_t(20));
+        EXPECT_EQ(Admission_Arrive(door, newcomer, Places{1, false}, kNowMs * kMs), size_t(20));
     }
 }
 

@@ -90,8 +90,7 @@ int UnreadListener(int32_t* port)
 }
 
 // The address opened that many units' worth of connections just now, as a
-// flood does: while a logged-in client of it holds the place of a full
-// server, a lighter newcomer may still wait at the door.
+// flood does.
 void Weigh(const char* from, int units)
 {
     uint32_t address = 0;
@@ -110,6 +109,23 @@ std::unique_ptr<LateClient> ClientThatAnswersAtOnce(int32_t port, const char* fr
         return client->Done();
     }));
     return client;
+}
+
+// A client of the address logs in and leaves, and the server sees it go:
+// a place came free just now, so a newcomer that finds every place held
+// waits at the door until the login bound from now is over (the server's
+// places turn over), as it would at a server with a place free.
+void FreeAPlace(int32_t port, const vvServer& server, const char* from)
+{
+    const int32_t before = server.m_clientCount;
+    {
+        const auto client = ClientThatAnswersAtOnce(port, from);
+        ASSERT_TRUE(client->LoggedIn()) << client->Read();
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+        Network_PollAll();
+        return server.m_clientCount == before;
+    }));
 }
 
 // What the address weighs now.
@@ -201,16 +217,14 @@ TEST_F(NetTest, NonBlockingLoginEndsWithOneResultEvent)
     EXPECT_EQ(m_events.OfType(3)[0].PayloadText(), "ping");
 }
 
-// A server whose every place is held by a logged-in client refuses a
-// newcomer at its coming, the bye and nothing else, with no time passing:
-// the game's blocking connect answers -1 at once. A newcomer waits at the
-// door only while a place may still come free for it: while a logged-in
-// client's address outweighs its own by more than the margin (such logins
-// come and go as a flood's do, and it stands before them in line); then it
-// waits in line until the login bound after its greeting is over, and hears
-// the bye at the first look past it. Meanwhile a newcomer of the heavy
-// address itself is refused at its coming, and the one that waits stays. A
-// look is 10 ms.
+// A server whose every place is held by a logged-in client, none freed
+// within the login bound, refuses a newcomer at its coming, the bye and
+// nothing else, with no time passing: the game's blocking connect answers -1
+// at once. Whoever holds the places does not count: a client that logged in
+// once and stays, its address as heavy as a flood's (hundreds of its
+// connections, as a client that keeps trying and is refused each time makes
+// it), shows no more than any other that a place may come free, and a
+// lighter newcomer hears the bye at its coming too, however many come.
 TEST_F(NetTest, AFullServerRefusesANewcomerAtOnce)
 {
     SteppedTime time;
@@ -230,45 +244,25 @@ TEST_F(NetTest, AFullServerRefusesANewcomerAtOnce)
         const char* from;
         int loggedInUnits;  // added to the logged-in client's address, one case after another
         int newcomerUnits;
-        bool waits;
     } cases[] = {
-        {"a clean newcomer", "127.0.8.1", 0, 0, false},
-        {"a logged-in address no heavier than the newcomer's", "127.0.8.2", 1, 1, false},
-        {"a logged-in address heavier than the newcomer's by more than the margin", "127.0.8.3", 1, 0, true},
+        {"a clean newcomer", "127.0.8.1", 0, 0},
+        {"a logged-in address as heavy as the newcomer's", "127.0.8.2", 1, 1},
+        {"a logged-in address heavier than the newcomer's by more than the margin", "127.0.8.3", 1, 0},
+        {"... by twenty units", "127.0.8.4", 18, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Weigh("127.0.0.1", c.loggedInUnits);
         Weigh(c.from, c.newcomerUnits);
-        LateClient newcomer(port, c.from, 0);
-        ASSERT_TRUE(PollUntil([&] {
-            newcomer.Look();
-            return newcomer.Done() || (listening->m_door.size() == 1 && listening->m_door[0]->m_answered);
-        }));
-        if (!c.waits) {
+        for (int i = 0; i < 3; ++i) {
+            LateClient newcomer(port, c.from, 0);
+            ASSERT_TRUE(PollUntil([&] {
+                newcomer.Look();
+                return newcomer.Done() || (listening->m_door.size() == 1 && listening->m_door[0]->m_answered);
+            }));
             EXPECT_EQ(newcomer.Read(), "FG:BYE (6 bytes, then the end of the connection)");
-            continue;
+            EXPECT_TRUE(listening->m_door.empty());
         }
-        LateClient heavy(port, "127.0.0.1", 0);
-        ASSERT_TRUE(PollUntil([&] {
-            heavy.Look();
-            newcomer.Look();
-            return heavy.Done();
-        }));
-        EXPECT_EQ(heavy.Read(), "FG:BYE (6 bytes, then the end of the connection)") << "the heavy address's newcomer";
-        EXPECT_FALSE(newcomer.Done()) << newcomer.Read();
-        ASSERT_EQ(listening->m_door.size(), 1u) << "the one that waits stays";
-        const int64_t greetedAt = listening->m_door[0]->m_handshakeStart;
-        ASSERT_TRUE(WaitUntil([&] {
-            time.AdvanceMs(10);
-            Network_PollAll();
-            newcomer.Look();
-            return newcomer.Done();
-        }));
-        EXPECT_EQ(newcomer.Read(), "FG:Dozodi-Connect.FG:BYE (24 bytes, then the end of the connection)");
-        EXPECT_GT(Timing_Time() - greetedAt, kLoginBoundMicros) << "it heard the bye before the login bound";
-        EXPECT_LE(Timing_Time() - greetedAt, kLoginBoundMicros + 10 * 1000);
-        EXPECT_LE(WeightOf(c.from), kConnectionWeight) << "it found no place: its connection alone";
     }
     for (int i = 0; i < 5; ++i) Network_PollAll();
     EXPECT_EQ(m_events.OfType(1).size(), 1u);
@@ -322,11 +316,11 @@ TEST_F(NetTest, AFullServerWhosePlacesTurnOverLetsANewcomerWait)
 // The game's own non-blocking connect to a full server, with the game's
 // connect time-out of 50 s, posts its failed result within two frames of
 // its connect: the server's bye is read in the frame it comes. Where it
-// waits at the door (the logged-in client's address outweighs it), the
-// result comes in the frame of the bye, once the login bound after its
-// greeting is over; and the lines its login writes each frame meanwhile are
-// written only as far as the second has room, the rest summed up once it is
-// over. The clock steps one 60 Hz frame a look.
+// waits at the door (a place came free just before, so the places turn
+// over), the result comes in the frame of the bye, once the login bound
+// after its greeting is over; and the lines its login writes each frame
+// meanwhile are written only as far as the second has room, the rest summed
+// up once it is over. The clock steps one 60 Hz frame a look.
 TEST_F(NetTest, ANonBlockingConnectToAFullServerFailsWhenTheServerSaysBye)
 {
     SteppedTime time;
@@ -337,12 +331,8 @@ TEST_F(NetTest, ANonBlockingConnectToAFullServerFailsWhenTheServerSaysBye)
     const vvServer* listening = Network_Slot(int32_t(server))->server;
     const int32_t port = PortOf(server);
     const char* const holderFrom = "127.0.8.9";
-    LateClient holder(port, holderFrom, 0);
-    ASSERT_TRUE(PollUntil([&] {
-        holder.Look();
-        return holder.Done();
-    }));
-    ASSERT_TRUE(holder.LoggedIn()) << holder.Read();
+    auto holder = ClientThatAnswersAtOnce(port, holderFrom);
+    ASSERT_TRUE(holder->LoggedIn()) << holder->Read();
     Call("network_set_config", {MakeReal(1), MakeReal(1)});
 
     const double quick = Call("network_create_socket", {MakeReal(0)});
@@ -358,7 +348,10 @@ TEST_F(NetTest, ANonBlockingConnectToAFullServerFailsWhenTheServerSaysBye)
     EXPECT_EQ(m_events.OfType(4)[0].Get("succeeded"), "0");
     Call("network_destroy", {MakeReal(quick)});
 
-    Weigh(holderFrom, 2);
+    holder.reset();
+    ASSERT_TRUE(PollUntil([&] { return listening->m_clientCount == 0; }));
+    holder = ClientThatAnswersAtOnce(port, holderFrom);
+    ASSERT_TRUE(holder->LoggedIn()) << holder->Read();
     const double client = Call("network_create_socket", {MakeReal(0)});
     ASSERT_EQ(Connect(client, port), 0);
     frame = 0;
@@ -367,7 +360,7 @@ TEST_F(NetTest, ANonBlockingConnectToAFullServerFailsWhenTheServerSaysBye)
     ASSERT_TRUE(WaitUntil([&] {
         time.AdvanceMs(kFrameMs);
         Network_PollAll();
-        holder.Look();
+        holder->Look();
         ++frame;
         atTheDoor = atTheDoor || !listening->m_door.empty();
         if (atTheDoor && byeFrame < 0 && listening->m_door.empty()) byeFrame = frame;
@@ -389,7 +382,7 @@ TEST_F(NetTest, ANonBlockingConnectToAFullServerFailsWhenTheServerSaysBye)
     EXPECT_NE(debug.Text().find("lines about the game's own connects under way not written in the last second"),
               std::string::npos)
         << debug.Text();
-    EXPECT_TRUE(holder.LoggedIn() && !holder.Closed());
+    EXPECT_TRUE(holder->LoggedIn() && !holder->Closed());
 }
 
 TEST_F(NetTest, BlockingLoginGathersASplitGreetingAndKeepsWhatFollowsTheReply)
@@ -805,9 +798,9 @@ TEST_F(NetTest, AStormFromOneAddressLetsAClientOfAnotherLogIn)
 }
 
 // Connections from one address that wait at the door while a logged-in
-// client holds the place (of an address that weighs as a flood's, so that
-// the door stays open), more than the door holds, each making room for the
-// next of its own, are never refused for their time (no time passes): their
+// client holds the place (one came free just before, so that the door stays
+// open), more than the door holds, each making room for the next of its
+// own, are never refused for their time (no time passes): their
 // address weighs by their number, and once it has opened a few hundred of
 // them a client of another address that comes takes the place of one at the
 // full door; it answers there, and when the place is free it is the first
@@ -818,7 +811,7 @@ TEST_F(NetTest, ConnectionsFromOneAddressWeighByTheirNumber)
     const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
     const vvServer* listening = Network_Slot(int32_t(server))->server;
     const int32_t port = PortOf(server);
-    Weigh("127.0.0.7", 10);
+    FreeAPlace(port, *listening, "127.0.0.7");
     auto holder = ClientThatAnswersAtOnce(port, "127.0.0.7");
     ASSERT_TRUE(holder->LoggedIn()) << holder->Read();
     // Five groups of twenty, one looking each time, so that no more connect
@@ -970,10 +963,9 @@ TEST_F(NetTest, AClientThatHasLoggedInIsNeverEndedToMakeRoom)
 }
 
 // A connection that comes while the only place is held by a client that has
-// just logged in, of an address that weighs as a flood's (so that a place
-// may come free), waits at the door, greeted; that client leaves at once,
-// and at the next look the place is the newcomer's, which logs in. A look
-// is 10 ms.
+// just logged in (another left just before it, so that a place may come
+// free) waits at the door, greeted; that client leaves at once, and at the
+// next look the place is the newcomer's, which logs in. A look is 10 ms.
 TEST_F(NetTest, AConnectionAtTheDoorTakesThePlaceOfAClientThatLeavesAtOnce)
 {
     SteppedTime time;
@@ -984,7 +976,7 @@ TEST_F(NetTest, AConnectionAtTheDoorTakesThePlaceOfAClientThatLeavesAtOnce)
         time.AdvanceMs(10);
         Network_PollAll();
     };
-    Weigh("127.0.2.22", 1);
+    FreeAPlace(port, *listening, "127.0.2.22");
     auto first = std::make_unique<LateClient>(port, "127.0.2.22", 0);
     ASSERT_TRUE(WaitUntil([&] {
         look();
@@ -1116,8 +1108,8 @@ TEST_F(NetTest, AnswersDelayedUpToTheLoginBoundOnIdleBusyAndFullServers)
 // came before two near ones that answered at once, goes ahead of them once
 // its answer is in: when the place comes free it logs in, and they wait on
 // behind it until the login bound after their greeting is over. The place is
-// held meanwhile by a client of an address that weighs as a flood's, so that
-// the door stays open. A look is 10 ms.
+// held meanwhile by a client that took it just after another left it, so
+// that the door stays open. A look is 10 ms.
 TEST_F(NetTest, AFarPlayerThatCameFirstLogsInAheadOfNearOnes)
 {
     SteppedTime time;
@@ -1136,7 +1128,7 @@ TEST_F(NetTest, AFarPlayerThatCameFirstLogsInAheadOfNearOnes)
         const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
         const vvServer* listening = Network_Slot(int32_t(server))->server;
         const int32_t port = PortOf(server);
-        Weigh(c.holderFrom, 1);
+        FreeAPlace(port, *listening, c.holderFrom);
         auto holder = ClientThatAnswersAtOnce(port, c.holderFrom);
         ASSERT_TRUE(holder->LoggedIn()) << holder->Read();
         LateClient far(port, c.farFrom, c.answerLooks);
@@ -1182,8 +1174,9 @@ TEST_F(NetTest, AFarPlayerThatCameFirstLogsInAheadOfNearOnes)
 // come free, up to the login bound from its greeting, whenever it answered:
 // a place that comes free 4.9 s after its greeting is its own, and with none
 // it hears the bye at the first look past the bound, told as not logged in
-// within it. The place is held meanwhile by a client of an address that
-// weighs as a flood's, so that the door stays open. A look is 10 ms.
+// within it. The place is held meanwhile by a client that took it just
+// after another left it, as the candidate came, so that the door stays open
+// until then. A look is 10 ms.
 TEST_F(NetTest, AnAnsweredCandidateWaitsInLineUpToTheLoginBound)
 {
     SteppedTime time;
@@ -1198,7 +1191,7 @@ TEST_F(NetTest, AnAnsweredCandidateWaitsInLineUpToTheLoginBound)
         const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
         const vvServer* listening = Network_Slot(int32_t(server))->server;
         const int32_t port = PortOf(server);
-        Weigh("127.0.3.31", 1);
+        FreeAPlace(port, *listening, "127.0.3.31");
         auto holder = ClientThatAnswersAtOnce(port, "127.0.3.31");
         ASSERT_TRUE(holder->LoggedIn()) << holder->Read();
         LateClient waiting(port, c.from, 0);
@@ -1229,13 +1222,119 @@ TEST_F(NetTest, AnAnsweredCandidateWaitsInLineUpToTheLoginBound)
     }
 }
 
+// A candidate that answered and then hung up while it waits in line leaves
+// the door at the next look: when the place comes free it is the live one
+// behind it that logs in, and the game hears of no login of a connection
+// already gone. The place is held meanwhile by a client that took
+// it just after another left it, so that the door stays open; the clock
+// stands still, so nobody is refused for its time.
+TEST_F(NetTest, AnAnsweredCandidateThatHangsUpInLineLeavesTheDoor)
+{
+    SteppedTime time;
+    const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
+    const vvServer* listening = Network_Slot(int32_t(server))->server;
+    const int32_t port = PortOf(server);
+    FreeAPlace(port, *listening, "127.0.3.41");
+    auto holder = ClientThatAnswersAtOnce(port, "127.0.3.41");
+    ASSERT_TRUE(holder->LoggedIn()) << holder->Read();
+    const auto answeredAtTheDoor = [&] {
+        return size_t(std::count_if(listening->m_door.begin(), listening->m_door.end(),
+                                    [](const vvSocket* client) { return client->m_answered; }));
+    };
+    auto gone = std::make_unique<LateClient>(port, "127.0.4.41", 0);
+    ASSERT_TRUE(PollUntil([&] {
+        gone->Look();
+        return answeredAtTheDoor() == 1;
+    }));
+    LateClient live(port, "127.0.5.41", 0);
+    ASSERT_TRUE(PollUntil([&] {
+        live.Look();
+        return answeredAtTheDoor() == 2;
+    }));
+    gone.reset();
+    ASSERT_TRUE(PollUntil([&] {
+        live.Look();
+        return listening->m_door.size() == 1;
+    }));
+    const size_t loginsBefore = m_events.OfType(1).size();
+    holder.reset();
+    ASSERT_TRUE(PollUntil([&] {
+        live.Look();
+        return live.Done();
+    }));
+    EXPECT_TRUE(live.LoggedIn() && !live.Closed()) << "the live one read " << live.Read();
+    const auto logins = m_events.OfType(1);
+    ASSERT_EQ(logins.size(), loginsBefore + 1);
+    EXPECT_EQ(logins.back().Get("ip"), "127.0.5.41");
+    for (const NetEventRecord& e : logins) EXPECT_NE(e.Get("ip"), "127.0.4.41") << "a login of one gone";
+}
+
+// A login's connect event may have the servers look again (the game's
+// handler makes a blocking connect, which looks at every server while it
+// waits). Two candidates log in at one look, the second's verdict made
+// before the first one's event; at the look that event makes, the second
+// logs in, or is found gone (it hung up in the handler) and leaves the door.
+// Either way, when the first look goes on, the second is judged no more: a
+// login takes one place and gives one event, and one gone is not logged in,
+// though places are left for it.
+TEST_F(NetTest, ACandidateJudgedAtANestedLookIsNotJudgedAgain)
+{
+    SteppedTime time;
+    for (const bool hangsUp : {false, true}) {
+        SCOPED_TRACE(hangsUp ? "the second hangs up in the handler" : "the second logs in at the nested look");
+        m_events.events.clear();
+        const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(4)});
+        const vvServer* listening = Network_Slot(int32_t(server))->server;
+        const int32_t port = PortOf(server);
+        // One after the other to the door; both answers are read at one
+        // look, the server looking only once both are in.
+        std::vector<std::unique_ptr<ScriptedPeer>> players;
+        for (const char* from : {"127.0.3.51", "127.0.4.51"}) {
+            players.push_back(std::make_unique<ScriptedPeer>());
+            ScriptedPeer& player = *players.back();
+            player.Connect(port, from).Expect(kNetGreetingSize).Gate().Send(ScriptedPeer::Answer());
+            if (hangsUp && players.size() == 2) player.Gate().Close();
+            else player.Expect(kServerReplySize);
+            player.Start();
+            ASSERT_TRUE(PollUntil([&] { return listening->m_door.size() == players.size(); }));
+        }
+        const int secondAtTheServer = listening->m_door[1]->m_socket;
+        for (auto& player : players) {
+            player->Open();
+            ASSERT_TRUE(WaitUntil([&] { return SentBytesArrived(*player, port); }));
+        }
+        int events = 0;
+        m_events.onEvent = [&](const NetEventRecord& event) {
+            if (event.Get("type") != "1" || events++ > 0) return;
+            if (hangsUp) {
+                players[1]->Open();
+                ASSERT_TRUE(WaitUntil(
+                    [&] { return (Sock_Wait(secondAtTheServer, true, false, 0) & kSockReadable) != 0; }));
+            }
+            Network_PollAll();
+        };
+        Network_PollAll();
+        m_events.onEvent = nullptr;
+        for (auto& player : players) EXPECT_TRUE(player->Finish());
+        for (int i = 0; i < 3; ++i) Network_PollAll();
+        const Bytes loggedIn = ScriptedPeer::Join({ScriptedPeer::Greeting(), ScriptedPeer::Reply()});
+        EXPECT_EQ(players[0]->Received(), loggedIn);
+        EXPECT_EQ(players[1]->Received(), hangsUp ? ScriptedPeer::Greeting() : loggedIn);
+        EXPECT_EQ(m_events.OfType(1).size(), hangsUp ? 1u : 2u);
+        EXPECT_TRUE(m_events.OfType(2).empty());
+        EXPECT_EQ(listening->m_clientCount, hangsUp ? 1 : 2);
+        EXPECT_TRUE(listening->m_door.empty());
+        Call("network_destroy", {MakeReal(server)});
+    }
+}
+
 // In line, each address takes its turn, the one with fewer in line first:
 // when places come free, another address's first candidate goes before the
 // first of one address whose four candidates came and answered before it,
 // however long they have waited, the weights within the margin; its next
-// place goes to the first of them. The places, held by clients of an
-// address that weighs as a flood's so that the door stays open, come free
-// together. The clock stands still, so nobody is refused for its time.
+// place goes to the first of them. The places, taken just after one of
+// them came free so that the door stays open, come free together. The clock
+// stands still, so nobody is refused for its time.
 TEST_F(NetTest, EachAddressTakesItsTurnInLine)
 {
     SteppedTime time;
@@ -1248,7 +1347,7 @@ TEST_F(NetTest, EachAddressTakesItsTurnInLine)
         const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(c.places)});
         const vvServer* listening = Network_Slot(int32_t(server))->server;
         const int32_t port = PortOf(server);
-        Weigh("127.0.3.33", 1);
+        FreeAPlace(port, *listening, "127.0.3.33");
         std::vector<std::unique_ptr<LateClient>> holders;
         for (int32_t i = 0; i < c.places; ++i) {
             holders.push_back(ClientThatAnswersAtOnce(port, "127.0.3.33"));
@@ -1307,9 +1406,9 @@ TEST_F(NetTest, EachAddressTakesItsTurnInLine)
 // of them, all answered, one of them gives way to it (and hears the bye),
 // as it would stand before them in line; a newcomer of an address that
 // weighs within the margin of theirs hears the bye at its coming, and they
-// stay. The place is held meanwhile by a client of an address heavier
-// still, so that the door stays open. The clock stands still, so no wait at
-// the door runs out.
+// stay. The place is held meanwhile by a client that took it just after
+// another left it, so that the door stays open. The clock stands still, so
+// no wait at the door runs out.
 TEST_F(NetTest, AHeavyAddressThatAnswersAtOnceGoesAfterALightOne)
 {
     SteppedTime time;
@@ -1323,7 +1422,7 @@ TEST_F(NetTest, AHeavyAddressThatAnswersAtOnceGoesAfterALightOne)
         const std::string equalFrom = "127.0.4." + std::to_string(heavyAtTheDoor);
         const std::string lightFrom = "127.0.9." + std::to_string(heavyAtTheDoor);
         Weigh(heavy.c_str(), 1);
-        Weigh(holderFrom.c_str(), 3);
+        FreeAPlace(port, *listening, holderFrom.c_str());
         auto holder = ClientThatAnswersAtOnce(port, holderFrom.c_str());
         ASSERT_TRUE(holder->LoggedIn()) << holder->Read();
         const auto answeredAtTheDoor = [&] {
@@ -1385,16 +1484,16 @@ TEST_F(NetTest, AHeavyAddressThatAnswersAtOnceGoesAfterALightOne)
 // A flood from fresh addresses, more than the door holds, turns the door over
 // by chance among those that have not answered: a player that has answered
 // stays there however many come, and has the place once it is free. The
-// place is held meanwhile by a client of an address that weighs as a
-// flood's, so that the door stays open. No time passes, so none is refused
-// for its time.
+// place is held meanwhile by a client that took it just after another left
+// it, so that the door stays open. No time passes, so none is refused for
+// its time.
 TEST_F(NetTest, APlayerThatHasAnsweredStaysAtADoorThatAFloodTurnsOver)
 {
     SteppedTime time;
     const double server = Call("network_create_server", {MakeReal(0), MakeReal(0), MakeReal(1)});
     const vvServer* listening = Network_Slot(int32_t(server))->server;
     const int32_t port = PortOf(server);
-    Weigh("127.0.7.1", 2);
+    FreeAPlace(port, *listening, "127.0.7.1");
     auto holder = ClientThatAnswersAtOnce(port, "127.0.7.1");
     ASSERT_TRUE(holder->LoggedIn()) << holder->Read();
     LateClient real(port, "127.0.7.9", 0);
@@ -1437,8 +1536,9 @@ TEST_F(NetTest, APlayerThatHasAnsweredStaysAtADoorThatAFloodTurnsOver)
 // the answer bound, each weighing its address no more than its connection.
 // A newcomer of that address at the full door takes the place of the first
 // of them to arrive, which is told as giving way (not as slow) and hears the
-// bye; one of another address takes the place of one of them too, all being
-// stale. No address weighs more than its connections for any of it.
+// bye, as a connection the server sends away does; one of another address
+// takes the place of one of them too, all being stale. No address weighs
+// more than its connections for any of it.
 TEST_F(NetTest, OneThatGivesWayAtAFullDoorWeighsOnlyItsConnection)
 {
     SteppedTime time;
@@ -1447,11 +1547,15 @@ TEST_F(NetTest, OneThatGivesWayAtAFullDoorWeighsOnlyItsConnection)
     const vvServer* listening = Network_Slot(int32_t(server))->server;
     const int32_t port = PortOf(server);
     const char* const from = "127.0.13.1";
+    // The first to come reads what it is sent, and would answer only long
+    // after the test is over.
+    LateClient first(port, from, 1 << 30);
+    ASSERT_TRUE(PollUntil([&] { return listening->m_door.size() == 1; }));
     // Groups of sixteen, so that no more connect between two looks than the
     // system's queue holds.
     std::vector<std::unique_ptr<IdleClients>> idle;
     for (size_t group = 1; group * 16 <= size_t(kDoorPlaces); ++group) {
-        idle.push_back(std::make_unique<IdleClients>(port, std::vector<Bytes>(16), from));
+        idle.push_back(std::make_unique<IdleClients>(port, std::vector<Bytes>(group == 1 ? 15 : 16), from));
         ASSERT_TRUE(PollUntil([&] { return listening->m_door.size() == 16 * group; }));
     }
     time.AdvanceMs(kAnswerBoundMicros / 1000 + 100);
@@ -1481,6 +1585,11 @@ TEST_F(NetTest, OneThatGivesWayAtAFullDoorWeighsOnlyItsConnection)
         EXPECT_EQ(listening->m_door.size(), size_t(kDoorPlaces));
         if (c.from == from) {
             EXPECT_FALSE(arrivedAt(firstOrder)) << "the first of its own to arrive gave way";
+            ASSERT_TRUE(WaitUntil([&] {
+                first.Look();
+                return first.Closed();
+            }));
+            EXPECT_EQ(first.Read(), "FG:Dozodi-Connect.FG:BYE (24 bytes, then the end of the connection)");
             EXPECT_NEAR(WeightOf(from), before + kConnectionWeight, 0.01 * kConnectionWeight);
             // The first of the second's connections are told line by line.
             EXPECT_EQ(Occurrences(debug.Text(), "gives way to a newcomer at the full door: 127.0.13.1"), 1)
@@ -2358,9 +2467,11 @@ TEST_F(NetTest, RawServerAndClientSkipTheLogin)
 
 // A raw server's client has no login to leave at once after: clients that
 // connect, are answered and go within the grace, as a short exchange over a
-// raw protocol does, weigh only as connections.
+// raw protocol does, weigh only as connections; and each of them weighs as
+// one, so that an address that floods a raw server is known at every door.
 TEST_F(NetTest, RawClientsThatGoSoonWeighOnlyAsConnections)
 {
+    // The clock stands still: nothing fades.
     SteppedTime time;
     const double server = Call("network_create_server_raw", {MakeReal(0), MakeReal(0), MakeReal(4)});
     const vvServer* listening = Network_Slot(int32_t(server))->server;
@@ -2373,7 +2484,8 @@ TEST_F(NetTest, RawClientsThatGoSoonWeighOnlyAsConnections)
     }
     uint32_t address = 0;
     ASSERT_TRUE(Sock_ParseDottedQuad("127.0.0.30", &address));
-    EXPECT_LT(Admission_Weight(address, Timing_Time()), kWeightMargin);
+    EXPECT_NEAR(Admission_Weight(address, Timing_Time()), 20 * kConnectionWeight, 1e-9)
+        << "each connection weighs, as at a login server's door";
 }
 
 TEST_F(NetTest, UdpServerEventsCarryTheSender)

@@ -276,6 +276,77 @@ TEST(RValueSerialise, ValuesComeBackUnchangedAtEveryAlignment)
     }
 }
 
+// A record of a kind whose payload no record keeps is its kind word alone, as
+// the writer writes a script object and as older saves hold it. It comes back
+// undefined, never as that kind without what it names: alone, as an element
+// of an array at any depth, with marks in the word's top byte. The kinds that
+// hold nothing come back as they were; the items after such a record are
+// read as the next records.
+TEST(RValueSerialise, KindsWhosePayloadNoRecordKeepsComeBackUndefined)
+{
+    struct Case {
+        const char* name;
+        uint32_t word;
+        uint32_t kindBack;
+    } cases[] = {
+        {"script object", VALUE_OBJECT, VALUE_UNDEFINED},
+        {"script object with a mark", VALUE_OBJECT | 0x40000000u, VALUE_UNDEFINED},
+        {"accessor", VALUE_ACCESSOR, VALUE_UNDEFINED},
+        {"iterator", VALUE_ITERATOR, VALUE_UNDEFINED},
+        {"vec3", VALUE_VEC3, VALUE_UNDEFINED},
+        {"vec4", VALUE_VEC4, VALUE_UNDEFINED},
+        {"vec44", VALUE_VEC44, VALUE_UNDEFINED},
+        {"no kind", 77, VALUE_UNDEFINED},
+        {"undefined", VALUE_UNDEFINED, VALUE_UNDEFINED},
+        {"null", VALUE_NULL, VALUE_NULL},
+        {"unset", VALUE_UNSET, VALUE_UNSET},
+    };
+    for (const Case& c : cases) {
+        // Alone, then as the middle element of a row between two reals, in
+        // an array inside an array.
+        const Bytes alone = Bytes().S32(int32_t(c.word));
+        const Bytes nested = Bytes()
+                                 .S32(VALUE_ARRAY).S32(1).S32(1)
+                                 .S32(VALUE_ARRAY).S32(1).S32(3)
+                                 .S32(VALUE_REAL).F64(1.5)
+                                 .S32(int32_t(c.word))
+                                 .S32(VALUE_REAL).F64(2.5);
+        {
+            auto buffer = BufferOf(alone.data);
+            Value target;
+            target.v.v64 = 0x1000;  // what the value held before does not show through
+            ASSERT_TRUE(RValue_Deserialise(&target.v, buffer.get())) << c.name;
+            EXPECT_EQ(RValue_Kind(&target.v), c.kindBack) << c.name;
+            EXPECT_EQ(target.v.v64, 0) << c.name;
+            EXPECT_EQ(buffer->BytesLeft(), 0) << c.name;
+        }
+        auto buffer = BufferOf(nested.data);
+        Value target;
+        ASSERT_TRUE(RValue_Deserialise(&target.v, buffer.get())) << c.name;
+        ASSERT_EQ(RValue_Kind(&target.v), VALUE_ARRAY) << c.name;
+        const RValue& inner = target.v.pRefArray->rows[0].elements[0];
+        ASSERT_EQ(RValue_Kind(&inner), VALUE_ARRAY) << c.name;
+        ASSERT_EQ(inner.pRefArray->rows[0].length, 3) << c.name;
+        const RValue* row = inner.pRefArray->rows[0].elements;
+        EXPECT_EQ(row[0].val, 1.5) << c.name;
+        EXPECT_EQ(RValue_Kind(&row[1]), c.kindBack) << c.name;
+        EXPECT_EQ(row[1].v64, 0) << c.name;
+        EXPECT_EQ(RValue_Kind(&row[2]), VALUE_REAL) << c.name;
+        EXPECT_EQ(row[2].val, 2.5) << c.name;
+        EXPECT_EQ(buffer->BytesLeft(), 0) << c.name;
+    }
+
+    // The record a script object is written as reads back undefined.
+    RValue object = Kind(VALUE_OBJECT);
+    object.pObj = reinterpret_cast<VVObjectBase*>(uintptr_t(0x1000));
+    ScopedConsoleCapture log(g_pDebugConsole);
+    auto buffer = BufferOf(Record(object));
+    EXPECT_NE(log.Text().find("reads back as undefined"), std::string::npos) << log.Text();
+    Value target;
+    ASSERT_TRUE(RValue_Deserialise(&target.v, buffer.get()));
+    EXPECT_EQ(RValue_Kind(&target.v), VALUE_UNDEFINED);
+}
+
 TEST(RValueSerialise, TheOneCharacterText04ComesBackAsAMissingString)
 {
     // The stored form of a missing text cannot tell the two apart.

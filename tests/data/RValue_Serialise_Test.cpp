@@ -279,9 +279,9 @@ TEST(RValueSerialise, ValuesComeBackUnchangedAtEveryAlignment)
 // A record of a kind whose payload no record keeps is its kind word alone, as
 // the writer writes a script object and as older saves hold it. It comes back
 // undefined, never as that kind without what it names: alone, as an element
-// of an array at any depth, with marks in the word's top byte. The kinds that
-// hold nothing come back as they were; the items after such a record are
-// read as the next records.
+// of an array inside an array, with marks in the word's top byte. The kinds
+// that hold nothing come back as they were; the items after such a record
+// are read as the next records.
 TEST(RValueSerialise, KindsWhosePayloadNoRecordKeepsComeBackUndefined)
 {
     struct Case {
@@ -302,17 +302,13 @@ TEST(RValueSerialise, KindsWhosePayloadNoRecordKeepsComeBackUndefined)
         {"unset", VALUE_UNSET, VALUE_UNSET},
     };
     for (const Case& c : cases) {
-        // Alone, then as the middle element of a row between two reals, in
-        // an array inside an array.
-        const Bytes alone = Bytes().S32(int32_t(c.word));
-        const Bytes nested = Bytes()
-                                 .S32(VALUE_ARRAY).S32(1).S32(1)
-                                 .S32(VALUE_ARRAY).S32(1).S32(3)
-                                 .S32(VALUE_REAL).F64(1.5)
-                                 .S32(int32_t(c.word))
-                                 .S32(VALUE_REAL).F64(2.5);
+        ScopedConsoleCapture log(g_pDebugConsole);
+        RValue alone = Kind(c.word);
+        alone.pObj = reinterpret_cast<VVObjectBase*>(uintptr_t(0x1000));
+        const std::vector<uint8_t> aloneRecord = Record(alone);
+        EXPECT_EQ(aloneRecord, Bytes().S32(int32_t(c.word)).data) << c.name;
         {
-            auto buffer = BufferOf(alone.data);
+            auto buffer = BufferOf(aloneRecord);
             Value target;
             target.v.v64 = 0x1000;  // what the value held before does not show through
             ASSERT_TRUE(RValue_Deserialise(&target.v, buffer.get())) << c.name;
@@ -320,31 +316,31 @@ TEST(RValueSerialise, KindsWhosePayloadNoRecordKeepsComeBackUndefined)
             EXPECT_EQ(target.v.v64, 0) << c.name;
             EXPECT_EQ(buffer->BytesLeft(), 0) << c.name;
         }
-        auto buffer = BufferOf(nested.data);
+        // [[1.5, the value, 2.5]]
+        Value inner, outer;
+        SetElement(&inner.v, 0, 0, Real(1.5));
+        SetElement(&inner.v, 0, 1, alone);
+        SetElement(&inner.v, 0, 2, Real(2.5));
+        SetElement(&outer.v, 0, 0, inner.v);
+        auto buffer = BufferOf(Record(outer.v));
         Value target;
         ASSERT_TRUE(RValue_Deserialise(&target.v, buffer.get())) << c.name;
         ASSERT_EQ(RValue_Kind(&target.v), VALUE_ARRAY) << c.name;
-        const RValue& inner = target.v.pRefArray->rows[0].elements[0];
-        ASSERT_EQ(RValue_Kind(&inner), VALUE_ARRAY) << c.name;
-        ASSERT_EQ(inner.pRefArray->rows[0].length, 3) << c.name;
-        const RValue* row = inner.pRefArray->rows[0].elements;
+        const RValue& back = target.v.pRefArray->rows[0].elements[0];
+        ASSERT_EQ(RValue_Kind(&back), VALUE_ARRAY) << c.name;
+        ASSERT_EQ(back.pRefArray->rows[0].length, 3) << c.name;
+        const RValue* row = back.pRefArray->rows[0].elements;
         EXPECT_EQ(row[0].val, 1.5) << c.name;
         EXPECT_EQ(RValue_Kind(&row[1]), c.kindBack) << c.name;
         EXPECT_EQ(row[1].v64, 0) << c.name;
         EXPECT_EQ(RValue_Kind(&row[2]), VALUE_REAL) << c.name;
         EXPECT_EQ(row[2].val, 2.5) << c.name;
         EXPECT_EQ(buffer->BytesLeft(), 0) << c.name;
+        // Only a script object is not kept whole, and the writer says so.
+        EXPECT_EQ(log.Text().find("reads back as undefined") != std::string::npos,
+                  RValue_Kind(&alone) == VALUE_OBJECT)
+            << c.name << ": " << log.Text();
     }
-
-    // The record a script object is written as reads back undefined.
-    RValue object = Kind(VALUE_OBJECT);
-    object.pObj = reinterpret_cast<VVObjectBase*>(uintptr_t(0x1000));
-    ScopedConsoleCapture log(g_pDebugConsole);
-    auto buffer = BufferOf(Record(object));
-    EXPECT_NE(log.Text().find("reads back as undefined"), std::string::npos) << log.Text();
-    Value target;
-    ASSERT_TRUE(RValue_Deserialise(&target.v, buffer.get()));
-    EXPECT_EQ(RValue_Kind(&target.v), VALUE_UNDEFINED);
 }
 
 TEST(RValueSerialise, TheOneCharacterText04ComesBackAsAMissingString)

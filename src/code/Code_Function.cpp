@@ -82,16 +82,18 @@ private:
 // Compiled code has no handlers of its own: an exception still travelling when
 // its outermost builtin call returns is one nobody takes, unless that call
 // was made inside an interpreter run (whose handlers it reaches when the run's
-// own call returns) or native code that keeps its calls' exceptions. Left
-// travelling, every later call would answer as unwinding and the next run
-// would take it for its own: it ends here, reported as a runtime error.
+// own call returns) or native code that keeps its calls' exceptions. It ends
+// the game with a fatal error, as in the interpreter; and it ends here, taken
+// off the exception state: left travelling, every later call of the frame the
+// game still finishes would answer as unwinding, and the next run (or the
+// next game, after a restart) would take it for its own.
 void EndUncaught()
 {
     ErrorVMPosition position;
     const bool interpreting = g_ErrorServices.vmGetPosition != nullptr && g_ErrorServices.vmGetPosition(position);
     if (interpreting || JS_CallBarrierDepth() > 0) return;
     const std::string report = JS_TakeUncaught();
-    Error_ReportRuntime(report.c_str(), false);
+    Error_Fatal("%s", report.c_str());
 }
 
 // The registry position of the builtin with the name, or -1.

@@ -132,11 +132,11 @@ void RecordWriter::Record(const RValue* v, int depth)
         IBuffer_WriteU64(buffer, uint32_t(uint64_t(v->v64)), uint32_t(uint64_t(v->v64) >> 32));
         break;
     case VALUE_OBJECT:
-        // A record keeps a script object's kind alone, which reads back as no
-        // object: the writer, not the reader, says what was not kept.
+        // A record keeps a script object's kind alone, which reads back as
+        // undefined: the writer, not the reader, says what was not kept.
         if (!reportedObject)
             g_pDebugConsole->Output("RValue_Serialise: a script object cannot be written: its record reads back as "
-                                    "no object\n");
+                                    "undefined\n");
         reportedObject = true;
         break;
     default:
@@ -246,8 +246,18 @@ bool RecordReader::Record(RValue* v, int depth)
         if (!Item(eBuffer_U64)) return Fail("int64 cut short");
         v->v64 = Scratch()->v64;
         break;
-    default:
+    case VALUE_UNDEFINED:
+    case VALUE_NULL:
+    case VALUE_UNSET:
         break;
+    default:
+        // An object, an accessor, an iterator or a vector names what no
+        // record keeps (the writer writes its kind alone), and a word of no
+        // kind names nothing: the value would be a kind without what it
+        // names, which builtins and loops meet only to fail. It reads back
+        // as undefined, which every one of them takes; older saves hold such
+        // records too.
+        return true;
     }
     v->kind = uint32_t(kindWord);
     return true;

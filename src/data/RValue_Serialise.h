@@ -23,10 +23,12 @@ void RValue_Serialise(const RValue* value, IBuffer* buffer);
 
 // Reads one record into a value that holds nothing; arrays come back as new
 // records owned by the value they are read into, and the stored form of a
-// missing text comes back as a string without record. A record that does not
-// fit the bytes left, nests too deep or has an unterminated text is refused:
-// the failure is reported on the debug console, the value is left undefined
-// and the answer is false.
+// missing text comes back as a string without record. A record of a kind
+// whose payload the record does not keep (a script object, an accessor, an
+// iterator, a vector) or of no kind at all comes back undefined. A record
+// that does not fit the bytes left, nests too deep or has an unterminated
+// text is refused: the failure is reported on the debug console, the value is
+// left undefined and the answer is false.
 bool RValue_Deserialise(RValue* value, IBuffer* buffer);
 
 int32_t IBuffer_WriteS32(IBuffer* buffer, int32_t n);

@@ -284,11 +284,12 @@ RValue Real(double d)
 int s_innerSawUnwinding = 0;
 
 // Compiled code has no handlers of its own: an exception that its call of a
-// builtin throws ends with its outermost call, reported, and nothing of it is
-// left for later calls or the next run. A builtin call nested in another
-// leaves it to the outer one, and compiled code that an interpreter run
-// called leaves it to that run's handlers.
-TEST_F(VMTry, AnExceptionCompiledCodeLeavesEndsWithItsOutermostCall)
+// builtin throws ends the game when its outermost call returns, with the
+// fatal error a run's own uncaught exception gives, and nothing of it is left
+// for later calls or the next run. A builtin call nested in another leaves it
+// to the outer one, and compiled code that an interpreter run called leaves
+// it to that run's handlers.
+TEST_F(VMTry, AnExceptionCompiledCodeLeavesEndsTheGameWithItsOutermostCall)
 {
     s_innerSawUnwinding = 0;
     Function_Add("throws_inside", [](RValue& r, CInstance*, CInstance*, int, RValue*) {
@@ -314,7 +315,10 @@ TEST_F(VMTry, AnExceptionCompiledCodeLeavesEndsWithItsOutermostCall)
         CallAsCompiledCode(row.name, row.args);
         EXPECT_FALSE(JS_Unwinding()) << what;
         EXPECT_FALSE(JS_ExceptionPending()) << what;
+        EXPECT_EQ(g_ErrorExitCode, kErrorFatalExitCode) << what << ": the game ends";
+        EXPECT_EQ(g_PendingRoomChange, kRoomChangeErrorEnd) << what;
         const std::string reported = errors.Take();
+        EXPECT_NE(reported.find("FATAL ERROR"), std::string::npos) << what << ": " << reported;
         EXPECT_NE(reported.find(row.report), std::string::npos) << what << ": " << reported;
         EXPECT_EQ(reported.find("ERROR", reported.find(row.report)), std::string::npos) << what << ": once";
         RValue r = VM_RunSource(next);
@@ -333,6 +337,7 @@ TEST_F(VMTry, AnExceptionCompiledCodeLeavesEndsWithItsOutermostCall)
         JS_Catch(&dropped);
         RValue_Release(&dropped);
     }
+    EXPECT_EQ(g_ErrorExitCode, 0);
     EXPECT_EQ(errors.Take(), "");
 
     // A native function a run calls, throwing 4 as compiled code does.
@@ -345,11 +350,65 @@ TEST_F(VMTry, AnExceptionCompiledCodeLeavesEndsWithItsOutermostCall)
                             Call("@@try_unhook@@") + kEnd + "@c:\npop.v.v local 100001\n" + Call("@@finish_catch@@") +
                             Call("@@try_unhook@@") + AddLocal("100001") + kEnd;
     RValue r = VM_RunSource(VM_Gaps(run, false), nullptr, nullptr, {native});
+    EXPECT_EQ(g_ErrorExitCode, 0);
     EXPECT_EQ(errors.Take(), "");
     EXPECT_EQ(Describe(r), "4") << "the run's handler took it";
     RValue_Release(&r);
     EXPECT_FALSE(JS_Unwinding());
     EXPECT_FALSE(JS_ExceptionPending());
+}
+
+// An exception that no run takes ends the game with a fatal error that names
+// it (an error object by its message, any other value by its text) and the
+// call stack it carries: a headless run ends with a fatal error's exit code,
+// not the interpreter's own, and the runs stop where they stand. While the
+// debugger evaluates an expression it only fails that evaluation. Nothing of
+// it is left for the next run.
+TEST_F(VMTry, AnExceptionNoRunTakesEndsTheGameWithAFatalError)
+{
+    VMGame game({{"throws", Throw("7") + "push.d 0\nconv.d.v\nret.v"}});
+    ASSERT_TRUE(game.ok);
+    errors.Take();
+    const std::string next = VM_Gaps(kStart + Add("5") + kEnd, false);
+    const struct {
+        const char* what;
+        std::string source;
+        const char* report;
+    } rows[] = {
+        {"a throw in the run", kStart + Throw("3") + Add("100") + kEnd,
+         "Unable to find a handler for exception 3\nNO CALLSTACK\n"},
+        {"a throw in a called script", kStart + Call("100000") + Add("100") + kEnd,
+         "Unable to find a handler for exception 7\nNO CALLSTACK\n"},
+        {"a script error", kStart + Call("@@new@@") + Add("100") + kEnd,
+         "Unable to find a handler for exception Trying to find a constructor which does not exist\n"},
+    };
+    for (const auto& row : rows) {
+        RValue r = VM_RunSource(VM_Gaps(row.source, false));
+        EXPECT_NE(Describe(r), "100") << row.what << ": the run stops at the throw";
+        RValue_Release(&r);
+        EXPECT_EQ(g_ErrorExitCode, kErrorFatalExitCode) << row.what;
+        EXPECT_EQ(g_PendingRoomChange, kRoomChangeErrorEnd) << row.what;
+        const std::string reported = errors.Take();
+        EXPECT_NE(reported.find("FATAL ERROR"), std::string::npos) << row.what << ": " << reported;
+        EXPECT_NE(reported.find(row.report), std::string::npos) << row.what << ": " << reported;
+        EXPECT_FALSE(JS_Unwinding()) << row.what;
+        EXPECT_FALSE(JS_ExceptionPending()) << row.what;
+        r = VM_RunSource(next);
+        EXPECT_EQ(errors.Take(), "") << row.what;
+        EXPECT_EQ(Describe(r), "5") << row.what;
+        RValue_Release(&r);
+    }
+
+    g_ErrorSilent = true;
+    RValue r = VM_RunSource(VM_Gaps(rows[1].source, false));
+    g_ErrorSilent = false;
+    RValue_Release(&r);
+    EXPECT_TRUE(g_ErrorFlag) << "the evaluation fails";
+    EXPECT_EQ(g_ErrorExitCode, 0) << "the game goes on";
+    EXPECT_EQ(g_PendingRoomChange, kRoomChangeNone);
+    EXPECT_FALSE(JS_Unwinding());
+    EXPECT_FALSE(JS_ExceptionPending());
+    EXPECT_EQ(errors.Take(), "");
 }
 
 // A handler block sends on only the exception that brought the run into

@@ -354,6 +354,23 @@ TEST_F(DsTextForm, NestedValuesTheFormCannotCarryAreReported)
     CDS_Stack_Push(&stack, &vec);
     EXPECT_EQ(Write(&stack, CDS_Stack_WriteText), "66000000" "01000000" "08000000");
     EXPECT_EQ(debug.Text(), "Attempting to WriteValue for unsupported type 8\n");
+
+    // A struct, held alone or in an array, reads back undefined, never as an
+    // object kind without its object (as a saved game's value record).
+    RValue object{};
+    object.kind = VALUE_OBJECT;
+    object.pObj = reinterpret_cast<VVObjectBase*>(uintptr_t(0x1000));
+    RValue holder = MakeRealArray({1});
+    RValue_SetIndexed(&holder, &object, 1);
+    CDS_List structs;
+    Add(&structs, object);
+    Add(&structs, holder);
+    CDS_List structsBack;
+    ASSERT_TRUE(CDS_List_ReadText(&structsBack, ListText(&structs).c_str(), false));
+    ASSERT_EQ(Contents(&structsBack), (std::vector<std::string>{"undefined", "array"}));
+    const RValue* element = Array_FindElement(structsBack.m_pValues[1].pRefArray, 0, 1);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(Describe(element), "undefined");
 }
 
 TEST_F(DsTextForm, MalformedTextsAreRefusedAndChangeNothing)

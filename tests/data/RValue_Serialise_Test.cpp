@@ -276,6 +276,73 @@ TEST(RValueSerialise, ValuesComeBackUnchangedAtEveryAlignment)
     }
 }
 
+// A record of a kind whose payload no record keeps is its kind word alone, as
+// the writer writes a script object and as older saves hold it. It comes back
+// undefined, never as that kind without what it names: alone, as an element
+// of an array inside an array, with marks in the word's top byte. The kinds
+// that hold nothing come back as they were; the items after such a record
+// are read as the next records.
+TEST(RValueSerialise, KindsWhosePayloadNoRecordKeepsComeBackUndefined)
+{
+    struct Case {
+        const char* name;
+        uint32_t word;
+        uint32_t kindBack;
+    } cases[] = {
+        {"script object", VALUE_OBJECT, VALUE_UNDEFINED},
+        {"script object with a mark", VALUE_OBJECT | 0x40000000u, VALUE_UNDEFINED},
+        {"accessor", VALUE_ACCESSOR, VALUE_UNDEFINED},
+        {"iterator", VALUE_ITERATOR, VALUE_UNDEFINED},
+        {"vec3", VALUE_VEC3, VALUE_UNDEFINED},
+        {"vec4", VALUE_VEC4, VALUE_UNDEFINED},
+        {"vec44", VALUE_VEC44, VALUE_UNDEFINED},
+        {"no kind", 77, VALUE_UNDEFINED},
+        {"undefined", VALUE_UNDEFINED, VALUE_UNDEFINED},
+        {"null", VALUE_NULL, VALUE_NULL},
+        {"unset", VALUE_UNSET, VALUE_UNSET},
+    };
+    for (const Case& c : cases) {
+        ScopedConsoleCapture log(g_pDebugConsole);
+        RValue alone = Kind(c.word);
+        alone.pObj = reinterpret_cast<VVObjectBase*>(uintptr_t(0x1000));
+        const std::vector<uint8_t> aloneRecord = Record(alone);
+        EXPECT_EQ(aloneRecord, Bytes().S32(int32_t(c.word)).data) << c.name;
+        {
+            auto buffer = BufferOf(aloneRecord);
+            Value target;
+            target.v.v64 = 0x1000;  // what the value held before does not show through
+            ASSERT_TRUE(RValue_Deserialise(&target.v, buffer.get())) << c.name;
+            EXPECT_EQ(RValue_Kind(&target.v), c.kindBack) << c.name;
+            EXPECT_EQ(target.v.v64, 0) << c.name;
+            EXPECT_EQ(buffer->BytesLeft(), 0) << c.name;
+        }
+        // [[1.5, the value, 2.5]]
+        Value inner, outer;
+        SetElement(&inner.v, 0, 0, Real(1.5));
+        SetElement(&inner.v, 0, 1, alone);
+        SetElement(&inner.v, 0, 2, Real(2.5));
+        SetElement(&outer.v, 0, 0, inner.v);
+        auto buffer = BufferOf(Record(outer.v));
+        Value target;
+        ASSERT_TRUE(RValue_Deserialise(&target.v, buffer.get())) << c.name;
+        ASSERT_EQ(RValue_Kind(&target.v), VALUE_ARRAY) << c.name;
+        const RValue& back = target.v.pRefArray->rows[0].elements[0];
+        ASSERT_EQ(RValue_Kind(&back), VALUE_ARRAY) << c.name;
+        ASSERT_EQ(back.pRefArray->rows[0].length, 3) << c.name;
+        const RValue* row = back.pRefArray->rows[0].elements;
+        EXPECT_EQ(row[0].val, 1.5) << c.name;
+        EXPECT_EQ(RValue_Kind(&row[1]), c.kindBack) << c.name;
+        EXPECT_EQ(row[1].v64, 0) << c.name;
+        EXPECT_EQ(RValue_Kind(&row[2]), VALUE_REAL) << c.name;
+        EXPECT_EQ(row[2].val, 2.5) << c.name;
+        EXPECT_EQ(buffer->BytesLeft(), 0) << c.name;
+        // Only a script object is not kept whole, and the writer says so.
+        EXPECT_EQ(log.Text().find("reads back as undefined") != std::string::npos,
+                  RValue_Kind(&alone) == VALUE_OBJECT)
+            << c.name << ": " << log.Text();
+    }
+}
+
 TEST(RValueSerialise, TheOneCharacterText04ComesBackAsAMissingString)
 {
     // The stored form of a missing text cannot tell the two apart.

@@ -11,10 +11,11 @@
 // Run with --seeds=DIR (before any corpus folder) to write seed saves into
 // DIR and end: the save the small game writes (a running room with
 // instances, layers made at run time and tiles, a kept room, cameras, a
-// pending room change, a virtual key and globals), and the variants of it
-// that the saved-game test plays: each value at the ends of its type, -1, 0
-// and (integers) the same field of the record before it, so two instances,
-// layers, tiles or cameras of one id and so on.
+// pending room change, a virtual key and globals), the same with structs in
+// its globals, and the variants of the first that the saved-game test plays:
+// each value at the ends of its type, -1, 0 and (integers) the same field of
+// the record before it, so two instances, layers, tiles or cameras of one id
+// and so on.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -56,6 +57,9 @@ int WriteSeeds(const char* folder)
     SaveGamePlay& game = *Game().game;
     int n = 0;
     FuzzSeeds_Write(folder, n++, game.Written());
+    // A save whose globals hold structs, alone and in arrays: records of a
+    // kind alone, as older runners wrote them too.
+    FuzzSeeds_Write(folder, n++, SaveOfGameHoldingStructs());
     // Every change of a count with its records or of a text, and a sample of
     // the tens of thousands of single values.
     const std::vector<SaveRead> reads = game.Reads();

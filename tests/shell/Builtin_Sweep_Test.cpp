@@ -125,33 +125,43 @@ TEST(BuiltinSweep, InstancesMadeBeforeAndAfterANewVariableNameAreSavedAndTakenBa
 
 // Script-object builtins called as compiled code calls them, with their
 // ordinary values: a constructor and a test that throw with no handler to take
-// it, and an array made of no values. The fields of the error objects and the
-// array's length are variable names new to the game, made after its
-// instances; the save the game then writes is taken back in its own run and in
-// a new one, which plays on from it. The game has no object model, and the
-// objects the calls made end with its runs all the same.
-TEST(BuiltinSweep, ScriptObjectBuiltinsLeaveASaveThatLoadsInThisRunAndTheNext)
+// it end the game; an array made of no values plays on. The fields of the
+// error objects and the array's length are variable names new to the game,
+// made after its instances. A game the throw ended starts again and nothing
+// of the exception is left to it: it plays on with the array call. The save
+// the game then writes is taken back in its own run and in a new one, which
+// plays on from it. The game has no object model, and the objects the calls
+// made end with its runs all the same.
+TEST(BuiltinSweep, ScriptObjectBuiltinsEndTheGameOrLeaveASaveThatLoadsInThisRunAndTheNext)
 {
     TempFolder folder{"builtin_sweep"};
     const int objectsBefore = g_ObjectTable.count;
     auto game = std::make_unique<BuiltinSweepGame>(folder.path);
-    for (const char* name : {"@@new@@", "@@instanceof@@", "@@NewArray@@"}) {
-        ASSERT_TRUE(game->Open()) << name;
+    const struct {
+        const char* name;
+        bool throws;
+    } rows[] = {{"@@new@@", true}, {"@@instanceof@@", true}, {"@@NewArray@@", false}};
+    for (const auto& row : rows) {
+        ASSERT_TRUE(game->Open()) << row.name;
         int index = -1;
-        ASSERT_TRUE(Function_Find(name, &index)) << name;
+        ASSERT_TRUE(Function_Find(row.name, &index)) << row.name;
+        int newArray = -1;
+        ASSERT_TRUE(Function_Find("@@NewArray@@", &newArray));
         std::vector<SweepValue> args;
         for (int position = 0; position < game->BuiltinArguments(index); ++position)
             args.push_back(game->Ordinary(index, position));
         const SweepOutcome outcome = game->Cycle(index, args);
-        EXPECT_TRUE(outcome.called) << name;
-        EXPECT_FALSE(outcome.ended) << name;
-        EXPECT_TRUE(outcome.saved && outcome.loadTaken) << name;
+        EXPECT_TRUE(outcome.called) << row.name;
+        EXPECT_EQ(outcome.ended, row.throws) << row.name;
+        const SweepOutcome played = row.throws ? game->Cycle(newArray, {}) : outcome;
+        EXPECT_FALSE(played.ended) << row.name;
+        EXPECT_TRUE(played.saved && played.loadTaken) << row.name;
         const std::vector<uint8_t> save = SaveOfGame();
-        ASSERT_TRUE(game->Open()) << name;
-        EXPECT_TRUE(LoadDirectly(save)) << name << ": in a new run";
-        const SweepOutcome after = game->Cycle(index, args);
-        EXPECT_FALSE(after.ended) << name << ": in a new run";
-        EXPECT_TRUE(after.saved && after.loadTaken) << name << ": in a new run";
+        ASSERT_TRUE(game->Open()) << row.name;
+        EXPECT_TRUE(LoadDirectly(save)) << row.name << ": in a new run";
+        const SweepOutcome after = game->Cycle(newArray, {});
+        EXPECT_FALSE(after.ended) << row.name << ": in a new run";
+        EXPECT_TRUE(after.saved && after.loadTaken) << row.name << ": in a new run";
     }
     game.reset();
     EXPECT_LE(g_ObjectTable.count, objectsBefore) << "the runs' script objects are freed with them";

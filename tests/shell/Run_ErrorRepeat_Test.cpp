@@ -47,27 +47,11 @@ std::vector<uint8_t> GameData()
     code.blocks = {VM_Assemble(step)};
     code.entries = {{"fsl_Object_obj_failing_Step_0", 0}};
     form.AddCODE(code);
-    // VARI: no variables of any scope, no local names.
-    FormChunk& vari = form.Chunk("VARI");
-    for (int i = 0; i < 8; ++i)
-        vari.u32(0);
-    // FUNC: the one builtin, without references; no local names.
-    FormChunk& func = form.Chunk("FUNC");
-    func.u32(1);
-    func.StringRef("show_error");
-    func.u32(0);
-    func.u32(0);
-    func.u32(0);
+    Form_AddBuiltinNames(form, {"show_error"});
     FormObject failing;
     failing.name = "obj_failing";
     failing.events[3] = {{0, {0}}};
-    form.AddOBJT({failing});
-    FormRoom room;
-    room.name = "rm_failing";
-    room.width = 64;
-    room.height = 48;
-    room.instances = {{0, 0, 0, 100001}};
-    form.AddROOM({room});
+    Form_AddPlacedObject(form, failing, "rm_failing");
     form.AddSTRG();
     return form.Finish();
 }

@@ -54,30 +54,12 @@ std::vector<uint8_t> GameData(const std::string& create, const std::string& user
                     {"fsl_Script_scr_again", 2}};
     form.AddCODE(code);
     form.AddSCPT({{"scr_again", 2}});
-    // VARI: no variables of any scope, no local names.
-    FormChunk& vari = form.Chunk("VARI");
-    for (int i = 0; i < 8; ++i) vari.u32(0);
-    // FUNC: the builtins the code calls, without references; no local names.
-    const char* functions[] = {"action_execute_script", "event_user", "event_perform", "instance_create"};
-    FormChunk& func = form.Chunk("FUNC");
-    func.u32(uint32_t(std::size(functions)));
-    for (const char* name : functions) {
-        func.StringRef(name);
-        func.u32(0);
-        func.u32(0);
-    }
-    func.u32(0);
+    Form_AddBuiltinNames(form, {"action_execute_script", "event_user", "event_perform", "instance_create"});
     FormObject again;
     again.name = "obj_again";
     again.events[0] = {{0, {0}}};
     again.events[7] = {{10, {1}}};
-    form.AddOBJT({again});
-    FormRoom room;
-    room.name = "rm_again";
-    room.width = 64;
-    room.height = 48;
-    room.instances = {{0, 0, 0, 100001}};
-    form.AddROOM({room});
+    Form_AddPlacedObject(form, again, "rm_again");
     form.AddSTRG();
     return form.Finish();
 }

@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "code/Code_Error.h"
+#include "code/Game_LinkRecord.h"
 #include "data/IBuffer.h"
 #include "draw/Camera_Class.h"
+#include "foundation/RefArray.h"
 #include "foundation/Shell_Services.h"
 #include "shell/IO_VirtualButtons.h"
 #include "shell/Run_Main.h"
@@ -155,6 +157,21 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+// Runs the saved-game test of that name in a copy of this program, with the
+// variable naming the file; true when the copy passed it.
+bool PassesInACopy(const char* test, const char* variable, const std::string& file)
+{
+    std::string setting = std::string(variable) + "=" + file;
+    std::vector<char*> environment;
+    for (char** e = environ; *e != nullptr; ++e) environment.push_back(*e);
+    environment.push_back(setting.data());
+    environment.push_back(nullptr);
+    const pid_t child =
+        QuietChild_Start({Win32_GetExePath(), std::string("--gtest_filter=SaveGame.") + test}, environment.data());
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Where two saves part, empty when they do not.
 std::string Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 {
@@ -222,18 +239,8 @@ TEST_F(SaveGame, ASaveLoadedInANewRunPlaysOnAsInTheRunThatWroteIt)
         const std::string file = folder.path + "/new_run.sav";
         WriteBytes(file, next);
         std::remove((file + ".next").c_str());
-        std::string variable = std::string(kNewRunSave) + "=" + file;
-        std::vector<char*> environment;
-        for (char** e = environ; *e != nullptr; ++e) environment.push_back(*e);
-        environment.push_back(variable.data());
-        environment.push_back(nullptr);
-        const pid_t child = QuietChild_Start(
-            {Win32_GetExePath(), "--gtest_filter=SaveGame.ASaveLoadedInANewRunPlaysOnAsInTheRunThatWroteIt"},
-            environment.data());
-        ASSERT_GT(child, 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "sample " << i << " in a new run";
+        ASSERT_TRUE(PassesInACopy("ASaveLoadedInANewRunPlaysOnAsInTheRunThatWroteIt", kNewRunSave, file))
+            << "sample " << i << " in a new run";
         // The same play of the same save in this run.
         ASSERT_TRUE(game.LoadAndPlay(next).reloaded) << "sample " << i;
         EXPECT_EQ(Difference(FileBytes(file + ".next"), game.Next()), "") << "sample " << i;
@@ -276,6 +283,81 @@ TEST_F(SaveGame, ASaveInARoomMadeAtRunTimeIsRefusedByARunWithoutIt)
             EXPECT_EQ(outcome.problem, "") << make << " save " << i;
         }
     }
+}
+
+// The save file with structs that a copy of this program, started by the
+// test below, loads in a run of its own.
+constexpr const char* kStructSave = "ORBIT_SAVE_GAME_STRUCTS";
+
+// What a loaded value that was a struct when saved is not, through builtins
+// that take any value, called as the game's code calls them; empty when it
+// is undefined and each of them takes it without an error.
+std::string NotUndefined(RValue* value, const std::string& where)
+{
+    std::string wrong;
+    if (RValue_Kind(value) != VALUE_UNDEFINED) wrong += where + " is of kind " + std::to_string(RValue_Kind(value)) + "; ";
+    RValue copy;
+    RValue_CopyConstruct(&copy, value);
+    if (SaveGamePlay_Call(SaveGamePlay_Builtin("is_undefined"), {copy}, nullptr, nullptr) != 1.0)
+        wrong += where + " is not undefined to is_undefined; ";
+    // A for-in over it: no names, and no exception.
+    RValue_CopyConstruct(&copy, value);
+    SaveGamePlay_Call(SaveGamePlay_Builtin("@@ForInIterator@@"), {copy}, nullptr, nullptr);
+    if (g_ErrorExitCode != 0 || g_PendingRoomChange == kRoomChangeErrorEnd)
+        wrong += where + " ended the game; ";
+    return wrong;
+}
+
+// The values that were structs in the save the game loaded (see
+// SaveOfGameHoldingStructs): empty when each reads back undefined, the array
+// around two of them whole.
+std::string StructsBack()
+{
+    std::string wrong = NotUndefined(Game_GlobalSlot(0), "global 0");
+    RValue* holder = Game_GlobalSlot(1);
+    RValue* one = Array_ElementPtr(holder, 0);
+    RValue* held = Array_ElementPtr(holder, 1);
+    RValue* inner = Array_ElementPtr(holder, 2);
+    if (one == nullptr || held == nullptr || inner == nullptr || RValue_Kind(one) != VALUE_REAL ||
+        RValue_Kind(inner) != VALUE_ARRAY || Array_ElementPtr(inner, 0) == nullptr)
+        return wrong + "global 1 is no [1, struct, [struct]]";
+    wrong += NotUndefined(held, "global 1[1]");
+    wrong += NotUndefined(Array_ElementPtr(inner, 0), "global 1[2][0]");
+    return wrong;
+}
+
+// A game that holds structs in its globals saves each as its kind alone, as
+// it always has, so older saves hold the same records. Each reads back
+// undefined wherever it stood (a global, an array's element at any depth), in
+// the run that wrote the save and in a new one: a builtin that takes any value
+// takes it, a for-in over it finds no name, and the game plays on from the
+// save to its next one. (Instances' variables in arrays of slots are the
+// saved-game tests' of the world.)
+TEST_F(SaveGame, StructsSavedInGlobalsLoadBackUndefinedInThisRunAndANewOne)
+{
+    if (const char* file = std::getenv(kStructSave)) {
+        SaveGamePlay game(folder.path);
+        ASSERT_TRUE(LoadDirectly(FileBytes(file)));
+        ASSERT_EQ(StructsBack(), "");
+        const SavePlayOutcome outcome = game.LoadAndPlay(FileBytes(file));
+        ASSERT_TRUE(outcome.loaded && outcome.reloaded);
+        ASSERT_EQ(outcome.problem, "");
+        return;
+    }
+    SaveGamePlay game(folder.path);
+    ASSERT_FALSE(game.Written().empty());
+    const std::vector<uint8_t> save = SaveOfGameHoldingStructs();
+    ASSERT_FALSE(save.empty());
+    ASSERT_TRUE(LoadDirectly(save));
+    EXPECT_EQ(StructsBack(), "");
+    const SavePlayOutcome outcome = game.LoadAndPlay(save);
+    EXPECT_TRUE(outcome.loaded && outcome.reloaded);
+    EXPECT_EQ(outcome.problem, "");
+
+    const std::string file = folder.path + "/structs.sav";
+    WriteBytes(file, save);
+    EXPECT_TRUE(PassesInACopy("StructsSavedInGlobalsLoadBackUndefinedInThisRunAndANewOne", kStructSave, file))
+        << "in a new run";
 }
 
 // A save of another game's globals ends the game on a fatal error, which

@@ -470,6 +470,31 @@ void Form_AddGameHead(FormWriter& form, uint32_t width, uint32_t height)
     form.AddOPTN(FormOptions{});
 }
 
+void Form_AddBuiltinNames(FormWriter& form, const std::vector<const char*>& builtins)
+{
+    FormChunk& vari = form.Chunk("VARI");
+    for (int i = 0; i < 8; ++i) vari.u32(0);
+    FormChunk& func = form.Chunk("FUNC");
+    func.u32(uint32_t(builtins.size()));
+    for (const char* name : builtins) {
+        func.StringRef(name);
+        func.u32(0);
+        func.u32(0);
+    }
+    func.u32(0);
+}
+
+void Form_AddPlacedObject(FormWriter& form, const FormObject& object, const char* roomName)
+{
+    form.AddOBJT({object});
+    FormRoom room;
+    room.name = roomName;
+    room.width = 64;
+    room.height = 48;
+    room.instances = {{0, 0, 0, 100001}};
+    form.AddROOM({room});
+}
+
 void Form_AddBlockGameHead(FormWriter& form, uint32_t width, uint32_t height, int16_t size, const char* spriteName)
 {
     Form_AddGameHead(form, width, height);

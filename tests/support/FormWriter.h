@@ -394,6 +394,13 @@ void Form_AddGameHead(FormWriter& form, uint32_t width, uint32_t height);
 // on a raw page of its own (TXTR, TPAG and SPRT).
 void Form_AddBlockGameHead(FormWriter& form, uint32_t width, uint32_t height, int16_t size,
                            const char* spriteName = "spr_block");
+// The name tables of bytecode that names no variable: VARI of no variables
+// of any scope, and FUNC of the builtins given, without references; neither
+// has local names.
+void Form_AddBuiltinNames(FormWriter& form, const std::vector<const char*>& builtins);
+// The object (OBJT), placed once as instance 100001 at the origin of the only
+// room (ROOM), of 64 × 48 and of that name.
+void Form_AddPlacedObject(FormWriter& form, const FormObject& object, const char* roomName);
 // A 16 × 8 page of these pixels (in the newer layout) with two entries: its
 // left half as the 8 × 8 sprite "spr_block" (SPRT) and the whole page as the
 // background given (BGND, its entry set here).

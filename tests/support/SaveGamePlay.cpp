@@ -20,6 +20,7 @@
 #include "draw/Texture_Pages.h"
 #include "foundation/Console.h"
 #include "foundation/Game_State.h"
+#include "foundation/JS_Object.h"
 #include "foundation/RefArray.h"
 #include "foundation/RefString.h"
 #include "foundation/Shell_Services.h"
@@ -396,6 +397,36 @@ bool LoadDirectly(const std::vector<uint8_t>& bytes)
     if (!bytes.empty()) std::memcpy(buffer.m_pData, bytes.data(), bytes.size());
     buffer.m_usedSize = int32_t(bytes.size());
     return Game_LoadFromBuffer(&buffer);
+}
+
+std::vector<uint8_t> SaveOfGameHoldingStructs()
+{
+    const std::vector<uint8_t> asItStands = SaveOfGame();
+    const auto newStruct = [] {
+        RValue object;
+        JS_SetObjectValue(&object, JS_NewPlainObject());
+        return object;
+    };
+    RValue object = newStruct();
+    RValue_Assign(Game_GlobalSlot(0), &object);
+    RValue_Release(&object);
+    // [1, struct, [struct]]
+    const double one = 1;
+    RValue holder, inner;
+    RValue_SetUndefined(&holder);
+    RValue_SetUndefined(&inner);
+    Array_CreateFromReals(holder, 1, &one);
+    object = newStruct();
+    RValue_SetIndexed(&holder, &object, 1);
+    RValue_SetIndexed(&inner, &object, 0);
+    RValue_SetIndexed(&holder, &inner, 2);
+    RValue_Assign(Game_GlobalSlot(1), &holder);
+    RValue_Release(&inner);
+    RValue_Release(&holder);
+    RValue_Release(&object);
+    const std::vector<uint8_t> holding = SaveOfGame();
+    LoadDirectly(asItStands);
+    return holding;
 }
 
 // ---- The run ----------------------------------------------------------------

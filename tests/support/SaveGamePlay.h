@@ -157,6 +157,10 @@ private:
 // game as it stands, without playing on (true when the game took them).
 std::vector<uint8_t> SaveOfGame();
 bool LoadDirectly(const std::vector<uint8_t>& bytes);
+// The running game's save with structs in its globals, as a game that holds
+// them writes it: the first global a struct, the second [1, struct,
+// [struct]]. The game is then loaded back to the save of it as it stood.
+std::vector<uint8_t> SaveOfGameHoldingStructs();
 
 // The variants of a save, made one at a time: a save of fifteen thousand
 // values has some ten thousand. Each read value is changed to each end of

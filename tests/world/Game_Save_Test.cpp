@@ -21,6 +21,7 @@
 #include "foundation/Console.h"
 #include "foundation/RefArray.h"
 #include "foundation/Game_State.h"
+#include "foundation/JS_Object.h"
 #include "foundation/Shell_Services.h"
 #include "foundation/Variable_Slots.h"
 #include "support/BuiltinCall.h"
@@ -487,6 +488,50 @@ TEST_F(GameSave, ABufferDeletedBeforeTheLoadRunsIsNotRead)
         << debug.Text();
     EXPECT_EQ(Describe(), before);
     EXPECT_FALSE(Game_ProcessPendingLoad()) << "the dropped load is not tried again";
+}
+
+// A struct in an instance's variable, alone or as an array's element, and in
+// a global, is saved as its kind alone, as older saves hold it, and loads
+// back undefined; the array around it comes back whole. A for-in over each
+// finds no name and throws nothing.
+TEST_F(GameSave, AStructInAVariableLoadsBackUndefined)
+{
+    BuiltinRegistryScope registry;
+    ErrorCapture errors;
+    VVObjectBase* object = JS_NewPlainObject();
+    RValue value;
+    JS_SetObjectValue(&value, object);
+    RValue_Assign(Variable_SlotCell(m_ship, 0), &value);
+    RValue holder = MakeRealArray({1});
+    RValue_SetIndexed(&holder, &value, 1);
+    RValue_Assign(Variable_SlotCell(m_ship, 1), &holder);
+    RValue_Release(&holder);
+    RValue_Assign(Variable_SlotCell(g_pGlobalObject, 1), &value);
+    const std::vector<uint8_t> bytes = Saved();
+
+    ASSERT_TRUE(Load(bytes));
+    CInstance* ship = Instance_FindById(100001);
+    ASSERT_NE(ship, nullptr);
+    RValue* array = Variable_SlotCell(ship, 1);
+    ASSERT_EQ(RValue_Kind(array), uint32_t(VALUE_ARRAY));
+    ASSERT_NE(Array_ElementPtr(array, 1), nullptr);
+    EXPECT_EQ(Array_ElementPtr(array, 0)->val, 1.0);
+    const struct {
+        const char* where;
+        RValue* value;
+    } loaded[] = {
+        {"instance variable", Variable_SlotCell(ship, 0)},
+        {"array element", Array_ElementPtr(array, 1)},
+        {"global", Variable_SlotCell(g_pGlobalObject, 1)},
+    };
+    for (const auto& l : loaded) {
+        EXPECT_EQ(RValue_Kind(l.value), uint32_t(VALUE_UNDEFINED)) << l.where;
+        RValue iterator = CallBuiltinWith("@@ForInIterator@@", {l.value});
+        EXPECT_EQ(RValue_Kind(&iterator), uint32_t(VALUE_UNDEFINED)) << l.where << ": no name to walk";
+        RValue_Release(&iterator);
+        EXPECT_EQ(errors.Take(), "") << l.where;
+    }
+    VVObjectBase_Free(object);
 }
 
 // A load refused after the globals were read leaves each global the very value

@@ -440,6 +440,23 @@ const VMCodeRun* VM_CodeRunOf(CCode* code, std::string* reason)
     return buffer->m_runs.back().get();
 }
 
+namespace {
+
+// The run that met an error stops where it stands, and with it every run of
+// its chain, since the game is ending; while errors are silent (the debugger
+// evaluating an expression) only the run itself.
+void StopAfterError(VMFrame* frame, bool silent)
+{
+    if (frame == nullptr) return;
+    frame->failedHere = true;
+    if (silent)
+        Stop(frame);
+    else
+        VM_StopAll(frame);
+}
+
+} // namespace
+
 void VM_Error(VMFrame* frame, const char* format, ...)
 {
     char text[1024];
@@ -449,12 +466,14 @@ void VM_Error(VMFrame* frame, const char* format, ...)
     va_end(args);
     const bool silent = g_ErrorSilent;
     Error_ReportVM(frame, "%s", text);
-    if (frame == nullptr) return;
-    frame->failedHere = true;
-    if (silent)
-        Stop(frame);
-    else
-        VM_StopAll(frame);
+    StopAfterError(frame, silent);
+}
+
+void VM_Fatal(VMFrame* frame, const char* text)
+{
+    const bool silent = g_ErrorSilent;
+    Error_Fatal("%s", text);
+    StopAfterError(frame, silent);
 }
 
 void VM_StackOverflow(VMFrame* frame, const char* name)

@@ -137,6 +137,10 @@ using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operan
 // which the run stops (every script call of it unwound). A fatal report also
 // stops the runs that enclose it, since the game is ending.
 void VM_Error(VMFrame* frame, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// A fatal error of the game itself met in a run (an exception no handler
+// takes): reported as Error_Fatal reports it, which ends a headless run with
+// kErrorFatalExitCode, after which the run stops as after VM_Error.
+void VM_Fatal(VMFrame* frame, const char* text);
 // A stack overflow: reported as Error_StackOverflow does, naming the code,
 // after which the run stops with every run of its chain (only the run itself
 // while errors are silent). Unlike VM_Error it leaves the run's current

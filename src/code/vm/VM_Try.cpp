@@ -159,7 +159,7 @@ int32_t FindRecord(VMFrame* frame, int32_t* depth)
 void ReportUncaught(VMFrame* frame)
 {
     const std::string report = JS_TakeUncaught();
-    VM_Error(frame, "%s", report.c_str());
+    VM_Fatal(frame, report.c_str());
 }
 
 bool OfCurrentCall(const VMFrame* frame, const VMTryRecord& t)

@@ -53,7 +53,8 @@ __attribute__((visibility("default"))) double regex_setinput(const char* text)
 
 // 1 when the expression compiles; 0 leaves no expression set, and every
 // search then finds nothing. An expression with a \K inside a lookaround is
-// refused the same way: its matches could start after they end.
+// refused the same way: its matches could start after they end; and so is
+// one whose search could not be stopped halfway (RegexExpression_Compile).
 __attribute__((visibility("default"))) double regex_setkey(const char* pattern)
 {
     s_search = nullptr;

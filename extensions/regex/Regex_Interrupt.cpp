@@ -1,53 +1,42 @@
 #include "Regex_Interrupt.h"
 
-#include <setjmp.h>
 #include <signal.h>
+#include <unistd.h>
 
 namespace {
 
-// A window for each thread that entered: the extension's workers are three,
-// and a thread past these runs to its end.
-constexpr int kWindows = 8;
+// This copy's signal; 0 while it has none.
+int s_signal = 0;
 
-struct Window {
-    std::atomic<bool> taken{false};
-    std::atomic<pthread_t> thread{};
-    // The stop flag of the run under way while it can be left, else null.
-    std::atomic<const std::atomic<bool>*> open{nullptr};
-    sigjmp_buf jump;
-};
-
-Window s_windows[kWindows];
-// The signal the handler was installed for; 0 while none.
-std::atomic<int> s_signal{0};
-
-// The calling thread's window, if it entered. Safe inside a signal handler:
-// it reads only what the thread itself and lock-free atomics hold.
-Window* ThisThreadsWindow()
+// Leaves the run under way on this thread when its caller gave up on it. The
+// signal carries the thread's own RegexStop, put there by this process
+// (RegexInterrupt_Signal); anything else is not ours. A signal that comes late
+// (its run ended, or a later one runs that no one gave up on) finds no run
+// open to it, or none requested, and does nothing.
+void OnSignal(int, siginfo_t* info, void*)
 {
-    const pthread_t self = pthread_self();
-    for (Window& window : s_windows)
-        if (window.taken.load(std::memory_order_acquire) && pthread_equal(window.thread.load(), self))
-            return &window;
-    return nullptr;
+    if (info == nullptr || info->si_code != SI_QUEUE || info->si_pid != getpid()) return;
+    auto* stop = static_cast<RegexStop*>(info->si_value.sival_ptr);
+    if (stop != nullptr && stop->open.load() && stop->requested.load()) siglongjmp(stop->jump, 1);
 }
 
-// Leaves the run under way on this thread when its caller gave up on it.
-// A signal that comes late (its run ended, or a later one runs that no one
-// gave up on) finds no window open to it and does nothing.
-void OnSignal(int, siginfo_t*, void*)
+void MaskSignal(int how)
 {
-    Window* window = ThisThreadsWindow();
-    if (window == nullptr) return;
-    const std::atomic<bool>* stop = window->open.load();
-    if (stop != nullptr && stop->load()) siglongjmp(window->jump, 1);
+    if (s_signal == 0) return;
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, s_signal);
+    pthread_sigmask(how, &signals, nullptr);
 }
 
-// The handler, on the highest real-time signal that nothing in the process
-// handles. It is not held back while it runs, so that the jump out of it
-// leaves the thread's signal mask as it was, without saving it at each run.
-int InstallHandler()
+} // namespace
+
+// The highest real-time signal that nothing in the process handles. The
+// handler is not held back while it runs, so that the jump out of it leaves
+// the thread's signal mask as it was, without saving it at each run.
+bool RegexInterrupt_Install()
 {
+    if (s_signal != 0) return true;
     for (int signal = SIGRTMAX; signal >= SIGRTMIN; --signal) {
         struct sigaction current {};
         if (sigaction(signal, nullptr, &current) != 0) continue;
@@ -56,57 +45,50 @@ int InstallHandler()
         wanted.sa_sigaction = &OnSignal;
         wanted.sa_flags = SA_SIGINFO | SA_RESTART | SA_NODEFER;
         sigemptyset(&wanted.sa_mask);
-        if (sigaction(signal, &wanted, nullptr) == 0) return signal;
-    }
-    return 0;
-}
-
-} // namespace
-
-bool RegexInterrupt_Enter()
-{
-    static const int installed = InstallHandler();
-    if (installed == 0) return false;
-    s_signal = installed;
-    for (Window& window : s_windows) {
-        bool free = false;
-        if (!window.taken.compare_exchange_strong(free, true)) continue;
-        window.thread = pthread_self();
-        // A thread made by one that holds the signal back would never see it.
-        sigset_t signals;
-        sigemptyset(&signals);
-        sigaddset(&signals, installed);
-        pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+        if (sigaction(signal, &wanted, nullptr) != 0) continue;
+        s_signal = signal;
         return true;
     }
     return false;
 }
 
-void RegexInterrupt_Leave()
+void RegexInterrupt_Uninstall()
 {
-    Window* window = ThisThreadsWindow();
-    if (window == nullptr) return;
-    window->thread = pthread_t{};
-    window->taken.store(false, std::memory_order_release);
+    if (s_signal == 0) return;
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(s_signal, &plain, nullptr);
+    s_signal = 0;
 }
 
-int RegexInterrupt_Run(const std::atomic<bool>& stop, int (*run)(void*), void* context)
+void RegexInterrupt_Enter()
 {
-    Window* const window = ThisThreadsWindow();
-    if (window == nullptr) return run(context);
-    if (sigsetjmp(window->jump, 0) != 0) {
-        window->open = nullptr;
+    MaskSignal(SIG_UNBLOCK);
+}
+
+void RegexInterrupt_Leave()
+{
+    MaskSignal(SIG_BLOCK);
+}
+
+int RegexInterrupt_Run(RegexStop& stop, int (*run)(void*), void* context)
+{
+    if (sigsetjmp(stop.jump, 0) != 0) {
+        stop.open = false;
         return kRegexRunStopped;
     }
-    window->open = &stop;
-    // A stop set before the window opened had its signal find it shut.
-    const int answer = stop.load() ? kRegexRunStopped : run(context);
-    window->open = nullptr;
+    stop.open = true;
+    // A stop requested before the run opened had its signal find it shut.
+    const int answer = stop.requested.load() ? kRegexRunStopped : run(context);
+    stop.open = false;
     return answer;
 }
 
-void RegexInterrupt_Signal(pthread_t thread)
+void RegexInterrupt_Signal(pthread_t thread, RegexStop& stop)
 {
-    const int signal = s_signal.load();
-    if (signal != 0) pthread_kill(thread, signal);
+    if (s_signal == 0) return;
+    sigval value{};
+    value.sival_ptr = &stop;
+    pthread_sigqueue(thread, s_signal, value);
 }

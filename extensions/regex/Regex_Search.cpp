@@ -20,22 +20,27 @@ constexpr size_t kInterpreterStack = 12 * 1024 * 1024;
 // The longest text the runner takes back: its own text results stop at
 // 1 GiB, and its texts cannot hold 2 GiB.
 constexpr size_t kTextMost = size_t(1) << 30;
+// The vector of each run: the match and nine groups (three ints each).
+constexpr int kVectorSize = 30;
 
 // Each thread's machine-code stack, a value of the thread's own: expressions
-// are shared, so they ask for the stack of the thread that runs them.
-pthread_key_t JitStackKey()
-{
-    static const pthread_key_t key = [] {
-        pthread_key_t made{};
-        pthread_key_create(&made, nullptr);
-        return made;
-    }();
-    return key;
-}
+// are shared, so they ask for the stack of the thread that runs them. The key
+// is made as the library is loaded and given back as it is unloaded (after
+// its workers, whose pool is made later and so goes first), so that loads
+// one after another never run out of keys.
+struct JitStackKey {
+    pthread_key_t key{};
+    bool made = pthread_key_create(&key, nullptr) == 0;
+    ~JitStackKey()
+    {
+        if (made) pthread_key_delete(key);
+    }
+};
+const JitStackKey s_jitStack;
 
 pcre_jit_stack* ThreadJitStack(void*)
 {
-    return static_cast<pcre_jit_stack*>(pthread_getspecific(JitStackKey()));
+    return s_jitStack.made ? static_cast<pcre_jit_stack*>(pthread_getspecific(s_jitStack.key)) : nullptr;
 }
 
 // The library takes an input's length as an int.
@@ -75,26 +80,27 @@ int ExecNow(void* context)
 {
     const ExecCall& call = *static_cast<const ExecCall*>(context);
     return pcre_exec(call.expression.code, call.expression.study, call.input.data(), int(call.input.size()),
-                     int(call.start), call.options, call.vector, 30);
+                     int(call.start), call.options, call.vector, kVectorSize);
 }
 
-// One run of the expression from `start`. A run of machine code can be
-// stopped halfway; the interpreter's, which allocates as it goes, cannot.
-int Exec(const RegexExpression& expression, const std::string& input, size_t start, int options, int (&vector)[30],
-         const std::atomic<bool>& stop)
+// One run of the expression from `start`, left halfway when the thread is
+// signalled (RegexExpression_Compile made sure nothing of the run's own is
+// left behind then).
+int Exec(const RegexExpression& expression, const std::string& input, size_t start, int options,
+         int (&vector)[kVectorSize], RegexStop& stop)
 {
     ExecCall call{expression, input, start, options, vector};
-    return expression.machineCode ? RegexInterrupt_Run(stop, &ExecNow, &call) : ExecNow(&call);
+    return RegexInterrupt_Run(stop, &ExecNow, &call);
 }
 
 // Every match, left to right, into `matches`: 1 when there was one, 0 when
 // none, -1 on a library error or limit (and then none kept).
 int Walk(const RegexExpression& expression, const std::string& input, RegexMatchList& matches,
-         const std::atomic<bool>& stop)
+         RegexStop& stop)
 {
     matches.Clear();
     matches.Reserve(input.size());
-    int vector[30];
+    int vector[kVectorSize];
     int options = 0;
     size_t start = 0;
     while (start <= input.size()) {
@@ -107,7 +113,7 @@ int Walk(const RegexExpression& expression, const std::string& input, RegexMatch
         }
         const size_t begin = size_t(vector[0]), end = size_t(vector[1]);
         matches.Add(begin, end);
-        if (stop.load(std::memory_order_relaxed)) return -1;
+        if (stop.requested.load(std::memory_order_relaxed)) return -1;
         start = end > begin ? end : StepOver(expression.syntax, input, end);
         // The library looked over all of the input as UTF-8 when it first
         // ran; a start on a character's first byte needs no second look (one
@@ -120,22 +126,29 @@ int Walk(const RegexExpression& expression, const std::string& input, RegexMatch
 // The first match from the start of the input: the library's answer, and
 // the match's end when it found one.
 int FirstMatch(const RegexExpression& expression, const std::string& input, size_t& end,
-               const std::atomic<bool>& stop)
+               RegexStop& stop)
 {
-    int vector[30];
+    int vector[kVectorSize];
     const int result = Exec(expression, input, 0, 0, vector, stop);
     end = result >= 0 ? size_t(vector[1]) : 0;
     return result;
 }
 
+// Whether the library's interpreter runs `code` holding no memory of its
+// own: on the thread's stack, with every group it keeps in the run's vector.
+bool InterpreterHoldsNothing(const pcre* code)
+{
+    int onTheStack = 0, backReferences = 0;
+    pcre_config(PCRE_CONFIG_STACKRECURSE, &onTheStack);
+    pcre_fullinfo(code, nullptr, PCRE_INFO_BACKREFMAX, &backReferences);
+    return onTheStack != 0 && backReferences < kVectorSize / 3;
+}
+
 } // namespace
 
 RegexExpression::RegexExpression(pcre* code, pcre_extra* study)
-    : code(code), study(study), syntax(RegexPattern_Syntax(code)), machineCode(false)
+    : code(code), study(study), syntax(RegexPattern_Syntax(code))
 {
-    int compiled = 0;
-    pcre_fullinfo(code, study, PCRE_INFO_JIT, &compiled);
-    machineCode = compiled != 0;
 }
 
 RegexExpression::~RegexExpression()
@@ -156,6 +169,11 @@ std::shared_ptr<const RegexExpression> RegexExpression_Compile(const std::string
     if (compiled != 0) {
         pcre_assign_jit_stack(study, &ThreadJitStack, nullptr);
     } else {
+        if (!InterpreterHoldsNothing(code)) {
+            if (study != nullptr) pcre_free_study(study);
+            pcre_free(code);
+            return nullptr;
+        }
         if (study == nullptr) {
             study = static_cast<pcre_extra*>(pcre_malloc(sizeof(pcre_extra)));
             if (study == nullptr) {
@@ -174,11 +192,11 @@ std::shared_ptr<const RegexExpression> RegexExpression_Compile(const std::string
 
 void RegexSearch_UseJitStack(pcre_jit_stack* stack)
 {
-    pthread_setspecific(JitStackKey(), stack);
+    if (s_jitStack.made) pthread_setspecific(s_jitStack.key, stack);
 }
 
 RegexAnswer RegexSearch_FindAll(const RegexExpression& expression, const std::string& input, RegexAnswer room,
-                                const std::atomic<bool>& stop)
+                                RegexStop& stop)
 {
     RegexAnswer answer = std::move(room);
     answer.matches.Clear();
@@ -189,7 +207,7 @@ RegexAnswer RegexSearch_FindAll(const RegexExpression& expression, const std::st
 // The matches first, then the text's length from them, then the text, made
 // in room sized before any of it is written.
 RegexAnswer RegexSearch_Replace(const RegexExpression& expression, const std::string& input,
-                                const std::string& replacement, RegexAnswer room, const std::atomic<bool>& stop)
+                                const std::string& replacement, RegexAnswer room, RegexStop& stop)
 {
     RegexAnswer answer = RegexSearch_FindAll(expression, input, std::move(room), stop);
     if (answer.status <= 0) return answer;
@@ -216,14 +234,14 @@ RegexAnswer RegexSearch_Replace(const RegexExpression& expression, const std::st
         text.append(input, copied, match.begin - copied);
         text += replacement;
         copied = match.end;
-        return !stop.load(std::memory_order_relaxed);
+        return !stop.requested.load(std::memory_order_relaxed);
     });
     text.append(input, copied, std::string::npos);
     return answer;
 }
 
 int RegexSearch_MatchWhole(const RegexExpression* whole, const std::string& pattern, const std::string& input,
-                           const std::atomic<bool>& stop)
+                           RegexStop& stop)
 {
     if (!Fits(input)) return -1;
     size_t end = 0;

@@ -1,16 +1,16 @@
 // What the extension asks of the regex library, on whatever thread runs it:
 // compiled expressions, every match of one in an input, a replacement, and a
 // whole-input match. The library runs as it is, with its own limits; a run
-// of its machine code ends at once when its caller says so and signals the
+// ends at once when its caller requests the thread's stop and signals the
 // thread (Regex_Interrupt), and a walk over many matches stops at the next.
 #pragma once
 
 #include <pcre.h>
 
-#include <atomic>
 #include <memory>
 #include <string>
 
+#include "Regex_Interrupt.h"
 #include "Regex_Matches.h"
 #include "Regex_Pattern.h"
 
@@ -25,10 +25,17 @@ struct RegexExpression {
     pcre* code;
     pcre_extra* study;
     RegexSyntax syntax;
-    bool machineCode;  // compiled to machine code, whose runs can be left halfway
 };
 
-// `pattern` compiled with `options`; null when it does not compile.
+// `pattern` compiled with `options`; null when it does not compile, or when
+// a run of it could not be left halfway (Regex_Interrupt): only a run that
+// holds no lock and no memory of its own while it matches can be. The
+// library's machine code never holds any. Its interpreter, which runs what
+// does not compile to machine code, takes memory to keep groups that the
+// vector a run is handed cannot (a back-reference past its tenth pair, and
+// then each recursion, saving them all) or, where it is built so, for the
+// frames of its recursion; otherwise it recurses on the thread's stack alone.
+// So every expression that is run can be stopped.
 std::shared_ptr<const RegexExpression> RegexExpression_Compile(const std::string& pattern, int options);
 
 // The machine-code stack of the calling thread's runs (null: the library's
@@ -47,19 +54,19 @@ struct RegexAnswer {
 // an empty match moves on by a character, or past a CR LF where that is one
 // line end to the expression. The matches are written into `room`'s list, so
 // a list handed back from a last answer costs no fresh memory. Once `stop`
-// is set, the walk ends at its next match, or at once when the thread is
-// signalled too (its answer then is of no use).
+// is requested, the walk ends at its next match, or at once when the thread
+// is signalled too (its answer then is of no use).
 RegexAnswer RegexSearch_FindAll(const RegexExpression& expression, const std::string& input, RegexAnswer room,
-                                const std::atomic<bool>& stop);
+                                RegexStop& stop);
 // `input` with every match replaced by `replacement`, as the answer's text
 // when there is a match (in `room`'s text). A text longer than the runner
 // takes back (1 GiB) is not made, and answers -1.
 RegexAnswer RegexSearch_Replace(const RegexExpression& expression, const std::string& input,
-                                const std::string& replacement, RegexAnswer room, const std::atomic<bool>& stop);
+                                const std::string& replacement, RegexAnswer room, RegexStop& stop);
 // Whether `pattern` matches all of `input`, through `whole`, its whole-input
 // expression (RegexPattern_WholeInput; null where that does not compile).
 // Where `whole` cannot say, the pattern's own first match from the start
 // says when it finds none (0) or reaches the end (1); else -1. Stopped as a
 // walk is, it answers -1.
 int RegexSearch_MatchWhole(const RegexExpression* whole, const std::string& pattern, const std::string& input,
-                           const std::atomic<bool>& stop);
+                           RegexStop& stop);

@@ -4,31 +4,26 @@
 // until the worker has spent a second of its own time on the processor on
 // the job, so that a loaded machine, or searches running late beside it,
 // make a call slower but never change its answer. A job that outlives its
-// caller's second is stopped: its run of machine code is left at once
-// (Regex_Interrupt), a run of the library's interpreter goes on to its end
-// or the job's next match, holding meanwhile only its own references to its
-// expression and input. Three workers: the one a call uses, and two that may
-// still be ending jobs their callers gave up on.
+// caller's second is stopped: its run is left at once (Regex_Interrupt; no
+// expression is run that could not be), and it holds meanwhile only its own
+// references to its expression and input. Three workers: the one a call
+// uses, and two that may still be ending jobs their callers gave up on.
 //
-// The workers' state is a heap block that each thread owns a share of, so
-// nothing a thread touches goes away under it. The threads run this
-// library's code, so the library is never unloaded (it is linked to stay
-// loaded once loaded): a search that outlives its call may still be running
-// when the runner lets the library go. At the end of the process idle
-// workers are stopped and joined, and those still searching are left to the
-// process's end rather than waited for.
+// The workers belong to this loaded copy of the library and end with it: as
+// the runner unloads it (or the process ends), every job is stopped and
+// every worker joined, and the copy's signal given back, before its code
+// goes. A copy that finds no signal free starts no worker, since no run of
+// it could be stopped: its calls answer -1.
 #include "Regex_Worker.h"
 
 #include <pthread.h>
 #include <time.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <new>
 #include <optional>
-#include <vector>
 
 #include "Regex_Interrupt.h"
 
@@ -54,7 +49,7 @@ struct Job {
     RegexAnswer room;
 };
 
-RegexAnswer Run(Job& job, const std::atomic<bool>& late)
+RegexAnswer Run(Job& job, RegexStop& late)
 {
     try {
         switch (job.kind) {
@@ -81,7 +76,7 @@ struct Slot {
     bool running = false;    // on a job
     bool answered = false;   // `answer` is for the caller that waits
     // The caller answered without this worker, which stops its job.
-    std::atomic<bool> late{false};
+    RegexStop late;
     RegexAnswer answer;
 };
 
@@ -93,25 +88,25 @@ struct Pool {
 };
 
 struct WorkerStart {
-    std::shared_ptr<Pool> pool;
+    Pool* pool;
     Slot* slot;
 };
 
 void* WorkerMain(void* argument)
 {
-    // The thread's own share of the pool, taken over from its creator.
-    std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(argument));
-    const std::shared_ptr<Pool> pool = std::move(start->pool);
+    const WorkerStart start = *static_cast<WorkerStart*>(argument);
+    delete static_cast<WorkerStart*>(argument);
+    Pool* const pool = start.pool;
+    Slot& slot = *start.slot;
     // Named, so that a look at the process's threads tells the workers.
     pthread_setname_np(pthread_self(), "regex worker");
     RegexInterrupt_Enter();
-    Slot& slot = *start->slot;
     pcre_jit_stack* const jitStack = pcre_jit_stack_alloc(kJitStackStart, kJitStackMost);
     RegexSearch_UseJitStack(jitStack);
     for (;;) {
         std::unique_lock<std::mutex> lock(pool->mutex);
         pool->changed.wait(lock, [&] { return pool->stop || slot.job.has_value(); });
-        if (!slot.job.has_value()) break;
+        if (pool->stop) break;
         Job job = std::move(*slot.job);
         slot.job.reset();
         slot.running = true;
@@ -120,7 +115,7 @@ void* WorkerMain(void* argument)
         job = Job{};  // the worker's references go as soon as it is done
         lock.lock();
         slot.running = false;
-        if (!slot.late.exchange(false)) {
+        if (!slot.late.requested.exchange(false)) {
             slot.answer = std::move(answer);
             slot.answered = true;
         }
@@ -135,16 +130,18 @@ void* WorkerMain(void* argument)
 }
 
 // The pool, made when first needed, with each worker started when first
-// needed; stopped as the process ends.
+// needed; its jobs stopped and its workers joined as the library is unloaded
+// or the process ends.
 struct PoolOwner {
-    std::shared_ptr<Pool> pool = std::make_shared<Pool>();
+    Pool pool;
+    bool ready = RegexInterrupt_Install();
 
     bool Start(Slot& slot)
     {
         pthread_attr_t attributes;
         pthread_attr_init(&attributes);
         pthread_attr_setstacksize(&attributes, kThreadStack);
-        auto* start = new WorkerStart{pool, &slot};
+        auto* start = new WorkerStart{&pool, &slot};
         const int failed = pthread_create(&slot.thread, &attributes, &WorkerMain, start);
         pthread_attr_destroy(&attributes);
         if (failed != 0) {
@@ -157,18 +154,19 @@ struct PoolOwner {
 
     ~PoolOwner()
     {
-        std::vector<pthread_t> idle;
         {
-            const std::lock_guard<std::mutex> lock(pool->mutex);
-            pool->stop = true;
-            for (Slot& slot : pool->slots) {
-                if (!slot.started) continue;
-                if (slot.running) pthread_detach(slot.thread);
-                else idle.push_back(slot.thread);
+            const std::lock_guard<std::mutex> lock(pool.mutex);
+            pool.stop = true;
+            for (Slot& slot : pool.slots) {
+                if (!slot.running) continue;
+                slot.late.requested = true;
+                RegexInterrupt_Signal(slot.thread, slot.late);
             }
-            pool->changed.notify_all();
+            pool.changed.notify_all();
         }
-        for (pthread_t thread : idle) pthread_join(thread, nullptr);
+        for (Slot& slot : pool.slots)
+            if (slot.started) pthread_join(slot.thread, nullptr);
+        RegexInterrupt_Uninstall();
     }
 };
 
@@ -194,13 +192,14 @@ RegexAnswer Ask(Job job)
     if (job.expression == nullptr && job.kind != Job::Kind::Whole) return {};
     if (job.input == nullptr) return {};
     PoolOwner& owner = Owner();
-    Pool& pool = *owner.pool;
+    if (!owner.ready) return {};
+    Pool& pool = owner.pool;
     std::unique_lock<std::mutex> lock(pool.mutex);
     int late = 0;
     Slot* free = nullptr;
     for (Slot& slot : pool.slots) {
         const bool busy = slot.running || slot.job.has_value();
-        if (busy && slot.late) ++late;
+        if (busy && slot.late.requested) ++late;
         if (!busy && (free == nullptr || (slot.started && !free->started))) free = &slot;
     }
     if (late >= kLateMost || free == nullptr) return {};
@@ -218,8 +217,8 @@ RegexAnswer Ask(Job job)
     if (free->job.has_value()) {
         free->job.reset();  // never taken: nothing runs on
     } else {
-        free->late = true;
-        RegexInterrupt_Signal(free->thread);
+        free->late.requested = true;
+        RegexInterrupt_Signal(free->thread, free->late);
     }
     return {};
 }

@@ -13,7 +13,6 @@
 // extension's whole-input answer never contradicts any of that.
 #include <pcre.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -104,14 +103,33 @@ int DocumentedWalk(const RegexExpression& expression, const std::string& input,
     return matches.empty() ? 0 : 1;
 }
 
+// An expression the extension refuses to run though the library compiles
+// it: one the library's interpreter would run holding memory of its own, so
+// that a run of it could not be stopped halfway.
+bool CannotBeStopped(const std::string& pattern, int options)
+{
+    pcre* code = Compile(pattern, options);
+    if (code == nullptr) return false;
+    const char* error = nullptr;
+    pcre_extra* study = pcre_study(code, PCRE_STUDY_JIT_COMPILE, &error);
+    int machineCode = 0, onTheStack = 0, backReferences = 0;
+    pcre_fullinfo(code, study, PCRE_INFO_JIT, &machineCode);
+    pcre_fullinfo(code, study, PCRE_INFO_BACKREFMAX, &backReferences);
+    pcre_config(PCRE_CONFIG_STACKRECURSE, &onTheStack);
+    if (study != nullptr) pcre_free_study(study);
+    pcre_free(code);
+    return machineCode == 0 && (onTheStack == 0 || backReferences >= 10);
+}
+
 void CheckWalk(const std::string& pattern, const std::string& input)
 {
     const auto expression = RegexExpression_Compile(pattern, 0);
+    if (expression == nullptr && CannotBeStopped(pattern, 0)) return;
     if (expression == nullptr) std::abort();
     Limit(*expression);
     std::vector<std::pair<size_t, size_t>> expected;
     const int status = DocumentedWalk(*expression, input, expected);
-    const std::atomic<bool> stop{false};
+    RegexStop stop;
     RegexAnswer answer;
     // Twice: the second into the room the first left.
     for (int round = 0; round < 2; ++round) {
@@ -166,6 +184,7 @@ void CheckWholeInput(const std::string& pattern, const RegexSyntax& syntax, cons
     if (wholeCode != nullptr) pcre_free(wholeCode);
     // Both sides as the extension runs them: the library's study of an
     // expression can answer otherwise than its plain interpreter.
+    if (CannotBeStopped(pattern, PCRE_ANCHORED) || CannotBeStopped(wholePattern, PCRE_ANCHORED)) return;
     const auto anchored = Limited(pattern);
     const auto whole = wholeCode != nullptr ? Limited(wholePattern) : nullptr;
     if (anchored == nullptr || (wholeCode != nullptr && whole == nullptr)) std::abort();
@@ -188,7 +207,7 @@ void CheckWholeInput(const std::string& pattern, const RegexSyntax& syntax, cons
     // The extension's answer has the library's default limits where the
     // whole-input expression cannot say: where one side meets a limit the
     // other may still say.
-    const std::atomic<bool> stop{false};
+    RegexStop stop;
     const int answer = RegexSearch_MatchWhole(whole.get(), pattern, input, stop);
     if (answer == 1 && (found == PCRE_ERROR_NOMATCH || first == PCRE_ERROR_NOMATCH)) std::abort();
     if (answer == 0 && (found >= 0 || firstReachesTheEnd)) std::abort();

@@ -12,8 +12,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -322,9 +324,8 @@ TEST_F(Extensions, TheRegexPackageBoundsItsMatching)
 // A search the library would spend hours on answers -1 once its second has
 // passed, and the game goes on: a call made meanwhile gets the library's
 // answer as any other does, and the search given up on is stopped, so that
-// no worker goes on burning a processor.
-// The library stays loaded when the runner lets it go (a worker may still be
-// in its code), and answers again when loaded anew.
+// no worker goes on burning a processor. Unloaded, the library leaves no
+// worker behind, and answers again when loaded anew.
 TEST_F(Extensions, ARegexCallPastItsSecondAnswersMinusOneAndTheGameGoesOn)
 {
     Place(ORBIT_REGEX_EXTENSION, "regex.so");
@@ -351,45 +352,95 @@ TEST_F(Extensions, ARegexCallPastItsSecondAnswersMinusOneAndTheGameGoesOn)
     EXPECT_TRUE(WaitUntil([] { return RegexWorkers().running == 0; })) << "searches given up on still run";
     EXPECT_GT(RegexWorkers().named, 0) << "no worker seen among the process's threads";
     EXPECT_EQ(checkName(), "1 0 'Ad-'");
-    // Unloaded and loaded again: the library stays, since its workers run
-    // its code.
     Extension_Reset();
     DLL_FreeAll();
-    void* kept = dlopen((files.game + "/regex.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    EXPECT_NE(kept, nullptr) << "unloaded under its workers";
-    if (kept != nullptr) dlclose(kept);
+    EXPECT_TRUE(WaitUntil([] { return RegexWorkers().named == 0; })) << "the unloaded library left its workers";
     ASSERT_TRUE(LoadTheGamesPackages());
     ASSERT_TRUE(Extension_Prepare());
     EXPECT_EQ(checkName(), "1 0 'Ad-'");
 }
 
-// A search past its second that is still collecting matches in the
-// library's interpreter, which cannot be left halfway, stops at its next
-// match, and leaves its place to later calls.
-TEST_F(Extensions, ALateSearchThatCollectsMatchesStopsAtItsNextMatch)
+// Every loaded copy of the library takes what it needs of the process (a
+// signal to stop its searches with, a key for its workers' machine-code
+// stacks) and gives it back with its workers as it is unloaded: copies loaded
+// one after another, more than the process has real-time signals or keys,
+// each answer and leave no thread; the last one's deep search has its
+// workers' stack, and its search past its second is stopped.
+TEST_F(Extensions, EveryLoadOfTheRegexLibraryStopsItsSearchesAndLeavesNoThread)
+{
+    const int loads = std::max(SIGRTMAX - SIGRTMIN, PTHREAD_KEYS_MAX) + 2;
+    std::string deep;
+    for (int i = 0; i < 19'999; ++i) deep += "ab";
+    deep += "c";
+    for (int load = 0; load < loads; ++load) {
+        SCOPED_TRACE("load " + std::to_string(load));
+        // A file of its own each time, so that no copy is the one before.
+        const std::string path = files.game + "/regex" + std::to_string(load) + ".so";
+        fs::copy_file(ORBIT_REGEX_EXTENSION, path, fs::copy_options::overwrite_existing);
+        void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        fs::remove(path);
+        ASSERT_NE(library, nullptr) << dlerror();
+        auto setInput = reinterpret_cast<double (*)(const char*)>(dlsym(library, "regex_setinput"));
+        auto setKey = reinterpret_cast<double (*)(const char*)>(dlsym(library, "regex_setkey"));
+        auto search = reinterpret_cast<double (*)()>(dlsym(library, "regex_search"));
+        ASSERT_TRUE(setInput != nullptr && setKey != nullptr && search != nullptr);
+        setInput("aaa");
+        setKey("a");
+        ASSERT_EQ(search(), 1);
+        if (load == loads - 1) {
+            setInput(deep.c_str());
+            setKey("(?:a|b)*c");
+            EXPECT_EQ(search(), 1) << "not on its worker's machine-code stack";
+            // Hours of the library's machine code.
+            setInput(std::string(100'000, 'a').c_str());
+            setKey("(a*)\\1[^a]");
+            EXPECT_EQ(search(), -1);
+            EXPECT_TRUE(WaitUntil([] { return RegexWorkers().running == 0; })) << "the search given up on still runs";
+        }
+        dlclose(library);
+        ASSERT_TRUE(WaitUntil([] { return RegexWorkers().named == 0; })) << "the unloaded copy left its workers";
+    }
+}
+
+// A search past its second in the library's interpreter, which runs what
+// does not compile to machine code, is stopped too, whether it finds a match
+// every few milliseconds or none for hours, and leaves its place to later
+// calls.
+TEST_F(Extensions, ALateSearchInTheLibrarysInterpreterIsStopped)
 {
     Place(ORBIT_REGEX_EXTENSION, "regex.so");
     ASSERT_TRUE(LoadTheGamesPackages());
     ASSERT_TRUE(Extension_Prepare());
-    // Every match looks for a b over the rest of the input: a match every
-    // few milliseconds, and hours for all of them. A \C under UTF-8 (never
-    // reached here) is past the library's machine code.
-    Call("regex_setinput", {MakeText(std::string(3'000'000, 'a'))});
-    ASSERT_EQ(Call("regex_setexpression", {MakeText("(*UTF8)(?=a*b)|a|\\C")}), "1");
-    EXPECT_EQ(Call("regex_search"), "-1");
-    EXPECT_EQ(Call("regex_replace", {MakeText("-")}).size(), 3'000'002u);
-    // The workers end their searches; only a hang reaches the bound.
-    EXPECT_TRUE(WaitUntil([] { return RegexWorkers().running == 0; })) << "the late searches never stopped";
-    EXPECT_GT(RegexWorkers().named, 0) << "no worker seen among the process's threads";
-    Call("regex_setinput", {MakeText("Ad@")});
-    Call("regex_setexpression", {MakeText("[^a-zA-Z\\d\\s:]")});
-    EXPECT_EQ(Call("regex_search"), "1");
+    // Every start looks for a b over the rest of the input: hours over 3 MB.
+    // A \C under UTF-8 (never reached here) is past the library's machine
+    // code.
+    const struct {
+        const char* name;
+        const char* pattern;
+    } cases[] = {
+        {"a match every few milliseconds", "(*UTF8)(?=a*b)|a|\\C"},
+        {"no match at all", "(*UTF8)(?=a*b)\\C"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Call("regex_setinput", {MakeText(std::string(3'000'000, 'a'))});
+        ASSERT_EQ(Call("regex_setexpression", {MakeText(c.pattern)}), "1");
+        EXPECT_EQ(Call("regex_search"), "-1");
+        EXPECT_EQ(Call("regex_replace", {MakeText("-")}).size(), 3'000'002u);
+        // The workers end their searches; only a hang reaches the bound.
+        EXPECT_TRUE(WaitUntil([] { return RegexWorkers().running == 0; })) << "the late searches never stopped";
+        EXPECT_GT(RegexWorkers().named, 0) << "no worker seen among the process's threads";
+        Call("regex_setinput", {MakeText("Ad@")});
+        Call("regex_setexpression", {MakeText("[^a-zA-Z\\d\\s:]")});
+        EXPECT_EQ(Call("regex_search"), "1");
+    }
 }
 
-// A process that loads the package, searches, unloads it and ends: once with
-// the search done, once with the library still searching. It ends at once,
-// with no leak reported, however long that search would take. The process is
-// this program again, running this test alone, fresh: no thread or search of
+// A process that loads the package, searches and ends: once with the search
+// done and the library unloaded, which leaves no thread of it, once with the
+// library still loaded after a search given up on. It ends at once, with no
+// leak reported, however long that search would take. The process is this
+// program again, running this test alone, fresh: no thread or search of
 // another test comes with it. The process ends inside the test, past every
 // destructor, so these tests keep no folder of a fixture's.
 TEST(ExtensionProcess, AProcessEndsWhileTheRegexLibrarySearches)
@@ -408,11 +459,13 @@ TEST(ExtensionProcess, AProcessEndsWhileTheRegexLibrarySearches)
             setInput(std::string(late ? 400'000 : 10, 'a').c_str());
             setKey(pattern);
             failed += search() != (late ? -1 : 1);
+            if (late) break;  // left loaded as the process ends
             dlclose(library);
-            // Still loaded: its worker's thread runs its code.
+            // Gone, and its workers with it.
             void* kept = dlopen(ORBIT_REGEX_EXTENSION, RTLD_NOW | RTLD_NOLOAD);
-            failed += kept == nullptr;
+            failed += kept != nullptr;
             if (kept != nullptr) dlclose(kept);
+            failed += !WaitUntil([] { return RegexWorkers().named == 0; });
         }
         TestProgram_AllowEnd();
         std::exit(failed);  // the leak check runs as the process ends
@@ -552,6 +605,34 @@ TEST_F(Extensions, ARegexKeepInsideALookaroundIsRefused)
         EXPECT_EQ(Call("regex_search"), c.search);
         EXPECT_EQ(Call("regex_getkey", {MakeReal(0)}), c.first);
         EXPECT_EQ(Call("regex_replace", {MakeText("-")}), c.replaced);
+    }
+}
+
+// Every expression the package runs can be stopped halfway. One that the
+// library cannot compile to machine code (a \C under UTF-8) and whose run in
+// its interpreter would hold memory of its own (a back-reference past the
+// ninth group) is refused when it is set, as one that does not compile is;
+// its neighbours run.
+TEST_F(Extensions, AnExpressionWhoseSearchCouldNotBeStoppedIsRefused)
+{
+    Place(ORBIT_REGEX_EXTENSION, "regex.so");
+    ASSERT_TRUE(LoadTheGamesPackages());
+    ASSERT_TRUE(Extension_Prepare());
+    const std::string groups = "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)";
+    const struct {
+        std::string pattern, input;
+        const char *set, *search, *match;
+    } cases[] = {
+        {"(*UTF8)" + groups + "\\10\\C", "abcdefghijjx", "0", "0", "0"},
+        {"(*UTF8)" + groups + "\\9\\C", "abcdefghijix", "1", "1", "1"},
+        {groups + "\\10.", "abcdefghijjx", "1", "1", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        Call("regex_setinput", {MakeText(c.input.c_str())});
+        EXPECT_EQ(Call("regex_setexpression", {MakeText(c.pattern.c_str())}), c.set);
+        EXPECT_EQ(Call("regex_search"), c.search);
+        EXPECT_EQ(Call("regex_match"), c.match);
     }
 }
 
